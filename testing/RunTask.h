@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/TaskOutcome.h"
+#include "testing/QtPrinters.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -2,6 +2,7 @@
 
 #include "core/runtime/Clock.h"
 #include "core/runtime/Instant.h"
+#include "testing/QtPrinters.h"
 
 #include <QString>
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace quorvane::backend::testing {
 namespace {
 
@@ -127,6 +130,45 @@ TEST(ExpiringDocumentSources, onlyAMigrationRegistersAndOnlyCompleteViews)
     }
     Sample::sql("RESET ROLE; DROP VIEW app.expiring_sample_untitled");
     EXPECT_EQ(Sample::countRows("SELECT count(*) FROM app.expiring_document_sources WHERE source LIKE 'sample_%'"), 1);
+}
+
+// The window runs from every past expiry up to and including its last day, today + p_days_ahead
+// in Sofia: documents that expired yesterday and expire today are in it, as is one that expires
+// on the last day, and the day after is not.
+TEST(ExpiringDocumentSources, theWindowEndsOnItsLastDayInclusive)
+{
+    documents();
+    const auto q = Sample::quotedId;
+    const QString truck = Sample::newId();
+    Sample::sql("INSERT INTO public.trucks (id, company_id, plate_number) VALUES (" + q(truck) + ", " + q(Sample::companyA) +
+                ", 'EXP-0002')");
+    struct Case {
+        int day;
+        bool listed;
+    };
+    const Case cases[] = {{-1, true}, {0, true}, {7, true}, {8, false}};
+    std::vector<std::string> expected;
+    std::map<std::string, int> dayOf;
+    for (const Case &c : cases) {
+        const QString id = Sample::newId();
+        Sample::sql("INSERT INTO public.truck_documents (id, truck_id, company_id, document_type, title, expiration_date) VALUES (" +
+                    q(id) + ", " + q(truck) + ", " + q(Sample::companyA) + ", 'insurance', 'Window', app.today_sofia() + " +
+                    QByteArray::number(c.day) + ")");
+        dayOf[id.toStdString()] = c.day;
+        if (c.listed)
+            expected.push_back(id.toStdString());
+    }
+    const TestResponse response = expiring(Sample::userA, Sample::companyA, 7);
+    ASSERT_EQ(response.status, 200) << response.body.toStdString();
+    std::vector<std::string> listed;
+    for (const json &row : response.json()) {
+        const std::string id = row.at("id").get<std::string>();
+        if (!dayOf.count(id))
+            continue;
+        listed.push_back(id);
+        EXPECT_EQ(row.at("days_until_expiration"), dayOf[id]);
+    }
+    EXPECT_EQ(listed, expected);
 }
 
 } // namespace

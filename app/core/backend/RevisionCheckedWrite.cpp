@@ -66,7 +66,28 @@ RestQuery readRow(BackendClient& client, const QString& table, const QString& id
     return query;
 }
 
+QString checkedRevision(const Json& current, const std::optional<Instant>& expectedUpdatedAt)
+{
+    const auto revisionIt = current.find("updated_at");
+    if (revisionIt == current.end() || !revisionIt->is_string() || revisionIt->get<std::string>().empty())
+        throw StateError(u"Confirmed updates require an updated_at revision."_qs);
+    const QString revision = QString::fromStdString(revisionIt->get<std::string>());
+    if (expectedUpdatedAt) {
+        const auto parsed = Instant::parseIso(revision);
+        if (!parsed || parsed->toUtc().microsSinceEpoch() != expectedUpdatedAt->toUtc().microsSinceEpoch())
+            throw RevisionConflictError();
+    }
+    return revision;
+}
+
 } // namespace
+
+QCoro::Task<void> ensureRowRevision(BackendClient& client, QString id, QString table, Instant expectedUpdatedAt,
+    RowFilters extraFilters)
+{
+    const Json current = co_await readRow(client, table, id, extraFilters).single().execute();
+    checkedRevision(current, expectedUpdatedAt);
+}
 
 bool rowMatchesWrite(const Json& stored, const Json& written)
 {
@@ -86,15 +107,7 @@ QCoro::Task<Json> updateRowWithRevision(BackendClient& client, Clock& clock, QSt
     RowFilters extraFilters, std::optional<Instant> expectedUpdatedAt)
 {
     const Json current = co_await readRow(client, table, id, extraFilters).single().execute();
-    const auto revisionIt = current.find("updated_at");
-    if (revisionIt == current.end() || !revisionIt->is_string() || revisionIt->get<std::string>().empty())
-        throw StateError(u"Confirmed updates require an updated_at revision."_qs);
-    const QString revision = QString::fromStdString(revisionIt->get<std::string>());
-    if (expectedUpdatedAt) {
-        const auto parsed = Instant::parseIso(revision);
-        if (!parsed || parsed->toUtc().microsSinceEpoch() != expectedUpdatedAt->toUtc().microsSinceEpoch())
-            throw RevisionConflictError();
-    }
+    const QString revision = checkedRevision(current, expectedUpdatedAt);
 
     for (int attempt = 0; attempt < 3; ++attempt) {
         // Caught into a pointer and decided outside the handler: GCC 12 frees a coroutine's

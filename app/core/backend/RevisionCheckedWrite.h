@@ -42,6 +42,11 @@ using RowFilters = QList<std::pair<QString, RestValue>>;
 QCoro::Task<Json> updateRowWithRevision(BackendClient& client, Clock& clock, QString id, QString table, Json row,
     RowFilters extraFilters = {}, std::optional<Instant> expectedUpdatedAt = std::nullopt);
 
+// Fails with RevisionConflictError unless the row `id` of `table` still carries `expectedUpdatedAt`;
+// for a save whose other writes must wait until the row itself is known to be writable.
+QCoro::Task<void> ensureRowRevision(BackendClient& client, QString id, QString table, Instant expectedUpdatedAt,
+    RowFilters extraFilters = {});
+
 // Whether the stored row holds every written value (updated_at aside): equal JSON, or for
 // "*_date" / "*_at" texts the same day or the same instant however written.
 bool rowMatchesWrite(const Json& stored, const Json& written);

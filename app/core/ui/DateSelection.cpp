@@ -20,8 +20,11 @@
 #include <QScrollArea>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -29,6 +32,7 @@ namespace {
 
 namespace dateSelectionTexts {
 constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair ok{"OK", "ОК"};
 constexpr TextPair save{"Save", "Запази"};
 constexpr TextPair apply{"Apply", "Приложи"};
 constexpr TextPair close{"Close", "Затвори"};
@@ -147,13 +151,15 @@ void MonthCalendarPicker::refreshHeader()
 }
 
 QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::optional<QDate> initial, QString title,
-                                                       const Clock& clock)
+                                                       const Clock& clock, QDate first, QDate last)
 {
     if (!context)
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
     const QDate today = sofiaToday(clock.now());
-    const QDate start = clampToSingleDateBounds(initial.value_or(today));
+    const QDate low = first.isValid() ? std::max(first, singleDateFirst) : singleDateFirst;
+    const QDate high = last.isValid() ? std::min(last, singleDateLast) : singleDateLast;
+    const QDate start = std::clamp(initial.value_or(today), low, std::max(low, high));
     auto* dialog = makeDialog(context, QStringLiteral("singleDateDialog"), title);
     dialog->setMaximumWidth(400);
     auto* layout = new QVBoxLayout(dialog);
@@ -165,7 +171,8 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
                                  strings(dateSelectionTexts::close), dialog);
     header->addWidget(close);
     layout->addLayout(header);
-    auto* picker = new MonthCalendarPicker(singleDateFirst, singleDateLast, start, start, today, dialog);
+    auto* picker = new MonthCalendarPicker(low, std::max(low, high), start, start, today, dialog);
+    picker->setObjectName(QStringLiteral("singleDatePicker"));
     layout->addWidget(picker);
     addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(dateSelectionTexts::cancel),
                     QStringLiteral("singleDateSave"), strings(dateSelectionTexts::save));
@@ -175,6 +182,34 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
     if (result != QDialog::Accepted || !chosen)
         co_return std::nullopt;
     co_return chosen->selectedDay();
+}
+
+QCoro::Task<std::optional<QTime>> showTimeOfDayPicker(QWidget* context, QTime initial, QString helpText)
+{
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = makeDialog(context, QStringLiteral("timeOfDayDialog"), helpText);
+    auto* layout = new QVBoxLayout(dialog);
+    if (!helpText.isEmpty()) {
+        QLabel* help = plainTextLabel(helpText, dialog);
+        help->setObjectName(QStringLiteral("timeOfDayHelp"));
+        layout->addWidget(help);
+    }
+    auto* field = new QTimeEdit(initial.isValid() ? initial : QTime(0, 0), dialog);
+    field->setObjectName(QStringLiteral("timeOfDayField"));
+    // 24-hour whatever the system's setting.
+    field->setDisplayFormat(QStringLiteral("HH:mm"));
+    field->setFont(themeOf(context).font(TextStyleRole::headlineSmall));
+    layout->addWidget(field);
+    addDialogFooter(dialog, layout, QStringLiteral("timeOfDayCancel"), strings(dateSelectionTexts::cancel),
+                    QStringLiteral("timeOfDayOk"), strings(dateSelectionTexts::ok));
+    QPointer<QTimeEdit> chosen(field);
+    field->setFocus();
+    const int result = co_await openAndAwait(dialog);
+    if (result != QDialog::Accepted || !chosen)
+        co_return std::nullopt;
+    co_return chosen->time();
 }
 
 DatePartBox::DatePartBox(const QString& value, const QString& label, QWidget* parent) : QFrame(parent)

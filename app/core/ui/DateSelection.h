@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QPushButton>
+#include <QTime>
 
 #include <optional>
 
@@ -51,9 +52,14 @@ private:
 };
 
 // Opens the single-date dialog with `title` on `initial` (today when none), clamped to
-// 2000-01-01 ... 2100-12-31; the saved day, or none on Cancel, Close or dismissal.
+// 2000-01-01 ... 2100-12-31 or to `first` ... `last` where they are given (the grid offers no
+// other day); the saved day, or none on Cancel, Close or dismissal.
 QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::optional<QDate> initial, QString title,
-                                                       const Clock& clock);
+                                                       const Clock& clock, QDate first = QDate(), QDate last = QDate());
+
+// Opens a time-of-day picker in text-input form with a 24-hour display, on `initial`, with the
+// help text above it when one is given; the chosen time, or none on Cancel or dismissal.
+QCoro::Task<std::optional<QTime>> showTimeOfDayPicker(QWidget* context, QTime initial, QString helpText = QString());
 
 // A tappable box with a value over its label (the custom range dialog's day, month and year).
 class DatePartBox : public QFrame {

@@ -53,4 +53,23 @@ TextInputFormatterValidator* TextInputFormatterValidator::install(QLineEdit* edi
     return validator;
 }
 
+TextInputFormatterValidator* TextInputFormatterValidator::installDigitsOnly(QLineEdit* edit)
+{
+    auto* validator = new TextInputFormatterValidator(
+        [](const TextFieldValue&, const TextFieldValue& n) {
+            QString kept;
+            int cursor = n.selection.end;
+            for (int i = 0; i < n.text.size(); ++i) {
+                if (n.text[i] >= u'0' && n.text[i] <= u'9')
+                    kept.append(n.text[i]);
+                else if (i < n.selection.end)
+                    --cursor;
+            }
+            return TextFieldValue{kept, TextRange{cursor, cursor}, TextRange{}};
+        },
+        edit);
+    edit->setValidator(validator);
+    return validator;
+}
+
 } // namespace quorvane

@@ -28,6 +28,9 @@ public:
     // Installs the formatter as `edit`'s validator and returns it.
     static TextInputFormatterValidator* install(QLineEdit* edit, const DecimalInputFormatter& formatter);
     static TextInputFormatterValidator* install(QLineEdit* edit, const UpperCaseTextFormatter& formatter);
+    // A field of digits only: other characters, typed or pasted, are dropped and the digits kept
+    // ("12 pallets" pasted gives "12").
+    static TextInputFormatterValidator* installDigitsOnly(QLineEdit* edit);
 
 private:
     Format m_format;

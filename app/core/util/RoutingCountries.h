@@ -12,9 +12,12 @@
 namespace quorvane {
 
 struct RoutingCountry {
-    QString name;  // English, also shown in Bulgarian
+    QString name;  // English
     QString iso3;
     QString iso2;
+    QString bulgarianName;
+
+    const QString& displayName(bool bulgarian) const { return bulgarian ? bulgarianName : name; }
 };
 
 // 47 rows, ordered by English name.

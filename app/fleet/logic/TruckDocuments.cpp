@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace quorvane {
@@ -279,19 +280,31 @@ QCoro::Task<TruckDocument> TruckDocumentEditor::update(TruckDocument document, T
 QCoro::Task<void> TruckDocumentEditor::remove(TruckDocument document)
 {
     co_await m_repository.deactivate(document.id);
-    if (hasFile(document))
-        co_await m_storage.remove(*document.fileUrl);
+    // Caught into a pointer and decided outside the handler: GCC 12 frees a coroutine's arguments
+    // twice when a handler rethrows.
+    std::exception_ptr failure;
+    if (hasFile(document)) {
+        try {
+            co_await m_storage.remove(*document.fileUrl);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    // The document is gone once deactivated, whether or not its file went with it: the lists show
+    // that, and the caller still hears why the file stayed.
     refreshDocumentProviders(document.truckId);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> TruckDocumentEditor::createForFiles(QString truckId, TruckDocumentValues values,
-    QList<PickedDocumentFile> files, std::function<void(const PickedDocumentFile&)> saved)
+    QList<PickedDocumentFile> files, std::function<void(const PickedDocumentFile&)> saved, int batchSize)
 {
     if (files.isEmpty()) {
         co_await create(truckId, values, std::nullopt);
         co_return;
     }
-    const int count = int(files.size());
+    const int count = std::max(int(files.size()), batchSize);
     for (const PickedDocumentFile& file : files) {
         TruckDocumentValues one = values;
         one.title = titleForFile(values.title, file.name, count);

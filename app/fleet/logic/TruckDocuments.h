@@ -129,9 +129,10 @@ public:
 
     // The dialog's save when adding: one document per picked file, one after the other. A failure
     // names the file; `saved` receives each file saved before it, so that a retry offers only the
-    // files that are left.
+    // files that are left. `batchSize` is the number of files the add began with, so that such a
+    // retry names each file as the first try would have.
     QCoro::Task<void> createForFiles(QString truckId, TruckDocumentValues values, QList<PickedDocumentFile> files,
-        std::function<void(const PickedDocumentFile&)> saved);
+        std::function<void(const PickedDocumentFile&)> saved, int batchSize = 0);
 
     const TruckDocumentEditState& state() const { return m_state; }
 

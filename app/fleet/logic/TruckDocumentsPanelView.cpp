@@ -2,6 +2,8 @@
 
 #include "fleet/logic/TruckDocuments.h"
 
+#include <QLocale>
+
 #include <algorithm>
 
 namespace quorvane {
@@ -121,6 +123,12 @@ QString truckDocumentsCountText(qsizetype count, Language language)
     if (count == 1)
         return TextPair{"1 document", "1 документ"}.pick(language);
     return QString::number(count) + TextPair{" documents", " документа"}.pick(language);
+}
+
+QString truckDocumentExpiryText(QDate day, Language language)
+{
+    return language == Language::english ? QLocale(QLocale::English).toString(day, QStringLiteral("MMM d, yyyy"))
+                                         : QLocale(QLocale::Bulgarian).toString(day, QStringLiteral("d MMM yyyy 'г.'"));
 }
 
 } // namespace quorvane

@@ -32,5 +32,8 @@ TruckDocumentsPanelView truckDocumentsPanelView(const QList<TruckDocument>& docu
 QString truckDocumentChipText(DocumentFilter filter, int count, Language language);
 // "1 document", "7 documents"; "1 документ", "7 документа".
 QString truckDocumentsCountText(qsizetype count, Language language);
+// A document's expiry day as the list rows and the preview footer show it: "Dec 19, 2026" in
+// English, "19 дек 2026 г." in Bulgarian.
+QString truckDocumentExpiryText(QDate day, Language language);
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "domain/fleet/FleetLiveLists.h"
 
 #include <QToolButton>
 
@@ -30,6 +31,30 @@ TEST_F(FleetScreensTest, TheFleetScreenLeadsWithABackArrowOnlyOverAnotherPage)
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_EQ(router.currentLocation(), u"/transport/fleet/add"_qs);
     EXPECT_FALSE(router.canPop());
+}
+
+// The Assignments section shows the list's states as the vehicles section does: "No trucks yet"
+// for an empty fleet rather than an empty assignments view. "Add Vehicle" is an icon with its
+// text as the tooltip below a 1200 px window.
+TEST_F(FleetScreensTest, TheAssignmentsSectionShowsTheListStatesAndAddShrinksToItsIcon)
+{
+    account().set(fleetSectionProvider, FleetSection::topology);
+    auto* screen = show(new FleetManagementScreen(context()), false, Language::english, QSize(1199, 720));
+    ASSERT_TRUE(eventually([&] {
+        auto* state = screen->findChild<QLabel*>(u"fleetTopologyState"_qs);
+        return state && state->isVisible() && state->text().contains(u"No trucks yet"_qs);
+    }));
+    EXPECT_FALSE(child(screen, "assignmentEmptyTitle")->isVisible());
+    auto* add = child<QPushButton>(screen, "fleetAddVehicle");
+    EXPECT_EQ(add->text(), u"+"_qs);
+    EXPECT_EQ(add->toolTip(), u"Add Vehicle"_qs);
+    window->resize(1200, 720);
+    ASSERT_TRUE(eventually([&] { return add->text() == u"+ Add Vehicle"_qs; }));
+    EXPECT_TRUE(add->toolTip().isEmpty());
+
+    runTask(trucks().createTruck(vehicle(u"CB 1200 AB"_qs)));
+    account().invalidate(fleetTrucksStreamProvider);
+    ASSERT_TRUE(eventually([&] { return child(screen, "fleetTopologyState")->isHidden() || !child(screen, "fleetTopologyState")->isVisible(); }));
 }
 
 TEST_F(FleetScreensTest, TheStatusLineSaysWhatItsSourceIsDoing)

@@ -39,7 +39,11 @@ void FleetScreensTest::SetUp()
     list.insert(list.end(), {overrideBackendClient(*client), encryption.override(), overrideCustomersRepository(),
         localPreferenceStoreProvider.overrideWithValue(preferences.factory()),
         attachmentChooserProvider.overrideWithValue(AttachmentChooser(
-            [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; })),
+            [this](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+                if (systemChooser)
+                    co_return co_await systemChooser(extensions, multiple);
+                co_return chosenFiles;
+            })),
         fleetSystemOpenerProvider.overrideWith([this](Ref&) { return std::shared_ptr<SystemOpener>(opener); }),
         vehicleReferenceDataUrlProvider.overrideWithValue(QUrl(referenceServer.baseUrl().toString() + u"/refdata"_qs))});
     referenceData.addSampleCatalogue();

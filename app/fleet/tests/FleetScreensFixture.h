@@ -201,6 +201,8 @@ protected:
     testing::MemoryPreferenceStore preferences;
     std::shared_ptr<RecordingOpener> opener = std::make_shared<RecordingOpener>();
     QStringList chosenFiles;
+    // The application's own file dialog in place of the listed files.
+    AttachmentChooser systemChooser;
     SignedIn auth;
     AppRouter router{RouteTable::app(), auth};
     std::unique_ptr<ProviderContainer> application;

@@ -6,7 +6,11 @@
 #include "core/runtime/BackgroundTask.h"
 #include "fleet/logic/TruckDocuments.h"
 #include "fleet/tests/FleetScreensFixture.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/SystemAttachmentChooser.h"
 #include "testing/ManualClock.h"
+
+#include <QFileDialog>
 
 namespace quorvane {
 namespace fleettest {
@@ -153,6 +157,145 @@ TEST_F(FleetScreensTest, ADocumentIsWrittenAtTheTimeOfItsClientsClock)
     clock.advance(std::chrono::minutes(5));
     runTask(repository.deactivate(document.id));
     EXPECT_EQ(seconds(document), std::pair(added, added + 900));
+}
+
+template <typename T>
+T* shownTopLevel(const char* name = nullptr)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* found = qobject_cast<T*>(widget);
+        if (found && found->isVisible() && (!name || found->objectName() == QLatin1String(name)))
+            return found;
+    }
+    return nullptr;
+}
+
+// The way a user adds a document: the system's own file dialog, whose chosen file becomes a stored
+// document that the truck page lists.
+TEST_F(FleetScreensTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
+{
+    systemChooser = systemAttachmentChooser();
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4343 AB"_qs)));
+    testing::TempDir dir;
+    const QString policy = dir.write(u"policy.pdf"_qs, "%PDF-1.4 policy");
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 0; }));
+    auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    dialog->show();
+    startOwnedTask(dialog, u"pick"_qs, [dialog] { return dialog->pickFiles(); });
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(eventually([&] { return (files = shownTopLevel<QFileDialog>()) != nullptr; }));
+    files->selectFile(policy);
+    static_cast<QDialog*>(files)->accept();
+    ASSERT_TRUE(eventually([&] { return dialog->pickedFiles().size() == 1; }));
+    child<QLineEdit>(dialog, "documentTitle")->setText(u"Insurance"_qs);
+    dialog->setExpiryDate(QDate(2027, 5, 1));
+    runTask(dialog->save());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    delete dialog;
+    EXPECT_EQ(seed.value(u"select count(*) from public.truck_documents where truck_id = $1"_qs, nlohmann::json::array({truck.id.toStdString()})),
+        u"1"_qs);
+    EXPECT_TRUE(eventually([&] { return documentRows(page) == 1; }));
+    // The row's expiry day in the preview footer's form.
+    EXPECT_TRUE(eventually([&] {
+        for (const QLabel* label : page->findChild<TruckDocumentsPanel*>()->findChildren<QLabel*>())
+            if (label->isVisible() && label->text().endsWith(u" · May 1, 2027"_qs))
+                return true;
+        return false;
+    }));
+}
+
+// The expiry picker offers only the days it may store: a year back to ten years ahead.
+TEST_F(FleetScreensTest, TheDocumentExpiryPickerIsBoundedToItsWindow)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4444 AB"_qs)));
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+    auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    dialog->show();
+    QTest::mouseClick(child<QAbstractButton>(dialog, "documentExpiryAction"), Qt::LeftButton);
+    QDialog* picker = nullptr;
+    ASSERT_TRUE(eventually([&] { return (picker = shownTopLevel<QDialog>("singleDateDialog")) != nullptr; }));
+    const QDate today = account().clock().now().toLocal().toDateTime().date();
+    auto* calendar = picker->findChild<MonthCalendarPicker*>();
+    ASSERT_NE(calendar, nullptr);
+    QCalendarWidget* grid = calendar->grid();
+    EXPECT_EQ(grid->minimumDate(), today.addDays(-365));
+    EXPECT_EQ(grid->maximumDate(), today.addDays(3650));
+    picker->reject();
+    delete dialog;
+}
+
+// A retry after a partly failed add of several files names each file as the first try would:
+// "<title> - <name>", or the name alone without a title; the last file left is not taken for a
+// single file that needs a title.
+TEST_F(FleetScreensTest, ARetriedAddKeepsEachFilesOwnTitle)
+{
+    struct Case {
+        const char* title;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {"Insurance", "Insurance - alpha", "Insurance - beta"},
+        {"", "alpha", "beta"},
+    };
+    testing::TempDir dir;
+    const QString alpha = dir.write(u"alpha.pdf"_qs, "%PDF-1.4 alpha");
+    const QString beta = dir.write(u"beta.pdf"_qs, "%PDF-1.4 beta, a longer file than the store takes for now");
+    int plate = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const Truck truck = runTask(trucks().createTruck(vehicle(u"CB %1 AB"_qs.arg(4500 + ++plate))));
+        auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+        auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+        chosenFiles = {alpha, beta};
+        runTask(dialog->pickFiles());
+        child<QLineEdit>(dialog, "documentTitle")->setText(QString::fromUtf8(c.title));
+        // The store takes the first file and refuses the longer second one, once.
+        seed.exec(u"update storage.buckets set file_size_limit = 32 where id = 'truck_documents'"_qs);
+        runTask(dialog->save());
+        seed.exec(u"update storage.buckets set file_size_limit = null where id = 'truck_documents'"_qs);
+        EXPECT_TRUE(child<QLabel>(dialog, "documentError")->text().contains(u"beta.pdf"_qs));
+        ASSERT_EQ(dialog->pickedFiles().size(), 1);
+        runTask(dialog->save());
+        EXPECT_FALSE(child(dialog, "documentTitleError")->isVisibleTo(dialog));
+        EXPECT_EQ(dialog->result(), QDialog::Accepted);
+        delete dialog;
+        const auto rows = seed.rows(u"select title from public.truck_documents where truck_id = $1 order by title"_qs,
+            nlohmann::json::array({truck.id.toStdString()}));
+        ASSERT_EQ(rows.size(), 2u);
+        EXPECT_EQ(rows[0]["title"].get<std::string>(), c.first);
+        EXPECT_EQ(rows[1]["title"].get<std::string>(), c.second);
+    }
+}
+
+// A deletion whose file cannot be removed still deleted the document: the error is shown, and the
+// list no longer shows the document.
+TEST_F(FleetScreensTest, ADeletedDocumentLeavesTheListWhenItsFileCannotBeRemoved)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4646 AB"_qs)));
+    // A file under another company's folder: the storage refuses to remove it.
+    const QString elsewhere = u"storage://truck_documents/"_qs + QUuid::createUuid().toString(QUuid::WithoutBraces) + u"/x.pdf"_qs;
+    seed.exec(u"insert into public.truck_documents (truck_id, company_id, document_type, title, file_url, file_name) "
+              "values ($1, $2, 'insurance', 'Policy', $3, 'x.pdf')"_qs,
+        nlohmann::json::array({truck.id.toStdString(), companyId.toStdString(), elsewhere.toStdString()}));
+    auto* page = show(new TruckDetailsScreen(context(), truck.id, u"documents"_qs));
+    ASSERT_TRUE(eventually([&] { return documentRows(page) == 1; }));
+    auto* documents = page->findChild<TruckDocumentsTab*>();
+    const QString id = page->findChild<TruckDocumentsPanel*>()->shownIds().first();
+    auto done = std::make_shared<bool>(false);
+    startOwnedTask(documents, u"delete"_qs, [documents, id, done]() -> QCoro::Task<void> {
+        co_await documents->deleteDocument(id);
+        *done = true;
+    });
+    ASSERT_TRUE(eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_qs) != nullptr; }));
+    QTest::mouseClick(child<QAbstractButton>(window.get(), "confirmSheetConfirm"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return *done; }));
+    EXPECT_TRUE(messages->currentText().startsWith(u"Error: "_qs)) << messages->currentText().toStdString();
+    EXPECT_EQ(seed.value(u"select is_active::text from public.truck_documents where truck_id = $1"_qs,
+                  nlohmann::json::array({truck.id.toStdString()})),
+        u"false"_qs);
+    EXPECT_TRUE(eventually([&] { return documentRows(page) == 0; })) << "the list shows the document deleted";
 }
 
 } // namespace

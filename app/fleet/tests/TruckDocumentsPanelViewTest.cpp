@@ -77,5 +77,17 @@ TEST(TruckDocumentsPanelViewTest, OrderCountsFilterSearchAndSelection)
     EXPECT_EQ(truckDocumentsCountText(7, Language::bulgarian), u"7 документа"_qs);
 }
 
+// The rows' expiry day and the preview footer's are one form: month name, day and year.
+TEST(TruckDocumentsPanelViewTest, ExpiryDaysReadAsMonthDayAndYear)
+{
+    const std::tuple<QDate, Language, QString> cases[] = {
+        {QDate(2026, 12, 19), Language::english, u"Dec 19, 2026"_qs},
+        {QDate(2027, 5, 1), Language::english, u"May 1, 2027"_qs},
+        {QDate(2027, 5, 1), Language::bulgarian, QLocale(QLocale::Bulgarian).toString(QDate(2027, 5, 1), u"d MMM yyyy"_qs) + u" г."_qs},
+    };
+    for (const auto& [day, language, expected] : cases)
+        EXPECT_EQ(truckDocumentExpiryText(day, language), expected) << day.toString(Qt::ISODate).toStdString();
+}
+
 } // namespace
 } // namespace quorvane

@@ -134,22 +134,26 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
     vehiclesLayout->addWidget(m_selectionBar);
 
     m_listStates = new QStackedWidget;
-    auto* statePage = new QWidget;
-    auto* stateLayout = new QVBoxLayout(statePage);
-    stateLayout->addStretch(1);
-    m_stateText = new QLabel;
-    m_stateText->setObjectName(QStringLiteral("fleetListState"));
-    m_stateText->setAlignment(Qt::AlignCenter);
-    m_stateText->setWordWrap(true);
-    stateLayout->addWidget(m_stateText);
-    m_retry = variantButton(QStringLiteral("fleetRetry"), QString(), "outlined", this);
-    stateLayout->addWidget(m_retry, 0, Qt::AlignHCenter);
-    stateLayout->addStretch(1);
-    connect(m_retry, &QPushButton::clicked, this, [this] {
-        if (m_account)
-            m_account->invalidate(fleetTrucksStreamProvider);
-    });
-    m_listStates->addWidget(statePage);
+    // A loading, empty or failed list: the same centred text and retry in both list sections.
+    const auto statePage = [this](const char* textName, const char* retryName, QLabel*& text, QPushButton*& retry) {
+        auto* page = new QWidget;
+        auto* stateLayout = new QVBoxLayout(page);
+        stateLayout->addStretch(1);
+        text = new QLabel;
+        text->setObjectName(QString::fromLatin1(textName));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        stateLayout->addWidget(text);
+        retry = variantButton(QString::fromLatin1(retryName), QString(), "outlined", this);
+        stateLayout->addWidget(retry, 0, Qt::AlignHCenter);
+        stateLayout->addStretch(1);
+        connect(retry, &QPushButton::clicked, this, [this] {
+            if (m_account)
+                m_account->invalidate(fleetTrucksStreamProvider);
+        });
+        return page;
+    };
+    m_listStates->addWidget(statePage("fleetListState", "fleetRetry", m_stateText, m_retry));
 
     m_table = new FleetTable(m_account);
     m_listStates->addWidget(m_table);
@@ -174,7 +178,10 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
         if (m_context.router)
             m_context.router->go(QStringLiteral("/transport/fleet/edit/") + vehicle.id);
     });
-    m_sections->addWidget(m_pairs);
+    m_topologyStates = new QStackedWidget;
+    m_topologyStates->addWidget(statePage("fleetTopologyState", "fleetTopologyRetry", m_topologyStateText, m_topologyRetry));
+    m_topologyStates->addWidget(m_pairs);
+    m_sections->addWidget(m_topologyStates);
 
     new KeyboardShortcutScope(this, {.onNew = [this] { handleShortcut(0); }, .onSearch = [this] { handleShortcut(1); },
                                         .onRefresh = [this] { handleShortcut(2); }});
@@ -252,10 +259,18 @@ void FleetManagementScreen::refresh()
     const QList<Truck> visible = visibleVehicles();
 
     // List states.
+    // Both list sections show the list's state the same way until it has vehicles.
+    const auto showState = [&](const QString& text, bool retry) {
+        for (auto [label, button, stack] : {std::tuple{m_stateText, m_retry, m_listStates},
+                 std::tuple{m_topologyStateText, m_topologyRetry, m_topologyStates}}) {
+            label->setText(text);
+            button->setVisible(retry);
+            stack->setCurrentIndex(0);
+        }
+    };
+    m_topologyStates->setCurrentIndex(1);
     if (state.isLoading() && all.isEmpty()) {
-        m_stateText->setText(QStringLiteral("…"));
-        m_retry->hide();
-        m_listStates->setCurrentIndex(0);
+        showState(QStringLiteral("…"), false);
     } else if (state.hasError()) {
         QString message;
         try {
@@ -263,13 +278,9 @@ void FleetManagementScreen::refresh()
         } catch (const std::exception& error) {
             message = QString::fromUtf8(error.what());
         }
-        m_stateText->setText(strings(fleetTexts::loadError) + u'\n' + strings(fleetTexts::errorPrefix) + message);
-        m_retry->show();
-        m_listStates->setCurrentIndex(0);
+        showState(strings(fleetTexts::loadError) + u'\n' + strings(fleetTexts::errorPrefix) + message, true);
     } else if (all.isEmpty()) {
-        m_stateText->setText(QStringLiteral("<b>%1</b><br>%2").arg(strings(fleetTexts::noTrucks), strings(fleetTexts::addFirst)));
-        m_retry->hide();
-        m_listStates->setCurrentIndex(0);
+        showState(QStringLiteral("<b>%1</b><br>%2").arg(strings(fleetTexts::noTrucks), strings(fleetTexts::addFirst)), false);
     } else if (m_account->read(fleetVehicleLayoutProvider) == FleetVehicleLayout::grid) {
         m_grid->setVehicles(visible, m_listInputs, m_account->clock());
         m_listStates->setCurrentIndex(2);
@@ -372,17 +383,32 @@ QCoro::Task<void> FleetManagementScreen::deleteSelected()
     m_account->invalidate(fleetTrucksStreamProvider);
 }
 
+void FleetManagementScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateAddAction();
+}
+
+void FleetManagementScreen::updateAddAction()
+{
+    const QString text = AppStrings::of(this)(fleetTexts::addVehicle);
+    const bool iconOnly = window()->width() < 1200;
+    m_add->setText(iconOnly ? u"+"_qs : u"+ "_qs + text);
+    m_add->setToolTip(iconOnly ? text : QString());
+}
+
 void FleetManagementScreen::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_title->setText(strings(fleetTexts::title));
     m_subtitle->setText(strings(fleetTexts::subtitle));
-    m_add->setText(u"+ "_qs + strings(fleetTexts::addVehicle));
+    updateAddAction();
     m_tabs->setItems({{materialIcon::dashboard, strings(fleetTexts::overview), int(FleetSection::overview)},
         {materialIcon::localShipping, strings(fleetTexts::vehicles), int(FleetSection::vehicles)},
         {kTreeIcon, strings(fleetTexts::assignments), int(FleetSection::topology)}});
     m_filter->setToolTip(strings(fleetTexts::filterVehicles));
     m_retry->setText(strings(fleetTexts::tryAgain));
+    m_topologyRetry->setText(strings(fleetTexts::tryAgain));
     findChild<QPushButton*>(QStringLiteral("fleetMaintenanceAlerts"))->setText(strings(TextPair{"Fleet maintenance alerts", "Сигнали за поддръжка на автопарка"}));
     refresh();
 }

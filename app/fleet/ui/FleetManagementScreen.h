@@ -43,9 +43,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retranslate();
+    // Icon-only below a 1200 px window, with its text as the tooltip.
+    void updateAddAction();
     void refresh();
     void showSection(int section);
     void applySection(int section);
@@ -76,6 +79,10 @@ private:
     FleetTable* m_table = nullptr;
     FleetVehicleGrid* m_grid = nullptr;
     TruckTrailerPairsView* m_pairs = nullptr;
+    // The Assignments section's list states, as the vehicles section has them.
+    QStackedWidget* m_topologyStates = nullptr;
+    QLabel* m_topologyStateText = nullptr;
+    QPushButton* m_topologyRetry = nullptr;
     FleetListInputs m_listInputs;
     int m_section = 1;
 };

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorvane {
 
 namespace {
@@ -297,12 +299,14 @@ QCoro::Task<void> TruckDocumentDialog::chooseExpiryDate()
     QPointer<TruckDocumentDialog> self(this);
     const QDate today = m_account.clock().now().toLocal().toDateTime().date();
     const std::optional<QDate> initial = m_expiryDate ? m_expiryDate : std::optional(today.addDays(365));
-    auto task = showSingleDateDialog(this, initial, AppStrings::of(this)(kExpiry), m_account.clock());
+    // The picker's window, a year back and ten years ahead, is the grid's own: a day outside it
+    // cannot be picked, so the day stored is always the day picked.
+    auto task = showSingleDateDialog(this, initial, AppStrings::of(this)(kExpiry), m_account.clock(), today.addDays(-365),
+        today.addDays(3650));
     const std::optional<QDate> chosen = co_await std::move(task);
     if (!self || !chosen)
         co_return;
-    // The picker's window: a year back, ten years ahead.
-    setExpiryDate(std::clamp(*chosen, today.addDays(-365), today.addDays(3650)));
+    setExpiryDate(*chosen);
 }
 
 void TruckDocumentDialog::updateFiles()
@@ -359,6 +363,7 @@ QCoro::Task<void> TruckDocumentDialog::pickFiles()
         if (!self || picked.isEmpty())
             co_return;
         m_files.clear();
+        m_batchSize = 0;
         for (const PickedAttachmentFile& file : picked)
             m_files.append({file.name, file.content});
         m_error->hide();
@@ -386,8 +391,10 @@ QCoro::Task<void> TruckDocumentDialog::save()
     const AppStrings& strings = AppStrings::of(this);
     const TruckDocumentType kind = TruckDocumentType(m_kind->currentData().toInt());
     const bool customMissing = kind == TruckDocumentType::custom && m_customName->text().trimmed().isEmpty();
-    // Several new files take their names as titles; one file or an edit needs a title.
-    const bool titleMissing = m_title->text().trimmed().isEmpty() && (m_document || m_files.size() <= 1);
+    // Several new files take their names as titles; one file or an edit needs a title. A retry
+    // after a partly failed add keeps the names of the whole batch, however few files are left.
+    const int batchSize = std::max(int(m_files.size()), m_batchSize);
+    const bool titleMissing = m_title->text().trimmed().isEmpty() && (m_document || batchSize <= 1);
     m_customNameError->setVisible(customMissing);
     m_titleError->setVisible(titleMissing);
     if (customMissing || titleMissing)
@@ -430,7 +437,8 @@ QCoro::Task<void> TruckDocumentDialog::save()
                 self->updateFiles();
             };
             QList<PickedDocumentFile> files = m_files;
-            co_await editor.createForFiles(m_truckId, values, std::move(files), std::move(onSaved));
+            m_batchSize = batchSize;
+            co_await editor.createForFiles(m_truckId, values, std::move(files), std::move(onSaved), batchSize);
         }
     } catch (const std::exception& error) {
         if (!self)

@@ -58,6 +58,8 @@ private:
     QString m_truckId;
     std::optional<TruckDocument> m_document;
     QList<PickedDocumentFile> m_files;
+    // The number of files the current add began with, kept while a retry saves what is left.
+    int m_batchSize = 0;
     std::optional<QDate> m_expiryDate;
     bool m_saving = false;
     std::vector<std::function<void(const AppStrings&)>> m_texts;

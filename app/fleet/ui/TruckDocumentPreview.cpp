@@ -14,6 +14,7 @@
 #include "domain/catalogue/FleetRecords.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
+#include "fleet/logic/TruckDocumentsPanelView.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
 #include "fleet/ui/FleetTexts.h"
 
@@ -196,8 +197,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
 
     QString expiry = strings(kExpiration) + QStringLiteral(": ");
     expiry += document.expirationDate
-        ? (strings.isEnglish() ? QLocale(QLocale::English).toString(*document.expirationDate, QStringLiteral("MMM d, yyyy"))
-                               : QLocale(QLocale::Bulgarian).toString(*document.expirationDate, QStringLiteral("d MMM yyyy 'г.'")))
+        ? truckDocumentExpiryText(*document.expirationDate, strings.language())
         : strings(kNoExpiry);
     auto* footer = new QLabel(expiry, this);
     footer->setObjectName(QStringLiteral("truckDocumentExpiry"));

@@ -254,7 +254,7 @@ QWidget* TruckDocumentsPanel::rowFor(const TruckDocument& document, bool selecte
     lines->addWidget(title);
     QStringList details{truckDocumentTypeLabel(document, bulgarian)};
     if (document.expirationDate)
-        details.append(QLocale(bulgarian ? QLocale::Bulgarian : QLocale::English).toString(*document.expirationDate, QLocale::ShortFormat));
+        details.append(truckDocumentExpiryText(*document.expirationDate, bulgarian ? Language::bulgarian : Language::english));
     auto* detail = new QLabel(details.join(QStringLiteral(" · ")));
     detail->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     lines->addWidget(detail);

@@ -121,6 +121,12 @@ std::optional<QString> formatTimeForStorage(const std::optional<QTime>& time)
     return hourMinute(*time) + QStringLiteral(":00");
 }
 
+QString usageCountText(qint64 count, Language language)
+{
+    const TextPair unit = count == 1 ? TextPair{" time", " път"} : TextPair{" times", " пъти"};
+    return QString::number(count) + unit.pick(language);
+}
+
 QString formatLoadingTimeLabel(std::optional<ActivityTimeType> type, std::optional<QTime> time,
                                std::optional<QTime> slotEnd, Language language)
 {

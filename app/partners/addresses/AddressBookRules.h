@@ -46,6 +46,9 @@ bool showsPreferredTimeChip(const Address& address);
 // "HH:mm:00", or none for no time.
 std::optional<QString> formatTimeForStorage(const std::optional<QTime>& time);
 
+// How often an entry was used: "1 time" / "1 път", otherwise "<n> times" / "<n> пъти".
+QString usageCountText(qint64 count, Language language);
+
 // The editor's label of its time control (see the editor's table of texts).
 QString formatLoadingTimeLabel(std::optional<ActivityTimeType> type, std::optional<QTime> time,
                                std::optional<QTime> slotEnd, Language language);

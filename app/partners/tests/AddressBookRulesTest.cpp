@@ -167,5 +167,16 @@ TEST(AddressBookRules, DuplicatesByPlaceIdOrAddressKeyUnderTheSameCompany)
     }
 }
 
+// The use count reads as one time or as several.
+TEST(AddressBookRules, UsageCountHasASingularAndAPlural)
+{
+    const std::tuple<qint64, Language, QString> cases[] = {
+        {1, Language::english, u"1 time"_qs}, {2, Language::english, u"2 times"_qs}, {0, Language::english, u"0 times"_qs},
+        {1, Language::bulgarian, u"1 път"_qs}, {12, Language::bulgarian, u"12 пъти"_qs},
+    };
+    for (const auto& [count, language, expected] : cases)
+        EXPECT_EQ(usageCountText(count, language), expected);
+}
+
 } // namespace
 } // namespace quorvane

@@ -33,6 +33,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimeEdit>
 #include <QToolButton>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -262,6 +263,102 @@ TEST_F(AddressBookScreenTest, EditorChecksFieldsAsksAboutDuplicatesAndSavesOnce)
     EXPECT_EQ(stored[0]["preferred_loading_slot_end_time"], "16:00:00");
     EXPECT_EQ(stored[0]["preferred_loading_time_type"], "slot");
     EXPECT_TRUE(stored[0]["last_used_comment"].is_null()) << "an empty comment is stored as nothing";
+}
+
+// The loading time takes only what the user chose: a kind from the chooser asks its time (a slot
+// its start and end), shows nothing chosen while a picker is open, and a cancelled picker changes
+// nothing; the clear button removes kind and times.
+TEST_F(AddressBookScreenTest, EditorStoresOnlyTheLoadingTimesTheUserChose)
+{
+    auto window = testing::makeWindow(QSize(1000, 760));
+    auto* editor = new AddressEditorDialog(*account, std::nullopt, window.get());
+    window->show();
+    editor->show();
+    // A field's message goes once the field is changed; the other stays.
+    click(child<QPushButton>(editor, "addressEditorSave"));
+    EXPECT_TRUE(child<QLabel>(editor, "addressEditorCompanyError")->isVisible());
+    EXPECT_TRUE(child<QLabel>(editor, "addressEditorAddressError")->isVisible());
+    QTest::keyClicks(child<QLineEdit>(editor, "addressEditorCompany"), u"Acme"_qs);
+    EXPECT_FALSE(child<QLabel>(editor, "addressEditorCompanyError")->isVisible());
+    EXPECT_TRUE(child<QLabel>(editor, "addressEditorAddressError")->isVisible());
+
+    auto* kind = child<QComboBox>(editor, "addressEditorTimeType");
+    const auto label = [&] { return child<QLabel>(editor, "addressEditorTimeLabel")->text(); };
+    const auto choose = [&](ActivityTimeType type) { emit kind->activated(kind->findData(static_cast<int>(type))); };
+    const auto visiblePicker = [&]() -> QDialog* {
+        for (QDialog* d : editor->findChildren<QDialog*>(u"timeOfDayDialog"_qs))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    QDialog* shownPicker = nullptr;
+    const auto picker = [&] { return eventually([&] { return (shownPicker = visiblePicker()) != nullptr; }); };
+    const auto help = [&] {
+        auto* text = shownPicker->findChild<QLabel*>(u"timeOfDayHelp"_qs);
+        return text ? text->text() : QString();
+    };
+    const auto answer = [&](std::optional<QTime> time) {
+        auto* field = child<QTimeEdit>(shownPicker, "timeOfDayField");
+        const QTime shown = field->time();
+        if (time) {
+            field->setTime(*time);
+            click(child<QPushButton>(shownPicker, "timeOfDayOk"));
+        } else {
+            click(child<QPushButton>(shownPicker, "timeOfDayCancel"));
+        }
+        return shown;
+    };
+    const auto settled = [&] { return eventually([&] { return visiblePicker() == nullptr; }); };
+
+    choose(ActivityTimeType::fixed);
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(label(), u"Select time (optional)"_qs) << "nothing chosen while the picker is open";
+    EXPECT_EQ(help(), QString());
+    EXPECT_EQ(answer(std::nullopt), QTime(8, 0));
+    ASSERT_TRUE(settled());
+    EXPECT_FALSE(editor->timeType()) << "a cancelled picker changes nothing";
+    EXPECT_EQ(label(), u"Select time (optional)"_qs);
+    EXPECT_FALSE(child<QToolButton>(editor, "addressEditorTimeClear")->isVisible());
+
+    choose(ActivityTimeType::fixed);
+    ASSERT_TRUE(picker());
+    answer(QTime(9, 30));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(label(), u"09:30"_qs);
+
+    // A slot asks its start, then its end; a cancelled end keeps the fixed time.
+    choose(ActivityTimeType::slot);
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(help(), u"Select start time"_qs);
+    EXPECT_EQ(answer(QTime(6, 0)), QTime(9, 30)) << "the start opens on the current time";
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(help(), u"Select end time"_qs);
+    EXPECT_EQ(label(), u"09:30"_qs);
+    EXPECT_EQ(answer(std::nullopt), QTime(17, 0));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(editor->timeType(), ActivityTimeType::fixed);
+    EXPECT_EQ(label(), u"09:30"_qs);
+    choose(ActivityTimeType::slot);
+    ASSERT_TRUE(picker());
+    answer(QTime(6, 0));
+    ASSERT_TRUE(picker());
+    answer(QTime(14, 0));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(label(), u"06:00 - 14:00"_qs);
+
+    choose(ActivityTimeType::deadline);
+    ASSERT_TRUE(picker());
+    EXPECT_EQ(answer(QTime(15, 0)), QTime(6, 0));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(label(), u"Before 15:00"_qs);
+
+    choose(ActivityTimeType::none);
+    EXPECT_EQ(label(), u"No specific time"_qs);
+    ASSERT_TRUE(child<QToolButton>(editor, "addressEditorTimeClear")->isVisible());
+    click(child<QToolButton>(editor, "addressEditorTimeClear"));
+    EXPECT_FALSE(editor->timeType());
+    EXPECT_EQ(label(), u"Select time (optional)"_qs);
+    delete editor;
 }
 
 TEST_F(AddressBookScreenTest, EditorPlaceSearchSuggestsChoosesAndDropsStaleAnswers)

@@ -180,5 +180,25 @@ TEST(CandidateScoring, ScoresReasonsAndAutoSelection)
     EXPECT_EQ(parts.city, u"SOFIA"_qs);
 }
 
+// A saved place is picked by itself only with a strong street overlap (at least 0.8 of the
+// street's words, with the house): half the words, the same house and city are not enough.
+TEST(CandidateScoring, AutoSelectionNeedsAStrongStreetOverlap)
+{
+    const struct {
+        const char* saved;
+        const char* typed;
+        bool picked;
+    } cases[] = {
+        {"Knyaz Dondukov 15, 1000 Sofia", "Knyaz Boris 15, 1000 Sofia", false},
+        {"Tsar Ivan Asen Vtori Gorna 15, 1000 Sofia", "Tsar Ivan Asen Vtori Sredna 15, 1000 Sofia", true},
+        {"Tsar Ivan Asen Gorna 15, 1000 Sofia", "Tsar Ivan Asen Sredna 15, 1000 Sofia", false},
+        {"Knyaz Dondukov 15, 1000 Sofia", "Knyaz Dondukov 15, 1000 Sofia", true},
+    };
+    for (const auto& c : cases) {
+        const AddressCandidateOutcome outcome = scoreAddressCandidates({saved("a", c.saved)}, QString::fromUtf8(c.typed), {}, {});
+        EXPECT_EQ(outcome.autoSelected, c.picked) << c.saved << " for " << c.typed;
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -505,6 +505,29 @@ TEST_F(CustomerContactsScreenTest, CreateLabelWithPaletteColour)
     }, 15000));
 }
 
+// A label created from the label picker is offered by that picker at once, not selected.
+TEST_F(CustomerContactsScreenTest, ThePickerOffersALabelCreatedFromIt)
+{
+    auto window = testing::makeWindow(QSize(640, 480));
+    host(window.get());
+    auto* section = new CustomerLabelsSection(*account, {}, window.get());
+    window->show();
+    ASSERT_TRUE(eventually([&] { return account->read(customerLabelsProvider).hasValue(); }, 15000));
+    click(child<QPushButton>(section, "customerLabelsAdd"));
+    SelectCustomerLabelsDialog* select = nullptr;
+    ASSERT_TRUE(eventually([&] { return (select = window->findChild<SelectCustomerLabelsDialog*>()) && select->isVisible(); }));
+    EXPECT_TRUE(select->labels().isEmpty());
+    click(child<QPushButton>(select, "selectLabelsCreateNew"));
+    CreateCustomerLabelDialog* create = nullptr;
+    ASSERT_TRUE(eventually([&] { return (create = select->findChild<CreateCustomerLabelDialog*>()) && create->isVisible(); }));
+    child<QLineEdit>(create, "createLabelName")->setText(u"Cold chain"_qs);
+    runTask(create->saveNewLabel());
+    ASSERT_TRUE(eventually([&] { return select->labels().size() == 1; }, 15000));
+    EXPECT_EQ(select->labels()[0].name, u"Cold chain"_qs);
+    EXPECT_EQ(select->findChildren<QWidget*>(u"labelToggleChip"_qs).size(), 1);
+    EXPECT_TRUE(select->selection().isEmpty()) << "a new label is not selected";
+}
+
 TEST(SavedAssetRows, Subtitles)
 {
     CustomerDriver driver;

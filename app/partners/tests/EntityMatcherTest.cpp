@@ -145,6 +145,30 @@ TEST(EntityMatcher, MatchCustomerPrefersTheExactCompanyName)
     EXPECT_FALSE(EntityMatcher::matchCustomer(utf8(""), {nika}));
 }
 
+// A name that is only alike is taken from a similarity of 0.6 on: the name step itself finds
+// candidates from 0.5, and those below 0.6 stay unmatched.
+TEST(EntityMatcher, MatchCustomerTakesAFuzzyNameFromItsAcceptance)
+{
+    const struct {
+        const char* stored;
+        const char* typed;
+        double similarity;
+        bool matched;
+    } cases[] = {
+        {"Kalinovtrax", "Kalinovpqzw", 1.0 - 4.0 / 11.0, true},
+        {"Kalinovtra", "Kalinovpqz", 0.7, true},
+        {"Kalintrax", "Kalinpqzw", 1.0 - 4.0 / 9.0, false},
+        {"Kalintraxy", "Kalinpqzwy", 0.6, true},
+    };
+    for (const auto& c : cases) {
+        const Customer stored = namedCustomer("c1", c.stored);
+        const auto name = EntityMatcher::fuzzyMatchCustomer(utf8(c.typed), {stored});
+        ASSERT_TRUE(name) << c.typed;
+        EXPECT_NEAR(name->score, c.similarity, 1e-9) << c.typed;
+        EXPECT_EQ(EntityMatcher::matchCustomer(utf8(c.typed), {stored}).has_value(), c.matched) << c.typed;
+    }
+}
+
 TEST(EntityMatcher, FuzzyMatchBreaksTiesByCompletenessThenName)
 {
     Customer bare = namedCustomer("c1", "Alpha Cargo");

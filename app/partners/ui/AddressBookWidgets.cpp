@@ -41,7 +41,6 @@ constexpr TextPair preferredTime{"Preferred Loading Time", "Предпочита
 constexpr TextPair lastComment{"Last Used Comment", "Последен използван коментар"};
 constexpr TextPair noComment{"No comment", "Няма коментар"};
 constexpr TextPair usageCount{"Usage Count", "Брой използвания"};
-constexpr TextPair times{" times", " пъти"};
 constexpr TextPair preferredPrefix{"Preferred: ", "Предпочитано: "};
 constexpr TextPair edit{"Edit", "Редактирай"};
 constexpr TextPair remove{"Delete", "Изтрий"};
@@ -232,7 +231,7 @@ QWidget* buildAddressDetailRows(const Address& a, bool withUsageCount, QWidget* 
                                     "detailComment", rows));
     if (withUsageCount)
         layout->addWidget(detailRow(materialIcon::history, strings(addressBookWidgetsTexts::usageCount),
-                                    QString::number(a.usageCount) + strings(addressBookWidgetsTexts::times), "detailUsageCount", rows));
+                                    usageCountText(a.usageCount, language), "detailUsageCount", rows));
     return rows;
 }
 

@@ -4,6 +4,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
@@ -19,8 +20,10 @@
 #include <QTimer>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimeEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -36,6 +39,8 @@ constexpr TextPair addressHint{"Search for an address", "Търсете адре
 constexpr TextPair addressMissing{"Please enter an address", "Моля, въведете адрес"};
 constexpr TextPair verified{"Location verified", "Местоположението е потвърдено"};
 constexpr TextPair timeLabel{"Preferred Loading Time", "Предпочитано време за товарене"};
+constexpr TextPair selectStart{"Select start time", "Изберете начален час"};
+constexpr TextPair selectEnd{"Select end time", "Изберете краен час"};
 constexpr TextPair commentLabel{"Default Comment (Optional)", "Коментар по подразбиране (незадължително)"};
 constexpr TextPair commentHint{"Enter default comment for this location",
                                       "Въведете коментар по подразбиране за тази локация"};
@@ -85,6 +90,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_company->setPlaceholderText(strings(addressEditorDialogTexts::companyHint));
     labelled(addressEditorDialogTexts::companyLabel, m_company, materialIcon::business);
     m_companyError = fieldError(this);
+    m_companyError->setObjectName(QStringLiteral("addressEditorCompanyError"));
     layout->addWidget(m_companyError);
 
     m_address = new QLineEdit(this);
@@ -92,7 +98,11 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_address->setPlaceholderText(strings(addressEditorDialogTexts::addressHint));
     labelled(addressEditorDialogTexts::addressLabel, m_address, materialIcon::locationOn);
     m_addressError = fieldError(this);
+    m_addressError->setObjectName(QStringLiteral("addressEditorAddressError"));
     layout->addWidget(m_addressError);
+    // A message is about the text it was given: a change of the text takes it away.
+    connect(m_company, &QLineEdit::textChanged, m_companyError, &QLabel::hide);
+    connect(m_address, &QLineEdit::textChanged, m_addressError, &QLabel::hide);
     m_verified = new QLabel(strings(addressEditorDialogTexts::verified), this);
     m_verified->setObjectName(QStringLiteral("addressEditorVerified"));
     m_verified->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
@@ -133,40 +143,45 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     for (ActivityTimeType t : {ActivityTimeType::fixed, ActivityTimeType::slot, ActivityTimeType::none,
                                ActivityTimeType::deadline})
         m_timeKind->addItem(enumLabel(t, strings.language()), QVariant::fromValue(static_cast<int>(t)));
-    m_time = new QTimeEdit(QTime(8, 0), this);
-    m_time->setObjectName(QStringLiteral("addressEditorTime"));
-    m_time->setDisplayFormat(QStringLiteral("HH:mm"));
-    m_slotEnd = new QTimeEdit(QTime(17, 0), this);
-    m_slotEnd->setObjectName(QStringLiteral("addressEditorSlotEnd"));
-    m_slotEnd->setDisplayFormat(QStringLiteral("HH:mm"));
+    // The kind is chosen here; its times come from the pickers, so nothing is stored that the
+    // user did not choose.
     timeRow->addWidget(m_timeKind, 1);
-    timeRow->addWidget(m_time);
-    timeRow->addWidget(m_slotEnd);
     layout->addLayout(timeRow);
+    auto* timeBox = new QHBoxLayout;
+    const QColor ink = themeOf(this).scheme.onSurfaceVariant;
+    auto* clock = new QToolButton(this);
+    clock->setObjectName(QStringLiteral("addressEditorTimePick"));
+    clock->setAutoRaise(true);
+    clock->setIcon(materialIconOf(materialIcon::schedule, ink, 20));
+    timeBox->addWidget(clock);
     m_timeLabel = new QLabel(this);
     m_timeLabel->setObjectName(QStringLiteral("addressEditorTimeLabel"));
-    layout->addWidget(m_timeLabel);
+    m_timeLabel->setTextFormat(Qt::PlainText);
+    timeBox->addWidget(m_timeLabel, 1);
+    m_timeClear = new QToolButton(this);
+    m_timeClear->setObjectName(QStringLiteral("addressEditorTimeClear"));
+    m_timeClear->setAutoRaise(true);
+    m_timeClear->setIcon(materialIconOf(materialIcon::close, ink, 18));
+    timeBox->addWidget(m_timeClear);
+    layout->addLayout(timeBox);
     connect(m_timeKind, &QComboBox::activated, this, [this](int index) {
         if (index <= 0) {
             setPreferredTime(std::nullopt, std::nullopt, std::nullopt);
             return;
         }
         const auto type = static_cast<ActivityTimeType>(m_timeKind->itemData(index).toInt());
-        if (type == ActivityTimeType::none)
-            setPreferredTime(type, std::nullopt, std::nullopt);
-        else if (type == ActivityTimeType::slot)
-            setPreferredTime(type, m_loadingTime.value_or(QTime(8, 0)), m_slotEndTime.value_or(QTime(17, 0)));
-        else
-            setPreferredTime(type, m_loadingTime.value_or(QTime(8, 0)), std::nullopt);
+        // The chooser shows the stored kind until the pickers have given its times.
+        refreshTimeControls();
+        startOwnedTask(this, QStringLiteral("addressLoadingTime"), [this, type] { return pickLoadingTime(type); });
     });
-    connect(m_time, &QTimeEdit::timeChanged, this, [this](QTime t) {
-        if (m_timeType && *m_timeType != ActivityTimeType::none)
-            setPreferredTime(m_timeType, t, m_slotEndTime);
+    connect(clock, &QToolButton::clicked, this, [this] {
+        if (!m_timeType || *m_timeType == ActivityTimeType::none) {
+            m_timeKind->showPopup();
+            return;
+        }
+        startOwnedTask(this, QStringLiteral("addressLoadingTime"), [this, type = *m_timeType] { return pickLoadingTime(type); });
     });
-    connect(m_slotEnd, &QTimeEdit::timeChanged, this, [this](QTime t) {
-        if (m_timeType == ActivityTimeType::slot)
-            setPreferredTime(m_timeType, m_loadingTime, t);
-    });
+    connect(m_timeClear, &QToolButton::clicked, this, [this] { setPreferredTime(std::nullopt, std::nullopt, std::nullopt); });
 
     m_comment = new QLineEdit(this);
     m_comment->setObjectName(QStringLiteral("addressEditorComment"));
@@ -320,16 +335,42 @@ void AddressEditorDialog::setPreferredTime(std::optional<ActivityTimeType> type,
 void AddressEditorDialog::refreshTimeControls()
 {
     const QSignalBlocker blockKind(m_timeKind);
-    const QSignalBlocker blockTime(m_time);
-    const QSignalBlocker blockEnd(m_slotEnd);
     m_timeKind->setCurrentIndex(m_timeType ? m_timeKind->findData(static_cast<int>(*m_timeType)) : 0);
-    if (m_loadingTime)
-        m_time->setTime(*m_loadingTime);
-    if (m_slotEndTime)
-        m_slotEnd->setTime(*m_slotEndTime);
-    m_time->setVisible(m_timeType && *m_timeType != ActivityTimeType::none);
-    m_slotEnd->setVisible(m_timeType == ActivityTimeType::slot);
     m_timeLabel->setText(formatLoadingTimeLabel(m_timeType, m_loadingTime, m_slotEndTime, AppStrings::of(this).language()));
+    const QColor hint = themeOf(this).scheme.onSurfaceVariant;
+    m_timeLabel->setStyleSheet(m_timeType ? QString() : QStringLiteral("color: %1;").arg(cssColor(hint)));
+    m_timeClear->setVisible(m_timeType.has_value());
+}
+
+QCoro::Task<void> AddressEditorDialog::pickLoadingTime(ActivityTimeType type)
+{
+    QPointer<AddressEditorDialog> self(this);
+    if (type == ActivityTimeType::none) {
+        setPreferredTime(type, std::nullopt, std::nullopt);
+        co_return;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const QTime startAt = m_loadingTime.value_or(QTime(8, 0));
+    // Each picker's task is named: GCC 12 destroys a temporary that an awaited call takes by
+    // value twice.
+    if (type != ActivityTimeType::slot) {
+        auto asking = showTimeOfDayPicker(this, startAt);
+        const std::optional<QTime> time = co_await std::move(asking);
+        if (self && time)
+            self->setPreferredTime(type, time, std::nullopt);
+        co_return;
+    }
+    const QTime endAt = m_slotEndTime.value_or(QTime(17, 0));
+    const QString startHelp = strings(addressEditorDialogTexts::selectStart);
+    const QString endHelp = strings(addressEditorDialogTexts::selectEnd);
+    auto askingStart = showTimeOfDayPicker(this, startAt, startHelp);
+    const std::optional<QTime> start = co_await std::move(askingStart);
+    if (!self || !start)
+        co_return;
+    auto askingEnd = showTimeOfDayPicker(this, endAt, endHelp);
+    const std::optional<QTime> end = co_await std::move(askingEnd);
+    if (self && end)
+        self->setPreferredTime(type, start, end);
 }
 
 bool AddressEditorDialog::validate()
@@ -342,6 +383,9 @@ bool AddressEditorDialog::validate()
     m_companyError->setVisible(!companyOk);
     m_addressError->setText(strings(addressEditorDialogTexts::addressMissing));
     m_addressError->setVisible(!addressOk);
+    // Grown to show the messages rather than squeezing the fields.
+    if (!companyOk || !addressOk)
+        resize(width(), std::max(height(), sizeHint().height()));
     return companyOk && addressOk;
 }
 

@@ -20,7 +20,7 @@ class QTimer;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTimeEdit;
+class QToolButton;
 
 namespace quorvane {
 
@@ -39,6 +39,10 @@ public:
     // The time control's state.
     std::optional<ActivityTimeType> timeType() const { return m_timeType; }
     void setPreferredTime(std::optional<ActivityTimeType> type, std::optional<QTime> time, std::optional<QTime> slotEnd);
+    // The kind chosen in the chooser: "no time" at once; a slot asks its start ("Select start
+    // time") and end ("Select end time"); a fixed time or deadline asks one time. Nothing changes
+    // until every asked time is chosen; a cancelled picker changes nothing.
+    QCoro::Task<void> pickLoadingTime(ActivityTimeType type);
     // The address field's place: the position and place id found for the text.
     void setPlace(std::optional<double> lat, std::optional<double> lng, std::optional<QString> placeId);
 
@@ -74,8 +78,7 @@ private:
     QLabel* m_addressError;
     QLabel* m_verified;
     QComboBox* m_timeKind;
-    QTimeEdit* m_time;
-    QTimeEdit* m_slotEnd;
+    QToolButton* m_timeClear;
     QLabel* m_timeLabel;
     QLineEdit* m_comment;
     QPushButton* m_save;

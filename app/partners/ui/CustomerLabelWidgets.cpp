@@ -288,8 +288,17 @@ SelectCustomerLabelsDialog::SelectCustomerLabelsDialog(ProviderContainer& accoun
         create->setAttribute(Qt::WA_DeleteOnClose);
         create->open();
     });
+    m_labelsSubscription = m_account.listen(customerLabelsProvider, [this] {
+        const auto& value = m_account.read(customerLabelsProvider);
+        if (!value.hasValue())
+            return;
+        m_all = value.value();
+        rebuildChips();
+    });
     rebuildChips();
 }
+
+SelectCustomerLabelsDialog::~SelectCustomerLabelsDialog() = default;
 
 void SelectCustomerLabelsDialog::toggle(const CustomerLabel& label)
 {

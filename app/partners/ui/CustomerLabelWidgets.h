@@ -82,14 +82,18 @@ class SelectCustomerLabelsDialog : public QDialog {
 public:
     SelectCustomerLabelsDialog(ProviderContainer& account, QList<CustomerLabel> all, QList<CustomerLabel> selected,
         QWidget* parent = nullptr);
+    ~SelectCustomerLabelsDialog() override;
 
     const QList<CustomerLabel>& selection() const { return m_selection; }
+    const QList<CustomerLabel>& labels() const { return m_all; }
     void toggle(const CustomerLabel& label);
 
 private:
     void rebuildChips();
 
     ProviderContainer& m_account;
+    // The company's labels as they load: a label created from this dialog is offered at once.
+    std::unique_ptr<ProviderSubscription> m_labelsSubscription;
     QList<CustomerLabel> m_all;
     QList<CustomerLabel> m_selection;
     QWidget* m_chips;

@@ -32,6 +32,8 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/PickersAndTiles.h"
+#include "core/ui/SystemAttachmentChooser.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
@@ -45,10 +47,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,10 +78,15 @@ public:
         opened.append(url);
         return true;
     }
-    Result openFile(const QString&) override { return {true, {}}; }
+    Result openFile(const QString& path) override
+    {
+        files.append(path);
+        return {true, {}};
+    }
     QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
     bool canOpen = true;
     QList<QUrl> opened;
+    QStringList files;
 };
 
 TEST(WorkersLayoutRules, WidthsPickTheLayouts)
@@ -125,7 +135,9 @@ protected:
         PageContext c;
         c.account = account.get();
         c.opener = &opener;
-        c.chooser = [this](QStringList, bool) -> QCoro::Task<QStringList> { co_return chosenFiles; };
+        c.chooser = systemChooser ? systemChooser : AttachmentChooser([this](QStringList, bool) -> QCoro::Task<QStringList> {
+            co_return chosenFiles;
+        });
         c.navigate = [this](const QString& location, bool push) {
             if (push)
                 pushed.append(location);
@@ -225,6 +237,8 @@ protected:
     DocumentSession session;
     RecordingOpener opener;
     QStringList chosenFiles;
+    // The application's own file dialog in place of the listed files.
+    AttachmentChooser systemChooser;
     QStringList pushed;
     std::unique_ptr<QWidget> window;
 };
@@ -548,6 +562,123 @@ TEST_F(WorkersScreenTest, DriverAppCardSwitchesOnAndInvites)
     EXPECT_EQ(seed.value(u"select driver_account_email from public.workers where id = $1"_qs, Json::array({ivan.id.toStdString()})),
         u"ivan.petrov@example.com"_qs);
     window->grab().save(QDir(testing::screenshotDir()).filePath(u"worker-driver-app-light-en.png"_qs));
+}
+
+
+// The way a user uploads: the upload dialog, then the system's own file dialog, whose chosen file
+// becomes a stored document that the card lists.
+TEST_F(WorkersScreenTest, ADocumentChosenInTheFileDialogIsStoredAndListed)
+{
+    systemChooser = systemAttachmentChooser();
+    const Worker ivan = addWorker("Ivan Petrov", u"Driver"_qs);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(u"licence.pdf"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF-1.4 paper");
+    file.close();
+    auto* screen = open<WorkersScreen>(QSize(1280, 900));
+    ASSERT_TRUE(eventually([&] { return rowNames().size() == 1; }, 15000));
+    click(shownList("workerRows"), shownList("workerRows")->model()->index(0, 0));
+    WorkerDetailsPanel* panel = nullptr;
+    ASSERT_TRUE(eventually([&] { return (panel = screen->findChild<WorkerDetailsPanel*>()) != nullptr; }));
+    auto* documents = child<WorkerDocumentsSection>(panel, "workerDocumentsSection");
+    click(child<QPushButton>(documents, "documentUploadButton"));
+    WorkerDocumentUploadDialog* upload = nullptr;
+    ASSERT_TRUE(eventually([&] { return (upload = visibleTopLevel<WorkerDocumentUploadDialog>()) != nullptr; }));
+    upload->setExpiryDate(QDate::currentDate().addDays(200));
+    click(child<QPushButton>(upload, "documentChooseFiles"));
+    QFileDialog* files = nullptr;
+    ASSERT_TRUE(eventually([&] { return (files = visibleTopLevel<QFileDialog>()) != nullptr; }));
+    files->selectFile(file.fileName());
+    static_cast<QDialog*>(files)->accept();
+    ASSERT_TRUE(eventually([&] { return message() == u"Document uploaded successfully"_qs; }, 15000)) << message().toStdString();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.worker_documents where worker_id = $1"_qs,
+                  Json::array({ivan.id.toStdString()})),
+        u"1"_qs);
+    WorkerDocumentsSection* listed = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (auto* shown : window->findChildren<WorkerDocumentsSection*>())
+            if (shown->isVisible() && shown->findChildren<QWidget*>(u"workerDocumentCard"_qs).size() == 1)
+                listed = shown;
+        return listed != nullptr;
+    }, 15000));
+
+    // The document opens from its card: "Open document", and a tap on the card.
+    auto* open = listed->findChild<QToolButton*>(u"documentTileOpen"_qs);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->toolTip(), u"Open document"_qs);
+    click(open);
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 1; }, 15000));
+    QFile local(opener.files[0]);
+    ASSERT_TRUE(local.open(QIODevice::ReadOnly));
+    EXPECT_EQ(local.readAll(), QByteArray("%PDF-1.4 paper"));
+    EXPECT_TRUE(opener.files[0].endsWith(u".pdf"_qs));
+    auto* tile = listed->findChild<DocumentTile*>();
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
+    ASSERT_TRUE(eventually([&] { return opener.files.size() == 2; }, 15000));
+}
+
+// The screen reads the list afresh once its first frame is drawn, even while another view keeps
+// the list alive; so does the narrow screen when the window narrows to it. Searching, widening
+// again and a screen closed before its first frame read nothing.
+TEST_F(WorkersScreenTest, TheListIsReadAfreshWhenTheScreenStarts)
+{
+    addWorker("Ivan Petrov");
+    int loads = 0;
+    const auto keep = account->listen(workersStreamProvider, [&] {
+        if (account->read(workersStreamProvider).isLoading())
+            ++loads;
+    });
+    ASSERT_TRUE(eventually([&] { return account->read(workersStreamProvider).hasValue(); }, 15000));
+    const auto settled = [&] {
+        return eventually([&] { return account->read(workersStreamProvider).hasValue(); }, 15000);
+    };
+
+    {
+        WorkersScreen closed(context());
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 0) << "a screen closed before its first frame";
+
+    auto* screen = open<WorkersScreen>(QSize(1280, 900));
+    ASSERT_TRUE(eventually([&] { return loads == 1; }));
+    ASSERT_TRUE(settled());
+    account->set(workerSearchQueryProvider, u"Iv"_qs);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 1) << "a search reads nothing";
+
+    window->resize(500, 900);
+    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::narrow; }));
+    ASSERT_TRUE(eventually([&] { return loads == 2; })) << "the narrow screen starts";
+    ASSERT_TRUE(settled());
+    window->resize(1280, 900);
+    ASSERT_TRUE(eventually([&] { return screen->currentLayout() == WorkersLayout::wide; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(loads, 2) << "widening starts nothing";
+}
+
+// A dialog's messages go once their field is changed, and the dialog grows to show them with all
+// its fields, without a scroll bar over them.
+TEST_F(WorkersScreenTest, TheWorkerFormsMessagesGoWhenFixedAndFitTheDialog)
+{
+    window = testing::makeWindow(QSize(1280, 900));
+    window->show();
+    auto* form = new WorkerFormDialog(*account, std::nullopt, std::nullopt, window.get());
+    form->show();
+    QTest::keyClicks(child<QLineEdit>(form, "workerPhoneField"), u"12"_qs);
+    QTest::keyClicks(child<QLineEdit>(form, "workerEmailField"), u"georgi@"_qs);
+    click(child<QPushButton>(form, "workerFormAdd"));
+    for (const char* name : {"workerNameFieldError", "workerEmailFieldError"})
+        EXPECT_TRUE(child<QLabel>(form, name)->isVisible()) << name;
+    QCoreApplication::processEvents();
+    auto* scroll = form->findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "every field and message is in view";
+    QTest::keyClicks(child<QLineEdit>(form, "workerNameField"), u"Georgi"_qs);
+    EXPECT_FALSE(child<QLabel>(form, "workerNameFieldError")->isVisible()) << "the fixed field's message goes";
+    EXPECT_TRUE(child<QLabel>(form, "workerEmailFieldError")->isVisible()) << "the other stays until its field changes";
+    delete form;
 }
 
 } // namespace

@@ -78,14 +78,32 @@ WorkerFormField addField(QWidget* dialog, QGridLayout* grid, int row, int column
     field.error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(dialog).scheme.error)));
     field.error->hide();
     box->addWidget(field.error);
+    // A message is about the text it was given: a change of the text takes it away.
+    QObject::connect(field.edit, &QLineEdit::textChanged, field.error, &QLabel::hide);
     grid->addLayout(box, row, column, 1, span);
     return field;
+}
+
+// The dialog grows to show the messages under its fields: a scroll bar would hide the fields
+// below them.
+void growToShowMessages(QWidget* inside)
+{
+    QWidget* window = inside->window();
+    auto* scroll = window->findChild<QScrollArea*>();
+    if (!scroll || !scroll->widget())
+        return;
+    scroll->widget()->adjustSize();
+    const int missing = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+    if (missing > 0)
+        window->resize(window->width(), window->height() + missing);
 }
 
 bool showCheck(const WorkerFormField& field, const std::optional<TextPair>& message)
 {
     field.error->setText(message ? AppStrings::of(field.edit)(*message) : QString());
     field.error->setVisible(message.has_value());
+    if (message)
+        growToShowMessages(field.error);
     return !message;
 }
 

@@ -8,11 +8,14 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/PickersAndTiles.h"
 #include "core/ui/ThemeAccess.h"
+#include "documents/api/DocumentProviders.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
 #include "people/logic/WorkerViewRules.h"
 #include "people/ui/PeopleIcons.h"
+#include "people/ui/StoredDocumentFiles.h"
 #include "people/ui/WorkerViewPieces.h"
 
 #include <QComboBox>
@@ -90,12 +93,6 @@ QString dayText(QDate day)
     return QLocale(QLocale::English).toString(day, QStringLiteral("d MMM yyyy"));
 }
 
-// The stored object's own name: the last segment of the reference, without a query.
-QString storedObjectName(const QString& reference)
-{
-    QString path = reference.section(u'?', 0, 0);
-    return path.section(u'/', -1);
-}
 
 } // namespace
 
@@ -317,26 +314,20 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
             card->setProperty("documentId", document.id);
             auto* cardLayout = new QVBoxLayout(card);
             cardLayout->setContentsMargins(4, 4, 4, 4);
-            auto* top = new QHBoxLayout;
-            auto* fileIcon = new MaterialIconLabel(materialIcon::insertDriveFile, 20, card);
-            top->addWidget(fileIcon);
-            auto* names = new QVBoxLayout;
-            auto* titleLabel = new QLabel(workerDocumentTitle(document), card);
-            titleLabel->setObjectName(QStringLiteral("workerDocumentTitle"));
-            titleLabel->setTextFormat(Qt::PlainText);
-            names->addWidget(titleLabel);
-            auto* fileLabel = new QLabel(storedObjectName(document.fileUrl), card);
-            fileLabel->setTextFormat(Qt::PlainText);
-            fileLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
-            names->addWidget(fileLabel);
-            top->addLayout(names, 1);
-            auto* deleteButton = iconToolButton(QStringLiteral("workerDocumentDelete"), materialIcon::deleteOutline,
-                theme.scheme.error, strings(workerDocumentsSectionTexts::remove), card);
-            top->addWidget(deleteButton);
-            cardLayout->addLayout(top);
-            connect(deleteButton, &QToolButton::clicked, this, [this, document] {
-                startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [this, document] { return askToDelete(document); });
-            });
+            if (m_actions.files && m_actions.opener) {
+                // The shared stored-document card: Open and a tap on it open the file.
+                auto* tile = new DocumentTile(document.fileUrl, workerDocumentTitle(document), *m_actions.files, *m_actions.opener,
+                    [this, document] {
+                        startOwnedTask(this, QStringLiteral("workerDocumentDelete"), [this, document] { return askToDelete(document); });
+                    },
+                    card);
+                // The worker card's own names for the tile's title and delete button.
+                if (auto* title = tile->findChild<QLabel*>(QStringLiteral("documentTileTitle")))
+                    title->setObjectName(QStringLiteral("workerDocumentTitle"));
+                if (auto* remove = tile->findChild<QToolButton*>(QStringLiteral("documentTileDelete")))
+                    remove->setObjectName(QStringLiteral("workerDocumentDelete"));
+                cardLayout->addWidget(tile);
+            }
             if (document.expiryDate) {
                 const bool isOld = isExpired(document, today);
                 const bool isSoon = isExpiringSoon(document, today);
@@ -451,6 +442,10 @@ void WorkerDocumentsLoader::rebuild()
     const QDate today = m_context.account->clock().now().toDateTime().toLocalTime().date();
     WorkerDocumentsSection::Actions actions;
     actions.chooser = m_context.chooser;
+    if (!m_files)
+        m_files = std::make_unique<StoredDocumentFiles>(m_context.account->read(companyDocumentStorageProvider));
+    actions.files = m_files.get();
+    actions.opener = m_context.opener;
     actions.upload = [this](WorkerDocumentRequest request, QList<PickedAttachmentFile> files) {
         return upload(std::move(request), std::move(files));
     };

@@ -29,7 +29,9 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class DocumentFileSource;
 class ProviderSubscription;
+class SystemOpener;
 
 struct WorkerDocumentRequest {
     WorkerDocumentType type = WorkerDocumentType::drivingLicense;
@@ -68,6 +70,9 @@ public:
         std::function<QCoro::Task<int>(WorkerDocumentRequest, QList<PickedAttachmentFile>)> upload;
         std::function<void(QString documentId)> remove;
         AttachmentChooser chooser;
+        // Where a document card's Open and tap fetch the file and hand it to the system.
+        DocumentFileSource* files = nullptr;
+        SystemOpener* opener = nullptr;
     };
     WorkerDocumentsSection(QList<WorkerDocument> documents, QDate today, Actions actions, QWidget* parent = nullptr);
     void setDocuments(QList<WorkerDocument> documents);
@@ -99,6 +104,7 @@ private:
 
     PageContext m_context;
     Worker m_worker;
+    std::unique_ptr<DocumentFileSource> m_files;
     std::unique_ptr<ProviderSubscription> m_subscription;
     QVBoxLayout* m_layout;
     WorkerDocumentsSection* m_section = nullptr;

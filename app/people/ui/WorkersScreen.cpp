@@ -114,9 +114,20 @@ WorkersScreen::WorkersScreen(PageContext context, QWidget* parent) : QWidget(par
     ProviderContainer& account = *m_context.account;
     m_controller = &account.read(workerMutationProvider);
     connect(m_controller, &WorkerMutationController::stateChanged, this, &WorkersScreen::showOutcome);
+    // A list that no one watched starts with a fresh read as this screen listens; one that another
+    // view kept alive is read afresh once the first frame is drawn.
+    const bool listAlive = account.exists(workersStreamProvider);
     m_listSubscription = account.listen(workersStreamProvider, [this] { refresh(); });
     m_querySubscription = account.listen(workerSearchQueryProvider, [this] { refresh(); });
     build();
+    if (listAlive)
+        scheduleWorkersRefresh();
+}
+
+void WorkersScreen::scheduleWorkersRefresh()
+{
+    // Dropped with the screen: a screen closed before its first frame leaves the list alone.
+    afterFirstFrame(this, [this] { m_context.account->invalidate(workersStreamProvider); });
 }
 
 WorkersScreen::~WorkersScreen() = default;
@@ -132,8 +143,12 @@ void WorkersScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     const WorkersLayout wanted = workersLayoutFor(width());
     if (wanted != m_layout) {
+        // The narrow form is a screen of its own, and its start reads the list afresh too.
+        const bool narrowStarts = wanted == WorkersLayout::narrow;
         m_layout = wanted;
         build();
+        if (narrowStarts)
+            scheduleWorkersRefresh();
     }
 }
 
@@ -357,9 +372,12 @@ void WorkersScreen::refresh()
         return;
     }
     if (!value.hasValue()) {
-        m_states->setCurrentIndex(loadingPage);
+        // A fresh read (the screen's start, a refresh) leaves the list shown until its answer.
+        if (!m_listShown)
+            m_states->setCurrentIndex(loadingPage);
         return;
     }
+    m_listShown = true;
     const QList<Worker>& all = value.value();
     if (all.isEmpty()) {
         m_states->setCurrentIndex(emptyPage);

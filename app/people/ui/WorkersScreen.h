@@ -50,6 +50,11 @@ protected:
 private:
     void build();
     void scheduleBuild();
+    // Reads the list afresh once the first frame is drawn: the list may be one that another view
+    // kept alive, and the screen's start is where a user expects the newest workers.
+    void scheduleWorkersRefresh();
+    // A list was shown: a later read keeps it on screen while it runs.
+    bool m_listShown = false;
     void refresh();
     void refreshNarrow(const QList<Worker>& all, const QList<Worker>& shown);
     void showOutcome();

@@ -184,6 +184,18 @@ TEST(AuditLabelsTest, LabelsAsTables)
         EXPECT_EQ(auditEntityLabel(key, Language::english), en) << key.toStdString();
         EXPECT_EQ(auditEntityLabel(key, Language::bulgarian), bg) << key.toStdString();
     }
+    // The actions are compared exactly: another case is humanised as an unknown key.
+    const std::tuple<QString, QString, QString> actions[] = {
+        {u"create"_qs, u"Created"_qs, u"Създадено"_qs}, {u"update"_qs, u"Updated"_qs, u"Обновено"_qs},
+        {u"delete"_qs, u"Deleted"_qs, u"Изтрито"_qs}, {u"read"_qs, u"Viewed"_qs, u"Прегледано"_qs},
+        {u"send"_qs, u"Sent"_qs, u"Изпратено"_qs}, {u"approve"_qs, u"Approved"_qs, u"Одобрено"_qs},
+        {u"reject"_qs, u"Rejected"_qs, u"Отхвърлено"_qs}, {u"validated"_qs, u"Checked"_qs, u"Проверено"_qs},
+        {u"DELETE"_qs, u"Delete"_qs, u"Delete"_qs},
+    };
+    for (const auto& [key, en, bg] : actions) {
+        EXPECT_EQ(auditActionLabel(key, Language::english), en) << key.toStdString();
+        EXPECT_EQ(auditActionLabel(key, Language::bulgarian), bg) << key.toStdString();
+    }
     const std::tuple<QString, QString> fields[] = {
         {u"updated_by"_qs, u"Actor"_qs}, {u"client_vat_number"_qs, u"VAT Number"_qs}, {u"bank_swift_code"_qs, u"SWIFT / BIC"_qs},
         {u"custom_vat_amount"_qs, u"VAT"_qs}, {u"unknown_field-name"_qs, u"Unknown Field Name"_qs}, {u"stops.city_name"_qs, u"Stops.city Name"_qs},

@@ -117,6 +117,12 @@ TEST_F(SettingsScreenTest, CompanyDetailsDialogAndDefaultCurrency)
     ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QWidget*>(u"editCompanyDetails"_qs) != nullptr; }));
 
     dialogPictures(*window, "editCompanyDetails", "companyDetailsDialog", u"settings-company-details-dialog"_qs);
+    EXPECT_TRUE(testing::child<QLabel>(screen, "companyVatChip")->text().startsWith(u"VAT: "_qs));
+    QStringList contactTexts;
+    for (const QLabel* label : testing::child(screen, "companyContactCard")->findChildren<QLabel*>())
+        contactTexts << label->text();
+    EXPECT_TRUE(contactTexts.contains(u"MOL (Materially Responsible Person)"_qs)) << contactTexts.join(u'|').toStdString();
+    EXPECT_TRUE(contactTexts.contains(u"Company Email"_qs));
 
     testing::click(screen->findChild<QWidget*>(u"editCompanyDetails"_qs));
     ASSERT_TRUE(testing::eventually([&] { return dialog() != nullptr; }));

@@ -5,11 +5,18 @@
 // and the personal profile are in SettingsScreenRoutingAndProfileTest.cpp.
 
 #include "core/runtime/Json.h"
+#include "core/shell/ReleaseVersion.h"
 #include "core/ui/MessageHost.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "settings/prefs/PreferenceProviders.h"
 #include "settings/tests/SettingsScreenFixture.h"
+#include "settings/ui/TwoLineMenuItemDelegate.h"
 #include "testing/TestSupport.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QImage>
+#include <QPainter>
 
 namespace quorvane {
 namespace {
@@ -165,7 +172,9 @@ TEST_F(SettingsScreenTest, TrafficBanAlertChipsSaveThroughTheServer)
     AppStrings::setScope(bgWindow.get(), Language::bulgarian);
     SettingsScreen* bgScreen = showSection(container, SettingsSection::general, *bgWindow);
     ASSERT_TRUE(testing::eventually([&] { return bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs) != nullptr; }));
-    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->text(), u"Известия за Germany"_qs);
+    // The country in Bulgarian too.
+    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->text(), u"Известия за Германия"_qs);
+    EXPECT_EQ(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-GB"_qs)->text(), u"Известия за Обединеното кралство"_qs);
     EXPECT_TRUE(bgScreen->findChild<QPushButton*>(u"trafficBanAlert-DE"_qs)->isChecked());
     picture(container, {{SettingsSection::general, "general-traffic-ban-alerts", true}, {SettingsSection::general, "general-traffic-ban-alerts", false}});
     account.reset();
@@ -182,12 +191,17 @@ TEST_F(SettingsScreenTest, InterfaceLanguageRowSavesTheLocale)
     SettingsScreen* screen = showSection(container, SettingsSection::general, *window);
     auto* choice = testing::child<QComboBox>(screen, "interfaceLanguageChoice");
     EXPECT_EQ(choice->currentText(), u"English"_qs);
+    // The build's one version, as the navigation shows it.
+    EXPECT_EQ(testing::child<QLabel>(screen, "settingsVersion")->text(), u"Version "_qs + currentAppVersion());
     EXPECT_EQ(choice->itemText(1), u"Български"_qs);
     QLabel* description = nullptr;
     for (QLabel* label : screen->findChildren<QLabel*>(u"settingsRowDescription"_qs))
         if (label->text() == u"English (English)"_qs)
             description = label;
     EXPECT_NE(description, nullptr);
+    // The English name is the open list's second line, not a tooltip.
+    ASSERT_NE(qobject_cast<TwoLineMenuItemDelegate*>(choice->itemDelegate()), nullptr);
+    EXPECT_EQ(choice->itemData(1, TwoLineMenuItemDelegate::detailRole).toString(), u"Bulgarian"_qs);
     SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
     choice->activated(1);
     ASSERT_TRUE(testing::eventually([&] { return status.state().phase == SettingsSavePhase::saved; }));
@@ -256,6 +270,9 @@ TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
     SettingsScreen* screen = showSection(container, SettingsSection::operations, *window);
     SettingsSaveStatusNotifier& status = container.read(settingsSaveStatusNotifierProvider);
     auto* gps = testing::child<QComboBox>(screen, "gpsMapModeChoice");
+    ASSERT_NE(qobject_cast<TwoLineMenuItemDelegate*>(gps->itemDelegate()), nullptr);
+    EXPECT_FALSE(gps->itemData(gps->findData(u"satellite"_qs), TwoLineMenuItemDelegate::detailRole).toString().isEmpty())
+        << "a map mode is described under its name";
     gps->activated(gps->findData(u"satellite"_qs));
     ASSERT_TRUE(testing::eventually([&] { return gps->currentData().toString() == u"satellite"_qs; }));
     EXPECT_EQ(preferences.values.value(u"gps_default_map_mode_"_qs + userId).toString(), u"satellite"_qs);
@@ -275,6 +292,41 @@ TEST_F(SettingsScreenTest, OperationsRowsAndSupportDiagnostics)
     const Json copied = parseJson(QApplication::clipboard()->text().toUtf8());
     EXPECT_EQ(copied["events"], Json::array());
     EXPECT_TRUE(copied.contains("app") && copied.contains("release"));
+}
+
+// An item with a detail is drawn on two lines, the detail under the label; one without keeps
+// the height of a plain item.
+TEST(TwoLineMenuItemDelegateTest, ADetailIsASecondLineUnderTheLabel)
+{
+    QComboBox combo;
+    combo.addItem(u"English"_qs);
+    combo.addItem(u"Български"_qs);
+    TwoLineMenuItemDelegate::setDetail(&combo, 1, u"Bulgarian"_qs);
+    auto* delegate = qobject_cast<TwoLineMenuItemDelegate*>(combo.itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    QStyleOptionViewItem option;
+    option.initFrom(combo.view());
+    option.font = combo.font();
+    const QModelIndex plain = combo.model()->index(0, 0);
+    const QModelIndex described = combo.model()->index(1, 0);
+    const QSize one = delegate->sizeHint(option, plain);
+    const QSize two = delegate->sizeHint(option, described);
+    EXPECT_GE(two.height(), one.height() + QFontMetrics(combo.font()).height() / 2);
+
+    // Something is drawn in the lower half of the described item: its second line.
+    QImage image(QSize(240, two.height()), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        option.rect = image.rect();
+        option.palette.setColor(QPalette::Base, Qt::white);
+        delegate->paint(&painter, option, described);
+    }
+    int inked = 0;
+    for (int y = image.height() / 2 + 1; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += image.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+    EXPECT_GT(inked, 10);
 }
 
 } // namespace

@@ -7,6 +7,10 @@
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/SettingsHub.h"
 
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QSet>
+
 namespace quorvane {
 namespace {
 
@@ -116,6 +120,16 @@ TEST_F(SettingsScreenTest, DriverSeesNoAuditTrailAndAnchorsScroll)
     general->show();
     EXPECT_TRUE(general->scrollToAnchor(u"language"_qs));
     EXPECT_FALSE(general->scrollToAnchor(u"no-such-group"_qs));
+    // The scroll is animated: 280 ms on an ease-out cubic, ending at its target.
+    QPropertyAnimation* scroll = general->anchorScroll();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->duration(), 280);
+    EXPECT_EQ(scroll->easingCurve().type(), QEasingCurve::BezierSpline);
+    EXPECT_NEAR(scroll->easingCurve().valueForProgress(0.5), QEasingCurve(QEasingCurve::OutCubic).valueForProgress(0.5), 0.05);
+    auto* bar = qobject_cast<QScrollBar*>(scroll->targetObject());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return scroll->state() == QAbstractAnimation::Stopped; }));
+    EXPECT_EQ(bar->value(), scroll->endValue().toInt());
     // The account ends before the client it was built on, as in the application.
     account.reset();
     app.reset();
@@ -197,7 +211,44 @@ TEST_F(SettingsScreenTest, CompanySetUpCardPictures)
     testing::click(testing::child(screen, "vatSetupSave"));
     EXPECT_EQ(testing::child<QLabel>(screen, "vatSetupNumberError")->text(), u"Invalid VAT format (e.g. NL123456789B01)"_qs);
     EXPECT_FALSE(testing::child<VatSetupForm>(screen, "vatSetupForm")->isSaving());
+    EXPECT_EQ(testing::child<QLabel>(screen, "companySetupCurrencyInfo")->text(),
+        u"Your default currency will be automatically set based on your country."_qs);
     picture(container, {{SettingsSection::company, "company-setup", true}, {SettingsSection::company, "company-setup", false}});
+
+    // A failed load: the error view with its title and "Retry", which loads again.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_profiles"}, {"code", "42501"}});
+    CompanyProfileController& controller = container.read(companyProfileControllerProvider);
+    runTask(controller.load());
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateError>(controller.state()));
+    screen = showSection(container, SettingsSection::company, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyProfileErrorTitle"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyProfileErrorTitle")->text(), u"Error loading company profile"_qs);
+    EXPECT_EQ(testing::child<QPushButton>(screen, "companyProfileRetry")->text(), u"Retry"_qs);
+    picture(container, {{SettingsSection::company, "company-error", true}});
+    seed.clearFaults();
+    testing::click(testing::child(screen, "companyProfileRetry"));
+    ASSERT_TRUE(testing::eventually([&] { return std::holds_alternative<CompanyProfileStateEmpty>(controller.state()); }));
+}
+
+// The hub's cards stand two a row from 720 px of width on, and one a row below.
+TEST_F(SettingsScreenTest, TheHubsCardsFollowItsWidth)
+{
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    auto window = testing::makeWindow(QSize(1300, 800));
+    SettingsScreen* screen = showSection(container, SettingsSection::overview, *window);
+    const auto columns = [&] {
+        QSet<int> lefts;
+        for (QWidget* card : screen->findChildren<QWidget*>())
+            if (card->objectName().startsWith(u"settingsCard-"_qs) && card->isVisible())
+                lefts.insert(card->mapTo(screen, QPoint(0, 0)).x());
+        return lefts.size();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return columns() == 2; }));
+    screen->resize(900, 800);
+    ASSERT_TRUE(testing::eventually([&] { return columns() == 1; })) << "the hub is narrower than 720 px";
+    screen->resize(1300, 800);
+    ASSERT_TRUE(testing::eventually([&] { return columns() == 2; }));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
@@ -24,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -311,31 +313,51 @@ void CompanySectionView::rebuild()
     if (m_setup && !std::holds_alternative<CompanyProfileStateEmpty>(state) && !m_setup->isSaving())
         m_setup->deleteLater();
 
+    const AppTheme& theme = themeOf(this);
+    const auto centred = [](QLabel* label) {
+        label->setAlignment(Qt::AlignHCenter);
+        label->setWordWrap(true);
+        return label;
+    };
     if (std::holds_alternative<CompanyProfileStateLoading>(state)) {
-        column->addWidget(settingsMutedLabel(strings({"Loading", "Зареждане"}), m_body));
+        column->addWidget(busyBar(QStringLiteral("companyProfileLoading"), m_body), 0, Qt::AlignHCenter);
     } else if (const auto* error = std::get_if<CompanyProfileStateError>(&state)) {
-        QLabel* message = settingsMutedLabel(error->message, m_body);
+        column->addWidget(settingsIconLabel(materialIcon::errorOutline, 48, theme.scheme.error, m_body), 0, Qt::AlignHCenter);
+        QLabel* title = centred(settingsTitleLabel(strings({"Error loading company profile", "Грешка при зареждане на профила на фирмата"}),
+            15, m_body));
+        title->setObjectName(QStringLiteral("companyProfileErrorTitle"));
+        column->addWidget(title);
+        QLabel* message = centred(settingsMutedLabel(error->message, m_body));
         message->setObjectName(QStringLiteral("companyProfileError"));
         column->addWidget(message);
-        auto* retry = variantButton(QStringLiteral("companyProfileRetry"), strings({"Try Again", "Опитайте отново"}), "outlined", m_body);
+        auto* retry = variantButton(QStringLiteral("companyProfileRetry"), strings({"Retry", "Опитай отново"}), "outlined", m_body);
+        retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
         connect(retry, &QPushButton::clicked, this, [&controller] {
             startOwnedTask(&controller, QStringLiteral("companyProfileLoad"), [&controller] { return controller.load(); });
         });
-        column->addWidget(retry, 0, Qt::AlignLeft);
+        column->addWidget(retry, 0, Qt::AlignHCenter);
     } else if (std::holds_alternative<CompanyProfileStateEmpty>(state)) {
         QFrame* card = settingsCard(m_body, QStringLiteral("companySetupCard"));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(20, 20, 20, 20);
-        cardLayout->addWidget(settingsTitleLabel(strings({"Set Up Your Company Profile", "Настройте фирмения си профил"}), 17, card));
+        cardLayout->addWidget(settingsTitleLabel(strings({"Set Up Your Company Profile", "Настройте профила на фирмата"}), 17, card));
         cardLayout->addWidget(settingsMutedLabel(
             strings({"Enter your EU VAT number to automatically import your company details from the VIES database.",
                 "Въведете вашия ДДС номер от ЕС, за да импортирате автоматично данните на фирмата от базата данни VIES."}),
             card));
         if (!m_setup)
-            m_setup = new VatSetupForm(m_account, card);
+            m_setup = new VatSetupForm(m_account, card, m_compact);
         m_setup->setParent(card);
         cardLayout->addWidget(m_setup);
         m_setup->show();
+        auto* currencyInfo = new QHBoxLayout;
+        currencyInfo->addWidget(settingsIconLabel(materialIcon::infoOutline, 16, theme.scheme.onSurfaceVariant, card));
+        QLabel* currencyLine = settingsMutedLabel(strings({"Your default currency will be automatically set based on your country.",
+                                                             "Валутата по подразбиране ще бъде зададена автоматично според вашата държава."}),
+            card);
+        currencyLine->setObjectName(QStringLiteral("companySetupCurrencyInfo"));
+        currencyInfo->addWidget(currencyLine, 1);
+        cardLayout->addLayout(currencyInfo);
         column->addWidget(card);
     } else if (const auto* success = std::get_if<CompanyProfileStateSuccess>(&state)) {
         const CompanyProfile& profile = success->profile;
@@ -350,7 +372,8 @@ void CompanySectionView::rebuild()
         name->setAlignment(Qt::AlignHCenter);
         headerLayout->addWidget(name);
         if (!profile.vatNumber.isEmpty()) {
-            auto* vat = new QLabel(strings({"VAT: ", "ДДС: "}) + profile.vatNumber, header);
+            // "VAT: " in both languages: the chip names the field as it is printed on documents.
+            auto* vat = new QLabel(u"VAT: "_qs + profile.vatNumber, header);
             vat->setObjectName(QStringLiteral("companyVatChip"));
             vat->setStyleSheet(QStringLiteral("font-family: monospace;"));
             headerLayout->addWidget(vat, 0, Qt::AlignHCenter);
@@ -398,9 +421,10 @@ void CompanySectionView::rebuild()
                 {{"Enter company email", "Въведете имейл на фирмата"}, {"Email saved", "Имейлът е запазен"},
                     {"Error saving email: ", "Грешка при запазване на имейла: "}},
                 clock, [&controller](QString text) { return saveCompanyEmail(&controller, std::move(text)); }, this);
-        contactLayout->addWidget(settingsRow(materialIcon::personOutline, strings({"MOL", "МОЛ"}),
+        contactLayout->addWidget(settingsRow(materialIcon::personOutline,
+            strings({"MOL (Materially Responsible Person)", "МОЛ (Материално отговорно лице)"}),
             strings({"Responsible person", "Материално отговорно лице"}), holding(m_mol), contact));
-        contactLayout->addWidget(settingsRow(icons::email, strings({"Company Email", "Фирмен имейл"}),
+        contactLayout->addWidget(settingsRow(icons::email, strings({"Company Email", "Имейл на фирмата"}),
             strings({"Used on documents and e-mails", "Използва се в документи и имейли"}), holding(m_email), contact));
         m_mol->setStored(profile.molName.value_or(QString()), owner);
         m_email->setStored(profile.email.value_or(QString()), owner);

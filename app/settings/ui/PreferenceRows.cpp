@@ -14,6 +14,7 @@
 #include "core/util/RoutingCountries.h"
 #include "settings/ui/InvoiceReminderViews.h"
 #include "settings/ui/SettingsWidgets.h"
+#include "settings/ui/TwoLineMenuItemDelegate.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,7 +133,7 @@ SettingsChoiceRow::SettingsChoiceRow(const QString& objectName, char16_t icon, c
     for (const PreferenceChoice& choice : choices) {
         m_combo->addItem(choice.label, choice.value);
         if (!choice.detail.isEmpty())
-            m_combo->setItemData(m_combo->count() - 1, choice.detail, Qt::ToolTipRole);
+            TwoLineMenuItemDelegate::setDetail(m_combo, m_combo->count() - 1, choice.detail);
     }
     layout->addWidget(settingsRow(icon, title, QString(), m_combo, this));
     show(holder.value());
@@ -277,7 +278,7 @@ TrafficBanAlertChips::TrafficBanAlertChips(ProviderContainer& account, QWidget* 
                       .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.secondaryContainer),
                           cssColor(theme.scheme.onSecondaryContainer)));
     for (const RoutingCountry& country : routingCountries()) {
-        const QString label = strings.language() == Language::bulgarian ? QStringLiteral("Известия за ") + country.name
+        const QString label = strings.language() == Language::bulgarian ? QStringLiteral("Известия за ") + country.bulgarianName
                                                                          : country.name + QStringLiteral(" alerts");
         auto* chip = new QPushButton(label, this);
         chip->setObjectName(QStringLiteral("trafficBanAlert-") + country.iso2);

@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/ReleaseVersion.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
@@ -110,6 +111,12 @@ void SettingsHub::build(ProviderContainer* account, QObject* owner)
             if (d.section != SettingsSection::overview)
                 addCard(d, grid, index++, 2);
         layout->addLayout(grid);
+        m_grid = grid;
+        m_cards.clear();
+        for (int i = 0; i < grid->count(); ++i)
+            m_cards.append(grid->itemAt(i)->widget());
+        m_columns = 2;
+        arrangeCards();
     } else {
         for (SettingsDestinationGroup group :
              {SettingsDestinationGroup::workspace, SettingsDestinationGroup::preferences, SettingsDestinationGroup::governance}) {
@@ -144,7 +151,8 @@ void SettingsHub::build(ProviderContainer* account, QObject* owner)
         signOutHint->setObjectName(QStringLiteral("settingsHubSignOutSubtitle"));
         signOutHint->setAlignment(Qt::AlignCenter);
         layout->addWidget(signOutHint);
-        QLabel* version = settingsMutedLabel(strings({"Version 1.0.0", "Версия 1.0.0"}), this);
+        QLabel* version = settingsMutedLabel(strings({"Version ", "Версия "}) + currentAppVersion(), this);
+        version->setObjectName(QStringLiteral("settingsHubVersion"));
         version->setAlignment(Qt::AlignCenter);
         layout->addWidget(version);
     }
@@ -185,6 +193,32 @@ void SettingsHub::refreshSummaries()
         label->setText(text);
         label->setVisible(!text.isEmpty());
     }
+}
+
+void SettingsHub::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrangeCards();
+}
+
+void SettingsHub::arrangeCards()
+{
+    if (!m_grid)
+        return;
+    const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+    const int columns = width() - margins.left() - margins.right() >= 720 ? 2 : 1;
+    if (columns == m_columns)
+        return;
+    m_columns = columns;
+    for (const QPointer<QWidget>& card : m_cards)
+        if (card)
+            m_grid->removeWidget(card);
+    int index = 0;
+    for (const QPointer<QWidget>& card : m_cards)
+        if (card) {
+            m_grid->addWidget(card, index / columns, index % columns);
+            ++index;
+        }
 }
 
 } // namespace quorvane

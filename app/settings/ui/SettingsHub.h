@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class QGridLayout;
+
 namespace quorvane {
 
 class ProviderContainer;
@@ -30,14 +32,22 @@ public:
     // while both this hub and `owner`, whose code the callbacks run, exist.
     void build(ProviderContainer* account, QObject* owner);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refreshSummaries();
     void stopFollowing();
+    // Two cards a row from 720 px of width on, else one.
+    void arrangeCards();
 
     QList<SettingsDestination> m_destinations;
     bool m_compact;
     std::vector<std::pair<SettingsSection, QPointer<QLabel>>> m_summaries;
     std::vector<QMetaObject::Connection> m_follows;
+    QPointer<QGridLayout> m_grid;
+    QList<QPointer<QWidget>> m_cards;
+    int m_columns = 0;
 };
 
 } // namespace quorvane

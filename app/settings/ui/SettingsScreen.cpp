@@ -7,6 +7,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/ReleaseVersion.h"
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
@@ -22,6 +23,7 @@
 #include "settings/ui/RoutingProviderSetting.h"
 #include "settings/ui/SettingsHub.h"
 #include "settings/ui/SettingsWidgets.h"
+#include "settings/ui/TwoLineMenuItemDelegate.h"
 #include "team/api/TeamProviders.h"
 
 #include <QApplication>
@@ -36,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -49,7 +52,8 @@ namespace {
 constexpr char16_t kBugIcon = 0xe868;
 constexpr TextPair kSearchSettings{"Search settings", "Търсене в настройките"};
 constexpr TextPair kSignOut{"Sign Out", "Изход"};
-constexpr TextPair kVersion{"Version 1.0.0", "Версия 1.0.0"};
+// Followed by the build's version, the one the navigation shows.
+constexpr TextPair kVersion{"Version ", "Версия "};
 
 QPushButton* searchButton(QWidget* parent, const AppStrings& strings, bool fullWidth)
 {
@@ -276,7 +280,9 @@ QWidget* SettingsScreen::buildSidebar()
     signOutButton->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     connect(signOutButton, &QPushButton::clicked, this, [this] { startOwnedTask(this, QStringLiteral("settingsSignOut"), [this] { return signOut(); }); });
     layout->addWidget(signOutButton);
-    layout->addWidget(settingsMutedLabel(strings(kVersion), sidebar));
+    QLabel* version = settingsMutedLabel(strings(kVersion) + currentAppVersion(), sidebar);
+    version->setObjectName(QStringLiteral("settingsVersion"));
+    layout->addWidget(version);
     return sidebar;
 }
 
@@ -475,7 +481,7 @@ QWidget* SettingsScreen::buildGeneralSection()
     languages->setMinimumWidth(180);
     languages->addItem(QStringLiteral("English"), QStringLiteral("en"));
     languages->addItem(QStringLiteral("Български"), QStringLiteral("bg"));
-    languages->setItemData(1, QStringLiteral("Bulgarian"), Qt::ToolTipRole);
+    TwoLineMenuItemDelegate::setDetail(languages, 1, QStringLiteral("Bulgarian"));
     const bool bulgarianShown = strings.localeName() == u"bg";
     languages->setCurrentIndex(bulgarianShown ? 1 : 0);
     connect(languages, &QComboBox::activated, this, [this, languages](int index) {
@@ -600,9 +606,23 @@ bool SettingsScreen::scrollToAnchor(const QString& anchor)
     for (QWidget* w = block->parentWidget(); w; w = w->parentWidget()) {
         if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
             const QPoint at = block->mapTo(scroll->widget(), QPoint(0, 0));
-            // The group lands at 8 % of the view from the top.
-            const int target = std::max(0, at.y() - int(scroll->viewport()->height() * 0.08));
-            scroll->verticalScrollBar()->setValue(target);
+            // The group lands at 8 % of the view from the top, in 280 ms on an ease-out cubic.
+            QScrollBar* bar = scroll->verticalScrollBar();
+            const int target = std::clamp(at.y() - int(scroll->viewport()->height() * 0.08), 0, bar->maximum());
+            if (m_anchorScroll)
+                m_anchorScroll->stop();
+            else
+                m_anchorScroll = new QPropertyAnimation(this);
+            m_anchorScroll->setObjectName(QStringLiteral("settingsAnchorScroll"));
+            m_anchorScroll->setTargetObject(bar);
+            m_anchorScroll->setPropertyName("value");
+            m_anchorScroll->setDuration(280);
+            QEasingCurve easeOutCubic(QEasingCurve::BezierSpline);
+            easeOutCubic.addCubicBezierSegment(QPointF(0.215, 0.61), QPointF(0.355, 1.0), QPointF(1.0, 1.0));
+            m_anchorScroll->setEasingCurve(easeOutCubic);
+            m_anchorScroll->setStartValue(bar->value());
+            m_anchorScroll->setEndValue(target);
+            m_anchorScroll->start();
             return true;
         }
     }

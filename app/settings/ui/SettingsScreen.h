@@ -8,6 +8,7 @@
 #include "settings/shell/SettingsSections.h"
 
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -42,8 +43,10 @@ public:
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     // Puts the error reporter's recent events on the clipboard and says so.
     void copySupportDiagnostics();
-    // Scrolls the group of `anchor` into view (no effect for an anchor no group carries).
+    // Scrolls the group of `anchor` into view, animated (no effect for an anchor no group carries).
     bool scrollToAnchor(const QString& anchor);
+    // The running or last anchor scroll, none before the first.
+    QPropertyAnimation* anchorScroll() const { return m_anchorScroll; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -71,6 +74,7 @@ private:
     bool m_hasUnsavedChanges = false;
     QList<SettingsSection> m_shownSections;
     QPointer<QWidget> m_body;
+    QPointer<QPropertyAnimation> m_anchorScroll;
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
 };
 

@@ -47,7 +47,8 @@ std::optional<QString> vatSetupFormatError(const QString& text, bool english)
     return std::nullopt;
 }
 
-VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
+VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent, bool compact)
+    : QWidget(parent), m_account(account), m_compact(compact)
 {
     setObjectName(QStringLiteral("vatSetupForm"));
     const AppStrings& s = AppStrings::of(parent ? parent : this);
@@ -170,6 +171,12 @@ QCoro::Task<void> VatSetupForm::runSetUp(QString vat, std::optional<QString> add
             host->showMessage(s.isEnglish() ? QStringLiteral("Profile updated. Currency set to %1 based on your country.").arg(*currency)
                                             : QStringLiteral("Профилът е актуализиран. Валутата е зададена на %1 според вашата държава.").arg(*currency),
                 MessageHost::Tone::primary);
+    } else if (!m_compact) {
+        // Stored, and read back without a country (or not read back at all): the set-up itself
+        // succeeded, and says so.
+        if (MessageHost* host = MessageHost::of(this))
+            host->showMessage(s({"Company profile updated successfully", "Профилът на фирмата е актуализиран успешно"}),
+                MessageHost::Tone::success);
     }
     setSaving(false);
 }

@@ -28,7 +28,8 @@ std::optional<QString> vatSetupFormatError(const QString& text, bool english);
 class VatSetupForm : public QWidget {
     Q_OBJECT
 public:
-    explicit VatSetupForm(ProviderContainer& account, QWidget* parent = nullptr);
+    // The compact layout shows no message of a set-up that stored no country.
+    explicit VatSetupForm(ProviderContainer& account, QWidget* parent = nullptr, bool compact = false);
 
     bool isSaving() const { return m_saving; }
     bool showsManualDetails() const { return m_showManual; }
@@ -47,6 +48,7 @@ private:
     QLineEdit* m_name;
     QLineEdit* m_address;
     QPushButton* m_save;
+    bool m_compact = false;
     bool m_saving = false;
     bool m_showManual = false;
     AsyncGuard m_guard;

@@ -220,6 +220,16 @@ TEST_F(OnboardingScreenTest, JoinCardAndCreateCardRules)
     EXPECT_EQ(banner->text(), u"Enter a valid EU VAT number to continue."_qs);
     EXPECT_TRUE(viesCalls.isEmpty());
 
+    // A refused number leaves the focus in the field, not on Sign Out.
+    window->activateWindow();
+    vat->clear();
+    QTest::keyClicks(vat, u"BG000000000"_qs);
+    vies.valid = false;
+    testing::click(testing::child<QPushButton>(screen, "onboardingCreate"));
+    ASSERT_TRUE(testing::eventually([&] { return !screen->isCreatingCompany() && !banner->text().isEmpty(); }));
+    EXPECT_EQ(QApplication::focusWidget(), vat);
+    viesCalls.clear();
+
     // VIES knows the name but not the address: the manual fields ask for it.
     vat->clear();
     QTest::keyClicks(vat, u"bg 123.456.789"_qs);
@@ -266,12 +276,21 @@ TEST(TeamSheetsTest, InvitationFormSendsOnlyAUsableAddressTrimmedWithTheChosenRo
     ASSERT_TRUE(testing::eventually([&] { return window->findChild<QLineEdit*>(u"inviteEmail"_qs) != nullptr; }));
     auto* email = window->findChild<QLineEdit*>(u"inviteEmail"_qs);
     auto* send = window->findChild<QPushButton*>(u"inviteSend"_qs);
-    for (const QString& unusable : {QString(), u"   "_qs, u"colleague.example.bg"_qs}) {
+    // An unusable address says why, until it is changed.
+    const std::pair<QString, QString> unusables[] = {{QString(), u"Enter your email address."_qs},
+        {u"   "_qs, u"Enter your email address."_qs}, {u"colleague.example.bg"_qs, u"Enter a valid email address."_qs}};
+    for (const auto& [unusable, why] : unusables) {
         email->setText(unusable);
         testing::click(send);
         QTest::qWait(0);
         EXPECT_FALSE(answer.has_value()) << unusable.toStdString();
+        auto* error = window->findChild<QLabel*>(u"inviteEmailError"_qs);
+        ASSERT_NE(error, nullptr);
+        EXPECT_TRUE(error->isVisible()) << unusable.toStdString();
+        EXPECT_EQ(error->text(), why);
     }
+    email->setText(u"ana"_qs);
+    EXPECT_FALSE(window->findChild<QLabel*>(u"inviteEmailError"_qs)->isVisible());
     testing::click(window->findChild<QPushButton*>(u"inviteRole_admin"_qs));
     EXPECT_EQ(window->findChild<QLabel*>(u"inviteRoleInfo"_qs)->text(), u"Admins can invite and manage team members"_qs);
     testing::click(window->findChild<QPushButton*>(u"inviteRole_member"_qs));
@@ -291,6 +310,22 @@ TEST(TeamSheetsTest, InvitationFormSendsOnlyAUsableAddressTrimmedWithTheChosenRo
     testing::click(window->findChild<QWidget*>(u"bottomSheetClose"_qs));
     ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
     EXPECT_EQ(*answer, std::nullopt);
+}
+
+// The wide layout's invitation dialog is wide enough for its form, and an empty address says so.
+TEST(TeamSheetsTest, TheInvitationDialogIsWideAndNamesAMissingAddress)
+{
+    testing::ensureFonts();
+    auto window = themedWindow(kVariants[0], QSize(900, 760));
+    window->show();
+    auto* dialog = new InviteMemberDialog(window.get());
+    dialog->show();
+    EXPECT_GE(dialog->width(), 440);
+    testing::click(testing::child<QPushButton>(dialog, "inviteSend"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(dialog, "inviteEmailError")->text(), u"Enter your email address."_qs);
+    EXPECT_TRUE(testing::child<QLabel>(dialog, "inviteEmailError")->isVisible());
+    delete dialog;
 }
 
 TEST(TeamSheetsTest, MemberActionsFollowTheRole)
@@ -407,6 +442,27 @@ protected:
     QStringList messages;
 };
 
+// A members list that failed to load stays failed until the refresh control loads it again.
+TEST_F(TeamFlowTest, TheRefreshControlLoadsAFailedListAgain)
+{
+    Account owner = signUp();
+    TeamRepository ownerTeam(*owner.client);
+    runTask(ownerTeam.createCompanyFromVat(u"Sofia"_qs, u"Refresh Freight"_qs, u"BG175074752"_qs));
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_members"}, {"code", "42501"}});
+    open(owner);
+    auto window = themedWindow(kVariants[0]);
+    auto* team = new TeamManagementView(*owner.account, teamPrompts(), window.get());
+    team->resize(window->size());
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return team->findChild<QWidget*>(u"membersError"_qs) != nullptr; }, 10000));
+    seed.clearFaults();
+    auto* refresh = testing::child<QToolButton>(team, "teamRefresh");
+    EXPECT_EQ(refresh->toolTip(), u"Refresh"_qs);
+    testing::click(refresh);
+    ASSERT_TRUE(testing::eventually([&] { return testing::child(team, "membersList")->isVisible(); }, 10000));
+    EXPECT_EQ(team->findChild<QWidget*>(u"membersError"_qs), nullptr);
+}
+
 TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
 {
     // 1. A new user creates a company from its VAT number (VIES answers valid with details).
@@ -480,6 +536,9 @@ TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
         window->show();
         ASSERT_TRUE(testing::eventually([&] { return screen->invitation().has_value(); }, 10000));
         EXPECT_TRUE(screen->invitation()->companyName.has_value());
+        EXPECT_EQ(testing::child<QLabel>(screen, "invitationCodeLabel")->text(),
+            v.language == Language::english ? u"Invitation Code"_qs : u"Код за покана"_qs);
+        EXPECT_EQ(testing::child<QLineEdit>(screen, "invitationCode")->actions().size(), 1) << "the key icon in front";
         picture(window.get(), u"accept_invitation_"_qs + v.suffix());
         if (v.dark && v.language == Language::bulgarian) {
             testing::click(testing::child<QPushButton>(screen, "acceptInvitation"));

@@ -29,6 +29,7 @@ constexpr TextPair kTitle{"Join Company", "Присъединяване към �
 constexpr TextPair kHeading{"Enter Invitation Code", "Въведете код за покана"};
 constexpr TextPair kSubtitle{"Enter the 8-character code from your invitation email", "Въведете 8-символния код от имейла с поканата"};
 constexpr TextPair kCodeHint{"e.g., ABCD1234", "напр. ABCD1234"};
+constexpr TextPair kInvitationCodeLabel{"Invitation Code", "Код за покана"};
 constexpr TextPair kDetails{"Invitation Details", "Данни за поканата"};
 constexpr TextPair kCompany{"Company", "Фирма"};
 constexpr TextPair kRole{"Role", "Роля"};
@@ -82,10 +83,14 @@ AcceptInvitationScreen::AcceptInvitationScreen(AcceptInvitationPorts ports, std:
     m_subtitle->setWordWrap(true);
     layout->addWidget(m_subtitle);
 
+    m_codeLabel = new QLabel(column);
+    m_codeLabel->setObjectName(QStringLiteral("invitationCodeLabel"));
+    layout->addWidget(m_codeLabel);
     auto* codeRow = new QHBoxLayout;
     m_code = new QLineEdit(column);
     m_code->setObjectName(QStringLiteral("invitationCode"));
     m_code->setMinimumHeight(40);
+    m_code->addAction(materialIconOf(teamIcons::key, themeOf(this).scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     installCodeInputRules(m_code, 8);
     connect(m_code, &QLineEdit::returnPressed, this, &AcceptInvitationScreen::lookUpInvitationCode);
     codeRow->addWidget(m_code, 1);
@@ -279,6 +284,7 @@ void AcceptInvitationScreen::refresh()
     m_title->setText(s(kHeading));
     m_subtitle->setText(s(kSubtitle));
     m_code->setPlaceholderText(s(kCodeHint));
+    m_codeLabel->setText(s(kInvitationCodeLabel));
     m_search->setVisible(!m_lookingUp);
     m_searching->setVisible(m_lookingUp);
     m_error->setVisible(m_errorMessage.has_value());

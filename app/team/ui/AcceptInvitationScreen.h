@@ -68,6 +68,7 @@ private:
     CompactPageScaffold* m_frame;
     QLabel* m_title;
     QLabel* m_subtitle;
+    QLabel* m_codeLabel = nullptr;
     QLineEdit* m_code;
     QToolButton* m_search;
     QProgressBar* m_searching;

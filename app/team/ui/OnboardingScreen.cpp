@@ -414,6 +414,9 @@ QCoro::Task<void> OnboardingScreen::runCreate()
         co_return;
     setCreating(false);
     m_gate->setErrorMessage(failure);
+    // The field, disabled while the number was checked, gave its focus away (to Sign Out, the
+    // next control): the number is what the user corrects next.
+    m_vat->setFocus(Qt::OtherFocusReason);
 }
 
 void OnboardingScreen::changeEvent(QEvent* event)

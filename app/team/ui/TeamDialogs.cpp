@@ -133,6 +133,13 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->addAction(materialIconOf(teamIcons::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(m_email);
+    m_emailError = new QLabel(owner);
+    m_emailError->setObjectName(QStringLiteral("inviteEmailError"));
+    m_emailError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
+    m_emailError->hide();
+    layout->addWidget(m_emailError);
+    // A message about an address goes once the address is changed.
+    connect(m_email, &QLineEdit::textChanged, m_emailError, &QLabel::hide);
     layout->addWidget(new QLabel(s(kDialogRole), owner));
     auto* roles = new QHBoxLayout;
     roles->setSpacing(tiles ? 12 : 0);
@@ -187,9 +194,23 @@ std::optional<std::pair<QString, QString>> InvitationForm::result() const
     return std::pair{*email, m_role};
 }
 
+std::optional<std::pair<QString, QString>> InvitationForm::submit()
+{
+    std::optional<std::pair<QString, QString>> chosen = result();
+    if (!chosen) {
+        const AppStrings& s = AppStrings::of(m_context);
+        m_emailError->setText(m_email->text().trimmed().isEmpty() ? s(TextPair{"Enter your email address.", "Въведете имейл адреса си."})
+                                                                  : s(TextPair{"Enter a valid email address.", "Въведете валиден имейл адрес."}));
+        m_emailError->show();
+    }
+    return chosen;
+}
+
 InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("inviteMemberDialog"));
+    // Wide enough for the address and the two role segments side by side.
+    setMinimumWidth(440);
     const AppStrings& s = AppStrings::of(parent);
     setWindowTitle(s(kInviteTitle));
     auto* layout = new QVBoxLayout(this);
@@ -209,7 +230,7 @@ InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
 
 void InviteMemberDialog::send()
 {
-    m_result = m_form->result();
+    m_result = m_form->submit();
     if (m_result)
         accept();
 }
@@ -232,7 +253,7 @@ InviteMemberSheet::InviteMemberSheet(QWidget* context)
 
 void InviteMemberSheet::send()
 {
-    const std::optional<std::pair<QString, QString>> result = m_form->result();
+    const std::optional<std::pair<QString, QString>> result = m_form->submit();
     if (!result)
         return;
     if (AppBottomSheet* sheet = enclosingSheet(this))

@@ -38,11 +38,15 @@ public:
     QString role() const { return m_role; }
     // The pair to send, none while the address is not usable.
     std::optional<std::pair<QString, QString>> result() const;
+    // The pair to send; while the address is not usable, none, and the field says why until it
+    // is changed.
+    std::optional<std::pair<QString, QString>> submit();
 
 private:
     void showRole();
     QWidget* m_context;
     QLineEdit* m_email;
+    QLabel* m_emailError;
     QList<QPushButton*> m_roles;
     QLabel* m_description;
     QString m_role = QStringLiteral("member");

@@ -177,15 +177,23 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts promp
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     m_membersTitle->setFont(bold);
+    // The desktop's pull-to-refresh: a failed load of either list is tried again from here.
+    m_refresh = iconToolButton(QStringLiteral("teamRefresh"), materialIcon::refresh, themeOf(this).scheme.primary, QString(), column);
+    connect(m_refresh, &QToolButton::clicked, this, &TeamManagementView::refreshTeamData);
     if (m_compact) {
         // The invite control leads the list, filled and at the right.
         m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "filled", column);
         m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.onPrimary, 18));
-        layout->addWidget(m_invite, 0, Qt::AlignRight);
+        auto* actions = new QHBoxLayout;
+        actions->addStretch(1);
+        actions->addWidget(m_refresh);
+        actions->addWidget(m_invite);
+        layout->addLayout(actions);
         layout->addWidget(m_membersTitle);
     } else {
         auto* header = new QHBoxLayout;
         header->addWidget(m_membersTitle, 1);
+        header->addWidget(m_refresh);
         m_invite = variantButton(QStringLiteral("inviteTeamMember"), QString(), "text", column);
         m_invite->setIcon(materialIconOf(teamIcons::personAdd, themeOf(this).scheme.primary, 18));
         header->addWidget(m_invite);
@@ -264,6 +272,7 @@ void TeamManagementView::rebuild()
     const AppStrings& s = AppStrings::of(this);
     m_membersTitle->setText(s(kMembers));
     m_invite->setText(s(kInvite));
+    m_refresh->setToolTip(s(TextPair{"Refresh", "Обнови"}));
     m_pendingTitle->setText(s(kPending));
 
     const AsyncValue<std::optional<CompanyMember>>& own = m_account.read(currentCompanyMemberProvider);

@@ -25,6 +25,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -85,6 +86,7 @@ private:
     std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
     QLabel* m_membersTitle;
     QPushButton* m_invite;
+    QToolButton* m_refresh = nullptr;
     QVBoxLayout* m_members;
     TeamMemberListModel* m_memberModel;
     ItemListView* m_memberList;

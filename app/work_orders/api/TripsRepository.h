@@ -151,6 +151,9 @@ public:
     QCoro::Task<Trip> updateTrip(TripSaveValues values, QString id, QString number,
         std::optional<Instant> expectedUpdatedAt, bool writeSupplierContractorId = false,
         bool alwaysWriteCustomerId = false);
+    // Fails with RevisionConflictError when the work order no longer carries the revision the
+    // editor loaded, so that a stale save can be refused before it writes anything else.
+    QCoro::Task<void> ensureTripRevision(QString id, Instant expectedUpdatedAt);
     // Marks every stop (or the one at `stopIndex`) done or not, under the revision check, and the
     // status with it (tripStatusForCompletedStops); read again and retried when another write
     // came between. "This activity no longer exists…" for an index without a stop.

@@ -455,6 +455,13 @@ QCoro::Task<Trip> TripEditorValidator::saveWorkOrderFromEditor(WorkOrderEditorFo
 
     const bool forwarder = form.isForwarder;
 
+    // A stale editor is refused before the typed parties and contact persons below are written:
+    // they would otherwise overwrite a colleague's values for a work order that is itself refused.
+    if (request.editedTripId && request.loadedTrip && request.loadedTrip->id == *request.editedTripId) {
+        const QString id = *request.editedTripId;
+        co_await repository.ensureTripRevision(id, request.loadedTrip->updatedAt);
+    }
+
     // Typed parties become customers, and their contact persons are stored, before the write.
     // The company of each contact is its customer's, where the picker holds it.
     std::optional<Customer> customer = m_container.read(editorCustomerProvider);

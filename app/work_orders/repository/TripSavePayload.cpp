@@ -275,6 +275,12 @@ Json buildTripUpdatePayload(const TripSaveValues& values, const Json& activities
     // Instants go out in UTC: a zone-less local time would be read as UTC by the backend.
     row["updated_at"] = updatedAt.toUtc().toIsoUtc().toStdString();
     placeSharedGroup(row, values, writeSupplierContractorId, alwaysWriteCustomerId);
+    // A goods list or customer the user emptied on a loaded work order is written as emptied:
+    // leaving the column alone would bring the old lines back on the next open.
+    if (values.goods && values.goods->isEmpty())
+        row["goods"] = Json::array();
+    if (alwaysWriteCustomerId)
+        row["customer_name"] = text(values.customerName);
     return row;
 }
 

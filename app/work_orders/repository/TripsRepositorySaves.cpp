@@ -150,6 +150,11 @@ QCoro::Task<Json> TripsRepository::updateTripRow(QString id, Json row, std::opti
     co_return co_await writeTripRowWithoutMissingEta(std::move(row), update);
 }
 
+QCoro::Task<void> TripsRepository::ensureTripRevision(QString id, Instant expectedUpdatedAt)
+{
+    co_await ensureRowRevision(m_client, id, kTrips, expectedUpdatedAt);
+}
+
 QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::optional<QString> number)
 {
     co_await ensureEncryptionReady();

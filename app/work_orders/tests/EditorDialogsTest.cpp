@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -68,6 +70,13 @@ TEST(GoodsDialogTest, AddsALineWithTheVolumeFollowingTheDimensions)
     EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-volume")->text(), u"14.400"_qs);
     QTest::keyClicks(namedChild<QLineEdit>(&dialog, "goods-weight"), u"1a2,5"_qs);
     EXPECT_EQ(namedChild<QLineEdit>(&dialog, "goods-weight")->text(), u"12,5"_qs) << "letters are refused";
+
+    // A pasted quantity keeps its digits.
+    auto* quantity = namedChild<QLineEdit>(&dialog, "goods-quantity");
+    quantity->clear();
+    QGuiApplication::clipboard()->setText(u"12 pallets"_qs);
+    quantity->paste();
+    EXPECT_EQ(quantity->text(), u"12"_qs);
 
     type(&dialog, "goods-quantity", u"0"_qs);
     namedChild<QPushButton>(&dialog, "goods-save")->click();

@@ -3,6 +3,7 @@
 // take what the save resolved), the save's follow-up steps in their order, contacts kept by a save
 // and matched on a load, and a loaded work order's vehicles and driver read back from the fleet.
 
+#include "core/backend/RevisionCheckedWrite.h"
 #include "domain/customers/CustomersRepository.h"
 #include "partners/api/CustomerProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -24,6 +25,17 @@ using testing::WorkOrderListPagesTest;
 using testing::runTask;
 using testing::valuesFor;
 using testing::waitUntil;
+
+// The customer "Rila Cargo" with its contact person Maria Ivanova (e-mail and phone stored).
+std::pair<Customer, CustomerContractor> rilaCargoWithMaria(CustomersRepository& customers)
+{
+    Customer fresh;
+    fresh.name = u"Rila Cargo"_qs;
+    const Customer rila = runTask(customers.createCustomer(fresh));
+    const CustomerContractor maria = runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Maria Ivanova"_qs, rila.id,
+        u"maria@rila.bg"_qs, u"+359 888 123 456"_qs));
+    return {rila, maria};
+}
 
 // A save through the customers' services: a typed party becomes a customer once (announced) and
 // is found by its name the next time, its contact person is stored with it, and the pickers take
@@ -210,11 +222,7 @@ TEST_F(WorkOrderListPagesTest, ContactsKeptBySaveAndMatchedOnLoad)
     openAccount({overrideCustomersRepository()});
     ProviderContainer& account = *this->account;
     CustomersRepository& customers = account.read(customersRepositoryProvider);
-    Customer fresh;
-    fresh.name = u"Rila Cargo"_qs;
-    const Customer rila = runTask(customers.createCustomer(fresh));
-    const CustomerContractor maria = runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Maria Ivanova"_qs, rila.id,
-        u"maria@rila.bg"_qs, u"+359 888 123 456"_qs));
+    const auto [rila, maria] = rilaCargoWithMaria(customers);
     runTask(customers.saveContractor(std::nullopt, std::nullopt, u"Georgi Dimitrov"_qs, rila.id, u"georgi@rila.bg"_qs,
         u"0888 999 000"_qs));
 
@@ -307,6 +315,69 @@ TEST_F(WorkOrderListPagesTest, ALoadedWorkOrdersVehiclesAndDriverComeFromTheFlee
     EXPECT_EQ(account.read(editorTruckPlateProvider), u"CB 7000 KX"_qs);
     EXPECT_EQ(account.read(editorTrailerProvider).value_or(Truck()).id, trailer);
     EXPECT_EQ(account.read(editorDriverProvider).value_or(Worker()).name, u"Petar Petrov"_qs);
+}
+
+// An edit of a loaded work order writes what the user cleared (every goods line deleted, the
+// customer removed) instead of leaving the stored values to come back on the next open; a stale
+// editor's save is refused before it creates a typed party or writes a contact person.
+TEST_F(WorkOrderListPagesTest, AnEditWritesWhatWasClearedAndAStaleEditWritesNothing)
+{
+    openAccount({overrideCustomersRepository()});
+    ProviderContainer& account = *this->account;
+    CustomersRepository& customers = account.read(customersRepositoryProvider);
+    const auto [rila, maria] = rilaCargoWithMaria(customers);
+    TripsRepository& repository = account.read(tripsRepositoryProvider);
+    TripEditorValidator validator(account, repository, TripEditorValidatorContext{userId}, {});
+
+    WorkOrderEditorForm form;
+    form.customerId = rila.id;
+    form.customerName = rila.name;
+    form.contractorId = maria.id;
+    form.contractorName = maria.contractorName;
+    form.contractorPhone = u"+359 888 123 456"_qs;
+    form.contractorEmail = u"maria@rila.bg"_qs;
+    Goods pallets;
+    pallets.id = u"g-1"_qs;
+    pallets.quantity = 12;
+    form.goods = {pallets};
+    WorkOrderSaveRequest request;
+    request.rows = valuesFor("x", "2026-12-22T08:00:00", "CB 1 AA").stops;
+    request.truckPlate = u"CB 5555 EE"_qs;
+    const Trip saved = runTask(validator.saveWorkOrderFromEditor(form, request));
+    ASSERT_EQ(saved.goods.value_or(QList<Goods>()).size(), 1);
+    ASSERT_EQ(saved.customerName, rila.name);
+
+    WorkOrderSaveRequest edit = request;
+    edit.editedTripId = saved.id;
+    edit.loadedTrip = saved;
+    edit.tripNumber = saved.tripNumber;
+    WorkOrderEditorForm cleared = form;
+    cleared.customerId.reset();
+    cleared.customerName.clear();
+    cleared.contractorId.reset();
+    cleared.contractorName.clear();
+    cleared.goods.clear();
+    const Trip edited = runTask(validator.saveWorkOrderFromEditor(cleared, edit));
+    const std::optional<Trip> reopened = runTask(repository.fetchTrip(saved.id, true));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->goods.value_or(QList<Goods>{pallets}).size(), 0) << "the deleted goods lines stay deleted";
+    EXPECT_FALSE(reopened->customerId);
+    EXPECT_FALSE(reopened->customerName) << "the removed customer stays removed";
+
+    // The editor still holds the first revision while the work order was saved since: a typed
+    // carrier and a changed phone of the customer's contact must not reach the customers.
+    WorkOrderEditorForm stale = form;
+    stale.isForwarder = true;
+    stale.contractorPhone = u"+359 000 000 000"_qs;
+    stale.supplierName = u"Nova Trans"_qs;
+    EXPECT_THROW(runTask(validator.saveWorkOrderFromEditor(stale, edit)), RevisionConflictError);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.customers where company_id = $1 and name = 'Nova Trans'"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"0"_qs);
+    EXPECT_EQ(seed.value(u"select phone_number from public.customer_contractors where id = $1"_qs,
+                  nlohmann::json::array({maria.id.toStdString()})),
+        u"+359 888 123 456"_qs);
+    EXPECT_EQ(runTask(repository.fetchTrip(saved.id, true))->updatedAt, edited.updatedAt) << "the work order is refused too";
 }
 
 } // namespace

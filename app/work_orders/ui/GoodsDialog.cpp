@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -126,7 +125,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
         edit->setObjectName(QString::fromLatin1(row.key));
         edit->setPlaceholderText(u"0"_qs);
         if (row.field == GoodsField::quantity)
-            edit->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9]*"_qs), edit));
+            TextInputFormatterValidator::installDigitsOnly(edit);
         else
             TextInputFormatterValidator::install(edit, DecimalInputFormatter());
         auto* error = new QLabel(body);

@@ -1,6 +1,7 @@
 // The shared data table's column menus (values to tick, the count of what the filters leave, the
 // sort offered only when the table sorts) and its zoom, kept under the table's zoom key.
 
+#include "core/tests/ui/TableSettingPrinters.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/GenericTable.h"
 #include "testing/MemoryPreferenceStore.h"

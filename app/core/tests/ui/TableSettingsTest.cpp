@@ -2,6 +2,7 @@
 // versions stored, malformed texts, a store that fails), what it writes back, and that a change
 // made while the stored value is still being read is not replaced by it.
 
+#include "core/tests/ui/TableSettingPrinters.h"
 #include "core/ui/TableSettings.h"
 #include "testing/GatedPreferenceStore.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -236,6 +237,19 @@ TEST(TableSettingsTest, WidthsTakeWellFormedEntriesAndTheDefaultsFillTheRest)
     ColumnWidthsPreference again(defaults, kWidthsKey, store.factory());
     runTask(again.ensureLoaded());
     EXPECT_EQ(again.value().value(u"name"_qs), 96.25);
+}
+
+// A failed comparison of texts and table settings reads as text.
+TEST(TableSettingsTest, FailuresPrintTextsAndSettingsAsText)
+{
+    EXPECT_EQ(::testing::PrintToString(u"Обновено"_qs), "\"Обновено\"");
+    EXPECT_EQ(::testing::PrintToString(QStringList{u"a"_qs, u"б"_qs}), "{ \"a\", \"б\" }");
+    EXPECT_EQ(::testing::PrintToString(std::optional<QString>(u"x"_qs)), "(\"x\")");
+    EXPECT_EQ(::testing::PrintToString(TableSort{u"country"_qs, false}), "{country descending}");
+    EXPECT_EQ(::testing::PrintToString(QSet<QString>{u"b"_qs, u"a"_qs}), "{a, b}");
+    EXPECT_EQ(::testing::PrintToString(QHash<QString, QSet<QString>>{{u"city"_qs, {u"Sofia"_qs}}, {u"area"_qs, {}}}),
+        "{area: {}; city: {Sofia}}");
+    EXPECT_EQ(::testing::PrintToString(QHash<QString, double>{{u"name"_qs, 120.5}, {u"city"_qs, 80}}), "{city: 80, name: 120.5}");
 }
 
 } // namespace
