@@ -1,0 +1,44 @@
+#pragma once
+
+// The credit-note and debit-note repositories of the signed-in account, the live note lists, the
+// note PDF renderer seam and the refresh counter of the combined finance list. They end with the
+// account.
+
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/FinanceRecords.h"
+
+#include <QList>
+
+#include <chrono>
+
+namespace quorvane {
+
+class CreditNotesRepository;
+class DebitNotesRepository;
+class NotePdfRenderer;
+
+// Overdue notes are swept when a repository is made and then every 6 hours.
+inline constexpr std::chrono::milliseconds kNoteOverdueSweep{21600000};
+// Realtime changes that arrive together reload a note list once.
+inline constexpr std::chrono::milliseconds kNoteListSettle{100};
+
+extern const Provider<CreditNotesRepository> creditNotesRepositoryProvider;
+extern const Provider<DebitNotesRepository> debitNotesRepositoryProvider;
+
+// Every note with its lines, newest first; read again on every realtime change of its table.
+// A failed first read shows the error, a failed re-read keeps the last list.
+extern const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider;
+extern const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider;
+
+// Raised by one after a note changed; the combined finance list reloads on it.
+extern const Provider<qint64> financeDocumentRefreshCounterProvider;
+
+// The note PDF renderer; the PDF layout overrides it (the default says it is not available).
+extern const Provider<NotePdfRenderer> notePdfRendererProvider;
+
+// After a note changed: its list again, the finance views and the combined list's counter.
+void refreshCreditNoteViews(ProviderContainer& container);
+void refreshDebitNoteViews(ProviderContainer& container);
+
+} // namespace quorvane
