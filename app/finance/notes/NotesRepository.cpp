@@ -151,12 +151,10 @@ QCoro::Task<QList<Note>> fetchNoteRowsPaged(BackendClient& client, std::function
 }
 
 template <typename Note>
-Json notePayload(const Note& n, const std::optional<QString>& userId, const char* stampKey, const Instant& now)
+Json notePayload(const Note& n, const char* stampKey, const Instant& now)
 {
     using Traits = NoteTraits<Note>;
     Json h = Json::object();
-    if (userId)
-        h["user_id"] = userId->toStdString();
     h[Traits::numberColumn] = Traits::number(n).toStdString();
     h["issue_date"] = day(n.issueDate);
     if constexpr (std::is_same_v<decltype(n.dueDate), Instant>)
@@ -247,19 +245,19 @@ bool isCurrentMonthlyNumber(const QString& number, const Instant& now)
 }
 
 template <typename Note>
-Json noteCreatePayload(const Note& note, const QString& userId, const Instant& now)
+Json noteCreatePayload(const Note& note, const Instant& now)
 {
-    return notePayload(note, std::optional(userId), "created_at", now);
+    return notePayload(note, "created_at", now);
 }
 
 template <typename Note>
 Json noteSavePayload(const Note& note, const Instant& now)
 {
-    return notePayload(note, std::nullopt, "updated_at", now);
+    return notePayload(note, "updated_at", now);
 }
 
-template Json noteCreatePayload(const CreditNote&, const QString&, const Instant&);
-template Json noteCreatePayload(const DebitNote&, const QString&, const Instant&);
+template Json noteCreatePayload(const CreditNote&, const Instant&);
+template Json noteCreatePayload(const DebitNote&, const Instant&);
 template Json noteSavePayload(const CreditNote&, const Instant&);
 template Json noteSavePayload(const DebitNote&, const Instant&);
 
@@ -506,7 +504,10 @@ template <typename Note>
 QCoro::Task<QString> NotesRepository<Note>::nextNumber(QString companyId, Instant issueDate, qint64 minimumNumber,
     InvoiceNumberingMode mode)
 {
-    QString company = companyId == QLatin1String(kCurrentCompany) ? co_await currentCompanyId() : companyId.trimmed();
+    // Not a conditional expression: g++ 12 mishandles a co_await inside one.
+    QString company = companyId.trimmed();
+    if (companyId == QLatin1String(kCurrentCompany))
+        company = co_await currentCompanyId();
     if (company.isEmpty())
         throw ArgumentError(u"Invalid argument (companyId): must not be empty"_qs);
     Json arguments = Json::object();
@@ -612,7 +613,7 @@ QCoro::Task<Note> NotesRepository<Note>::create(Note note, qint64 minimumNumber,
             }
             const QString number = Traits::number(note);
             if (!(co_await isNumberTaken(number))) {
-                Json header = co_await encryptHeader(noteCreatePayload(note, *user, m_client.clock().now()));
+                Json header = co_await encryptHeader(noteCreatePayload(note, m_client.clock().now()));
                 guard.capture();
                 co_return co_await storeWithPdf(std::move(header), note, pdf, guard, std::nullopt, std::nullopt);
             }

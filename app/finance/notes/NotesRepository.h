@@ -86,10 +86,11 @@ bool isMonthlyNumberForDate(const QString& number, const QDate& date);
 // The monthly form of today's Sofia date.
 bool isCurrentMonthlyNumber(const QString& number, const Instant& now);
 
-// The header the save procedure takes: at creation with user_id and created_at, on a save with
-// updated_at. Document days as yyyy-MM-dd, instants in UTC with "Z".
+// The header the save procedure takes: at creation with created_at, on a save with updated_at.
+// Document days as yyyy-MM-dd, instants in UTC with "Z". The procedure records the saving user as
+// the note's user_id itself and refuses the key from the client.
 template <typename Note>
-Json noteCreatePayload(const Note& note, const QString& userId, const Instant& now);
+Json noteCreatePayload(const Note& note, const Instant& now);
 template <typename Note>
 Json noteSavePayload(const Note& note, const Instant& now);
 

@@ -20,7 +20,9 @@ QString pick(Language language, const QString& en, const QString& bg)
 
 QCoro::Task<InvoiceNumberLookup> OriginalInvoiceLookup::findByNumber(QString number)
 {
-    co_return co_await findByInvoiceNumber(m_invoices, m_fields, std::move(number));
+    if (!m_invoices || !m_fields)
+        co_return InvoiceNumberLookup{};
+    co_return co_await findByInvoiceNumber(*m_invoices, *m_fields, std::move(number));
 }
 
 QString noteDecimalText(double value)

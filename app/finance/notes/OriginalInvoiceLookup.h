@@ -28,13 +28,17 @@ class InvoiceRepository;
 
 class OriginalInvoiceLookup {
 public:
-    OriginalInvoiceLookup(InvoiceRepository& invoices, const FieldEncryption& fields) : m_invoices(invoices), m_fields(fields) {}
+    OriginalInvoiceLookup(InvoiceRepository& invoices, const FieldEncryption& fields) : m_invoices(&invoices), m_fields(&fields) {}
     virtual ~OriginalInvoiceLookup() = default;
     virtual QCoro::Task<InvoiceNumberLookup> findByNumber(QString number);
 
+protected:
+    // For look-ups that answer from elsewhere (tests).
+    OriginalInvoiceLookup() = default;
+
 private:
-    InvoiceRepository& m_invoices;
-    const FieldEncryption& m_fields;
+    InvoiceRepository* m_invoices = nullptr;
+    const FieldEncryption* m_fields = nullptr;
 };
 
 // The note's text fields that the look-up reads and writes.

@@ -62,7 +62,9 @@ QCoro::Task<TripPaymentTermRestart> restartTripDocumentPaymentTerms(TripPaymentT
         step();
         std::optional<NotePdfPreferences> preferences;
         if (regeneratePdfs) {
-            preferences = services.loadPdfPreferences ? co_await services.loadPdfPreferences() : NotePdfPreferences{};
+            preferences = NotePdfPreferences{};
+            if (services.loadPdfPreferences)
+                preferences = co_await services.loadPdfPreferences();
             step();
         }
         const QList<Invoice> invoices = co_await services.invoices->fetchInvoicesForTrip(tripId);
