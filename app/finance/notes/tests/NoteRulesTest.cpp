@@ -7,6 +7,7 @@
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/notes/NoteAdoption.h"
 #include "finance/notes/NotePdf.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
@@ -277,6 +278,38 @@ TEST(NoteSearchTest, MergeKeepsTheFirstPlaceAndTheLaterValue)
     EXPECT_EQ(merged[1].clientName, u"newer"_qs);
     EXPECT_EQ(merged[2].invoiceNumber, u"N"_qs);
     EXPECT_EQ(merged[3].invoiceNumber, u"C"_qs);
+}
+
+class FakeAdoption final : public NoteEditorAdoption<DebitNote> {
+public:
+    bool isShown() const override { return shown; }
+    void setStoredNote(const DebitNote& note) override { stored = note; }
+    void setStatusField(DocumentStatus value) override { status = value; }
+    void setNumberText(const QString& value) override { number = value; }
+    bool shown = true;
+    std::optional<DebitNote> stored;
+    std::optional<DocumentStatus> status;
+    QString number;
+};
+
+TEST(NoteAdoptionTest, TheSavedNoteReachesTheEditorAndItsFieldsOnlyWhileShown)
+{
+    DebitNote saved;
+    saved.debitNoteNumber = u"2025030001"_qs;
+    saved.status = DocumentStatus::paid;
+    FakeAdoption editor;
+    adoptSavedDebitNote(editor, std::nullopt);
+    EXPECT_FALSE(editor.stored);
+    adoptSavedDebitNote(editor, saved);
+    EXPECT_EQ(editor.stored, saved);
+    EXPECT_EQ(editor.status, DocumentStatus::paid);
+    EXPECT_EQ(editor.number, u"2025030001"_qs);
+    FakeAdoption closed;
+    closed.shown = false;
+    adoptSavedDebitNote(closed, saved);
+    EXPECT_EQ(closed.stored, saved);
+    EXPECT_FALSE(closed.status);
+    EXPECT_TRUE(closed.number.isEmpty());
 }
 
 // --- the original-invoice look-up over a fake editor ---
