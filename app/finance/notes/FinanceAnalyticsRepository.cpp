@@ -44,32 +44,67 @@ FinanceAnalyticsDocument analyticsDocumentOfInvoice(const Invoice& invoice)
     return doc;
 }
 
-InvoicePaymentTypeIndex mergeInvoicePaymentTypes(const std::optional<FinanceDocumentIndex>& index,
-    const QList<Invoice>& invoices)
+namespace {
+
+constexpr quint8 directionBit(PaymentType type)
 {
-    InvoicePaymentTypeIndex merged = index ? index->paymentTypesByNumber : InvoicePaymentTypeIndex();
+    return quint8(1u << enumIndex(type));
+}
+
+// Normalised invoice number -> the payment types seen, one bit each: the index's and the loaded
+// invoices'. Bits, not sets: tens of thousands of small sets cost more than the whole conversion.
+QHash<QString, quint8> directionMasks(const std::optional<FinanceDocumentIndex>& index, const QList<Invoice>& invoices)
+{
+    QHash<QString, quint8> masks;
+    masks.reserve((index ? index->paymentTypesByNumber.size() : 0) + invoices.size());
+    if (index) {
+        for (auto it = index->paymentTypesByNumber.cbegin(); it != index->paymentTypesByNumber.cend(); ++it) {
+            quint8& mask = masks[it.key()];
+            for (const PaymentType type : it.value())
+                mask |= directionBit(type);
+        }
+    }
     for (const Invoice& invoice : invoices) {
         const QString key = normaliseFinanceSearchText(invoice.invoiceNumber);
         if (!key.isEmpty())
-            merged[key].insert(invoice.paymentType);
+            masks[key] |= directionBit(invoice.paymentType);
     }
-    return merged;
+    return masks;
 }
+
+std::optional<PaymentType> directionOf(const QHash<QString, quint8>& masks, const std::optional<QString>& original)
+{
+    if (!original || original->trimmed().isEmpty())
+        return std::nullopt;
+    const quint8 mask = masks.value(normaliseFinanceSearchText(*original));
+    for (const PaymentType type : enumValues<PaymentType>()) {
+        if (mask == directionBit(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
     const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes)
 {
-    const InvoicePaymentTypeIndex directions = mergeInvoicePaymentTypes(index, invoices);
+    const QHash<QString, quint8> masks = directionMasks(index, invoices);
+    const InvoicePaymentTypeIndex none;
     QList<FinanceAnalyticsDocument> documents;
     documents.reserve(invoices.size() + debitNotes.size() + creditNotes.size());
     for (const Invoice& invoice : invoices) {
         if (!invoice.excludeFromAnalytics && !invoice.isProforma)
             documents.append(analyticsDocumentOfInvoice(invoice));
     }
-    for (const DebitNote& note : debitNotes)
-        documents.append(analyticsDocumentOf(note, directions));
-    for (const CreditNote& note : creditNotes)
-        documents.append(analyticsDocumentOf(note, directions));
+    for (const DebitNote& note : debitNotes) {
+        documents.append(analyticsDocumentOf(note, none));
+        documents.back().sourcePaymentType = directionOf(masks, note.originalInvoiceNumber);
+    }
+    for (const CreditNote& note : creditNotes) {
+        documents.append(analyticsDocumentOf(note, none));
+        documents.back().sourcePaymentType = directionOf(masks, note.originalInvoiceNumber);
+    }
     return documents;
 }
 
@@ -83,10 +118,20 @@ FinanceAnalyticsRepository::FinanceAnalyticsRepository(InvoiceRepository& invoic
 QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collectDocuments(
     std::optional<FinanceDocumentIndex> index, FinanceDocumentIndexLoad loadingIndex, std::optional<FinanceRowFilter> filter)
 {
-    // All four start before any is awaited, so that they run side by side.
-    auto invoices = filter ? fetchInvoicesFiltered(m_invoices, m_fields, *filter) : m_invoices.getInvoices();
-    auto debits = filter ? m_debitNotes.fetchFiltered(*filter) : m_debitNotes.getDebitNotes();
-    auto credits = filter ? m_creditNotes.fetchFiltered(*filter) : m_creditNotes.getCreditNotes();
+    // All four start before any is awaited, so that they run side by side. No conditional
+    // expressions over the tasks: g++ 12 mishandles coroutine temporaries in them.
+    std::optional<QCoro::Task<QList<Invoice>>> invoices;
+    std::optional<QCoro::Task<QList<DebitNote>>> debits;
+    std::optional<QCoro::Task<QList<CreditNote>>> credits;
+    if (filter) {
+        invoices.emplace(fetchInvoicesFiltered(m_invoices, m_fields, *filter));
+        debits.emplace(m_debitNotes.fetchFiltered(*filter));
+        credits.emplace(m_creditNotes.fetchFiltered(*filter));
+    } else {
+        invoices.emplace(m_invoices.getInvoices());
+        debits.emplace(m_debitNotes.getDebitNotes());
+        credits.emplace(m_creditNotes.getCreditNotes());
+    }
     std::optional<QCoro::Task<FinanceDocumentIndex>> indexLoad;
     if (!index && loadingIndex)
         indexLoad.emplace(loadingIndex());
@@ -98,18 +143,18 @@ QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collect
     QList<DebitNote> loadedDebits;
     QList<CreditNote> loadedCredits;
     try {
-        loadedInvoices = co_await std::move(invoices);
+        loadedInvoices = co_await std::move(*invoices);
     } catch (...) {
         failure = std::current_exception();
     }
     try {
-        loadedDebits = co_await std::move(debits);
+        loadedDebits = co_await std::move(*debits);
     } catch (...) {
         if (!failure)
             failure = std::current_exception();
     }
     try {
-        loadedCredits = co_await std::move(credits);
+        loadedCredits = co_await std::move(*credits);
     } catch (...) {
         if (!failure)
             failure = std::current_exception();

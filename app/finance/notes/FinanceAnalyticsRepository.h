@@ -29,11 +29,9 @@ using FinanceDocumentIndexLoad = std::function<QCoro::Task<FinanceDocumentIndex>
 // An invoice as the analytics count it (its own payment type is its direction).
 FinanceAnalyticsDocument analyticsDocumentOfInvoice(const Invoice& invoice);
 
-// The index's map with the loaded invoices' numbers added; a note's direction is the one payment
-// type its normalised original number has.
-InvoicePaymentTypeIndex mergeInvoicePaymentTypes(const std::optional<FinanceDocumentIndex>& index,
-    const QList<Invoice>& invoices);
-// Invoices (pro forma and excluded ones left out), then debit notes, then credit notes.
+// Invoices (pro forma and excluded ones left out), then debit notes, then credit notes. A note's
+// direction is the one payment type its normalised original number has in the index's map and
+// among the loaded invoices.
 QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
     const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes);
 

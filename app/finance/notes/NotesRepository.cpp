@@ -317,8 +317,11 @@ void NotesRepository<Note>::invalidateCache()
 template <typename Note>
 QCoro::Task<QList<Note>> NotesRepository<Note>::getAll()
 {
-    if (hasFreshList())
-        co_return *m_cachedList;
+    if (hasFreshList()) {
+        // Through a const copy: QCoro's return_value(U&&) would move the cached list out.
+        const QList<Note> cached = *m_cachedList;
+        co_return cached;
+    }
     std::shared_ptr<SharedFlight<QList<Note>>> flight = m_flight;
     co_return co_await flight->join([this] { return loadAllOnce(); });
 }

@@ -346,7 +346,8 @@ TEST_F(NotesRepositoryTest, TheListIsCachedOrderedAndInvalidated)
     EXPECT_TRUE(listed[1].items.isEmpty()) << "a row without lines";
     EXPECT_EQ(listed[2].id, second.id);
     EXPECT_EQ(listed[2].items[0].description, u"First"_qs) << "lines by position";
-    runTask(credits->getCreditNotes());
+    EXPECT_EQ(runTask(credits->getCreditNotes()), listed) << "the cached list, whole";
+    EXPECT_EQ(runTask(credits->getCreditNotes()), listed) << "and again: handing it out leaves the cache whole";
     EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 2) << "one read (a page and the empty page after it)";
     clock.shiftSeconds = 300;
     runTask(credits->getCreditNotes());
@@ -517,6 +518,7 @@ TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)
     EXPECT_EQ(all[1].kind, FinancialDocumentType::debitNote);
     EXPECT_EQ(all[2].kind, FinancialDocumentType::creditNote);
     EXPECT_EQ(all[2].sourcePaymentType, PaymentType::debit) << "direction from the loaded invoice";
+    EXPECT_EQ(runTask(analytics.collectDocuments()).size(), 3) << "again, from the caches";
 
     FinanceRowFilter march;
     march.issuedFrom = QDate(2025, 3, 5);
