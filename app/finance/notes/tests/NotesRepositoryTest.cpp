@@ -545,6 +545,9 @@ TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
     incoming.status = DocumentStatus::overdue;
     incoming.items = {line(0, u"Freight"_qs, u"trip-9"_qs)};
     const DebitNote storedIncoming = runTask(debits->createDebitNote(incoming));
+    DebitNote outgoing = incoming;
+    outgoing.paymentType = PaymentType::debit;
+    const DebitNote storedOutgoing = runTask(debits->createDebitNote(outgoing));
     EXPECT_TRUE(runTask(credits->getByTripId(u"  "_qs)).isEmpty());
     EXPECT_EQ(runTask(credits->getByTripId(u" trip-9 "_qs)).size(), 1);
 
@@ -565,6 +568,7 @@ TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
     EXPECT_EQ(past.creditNotes[0].paymentTermStartDate->toDateTime().date(), QDate(2025, 3, 1));
     EXPECT_EQ(past.creditNotes[0].dueDate->toDateTime().date(), QDate(2025, 4, 15)) << "Net 45 from 1 March";
     EXPECT_EQ(past.creditNotes[0].status, DocumentStatus::overdue) << "still past due";
+    ASSERT_EQ(past.debitNotes.size(), 2);
     EXPECT_EQ(past.debitNotes[0].dueDate.toDateTime().date(), QDate(2025, 3, 31)) << "no digits: 30 days";
     EXPECT_EQ(invalidatedDebit, 1);
     EXPECT_EQ(invalidatedCredit, 1);
@@ -573,7 +577,12 @@ TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
     const QDate ahead = utcToSofiaWallTime(clock.now()).toDateTime().date().addDays(5);
     const TripPaymentTermRestart future = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, ahead));
     EXPECT_EQ(future.creditNotes[0].status, DocumentStatus::received);
-    EXPECT_EQ(future.debitNotes[0].status, DocumentStatus::overdue) << "an incoming debit note stays overdue";
+    for (const DebitNote& note : future.debitNotes) {
+        if (note.id == storedIncoming.id)
+            EXPECT_EQ(note.status, DocumentStatus::overdue) << "an incoming debit note stays overdue";
+        else
+            EXPECT_EQ(note.status, DocumentStatus::sent) << "an outgoing one is open again";
+    }
 
     const TripPaymentTermRestart none = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, std::nullopt));
     EXPECT_TRUE(none.creditNotes.isEmpty());
@@ -583,11 +592,11 @@ TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
     seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/credit_notes"}, {"status", 500}, {"code", "XX000"}, {"message", "unavailable"}, {"times", 10}});
     const TripPaymentTermRestart partial = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, QDate(2025, 5, 1)));
     EXPECT_FALSE(partial.succeeded());
-    ASSERT_EQ(partial.debitNotes.size(), 1);
+    ASSERT_EQ(partial.debitNotes.size(), 2);
     EXPECT_EQ(partial.debitNotes[0].paymentTermStartDate->toDateTime().date(), QDate(2025, 5, 1));
     EXPECT_TRUE(partial.creditNotes.isEmpty());
     Q_UNUSED(storedCredit);
-    Q_UNUSED(storedIncoming);
+    Q_UNUSED(storedOutgoing);
 }
 
 TEST_F(NotesRepositoryTest, AnotherCompanyReadsAndChangesNothing)
