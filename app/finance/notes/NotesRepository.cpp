@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
+#include "core/backend/RevisionCheckedWrite.h"
 #include "core/backend/SharedFlight.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
@@ -714,19 +715,15 @@ QCoro::Task<Note> NotesRepository<Note>::refreshPdf(Note note, QByteArray bytes)
     if (!reference)
         throw StateError(u"Note PDF upload failed"_qs);
     std::exception_ptr failure;
-    Json rows;
+    Json stored;
     try {
         Json change = Json::object();
         change["file_url"] = reference->toStdString();
         change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
-        rows = co_await m_client.from(QLatin1String(NoteTraits<Note>::table))
-                   .update(change)
-                   .eq(u"id"_qs, *note.id)
-                   .eq(u"updated_at"_qs, RestValue(note.updatedAt->toUtc()))
-                   .select(u"id, updated_at"_qs)
-                   .execute();
-        if (!rows.is_array() || rows.empty())
-            throw StateError(u"Note changed during PDF refresh"_qs);
+        stored = co_await updateRowWithRevision(m_client, m_client.clock(), *note.id, QLatin1String(NoteTraits<Note>::table),
+            std::move(change), {}, note.updatedAt);
+    } catch (const RevisionConflictError&) {
+        failure = std::make_exception_ptr(StateError(u"Note changed during PDF refresh"_qs));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -737,7 +734,7 @@ QCoro::Task<Note> NotesRepository<Note>::refreshPdf(Note note, QByteArray bytes)
     }
     invalidateCache();
     note.fileUrl = reference;
-    note.updatedAt = Instant::parseIso(text(rows[0], "updated_at"));
+    note.updatedAt = Instant::parseIso(text(stored, "updated_at"));
     co_return note;
 }
 
