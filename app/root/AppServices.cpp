@@ -15,6 +15,7 @@
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "domain/workers/AdvancesGate.h"
+#include "finance/api/FinanceProviders.h"
 #include "fleet/logic/FleetProviders.h"
 #include "partners/api/PlacesProviders.h"
 #include "partners/api/ViesProviders.h"
@@ -42,6 +43,15 @@ StartupSettings StartupSettings::fromEnvironment()
         if (settings.vies.trustRootPem.isEmpty())
             qWarning().noquote() << "QUORVANE_VIES_ROOT_PEM cannot be read:" << pem.fileName();
     }
+    if (qEnvironmentVariableIsSet("QUORVANE_EXCHANGE_RATE_HOST"))
+        settings.exchangeRates.host = QUrl(qEnvironmentVariable("QUORVANE_EXCHANGE_RATE_HOST"));
+    if (qEnvironmentVariableIsSet("QUORVANE_EXCHANGE_RATE_ROOT_PEM")) {
+        QFile pem(qEnvironmentVariable("QUORVANE_EXCHANGE_RATE_ROOT_PEM"));
+        // An unreadable root trusts nothing: the rates then come from their fallbacks.
+        settings.exchangeRates.trustRootPem = pem.open(QIODevice::ReadOnly) ? pem.readAll() : QByteArray();
+        if (settings.exchangeRates.trustRootPem->isEmpty())
+            qWarning().noquote() << "QUORVANE_EXCHANGE_RATE_ROOT_PEM cannot be read:" << pem.fileName();
+    }
     if (qEnvironmentVariableIsSet("QUORVANE_PLACES_HOST"))
         settings.places.host = QUrl(qEnvironmentVariable("QUORVANE_PLACES_HOST"));
     settings.places.key = qEnvironmentVariable("QUORVANE_PLACES_KEY");
@@ -64,6 +74,7 @@ std::vector<ProviderOverride> StartupSettings::providerOverrides() const
         placesSettingsProvider.overrideWithValue(places),
         mapTileSettingsProvider.overrideWithValue(tiles),
         vehicleReferenceDataUrlProvider.overrideWithValue(vehicleReferenceDataUrl),
+        exchangeRateSettingsProvider.overrideWithValue(exchangeRates),
     };
 }
 

@@ -3,6 +3,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/ui/MapTileSource.h"
+#include "finance/api/ExchangeRateService.h"
 #include "partners/places/PlacesSettings.h"
 #include "partners/vies/ViesClient.h"
 
@@ -49,13 +50,17 @@ struct StartupSettings {
     // The vehicle reference-data service (make and model catalogue), ending in "/refdata"; empty:
     // the vehicle forms offer their built-in models and free text.
     QUrl vehicleReferenceDataUrl;
+    // The exchange-rate service of the finance data: host, trust root, time-out.
+    ExchangeRateSettings exchangeRates{QUrl(QStringLiteral("https://v6.exchangerate-api.com")), std::nullopt,
+        std::chrono::milliseconds(15000)};
 
     // What hands these settings to the providers that read them: the advances gate, the VIES
     // client, the place search, the maps' tile source and the vehicle catalogue.
     std::vector<ProviderOverride> providerOverrides() const;
 
     // QUORVANE_BACKEND_URL, QUORVANE_ANON_KEY, QUORVANE_ADVANCES_COMPANY_ID,
-    // QUORVANE_RELEASE_HOST, and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),
+    // QUORVANE_RELEASE_HOST, QUORVANE_EXCHANGE_RATE_HOST, QUORVANE_EXCHANGE_RATE_ROOT_PEM (a PEM
+    // file), and QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM (a PEM file),
     // QUORVANE_VIES_TIMEOUT_MS, QUORVANE_VIES_RETRY_DELAY_MS, and QUORVANE_PLACES_HOST,
     // QUORVANE_PLACES_KEY (the place-search key: a secret, never logged), and QUORVANE_TILE_HOST
     // (the map tile server, tiles under "{z}/{x}/{y}.png"), and QUORVANE_REFDATA_URL.

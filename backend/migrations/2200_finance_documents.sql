@@ -119,136 +119,92 @@ CREATE INDEX IF NOT EXISTS invoice_line_items_invoice_idx ON public.invoice_line
 CREATE INDEX IF NOT EXISTS invoice_line_items_trip_idx ON public.invoice_line_items (company_id, trip_id);
 CREATE INDEX IF NOT EXISTS invoice_line_items_date_idx ON public.invoice_line_items (company_id, transaction_date);
 
--- The two note tables have the same shape; only the number column's name differs.
-CREATE TABLE IF NOT EXISTS public.credit_notes (
-    id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
-    company_id uuid NOT NULL REFERENCES public.companies (id) ON DELETE CASCADE,
-    user_id uuid,
-    credit_note_number text NOT NULL CHECK (btrim(credit_note_number) <> ''),
-    issue_date date NOT NULL,
-    due_date date,
-    client_name text NOT NULL DEFAULT '',    -- envelope
-    client_mol text,                         -- envelope
-    client_eik text,
-    client_email text,                       -- envelope
-    client_address text,                     -- envelope
-    client_vat_number text,                  -- envelope
-    client_phone_number text,                -- envelope
-    original_invoice_number text,
-    reason text NOT NULL DEFAULT '',
-    notes text,
-    payment_type text CHECK (payment_type IN ('debit', 'credit')),
-    payment_terms text,
-    payment_term_start_date date,
-    tax_rate double precision NOT NULL DEFAULT 20,
-    tax_amount_override double precision,
-    total_amount_override double precision,
-    source_total_amount double precision,
-    iban text,                               -- envelope
-    status text NOT NULL DEFAULT 'received'
-        CHECK (status IN ('draft', 'sent', 'received', 'paid', 'overdue', 'cancelled')),
-    is_copy boolean NOT NULL DEFAULT false,
-    exchange_rates jsonb CHECK (app.is_rate_map(exchange_rates)),
-    exchange_rate_date timestamptz,
-    created_at timestamptz NOT NULL DEFAULT now(),
-    updated_at timestamptz NOT NULL DEFAULT now(),
-    file_url text,
-    currency text NOT NULL DEFAULT 'EUR' CHECK (currency ~ '^[A-Z]{3}$'),
-    is_auto_numbered boolean NOT NULL DEFAULT false
-);
-CREATE UNIQUE INDEX IF NOT EXISTS credit_notes_company_credit_note_number_unique
-    ON public.credit_notes (company_id, btrim(credit_note_number));
-CREATE INDEX IF NOT EXISTS credit_notes_company_created_idx ON public.credit_notes (company_id, created_at DESC, id DESC);
-
-CREATE TABLE IF NOT EXISTS public.debit_notes (
-    id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
-    company_id uuid NOT NULL REFERENCES public.companies (id) ON DELETE CASCADE,
-    user_id uuid,
-    debit_note_number text NOT NULL CHECK (btrim(debit_note_number) <> ''),
-    issue_date date NOT NULL,
-    due_date date NOT NULL,
-    client_name text NOT NULL DEFAULT '',    -- envelope
-    client_mol text,                         -- envelope
-    client_eik text,
-    client_email text,                       -- envelope
-    client_address text,                     -- envelope
-    client_vat_number text,                  -- envelope
-    client_phone_number text,                -- envelope
-    original_invoice_number text,
-    reason text NOT NULL DEFAULT '',
-    notes text,
-    payment_type text NOT NULL DEFAULT 'debit' CHECK (payment_type IN ('debit', 'credit')),
-    payment_terms text,
-    payment_term_start_date date,
-    tax_rate double precision NOT NULL DEFAULT 20,
-    tax_amount_override double precision,
-    total_amount_override double precision,
-    source_total_amount double precision,
-    iban text,                               -- envelope
-    status text NOT NULL DEFAULT 'draft'
-        CHECK (status IN ('draft', 'sent', 'received', 'paid', 'overdue', 'cancelled')),
-    is_copy boolean NOT NULL DEFAULT false,
-    exchange_rates jsonb CHECK (app.is_rate_map(exchange_rates)),
-    exchange_rate_date timestamptz,
-    created_at timestamptz NOT NULL DEFAULT now(),
-    updated_at timestamptz NOT NULL DEFAULT now(),
-    file_url text,
-    currency text NOT NULL DEFAULT 'EUR' CHECK (currency ~ '^[A-Z]{3}$'),
-    is_auto_numbered boolean NOT NULL DEFAULT false
-);
-CREATE UNIQUE INDEX IF NOT EXISTS debit_notes_company_debit_note_number_unique
-    ON public.debit_notes (company_id, btrim(debit_note_number));
-CREATE INDEX IF NOT EXISTS debit_notes_company_created_idx ON public.debit_notes (company_id, created_at DESC, id DESC);
-
-CREATE TABLE IF NOT EXISTS public.credit_note_line_items (
-    id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
-    credit_note_id uuid NOT NULL REFERENCES public.credit_notes (id) ON DELETE CASCADE,
-    company_id uuid NOT NULL REFERENCES public.companies (id) ON DELETE CASCADE,
-    position integer NOT NULL DEFAULT 0,
-    vehicle text,
-    item_type text,
-    description text NOT NULL DEFAULT '',    -- envelope
-    quantity double precision NOT NULL DEFAULT 0,
-    quantity_type text NOT NULL DEFAULT 'count'
-        CHECK (quantity_type IN ('count', 'tonnes', 'hours', 'litres', 'none')),
-    unit_price double precision NOT NULL DEFAULT 0,
-    net_amount_override double precision,
-    tax_amount_override double precision,
-    tax_rate double precision,
-    transaction_date timestamptz,
-    source_document_number text,
-    source_country text,
-    notes text,                              -- envelope
-    trip_id text,
-    created_at timestamptz NOT NULL DEFAULT now()
-);
-CREATE INDEX IF NOT EXISTS credit_note_line_items_note_idx ON public.credit_note_line_items (credit_note_id, position);
-CREATE INDEX IF NOT EXISTS credit_note_line_items_trip_idx ON public.credit_note_line_items (company_id, trip_id);
-
-CREATE TABLE IF NOT EXISTS public.debit_note_line_items (
-    id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
-    debit_note_id uuid NOT NULL REFERENCES public.debit_notes (id) ON DELETE CASCADE,
-    company_id uuid NOT NULL REFERENCES public.companies (id) ON DELETE CASCADE,
-    position integer NOT NULL DEFAULT 0,
-    vehicle text,
-    item_type text,
-    description text NOT NULL DEFAULT '',    -- envelope
-    quantity double precision NOT NULL DEFAULT 0,
-    quantity_type text NOT NULL DEFAULT 'count'
-        CHECK (quantity_type IN ('count', 'tonnes', 'hours', 'litres', 'none')),
-    unit_price double precision NOT NULL DEFAULT 0,
-    net_amount_override double precision,
-    tax_amount_override double precision,
-    tax_rate double precision,
-    transaction_date timestamptz,
-    source_document_number text,
-    source_country text,
-    notes text,                              -- envelope
-    trip_id text,
-    created_at timestamptz NOT NULL DEFAULT now()
-);
-CREATE INDEX IF NOT EXISTS debit_note_line_items_note_idx ON public.debit_note_line_items (debit_note_id, position);
-CREATE INDEX IF NOT EXISTS debit_note_line_items_trip_idx ON public.debit_note_line_items (company_id, trip_id);
+-- The two note tables have the same shape. They differ in the number column's name, in what a
+-- missing status is (a credit note is received, a debit note a draft), and a debit note always has
+-- a due date and a direction. Their lines are the invoice lines without a vehicle identity.
+DO $do$
+DECLARE
+  kind text;
+  notes text;
+  number_column text;
+BEGIN
+  FOREACH kind IN ARRAY ARRAY['credit', 'debit'] LOOP
+    notes := kind || '_notes';
+    number_column := kind || '_note_number';
+    EXECUTE format($t$
+      CREATE TABLE IF NOT EXISTS public.%1$I (
+        id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+        company_id uuid NOT NULL REFERENCES public.companies (id) ON DELETE CASCADE,
+        user_id uuid,
+        %2$I text NOT NULL CHECK (btrim(%2$I) <> ''),
+        issue_date date NOT NULL,
+        due_date date %3$s,
+        client_name text NOT NULL DEFAULT '',    -- envelope
+        client_mol text,                         -- envelope
+        client_eik text,
+        client_email text,                       -- envelope
+        client_address text,                     -- envelope
+        client_vat_number text,                  -- envelope
+        client_phone_number text,                -- envelope
+        original_invoice_number text,
+        reason text NOT NULL DEFAULT '',
+        notes text,
+        payment_type text %4$s CHECK (payment_type IN ('debit', 'credit')),
+        payment_terms text,
+        payment_term_start_date date,
+        tax_rate double precision NOT NULL DEFAULT 20,
+        tax_amount_override double precision,
+        total_amount_override double precision,
+        source_total_amount double precision,
+        iban text,                               -- envelope
+        status text NOT NULL DEFAULT %5$L
+            CHECK (status IN ('draft', 'sent', 'received', 'paid', 'overdue', 'cancelled')),
+        is_copy boolean NOT NULL DEFAULT false,
+        exchange_rates jsonb CHECK (app.is_rate_map(exchange_rates)),
+        exchange_rate_date timestamptz,
+        created_at timestamptz NOT NULL DEFAULT now(),
+        updated_at timestamptz NOT NULL DEFAULT now(),
+        file_url text,
+        currency text NOT NULL DEFAULT 'EUR' CHECK (currency ~ '^[A-Z]{3}$'),
+        is_auto_numbered boolean NOT NULL DEFAULT false
+      )$t$, notes, number_column,
+      CASE kind WHEN 'debit' THEN 'NOT NULL' ELSE '' END,
+      CASE kind WHEN 'debit' THEN 'NOT NULL DEFAULT ''debit''' ELSE '' END,
+      CASE kind WHEN 'credit' THEN 'received' ELSE 'draft' END);
+    EXECUTE format('CREATE UNIQUE INDEX IF NOT EXISTS %I ON public.%I (company_id, btrim(%I))',
+                   notes || '_company_' || number_column || '_unique', notes, number_column);
+    EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON public.%I (company_id, created_at DESC, id DESC)',
+                   notes || '_company_created_idx', notes);
+    EXECUTE format($t$
+      CREATE TABLE IF NOT EXISTS public.%1$I (
+        id uuid PRIMARY KEY DEFAULT gen_random_uuid(),
+        %2$I uuid NOT NULL REFERENCES public.%3$I (id) ON DELETE CASCADE,
+        company_id uuid NOT NULL REFERENCES public.companies (id) ON DELETE CASCADE,
+        position integer NOT NULL DEFAULT 0,
+        vehicle text,
+        item_type text,
+        description text NOT NULL DEFAULT '',    -- envelope
+        quantity double precision NOT NULL DEFAULT 0,
+        quantity_type text NOT NULL DEFAULT 'count'
+            CHECK (quantity_type IN ('count', 'tonnes', 'hours', 'litres', 'none')),
+        unit_price double precision NOT NULL DEFAULT 0,
+        net_amount_override double precision,
+        tax_amount_override double precision,
+        tax_rate double precision,
+        transaction_date timestamptz,
+        source_document_number text,
+        source_country text,
+        notes text,                              -- envelope
+        trip_id text,
+        created_at timestamptz NOT NULL DEFAULT now()
+      )$t$, kind || '_note_line_items', kind || '_note_id', notes);
+    EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON public.%I (%I, position)',
+                   kind || '_note_line_items_note_idx', kind || '_note_line_items', kind || '_note_id');
+    EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON public.%I (company_id, trip_id)',
+                   kind || '_note_line_items_trip_idx', kind || '_note_line_items');
+  END LOOP;
+END
+$do$;
 
 -- A line belongs to its document's company, whatever was written.
 CREATE OR REPLACE FUNCTION app.finance_line_company() RETURNS trigger

@@ -52,6 +52,17 @@ public:
     virtual void invalidateCache() = 0;
 };
 
+// The notes whose invoice-shaped rows match a search text (filterDocumentsBySearch), from the
+// sources' full lists, each in list order; a blank text reads nothing.
+struct NoteSearchResult {
+    QList<CreditNote> creditNotes;
+    QList<DebitNote> debitNotes;
+};
+QCoro::Task<NoteSearchResult> findNotesForSearchText(FinanceNoteSource* creditNotes, FinanceNoteSource* debitNotes,
+    QString text);
+// Credit plus debit notes, counted by the backend.
+QCoro::Task<qint64> countCreditAndDebitNotes(FinanceNoteSource* creditNotes, FinanceNoteSource* debitNotes);
+
 // The keyset query of one table: `limit` + 1 rows of `select` created before the cursor (ties by
 // id), newest first, turned into records by `parse`; the cursor from the last kept row.
 using FinanceRowParser = std::function<QCoro::Task<FinanceDocument>(Json row)>;

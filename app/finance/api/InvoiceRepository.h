@@ -7,6 +7,7 @@
 
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/LookupKeys.h"
 #include "finance/api/FinanceDocumentPage.h"
 
 #include <QByteArray>
@@ -69,13 +70,7 @@ QCoro::Task<bool> isFinanceDocumentNumberTaken(BackendClient& client, QString nu
 // 23505 naming the invoice number or its unique constraint.
 bool isDuplicateInvoiceNumberError(const std::exception& error);
 
-// One work order covered by an outgoing invoice.
-struct TripInvoiceLink {
-    QString tripId;
-    QString invoiceId;
-    QString invoiceNumber;
-    friend bool operator==(const TripInvoiceLink&, const TripInvoiceLink&) = default;
-};
+// Work order links: TripInvoiceLink of the lookup keys.
 QList<TripInvoiceLink> collectTripInvoiceLinks(const QString& companyId, const Json& rows,
     const QList<QString>& wantedTripIds, const std::optional<QString>& excludeInvoiceId = std::nullopt);
 // Work order id -> the number of the (last) outgoing, not cancelled invoice covering it.

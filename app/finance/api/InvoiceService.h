@@ -31,6 +31,9 @@ struct InvoiceServicePreferences {
     // Unset counts as on.
     std::function<std::optional<bool>()> showAmountInWords;
     std::function<std::optional<bool>()> showPaymentTerms;
+    // The invoice language ("en" or "bg") and payment method of the PDFs; none when not set.
+    std::function<std::optional<QString>()> invoiceLanguage;
+    std::function<std::optional<QString>()> paymentMethod;
 };
 
 // The editor's values of an invoice, as buildInvoice takes them.
@@ -78,6 +81,10 @@ class InvoiceService {
 public:
     InvoiceService(InvoiceRepository& repository, std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile,
         ExchangeRateService& rates, InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer);
+    // `rates` gives the exchange-rate service of the moment: it is made anew when the user's
+    // profile changes, and a save under way must not hold the one that went.
+    InvoiceService(InvoiceRepository& repository, std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile,
+        std::function<ExchangeRateService&()> rates, InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer);
 
     InvoiceRepository& repository() const { return m_repository; }
 
@@ -104,7 +111,7 @@ public:
 private:
     InvoiceRepository& m_repository;
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_fetchProfile;
-    ExchangeRateService& m_rates;
+    std::function<ExchangeRateService&()> m_rates;
     InvoiceServicePreferences m_preferences;
     InvoicePdfRenderer* m_renderer;
 };

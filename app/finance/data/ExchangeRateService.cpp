@@ -128,18 +128,22 @@ QCoro::Task<RateMap> ExchangeRateService::ratesFor(QString base)
             throw RatesUnavailable(u"Not a currency code"_qs);
         ServiceCall call;
         call.url = core->service.endpoint().url(u"/v6/latest/"_qs + base);
-        auto exchange = core->service.call(std::move(call), [](const BackendResponse& answer) -> std::optional<RateMap> {
+        auto exchange = core->service.call(std::move(call), [](const BackendResponse& answer) -> std::pair<int, RateMap> {
             if (answer.statusCode != 200)
-                return std::nullopt;
-            return parseRates(answer.body);
+                return {answer.statusCode, RateMap()};
+            return {200, parseRates(answer.body)};
         });
-        const std::optional<RateMap> rates = co_await std::move(exchange);
-        if (rates) {
-            core->cache.insert(base, *rates);
+        const auto [status, rates] = co_await std::move(exchange);
+        if (status == 200) {
+            core->cache.insert(base, rates);
             core->fetchedAt.insert(base, core->clock.now());
-            co_return *rates;
+            co_return rates;
         }
-        builtInFirst = true;
+        // After an answer other than 200 the built-in rates come before a stale cache entry.
+        if (builtInExchangeRates(base))
+            builtInFirst = true;
+        else
+            throw RatesUnavailable(u"Failed to load exchange rates: "_qs + QString::number(status));
     } catch (...) {
     }
     if (builtInFirst) {
@@ -173,8 +177,9 @@ QCoro::Task<double> ExchangeRateService::convert(QString from, QString to, doubl
     const double fallback = convertCurrency(source, target, amount);
     try {
         const RateMap rates = co_await ratesFor(source);
-        if (rates.contains(target))
-            co_return amount * rates.value(target);
+        if (!rates.contains(target))
+            throw RatesUnavailable(u"Exchange rate not available for "_qs + target);
+        co_return amount * rates.value(target);
     } catch (...) {
     }
     try {

@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace quorvane {
@@ -121,38 +123,210 @@ QString decimalText(double value)
     return text;
 }
 
-bool matches(const QString& text, const QString& search)
+// Whether the text differs from its normalised form by more than letter case: blanks around it,
+// a run of white space, or white space other than a blank.
+bool needsNormalising(QStringView text)
+{
+    if (text.front().isSpace() || text.back().isSpace())
+        return true;
+    bool blank = false;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            if (c != u' ' || blank)
+                return true;
+            blank = true;
+        } else {
+            blank = false;
+        }
+    }
+    return false;
+}
+
+// `search` is normalised already; most texts are too, up to letter case, and are then searched
+// without a copy.
+bool matches(QStringView text, const QString& search)
 {
     if (text.isEmpty())
         return false;
+    if (!needsNormalising(text))
+        return text.contains(search, Qt::CaseInsensitive);
     return normaliseFinanceSearchText(text).contains(search);
+}
+
+bool matches(const QString& text, const QString& search)
+{
+    return matches(QStringView(text), search);
 }
 
 bool matches(const std::optional<QString>& text, const QString& search)
 {
-    return text && matches(*text, search);
+    return text && matches(QStringView(*text), search);
 }
 
-bool dateMatches(const Instant& value, const QString& search)
+// The blanks, dashes and dots that plate texts may carry between their characters.
+bool separatesPlateCharacters(QChar c)
+{
+    return c.isSpace() || c == u'-' || c == u'.' || c == QChar(0xFEFF);
+}
+
+// Whether `digits` occur in the text in order, with nothing but plate separators between them.
+bool containsAcrossSeparators(QStringView text, QStringView digits)
+{
+    for (qsizetype start = 0; start + digits.size() <= text.size(); ++start) {
+        if (text[start] != digits.front())
+            continue;
+        qsizetype matched = 0;
+        for (qsizetype j = start; j < text.size() && matched < digits.size(); ++j) {
+            if (text[j] == digits[matched])
+                ++matched;
+            else if (!separatesPlateCharacters(text[j]))
+                break;
+        }
+        if (matched == digits.size())
+            return true;
+    }
+    return false;
+}
+
+// What a search text can match at all, worked out once per search.
+struct FinanceSearch {
+    QString text;
+    QString plate;
+    // No plate can hold a character outside these (a plate is one to three of the letters, three
+    // to six digits and up to three of the letters again).
+    bool plateImpossible = false;
+    // The plate's longest run of digits: a line can hold the plate only where it holds these.
+    QString plateDigits;
+    // The three written forms of each day met, lower case, one per line: documents share days.
+    mutable QHash<qint64, QString> dayTexts;
+    // Whether each amount met, as a decimal text, holds the search text: amounts repeat.
+    mutable QHash<quint64, bool> amountHits;
+
+    bool amountMatches(double value) const
+    {
+        const quint64 bits = std::bit_cast<quint64>(value);
+        auto it = amountHits.constFind(bits);
+        if (it == amountHits.constEnd())
+            it = amountHits.insert(bits, decimalText(value).contains(text));
+        return *it;
+    }
+    // Only texts made of these characters can be inside a date or a decimal text.
+    bool mayMatchDate = false;
+    bool mayMatchNumber = false;
+
+    explicit FinanceSearch(QString normalised) : text(std::move(normalised)), plate(normalizePlateNumber(text))
+    {
+        static const QString dateCharacters = u"0123456789-. janfebmrpyulgsoctvd"_qs;
+        static const QString numberCharacters = u"0123456789.e+-inf"_qs;
+        mayMatchDate = std::all_of(text.begin(), text.end(), [](QChar c) { return dateCharacters.contains(c); });
+        mayMatchNumber = std::all_of(text.begin(), text.end(), [](QChar c) { return numberCharacters.contains(c); });
+        static const QString plateCharacters = u"ABCEHKMOPTXY0123456789"_qs;
+        plateImpossible = !std::all_of(plate.begin(), plate.end(), [](QChar c) { return plateCharacters.contains(c); });
+        QString run;
+        for (const QChar c : plate) {
+            if (c.isDigit()) {
+                run.append(c);
+                if (run.size() > plateDigits.size())
+                    plateDigits = run;
+            } else {
+                run.clear();
+            }
+        }
+    }
+};
+
+bool dateMatches(const Instant& value, const FinanceSearch& query)
 {
     const QDate day = value.toDateTime().date();
-    static const QLocale english = QLocale::c();
-    return matches(day.toString(u"yyyy-MM-dd"_qs), search) || matches(day.toString(u"dd.MM.yyyy"_qs), search)
-        || matches(english.toString(day, u"dd MMM yyyy"_qs), search);
+    auto it = query.dayTexts.find(day.toJulianDay());
+    if (it == query.dayTexts.end()) {
+        static const QLocale english = QLocale::c();
+        it = query.dayTexts.insert(day.toJulianDay(),
+            (day.toString(u"yyyy-MM-dd"_qs) + u'\n' + day.toString(u"dd.MM.yyyy"_qs) + u'\n'
+                + english.toString(day, u"dd MMM yyyy"_qs)).toLower());
+    }
+    return it->contains(query.text);
 }
 
-bool lineMatchesPlate(const InvoiceLineItem& line, const QString& plate)
+bool anyPlateContains(QStringView text, const QString& plate)
 {
-    if (plate.isEmpty())
-        return true;
-    QStringList plates = extractPlateNumbers(line.description);
-    if (plates.isEmpty() && line.vehicle && !line.vehicle->isEmpty())
-        plates = extractPlateNumbers(*line.vehicle);
-    for (const QString& found : plates) {
+    for (const QString& found : extractPlateNumbers(text)) {
         if (found.contains(plate))
             return true;
     }
     return false;
+}
+
+// The plates of the description, or of the vehicle text when the description names none. Every
+// plate found in a text is a part of the text's normalised form, so a text whose normalised form
+// lacks the plate is not searched for plates.
+bool lineMatchesPlate(const InvoiceLineItem& line, const FinanceSearch& query)
+{
+    const QString& plate = query.plate;
+    if (plate.isEmpty())
+        return true;
+    if (query.plateImpossible)
+        return false;
+    const bool inDescription = query.plateDigits.isEmpty() || containsAcrossSeparators(line.description, query.plateDigits);
+    const bool inVehicle = line.vehicle && !line.vehicle->isEmpty()
+        && (query.plateDigits.isEmpty() || containsAcrossSeparators(*line.vehicle, query.plateDigits));
+    if (!inDescription && !inVehicle)
+        return false;
+    if (inDescription && normalizePlateNumber(line.description).contains(plate)) {
+        const QStringList plates = extractPlateNumbers(line.description);
+        for (const QString& found : plates) {
+            if (found.contains(plate))
+                return true;
+        }
+        if (!plates.isEmpty())
+            return false;
+    } else if (!line.vehicle || line.vehicle->isEmpty() || !normalizePlateNumber(*line.vehicle).contains(plate)
+               || !extractPlateNumbers(line.description).isEmpty()) {
+        return false;
+    }
+    return line.vehicle && !line.vehicle->isEmpty() && anyPlateContains(*line.vehicle, plate);
+}
+
+bool documentMatches(const Invoice& d, const FinanceSearch& query)
+{
+    const QString& search = query.text;
+    if (matches(d.invoiceNumber, search) || matches(d.clientName, search) || matches(d.clientEmail, search)
+        || matches(d.clientAddress, search) || matches(d.clientVatNumber, search)
+        || matches(d.clientPhoneNumber, search) || matches(d.iban, search) || matches(d.fleet, search)
+        || matches(d.notes, search) || matches(d.paymentTerms, search) || matches(d.purchaseOrderNumber, search)
+        || matches(d.currency, search) || matches(enumName(d.status), search)
+        || matches(enumName(d.paymentType), search) || matches(documentKindLabel(d), search)
+        || matches(noteOriginalInvoiceNumber(d), search))
+        return true;
+    switch (documentKind(d)) {
+    case FinanceDocumentTableType::invoice:
+        if (u"invoice"_qs.contains(search) || u"invoices"_qs.contains(search))
+            return true;
+        break;
+    case FinanceDocumentTableType::debitNote:
+        if (u"debit note"_qs.contains(search) || u"debit notes"_qs.contains(search))
+            return true;
+        break;
+    case FinanceDocumentTableType::creditNote:
+        if (u"credit note"_qs.contains(search) || u"credit notes"_qs.contains(search))
+            return true;
+        break;
+    }
+    if (query.mayMatchDate && (dateMatches(d.issueDate, query) || dateMatches(d.dueDate, query)))
+        return true;
+    for (const InvoiceLineItem& line : d.items) {
+        if (lineMatchesPlate(line, query))
+            return true;
+        if (matches(line.itemType, search) || matches(line.description, search) || matches(line.notes, search)
+            || (query.mayMatchNumber && (query.amountMatches(line.quantity) || query.amountMatches(line.unitPrice))))
+            return true;
+    }
+    if (!query.mayMatchNumber)
+        return false;
+    const double subtotal = d.subtotal();
+    const double tax = d.taxAmount();
+    const double payable = d.totalAmountOverride ? *d.totalAmountOverride : subtotal + tax;
+    return query.amountMatches(subtotal) || query.amountMatches(payable) || query.amountMatches(tax);
 }
 
 } // namespace
@@ -290,52 +464,20 @@ QString normaliseFinanceSearchText(QStringView text)
     return out;
 }
 
-bool documentMatchesSearch(const Invoice& d, const QString& search)
+bool documentMatchesSearch(const Invoice& document, const QString& normalisedSearch)
 {
-    if (matches(d.invoiceNumber, search) || matches(d.clientName, search) || matches(d.clientEmail, search)
-        || matches(d.clientAddress, search) || matches(d.clientVatNumber, search)
-        || matches(d.clientPhoneNumber, search) || matches(d.iban, search) || matches(d.fleet, search)
-        || matches(d.notes, search) || matches(d.paymentTerms, search) || matches(d.purchaseOrderNumber, search)
-        || matches(d.currency, search) || matches(enumName(d.status), search)
-        || matches(enumName(d.paymentType), search) || matches(documentKindLabel(d), search)
-        || matches(noteOriginalInvoiceNumber(d), search))
-        return true;
-    switch (documentKind(d)) {
-    case FinanceDocumentTableType::invoice:
-        if (u"invoice"_qs.contains(search) || u"invoices"_qs.contains(search))
-            return true;
-        break;
-    case FinanceDocumentTableType::debitNote:
-        if (u"debit note"_qs.contains(search) || u"debit notes"_qs.contains(search))
-            return true;
-        break;
-    case FinanceDocumentTableType::creditNote:
-        if (u"credit note"_qs.contains(search) || u"credit notes"_qs.contains(search))
-            return true;
-        break;
-    }
-    if (dateMatches(d.issueDate, search) || dateMatches(d.dueDate, search))
-        return true;
-    const QString plate = normalizePlateNumber(search);
-    for (const InvoiceLineItem& line : d.items) {
-        if (lineMatchesPlate(line, plate))
-            return true;
-        if (matches(line.itemType, search) || matches(line.description, search) || matches(line.notes, search)
-            || matches(decimalText(line.quantity), search) || matches(decimalText(line.unitPrice), search))
-            return true;
-    }
-    return matches(decimalText(d.subtotal()), search) || matches(decimalText(d.payableTotal()), search)
-        || matches(decimalText(d.taxAmount()), search);
+    return documentMatches(document, FinanceSearch(normalisedSearch));
 }
 
 QList<Invoice> filterDocumentsBySearch(const QList<Invoice>& documents, const QString& searchText)
 {
-    const QString search = normaliseFinanceSearchText(searchText);
+    QString search = normaliseFinanceSearchText(searchText);
     if (search.isEmpty())
         return documents;
+    const FinanceSearch query(std::move(search));
     QList<Invoice> kept;
     for (const Invoice& document : documents) {
-        if (documentMatchesSearch(document, search))
+        if (documentMatches(document, query))
             kept.append(document);
     }
     return kept;

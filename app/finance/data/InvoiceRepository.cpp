@@ -959,4 +959,32 @@ QCoro::Task<FinanceDocumentPage> fetchFinanceKeysetPage(BackendClient& client, Q
     co_return page;
 }
 
+QCoro::Task<NoteSearchResult> findNotesForSearchText(FinanceNoteSource* creditNotes, FinanceNoteSource* debitNotes,
+    QString text)
+{
+    NoteSearchResult result;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return result;
+    const QList<FinanceDocument> credits = creditNotes ? co_await creditNotes->loadAll() : QList<FinanceDocument>();
+    const QList<FinanceDocument> debits = debitNotes ? co_await debitNotes->loadAll() : QList<FinanceDocument>();
+    const QString search = normaliseFinanceSearchText(trimmed);
+    for (const FinanceDocument& note : credits) {
+        if (const auto* credit = std::get_if<CreditNote>(&note); credit && documentMatchesSearch(creditNoteAsInvoiceView(*credit), search))
+            result.creditNotes.append(*credit);
+    }
+    for (const FinanceDocument& note : debits) {
+        if (const auto* debit = std::get_if<DebitNote>(&note); debit && documentMatchesSearch(debitNoteAsInvoiceView(*debit), search))
+            result.debitNotes.append(*debit);
+    }
+    co_return result;
+}
+
+QCoro::Task<qint64> countCreditAndDebitNotes(FinanceNoteSource* creditNotes, FinanceNoteSource* debitNotes)
+{
+    const qint64 credits = creditNotes ? co_await creditNotes->countNotes() : 0;
+    const qint64 debits = debitNotes ? co_await debitNotes->countNotes() : 0;
+    co_return credits + debits;
+}
+
 } // namespace quorvane

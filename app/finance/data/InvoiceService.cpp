@@ -35,7 +35,15 @@ Instant addCalendarDays(const Instant& start, int days)
 InvoiceService::InvoiceService(InvoiceRepository& repository,
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile, ExchangeRateService& rates,
     InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer)
-    : m_repository(repository), m_fetchProfile(std::move(fetchProfile)), m_rates(rates),
+    : InvoiceService(repository, std::move(fetchProfile), [&rates]() -> ExchangeRateService& { return rates; },
+          std::move(preferences), renderer)
+{
+}
+
+InvoiceService::InvoiceService(InvoiceRepository& repository,
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile, std::function<ExchangeRateService&()> rates,
+    InvoiceServicePreferences preferences, InvoicePdfRenderer* renderer)
+    : m_repository(repository), m_fetchProfile(std::move(fetchProfile)), m_rates(std::move(rates)),
       m_preferences(std::move(preferences)), m_renderer(renderer)
 {
 }
@@ -188,7 +196,8 @@ QCoro::Task<Invoice> InvoiceService::buildInvoice(InvoiceBuildValues values, std
         rates = stored->exchangeRates;
         rateDate = stored->exchangeRateDate;
     } else if (!values.id) {
-        const RateSnapshot snapshot = co_await m_rates.ratesSnapshot(values.currency);
+        ExchangeRateService& service = m_rates();
+        const RateSnapshot snapshot = co_await service.ratesSnapshot(values.currency);
         rates = snapshot.rates;
         rateDate = snapshot.timestamp;
     }

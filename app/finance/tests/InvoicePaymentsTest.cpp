@@ -6,6 +6,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/tests/FinanceTestInvoices.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -85,19 +86,7 @@ protected:
 TEST_F(InvoicePaymentRepositoryTest, RecordedRepeatedVoidedAndSummarised)
 {
     InvoiceRepository invoices(*client, encryption.fields);
-    Invoice invoice;
-    invoice.invoiceNumber = u"PAY-1"_qs;
-    invoice.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
-    invoice.dueDate = *Instant::parseIso(u"2099-03-31"_qs);
-    invoice.clientName = u"Acme"_qs;
-    invoice.status = InvoiceStatus::sent;
-    invoice.taxRate = 20;
-    invoice.currency = u"EUR"_qs;
-    InvoiceLineItem line;
-    line.description = u"Freight"_qs;
-    line.quantity = 3;
-    line.unitPrice = 33.335;
-    invoice.items = {line};
+    const Invoice invoice = testing::sampleInvoice(u"PAY-1"_qs, 3, 33.335, u"2099-03-31"_qs);
     const Invoice stored = runTask(invoices.createInvoice(invoice));
 
     InvoicePaymentRepository payments(*client, encryption.fields);

@@ -2,6 +2,7 @@
 // revision check, numbering in both directions, retries after lost answers and taken numbers,
 // stored PDFs, links to work orders and the lookups.
 
+#include "core/backend/AuthClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
 #include "core/backend/RevisionCheckedWrite.h"
@@ -11,6 +12,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceRepository.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -260,6 +262,41 @@ TEST_F(InvoiceRepositoryTest, WorkOrderListInvoicedFilterSeesOutgoingInvoices)
     QStringList others{open, incomingOnly};
     others.sort();
     EXPECT_EQ(page("uninvoiced"), others);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The save call's retries: transient failures are sent again with the same request id, a stale
+// revision is not, and a change of account ends the save before anything is sent.
+TEST_F(InvoiceRepositoryTest, SaverRetriesTransientFailuresOnlyAndStopsOnAnAccountChange)
+{
+    seed.fault({{"kind", "drop_after_commit"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"},
+        {"times", 2}});
+    const Invoice stored = runTask(repository->createInvoice(draft(u"R-1"_qs)));
+    EXPECT_EQ(count("invoices"), u"1"_qs) << "three attempts, one document";
+    EXPECT_EQ(count("finance_document_requests"), u"1"_qs);
+
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"}, {"status", 409},
+        {"code", "40001"}, {"message", "The document was changed since it was read"}});
+    EXPECT_THROW(runTask(repository->updateInvoice(stored, std::nullopt)), RevisionConflictError);
+    EXPECT_EQ(runTask(repository->updateInvoice(stored, std::nullopt)).invoiceNumber, u"R-1"_qs)
+        << "the conflict was not retried: the fault was used up by the one attempt";
+
+    DocumentSaveGuard guard(*client, encryption.fields);
+    guard.capture();
+    runTask(client->auth().signOut());
+    FinanceDocumentSaver saver(*client, encryption.fields);
+    try {
+        runTask(saver.save(invoiceSaveHeader(draft(u"R-2"_qs), Instant::nowUtc()), {}, FinanceDocumentKind::invoice, guard));
+        FAIL() << "saved after the sign-out";
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Authentication changed while saving the document"_qs);
+    }
+    EXPECT_EQ(count("invoices"), u"1"_qs);
 }
 
 } // namespace

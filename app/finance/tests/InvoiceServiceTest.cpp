@@ -11,6 +11,7 @@
 #include "finance/api/ExchangeRateService.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
+#include "finance/tests/FinanceTestInvoices.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -57,23 +58,7 @@ protected:
             [this]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile; }, rates, preferences, &renderer);
     }
 
-    Invoice draft(const QString& number = {})
-    {
-        Invoice invoice;
-        invoice.invoiceNumber = number;
-        invoice.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
-        invoice.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
-        invoice.clientName = u"Acme"_qs;
-        invoice.status = InvoiceStatus::sent;
-        invoice.taxRate = 20;
-        invoice.currency = u"EUR"_qs;
-        InvoiceLineItem line;
-        line.description = u"Freight"_qs;
-        line.quantity = 1;
-        line.unitPrice = 100;
-        invoice.items = {line};
-        return invoice;
-    }
+    Invoice draft(const QString& number = {}) { return testing::sampleInvoice(number); }
 
     testing::AccountSeed seed;
     testing::TestEncryption encryption;

@@ -1,0 +1,7 @@
+#include "finance/api/FinanceExtensions.h"
+
+namespace quorvane {
+
+const Provider<FinanceExtensions> financeExtensionsProvider{"financeExtensions", [](Ref&) { return FinanceExtensions{}; }};
+
+} // namespace quorvane

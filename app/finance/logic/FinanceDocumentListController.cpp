@@ -1,0 +1,302 @@
+#include "finance/api/FinanceDocumentListController.h"
+
+#include "core/runtime/AppErrors.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/InvoiceRepository.h"
+
+#include <QPointer>
+
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+QString orderingId(const Invoice& row)
+{
+    return row.id ? *row.id : row.invoiceNumber;
+}
+
+template <typename Record>
+void appendNew(QList<Record>& list, const Record& record)
+{
+    if (record.id) {
+        for (const Record& shown : list) {
+            if (shown.id == record.id)
+                return;
+        }
+    }
+    list.append(record);
+}
+
+} // namespace
+
+bool financeRowComesFirst(const Invoice& a, const Invoice& b)
+{
+    if (a.createdAt.has_value() != b.createdAt.has_value())
+        return a.createdAt.has_value();
+    if (a.createdAt && a.createdAt->microsSinceEpoch() != b.createdAt->microsSinceEpoch())
+        return a.createdAt->microsSinceEpoch() > b.createdAt->microsSinceEpoch();
+    return orderingId(a) > orderingId(b);
+}
+
+FinanceListSources FinanceListSources::of(InvoiceRepository& invoices, FinanceNoteSource* debitNotes,
+    FinanceNoteSource* creditNotes)
+{
+    FinanceListSources sources;
+    sources.invoicePage = [&invoices](int limit, std::optional<Instant> at, std::optional<QString> id) {
+        return invoices.fetchInvoicePage(limit, at, id);
+    };
+    sources.invalidateInvoices = [&invoices] { invoices.invalidateCache(); };
+    sources.debitNotes = debitNotes;
+    sources.creditNotes = creditNotes;
+    return sources;
+}
+
+// One source per kind (invoices, then debit notes, then credit notes), each with its own buffer
+// and cursor.
+struct FinanceDocumentListController::Pager {
+    struct Source {
+        std::function<QCoro::Task<FinanceDocumentPage>(int, std::optional<Instant>, std::optional<QString>)> fetch;
+        QList<FinanceDocument> buffer;
+        std::optional<Instant> cursorCreatedAt;
+        std::optional<QString> cursorId;
+        bool hasMore = true;
+    };
+    std::vector<Source> sources;
+
+    // The next `n` records in the merged order. Works on copies: a failure leaves the pager as it was.
+    QCoro::Task<FinanceDocumentPage> next(int n)
+    {
+        std::vector<Source> work = sources;
+        FinanceDocumentPage page;
+        while (page.items.size() < n) {
+            std::vector<std::pair<Source*, QCoro::Task<FinanceDocumentPage>>> fills;
+            for (Source& source : work) {
+                if (source.buffer.isEmpty() && source.hasMore)
+                    fills.emplace_back(&source, source.fetch(kPageSize, source.cursorCreatedAt, source.cursorId));
+            }
+            // Every fill ends before a failure is passed on.
+            std::vector<std::optional<FinanceDocumentPage>> pages(fills.size());
+            std::exception_ptr failure;
+            for (std::size_t i = 0; i < fills.size(); ++i) {
+                try {
+                    pages[i] = co_await std::move(fills[i].second);
+                } catch (...) {
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+            }
+            if (failure)
+                std::rethrow_exception(failure);
+            for (std::size_t i = 0; i < fills.size(); ++i) {
+                Source* source = fills[i].first;
+                const FinanceDocumentPage& fetched = *pages[i];
+                if (fetched.hasMore
+                    && (fetched.items.isEmpty() || !fetched.nextCreatedAt || !fetched.nextId
+                        || (fetched.nextCreatedAt == source->cursorCreatedAt && fetched.nextId == source->cursorId)))
+                    throw StateError(u"Finance document pagination did not advance."_qs);
+                source->buffer = fetched.items;
+                source->cursorCreatedAt = fetched.nextCreatedAt;
+                source->cursorId = fetched.nextId;
+                source->hasMore = fetched.hasMore;
+            }
+            Source* best = nullptr;
+            Invoice bestRow;
+            for (Source& source : work) {
+                if (source.buffer.isEmpty())
+                    continue;
+                Invoice row = financeDocumentRow(source.buffer.first());
+                if (!best || financeRowComesFirst(row, bestRow)) {
+                    best = &source;
+                    bestRow = std::move(row);
+                }
+            }
+            if (!best)
+                break;
+            page.items.append(best->buffer.takeFirst());
+        }
+        sources = std::move(work);
+        page.hasMore = false;
+        for (const Source& source : sources)
+            page.hasMore = page.hasMore || !source.buffer.isEmpty() || source.hasMore;
+        co_return page;
+    }
+
+    void dropBuffered(const QString& id)
+    {
+        for (Source& source : sources) {
+            source.buffer.removeIf([&](const FinanceDocument& d) {
+                return std::holds_alternative<Invoice>(d) && std::get<Invoice>(d).id == id;
+            });
+        }
+    }
+};
+
+FinanceDocumentListController::FinanceDocumentListController(FinanceListSources sources, QObject* parent)
+    : QObject(parent), m_sources(std::move(sources))
+{
+}
+
+FinanceDocumentListController::~FinanceDocumentListController() = default;
+
+void FinanceDocumentListController::setState(FinanceDocumentListState state)
+{
+    m_state = std::move(state);
+    emit stateChanged();
+}
+
+QCoro::Task<FinanceDocumentPage> FinanceDocumentListController::fetch(int limit, bool first)
+{
+    if (m_pager) {
+        std::shared_ptr<Pager> pager = m_pager;
+        co_return co_await pager->next(limit);
+    }
+    if (first)
+        co_return co_await m_sources.invoicePage(limit, std::nullopt, std::nullopt);
+    co_return co_await m_sources.invoicePage(limit, m_state.cursorCreatedAt, m_state.cursorId);
+}
+
+QCoro::Task<void> FinanceDocumentListController::loadFirstPage(bool keepLoaded)
+{
+    QPointer<FinanceDocumentListController> self(this);
+    const std::uint64_t generation = ++m_generation;
+    m_removedIds.clear();
+    const int size = keepLoaded && m_state.loadedCount() > kPageSize ? int(m_state.loadedCount()) : kPageSize;
+    m_pager.reset();
+    if (m_sources.debitNotes || m_sources.creditNotes) {
+        m_pager = std::make_shared<Pager>();
+        m_pager->sources.push_back({m_sources.invoicePage, {}, {}, {}, true});
+        for (FinanceNoteSource* notes : {m_sources.debitNotes, m_sources.creditNotes}) {
+            if (notes) {
+                m_pager->sources.push_back({[notes](int limit, std::optional<Instant> at, std::optional<QString> id) {
+                    return notes->fetchPage(limit, at, id);
+                }, {}, {}, {}, true});
+            }
+        }
+    }
+    FinanceDocumentListState loading = keepLoaded ? m_state : FinanceDocumentListState();
+    loading.isLoading = true;
+    loading.isLoadingMore = false;
+    loading.hasMore = true;
+    loading.error.reset();
+    loading.cursorCreatedAt.reset();
+    loading.cursorId.reset();
+    setState(std::move(loading));
+
+    std::optional<FinanceDocumentPage> page;
+    QString failure;
+    try {
+        page = co_await fetch(size, true);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    FinanceDocumentListState next = m_state;
+    next.isLoading = false;
+    if (!page) {
+        next.error = failure;
+        setState(std::move(next));
+        co_return;
+    }
+    next.invoices.clear();
+    next.debitNotes.clear();
+    next.creditNotes.clear();
+    for (const FinanceDocument& document : page->items) {
+        if (const auto* invoice = std::get_if<Invoice>(&document)) {
+            if (!invoice->id || !m_removedIds.contains(*invoice->id))
+                next.invoices.append(*invoice);
+        } else if (const auto* debit = std::get_if<DebitNote>(&document)) {
+            next.debitNotes.append(*debit);
+        } else {
+            next.creditNotes.append(std::get<CreditNote>(document));
+        }
+    }
+    next.hasMore = page->hasMore;
+    next.cursorCreatedAt = page->nextCreatedAt;
+    next.cursorId = page->nextId;
+    setState(std::move(next));
+}
+
+QCoro::Task<void> FinanceDocumentListController::loadNextPage()
+{
+    if (m_state.isLoading || m_state.isLoadingMore || !m_state.hasMore)
+        co_return;
+    QPointer<FinanceDocumentListController> self(this);
+    const std::uint64_t generation = m_generation;
+    FinanceDocumentListState loading = m_state;
+    loading.isLoadingMore = true;
+    loading.error.reset();
+    setState(std::move(loading));
+
+    std::optional<FinanceDocumentPage> page;
+    QString failure;
+    try {
+        page = co_await fetch(kPageSize, false);
+    } catch (const std::exception& error) {
+        failure = QString::fromUtf8(error.what());
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    FinanceDocumentListState next = m_state;
+    next.isLoadingMore = false;
+    if (!page) {
+        next.error = failure;
+        setState(std::move(next));
+        co_return;
+    }
+    for (const FinanceDocument& document : page->items) {
+        if (const auto* invoice = std::get_if<Invoice>(&document)) {
+            if (!invoice->id || !m_removedIds.contains(*invoice->id))
+                appendNew(next.invoices, *invoice);
+        } else if (const auto* debit = std::get_if<DebitNote>(&document)) {
+            appendNew(next.debitNotes, *debit);
+        } else {
+            appendNew(next.creditNotes, std::get<CreditNote>(document));
+        }
+    }
+    next.hasMore = page->hasMore;
+    next.cursorCreatedAt = page->hasMore ? page->nextCreatedAt : std::nullopt;
+    next.cursorId = page->hasMore ? page->nextId : std::nullopt;
+    setState(std::move(next));
+}
+
+QCoro::Task<void> FinanceDocumentListController::refresh(bool keepLoaded)
+{
+    if (m_sources.invalidateInvoices)
+        m_sources.invalidateInvoices();
+    for (FinanceNoteSource* notes : {m_sources.debitNotes, m_sources.creditNotes}) {
+        if (notes)
+            notes->invalidateCache();
+    }
+    co_await loadFirstPage(keepLoaded);
+}
+
+void FinanceDocumentListController::upsertInvoice(const Invoice& invoice)
+{
+    FinanceDocumentListState next = m_state;
+    for (Invoice& shown : next.invoices) {
+        if (invoice.id && shown.id == invoice.id) {
+            shown = invoice;
+            setState(std::move(next));
+            return;
+        }
+    }
+    if (invoice.id)
+        m_removedIds.remove(*invoice.id);
+    next.invoices.prepend(invoice);
+    setState(std::move(next));
+}
+
+void FinanceDocumentListController::removeInvoice(const QString& id)
+{
+    m_removedIds.insert(id);
+    if (m_pager)
+        m_pager->dropBuffered(id);
+    FinanceDocumentListState next = m_state;
+    next.invoices.removeIf([&](const Invoice& shown) { return shown.id == id; });
+    setState(std::move(next));
+}
+
+} // namespace quorvane

@@ -1,0 +1,204 @@
+// The finance providers of signed-in accounts on the local backend: the live invoice count of
+// two companies and a driver, the combined list and its reload after a burst of note changes,
+// and the refresh after an invoice change.
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceExtensions.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/tests/FinanceTestInvoices.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using testing::waitUntil;
+using namespace std::chrono_literals;
+
+// One signed-in member with the account's container.
+struct Member {
+    Member(testing::AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
+        std::vector<ProviderOverride> accountExtra = {})
+    {
+        userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
+        CompanyKeyLoader loader(*client, encryption.service);
+        runTask(ensureCompanyKeyLoaded(loader));
+        keeper.start(*client);
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override()}, clock);
+        std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId),
+            companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+            })};
+        accountOverrides.insert(accountOverrides.end(), accountExtra.begin(), accountExtra.end());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
+    }
+
+    Invoice invoice(const QString& number)
+    {
+        const Invoice i = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
+        return runTask(account->read(invoiceRepositoryProvider).createInvoice(i));
+    }
+
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    RealtimeTokenKeeper keeper;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    QString userId;
+};
+
+TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
+{
+    testing::AccountSeed seed;
+    const QString first = seed.createCompany(u"Count One"_qs);
+    const QString second = seed.createCompany(u"Count Two"_qs);
+    Member owner(seed, first, u"owner"_qs, testing::systemClock());
+    Member other(seed, second, u"owner"_qs, testing::systemClock());
+    Member driver(seed, first, u"driver"_qs, testing::systemClock());
+    InvoiceCountFeed& own = owner.account->read(invoiceCountProvider);
+    InvoiceCountFeed& theirs = other.account->read(invoiceCountProvider);
+    InvoiceCountFeed& drivers = driver.account->read(invoiceCountProvider);
+    EXPECT_TRUE(own.channelName().startsWith(u"realtime:invoice-count:"_qs + owner.userId + u':'));
+    ASSERT_TRUE(waitUntil([&] { return own.isSubscribed() && theirs.isSubscribed() && drivers.isSubscribed(); }));
+    ASSERT_TRUE(waitUntil([&] { return own.count() == 0 && theirs.count() == 0 && drivers.count() == 0; }));
+
+    owner.invoice(u"C-1"_qs);
+    ASSERT_TRUE(waitUntil([&] { return own.count() == 1; })) << "heard, not asked for";
+    // A barrier: the other company's own invoice reaches it after anything of ours could have.
+    other.invoice(u"C-1"_qs);
+    ASSERT_TRUE(waitUntil([&] { return theirs.count() == 1; }));
+    EXPECT_EQ(theirs.count(), 1);
+    EXPECT_EQ(drivers.count(), 0) << "a driver counts no invoice";
+}
+
+TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)
+{
+    testing::AccountSeed seed;
+    testing::ManualClock clock;
+    Member owner(seed, seed.createCompany(u"List Transport"_qs), u"owner"_qs, clock);
+    owner.invoice(u"L-1"_qs);
+    FinanceDocumentListController& list = owner.account->read(financeDocumentListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list.state().invoices.size() == 1 && !list.state().isLoading; }));
+    int loads = 0;
+    QObject::connect(&list, &FinanceDocumentListController::stateChanged, [&] {
+        if (list.state().isLoading)
+            ++loads;
+    });
+    owner.invoice(u"L-2"_qs);
+    for (int i = 0; i < 3; ++i) {
+        owner.account->set(financeDocumentRefreshCounter, owner.account->read(financeDocumentRefreshCounter) + 1);
+        clock.advance(100ms);
+    }
+    EXPECT_EQ(loads, 0) << "each change within 150 ms of the last one";
+    clock.advance(60ms);
+    ASSERT_TRUE(waitUntil([&] { return list.state().invoices.size() == 2 && !list.state().isLoading; }));
+    EXPECT_EQ(loads, 1);
+
+    // After a save the list shows the invoice at once, and a deletion takes it out.
+    int views = 0;
+    owner.app->set(financeExtensionsProvider, FinanceExtensions{{[&](ProviderContainer&) { ++views; }}});
+    Invoice third = owner.invoice(u"L-3"_qs);
+    runTask(refreshAfterInvoiceChange(*owner.account, third));
+    EXPECT_EQ(list.state().invoices.first().invoiceNumber, u"L-3"_qs);
+    runTask(refreshAfterInvoiceChange(*owner.account, std::nullopt, third.id));
+    EXPECT_EQ(list.state().invoices.size(), 2);
+    EXPECT_EQ(views, 2);
+}
+
+TEST(FinanceProviders, TheInvoiceListFollowsChangesOfAnotherMember)
+{
+    testing::AccountSeed seed;
+    const QString company = seed.createCompany(u"Live List"_qs);
+    Member owner(seed, company, u"owner"_qs, testing::systemClock());
+    Member colleague(seed, company, u"member"_qs, testing::systemClock());
+    owner.invoice(u"LL-1"_qs);
+    auto subscription = owner.account->listen(invoiceListProvider);
+    InvoiceListFeed& list = owner.account->read(invoiceListProvider);
+    ASSERT_TRUE(waitUntil([&] { return list.isSubscribed() && list.invoices() && list.invoices()->size() == 1; }));
+    const Invoice added = colleague.invoice(u"LL-2"_qs);
+    ASSERT_TRUE(waitUntil([&] { return list.invoices()->size() == 2; })) << "heard, the cache dropped, read again";
+    EXPECT_EQ(list.invoices()->first().id, added.id) << "newest first";
+}
+
+class CountingRenderer final : public InvoicePdfRenderer {
+public:
+    QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
+    {
+        ++renders;
+        co_return QByteArray("%PDF-1.4 ") + request.invoice.invoiceNumber.toUtf8();
+    }
+    int renders = 0;
+};
+
+// The invoice steps of the work-order attachment flow.
+TEST(FinanceProviders, AttachmentsSetIncomingInvoicesReceivedAndRestartTheirTerm)
+{
+    testing::AccountSeed seed;
+    auto renderer = std::make_shared<CountingRenderer>();
+    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Attach Transport"_qs};
+    InvoiceServicePreferences preferences;
+    preferences.invoiceLanguage = [] { return std::optional(u"bg"_qs); };
+    Member owner(seed, seed.createCompany(u"Attach Transport"_qs), u"owner"_qs, testing::systemClock(),
+        {invoicePdfRendererProvider.overrideWithValue(std::shared_ptr<InvoicePdfRenderer>(renderer)),
+            invoiceServicePreferencesProvider.overrideWithValue(preferences),
+            financeCompanyProfileProvider.overrideWithValue(
+                std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                    co_return profile;
+                }))});
+    WorkOrderAttachmentFinanceService& attachments = owner.account->read(workOrderAttachmentFinanceServiceProvider);
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+
+    const Invoice outgoing = owner.invoice(u"A-1"_qs);
+    EXPECT_FALSE(runTask(attachments.markReceivedAndRefresh(outgoing, std::nullopt))) << "nothing applies";
+
+    Invoice incoming = testing::sampleInvoice(u"SUP-1"_qs);
+    incoming.paymentType = PaymentType::credit;
+    incoming.status = InvoiceStatus::sent;
+    const Invoice storedIncoming = runTask(invoices.createInvoice(incoming, QByteArray("%PDF-1.4 supplier")));
+    const auto received = runTask(attachments.markReceivedAndRefresh(storedIncoming, std::nullopt));
+    ASSERT_TRUE(received);
+    EXPECT_EQ(received->status, InvoiceStatus::received);
+    EXPECT_EQ(received->fileUrl, storedIncoming.fileUrl) << "no start: the PDF is left alone";
+    EXPECT_EQ(renderer->renders, 0);
+
+    // A new term start on an invoice with a stored PDF: due 30 days later, the PDF made again.
+    const Invoice withPdf = runTask(invoices.createInvoice(testing::sampleInvoice(u"A-2"_qs), QByteArray("%PDF-1.4 old")));
+    const auto restarted = runTask(attachments.markReceivedAndRefresh(withPdf, QDate(2099, 1, 10)));
+    ASSERT_TRUE(restarted);
+    EXPECT_EQ(restarted->dueDate.toDateTime().date(), QDate(2099, 2, 9));
+    EXPECT_NE(restarted->fileUrl, withPdf.fileUrl);
+    EXPECT_EQ(renderer->renders, 1);
+
+    // Strict: rendered and stored under the revision; without a profile the failure is passed on.
+    const auto strict = runTask(attachments.markReceivedAndRefresh(*restarted, QDate(2099, 2, 1), true));
+    EXPECT_NE(strict->fileUrl, restarted->fileUrl);
+    profile.reset();
+    try {
+        runTask(attachments.markReceivedAndRefresh(*strict, QDate(2099, 3, 1), true));
+        FAIL();
+    } catch (const StateError& error) {
+        EXPECT_EQ(error.message(), u"Company profile unavailable for PDF refresh"_qs);
+    }
+}
+
+} // namespace
+} // namespace quorvane
