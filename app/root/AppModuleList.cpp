@@ -1,5 +1,6 @@
 #include "root/AppModuleList.h"
 
+#include "finance/notes/FinanceNotesModule.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
@@ -19,6 +20,7 @@ void registerAppModules(AppModules& modules)
     registerSettingsModule(modules);
     registerFleetModule(modules);
     registerWorkOrdersModule(modules);
+    registerFinanceNotesModule(modules);
 }
 
 } // namespace quorvane

@@ -1,10 +1,10 @@
 #pragma once
 
 // The credit-note and debit-note repositories of the signed-in account, the live note lists, the
-// note PDF renderer seam and the refresh counter of the combined finance list. They end with the
-// account.
+// note PDF renderer seam and the invoice search by note numbers. They end with the account.
 
 #include "core/runtime/AsyncValue.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
 
@@ -31,14 +31,20 @@ extern const Provider<DebitNotesRepository> debitNotesRepositoryProvider;
 extern const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider;
 extern const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider;
 
-// Raised by one after a note changed; the combined finance list reloads on it.
-extern const Provider<qint64> financeDocumentRefreshCounterProvider;
-
 // The note PDF renderer; the PDF layout overrides it (the default says it is not available).
 extern const Provider<NotePdfRenderer> notePdfRendererProvider;
+
+// The invoices whose number, or whose notes' numbers, contain the text (blank: none).
+extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider;
+
+// The note repositories as the combined list's note sources (debitNoteSourceProvider and
+// creditNoteSourceProvider), for the application's container.
+std::vector<ProviderOverride> noteSourceOverrides();
 
 // After a note changed: its list again, the finance views and the combined list's counter.
 void refreshCreditNoteViews(ProviderContainer& container);
 void refreshDebitNoteViews(ProviderContainer& container);
+// Every cached invoice search again (a finance view: the invoice refresh runs it).
+void invalidateInvoiceSearches(ProviderContainer& container);
 
 } // namespace quorvane

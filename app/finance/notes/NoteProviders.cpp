@@ -7,7 +7,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/fleet/LiveListFeed.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
+#include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
 #include <QPointer>
@@ -103,8 +105,30 @@ const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider{"creditNote
 const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider{"debitNoteList", ProviderScope::account,
     [](Ref& ref) { return startNoteList<DebitNote>(ref, debitNotesRepositoryProvider); }};
 
-const Provider<qint64> financeDocumentRefreshCounterProvider{"financeDocumentRefreshCounter", ProviderScope::account,
-    [](Ref&) { return qint64(0); }};
+const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider{"searchInvoicesByNumber",
+    ProviderScope::account, [](Ref ref, const QString& text) -> QCoro::Task<QList<Invoice>> {
+        InvoiceRepository& invoices = ref.watch(invoiceRepositoryProvider);
+        const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
+        co_return co_await searchInvoicesByNumber(invoices, fields, text);
+    }};
+
+std::vector<ProviderOverride> noteSourceOverrides()
+{
+    // Aliasing pointers: the repositories stay owned by their providers.
+    return {
+        debitNoteSourceProvider.overrideWith([](Ref& ref) {
+            return std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &ref.watch(debitNotesRepositoryProvider));
+        }),
+        creditNoteSourceProvider.overrideWith([](Ref& ref) {
+            return std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &ref.watch(creditNotesRepositoryProvider));
+        }),
+    };
+}
+
+void invalidateInvoiceSearches(ProviderContainer& container)
+{
+    container.invalidate(static_cast<const ProviderFamily<AsyncValue<QList<Invoice>>, QString>&>(searchInvoicesByNumberProvider));
+}
 
 const Provider<NotePdfRenderer> notePdfRendererProvider{"notePdfRenderer",
     [](Ref&) -> std::unique_ptr<NotePdfRenderer> { return std::make_unique<UnavailableNotePdfRenderer>(); }};
@@ -112,13 +136,15 @@ const Provider<NotePdfRenderer> notePdfRendererProvider{"notePdfRenderer",
 void refreshCreditNoteViews(ProviderContainer& container)
 {
     container.invalidate(creditNoteListProvider);
-    container.set(financeDocumentRefreshCounterProvider, container.read(financeDocumentRefreshCounterProvider) + 1);
+    invalidateFinanceViews(container);
+    container.set(financeDocumentRefreshCounter, container.read(financeDocumentRefreshCounter) + 1);
 }
 
 void refreshDebitNoteViews(ProviderContainer& container)
 {
     container.invalidate(debitNoteListProvider);
-    container.set(financeDocumentRefreshCounterProvider, container.read(financeDocumentRefreshCounterProvider) + 1);
+    invalidateFinanceViews(container);
+    container.set(financeDocumentRefreshCounter, container.read(financeDocumentRefreshCounter) + 1);
 }
 
 } // namespace quorvane

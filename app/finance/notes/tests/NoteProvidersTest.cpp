@@ -13,6 +13,7 @@
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
@@ -40,7 +41,7 @@ protected:
 
     ProviderContainer& openAccount(Clock& clock)
     {
-        std::vector<ProviderOverride> list;
+        std::vector<ProviderOverride> list = noteSourceOverrides();
         list.push_back(overrideBackendClient(*client));
         list.push_back(encryption.override());
         app = std::make_unique<ProviderContainer>(std::move(list), clock);
@@ -136,6 +137,42 @@ TEST_F(NoteProvidersTest, TheLiveListReadsOncePerBurstOfChanges)
     insertNote(u"received"_qs, QDate(2025, 4, 2));
     ASSERT_TRUE(waitUntil([&] { return size() == 5; }));
     EXPECT_EQ(reads() - initial, 6);
+}
+
+TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices)
+{
+    ProviderContainer& container = openAccount(testing::systemClock());
+    InvoiceRepository& invoices = container.read(invoiceRepositoryProvider);
+    Invoice original;
+    original.invoiceNumber = u"ORIG-1"_qs;
+    original.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+    original.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
+    original.clientName = u"Acme"_qs;
+    original.status = InvoiceStatus::sent;
+    original.currency = u"EUR"_qs;
+    runTask(invoices.createInvoice(original));
+    CreditNote note;
+    note.creditNoteNumber = u"CN-77"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"ORIG-1"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    runTask(container.read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    EXPECT_EQ(container.read(creditNoteSourceProvider).get(), &container.read(creditNotesRepositoryProvider));
+    auto counting = container.listen(noteCountProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(noteCountProvider).valueOrNull() != nullptr; }));
+    EXPECT_EQ(container.read(noteCountProvider).value(), 1);
+
+    auto searching = container.listen(searchInvoicesByNumberProvider(u"CN-77"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !container.read(searchInvoicesByNumberProvider(u"CN-77"_qs)).isLoading(); }));
+    const QList<Invoice>& found = container.read(searchInvoicesByNumberProvider(u"CN-77"_qs)).value();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].invoiceNumber, u"ORIG-1"_qs);
+
+    refreshCreditNoteViews(container);
+    EXPECT_EQ(container.read(financeDocumentRefreshCounter), 1);
 }
 
 } // namespace
