@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/notes/TripDocumentPaymentTerms.h"
 
 #include <QList>
 
@@ -44,6 +45,10 @@ std::vector<ProviderOverride> noteSourceOverrides();
 // After a note changed: its list again, the finance views and the combined list's counter.
 void refreshCreditNoteViews(ProviderContainer& container);
 void refreshDebitNoteViews(ProviderContainer& container);
+// The account's services of the payment-term restart of a work order's documents: the invoice
+// steps of the attachment flow, the note repositories, the PDF renderer, the company profile and
+// the invoice PDF preferences (the document language is English until a preference holds it).
+TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account);
 // Every cached invoice search again (a finance view: the invoice refresh runs it).
 void invalidateInvoiceSearches(ProviderContainer& container);
 

@@ -125,6 +125,41 @@ std::vector<ProviderOverride> noteSourceOverrides()
     };
 }
 
+TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
+{
+    TripPaymentTermServices services;
+    services.invoices = &account.read(invoiceRepositoryProvider);
+    services.debitNotes = &account.read(debitNotesRepositoryProvider);
+    services.creditNotes = &account.read(creditNotesRepositoryProvider);
+    WorkOrderAttachmentFinanceService* finance = &account.read(workOrderAttachmentFinanceServiceProvider);
+    services.markReceivedAndRefresh = [finance](Invoice invoice, std::optional<QDate> start, std::function<void()> progress,
+                                          bool) -> QCoro::Task<std::optional<Invoice>> {
+        // Its own PDF step makes the invoice's PDF again when it has one.
+        co_return co_await finance->markReceivedAndRefresh(std::move(invoice), start, false, std::move(progress));
+    };
+    const InvoiceServicePreferences preferences = account.read(invoiceServicePreferencesProvider);
+    services.loadPdfPreferences = [preferences]() -> QCoro::Task<NotePdfPreferences> {
+        NotePdfPreferences loaded;
+        if (preferences.showAmountInWords)
+            loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
+        if (preferences.showPaymentTerms)
+            loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+        co_return loaded;
+    };
+    services.fetchProfile = account.read(financeCompanyProfileProvider);
+    services.renderer = &account.read(notePdfRendererProvider);
+    ProviderContainer* container = &account;
+    services.invalidateDebitNoteViews = [container] {
+        container->invalidate(debitNoteListProvider);
+        invalidateFinanceViews(*container);
+    };
+    services.invalidateCreditNoteViews = [container] {
+        container->invalidate(creditNoteListProvider);
+        invalidateFinanceViews(*container);
+    };
+    return services;
+}
+
 void invalidateInvoiceSearches(ProviderContainer& container)
 {
     container.invalidate(static_cast<const ProviderFamily<AsyncValue<QList<Invoice>>, QString>&>(searchInvoicesByNumberProvider));

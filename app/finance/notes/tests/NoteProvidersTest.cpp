@@ -173,6 +173,19 @@ TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices
 
     refreshCreditNoteViews(container);
     EXPECT_EQ(container.read(financeDocumentRefreshCounter), 1);
+
+    // The restart from a work order through the account's services.
+    note.creditNoteNumber = u"CN-78"_qs;
+    InvoiceLineItem line;
+    line.description = u"Freight"_qs;
+    line.tripId = u"trip-p"_qs;
+    note.items = {line};
+    runTask(container.read(creditNotesRepositoryProvider).createCreditNote(note));
+    const TripPaymentTermRestart restart = runTask(restartTripDocumentPaymentTerms(tripPaymentTermServices(container),
+        u"trip-p"_qs, QDate(2025, 3, 1)));
+    ASSERT_TRUE(restart.succeeded()) << restart.failureMessage.toStdString();
+    ASSERT_EQ(restart.creditNotes.size(), 1);
+    EXPECT_EQ(restart.creditNotes[0].dueDate->toDateTime().date(), QDate(2025, 3, 31));
 }
 
 } // namespace
