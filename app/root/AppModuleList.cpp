@@ -1,5 +1,6 @@
 #include "root/AppModuleList.h"
 
+#include "finance/notes/FinanceNotesModule.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
@@ -21,6 +22,7 @@ void registerAppModules(AppModules& modules)
     registerFleetModule(modules);
     registerWorkOrdersModule(modules);
     registerRoutingModule(modules);
+    registerFinanceNotesModule(modules);
 }
 
 } // namespace quorvane

@@ -311,8 +311,11 @@ bool InvoiceRepository::hasFreshList() const
 
 QCoro::Task<QList<Invoice>> InvoiceRepository::getInvoices()
 {
-    if (hasFreshList())
-        co_return *m_cachedList;
+    if (hasFreshList()) {
+        // Through a const copy: QCoro's return_value(U&&) would move the cached list out.
+        const QList<Invoice> cached = *m_cachedList;
+        co_return cached;
+    }
     std::shared_ptr<SharedFlight<QList<Invoice>>> flight = m_listFlight;
     co_return co_await flight->join([this] { return loadAllInvoices(); });
 }
@@ -424,8 +427,11 @@ QCoro::Task<qint64> InvoiceRepository::countInvoices()
 
 QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoiceSummaries()
 {
-    if (hasFreshList())
-        co_return *m_cachedList;
+    if (hasFreshList()) {
+        // Through a const copy: QCoro's return_value(U&&) would move the cached list out.
+        const QList<Invoice> cached = *m_cachedList;
+        co_return cached;
+    }
     if (m_listFlight->isRunning())
         co_return co_await getInvoices();
     CompanyKeyLoader loader(m_client, m_fields.service());

@@ -1,0 +1,55 @@
+#pragma once
+
+// The credit-note and debit-note repositories of the signed-in account, the live note lists, the
+// note PDF renderer seam and the invoice search by note numbers. They end with the account.
+
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "finance/notes/TripDocumentPaymentTerms.h"
+
+#include <QList>
+
+#include <chrono>
+
+namespace quorvane {
+
+class CreditNotesRepository;
+class DebitNotesRepository;
+class NotePdfRenderer;
+
+// Overdue notes are swept when a repository is made and then every 6 hours.
+inline constexpr std::chrono::milliseconds kNoteOverdueSweep{21600000};
+// Realtime changes that arrive together reload a note list once.
+inline constexpr std::chrono::milliseconds kNoteListSettle{100};
+
+extern const Provider<CreditNotesRepository> creditNotesRepositoryProvider;
+extern const Provider<DebitNotesRepository> debitNotesRepositoryProvider;
+
+// Every note with its lines, newest first; read again on every realtime change of its table.
+// A failed first read shows the error, a failed re-read keeps the last list.
+extern const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider;
+extern const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider;
+
+// The note PDF renderer; the PDF layout overrides it (the default says it is not available).
+extern const Provider<NotePdfRenderer> notePdfRendererProvider;
+
+// The invoices whose number, or whose notes' numbers, contain the text (blank: none).
+extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider;
+
+// The note repositories as the combined list's note sources (debitNoteSourceProvider and
+// creditNoteSourceProvider), for the application's container.
+std::vector<ProviderOverride> noteSourceOverrides();
+
+// After a note changed: its list again, the finance views and the combined list's counter.
+void refreshCreditNoteViews(ProviderContainer& container);
+void refreshDebitNoteViews(ProviderContainer& container);
+// The account's services of the payment-term restart of a work order's documents: the invoice
+// steps of the attachment flow, the note repositories, the PDF renderer, the company profile and
+// the invoice PDF preferences (the document language is English until a preference holds it).
+TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account);
+// Every cached invoice search again (a finance view: the invoice refresh runs it).
+void invalidateInvoiceSearches(ProviderContainer& container);
+
+} // namespace quorvane

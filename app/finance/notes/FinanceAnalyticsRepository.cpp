@@ -1,0 +1,181 @@
+#include "finance/notes/FinanceAnalyticsRepository.h"
+
+#include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/notes/NotesRepository.h"
+
+namespace quorvane {
+
+FinanceAnalyticsDocument analyticsDocumentOfInvoice(const Invoice& invoice)
+{
+    FinanceAnalyticsDocument doc;
+    doc.id = invoice.id.value_or(QString());
+    doc.number = invoice.invoiceNumber;
+    doc.issueDate = invoice.issueDate;
+    doc.dueDate = invoice.dueDate;
+    doc.clientName = invoice.clientName;
+    doc.paymentType = invoice.paymentType;
+    doc.status = enumName(invoice.status);
+    doc.subtotal = invoice.subtotal();
+    doc.tax = invoice.taxAmount();
+    doc.total = invoice.payableTotal();
+    doc.taxRate = invoice.taxRate;
+    doc.currency = invoice.currency;
+    if (invoice.exchangeRates) {
+        Json rates = Json::object();
+        for (auto it = invoice.exchangeRates->begin(); it != invoice.exchangeRates->end(); ++it)
+            rates[it.key().toStdString()] = it.value();
+        doc.exchangeRates = rates;
+    }
+    doc.kind = FinancialDocumentType::invoice;
+    doc.items = invoice.items;
+    QList<QString> trips;
+    const auto add = [&trips](const std::optional<QString>& id) {
+        const QString trimmed = id.value_or(QString()).trimmed();
+        if (!trimmed.isEmpty() && !trips.contains(trimmed))
+            trips.append(trimmed);
+    };
+    for (const QString& trip : invoice.tripIds)
+        add(trip);
+    for (const InvoiceLineItem& line : invoice.items)
+        add(line.tripId);
+    doc.linkedTripIds = trips;
+    doc.document = invoice;
+    doc.sourcePaymentType = invoice.paymentType;
+    return doc;
+}
+
+namespace {
+
+constexpr quint8 directionBit(PaymentType type)
+{
+    return quint8(1u << enumIndex(type));
+}
+
+// Normalised invoice number -> the payment types seen, one bit each: the index's and the loaded
+// invoices'. Bits, not sets: tens of thousands of small sets cost more than the whole conversion.
+QHash<QString, quint8> directionMasks(const std::optional<FinanceDocumentIndex>& index, const QList<Invoice>& invoices)
+{
+    QHash<QString, quint8> masks;
+    masks.reserve((index ? index->paymentTypesByNumber.size() : 0) + invoices.size());
+    if (index) {
+        for (auto it = index->paymentTypesByNumber.cbegin(); it != index->paymentTypesByNumber.cend(); ++it) {
+            quint8& mask = masks[it.key()];
+            for (const PaymentType type : it.value())
+                mask |= directionBit(type);
+        }
+    }
+    for (const Invoice& invoice : invoices) {
+        const QString key = normaliseFinanceSearchText(invoice.invoiceNumber);
+        if (!key.isEmpty())
+            masks[key] |= directionBit(invoice.paymentType);
+    }
+    return masks;
+}
+
+std::optional<PaymentType> directionOf(const QHash<QString, quint8>& masks, const std::optional<QString>& original)
+{
+    if (!original || original->trimmed().isEmpty())
+        return std::nullopt;
+    const quint8 mask = masks.value(normaliseFinanceSearchText(*original));
+    for (const PaymentType type : enumValues<PaymentType>()) {
+        if (mask == directionBit(type))
+            return type;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
+    const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes)
+{
+    const QHash<QString, quint8> masks = directionMasks(index, invoices);
+    const InvoicePaymentTypeIndex none;
+    QList<FinanceAnalyticsDocument> documents;
+    documents.reserve(invoices.size() + debitNotes.size() + creditNotes.size());
+    for (const Invoice& invoice : invoices) {
+        if (!invoice.excludeFromAnalytics && !invoice.isProforma)
+            documents.append(analyticsDocumentOfInvoice(invoice));
+    }
+    for (const DebitNote& note : debitNotes) {
+        documents.append(analyticsDocumentOf(note, none));
+        documents.back().sourcePaymentType = directionOf(masks, note.originalInvoiceNumber);
+    }
+    for (const CreditNote& note : creditNotes) {
+        documents.append(analyticsDocumentOf(note, none));
+        documents.back().sourcePaymentType = directionOf(masks, note.originalInvoiceNumber);
+    }
+    return documents;
+}
+
+FinanceAnalyticsRepository::FinanceAnalyticsRepository(InvoiceRepository& invoices, DebitNotesRepository& debitNotes,
+    CreditNotesRepository& creditNotes, const FieldEncryption& fields, FinanceDocumentIndexLoad readIndex)
+    : m_invoices(invoices), m_debitNotes(debitNotes), m_creditNotes(creditNotes), m_fields(fields),
+      m_readIndex(std::move(readIndex))
+{
+}
+
+QCoro::Task<QList<FinanceAnalyticsDocument>> FinanceAnalyticsRepository::collectDocuments(
+    std::optional<FinanceDocumentIndex> index, FinanceDocumentIndexLoad loadingIndex, std::optional<FinanceRowFilter> filter)
+{
+    // All four start before any is awaited, so that they run side by side. No conditional
+    // expressions over the tasks: g++ 12 mishandles coroutine temporaries in them.
+    std::optional<QCoro::Task<QList<Invoice>>> invoices;
+    std::optional<QCoro::Task<QList<DebitNote>>> debits;
+    std::optional<QCoro::Task<QList<CreditNote>>> credits;
+    if (filter) {
+        invoices.emplace(fetchInvoicesFiltered(m_invoices, m_fields, *filter));
+        debits.emplace(m_debitNotes.fetchFiltered(*filter));
+        credits.emplace(m_creditNotes.fetchFiltered(*filter));
+    } else {
+        invoices.emplace(m_invoices.getInvoices());
+        debits.emplace(m_debitNotes.getDebitNotes());
+        credits.emplace(m_creditNotes.getCreditNotes());
+    }
+    std::optional<QCoro::Task<FinanceDocumentIndex>> indexLoad;
+    if (!index && loadingIndex)
+        indexLoad.emplace(loadingIndex());
+    else if (!index && filter && m_readIndex)
+        indexLoad.emplace(m_readIndex());
+    // Every load is awaited even after one failed, so that none is left running unowned.
+    std::exception_ptr failure;
+    QList<Invoice> loadedInvoices;
+    QList<DebitNote> loadedDebits;
+    QList<CreditNote> loadedCredits;
+    try {
+        loadedInvoices = co_await std::move(*invoices);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    try {
+        loadedDebits = co_await std::move(*debits);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        loadedCredits = co_await std::move(*credits);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    try {
+        if (indexLoad)
+            index = co_await std::move(*indexLoad);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return buildAnalyticsDocuments(index, loadedInvoices, loadedDebits, loadedCredits);
+}
+
+FinanceRowFilter dueSoonFilter(const Instant& now)
+{
+    FinanceRowFilter filter;
+    filter.dueBy = now.addSecs(2592000);
+    return filter;
+}
+
+} // namespace quorvane

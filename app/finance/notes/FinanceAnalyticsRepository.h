@@ -1,0 +1,60 @@
+#pragma once
+
+// The loading step of the finance analytics: the company's invoices, debit notes and credit notes
+// gathered in parallel (from the repositories' caches, or read for a filter) and turned into one
+// list of analytics documents, each note with the direction of its original invoice.
+
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/InvoiceRepository.h"
+
+#include <QList>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class CreditNotesRepository;
+class DebitNotesRepository;
+class FieldEncryption;
+
+// The light index of all finance documents, as far as the loading step reads it.
+struct FinanceDocumentIndex {
+    InvoicePaymentTypeIndex paymentTypesByNumber;
+};
+using FinanceDocumentIndexLoad = std::function<QCoro::Task<FinanceDocumentIndex>()>;
+
+// An invoice as the analytics count it (its own payment type is its direction).
+FinanceAnalyticsDocument analyticsDocumentOfInvoice(const Invoice& invoice);
+
+// Invoices (pro forma and excluded ones left out), then debit notes, then credit notes. A note's
+// direction is the one payment type its normalised original number has in the index's map and
+// among the loaded invoices.
+QList<FinanceAnalyticsDocument> buildAnalyticsDocuments(const std::optional<FinanceDocumentIndex>& index,
+    const QList<Invoice>& invoices, const QList<DebitNote>& debitNotes, const QList<CreditNote>& creditNotes);
+
+class FinanceAnalyticsRepository {
+public:
+    // `readIndex` reads the document index for a filter (none: no index is read).
+    FinanceAnalyticsRepository(InvoiceRepository& invoices, DebitNotesRepository& debitNotes,
+        CreditNotesRepository& creditNotes, const FieldEncryption& fields, FinanceDocumentIndexLoad readIndex = {});
+
+    // A given index is used; else a loading index is awaited; else with a filter the index is
+    // read. Without a filter the cached lists are used. Any failure fails the whole load.
+    QCoro::Task<QList<FinanceAnalyticsDocument>> collectDocuments(std::optional<FinanceDocumentIndex> index = std::nullopt,
+        FinanceDocumentIndexLoad loadingIndex = {}, std::optional<FinanceRowFilter> filter = std::nullopt);
+
+private:
+    InvoiceRepository& m_invoices;
+    DebitNotesRepository& m_debitNotes;
+    CreditNotesRepository& m_creditNotes;
+    const FieldEncryption& m_fields;
+    FinanceDocumentIndexLoad m_readIndex;
+};
+
+// The filter of the documents due within the next 30 days (2,592,000 s from now).
+FinanceRowFilter dueSoonFilter(const Instant& now);
+
+} // namespace quorvane

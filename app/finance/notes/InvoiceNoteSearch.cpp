@@ -1,0 +1,186 @@
+#include "finance/notes/InvoiceNoteSearch.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/RestQuery.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/FieldEncryption.h"
+#include "finance/api/FinanceDocuments.h"
+
+#include <QHash>
+
+namespace quorvane {
+
+namespace {
+
+const QString kSearchInvoiceSelect = QStringLiteral("*, invoice_line_items(*)");
+constexpr int kSearchLimit = 50;
+
+QString searchRowText(const Json& row, const char* key)
+{
+    const auto it = row.find(key);
+    if (it == row.end() || it->is_null())
+        return QString();
+    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
+}
+
+QString searchKey(const Invoice& invoice)
+{
+    return invoice.id ? u"id:"_qs + *invoice.id : u"number:"_qs + invoice.invoiceNumber;
+}
+
+// Rows kept by id in first-seen order; a row seen again replaces the kept one in its place.
+struct KeptRows {
+    QList<QString> order;
+    QHash<QString, Json> rows;
+    void add(const Json& row)
+    {
+        const QString id = searchRowText(row, "id");
+        if (id.isEmpty())
+            return;
+        if (!rows.contains(id))
+            order.append(id);
+        rows.insert(id, row);
+    }
+};
+
+struct NoteNumberColumn {
+    const char* table;
+    const char* column;
+};
+
+// Debit notes first, then credit notes.
+const std::vector<NoteNumberColumn>& noteNumberColumns()
+{
+    static const std::vector<NoteNumberColumn> columns{{"debit_notes", "debit_note_number"}, {"credit_notes", "credit_note_number"}};
+    return columns;
+}
+
+} // namespace
+
+QList<Invoice> mergeInvoiceSearchResults(const QList<Invoice>& first, const QList<Invoice>& second)
+{
+    QList<Invoice> merged;
+    QHash<QString, qsizetype> at;
+    for (const QList<Invoice>* part : {&first, &second}) {
+        for (const Invoice& invoice : *part) {
+            const QString key = searchKey(invoice);
+            if (const auto hit = at.constFind(key); hit != at.constEnd()) {
+                merged[*hit] = invoice;
+            } else {
+                at.insert(key, merged.size());
+                merged.append(invoice);
+            }
+        }
+    }
+    return merged;
+}
+
+QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, const FieldEncryption& fields, QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return {};
+    BackendClient& client = invoices.client();
+    CompanyKeyLoader loader(client, fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    const QString pattern = u'%' + likeLiteral(trimmed) + u'%';
+    KeptRows kept;
+    const Json direct = co_await client.from(u"invoices"_qs)
+                            .select(kSearchInvoiceSelect)
+                            .ilike(u"invoice_number"_qs, pattern)
+                            .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+                            .order(u"id"_qs, RestOrder::desc().nullsLast())
+                            .limit(kSearchLimit)
+                            .execute();
+    for (const Json& row : direct)
+        kept.add(row);
+    QList<QString> originals;
+    for (const NoteNumberColumn& source : noteNumberColumns()) {
+        const QLatin1String table(source.table);
+        const QLatin1String column(source.column);
+        // Quoted inside the or-condition: commas, parentheses and quotes of the text stay data.
+        const QList<RestCondition> either{RestCondition::ilike(column, pattern),
+            RestCondition::ilike(u"original_invoice_number"_qs, pattern)};
+        RestQuery query = client.from(table);
+        query.select(column + u", original_invoice_number"_qs).anyOf(either).limit(kSearchLimit);
+        const Json notes = co_await query.execute();
+        for (const Json& note : notes) {
+            const QString original = searchRowText(note, "original_invoice_number").trimmed();
+            if (!original.isEmpty() && !originals.contains(original))
+                originals.append(original);
+        }
+    }
+    if (!originals.isEmpty()) {
+        QList<RestValue> values;
+        for (const QString& number : originals)
+            values.append(RestValue(number));
+        const Json named = co_await client.from(u"invoices"_qs).select(kSearchInvoiceSelect).in(u"invoice_number"_qs, values)
+                               .limit(kSearchLimit).execute();
+        for (const Json& row : named)
+            kept.add(row);
+    }
+    std::vector<QCoro::Task<Invoice>> parsing;
+    parsing.reserve(kept.order.size());
+    for (const QString& id : kept.order)
+        parsing.push_back(invoices.parseInvoiceRow(kept.rows.value(id)));
+    QList<Invoice> result;
+    for (auto& task : parsing)
+        result.append(co_await std::move(task));
+    co_return result;
+}
+
+QCoro::Task<QList<Invoice>> searchInvoicesByNumber(InvoiceRepository& invoices, const FieldEncryption& fields, QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return {};
+    auto all = invoices.getInvoices();
+    auto remote = searchInvoicesRemotely(invoices, fields, trimmed);
+    const QList<Invoice> cached = co_await std::move(all);
+    const QList<Invoice> found = co_await std::move(remote);
+    co_return mergeInvoiceSearchResults(filterDocumentsBySearch(cached, trimmed), found);
+}
+
+QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, const FieldEncryption& fields,
+    FinanceRowFilter filter)
+{
+    CompanyKeyLoader loader(invoices.client(), fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    FinanceRowsPaging paging;
+    paging.filter = filter;
+    InvoiceRepository* repository = &invoices;
+    co_return co_await fetchFinanceRowsPaged(invoices.client(),
+        [repository](Json row) { return repository->parseInvoiceRow(std::move(row)); }, kSearchInvoiceSelect, u"invoices"_qs,
+        std::move(paging));
+}
+
+QCoro::Task<InvoiceNumberLookup> findByInvoiceNumber(InvoiceRepository& invoices, const FieldEncryption& fields,
+    QString number)
+{
+    InvoiceNumberLookup lookup;
+    try {
+        const QString trimmed = number.trimmed();
+        if (trimmed.isEmpty())
+            co_return lookup;
+        CompanyKeyLoader loader(invoices.client(), fields.service());
+        co_await ensureFinanceEncryptionReady(loader);
+        // An outgoing and a supplier invoice may share a number; a cancelled invoice is no
+        // original to adjust.
+        const Json rows = co_await invoices.client().from(u"invoices"_qs).select(kSearchInvoiceSelect)
+                              .eq(u"invoice_number"_qs, trimmed).neq(u"status"_qs, u"cancelled"_qs).limit(2).execute();
+        if (!rows.is_array() || rows.empty())
+            co_return lookup;
+        if (rows.size() > 1) {
+            lookup.outcome = InvoiceNumberLookup::Outcome::ambiguous;
+            co_return lookup;
+        }
+        lookup.invoice = co_await invoices.parseInvoiceRow(rows[0]);
+        lookup.outcome = InvoiceNumberLookup::Outcome::found;
+    } catch (...) {
+        lookup = {};
+    }
+    co_return lookup;
+}
+
+} // namespace quorvane

@@ -1,0 +1,185 @@
+#include "finance/api/NoteProviders.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/runtime/BackgroundTask.h"
+#include "documents/api/DocumentProviders.h"
+#include "domain/fleet/LiveListFeed.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/NotePdfRenderer.h"
+#include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/notes/NotesRepository.h"
+
+#include <QPointer>
+
+namespace quorvane {
+
+namespace {
+
+template <typename Repository>
+void armOverdueSweep(Ref ref, Repository* repository)
+{
+    ref.startTimer(kNoteOverdueSweep, [ref, repository]() mutable {
+        if (!ref.isCurrent())
+            return;
+        startOwnedTask(ref.ticket(), u"noteOverdueSweep"_qs, [repository] { return repository->markOverdue(u"periodic_6h"_qs); });
+        armOverdueSweep(ref, repository);
+    });
+}
+
+template <typename Repository>
+std::unique_ptr<Repository> makeNoteRepository(Ref& ref)
+{
+    CompanyDocumentStorage* storage = nullptr;
+    try {
+        storage = &ref.watch(companyDocumentStorageProvider);
+    } catch (const StateError&) {
+        // Without a company folder no PDF can be stored; the notes are still read and written.
+    }
+    auto repository = std::make_unique<Repository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider), storage);
+    Repository* sweeping = repository.get();
+    startOwnedTask(ref.ticket(), u"noteOverdueSweep"_qs, [sweeping] { return sweeping->markOverdue(u"initial"_qs); });
+    armOverdueSweep(ref, sweeping);
+    return repository;
+}
+
+// The list's reads: one right away, then one per settled burst of realtime changes of the table
+// (and one per subscription error), each after the repository's cache was emptied.
+template <typename Note, typename Repository>
+AsyncValue<QList<Note>> startNoteList(Ref& ref, const Provider<Repository>& repositoryProvider)
+{
+    Repository& repository = ref.watch(repositoryProvider);
+    Ref self = ref;
+    auto feed = std::make_shared<LiveListFeed<Note>>(QLatin1String(NoteTraits<Note>::table) + u"List"_qs,
+        typename LiveListFeed<Note>::Feed([&repository](LiveListSink<Note> sink) { return repository.loadListSafely(std::move(sink)); }),
+        [self](AsyncValue<QList<Note>> value) mutable {
+            if (self.isCurrent())
+                self.setSelf(std::move(value));
+        },
+        ref.ticket());
+    feed->reload();
+    auto settling = std::make_shared<bool>(false);
+    const std::weak_ptr<LiveListFeed<Note>> weakFeed = feed;
+    auto changed = std::make_shared<std::function<void()>>([self, settling, weakFeed, &repository]() mutable {
+        repository.invalidateCache();
+        if (*settling || !self.isCurrent())
+            return;
+        *settling = true;
+        self.startTimer(kNoteListSettle, [settling, weakFeed] {
+            *settling = false;
+            if (const auto live = weakFeed.lock())
+                live->reload();
+        });
+    });
+    RealtimeClient& realtime = repository.client().realtime();
+    QPointer<RealtimeChannel> channel = realtime.channel(QLatin1String(NoteTraits<Note>::table) + u"-list-"_qs
+        + QString::number(reinterpret_cast<quintptr>(feed.get())));
+    channel->onPostgresChanges(u"*"_qs, QLatin1String(NoteTraits<Note>::table), [changed](const Json&) { (*changed)(); })
+        .subscribe([changed](RealtimeSubscribeStatus status, const QString&) {
+            if (status == RealtimeSubscribeStatus::channelError || status == RealtimeSubscribeStatus::timedOut)
+                (*changed)();
+        });
+    QPointer<RealtimeClient> client = &realtime;
+    ref.onDispose([feed, client, channel]() mutable {
+        if (client && channel)
+            client->removeChannel(channel);
+        feed.reset();
+    });
+    return AsyncValue<QList<Note>>::loading();
+}
+
+
+} // namespace
+
+const Provider<CreditNotesRepository> creditNotesRepositoryProvider{"creditNotesRepository", ProviderScope::account,
+    [](Ref& ref) { return makeNoteRepository<CreditNotesRepository>(ref); }};
+
+const Provider<DebitNotesRepository> debitNotesRepositoryProvider{"debitNotesRepository", ProviderScope::account,
+    [](Ref& ref) { return makeNoteRepository<DebitNotesRepository>(ref); }};
+
+const Provider<AsyncValue<QList<CreditNote>>> creditNoteListProvider{"creditNoteList", ProviderScope::account,
+    [](Ref& ref) { return startNoteList<CreditNote>(ref, creditNotesRepositoryProvider); }};
+
+const Provider<AsyncValue<QList<DebitNote>>> debitNoteListProvider{"debitNoteList", ProviderScope::account,
+    [](Ref& ref) { return startNoteList<DebitNote>(ref, debitNotesRepositoryProvider); }};
+
+const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider{"searchInvoicesByNumber",
+    ProviderScope::account, [](Ref ref, const QString& text) -> QCoro::Task<QList<Invoice>> {
+        InvoiceRepository& invoices = ref.watch(invoiceRepositoryProvider);
+        const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
+        co_return co_await searchInvoicesByNumber(invoices, fields, text);
+    }};
+
+std::vector<ProviderOverride> noteSourceOverrides()
+{
+    // Aliasing pointers: the repositories stay owned by their providers.
+    return {
+        debitNoteSourceProvider.overrideWith([](Ref& ref) {
+            return std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &ref.watch(debitNotesRepositoryProvider));
+        }),
+        creditNoteSourceProvider.overrideWith([](Ref& ref) {
+            return std::shared_ptr<FinanceNoteSource>(std::shared_ptr<void>(), &ref.watch(creditNotesRepositoryProvider));
+        }),
+    };
+}
+
+TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
+{
+    TripPaymentTermServices services;
+    services.invoices = &account.read(invoiceRepositoryProvider);
+    services.debitNotes = &account.read(debitNotesRepositoryProvider);
+    services.creditNotes = &account.read(creditNotesRepositoryProvider);
+    WorkOrderAttachmentFinanceService* finance = &account.read(workOrderAttachmentFinanceServiceProvider);
+    services.markReceivedAndRefresh = [finance](Invoice invoice, std::optional<QDate> start, std::function<void()> progress,
+                                          bool) -> QCoro::Task<std::optional<Invoice>> {
+        // Its own PDF step makes the invoice's PDF again when it has one.
+        co_return co_await finance->markReceivedAndRefresh(std::move(invoice), start, false, std::move(progress));
+    };
+    const InvoiceServicePreferences preferences = account.read(invoiceServicePreferencesProvider);
+    services.loadPdfPreferences = [preferences]() -> QCoro::Task<NotePdfPreferences> {
+        NotePdfPreferences loaded;
+        if (preferences.showAmountInWords)
+            loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
+        if (preferences.showPaymentTerms)
+            loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+        co_return loaded;
+    };
+    services.fetchProfile = account.read(financeCompanyProfileProvider);
+    services.renderer = &account.read(notePdfRendererProvider);
+    ProviderContainer* container = &account;
+    services.invalidateDebitNoteViews = [container] {
+        container->invalidate(debitNoteListProvider);
+        invalidateFinanceViews(*container);
+    };
+    services.invalidateCreditNoteViews = [container] {
+        container->invalidate(creditNoteListProvider);
+        invalidateFinanceViews(*container);
+    };
+    return services;
+}
+
+void invalidateInvoiceSearches(ProviderContainer& container)
+{
+    container.invalidate(static_cast<const ProviderFamily<AsyncValue<QList<Invoice>>, QString>&>(searchInvoicesByNumberProvider));
+}
+
+const Provider<NotePdfRenderer> notePdfRendererProvider{"notePdfRenderer",
+    [](Ref&) -> std::unique_ptr<NotePdfRenderer> { return std::make_unique<UnavailableNotePdfRenderer>(); }};
+
+void refreshCreditNoteViews(ProviderContainer& container)
+{
+    container.invalidate(creditNoteListProvider);
+    invalidateFinanceViews(container);
+    container.set(financeDocumentRefreshCounter, container.read(financeDocumentRefreshCounter) + 1);
+}
+
+void refreshDebitNoteViews(ProviderContainer& container)
+{
+    container.invalidate(debitNoteListProvider);
+    invalidateFinanceViews(container);
+    container.set(financeDocumentRefreshCounter, container.read(financeDocumentRefreshCounter) + 1);
+}
+
+} // namespace quorvane

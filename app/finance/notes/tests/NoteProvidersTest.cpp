@@ -1,0 +1,192 @@
+// The note providers of an account on the real local backend: the repositories sweep overdue
+// notes when they are made and every 6 hours on the container's clock, and the live lists read
+// again once per burst of realtime changes.
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/RealtimeClient.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/util/SofiaTime.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/NotePdfRenderer.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotesRepository.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using testing::waitUntil;
+
+class NoteProvidersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Provider Notes"_qs);
+        userId = seed.signInMember(*client, companyId, u"notelists"_qs);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    }
+
+    ProviderContainer& openAccount(Clock& clock)
+    {
+        std::vector<ProviderOverride> list = noteSourceOverrides();
+        list.push_back(overrideBackendClient(*client));
+        list.push_back(encryption.override());
+        app = std::make_unique<ProviderContainer>(std::move(list), clock);
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                    session.begin(userId, companyId);
+                    return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+                })});
+        return *account;
+    }
+
+    QString insertNote(const QString& status, const QDate& due)
+    {
+        return seed.value(u"insert into public.credit_notes (company_id, credit_note_number, issue_date, due_date, status) "
+                          "values ($1, gen_random_uuid()::text, $2, $2, $3) returning id::text"_qs,
+                   nlohmann::json::array({companyId.toStdString(), due.toString(Qt::ISODate).toStdString(), status.toStdString()}))
+            .value_or(QString());
+    }
+    QString status(const QString& id)
+    {
+        return seed.value(u"select status from public.credit_notes where id = $1"_qs, nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::shared_ptr<testing::CountingHttpClient> http =
+        std::make_shared<testing::CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
+    DocumentSession session;
+    QString companyId;
+    QString userId;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+};
+
+TEST_F(NoteProvidersTest, RepositoriesSweepAtCreationAndEverySixHours)
+{
+    const QDate yesterday = utcToSofiaWallTime(testing::systemClock().now()).toDateTime().date().addDays(-1);
+    const QString first = insertNote(u"received"_qs, yesterday);
+    testing::ManualClock clock;
+    ProviderContainer& container = openAccount(clock);
+    container.read(creditNotesRepositoryProvider);
+    ASSERT_TRUE(waitUntil([&] { return status(first) == u"overdue"_qs; }));
+
+    const QString second = insertNote(u"sent"_qs, yesterday);
+    clock.advance(kNoteOverdueSweep - std::chrono::milliseconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status(second), u"sent"_qs);
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(waitUntil([&] { return status(second) == u"overdue"_qs; }));
+    const QString third = insertNote(u"sent"_qs, yesterday);
+    clock.advance(kNoteOverdueSweep);
+    ASSERT_TRUE(waitUntil([&] { return status(third) == u"overdue"_qs; })) << "the timer runs again";
+
+    EXPECT_THROW(runTask(container.read(notePdfRendererProvider).render({})), StateError);
+}
+
+TEST_F(NoteProvidersTest, TheLiveListReadsOncePerBurstOfChanges)
+{
+    RealtimeTokenKeeper keeper;
+    keeper.start(*client);
+    ProviderContainer& container = openAccount(testing::systemClock());
+    auto listening = container.listen(creditNoteListProvider);
+    const auto size = [&] {
+        const auto* list = container.read(creditNoteListProvider).valueOrNull();
+        return list ? list->size() : -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return size() == 0; }));
+    ASSERT_TRUE(waitUntil([&] {
+        const QList<RealtimeChannel*> channels = client->realtime().channels();
+        return !channels.isEmpty() && std::all_of(channels.begin(), channels.end(),
+            [](RealtimeChannel* c) { return c->state() == RealtimeChannel::State::joined; });
+    }));
+    const auto reads = [&] { return http->counts.value("GET /rest/v1/credit_notes"); };
+    const int initial = reads();
+
+    // Three rows in one statement: three changes, one reload.
+    seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date) values ($1, 'B-1', '2025-03-01'), "
+              "($1, 'B-2', '2025-03-01'), ($1, 'B-3', '2025-03-01')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ASSERT_TRUE(waitUntil([&] { return size() == 3; }));
+    // A later single change: when it has been shown, every reload of the burst has run.
+    insertNote(u"received"_qs, QDate(2025, 4, 1));
+    ASSERT_TRUE(waitUntil([&] { return size() == 4; }));
+    EXPECT_EQ(reads() - initial, 4) << "two loads of a page and the empty page after it";
+
+    // Another company's rows are not delivered, so nothing is read for them.
+    const QString other = seed.createCompany(u"Elsewhere"_qs);
+    seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date) values ($1, 'E-1', '2025-03-01')"_qs,
+        nlohmann::json::array({other.toStdString()}));
+    insertNote(u"received"_qs, QDate(2025, 4, 2));
+    ASSERT_TRUE(waitUntil([&] { return size() == 5; }));
+    EXPECT_EQ(reads() - initial, 6);
+}
+
+TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices)
+{
+    ProviderContainer& container = openAccount(testing::systemClock());
+    InvoiceRepository& invoices = container.read(invoiceRepositoryProvider);
+    Invoice original;
+    original.invoiceNumber = u"ORIG-1"_qs;
+    original.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+    original.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
+    original.clientName = u"Acme"_qs;
+    original.status = InvoiceStatus::sent;
+    original.currency = u"EUR"_qs;
+    runTask(invoices.createInvoice(original));
+    CreditNote note;
+    note.creditNoteNumber = u"CN-77"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"ORIG-1"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    runTask(container.read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    EXPECT_EQ(container.read(creditNoteSourceProvider).get(), &container.read(creditNotesRepositoryProvider));
+    auto counting = container.listen(noteCountProvider);
+    ASSERT_TRUE(waitUntil([&] { return container.read(noteCountProvider).valueOrNull() != nullptr; }));
+    EXPECT_EQ(container.read(noteCountProvider).value(), 1);
+
+    auto searching = container.listen(searchInvoicesByNumberProvider(u"CN-77"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !container.read(searchInvoicesByNumberProvider(u"CN-77"_qs)).isLoading(); }));
+    const QList<Invoice>& found = container.read(searchInvoicesByNumberProvider(u"CN-77"_qs)).value();
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_EQ(found[0].invoiceNumber, u"ORIG-1"_qs);
+
+    refreshCreditNoteViews(container);
+    EXPECT_EQ(container.read(financeDocumentRefreshCounter), 1);
+
+    // The restart from a work order through the account's services.
+    note.creditNoteNumber = u"CN-78"_qs;
+    InvoiceLineItem line;
+    line.description = u"Freight"_qs;
+    line.tripId = u"trip-p"_qs;
+    note.items = {line};
+    runTask(container.read(creditNotesRepositoryProvider).createCreditNote(note));
+    const TripPaymentTermRestart restart = runTask(restartTripDocumentPaymentTerms(tripPaymentTermServices(container),
+        u"trip-p"_qs, QDate(2025, 3, 1)));
+    ASSERT_TRUE(restart.succeeded()) << restart.failureMessage.toStdString();
+    ASSERT_EQ(restart.creditNotes.size(), 1);
+    EXPECT_EQ(restart.creditNotes[0].dueDate->toDateTime().date(), QDate(2025, 3, 31));
+}
+
+} // namespace
+} // namespace quorvane

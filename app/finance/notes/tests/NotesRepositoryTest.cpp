@@ -1,0 +1,635 @@
+// The note repositories against the real local backend: numbers shared with invoices in both
+// modes, typed numbers refused or drawn again, a racing insert, saves under the revision, the
+// cached list and single reads, the overdue sweep, stored PDFs and their refresh race, the invoice
+// search by note numbers, the payment-term restart of a work order, and every read and write as a
+// user of another company.
+
+#include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/backend/RestQuery.h"
+#include "core/backend/RevisionCheckedWrite.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/util/SofiaTime.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "domain/fleet/LiveListFeed.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/notes/FinanceAnalyticsRepository.h"
+#include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/notes/NotesRepository.h"
+#include "finance/notes/TripDocumentPaymentTerms.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+// The system clock, shifted on demand, whose short waits are recorded and end at once: the
+// creation loop's waits are seen without being waited for.
+class RecordingClock final : public Clock {
+public:
+    Instant now() const override { return testing::systemClock().now().addSecs(shiftSeconds); }
+    TimerHandle startTimer(Duration delay, std::function<void()> callback) override
+    {
+        if (delay > Duration(0) && delay < Duration(1000)) {
+            waits.append(int(delay.count()));
+            delay = Duration(0);
+        }
+        return testing::systemClock().startTimer(delay, std::move(callback));
+    }
+    QList<int> waits;
+    qint64 shiftSeconds = 0;
+};
+
+// Before the first save call, inserts a credit note of the same company with the number the save
+// is about to use: the unique constraint, not the client's check, refuses the second.
+class RacingInsert final : public BackendHttpClient {
+public:
+    RacingInsert(std::shared_ptr<BackendHttpClient> next, testing::AccountSeed& seed) : m_next(std::move(next)), m_seed(seed) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (racesLeft > 0 && request.url.path().endsWith(u"/rpc/save_finance_document"_qs)) {
+            --racesLeft;
+            const Json body = Json::parse(request.body.toStdString());
+            const std::string number = body["p_header"]["credit_note_number"].get<std::string>();
+            m_seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date) values ($1, $2, "
+                        "'2025-03-01')"_qs,
+                nlohmann::json::array({companyId.toStdString(), number}));
+        }
+        co_return co_await m_next->send(std::move(request));
+    }
+    int racesLeft = 0;
+    QString companyId;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+    testing::AccountSeed& m_seed;
+};
+
+class NotesRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        companyId = seed.createCompany(u"Notes Transport"_qs);
+        racing->companyId = companyId;
+        userId = seed.signInMember(*client, companyId, u"notes"_qs);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
+        debits = std::make_unique<DebitNotesRepository>(*client, encryption.fields, storage.get());
+        invoices = std::make_unique<InvoiceRepository>(*client, encryption.fields, storage.get());
+    }
+    void TearDown() override { seed.clearFaults(); }
+
+    static InvoiceLineItem line(qint64 position, const QString& description, const QString& trip = {})
+    {
+        InvoiceLineItem l;
+        l.position = position;
+        l.description = description;
+        l.quantity = 1;
+        l.unitPrice = 100;
+        if (!trip.isEmpty())
+            l.tripId = trip;
+        return l;
+    }
+
+    static CreditNote creditDraft(const QString& number = {})
+    {
+        CreditNote note;
+        note.creditNoteNumber = number;
+        note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+        note.clientName = u"Acme Logistics"_qs;
+        note.clientVatNumber = u"BG123456789"_qs;
+        note.reason = u"Returned pallets"_qs;
+        note.status = DocumentStatus::received;
+        note.currency = u"EUR"_qs;
+        note.paymentTerms = u"Net 45 days"_qs;
+        note.items = {line(1, u"Second"_qs), line(0, u"First"_qs)};
+        return note;
+    }
+
+    static DebitNote debitDraft(const QString& number = {})
+    {
+        DebitNote note;
+        note.debitNoteNumber = number;
+        note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+        note.dueDate = *Instant::parseIso(u"2025-04-09"_qs);
+        note.clientName = u"Acme Logistics"_qs;
+        note.reason = u"Extra waiting hours"_qs;
+        note.status = DocumentStatus::sent;
+        note.paymentType = PaymentType::debit;
+        note.currency = u"EUR"_qs;
+        note.items = {line(0, u"Waiting"_qs)};
+        return note;
+    }
+
+    Invoice invoice(const QString& number, PaymentType type = PaymentType::debit)
+    {
+        Invoice i;
+        i.invoiceNumber = number;
+        i.issueDate = *Instant::parseIso(u"2025-03-01"_qs);
+        i.dueDate = *Instant::parseIso(u"2025-03-31"_qs);
+        i.clientName = u"Acme Logistics"_qs;
+        i.clientVatNumber = type == PaymentType::credit ? u"BG999"_qs : u"BG123456789"_qs;
+        i.status = InvoiceStatus::sent;
+        i.paymentType = type;
+        i.currency = u"EUR"_qs;
+        i.items = {line(0, u"Sofia - Berlin"_qs)};
+        return runTask(invoices->createInvoice(i));
+    }
+
+    QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
+    {
+        return seed.value(statement, params).value_or(QString());
+    }
+
+    QString objectCount() { return sql(u"select count(*)::text from storage.objects where bucket_id = 'invoice_files'"_qs); }
+
+    std::unique_ptr<BackendClient> otherCompanyClient(QString* otherCompany = nullptr)
+    {
+        auto other = testing::newBackendClient();
+        const QString company = seed.createCompany(u"Other Transport"_qs);
+        seed.signInMember(*other, company, u"othernotes"_qs);
+        if (otherCompany)
+            *otherCompany = company;
+        return other;
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    RecordingClock clock;
+    std::shared_ptr<RacingInsert> racing = std::make_shared<RacingInsert>(buildBackendHttpClient(nullptr, testing::systemClock()), seed);
+    std::shared_ptr<testing::CountingHttpClient> http = std::make_shared<testing::CountingHttpClient>(racing);
+    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
+        BackendConfig{QUrl(testing::accountBackend().baseUrl()), QString::fromLatin1(testing::accountBackend().anonKey())},
+        http, clock);
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<CreditNotesRepository> credits;
+    std::unique_ptr<DebitNotesRepository> debits;
+    std::unique_ptr<InvoiceRepository> invoices;
+    QString companyId;
+    QString userId;
+};
+
+QString messageOf(const std::function<void()>& run)
+{
+    try {
+        run();
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    }
+    return QString();
+}
+
+TEST_F(NotesRepositoryTest, NumbersAreSharedWithInvoicesInBothModes)
+{
+    const Invoice outgoing = invoice({});
+    const CreditNote credit = runTask(credits->createCreditNote(creditDraft()));
+    const DebitNote debit = runTask(debits->createDebitNote(debitDraft()));
+    for (const QString& number : {outgoing.invoiceNumber, credit.creditNoteNumber, debit.debitNoteNumber})
+        EXPECT_TRUE(isMonthlyNumberForDate(number, QDate(2025, 3, 1))) << number.toStdString();
+    EXPECT_EQ(QSet<QString>({outgoing.invoiceNumber, credit.creditNoteNumber, debit.debitNoteNumber}).size(), 3)
+        << "one number space";
+    EXPECT_EQ(credit.status, DocumentStatus::received);
+    EXPECT_EQ(debit.status, DocumentStatus::sent);
+    ASSERT_EQ(credit.items.size(), 2);
+    EXPECT_EQ(credit.items[0].description, u"First"_qs) << "lines in position order, decrypted";
+    EXPECT_TRUE(sql(u"select client_name from public.credit_notes where id = $1"_qs,
+        nlohmann::json::array({credit.id->toStdString()})).startsWith(u"{"_qs)) << "stored encrypted";
+    EXPECT_EQ(sql(u"select client_eik is null and user_id::text = $2 from public.credit_notes where id = $1"_qs,
+                  nlohmann::json::array({credit.id->toStdString(), userId.toStdString()})),
+        u"t"_qs);
+
+    const DebitNote consecutive = runTask(debits->createDebitNote(debitDraft(), 250, InvoiceNumberingMode::consecutive));
+    EXPECT_GT(consecutive.debitNoteNumber.toLongLong(), 250) << consecutive.debitNoteNumber.toStdString();
+    const CreditNote next = runTask(credits->createCreditNote(creditDraft(), 250, std::nullopt, InvoiceNumberingMode::consecutive));
+    EXPECT_EQ(next.creditNoteNumber.toLongLong(), consecutive.debitNoteNumber.toLongLong() + 1);
+    EXPECT_EQ(messageOf([&] { runTask(credits->nextNumber(u"  "_qs, credit.issueDate, 0, InvoiceNumberingMode::monthly)); }),
+        u"Invalid argument (companyId): must not be empty"_qs);
+    EXPECT_EQ(runTask(credits->currentCompanyId()), companyId);
+}
+
+TEST_F(NotesRepositoryTest, TakenNumbersAreRefusedOrDrawnAgain)
+{
+    invoice(u"INV-77"_qs);
+    invoice(u"SUP-1"_qs, PaymentType::credit);
+    const DebitNote debit = runTask(debits->createDebitNote(debitDraft(u"DN-1"_qs)));
+    const CreditNote credit = runTask(credits->createCreditNote(creditDraft(u"  CN-1 "_qs)));
+    EXPECT_EQ(credit.creditNoteNumber, u"CN-1"_qs) << "trimmed at creation";
+
+    struct Case {
+        QString number;
+        std::optional<QString> exclude;
+        bool credit;
+        bool taken;
+    } cases[] = {
+        {u"INV-77"_qs, std::nullopt, true, true},
+        {u" INV-77 "_qs, std::nullopt, false, true},
+        {u"SUP-1"_qs, std::nullopt, true, false},       // incoming invoices keep no number
+        {u"DN-1"_qs, std::nullopt, true, true},
+        {u"DN-1"_qs, *debit.id, false, false},          // its own number
+        {u"DN-1"_qs, *debit.id, true, true},            // the exclusion is the other table's
+        {u"CN-1"_qs, *credit.id, true, false},
+        {u"CN-1"_qs, *credit.id, false, true},
+        {u"   "_qs, std::nullopt, true, false},
+    };
+    for (const Case& c : cases) {
+        const bool taken = c.credit ? runTask(credits->isNumberTaken(c.number, c.exclude))
+                                    : runTask(debits->isNumberTaken(c.number, c.exclude));
+        EXPECT_EQ(taken, c.taken) << c.number.toStdString() << (c.credit ? " credit" : " debit");
+    }
+    EXPECT_TRUE(runTask(isFinanceDocumentNumberTaken(*client, u"CN-1"_qs)));
+
+    clock.waits.clear();
+    EXPECT_EQ(messageOf([&] { runTask(credits->createCreditNote(creditDraft(u"INV-77"_qs))); }),
+        u"Document number INV-77 already exists."_qs);
+    EXPECT_TRUE(clock.waits.isEmpty()) << "no number drawn";
+
+    // A typed monthly number of the issue month that is taken: the next attempt draws one.
+    const QString monthly = runTask(credits->createCreditNote(creditDraft())).creditNoteNumber;
+    clock.waits.clear();
+    const CreditNote drawn = runTask(credits->createCreditNote(creditDraft(monthly)));
+    EXPECT_NE(drawn.creditNoteNumber, monthly);
+    EXPECT_TRUE(isMonthlyNumberForDate(drawn.creditNoteNumber, QDate(2025, 3, 1)));
+    EXPECT_EQ(clock.waits, QList<int>({50}));
+
+    CreditNote renamed = credit;
+    renamed.creditNoteNumber = u"DN-1"_qs;
+    EXPECT_EQ(messageOf([&] { runTask(credits->saveCreditNote(renamed)); }), u"Document number DN-1 already exists."_qs);
+    const CreditNote same = runTask(credits->saveCreditNote(credit));
+    EXPECT_EQ(same.creditNoteNumber, u"CN-1"_qs);
+
+    // Preparation: a taken number of another month's monthly form is kept.
+    CreditNote old = creditDraft(u"2025030099"_qs);
+    runTask(credits->createCreditNote(old));
+    EXPECT_EQ(runTask(prepareCreditNoteNumber(*credits, old)).creditNoteNumber, u"2025030099"_qs);
+    EXPECT_EQ(runTask(prepareCreditNoteNumber(*credits, creditDraft(u" CN-9 "_qs))).creditNoteNumber, u"CN-9"_qs);
+    EXPECT_EQ(runTask(prepareDebitNoteNumber(*debits, debitDraft(u"CN-1"_qs))).debitNoteNumber, u"CN-1"_qs)
+        << "taken but not of this month's form";
+}
+
+TEST_F(NotesRepositoryTest, ARacingInsertIsMetByAFreshNumberOrRefused)
+{
+    racing->racesLeft = 1;
+    clock.waits.clear();
+    const CreditNote created = runTask(credits->createCreditNote(creditDraft()));
+    EXPECT_EQ(clock.waits, QList<int>({50}));
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_notes where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"2"_qs) << "the racer's and ours";
+
+    racing->racesLeft = 1;
+    EXPECT_EQ(messageOf([&] { runTask(credits->createCreditNote(creditDraft(u"CN-RACE"_qs))); }),
+        u"Document number CN-RACE already exists."_qs);
+
+    // Refused five times: four numbers drawn after 50..200 ms, the fifth refusal reaches the caller.
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"}, {"status", 409},
+        {"code", "23505"},
+        {"message", "duplicate key value violates unique constraint \"debit_notes_company_debit_note_number_unique\""},
+        {"times", 5}});
+    clock.waits.clear();
+    try {
+        runTask(debits->createDebitNote(debitDraft()));
+        FAIL();
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.code(), u"23505"_qs);
+    }
+    EXPECT_EQ(clock.waits, QList<int>({50, 100, 150, 200}));
+    Q_UNUSED(created);
+}
+
+TEST_F(NotesRepositoryTest, SavedUnderTheRevisionAndReadBack)
+{
+    const CreditNote created = runTask(credits->createCreditNote(creditDraft()));
+    CreditNote changed = created;
+    changed.reason = u"Damaged goods"_qs;
+    changed.items = {line(0, u"Only"_qs)};
+    const CreditNote saved = runTask(credits->saveCreditNote(changed));
+    EXPECT_EQ(saved.reason, u"Damaged goods"_qs);
+    ASSERT_EQ(saved.items.size(), 1);
+    EXPECT_NE(saved.updatedAt, created.updatedAt);
+    EXPECT_THROW(runTask(credits->saveCreditNote(changed)), RevisionConflictError) << "stale revision";
+    EXPECT_EQ(runTask(credits->getById(*created.id))->reason, u"Damaged goods"_qs) << "nothing written";
+    EXPECT_FALSE(runTask(credits->getById(u"00000000-0000-0000-0000-000000000000"_qs)));
+
+    CreditNote unsaved = creditDraft(u"X"_qs);
+    EXPECT_EQ(messageOf([&] { runTask(credits->saveCreditNote(unsaved)); }), u"Cannot update credit note without ID"_qs);
+    runTask(client->auth().signOut());
+    EXPECT_EQ(messageOf([&] { runTask(credits->saveCreditNote(saved)); }), u"User not authenticated"_qs);
+    EXPECT_EQ(messageOf([&] { runTask(debits->createDebitNote(debitDraft())); }), u"User not authenticated"_qs);
+}
+
+TEST_F(NotesRepositoryTest, TheListIsCachedOrderedAndInvalidated)
+{
+    const CreditNote first = runTask(credits->createCreditNote(creditDraft()));
+    const CreditNote second = runTask(credits->createCreditNote(creditDraft()));
+    // One statement: both rows carry the same creation time.
+    seed.exec(u"insert into public.credit_notes (company_id, credit_note_number, issue_date) values "
+              "($1, 'TWIN-1', '2025-03-01'), ($1, 'TWIN-2', '2025-03-01')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    http->counts.clear();
+    const QList<CreditNote> listed = runTask(credits->getCreditNotes());
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed[0].createdAt, listed[1].createdAt);
+    EXPECT_GT(*listed[0].id, *listed[1].id) << "equal creation times: the higher id first";
+    EXPECT_TRUE(listed[1].items.isEmpty()) << "a row without lines";
+    EXPECT_EQ(listed[2].id, second.id);
+    EXPECT_EQ(listed[2].items[0].description, u"First"_qs) << "lines by position";
+    EXPECT_EQ(runTask(credits->getCreditNotes()), listed) << "the cached list, whole";
+    EXPECT_EQ(runTask(credits->getCreditNotes()), listed) << "and again: handing it out leaves the cache whole";
+    EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 2) << "one read (a page and the empty page after it)";
+    clock.shiftSeconds = 300;
+    runTask(credits->getCreditNotes());
+    EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 2) << "300 s is still fresh";
+    clock.shiftSeconds = 301;
+    runTask(credits->getCreditNotes());
+    EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 4);
+
+    // An invalidation during a load: its callers get the list, the cache does not keep it.
+    auto running = credits->getCreditNotes();
+    credits->invalidateCache();
+    EXPECT_EQ(runTask(std::move(running)).size(), 4);
+    EXPECT_FALSE(credits->hasFreshList());
+
+    // The live list's runs: the failure of a first load is shown as such, a later one keeps the list.
+    AsyncGuard guard;
+    auto runs = std::make_shared<detail::LiveListRuns>();
+    QList<AsyncValue<QList<CreditNote>>> shown;
+    const auto publish = [&shown](AsyncValue<QList<CreditNote>> value) { shown.append(std::move(value)); };
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/credit_notes"}, {"status", 500}, {"code", "XX000"}, {"message", "unavailable"}, {"times", 10}});
+    credits->invalidateCache();
+    runTask(credits->loadListSafely(LiveListSink<CreditNote>(guard.ticket(), runs, 1, publish)));
+    seed.clearFaults();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].hasError()) << "not an empty list";
+    runTask(credits->loadListSafely(LiveListSink<CreditNote>(guard.ticket(), runs, 2, publish)));
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].value().size(), 4);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/credit_notes"}, {"status", 500}, {"code", "XX000"}, {"message", "unavailable"}, {"times", 10}});
+    credits->invalidateCache();
+    runTask(credits->loadListSafely(LiveListSink<CreditNote>(guard.ticket(), runs, 3, publish)));
+    seed.clearFaults();
+    EXPECT_EQ(shown.size(), 2) << "the shown list stays";
+    AsyncGuard closed;
+    const AsyncGuard::Ticket gone = closed.ticket();
+    closed.advance();
+    runTask(credits->loadListSafely(LiveListSink<CreditNote>(gone, publish)));
+    EXPECT_EQ(shown.size(), 2) << "a closed list receives nothing";
+    Q_UNUSED(first);
+    Q_UNUSED(second);
+}
+
+TEST_F(NotesRepositoryTest, OverdueSweepUsesTheSofiaDay)
+{
+    const QDate today = utcToSofiaWallTime(clock.now()).toDateTime().date();
+    struct Case {
+        const char* status;
+        QDate due;
+        const char* after;
+    } cases[] = {
+        {"received", today.addDays(-1), "overdue"},
+        {"sent", today.addDays(-1), "overdue"},
+        {"received", today, "received"},
+        {"draft", today.addDays(-3), "draft"},
+        {"paid", today.addDays(-3), "paid"},
+    };
+    QList<QString> ids;
+    for (const Case& c : cases) {
+        ids.append(sql(u"insert into public.credit_notes (company_id, credit_note_number, issue_date, due_date, status) "
+                       "values ($1, gen_random_uuid()::text, $2, $2, $3) returning id::text"_qs,
+            nlohmann::json::array({companyId.toStdString(), c.due.toString(Qt::ISODate).toStdString(), c.status})));
+    }
+    runTask(credits->getCreditNotes());
+    runTask(credits->markOverdue(u"initial"_qs));
+    EXPECT_FALSE(credits->hasFreshList()) << "the sweep empties the cache";
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(sql(u"select status from public.credit_notes where id = $1"_qs, nlohmann::json::array({ids[i].toStdString()})),
+            QString::fromLatin1(cases[i].after)) << i;
+
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/debit_notes"}, {"status", 503}, {"code", "XX000"}, {"message", "unavailable"}});
+    runTask(debits->getDebitNotes());
+    runTask(debits->markOverdue(u"periodic_6h"_qs));
+    EXPECT_TRUE(debits->hasFreshList()) << "a failed sweep leaves the cache and raises nothing";
+}
+
+TEST_F(NotesRepositoryTest, PdfsAreStoredSanitisedAndRefreshedUnderTheRevision)
+{
+    const CreditNote created = runTask(credits->createCreditNote(creditDraft(u"CN/../x y"_qs), 0, QByteArray("%PDF-1.4 one")));
+    ASSERT_TRUE(created.fileUrl);
+    EXPECT_TRUE(created.fileUrl->startsWith(u"storage://invoice_files/"_qs + companyId + u"/credit_notes/CN_CN____x_y_"_qs))
+        << created.fileUrl->toStdString();
+    EXPECT_EQ(runTask(storage->downloadDocument(*created.fileUrl)), QByteArray("%PDF-1.4 one"));
+
+    const DebitNote debit = runTask(debits->createDebitNote(debitDraft(u"DN-7"_qs)));
+    const DebitNote withPdf = runTask(debits->saveDebitNote(debit, QByteArray("%PDF-1.4 debit")));
+    EXPECT_TRUE(withPdf.fileUrl->contains(u"/debit_notes/DN_DN-7_"_qs)) << withPdf.fileUrl->toStdString();
+
+    // Two refreshes of the note as read once: the second loses and leaves no object behind.
+    const CreditNote refreshed = runTask(credits->refreshPdf(created, QByteArray("%PDF-1.4 two")));
+    EXPECT_NE(refreshed.fileUrl, created.fileUrl);
+    EXPECT_EQ(runTask(credits->getById(*created.id))->updatedAt, refreshed.updatedAt);
+    const QString before = objectCount();
+    EXPECT_EQ(messageOf([&] { runTask(credits->refreshPdf(created, QByteArray("%PDF-1.4 three"))); }),
+        u"Note changed during PDF refresh"_qs);
+    EXPECT_EQ(objectCount(), before);
+    EXPECT_EQ(runTask(credits->getById(*created.id))->fileUrl, refreshed.fileUrl);
+    CreditNote unread = created;
+    unread.updatedAt.reset();
+    EXPECT_EQ(messageOf([&] { runTask(credits->refreshPdf(unread, QByteArray("x"))); }), u"Note revision unavailable"_qs);
+
+    // A save that fails after its upload removes the object it stored.
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/rest/v1/rpc/save_finance_document"}, {"status", 400},
+        {"code", "22023"}, {"message", "refused"}, {"times", 1}});
+    const QString beforeFailed = objectCount();
+    EXPECT_THROW(runTask(credits->saveCreditNote(refreshed, QByteArray("%PDF-1.4 four"))), BackendException);
+    EXPECT_EQ(objectCount(), beforeFailed);
+
+    CreditNotesRepository withoutStorage(*client, encryption.fields);
+    EXPECT_FALSE(runTask(withoutStorage.uploadPdf(u"1"_qs, QByteArray("x"))));
+    EXPECT_EQ(messageOf([&] { runTask(withoutStorage.createCreditNote(creditDraft(), 0, QByteArray("x"))); }),
+        u"Failed to upload credit note PDF."_qs);
+}
+
+TEST_F(NotesRepositoryTest, InvoicesAreFoundByTheirNotesNumbersAndLiteralText)
+{
+    const Invoice plain = invoice(u"A-100"_qs);
+    const Invoice percent = invoice(u"A-100%"_qs);
+    const Invoice tricky = invoice(u"Q,1(x)'\\_"_qs);
+    CreditNote note = creditDraft(u"CN-555"_qs);
+    note.originalInvoiceNumber = u"A-100"_qs;
+    runTask(credits->createCreditNote(note));
+    DebitNote blank = debitDraft(u"DN-555"_qs);
+    runTask(debits->createDebitNote(blank));
+
+    const auto numbers = [&](const QString& text) {
+        QList<QString> found;
+        for (const Invoice& i : runTask(searchInvoicesRemotely(*invoices, encryption.fields, text)))
+            found.append(i.invoiceNumber);
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(numbers(u"555"_qs), QList<QString>({u"A-100"_qs})) << "by the credit note's number";
+    EXPECT_EQ(numbers(u"100%"_qs), QList<QString>({u"A-100%"_qs})) << "% is a character";
+    EXPECT_EQ(numbers(u"A_1"_qs), QList<QString>()) << "_ is a character";
+    EXPECT_EQ(numbers(u",1(x)'\\_"_qs), QList<QString>({tricky.invoiceNumber}));
+    EXPECT_EQ(numbers(u"),("_qs), QList<QString>());
+    EXPECT_TRUE(runTask(searchInvoicesByNumber(*invoices, encryption.fields, u"   "_qs)).isEmpty());
+
+    const QList<Invoice> merged = runTask(searchInvoicesByNumber(*invoices, encryption.fields, u"A-100"_qs));
+    ASSERT_EQ(merged.size(), 2);
+    EXPECT_EQ(QSet<QString>({*merged[0].id, *merged[1].id}), QSet<QString>({*plain.id, *percent.id})) << "each once";
+
+    // The look-up by number: a cancelled invoice is no original, two live ones are ambiguous.
+    EXPECT_EQ(runTask(findByInvoiceNumber(*invoices, encryption.fields, u" A-100 "_qs)).invoice->id, plain.id);
+    invoice(u"SHARED"_qs);
+    invoice(u"SHARED"_qs, PaymentType::credit);
+    EXPECT_EQ(runTask(findByInvoiceNumber(*invoices, encryption.fields, u"SHARED"_qs)).outcome,
+        InvoiceNumberLookup::Outcome::ambiguous);
+    seed.exec(u"update public.invoices set status = 'cancelled' where invoice_number = 'SHARED' and payment_type = 'credit'"_qs);
+    EXPECT_EQ(runTask(findByInvoiceNumber(*invoices, encryption.fields, u"SHARED"_qs)).outcome,
+        InvoiceNumberLookup::Outcome::found);
+    EXPECT_EQ(runTask(findByInvoiceNumber(*invoices, encryption.fields, u"NONE"_qs)).outcome,
+        InvoiceNumberLookup::Outcome::notFound);
+}
+
+TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)
+{
+    const Invoice outgoing = invoice(u"INV-1"_qs);
+    CreditNote credit = creditDraft();
+    credit.originalInvoiceNumber = u"inv-1"_qs;
+    credit.items = {line(0, u"Credited"_qs, u"trip-a"_qs)};
+    const CreditNote storedCredit = runTask(credits->createCreditNote(credit));
+    runTask(debits->createDebitNote(debitDraft()));
+    FinanceAnalyticsRepository analytics(*invoices, *debits, *credits, encryption.fields);
+    const QList<FinanceAnalyticsDocument> all = runTask(analytics.collectDocuments());
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].kind, FinancialDocumentType::invoice);
+    EXPECT_EQ(all[1].kind, FinancialDocumentType::debitNote);
+    EXPECT_EQ(all[2].kind, FinancialDocumentType::creditNote);
+    EXPECT_EQ(all[2].sourcePaymentType, PaymentType::debit) << "direction from the loaded invoice";
+    EXPECT_EQ(runTask(analytics.collectDocuments()).size(), 3) << "again, from the caches";
+
+    FinanceRowFilter march;
+    march.issuedFrom = QDate(2025, 3, 5);
+    march.issuedTo = QDate(2025, 3, 31);
+    const QList<FinanceAnalyticsDocument> filtered = runTask(analytics.collectDocuments(std::nullopt, {}, march));
+    EXPECT_EQ(filtered.size(), 2) << "the invoice of 1 March is outside";
+
+    seed.exec(u"update public.credit_note_line_items set transaction_date = '2025-02-28T10:00:00Z' where credit_note_id = $1"_qs,
+        nlohmann::json::array({storedCredit.id->toStdString()}));
+    EXPECT_EQ(runTask(findDocumentIdsByLineDate(*client, u"credit_notes"_qs, QDate(2025, 2, 1), QDate(2025, 2, 28))),
+        QList<QString>({*storedCredit.id})) << "the last day of the range counts";
+    EXPECT_TRUE(runTask(findDocumentIdsByLineDate(*client, u"credit_notes"_qs, QDate(2025, 2, 1), QDate(2025, 2, 27))).isEmpty());
+    Q_UNUSED(outgoing);
+}
+
+TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
+{
+    CreditNote credit = creditDraft();
+    credit.items = {line(0, u"Freight"_qs, u"trip-9"_qs)};
+    credit.status = DocumentStatus::overdue;
+    const CreditNote storedCredit = runTask(credits->createCreditNote(credit));
+    DebitNote incoming = debitDraft();
+    incoming.paymentType = PaymentType::credit;
+    incoming.status = DocumentStatus::overdue;
+    incoming.items = {line(0, u"Freight"_qs, u"trip-9"_qs)};
+    const DebitNote storedIncoming = runTask(debits->createDebitNote(incoming));
+    DebitNote outgoing = incoming;
+    outgoing.paymentType = PaymentType::debit;
+    const DebitNote storedOutgoing = runTask(debits->createDebitNote(outgoing));
+    EXPECT_TRUE(runTask(credits->getByTripId(u"  "_qs)).isEmpty());
+    EXPECT_EQ(runTask(credits->getByTripId(u" trip-9 "_qs)).size(), 1);
+
+    int invalidatedDebit = 0;
+    int invalidatedCredit = 0;
+    int steps = 0;
+    TripPaymentTermServices services;
+    services.invoices = invoices.get();
+    services.debitNotes = debits.get();
+    services.creditNotes = credits.get();
+    services.invalidateDebitNoteViews = [&] { ++invalidatedDebit; };
+    services.invalidateCreditNoteViews = [&] { ++invalidatedCredit; };
+
+    const TripPaymentTermRestart past = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, QDate(2025, 3, 1),
+        false, [&] { ++steps; }));
+    ASSERT_TRUE(past.succeeded()) << past.failureMessage.toStdString();
+    ASSERT_EQ(past.creditNotes.size(), 1);
+    EXPECT_EQ(past.creditNotes[0].paymentTermStartDate->toDateTime().date(), QDate(2025, 3, 1));
+    EXPECT_EQ(past.creditNotes[0].dueDate->toDateTime().date(), QDate(2025, 4, 15)) << "Net 45 from 1 March";
+    EXPECT_EQ(past.creditNotes[0].status, DocumentStatus::overdue) << "still past due";
+    ASSERT_EQ(past.debitNotes.size(), 2);
+    EXPECT_EQ(past.debitNotes[0].dueDate.toDateTime().date(), QDate(2025, 3, 31)) << "no digits: 30 days";
+    EXPECT_EQ(invalidatedDebit, 1);
+    EXPECT_EQ(invalidatedCredit, 1);
+    EXPECT_GT(steps, 4);
+
+    const QDate ahead = utcToSofiaWallTime(clock.now()).toDateTime().date().addDays(5);
+    const TripPaymentTermRestart future = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, ahead));
+    EXPECT_EQ(future.creditNotes[0].status, DocumentStatus::received);
+    for (const DebitNote& note : future.debitNotes) {
+        if (note.id == storedIncoming.id)
+            EXPECT_EQ(note.status, DocumentStatus::overdue) << "an incoming debit note stays overdue";
+        else
+            EXPECT_EQ(note.status, DocumentStatus::sent) << "an outgoing one is open again";
+    }
+
+    const TripPaymentTermRestart none = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, std::nullopt));
+    EXPECT_TRUE(none.creditNotes.isEmpty());
+    EXPECT_EQ(invalidatedCredit, 3) << "the lists are refreshed even without a date";
+
+    // A failure midway: the debit note keeps its change and is reported with the failure.
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/credit_notes"}, {"status", 500}, {"code", "XX000"}, {"message", "unavailable"}, {"times", 10}});
+    const TripPaymentTermRestart partial = runTask(restartTripDocumentPaymentTerms(services, u"trip-9"_qs, QDate(2025, 5, 1)));
+    EXPECT_FALSE(partial.succeeded());
+    ASSERT_EQ(partial.debitNotes.size(), 2);
+    EXPECT_EQ(partial.debitNotes[0].paymentTermStartDate->toDateTime().date(), QDate(2025, 5, 1));
+    EXPECT_TRUE(partial.creditNotes.isEmpty());
+    Q_UNUSED(storedCredit);
+    Q_UNUSED(storedOutgoing);
+}
+
+TEST_F(NotesRepositoryTest, AnotherCompanyReadsAndChangesNothing)
+{
+    const CreditNote credit = runTask(credits->createCreditNote(creditDraft(u"CN-A"_qs)));
+    const DebitNote debit = runTask(debits->createDebitNote(debitDraft(u"DN-A"_qs)));
+    seed.exec(u"update public.credit_notes set status = 'sent', due_date = '2020-01-01' where id = $1"_qs,
+        nlohmann::json::array({credit.id->toStdString()}));
+
+    auto other = otherCompanyClient();
+
+    testing::TestEncryption otherEncryption;
+    CompanyKeyLoader loader(*other, otherEncryption.service);
+    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    CreditNotesRepository otherCredits(*other, otherEncryption.fields);
+    DebitNotesRepository otherDebits(*other, otherEncryption.fields);
+    EXPECT_TRUE(runTask(otherCredits.getCreditNotes()).isEmpty());
+    EXPECT_TRUE(runTask(otherDebits.getDebitNotes()).isEmpty());
+    EXPECT_FALSE(runTask(otherCredits.getById(*credit.id)));
+    EXPECT_FALSE(runTask(otherCredits.isNumberTaken(u"CN-A"_qs)));
+    EXPECT_FALSE(runTask(otherDebits.isNumberTaken(u"DN-A"_qs)));
+    runTask(otherCredits.markOverdue(u"initial"_qs));
+    EXPECT_EQ(sql(u"select status from public.credit_notes where id = $1"_qs, nlohmann::json::array({credit.id->toStdString()})),
+        u"sent"_qs) << "the other company's sweep does not reach it";
+    EXPECT_ANY_THROW(runTask(otherCredits.restartPaymentTerm(credit, QDate(2025, 3, 1))));
+    Json change{{"file_url", "storage://invoice_files/x.pdf"}};
+    const Json patched = runTask(other->from(u"debit_notes"_qs).update(change).eq(u"id"_qs, *debit.id).select(u"id"_qs).execute());
+    EXPECT_TRUE(patched.empty()) << "no row of another company is changed";
+    EXPECT_TRUE(runTask(otherCredits.getByTripId(u"trip-1"_qs)).isEmpty());
+    InvoiceRepository otherInvoices(*other, otherEncryption.fields);
+    EXPECT_TRUE(runTask(searchInvoicesRemotely(otherInvoices, otherEncryption.fields, u"CN-A"_qs)).isEmpty());
+    EXPECT_EQ(runTask(credits->getById(*credit.id))->creditNoteNumber, u"CN-A"_qs);
+}
+
+} // namespace
+} // namespace quorvane
