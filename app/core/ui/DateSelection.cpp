@@ -172,7 +172,6 @@ QCoro::Task<std::optional<QDate>> showSingleDateDialog(QWidget* context, std::op
     header->addWidget(close);
     layout->addLayout(header);
     auto* picker = new MonthCalendarPicker(low, std::max(low, high), start, start, today, dialog);
-    picker->setObjectName(QStringLiteral("singleDatePicker"));
     layout->addWidget(picker);
     addDialogFooter(dialog, layout, QStringLiteral("singleDateCancel"), strings(dateSelectionTexts::cancel),
                     QStringLiteral("singleDateSave"), strings(dateSelectionTexts::save));

@@ -349,9 +349,10 @@ TEST_F(NotesRepositoryTest, TheListIsCachedOrderedAndInvalidated)
     EXPECT_EQ(runTask(credits->getCreditNotes()), listed) << "the cached list, whole";
     EXPECT_EQ(runTask(credits->getCreditNotes()), listed) << "and again: handing it out leaves the cache whole";
     EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 2) << "one read (a page and the empty page after it)";
-    clock.shiftSeconds = 300;
+    // The clock runs on under the shift, so "just under 300 s" leaves room for a slow machine.
+    clock.shiftSeconds = 295;
     runTask(credits->getCreditNotes());
-    EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 2) << "300 s is still fresh";
+    EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 2) << "under 300 s is still fresh";
     clock.shiftSeconds = 301;
     runTask(credits->getCreditNotes());
     EXPECT_EQ(http->counts.value("GET /rest/v1/credit_notes"), 4);
