@@ -8,7 +8,8 @@ QCoro::Task<QList<BankAccount>> BankAccountsPdfCache::fetchUserBankAccounts()
 {
     if (m_accounts)
         co_return *m_accounts;
-    QList<BankAccount> accounts = co_await m_fetch();
+    auto fetching = m_fetch();
+    QList<BankAccount> accounts = co_await std::move(fetching);
     // Two documents that start before the cache is filled both read; the later answer stays.
     m_accounts = accounts;
     co_return accounts;
@@ -17,7 +18,8 @@ QCoro::Task<QList<BankAccount>> BankAccountsPdfCache::fetchUserBankAccounts()
 QCoro::Task<QList<BankAccount>> BankAccountsPdfCache::loadBankAccountsForPdf()
 {
     try {
-        co_return co_await fetchUserBankAccounts();
+        auto fetching = fetchUserBankAccounts();
+        co_return co_await std::move(fetching);
     } catch (...) {
         // The payment block falls back to the profile's own bank data.
         co_return QList<BankAccount>{};

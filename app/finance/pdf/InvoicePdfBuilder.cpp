@@ -533,7 +533,8 @@ QCoro::Task<InvoicePdfAssets> InvoicePdfBuilder::loadAssets(std::optional<QStrin
 
 QCoro::Task<QByteArray> InvoicePdfBuilder::build(Invoice invoice, CompanyProfile profile, InvoicePdfOptions options)
 {
-    const InvoicePdfAssets assets = co_await loadAssets(profile.logoUrl);
+    auto loading = loadAssets(profile.logoUrl);
+    const InvoicePdfAssets assets = co_await std::move(loading);
     co_return layoutInvoicePdf(invoice, profile, options, assets);
 }
 

@@ -41,11 +41,13 @@ QCoro::Task<std::optional<QByteArray>> DebitNotePreviewService::buildPreviewPdf(
     DebitNotePreviewData data)
 {
     try {
-        const std::optional<CompanyProfile> profile = co_await m_profiles.load();
+        auto loading = m_profiles.load();
+        const std::optional<CompanyProfile> profile = co_await std::move(loading);
         if (!profile)
             co_return std::nullopt;
-        co_return co_await m_render(previewDebitNote(isCopy, data), *profile, language, data.showAmountInWords,
-            data.showPaymentTerms);
+        DebitNote note = previewDebitNote(isCopy, data);
+        auto render = m_render(std::move(note), *profile, language, data.showAmountInWords, data.showPaymentTerms);
+        co_return co_await std::move(render);
     } catch (...) {
         co_return std::nullopt;
     }

@@ -131,7 +131,8 @@ InvoicePreviewPdfGenerator::InvoicePreviewPdfGenerator(PreviewCompanyProfileLoad
 QCoro::Task<std::optional<QByteArray>> InvoicePreviewPdfGenerator::generate(InvoicePreviewRequest request)
 {
     try {
-        const std::optional<CompanyProfile> profile = co_await m_profiles.load();
+        auto loading = m_profiles.load();
+        const std::optional<CompanyProfile> profile = co_await std::move(loading);
         if (!profile)
             co_return std::nullopt;
         InvoicePdfOptions options;
@@ -141,7 +142,9 @@ QCoro::Task<std::optional<QByteArray>> InvoicePreviewPdfGenerator::generate(Invo
         options.hideCountUnit = false;
         options.showAmountInWords = request.data.showAmountInWords;
         options.showPaymentTerms = request.data.showPaymentTerms;
-        co_return co_await m_layout(previewInvoice(request.data, m_now()), *profile, options);
+        Invoice invoice = previewInvoice(request.data, m_now());
+        auto layout = m_layout(std::move(invoice), *profile, options);
+        co_return co_await std::move(layout);
     } catch (...) {
         // A preview that cannot be made shows the last PDF, or the empty view.
         co_return std::nullopt;
@@ -192,8 +195,10 @@ QCoro::Task<void> InvoicePreviewPaneModel::refreshPdfLivePreview(InvoicePreviewR
     }
     const auto ticket = m_guard.ticket();
     Generate generate = m_generate;
-    const LivePreviewResult result = co_await m_renderer.renderPdfLivePreview(request,
-        [generate, request]() { return generate(request); }, force);
+    // A named task: GCC 12 destroys temporaries of a co_await's full expression twice.
+    LivePreviewRenderer<InvoicePreviewRequest>::Builder builder = [generate, request]() { return generate(request); };
+    auto render = m_renderer.renderPdfLivePreview(request, std::move(builder), force);
+    const LivePreviewResult result = co_await std::move(render);
     if (!ticket || !result.isCurrent)
         co_return;
     if (!result.bytes || (m_pdfBytes && *m_pdfBytes == *result.bytes)) {

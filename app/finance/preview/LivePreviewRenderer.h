@@ -97,7 +97,8 @@ private:
         startOwnedTask(m_guard.ticket(), QStringLiteral("livePreviewRender"),
             [pending, promise, builder = std::move(builder)]() -> QCoro::Task<> {
                 try {
-                    pending->bytes = co_await builder();
+                    auto render = builder();
+                    pending->bytes = co_await std::move(render);
                 } catch (...) {
                     pending->error = std::current_exception();
                 }

@@ -35,7 +35,8 @@ QCoro::Task<std::optional<CompanyProfile>> PreviewCompanyProfileLoader::load()
                                         std::shared_ptr<bool> alive, std::shared_ptr<Pending> pending,
                                         std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<> {
             try {
-                pending->profile = co_await fetch();
+                auto fetching = fetch();
+                pending->profile = co_await std::move(fetching);
                 if (*alive && (!current || current() == started) && publish)
                     publish(pending->profile);
             } catch (...) {
