@@ -2,7 +2,9 @@
 // pdftotext (and qpdf for the template's fields) and drawn to PNG beside the screenshots.
 
 #include "core/pdf/PdfResources.h"
+#include "finance/pdf/BankAccountsPdfCache.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
+#include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 
@@ -224,6 +226,61 @@ TEST_F(InvoicePdfBuilderTest, RecurringTemplateFieldsReadBackWithQpdf)
     EXPECT_NEAR(width(u"recurring_due_payment_1"_s), 54, 0.5);
     EXPECT_GT(rects[u"recurring_number"_s].at(1).toDouble(), 700) << "the number sits at the top of page 1";
     EXPECT_LT(rects[u"recurring_due_payment_0"_s].at(1).toDouble(), rects[u"recurring_tax_event_date"_s].at(1).toDouble());
+}
+
+// The logo comes through the shared picture cache; a logo that cannot be had leaves the empty box
+// and the document is still made.
+TEST_F(InvoicePdfBuilderTest, LogoThroughThePictureCacheAndItsFailures)
+{
+    testing::FakeHttpServer server;
+    testing::DocumentAssetsFake assets(server, std::chrono::milliseconds(3000));
+    PdfResourceSettings settings;
+    settings.downloadTimeout = std::chrono::milliseconds(500);
+    PdfResources withTimeout(settings);
+    InvoicePdfBuilder builder(withTimeout, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
+    const auto url = [&](const char* name) { return assets.url(u"images/"_s + QString::fromLatin1(name)).toString(); };
+    const InvoicePdfAssets first = runTask(builder.loadAssets(url("logo.png")));
+    ASSERT_TRUE(first.logo) << "first";
+    const std::optional<QImage> direct = runTask(withTimeout.loadPdfImage(url("logo.png")));
+    ASSERT_TRUE(direct);
+    EXPECT_FALSE(direct->isNull()) << "direct";
+    const auto awaited = [&]() -> QCoro::Task<bool> {
+        auto loading = builder.loadAssets(url("logo.png"));
+        const InvoicePdfAssets again = co_await std::move(loading);
+        co_return again.logo.has_value();
+    };
+    EXPECT_TRUE(runTask(awaited())) << "cached, awaited";
+    EXPECT_TRUE(runTask(builder.loadAssets(url("logo.png"))).logo) << "cached";
+    EXPECT_EQ(server.requestsTo("GET", u"/assets/images/logo.png"_s).size(), 1) << "one download for every document";
+    for (const char* failing : {"missing.png", "not-image.png", "stalled.png"}) {
+        EXPECT_FALSE(runTask(builder.loadAssets(url(failing))).logo) << failing;
+        CompanyProfile profile = fixtureProfile();
+        profile.logoUrl = url(failing);
+        EXPECT_TRUE(runTask(builder.build(fixtureInvoice(1), profile, {})).startsWith("%PDF")) << failing;
+    }
+    EXPECT_FALSE(runTask(builder.loadAssets(QString())).logo);
+}
+
+TEST(BankAccountsPdfCacheTest, ReadOnceAndAFailedReadTriedAgain)
+{
+    int reads = 0;
+    bool fail = true;
+    BankAccountsPdfCache cache([&]() -> QCoro::Task<QList<BankAccount>> {
+        ++reads;
+        if (fail)
+            throw std::runtime_error("Failed to get bank accounts: offline");
+        co_return QList<BankAccount>{BankAccount{u"a"_s, u"Bank"_s, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}};
+    });
+    EXPECT_TRUE(runTask(cache.loadBankAccountsForPdf()).isEmpty()) << "a failure never fails the document";
+    EXPECT_FALSE(cache.isFilled());
+    EXPECT_THROW(runTask(cache.fetchUserBankAccounts()), std::runtime_error);
+    fail = false;
+    EXPECT_EQ(runTask(cache.loadBankAccountsForPdf()).size(), 1);
+    EXPECT_EQ(runTask(cache.loadBankAccountsForPdf()).size(), 1);
+    EXPECT_EQ(reads, 3) << "read once filled";
+    cache.clear();
+    runTask(cache.loadBankAccountsForPdf());
+    EXPECT_EQ(reads, 4);
 }
 
 } // namespace
