@@ -10,10 +10,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 #include <memory>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
@@ -536,6 +538,18 @@ QCoro::Task<QByteArray> InvoicePdfBuilder::build(Invoice invoice, CompanyProfile
     auto loading = loadAssets(profile.logoUrl);
     const InvoicePdfAssets assets = co_await std::move(loading);
     co_return layoutInvoicePdf(invoice, profile, options, assets);
+}
+
+QCoro::Task<QByteArray> InvoicePdfBuilder::buildInBackground(Invoice invoice, CompanyProfile profile, InvoicePdfOptions options)
+{
+    auto loading = loadAssets(profile.logoUrl);
+    InvoicePdfAssets assets = co_await std::move(loading);
+    // Everything the worker reads is its own copy; a layout failure comes back through the future.
+    QFuture<QByteArray> layout = QtConcurrent::run(
+        [invoice = std::move(invoice), profile = std::move(profile), options = std::move(options), assets = std::move(assets)] {
+            return layoutInvoicePdf(invoice, profile, options, assets);
+        });
+    co_return co_await std::move(layout);
 }
 
 } // namespace quorvane

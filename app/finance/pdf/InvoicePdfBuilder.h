@@ -68,6 +68,9 @@ public:
     InvoicePdfBuilder(PdfResources& resources, BankAccountsLoader bankAccounts);
 
     QCoro::Task<QByteArray> build(Invoice invoice, CompanyProfile profile, InvoicePdfOptions options);
+    // The same, laid out on a worker thread (the loads stay on this one): the live preview's form,
+    // so that typing never waits for a layout.
+    QCoro::Task<QByteArray> buildInBackground(Invoice invoice, CompanyProfile profile, InvoicePdfOptions options);
     // Fonts, logo (scaled into its box later) and bank accounts of one job.
     QCoro::Task<InvoicePdfAssets> loadAssets(std::optional<QString> logoUrl);
 

@@ -129,6 +129,17 @@ TEST_F(InvoicePdfBuilderTest, ThreePagesWithTheHeaderOnTheFirstOnly)
     }
 }
 
+TEST_F(InvoicePdfBuilderTest, LaidOutOnAWorkerThreadAlike)
+{
+    InvoicePdfOptions options;
+    options.language = u"bg"_s;
+    InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
+    const QByteArray here = runTask(builder.build(fixtureInvoice(60), fixtureProfile(), options));
+    const QByteArray there = runTask(builder.buildInBackground(fixtureInvoice(60), fixtureProfile(), options));
+    EXPECT_EQ(text(there), text(here));
+    EXPECT_TRUE(text(there).contains(u"Страница 3 от 3"_s));
+}
+
 TEST_F(InvoicePdfBuilderTest, AdjustmentNaRowsUnitsAndKeptLines)
 {
     Invoice invoice = fixtureInvoice(0);
