@@ -5,6 +5,7 @@
 #include "finance/pdf/BankAccountsPdfCache.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "testing/fakes/DocumentAssetsFake.h"
+#include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 
@@ -71,26 +72,8 @@ CompanyProfile fixtureProfile()
 
 class InvoicePdfBuilderTest : public ::testing::Test {
 protected:
-    QString text(const QByteArray& pdf)
-    {
-        const QString in = temp.write(u"doc.pdf"_s, pdf);
-        QProcess process;
-        process.start(u"pdftotext"_s, {u"-layout"_s, in, u"-"_s});
-        process.waitForFinished(30000);
-        return QString::fromUtf8(process.readAllStandardOutput());
-    }
-
-    void pictures(const QByteArray& pdf, const QString& name)
-    {
-        const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR", QDir::currentPath());
-        const QString dir = QDir(build).filePath(u"screenshots"_s);
-        QDir().mkpath(dir);
-        const QString in = temp.write(name + u".pdf"_s, pdf);
-        QProcess process;
-        process.start(u"pdftoppm"_s, {u"-png"_s, u"-r"_s, u"60"_s, in, QDir(dir).filePath(name)});
-        process.waitForFinished(60000);
-        EXPECT_EQ(process.exitCode(), 0);
-    }
+    QString text(const QByteArray& pdf) { return testing::pdfToText(pdf, temp); }
+    void pictures(const QByteArray& pdf, const QString& name) { EXPECT_TRUE(testing::savePdfPictures(pdf, name, temp)); }
 
     QByteArray render(const Invoice& invoice, const InvoicePdfOptions& options, QList<BankAccount> accounts = {})
     {
