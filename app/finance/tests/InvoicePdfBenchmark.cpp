@@ -6,6 +6,7 @@
 #include "core/pdf/PdfResources.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/preview/InvoicePreview.h"
+#include "testing/BarePdfWriter.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 
@@ -97,27 +98,13 @@ void bareWriter(benchmark::State& state)
 {
     Loaded& l = loaded();
     const Invoice invoice = sixtyLines();
+    QList<QStringList> rows;
+    int row = 0;
+    for (const InvoiceLineItem& item : invoice.items)
+        rows.append({QString::number(++row) + u"  "_s + item.description + u"  "_s + QString::number(item.quantity)
+            + u"  EUR 850.50  EUR "_s + QString::number(item.quantity * 850.5)});
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter painter(&writer);
-        painter.setFont(l.assets.regular.at(9));
-        double y = 40;
-        int row = 0;
-        for (const InvoiceLineItem& item : invoice.items) {
-            if (y > 800) {
-                writer.newPage();
-                y = 40;
-            }
-            painter.drawText(QPointF(24, y), QString::number(++row) + u"  "_s + item.description + u"  "_s
-                    + QString::number(item.quantity) + u"  EUR 850.50  EUR "_s + QString::number(item.quantity * 850.5));
-            y += 22;
-        }
-        painter.end();
+        const QByteArray bytes = testing::writeBarePdf(l.assets.regular.at(9), rows, 24, 22, 0);
         benchmark::DoNotOptimize(bytes.size());
     }
 }
