@@ -17,6 +17,7 @@ packages=(
   postgresql-15
   # PDF tests: the rendered documents as text and pictures
   poppler-utils
+  qpdf
   # virtual display for running the window headless
   xvfb xauth
   # scripts/open-link.sh: the local outbox's links

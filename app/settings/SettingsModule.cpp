@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "core/shell/ShellExtensions.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
@@ -36,6 +37,15 @@ void registerSettingsModule(AppModules& modules)
         };
         extensions.workOrderLanguage = [](ProviderContainer& account) {
             return account.read(workOrderLanguageControllerProvider).value();
+        };
+    });
+    // Invoices and notes print the company profile and the user's bank accounts.
+    modules.extend(financeDocumentsExtensionsProvider, [](FinanceDocumentsExtensions& extensions) {
+        extensions.fetchCompanyProfile = [](ProviderContainer& account) {
+            return account.read(companyProfileRepositoryProvider).fetchProfile();
+        };
+        extensions.fetchBankAccounts = [](ProviderContainer& account) {
+            return account.read(bankAccountRepositoryProvider).getBankAccounts();
         };
     });
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {

@@ -216,7 +216,8 @@ QCoro::Task<std::optional<QImage>> PdfResources::loadPdfImage(std::optional<QStr
     } else if (!entry->done) {
         co_await qCoro(entry->signal.get(), &QObject::objectNameChanged);
     }
-    co_return entry->image;
+    std::optional<QImage> image = entry->image;
+    co_return image;
 }
 
 } // namespace quorvane

@@ -44,6 +44,10 @@ std::optional<QString> normalizeStreetKey(const std::optional<QString>& text);
 std::optional<QString> normalizeHouseNumber(const std::optional<QString>& text);
 bool postalCodesMatch(const QString& a, const QString& b);
 bool streetsMatch(const QString& a, const QString& b);
+// The address with the postal code put in front of its city element, or appended after ", ";
+// unchanged when the trimmed code is empty or already stands in the address as a token (blanks
+// and hyphens between its characters allowed, case ignored).
+QString mergePostalCodeIntoAddress(const QString& address, const QString& city, const QString& postalCode);
 
 TypedAddressParts parseTypedAddressParts(const QString& typed);
 // The text names nothing finer than a city, postal code or country.

@@ -297,6 +297,37 @@ bool postalCodesMatch(const QString& a, const QString& b)
     return !da.isEmpty() && da == QString(b).remove(notDigit);
 }
 
+QString mergePostalCodeIntoAddress(const QString& address, const QString& city, const QString& postalCode)
+{
+    QString code = postalCode.trimmed();
+    code.remove(QRegularExpression(QStringLiteral("[\\s-]")));
+    if (code.isEmpty())
+        return address;
+    QStringList pieces;
+    for (const QChar c : code)
+        pieces.append(QRegularExpression::escape(QString(c)));
+    const RE token(QStringLiteral("(?<![\\p{L}\\p{N}])") + pieces.join(QStringLiteral("[\\s-]*"))
+            + QStringLiteral("(?![\\p{L}\\p{N}])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    if (token.match(address).hasMatch())
+        return address;
+    const QString trimmedCity = city.trimmed();
+    const QString trimmedCode = postalCode.trimmed();
+    if (!trimmedCity.isEmpty()) {
+        QStringList elements = address.split(u',');
+        for (QString& element : elements) {
+            if (element.trimmed().compare(trimmedCity, Qt::CaseInsensitive) == 0) {
+                const qsizetype lead = element.indexOf(element.trimmed());
+                element = element.left(lead) + trimmedCode + u' ' + element.trimmed();
+                return elements.join(u',');
+            }
+        }
+    }
+    if (address.trimmed().isEmpty())
+        return trimmedCode;
+    return address + QStringLiteral(", ") + trimmedCode;
+}
+
 bool streetsMatch(const QString& a, const QString& b)
 {
     if (a == b)

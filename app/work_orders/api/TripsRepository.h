@@ -135,6 +135,11 @@ public:
     // The table search's reads (on a backend without the list procedures), decrypted, newest
     // created first. By number: the company's work orders with exactly this number.
     QCoro::Task<QList<Trip>> fetchTripsByTripNumber(QString tripNumber);
+    // The invoice editor's work-order picker: the company's work orders whose number contains the
+    // trimmed text literally ("%", "_" and "\" match themselves), case ignored, all columns,
+    // decrypted, newest created first, at most 10. A blank text gives the 10 newest.
+    QCoro::Task<QList<Trip>> searchWorkOrdersByNumber(QString text);
+    QCoro::Task<QList<Trip>> fetchRecentWorkOrders();
     // The company's work orders created in [dateFrom, dateTo) with one of `statuses` (any status
     // when empty), completed ones only when the search asks; read in pages of 500.
     QCoro::Task<QList<Trip>> fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,

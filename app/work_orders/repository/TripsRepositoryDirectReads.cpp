@@ -73,6 +73,34 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByTripNumber(QString tripNum
     co_return decryptAndParseTrips(m_encryption, rows);
 }
 
+QCoro::Task<QList<Trip>> TripsRepository::searchWorkOrdersByNumber(QString text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        co_return co_await fetchRecentWorkOrders();
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    // The company filter narrows the read; the server's row-level security is what keeps other
+    // companies' rows out.
+    RestQuery query = m_client.from(kTrips).select(u"*"_qs);
+    query.eq(u"company_id"_qs, companyId)
+        .ilike(u"trip_number"_qs, u'%' + likeLiteral(trimmed) + u'%')
+        .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+        .limit(10);
+    const Json rows = co_await query.execute();
+    co_return decryptAndParseTrips(m_encryption, rows);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchRecentWorkOrders()
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    RestQuery query = m_client.from(kTrips).select(u"*"_qs);
+    query.eq(u"company_id"_qs, companyId).order(u"created_at"_qs, RestOrder::desc().nullsLast()).limit(10);
+    const Json rows = co_await query.execute();
+    co_return decryptAndParseTrips(m_encryption, rows);
+}
+
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsForSearch(QString companyId, WorkOrderSearchFilters filters,
                                                               QStringList statuses)
 {

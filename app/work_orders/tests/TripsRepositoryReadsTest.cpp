@@ -196,5 +196,48 @@ TEST_F(TripsRepositoryTest, TableSearchReadsByNumberAndByDatesAndStatuses)
     EXPECT_EQ(runTask(repository->fetchTripsForSearch(companyId, filters)).size(), 500);
 }
 
+// The invoice editor's picker: numbers containing the text literally, newest first, at most 10, and
+// never another company's work orders even when they match.
+TEST_F(TripsRepositoryTest, PickerSearchMatchesLikeCharactersLiterally)
+{
+    const TripSaveValues values = filledValues();
+    const QStringList numbers{u"P%1"_qs, u"P_1"_qs, u"P\\1"_qs, u"PX1"_qs, u"px2"_qs};
+    for (const QString& number : numbers)
+        runTask(repository->createTripWithNumber(values, number));
+    for (int i = 0; i < numbers.size(); ++i)
+        seed.exec(u"update public.trips set created_at = now() - ($2 || ' minutes')::interval where company_id = $1 and trip_number = $3"_qs,
+            nlohmann::json::array({companyId.toStdString(), std::to_string(i), numbers[i].toStdString()}));
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Picker Company"_qs));
+    // Its own key store: the other company's key must not replace ours.
+    testing::TestEncryption otherEncryption;
+    TripsRepository other(*otherClient, otherEncryption.fields, testing::systemClock());
+    runTask(other.createTripWithNumber(values, u"P%1-other"_qs));
+
+    const auto found = [&](const QString& text) {
+        QStringList out;
+        for (const Trip& trip : runTask(repository->searchWorkOrdersByNumber(text)))
+            out << trip.tripNumber;
+        return out;
+    };
+    EXPECT_EQ(found(u"%"_qs), QStringList{u"P%1"_qs});
+    EXPECT_EQ(found(u" _ "_qs), QStringList{u"P_1"_qs}) << "trimmed";
+    EXPECT_EQ(found(u"\\"_qs), QStringList{u"P\\1"_qs});
+    EXPECT_EQ(found(u"p"_qs), numbers) << "case ignored, newest first";
+    EXPECT_EQ(found(u"P%1-"_qs), QStringList{}) << "the other company's work order is not found";
+    const QList<Trip> recent = runTask(repository->searchWorkOrdersByNumber(u"   "_qs));
+    EXPECT_EQ(recent.size(), 5) << "blanks list the newest";
+    EXPECT_EQ(recent.first().tripNumber, u"P%1"_qs);
+    EXPECT_EQ(recent.first().customerName, u"Acme Logistics"_qs) << "decrypted";
+
+    seed.exec(u"insert into public.trips (company_id, trip_number, status, created_at) "
+              "select $1, 'PZ-' || g, 'draft', now() + g * interval '1 minute' from generate_series(1, 12) g"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const QList<Trip> newest = runTask(repository->fetchRecentWorkOrders());
+    ASSERT_EQ(newest.size(), 10);
+    EXPECT_EQ(newest.first().tripNumber, u"PZ-12"_qs);
+    EXPECT_EQ(found(u"pz-"_qs).size(), 10);
+}
+
 } // namespace
 } // namespace quorvane

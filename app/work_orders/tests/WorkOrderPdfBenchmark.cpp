@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen build/app/work_orders/tests/work_orders_pdf_benchmark
 
 #include "core/pdf/PdfResources.h"
+#include "testing/BarePdfWriter.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 #include "work_orders/pdf/DriverInstructionsPdf.h"
@@ -115,29 +116,12 @@ void bareWriter(benchmark::State& state)
 {
     Loaded& l = loaded();
     const WorkOrderPdfDocument doc = document();
+    QList<QStringList> blocks;
+    for (const TripActivity& stop : doc.trip.activities)
+        blocks.append({stop.companyName.value_or(QString()), stop.address, stop.reference.value_or(QString()),
+            stop.comment.value_or(QString()), u"10  Euro pallet (120 × 80 cm)  1.50 t  120×80×100"_qs});
     for (auto _ : state) {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setResolution(72);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        QPainter painter(&writer);
-        painter.setFont(l.regular.at(10));
-        double y = 40;
-        for (const TripActivity& stop : doc.trip.activities) {
-            for (const QString& line : {stop.companyName.value_or(QString()), stop.address, stop.reference.value_or(QString()),
-                     stop.comment.value_or(QString()), u"10  Euro pallet (120 × 80 cm)  1.50 t  120×80×100"_qs}) {
-                if (y > 800) {
-                    writer.newPage();
-                    y = 40;
-                }
-                painter.drawText(QPointF(30, y), line);
-                y += 14;
-            }
-            y += 30;
-        }
-        painter.end();
+        const QByteArray bytes = testing::writeBarePdf(l.regular.at(10), blocks, 30, 14, 30);
         benchmark::DoNotOptimize(bytes.size());
     }
 }

@@ -4,6 +4,7 @@
 // screenshots.
 
 #include "core/pdf/PdfResources.h"
+#include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "work_orders/pdf/DriverInstructionsPdf.h"
@@ -205,25 +206,11 @@ Trip fixtureTrip(int stops)
     return trip;
 }
 
-QString pdfToText(const QByteArray& pdf, testing::TempDir& temp)
-{
-    const QString in = temp.write(u"doc.pdf"_qs, pdf);
-    QProcess process;
-    process.start(u"pdftotext"_qs, {u"-layout"_qs, in, u"-"_qs});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
+using testing::pdfToText;
 
 void pictures(const QByteArray& pdf, const QString& name, testing::TempDir& temp)
 {
-    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR", QDir::currentPath());
-    const QString dir = QDir(build).filePath(u"screenshots"_qs);
-    QDir().mkpath(dir);
-    const QString in = temp.write(name + u".pdf"_qs, pdf);
-    QProcess process;
-    process.start(u"pdftoppm"_qs, {u"-png"_qs, u"-r"_qs, u"60"_qs, in, QDir(dir).filePath(name)});
-    process.waitForFinished(60000);
-    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(testing::savePdfPictures(pdf, name, temp));
 }
 
 class WorkOrderPdfRenderTest : public ::testing::Test {

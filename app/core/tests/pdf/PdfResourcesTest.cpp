@@ -36,6 +36,18 @@ protected:
     std::unique_ptr<PdfResources> resources;
 };
 
+// A picture answered from the cache (a load that never waits) is the picture itself, not an empty
+// image: every document after the first prints the logo too.
+TEST_F(PdfResourcesTest, CachedPictureKeepsItsPixels)
+{
+    const std::optional<QImage> first = runTask(resources->loadPdfImage(image("logo.png")));
+    const std::optional<QImage> cached = runTask(resources->loadPdfImage(image("logo.png")));
+    ASSERT_TRUE(first && cached);
+    EXPECT_FALSE(cached->isNull());
+    EXPECT_EQ(cached->size(), first->size());
+    EXPECT_EQ(requestsFor("logo.png"), 1);
+}
+
 TEST_F(PdfResourcesTest, PicturesLoadOnceAndFailuresAreForgotten)
 {
     EXPECT_FALSE(runTask(resources->loadPdfImage(std::nullopt)));

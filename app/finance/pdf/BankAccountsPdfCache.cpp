@@ -1,0 +1,36 @@
+#include "finance/pdf/BankAccountsPdfCache.h"
+
+#include "finance/api/FinanceDocumentsExtensions.h"
+
+namespace quorvane {
+
+QCoro::Task<QList<BankAccount>> BankAccountsPdfCache::fetchUserBankAccounts()
+{
+    if (m_accounts)
+        co_return *m_accounts;
+    auto fetching = m_fetch();
+    QList<BankAccount> accounts = co_await std::move(fetching);
+    // Two documents that start before the cache is filled both read; the later answer stays.
+    m_accounts = accounts;
+    co_return accounts;
+}
+
+QCoro::Task<QList<BankAccount>> BankAccountsPdfCache::loadBankAccountsForPdf()
+{
+    try {
+        auto fetching = fetchUserBankAccounts();
+        co_return co_await std::move(fetching);
+    } catch (...) {
+        // The payment block falls back to the profile's own bank data.
+        co_return QList<BankAccount>{};
+    }
+}
+
+const Provider<BankAccountsPdfCache> bankAccountsPdfCacheProvider{"bankAccountsPdfCache", ProviderScope::account,
+    [](Ref& ref) {
+        ProviderContainer* account = &ref.container();
+        auto fetch = ref.watch(financeDocumentsExtensionsProvider).fetchBankAccounts;
+        return std::make_unique<BankAccountsPdfCache>([account, fetch]() { return fetch(*account); });
+    }};
+
+} // namespace quorvane

@@ -1,0 +1,228 @@
+#include "finance/preview/InvoicePreview.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/util/NumberText.h"
+
+#include <QTimer>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+std::optional<QString> unlessEmpty(const QString& text)
+{
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+} // namespace
+
+InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form)
+{
+    InvoicePreviewData d;
+    const QString typed = form.invoiceNumberText();
+    if (!typed.trimmed().isEmpty())
+        d.invoiceNumber = typed;
+    else
+        d.invoiceNumber = form.storedInvoiceNumber().value_or(typed);
+    d.issueDate = form.issueDate();
+    d.dueDate = form.dueDate();
+    d.clientName = form.clientName();
+    d.clientMol = unlessEmpty(form.clientMol());
+    d.clientEmail = unlessEmpty(form.clientEmail());
+    d.clientAddress = unlessEmpty(form.clientAddress());
+    d.clientVatNumber = unlessEmpty(form.clientVatNumber());
+    d.clientEik = unlessEmpty(form.clientEik());
+    d.clientPhoneNumber = unlessEmpty(form.clientPhoneNumber());
+    d.iban = unlessEmpty(form.iban());
+    d.notes = unlessEmpty(form.notes());
+    for (LineItemDraft draft : form.lineDrafts()) {
+        draft.itemType = form.itemTypeForPaymentType(draft.itemType);
+        d.items.append(draft);
+    }
+    d.status = form.status();
+    d.paymentType = form.paymentType();
+    d.paymentTerms = unlessEmpty(form.paymentTerms());
+    d.purchaseOrderNumber = unlessEmpty(form.purchaseOrderNumber());
+    const QString taxRate = form.taxRateText();
+    d.taxRate = parseDecimalOrZero(taxRate).value_or(0);
+    d.taxAmountOverride = parseDecimalText(form.taxAmountText());
+    d.totalAmountOverride = parseDecimalText(form.totalAmountText());
+    d.sourceTotalAmount = form.sourceTotalAmount();
+    d.currency = form.currency();
+    d.isProforma = form.isProforma();
+    d.isCopy = form.isCopy();
+    d.showAmountInWords = form.showAmountInWords();
+    d.showPaymentTerms = form.showPaymentTerms();
+    d.showQuantityType = false;
+    return d;
+}
+
+InvoicePreviewRequest buildInvoicePreviewRequest(const InvoicePreviewForm& form, const InvoicePreviewPreferences& preferences)
+{
+    InvoicePreviewData data = invoicePreviewDataFromForm(form);
+    data.showAmountInWords = preferences.showAmountInWords;
+    data.showPaymentTerms = preferences.showPaymentTerms;
+    data.showQuantityType = false;
+    return InvoicePreviewRequest{preferences.language, preferences.paymentMethod, std::move(data)};
+}
+
+InvoiceLineItem lineItemFromDraft(const LineItemDraft& d)
+{
+    InvoiceLineItem item;
+    item.id = d.id;
+    item.position = 0;
+    item.vehicle = d.vehicle;
+    item.vehicleIdentityId = d.vehicleIdentityId;
+    item.itemType = d.itemType;
+    item.description = d.description;
+    item.quantity = d.quantity;
+    item.quantityType = d.quantityType;
+    item.unitPrice = d.unitPrice;
+    item.netAmountOverride = d.netAmountOverride;
+    item.taxAmountOverride = d.taxAmountOverride;
+    item.taxRate = d.taxRate;
+    item.transactionDate = d.transactionDate;
+    item.sourceDocumentNumber = d.sourceDocumentNumber;
+    item.sourceCountry = d.sourceCountry;
+    item.notes = d.notes;
+    return item;
+}
+
+Invoice previewInvoice(const InvoicePreviewData& d, QDateTime now)
+{
+    Invoice invoice;
+    invoice.id = u"preview"_s;
+    invoice.invoiceNumber = d.invoiceNumber.isEmpty() ? u"PREVIEW-"_s + QString::number(now.toMSecsSinceEpoch()) : d.invoiceNumber;
+    invoice.issueDate = d.issueDate;
+    invoice.dueDate = d.dueDate;
+    invoice.clientName = d.clientName.isEmpty() ? u"Client Name"_s : d.clientName;
+    invoice.clientMol = d.clientMol;
+    invoice.clientEmail = d.clientEmail;
+    invoice.clientAddress = d.clientAddress;
+    invoice.clientVatNumber = d.clientVatNumber;
+    invoice.clientEik = d.clientEik;
+    invoice.clientPhoneNumber = d.clientPhoneNumber;
+    invoice.iban = d.iban;
+    invoice.notes = d.notes;
+    for (const LineItemDraft& draft : d.items)
+        invoice.items.append(lineItemFromDraft(draft));
+    invoice.status = d.status;
+    invoice.paymentType = d.paymentType;
+    invoice.paymentTerms = d.paymentTerms;
+    invoice.purchaseOrderNumber = d.purchaseOrderNumber;
+    invoice.taxRate = d.taxRate;
+    invoice.taxAmountOverride = d.taxAmountOverride;
+    invoice.totalAmountOverride = d.totalAmountOverride;
+    invoice.sourceTotalAmount = d.sourceTotalAmount;
+    invoice.currency = d.currency;
+    invoice.isProforma = d.isProforma;
+    invoice.isCopy = d.isCopy;
+    return invoice;
+}
+
+InvoicePreviewPdfGenerator::InvoicePreviewPdfGenerator(PreviewCompanyProfileLoader& profiles, Layout layout, Now now)
+    : m_profiles(profiles), m_layout(std::move(layout)), m_now(std::move(now))
+{
+}
+
+QCoro::Task<std::optional<QByteArray>> InvoicePreviewPdfGenerator::generate(InvoicePreviewRequest request)
+{
+    try {
+        auto loading = m_profiles.load();
+        const std::optional<CompanyProfile> profile = co_await std::move(loading);
+        if (!profile)
+            co_return std::nullopt;
+        InvoicePdfOptions options;
+        options.language = request.language;
+        options.paymentMethod = request.paymentMethod;
+        options.quantityDecimals = 5;
+        options.hideCountUnit = false;
+        options.showAmountInWords = request.data.showAmountInWords;
+        options.showPaymentTerms = request.data.showPaymentTerms;
+        Invoice invoice = previewInvoice(request.data, m_now());
+        auto layout = m_layout(std::move(invoice), *profile, options);
+        co_return co_await std::move(layout);
+    } catch (...) {
+        // A preview that cannot be made shows the last PDF, or the empty view.
+        co_return std::nullopt;
+    }
+}
+
+InvoicePreviewPaneModel::InvoicePreviewPaneModel(Generate generate, QObject* parent)
+    : QObject(parent), m_generate(std::move(generate))
+{
+}
+
+InvoicePreviewPaneModel::~InvoicePreviewPaneModel()
+{
+    m_renderer.dispose();
+}
+
+InvoicePreviewPaneModel::View InvoicePreviewPaneModel::view() const
+{
+    if (m_isGenerating && !m_pdfBytes)
+        return View::generating;
+    if (m_errorText && !m_pdfBytes)
+        return View::error;
+    if (!m_pdfBytes)
+        return View::empty;
+    return View::pdf;
+}
+
+void InvoicePreviewPaneModel::schedulePreviewIfChanged(const InvoicePreviewRequest& request)
+{
+    if (m_lastRequest && *m_lastRequest == request)
+        return;
+    m_lastRequest = request;
+    const auto ticket = m_guard.ticket();
+    // After the current event: a burst of rebuilds refreshes only the newest request.
+    QTimer::singleShot(0, this, [this, ticket, request] {
+        if (!ticket || !m_lastRequest || !(*m_lastRequest == request))
+            return;
+        startOwnedTask(this, u"invoicePreviewRefresh"_s, [this, request] { return refreshPdfLivePreview(request); });
+    });
+}
+
+QCoro::Task<void> InvoicePreviewPaneModel::refreshPdfLivePreview(InvoicePreviewRequest request, bool force)
+{
+    if (!m_pdfBytes) {
+        m_isGenerating = true;
+        m_errorText.reset();
+        emit changed();
+    }
+    const auto ticket = m_guard.ticket();
+    Generate generate = m_generate;
+    // A named task: GCC 12 destroys temporaries of a co_await's full expression twice.
+    LivePreviewRenderer<InvoicePreviewRequest>::Builder builder = [generate, request]() { return generate(request); };
+    auto render = m_renderer.renderPdfLivePreview(request, std::move(builder), force);
+    const LivePreviewResult result = co_await std::move(render);
+    if (!ticket || !result.isCurrent)
+        co_return;
+    if (!result.bytes || (m_pdfBytes && *m_pdfBytes == *result.bytes)) {
+        m_isGenerating = false;
+        if (!m_pdfBytes && result.error)
+            m_errorText = failureText(result.error);
+    } else {
+        m_pdfBytes = result.bytes;
+        m_pdfChanged = true;
+        m_isGenerating = false;
+        m_errorText.reset();
+    }
+    emit changed();
+}
+
+void InvoicePreviewPaneModel::refreshNow(const InvoicePreviewRequest& request)
+{
+    m_lastRequest = request;
+    startOwnedTask(this, u"invoicePreviewRefreshNow"_s, [this, request] { return refreshPdfLivePreview(request, true); });
+}
+
+void InvoicePreviewPaneModel::dispose()
+{
+    m_renderer.dispose();
+}
+
+} // namespace quorvane

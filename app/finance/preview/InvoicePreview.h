@@ -1,0 +1,148 @@
+#pragma once
+
+// The invoice editor's live preview without widgets: the editor's values as InvoicePreviewData,
+// the request compared between rebuilds, the preview invoice and its render, and the pane's state
+// with the refresh rules (the shown PDF stays while the next one renders; an overtaken or late
+// render changes nothing).
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "finance/pdf/InvoicePdfBuilder.h"
+#include "finance/preview/LivePreviewRenderer.h"
+#include "finance/preview/PreviewCompanyProfile.h"
+#endif
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// What the preview reads of the invoice editor's form; the editor's form state implements it.
+class InvoicePreviewForm {
+public:
+    virtual ~InvoicePreviewForm() = default;
+    virtual QString invoiceNumberText() const = 0;
+    // The number of the invoice being edited, when it has one.
+    virtual std::optional<QString> storedInvoiceNumber() const = 0;
+    virtual Instant issueDate() const = 0;
+    virtual Instant dueDate() const = 0;
+    virtual QString clientName() const = 0;
+    virtual QString clientMol() const = 0;
+    virtual QString clientEmail() const = 0;
+    virtual QString clientAddress() const = 0;
+    virtual QString clientVatNumber() const = 0;
+    virtual QString clientEik() const = 0;
+    virtual QString clientPhoneNumber() const = 0;
+    virtual QString iban() const = 0;
+    virtual QString notes() const = 0;
+    virtual QList<LineItemDraft> lineDrafts() const = 0;
+    virtual InvoiceStatus status() const = 0;
+    virtual PaymentType paymentType() const = 0;
+    virtual QString paymentTerms() const = 0;
+    virtual QString purchaseOrderNumber() const = 0;
+    virtual QString taxRateText() const = 0;
+    virtual QString taxAmountText() const = 0;
+    virtual QString totalAmountText() const = 0;
+    virtual std::optional<double> sourceTotalAmount() const = 0;
+    virtual QString currency() const = 0;
+    virtual bool isProforma() const = 0;
+    virtual bool isCopy() const = 0;
+    virtual bool showAmountInWords() const = 0;
+    virtual bool showPaymentTerms() const = 0;
+    // The editor's item-type rule for the form's payment type (incoming "transport" -> "Spedition").
+    virtual std::optional<QString> itemTypeForPaymentType(const std::optional<QString>& itemType) const = 0;
+};
+
+InvoicePreviewData invoicePreviewDataFromForm(const InvoicePreviewForm& form);
+
+// The four preferences the preview prints with.
+struct InvoicePreviewPreferences {
+    QString language = QStringLiteral("en");
+    QString paymentMethod = QStringLiteral("none");
+    bool showAmountInWords = true;
+    bool showPaymentTerms = true;
+};
+
+struct InvoicePreviewRequest {
+    QString language;
+    QString paymentMethod;
+    InvoicePreviewData data;
+    friend bool operator==(const InvoicePreviewRequest&, const InvoicePreviewRequest&) = default;
+};
+
+// The form's data with the display flags taken from the preferences and showQuantityType off.
+InvoicePreviewRequest buildInvoicePreviewRequest(const InvoicePreviewForm& form, const InvoicePreviewPreferences& preferences);
+
+// The never-stored invoice of a preview: id "preview", "PREVIEW-" and the time in milliseconds
+// when the number is empty, "Client Name" when the client is.
+Invoice previewInvoice(const InvoicePreviewData& data, QDateTime now);
+InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft);
+
+// Lays a preview out; any failure (no profile included) gives no bytes.
+class InvoicePreviewPdfGenerator {
+public:
+    using Layout = std::function<QCoro::Task<QByteArray>(Invoice, CompanyProfile, InvoicePdfOptions)>;
+    using Now = std::function<QDateTime()>;
+
+    InvoicePreviewPdfGenerator(PreviewCompanyProfileLoader& profiles, Layout layout, Now now);
+
+    QCoro::Task<std::optional<QByteArray>> generate(InvoicePreviewRequest request);
+
+private:
+    PreviewCompanyProfileLoader& m_profiles;
+    Layout m_layout;
+    Now m_now;
+};
+
+// The state of a preview pane and its refresh. Views follow `changed`.
+class InvoicePreviewPaneModel : public QObject {
+    Q_OBJECT
+public:
+    using Generate = std::function<QCoro::Task<std::optional<QByteArray>>(InvoicePreviewRequest)>;
+    enum class View { generating, error, empty, pdf };
+
+    explicit InvoicePreviewPaneModel(Generate generate, QObject* parent = nullptr);
+    ~InvoicePreviewPaneModel() override;
+
+    View view() const;
+    const std::optional<QByteArray>& pdfBytes() const { return m_pdfBytes; }
+    bool isGenerating() const { return m_isGenerating; }
+    const std::optional<QString>& errorText() const { return m_errorText; }
+    const std::optional<InvoicePreviewRequest>& lastRequest() const { return m_lastRequest; }
+    // Set when new bytes arrived; the viewer redraws and clears it.
+    bool pdfChanged() const { return m_pdfChanged; }
+    void clearPdfChanged() { m_pdfChanged = false; }
+
+    // Nothing when equal to the last request; else it becomes the last one and a refresh runs
+    // after the current event (only when it is then still the last one).
+    void schedulePreviewIfChanged(const InvoicePreviewRequest& request);
+    QCoro::Task<void> refreshPdfLivePreview(InvoicePreviewRequest request, bool force = false);
+    // Refresh and Retry: renders again even for an unchanged request.
+    void refreshNow(const InvoicePreviewRequest& request);
+    // Renders still running end without effect.
+    void dispose();
+
+signals:
+    void changed();
+
+private:
+    Generate m_generate;
+    LivePreviewRenderer<InvoicePreviewRequest> m_renderer;
+    std::optional<QByteArray> m_pdfBytes;
+    bool m_pdfChanged = false;
+    bool m_isGenerating = true;
+    std::optional<QString> m_errorText;
+    std::optional<InvoicePreviewRequest> m_lastRequest;
+    AsyncGuard m_guard;
+};
+
+} // namespace quorvane

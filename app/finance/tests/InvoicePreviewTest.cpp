@@ -1,0 +1,329 @@
+// The invoice editor's live preview without widgets, over a stand-in form and a generator the test
+// finishes by hand: the form's data, the request rule, the preview invoice, the pane's four views
+// and the refresh rules, the shared profile load and the debit-note preview's placeholders.
+
+#include "finance/preview/DebitNotePreviewService.h"
+#include "finance/preview/InvoicePreview.h"
+#include "testing/RunTask.h"
+
+#include <QCoreApplication>
+#include <QPromise>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::runTask;
+
+struct StandInForm : InvoicePreviewForm {
+    QString number;
+    std::optional<QString> stored;
+    QString client = u"Клиент ООД"_s;
+    QString mol;
+    QString address = u"Пловдив"_s;
+    QString taxRate = u"20"_s;
+    QString taxAmount;
+    QString totalAmount;
+    QList<LineItemDraft> drafts;
+    PaymentType payment = PaymentType::debit;
+
+    QString invoiceNumberText() const override { return number; }
+    std::optional<QString> storedInvoiceNumber() const override { return stored; }
+    Instant issueDate() const override { return Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(0, 0), Qt::UTC)); }
+    Instant dueDate() const override { return Instant::fromDateTime(QDateTime(QDate(2025, 4, 4), QTime(0, 0), Qt::UTC)); }
+    QString clientName() const override { return client; }
+    QString clientMol() const override { return mol; }
+    QString clientEmail() const override { return {}; }
+    QString clientAddress() const override { return address; }
+    QString clientVatNumber() const override { return {}; }
+    QString clientEik() const override { return {}; }
+    QString clientPhoneNumber() const override { return {}; }
+    QString iban() const override { return {}; }
+    QString notes() const override { return {}; }
+    QList<LineItemDraft> lineDrafts() const override { return drafts; }
+    InvoiceStatus status() const override { return InvoiceStatus::draft; }
+    PaymentType paymentType() const override { return payment; }
+    QString paymentTerms() const override { return u"30"_s; }
+    QString purchaseOrderNumber() const override { return {}; }
+    QString taxRateText() const override { return taxRate; }
+    QString taxAmountText() const override { return taxAmount; }
+    QString totalAmountText() const override { return totalAmount; }
+    std::optional<double> sourceTotalAmount() const override { return std::nullopt; }
+    QString currency() const override { return u"EUR"_s; }
+    bool isProforma() const override { return false; }
+    bool isCopy() const override { return false; }
+    bool showAmountInWords() const override { return false; }
+    bool showPaymentTerms() const override { return false; }
+    std::optional<QString> itemTypeForPaymentType(const std::optional<QString>& type) const override
+    {
+        if (payment == PaymentType::credit && type && type->trimmed().compare(u"transport"_s, Qt::CaseInsensitive) == 0)
+            return u"Spedition"_s;
+        return type ? std::optional<QString>(type->trimmed()) : std::nullopt;
+    }
+};
+
+LineItemDraft draft(const QString& description, const QString& type)
+{
+    LineItemDraft d;
+    d.description = description;
+    d.itemType = type;
+    d.quantity = 1;
+    d.unitPrice = 100;
+    return d;
+}
+
+TEST(InvoicePreviewDataTest, FromTheFormAndItsRequest)
+{
+    StandInForm form;
+    form.stored = u"0000000007"_s;
+    form.number = u"  "_s;
+    form.taxRate = u"9,5"_s;
+    form.taxAmount = u"abc"_s;
+    form.totalAmount = u"120,5"_s;
+    form.payment = PaymentType::credit;
+    form.drafts = {draft(u"Freight"_s, u" TRANSPORT "_s)};
+    const InvoicePreviewData data = invoicePreviewDataFromForm(form);
+    EXPECT_EQ(data.invoiceNumber, u"0000000007"_s) << "a blank number falls back to the stored one";
+    EXPECT_FALSE(data.clientMol) << "empty fields are absent";
+    EXPECT_EQ(data.clientAddress, u"Пловдив"_s);
+    EXPECT_DOUBLE_EQ(data.taxRate, 9.5);
+    EXPECT_FALSE(data.taxAmountOverride);
+    EXPECT_EQ(data.totalAmountOverride, 120.5);
+    EXPECT_EQ(data.items.at(0).itemType, u"Spedition"_s);
+    EXPECT_TRUE(records::textForm(data).startsWith(u"InvoicePreviewData(invoiceNumber: "_s));
+
+    InvoicePreviewPreferences prefs;
+    prefs.language = u"bg"_s;
+    const InvoicePreviewRequest a = buildInvoicePreviewRequest(form, prefs);
+    EXPECT_TRUE(a.data.showAmountInWords) << "the preference replaces the form's flag";
+    EXPECT_EQ(a, buildInvoicePreviewRequest(form, prefs)) << "an unchanged form gives an equal request";
+    prefs.language = u"en"_s;
+    EXPECT_FALSE(a == buildInvoicePreviewRequest(form, prefs)) << "a language change is a new request";
+
+    form.stored.reset();
+    form.number.clear();
+    form.client.clear();
+    const Invoice invoice = previewInvoice(invoicePreviewDataFromForm(form), QDateTime::fromMSecsSinceEpoch(1741132800123));
+    EXPECT_EQ(invoice.id, u"preview"_s);
+    EXPECT_EQ(invoice.invoiceNumber, u"PREVIEW-1741132800123"_s);
+    EXPECT_EQ(invoice.clientName, u"Client Name"_s);
+    EXPECT_TRUE(invoice.tripIds.isEmpty());
+}
+
+// Renders the test ends by hand, each with its answer.
+struct ManualGenerator {
+    struct Call {
+        InvoicePreviewRequest request;
+        std::shared_ptr<QPromise<void>> gate;
+        std::optional<QByteArray> answer;
+        bool fail = false;
+    };
+    QList<std::shared_ptr<Call>> calls;
+
+    InvoicePreviewPaneModel::Generate generate()
+    {
+        return [this](InvoicePreviewRequest request) -> QCoro::Task<std::optional<QByteArray>> {
+            auto call = std::make_shared<Call>();
+            call->request = request;
+            call->gate = std::make_shared<QPromise<void>>();
+            call->gate->start();
+            calls.append(call);
+            co_await call->gate->future();
+            if (call->fail)
+                throw std::runtime_error("generator failed");
+            co_return call->answer;
+        };
+    }
+    void finish(int index, std::optional<QByteArray> answer, bool fail = false)
+    {
+        calls[index]->answer = std::move(answer);
+        calls[index]->fail = fail;
+        calls[index]->gate->finish();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    }
+};
+
+InvoicePreviewRequest request(const QString& number, const QString& language = u"en"_s)
+{
+    StandInForm form;
+    form.number = number;
+    InvoicePreviewPreferences prefs;
+    prefs.language = language;
+    return buildInvoicePreviewRequest(form, prefs);
+}
+
+void drain()
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+}
+
+using View = InvoicePreviewPaneModel::View;
+
+TEST(InvoicePreviewPaneModelTest, OneRenderPerChangeAndTheOldPdfStaysWhileTheNextRenders)
+{
+    ManualGenerator generator;
+    InvoicePreviewPaneModel pane(generator.generate());
+    EXPECT_EQ(pane.view(), View::generating);
+    // Three rebuilds in one event: only the newest request is rendered.
+    pane.schedulePreviewIfChanged(request(u"1"_s));
+    pane.schedulePreviewIfChanged(request(u"12"_s));
+    pane.schedulePreviewIfChanged(request(u"123"_s));
+    drain();
+    ASSERT_EQ(generator.calls.size(), 1);
+    EXPECT_EQ(generator.calls[0]->request.data.invoiceNumber, u"123"_s);
+    generator.finish(0, QByteArray("%PDF-one"));
+    EXPECT_EQ(pane.view(), View::pdf);
+    EXPECT_TRUE(pane.pdfChanged());
+    pane.clearPdfChanged();
+
+    pane.schedulePreviewIfChanged(request(u"123"_s));
+    drain();
+    EXPECT_EQ(generator.calls.size(), 1) << "an equal request schedules nothing";
+
+    pane.schedulePreviewIfChanged(request(u"123"_s, u"bg"_s));
+    drain();
+    ASSERT_EQ(generator.calls.size(), 2) << "a language change renders again";
+    EXPECT_EQ(pane.view(), View::pdf) << "the shown PDF stays while the next one renders";
+    generator.finish(1, std::nullopt, true);
+    EXPECT_EQ(pane.view(), View::pdf) << "a failure does not replace a shown PDF";
+    EXPECT_FALSE(pane.errorText());
+
+    // Refresh with an unchanged form renders again; identical bytes do not redraw.
+    pane.refreshNow(request(u"123"_s, u"bg"_s));
+    drain();
+    ASSERT_EQ(generator.calls.size(), 3);
+    generator.finish(2, QByteArray("%PDF-one"));
+    EXPECT_FALSE(pane.pdfChanged());
+}
+
+TEST(InvoicePreviewPaneModelTest, OvertakenRendersEmptyAndErrorViews)
+{
+    ManualGenerator generator;
+    InvoicePreviewPaneModel pane(generator.generate());
+    pane.schedulePreviewIfChanged(request(u"1"_s));
+    drain();
+    pane.schedulePreviewIfChanged(request(u"2"_s));
+    drain();
+    ASSERT_EQ(generator.calls.size(), 2);
+    generator.finish(1, QByteArray("%PDF-two"));
+    generator.finish(0, QByteArray("%PDF-one"));
+    EXPECT_EQ(pane.pdfBytes(), QByteArray("%PDF-two")) << "the first render finished last";
+
+    ManualGenerator noProfile;
+    InvoicePreviewPaneModel empty(noProfile.generate());
+    empty.schedulePreviewIfChanged(request(u"1"_s));
+    drain();
+    noProfile.finish(0, std::nullopt);
+    EXPECT_EQ(empty.view(), View::empty) << "no profile: the empty view, never an error";
+
+    ManualGenerator failing;
+    InvoicePreviewPaneModel error(failing.generate());
+    error.schedulePreviewIfChanged(request(u"1"_s));
+    drain();
+    failing.finish(0, std::nullopt, true);
+    EXPECT_EQ(error.view(), View::error);
+    error.refreshNow(request(u"1"_s));
+    drain();
+    EXPECT_EQ(error.view(), View::generating) << "Retry renders again";
+    failing.finish(1, QByteArray("%PDF"));
+    EXPECT_EQ(error.view(), View::pdf);
+
+    ManualGenerator late;
+    auto disposed = std::make_unique<InvoicePreviewPaneModel>(late.generate());
+    disposed->schedulePreviewIfChanged(request(u"1"_s));
+    drain();
+    disposed.reset();
+    late.finish(0, QByteArray("%PDF")) /* ends without effect on a released pane */;
+}
+
+TEST(PreviewCompanyProfileTest, OneSharedLoadPublishedOnlyWhileTheSessionLasts)
+{
+    int fetches = 0;
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    std::uint64_t generation = 1;
+    PreviewCompanyProfileState state;
+    CompanyProfile profile;
+    profile.companyName = u"Превоз ЕООД"_s;
+    auto loader = std::make_unique<PreviewCompanyProfileLoader>(
+        [&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            ++fetches;
+            co_await gate->future();
+            co_return profile;
+        },
+        [&] { return generation; }, [&](const std::optional<CompanyProfile>& p) { state.publish(p, generation); });
+    std::optional<CompanyProfile> a;
+    std::optional<CompanyProfile> b;
+    detail::detachSelfContained([](PreviewCompanyProfileLoader& l, std::optional<CompanyProfile>& out) -> QCoro::Task<> {
+        out = co_await l.load();
+    }(*loader, a));
+    detail::detachSelfContained([](PreviewCompanyProfileLoader& l, std::optional<CompanyProfile>& out) -> QCoro::Task<> {
+        out = co_await l.load();
+    }(*loader, b));
+    EXPECT_EQ(fetches, 1);
+    gate->finish();
+    drain();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(state.profileFor(1)->companyName, u"Превоз ЕООД"_s);
+    EXPECT_FALSE(state.profileFor(2)) << "after an account switch the record is not used";
+
+    // A load that ends after the session moved on, or after its pane closed, publishes nothing.
+    PreviewCompanyProfileState untouched;
+    auto second = std::make_shared<QPromise<void>>();
+    second->start();
+    PreviewCompanyProfileLoader moved([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        co_await second->future();
+        co_return profile;
+    }, [&] { return generation; }, [&](const std::optional<CompanyProfile>& p) { untouched.publish(p, generation); });
+    detail::detachSelfContained([](PreviewCompanyProfileLoader& l) -> QCoro::Task<> { co_await l.load(); }(moved));
+    generation = 2;
+    second->finish();
+    drain();
+    EXPECT_FALSE(untouched.current());
+
+    auto third = std::make_shared<QPromise<void>>();
+    third->start();
+    auto closed = std::make_unique<PreviewCompanyProfileLoader>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        co_await third->future();
+        co_return profile;
+    }, [&] { return generation; }, [&](const std::optional<CompanyProfile>& p) { untouched.publish(p, generation); });
+    detail::detachSelfContained([](PreviewCompanyProfileLoader& l) -> QCoro::Task<> { co_await l.load(); }(*closed));
+    closed->dispose();
+    third->finish();
+    drain();
+    EXPECT_FALSE(untouched.current());
+}
+
+TEST(DebitNotePreviewTest, PlaceholdersAndNoProfile)
+{
+    DebitNotePreviewData data;
+    data.clientName = QString();
+    data.currency = u"EUR"_s;
+    const DebitNote note = previewDebitNote(true, data);
+    EXPECT_EQ(note.debitNoteNumber, u"DN-XXXXXX"_s);
+    EXPECT_EQ(note.clientName, u"Client Name"_s);
+    EXPECT_EQ(note.reason, u"Reason for debit note"_s);
+    EXPECT_EQ(note.status, DocumentStatus::sent);
+    EXPECT_TRUE(note.isCopy);
+    data.clientName = u"  "_s;
+    EXPECT_EQ(previewDebitNote(false, data).clientName, u"  "_s) << "blanks are kept";
+
+    std::optional<CompanyProfile> profile;
+    int renders = 0;
+    PreviewCompanyProfileLoader loader([&]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile; }, {}, {});
+    DebitNotePreviewService service(loader, [&](DebitNote, CompanyProfile, QString, bool, bool) -> QCoro::Task<QByteArray> {
+        ++renders;
+        co_return QByteArray("%PDF");
+    });
+    EXPECT_FALSE(runTask(service.buildPreviewPdf(false, u"bg"_s, data)));
+    profile = CompanyProfile{};
+    EXPECT_EQ(runTask(service.buildPreviewPdf(false, u"bg"_s, data)), QByteArray("%PDF"));
+    EXPECT_EQ(renders, 1);
+}
+
+} // namespace
+} // namespace quorvane
