@@ -5,6 +5,7 @@
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/StopTimeZoneLookup.h"
 #include "work_orders/api/RouteDraft.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
 
 namespace quorvane {
 
@@ -20,9 +21,12 @@ void registerRoutingModule(AppModules& modules)
         hooks.estimateTolls = [routing](RouteResult route, Instant departure, TruckVehicleProfile profile) {
             return routing->estimateTolls(std::move(route), departure, std::move(profile));
         };
-        // The editor's vehicle profile and pricing come with the editor's own providers; until
-        // then the draft routes the standard truck and hands its kilometres to nobody.
-        hooks.vehicleProfile = [] { return TruckVehicleProfile::standard(); };
+        // Read at each run, so that a truck picked after the draft was made is the one routed.
+        ProviderContainer* account = &ref.container();
+        hooks.vehicleProfile = [account] { return account->read(editorVehicleProfileProvider); };
+        hooks.setPricingTotalKilometers = [account](double kilometres) {
+            EditorPricingNotifier(*account).setPricingTotalKilometers(kilometres);
+        };
         auto calculation = std::make_shared<EditorRouteCalculation>(*draft, ref.clock(), std::move(hooks));
         calculation->install();
         StopTimeZoneService* zones = &ref.watch(stopTimeZoneServiceProvider);

@@ -2,9 +2,14 @@
 // routing client against the PTV and TomTom fakes: a burst of stop edits gives one run with its
 // progress, the legs land in their rows, an unreachable stop names itself, a switch of setting
 // moves the next run to TomTom, late tolls arrive after the route, a re-saved setting recalculates
-// and a stalled leg ends after 15 s.
+// and a stalled leg ends after 15 s. Through the routing module, the run routes the editor's
+// vehicle profile and prices its kilometres.
 
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/backend/NetworkHttpClient.h"
+#include "core/shell/AppModules.h"
+#include "routing/RoutingModule.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
@@ -14,6 +19,8 @@
 #include "testing/WaitUntil.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 #include <QCoreApplication>
 
@@ -180,6 +187,114 @@ TEST(EditorRouteCalculation, AStalledLegEndsAfterFifteenSeconds)
     f.clock.advance(EditorRouteCalculation::kLegTimeout);
     ASSERT_TRUE(testing::waitUntil([&] { return f.draft.state().routeFailed; }));
     EXPECT_EQ(f.draft.state().routeError, u"route_calculation_timed_out"_s);
+}
+
+// The account's route draft as the routing module makes it: it routes the editor's vehicle profile
+// of the moment and hands the route's kilometres to the editor's price.
+
+std::vector<ProviderOverride> appOverrides(AppModules& modules, BackendClient& backend)
+{
+    registerRoutingModule(modules);
+    std::vector<ProviderOverride> list = modules.appOverrides();
+    list.push_back(overrideBackendClient(backend));
+    return list;
+}
+
+struct ModuleFixture {
+    testing::FakeHttpServer server;
+    testing::PtvRoutingFake ptvFake{server};
+    testing::ManualClock clock;
+    // Never called: the stops have their zones and the company client is the fixture's own.
+    BackendClient backend{BackendConfig{.url = ptvFake.host(), .anonKey = u"anon"_s}, std::make_shared<NetworkHttpClient>(), clock};
+    AppModules modules;
+    ProviderContainer app{appOverrides(modules, backend), clock};
+    ProviderContainer account{app, ProviderScope::account,
+        {companyRoutingClientProvider.overrideWith([this](Ref& ref) {
+            Clock* c = &ref.clock();
+            return std::make_unique<CompanyRoutingClient>(
+                []() -> QCoro::Task<CompanyRoutingSettings> {
+                    co_return CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
+                },
+                std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), *c, ptvFake.host(),
+                    QString::fromLatin1(testing::PtvRoutingFake::kKey)),
+                [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); });
+        })}};
+    std::unique_ptr<ProviderSubscription> held = account.listen(routeDraftProvider);
+    RouteDraftController& draft = account.read(routeDraftProvider);
+
+    void startPricing(PricingType type, double kilometres)
+    {
+        PricingConfiguration p = PricingConfiguration::jsonDefaults();
+        p.pricingType = type;
+        p.totalKilometers = kilometres;
+        p.pricePerKilometer = 2;
+        account.set(editorPricingProvider, pricingRecalculated(p));
+    }
+    // Runs the pending calculation to its end.
+    void settle()
+    {
+        clock.advance(RouteDraftController::kRecalculationDelay);
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return !draft.hasPendingRecalculation() && !draft.state().isCalculating && !draft.state().stopMarkers.isEmpty();
+        }));
+        ASSERT_FALSE(draft.state().routeFailed) << draft.state().routeError.value_or(QString()).toStdString();
+    }
+    double routeKilometres() const
+    {
+        double metres = 0;
+        for (const ActivityFormRow& row : draft.state().rows)
+            metres += row.distanceToNext.value_or(0);
+        return metres / 1000;
+    }
+    // The PTV requests since `from` that name `profile`.
+    int requestsWith(const QString& profile, int from = 0) const
+    {
+        const QList<QString> log = ptvFake.requestLog();
+        int n = 0;
+        for (int i = from; i < log.size(); ++i)
+            n += log[i].contains(u"profile="_s + profile) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST(EditorRouteModule, RoutesTheEditorsVehicleAndPricesItsKilometres)
+{
+    ModuleFixture f;
+    EditorVehicleProfileNotifier(f.account).applyVehicleProfilePreset(u"EUR_VAN"_s);
+    f.startPricing(PricingType::kilometerBased, 10);
+    // Each stop has its own zone: the draft asks the backend for none.
+    QList<ActivityFormRow> rows{stop("Sofia", 42.6977, 23.3219), stop("Plovdiv", 42.1354, 24.7453), stop("Burgas", 42.5048, 27.4626)};
+    for (ActivityFormRow& row : rows)
+        row.timeZone = u"Europe/Sofia"_s;
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    EXPECT_EQ(f.ptvFake.requestLog().size(), 2);
+    EXPECT_EQ(f.requestsWith(u"EUR_VAN"_s), 2);
+    const double firstRoute = f.routeKilometres();
+    EXPECT_GT(firstRoute, 300);
+    const PricingConfiguration priced = f.account.read(editorPricingProvider);
+    EXPECT_NEAR(priced.totalKilometers, firstRoute, 1e-6);
+    // The price follows the new kilometres, as a kilometre field edited by hand would.
+    EXPECT_EQ(priced, pricingRecalculated([&] {
+        PricingConfiguration p = priced;
+        p.totalKilometers = firstRoute;
+        return p;
+    }()));
+
+    // A truck picked later is the one the next run routes; a fixed price keeps its own kilometres.
+    EditorVehicleProfileNotifier(f.account).applyVehicleProfilePreset(u"EUR_TRUCK_40T"_s);
+    f.startPricing(PricingType::rateBased, 10);
+    const int before = f.ptvFake.requestLog().size();
+    ActivityFormRow moved = f.draft.rows()[2];
+    moved.location = LatLng{42.5100, 27.4700};
+    moved.timeZone = u"Europe/Sofia"_s;
+    f.draft.setRow(2, moved);
+    f.settle();
+    const int sent = f.ptvFake.requestLog().size() - before;
+    EXPECT_GT(sent, 0);
+    EXPECT_EQ(f.requestsWith(u"EUR_TRUCK_40T"_s, before), sent);
+    EXPECT_NE(f.routeKilometres(), firstRoute);
+    EXPECT_EQ(f.account.read(editorPricingProvider).totalKilometers, 10);
 }
 
 } // namespace
