@@ -1,0 +1,408 @@
+#include "finance/editor/InvoiceEditorFields.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/models/Record.h"
+#include "core/runtime/Json.h"
+#include "core/util/CurrencyConversion.h"
+#include "finance/api/FinanceDocuments.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+const QString kEnglishTransport = QStringLiteral("Transport service");
+const QString kBulgarianTransport = QStringLiteral("Транспортна услуга");
+
+QString orEmpty(const std::optional<QString>& text)
+{
+    return text.value_or(QString());
+}
+
+Json optionalText(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+Json optionalReal(const std::optional<double>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json instantText(const Instant& instant)
+{
+    return instant.toIsoUtc().toStdString();
+}
+
+Json optionalInstant(const std::optional<Instant>& instant)
+{
+    return instant ? instantText(*instant) : Json(nullptr);
+}
+
+Json draftSnapshot(const LineItemDraft& d)
+{
+    return Json{{"id", optionalText(d.id)}, {"position", d.position}, {"vehicle", optionalText(d.vehicle)},
+        {"itemType", optionalText(d.itemType)}, {"description", d.description.toStdString()},
+        {"quantity", d.quantity}, {"quantityType", enumName(d.quantityType).toStdString()},
+        {"unitPrice", d.unitPrice}, {"netAmountOverride", optionalReal(d.netAmountOverride)},
+        {"taxAmountOverride", optionalReal(d.taxAmountOverride)}, {"taxRate", optionalReal(d.taxRate)},
+        {"transactionDate", optionalInstant(d.transactionDate)},
+        {"sourceDocumentNumber", optionalText(d.sourceDocumentNumber)},
+        {"sourceCountry", optionalText(d.sourceCountry)}, {"notes", optionalText(d.notes)},
+        {"tripId", optionalText(d.tripId)}};
+}
+
+// Where the prefix ends in `description`, or -1 when it does not start the text as a word.
+qsizetype prefixEnd(const QString& description, const QString& prefix)
+{
+    if (description.size() < prefix.size())
+        return -1;
+    if (description.left(prefix.size()).toLower() != prefix.toLower())
+        return -1;
+    if (description.size() == prefix.size())
+        return prefix.size();
+    const QChar next = description.at(prefix.size());
+    return next == u':' || next.isSpace() ? prefix.size() : -1;
+}
+
+} // namespace
+
+QString decimalText(double value)
+{
+    return records::realText(value);
+}
+
+Instant addLocalCalendarDays(const Instant& start, qint64 days)
+{
+    // QDateTime keeps milliseconds; the microseconds below them are carried over by hand.
+    const std::int64_t belowMillis = start.microsSinceEpoch() % 1000;
+    const QDateTime local = start.toDateTime().toLocalTime().addDays(days);
+    const Instant moved = Instant::fromDateTime(start.isUtc() ? local.toUTC() : local);
+    return moved.addMicros(belowMillis);
+}
+
+bool isBulgarianDocumentLanguage(const QString& language)
+{
+    return language.toLower().startsWith(u"bg");
+}
+
+QString defaultTransportDescription(const QString& language)
+{
+    return isBulgarianDocumentLanguage(language) ? kBulgarianTransport : kEnglishTransport;
+}
+
+QString retranslateDefaultDescription(const QString& description, const QString& language)
+{
+    for (const QString& prefix : {kEnglishTransport, kBulgarianTransport}) {
+        const qsizetype end = prefixEnd(description, prefix);
+        if (end < 0)
+            continue;
+        const QString wanted = defaultTransportDescription(language);
+        if (description.left(end) == wanted)
+            return description;
+        return wanted + description.mid(end);
+    }
+    return description;
+}
+
+LineItemDraft blankLineItemDraft()
+{
+    LineItemDraft draft;
+    draft.position = 0;
+    draft.vehicle = QString();
+    draft.itemType = QString();
+    draft.description = QString();
+    draft.quantity = 1;
+    draft.quantityType = InvoiceQuantityType::none;
+    draft.unitPrice = 0;
+    return draft;
+}
+
+LineItemDraft lineItemDraftFrom(const InvoiceLineItem& l)
+{
+    return LineItemDraft{l.id, l.position, l.vehicle, l.vehicleIdentityId, l.itemType, l.description, l.quantity,
+        l.quantityType, l.unitPrice, l.netAmountOverride, l.taxAmountOverride, l.taxRate, l.transactionDate,
+        l.sourceDocumentNumber, l.sourceCountry, l.notes, l.tripId};
+}
+
+InvoiceLineItem lineItemFromDraft(const LineItemDraft& d, PaymentType paymentType)
+{
+    std::optional<QString> itemType = d.itemType;
+    if (itemType)
+        itemType = itemTypeForPaymentType(*itemType, paymentType);
+    return InvoiceLineItem{d.id, d.position, d.vehicle, d.vehicleIdentityId, itemType, d.description, d.quantity,
+        d.quantityType, d.unitPrice, d.netAmountOverride, d.taxAmountOverride, d.taxRate, d.transactionDate,
+        d.sourceDocumentNumber, d.sourceCountry, d.notes, d.tripId};
+}
+
+QList<QString> categoriesForPaymentType(const QList<QString>& names, PaymentType paymentType)
+{
+    if (paymentType != PaymentType::credit)
+        return names;
+    QList<QString> offered;
+    for (const QString& name : names) {
+        if (name.trimmed().toLower() != u"transport")
+            offered.append(name);
+    }
+    return offered;
+}
+
+QString itemTypeForPaymentType(const QString& name, PaymentType paymentType)
+{
+    const QString trimmed = name.trimmed();
+    if (paymentType == PaymentType::credit && trimmed.toLower() == u"transport")
+        return QStringLiteral("Spedition");
+    return trimmed;
+}
+
+InvoiceEditorFields::InvoiceEditorFields(const InvoiceEditorOpening& opening)
+    : paymentTerms(QStringLiteral("30")), taxRate(QStringLiteral("20.0"))
+{
+    hasSourceDocument = opening.hasSourceDocument;
+    fieldsToReview = opening.unreadableDateFields;
+    showAmountInWords = opening.showAmountInWords;
+    showPaymentTerms = opening.showPaymentTerms;
+
+    if (!opening.invoice) {
+        paymentType = opening.paymentType.value_or(PaymentType::debit);
+        status = paymentType == PaymentType::credit ? InvoiceStatus::received : InvoiceStatus::draft;
+        issueDate = opening.now;
+        dueDate = addLocalCalendarDays(issueDate, 30);
+        selectedCurrency = normalizeCurrencyCode(u"BGN");
+        lineItems = {blankLineItemDraft()};
+        return;
+    }
+
+    const Invoice& invoice = *opening.invoice;
+    invoiceNumber.setText(invoice.invoiceNumber);
+    mol.setText(orEmpty(invoice.clientMol));
+    clientName.setText(invoice.clientName);
+    clientEmail.setText(orEmpty(invoice.clientEmail));
+    clientAddress.setText(orEmpty(invoice.clientAddress));
+    clientVatNumber.setText(orEmpty(invoice.clientVatNumber));
+    clientEik.setText(orEmpty(invoice.clientEik));
+    clientPhoneNumber.setText(orEmpty(invoice.clientPhoneNumber));
+    iban.setText(orEmpty(invoice.iban));
+    notes.setText(orEmpty(invoice.notes));
+    paymentTerms.setText(orEmpty(invoice.paymentTerms));
+    purchaseOrderNumber.setText(orEmpty(invoice.purchaseOrderNumber));
+    taxRate.setText(decimalText(invoice.taxRate));
+    taxAmount.setText(invoice.taxAmountOverride ? decimalText(*invoice.taxAmountOverride) : QString());
+    totalAmount.setText(invoice.totalAmountOverride ? decimalText(*invoice.totalAmountOverride) : QString());
+    issueDate = invoice.issueDate;
+    dueDate = invoice.dueDate;
+    paymentTermStartDate = invoice.paymentTermStartDate;
+    sourceTotalAmount = invoice.sourceTotalAmount;
+    status = invoice.status;
+    paymentType = opening.paymentType.value_or(invoice.paymentType);
+    isProforma = invoice.isProforma;
+    isCopy = invoice.isCopy;
+    isInvoiceNumberAuto = invoice.invoiceNumber.trimmed().isEmpty();
+    selectedCurrency = normalizeCurrencyCode(invoice.currency.isEmpty() ? u"BGN"_qs : invoice.currency);
+    defaultTaxRateText = decimalText(invoice.taxRate);
+    savedInvoiceNumber = invoice.invoiceNumber;
+    for (const InvoiceLineItem& line : invoice.items) {
+        LineItemDraft draft = lineItemDraftFrom(line);
+        draft.description = retranslateDefaultDescription(draft.description, opening.documentLanguage);
+        lineItems.append(draft);
+    }
+    if (lineItems.isEmpty())
+        lineItems = {blankLineItemDraft()};
+}
+
+QList<InvoiceEditorText*> InvoiceEditorFields::texts()
+{
+    return {&invoiceNumber, &mol, &clientName, &clientEmail, &clientAddress, &clientVatNumber, &clientEik,
+        &clientPhoneNumber, &iban, &notes, &paymentTerms, &purchaseOrderNumber, &taxRate, &taxAmount, &totalAmount,
+        &workOrderNumber};
+}
+
+QString InvoiceEditorFields::snapshot() const
+{
+    Json lines = Json::array();
+    for (const LineItemDraft& draft : lineItems)
+        lines.push_back(draftSnapshot(draft));
+    Json trips = Json::array();
+    for (const Trip& trip : selectedTrips)
+        trips.push_back(trip.id.toStdString());
+    const auto text = [](const InvoiceEditorText& value) { return value.text().toStdString(); };
+    const Json state{{"invoiceNumber", text(invoiceNumber)}, {"mol", text(mol)}, {"clientName", text(clientName)},
+        {"clientEmail", text(clientEmail)}, {"clientAddress", text(clientAddress)},
+        {"clientVatNumber", text(clientVatNumber)}, {"clientEik", text(clientEik)},
+        {"clientPhoneNumber", text(clientPhoneNumber)}, {"iban", text(iban)}, {"notes", text(notes)},
+        {"paymentTerms", text(paymentTerms)}, {"purchaseOrderNumber", text(purchaseOrderNumber)},
+        {"taxRate", text(taxRate)}, {"taxAmount", text(taxAmount)}, {"totalAmount", text(totalAmount)},
+        {"workOrderNumber", text(workOrderNumber)}, {"issueDate", instantText(issueDate)},
+        {"dueDate", instantText(dueDate)}, {"paymentTermStartDate", optionalInstant(paymentTermStartDate)},
+        {"status", enumName(status).toStdString()}, {"paymentType", enumName(paymentType).toStdString()},
+        {"isProforma", isProforma}, {"isCopy", isCopy}, {"isInvoiceNumberAuto", isInvoiceNumberAuto},
+        {"selectedCurrency", selectedCurrency.toStdString()}, {"lineItems", std::move(lines)},
+        {"selectedTrips", std::move(trips)}};
+    return QString::fromStdString(state.dump());
+}
+
+void InvoiceEditorFields::applySavedInvoice(const Invoice& invoice)
+{
+    savedInvoiceNumber = invoice.invoiceNumber;
+    isInvoiceNumberAuto = false;
+    issueDate = invoice.issueDate;
+    dueDate = invoice.dueDate;
+    paymentTermStartDate = invoice.paymentTermStartDate;
+    status = invoice.status;
+    const QString stored = invoice.invoiceNumber.trimmed();
+    if (invoiceNumber.text().trimmed() != stored)
+        invoiceNumber.setText(stored);
+}
+
+void InvoiceEditorFields::clearClientFields()
+{
+    for (InvoiceEditorText* text :
+        {&clientName, &clientEmail, &mol, &clientPhoneNumber, &clientVatNumber, &clientEik, &clientAddress, &iban})
+        text->setText(QString());
+}
+
+void InvoiceEditorFields::applyCustomer(const Customer& customer)
+{
+    clearClientFields();
+    clientName.setText(customer.name);
+    clientEmail.setText(customer.email);
+    if (customer.currentMol && !customer.currentMol->isEmpty())
+        mol.setText(*customer.currentMol);
+    clientPhoneNumber.setText(orEmpty(customer.phoneNumber));
+    clientVatNumber.setText(orEmpty(customer.vatNumber));
+    clientEik.setText(orEmpty(customer.eik));
+    clientAddress.setText(orEmpty(customer.address));
+    iban.setText(orEmpty(customer.iban));
+}
+
+void InvoiceEditorFields::applyPaymentTermDueDate()
+{
+    dueDate = addLocalCalendarDays(paymentTermStartDate.value_or(issueDate), paymentTermDays(paymentTerms.text()));
+}
+
+void InvoiceEditorFields::refreshWorkOrderNumbers()
+{
+    QStringList numbers;
+    for (const Trip& trip : selectedTrips) {
+        const QString number = trip.tripNumber.trimmed();
+        if (!number.isEmpty())
+            numbers.append(number);
+    }
+    workOrderNumber.setText(numbers.join(u", "_qs));
+}
+
+QString InvoiceEditorFields::invoiceNumberForSave(bool isSaved) const
+{
+    const QString typed = invoiceNumber.text().trimmed();
+    if (isSaved)
+        return typed.isEmpty() ? orEmpty(savedInvoiceNumber).trimmed() : typed;
+    return isInvoiceNumberAuto ? QString() : typed;
+}
+
+void InvoiceEditorFields::selectCurrency(const QString& code)
+{
+    if (code.isEmpty())
+        return;
+    selectedCurrency = code;
+    taxRate.setText(code == homeCurrency ? defaultTaxRateText : u"0"_qs);
+}
+
+void InvoiceEditorFields::setPaymentType(PaymentType type)
+{
+    paymentType = type;
+    if (type == PaymentType::credit)
+        status = InvoiceStatus::received;
+    else if (status == InvoiceStatus::received)
+        status = InvoiceStatus::sent;
+}
+
+void InvoiceEditorFields::setProforma(bool flag)
+{
+    isProforma = flag;
+    if (paymentType == PaymentType::credit)
+        status = InvoiceStatus::received;
+    else if (flag)
+        status = InvoiceStatus::draft;
+}
+
+void InvoiceEditorFields::invoiceNumberChanged()
+{
+    isInvoiceNumberAuto = invoiceNumber.text().trimmed().isEmpty();
+}
+
+void InvoiceEditorFields::setIssueDate(const Instant& date)
+{
+    issueDate = date;
+    fieldsToReview.remove(u"issueDate"_qs);
+    // An imported document's own due date is kept as read.
+    if (!hasSourceDocument)
+        applyPaymentTermDueDate();
+}
+
+void InvoiceEditorFields::setDueDate(const Instant& date)
+{
+    dueDate = date;
+    fieldsToReview.remove(u"dueDate"_qs);
+}
+
+void InvoiceEditorFields::addLine(InvoiceQuantityType defaultUnit)
+{
+    LineItemDraft draft = blankLineItemDraft();
+    draft.position = lineItems.size();
+    draft.quantityType = lineItems.isEmpty() ? defaultUnit : lineItems.last().quantityType;
+    lineItems.append(draft);
+}
+
+void InvoiceEditorFields::moveLine(qsizetype from, qsizetype to)
+{
+    const qsizetype count = lineItems.size();
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    const LineItemDraft moved = lineItems.takeAt(from);
+    lineItems.insert(to, moved);
+    renumberLines();
+}
+
+void InvoiceEditorFields::removeLine(qsizetype index)
+{
+    if (index < 0 || index >= lineItems.size())
+        return;
+    const LineItemDraft removed = lineItems.takeAt(index);
+    if (removed.tripId) {
+        const bool stillNamed = std::any_of(lineItems.cbegin(), lineItems.cend(),
+            [&](const LineItemDraft& draft) { return draft.tripId == removed.tripId; });
+        if (!stillNamed) {
+            selectedTrips.removeIf([&](const Trip& trip) { return trip.id == *removed.tripId; });
+            refreshWorkOrderNumbers();
+        }
+    }
+    renumberLines();
+}
+
+void InvoiceEditorFields::updateLine(qsizetype index, const LineItemDraft& draft)
+{
+    if (index >= 0 && index < lineItems.size())
+        lineItems[index] = draft;
+}
+
+void InvoiceEditorFields::renumberLines()
+{
+    for (qsizetype i = 0; i < lineItems.size(); ++i) {
+        if (lineItems[i].position != i)
+            lineItems[i].position = i;
+    }
+}
+
+QList<InvoiceLineItem> InvoiceEditorFields::lineItemsForSave() const
+{
+    QList<InvoiceLineItem> lines;
+    lines.reserve(lineItems.size());
+    for (const LineItemDraft& draft : lineItems)
+        lines.append(lineItemFromDraft(draft, paymentType));
+    return lines;
+}
+
+} // namespace quorvane
