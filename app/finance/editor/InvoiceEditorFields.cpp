@@ -2,7 +2,6 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/models/Record.h"
-#include "core/runtime/Json.h"
 #include "core/util/CurrencyConversion.h"
 #include "finance/api/FinanceDocuments.h"
 
@@ -22,37 +21,121 @@ QString orEmpty(const std::optional<QString>& text)
     return text.value_or(QString());
 }
 
-Json optionalText(const std::optional<QString>& text)
-{
-    return text ? Json(text->toStdString()) : Json(nullptr);
-}
+// The snapshot is written straight into its text: it is taken on every check for unsaved
+// changes, and building a JSON tree first costs more than the check itself.
+class SnapshotWriter {
+public:
+    explicit SnapshotWriter(qsizetype reserve) { m_out.reserve(reserve); }
 
-Json optionalReal(const std::optional<double>& value)
-{
-    return value ? Json(*value) : Json(nullptr);
-}
+    void open(QChar bracket)
+    {
+        m_out.append(bracket);
+        m_first = true;
+    }
+    void close(QChar bracket)
+    {
+        m_out.append(bracket);
+        m_first = false;
+    }
+    void key(QLatin1String name)
+    {
+        separate();
+        m_out.append(u'"').append(name).append(u"\":");
+        m_first = true;
+    }
+    void element() { separate(); }
 
-Json instantText(const Instant& instant)
-{
-    return instant.toIsoUtc().toStdString();
-}
+    void text(QStringView value)
+    {
+        m_first = false;
+        m_out.append(u'"');
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            if (u == u'"' || u == u'\\') {
+                m_out.append(u'\\').append(c);
+            } else if (u < 0x20) {
+                m_out.append(u"\\u00").append(QChar(u"0123456789abcdef"[u >> 4])).append(QChar(u"0123456789abcdef"[u & 15]));
+            } else {
+                m_out.append(c);
+            }
+        }
+        m_out.append(u'"');
+    }
+    void text(const std::optional<QString>& value) { value ? text(QStringView(*value)) : null(); }
+    void real(double value)
+    {
+        m_first = false;
+        records::appendRealText(m_out, value);
+    }
+    void real(const std::optional<double>& value) { value ? real(*value) : null(); }
+    void integer(qint64 value)
+    {
+        m_first = false;
+        m_out.append(QString::number(value));
+    }
+    void flag(bool value)
+    {
+        m_first = false;
+        m_out.append(value ? u"true" : u"false");
+    }
+    void instant(const Instant& value) { text(QStringView(value.toIsoUtc())); }
+    void instant(const std::optional<Instant>& value) { value ? instant(*value) : null(); }
+    void null()
+    {
+        m_first = false;
+        m_out.append(u"null");
+    }
 
-Json optionalInstant(const std::optional<Instant>& instant)
-{
-    return instant ? instantText(*instant) : Json(nullptr);
-}
+    QString take() { return std::move(m_out); }
 
-Json draftSnapshot(const LineItemDraft& d)
+private:
+    void separate()
+    {
+        if (!m_first)
+            m_out.append(u',');
+        m_first = false;
+    }
+
+    QString m_out;
+    bool m_first = true;
+};
+
+void writeDraft(SnapshotWriter& w, const LineItemDraft& d)
 {
-    return Json{{"id", optionalText(d.id)}, {"position", d.position}, {"vehicle", optionalText(d.vehicle)},
-        {"itemType", optionalText(d.itemType)}, {"description", d.description.toStdString()},
-        {"quantity", d.quantity}, {"quantityType", enumName(d.quantityType).toStdString()},
-        {"unitPrice", d.unitPrice}, {"netAmountOverride", optionalReal(d.netAmountOverride)},
-        {"taxAmountOverride", optionalReal(d.taxAmountOverride)}, {"taxRate", optionalReal(d.taxRate)},
-        {"transactionDate", optionalInstant(d.transactionDate)},
-        {"sourceDocumentNumber", optionalText(d.sourceDocumentNumber)},
-        {"sourceCountry", optionalText(d.sourceCountry)}, {"notes", optionalText(d.notes)},
-        {"tripId", optionalText(d.tripId)}};
+    w.open(u'{');
+    w.key(QLatin1String("id"));
+    w.text(d.id);
+    w.key(QLatin1String("position"));
+    w.integer(d.position);
+    w.key(QLatin1String("vehicle"));
+    w.text(d.vehicle);
+    w.key(QLatin1String("itemType"));
+    w.text(d.itemType);
+    w.key(QLatin1String("description"));
+    w.text(QStringView(d.description));
+    w.key(QLatin1String("quantity"));
+    w.real(d.quantity);
+    w.key(QLatin1String("quantityType"));
+    w.text(QStringView(enumName(d.quantityType)));
+    w.key(QLatin1String("unitPrice"));
+    w.real(d.unitPrice);
+    w.key(QLatin1String("netAmountOverride"));
+    w.real(d.netAmountOverride);
+    w.key(QLatin1String("taxAmountOverride"));
+    w.real(d.taxAmountOverride);
+    w.key(QLatin1String("taxRate"));
+    w.real(d.taxRate);
+    w.key(QLatin1String("transactionDate"));
+    w.instant(d.transactionDate);
+    w.key(QLatin1String("sourceDocumentNumber"));
+    w.text(d.sourceDocumentNumber);
+    w.key(QLatin1String("sourceCountry"));
+    w.text(d.sourceCountry);
+    w.key(QLatin1String("notes"));
+    w.text(d.notes);
+    w.key(QLatin1String("tripId"));
+    w.text(d.tripId);
+    w.close(u'}');
 }
 
 // Where the prefix ends in `description`, or -1 when it does not start the text as a word.
@@ -213,6 +296,13 @@ InvoiceEditorFields::InvoiceEditorFields(const InvoiceEditorOpening& opening)
         lineItems = {blankLineItemDraft()};
 }
 
+QList<const InvoiceEditorText*> InvoiceEditorFields::texts() const
+{
+    return {&invoiceNumber, &mol, &clientName, &clientEmail, &clientAddress, &clientVatNumber, &clientEik,
+        &clientPhoneNumber, &iban, &notes, &paymentTerms, &purchaseOrderNumber, &taxRate, &taxAmount, &totalAmount,
+        &workOrderNumber};
+}
+
 QList<InvoiceEditorText*> InvoiceEditorFields::texts()
 {
     return {&invoiceNumber, &mol, &clientName, &clientEmail, &clientAddress, &clientVatNumber, &clientEik,
@@ -222,26 +312,50 @@ QList<InvoiceEditorText*> InvoiceEditorFields::texts()
 
 QString InvoiceEditorFields::snapshot() const
 {
-    Json lines = Json::array();
-    for (const LineItemDraft& draft : lineItems)
-        lines.push_back(draftSnapshot(draft));
-    Json trips = Json::array();
-    for (const Trip& trip : selectedTrips)
-        trips.push_back(trip.id.toStdString());
-    const auto text = [](const InvoiceEditorText& value) { return value.text().toStdString(); };
-    const Json state{{"invoiceNumber", text(invoiceNumber)}, {"mol", text(mol)}, {"clientName", text(clientName)},
-        {"clientEmail", text(clientEmail)}, {"clientAddress", text(clientAddress)},
-        {"clientVatNumber", text(clientVatNumber)}, {"clientEik", text(clientEik)},
-        {"clientPhoneNumber", text(clientPhoneNumber)}, {"iban", text(iban)}, {"notes", text(notes)},
-        {"paymentTerms", text(paymentTerms)}, {"purchaseOrderNumber", text(purchaseOrderNumber)},
-        {"taxRate", text(taxRate)}, {"taxAmount", text(taxAmount)}, {"totalAmount", text(totalAmount)},
-        {"workOrderNumber", text(workOrderNumber)}, {"issueDate", instantText(issueDate)},
-        {"dueDate", instantText(dueDate)}, {"paymentTermStartDate", optionalInstant(paymentTermStartDate)},
-        {"status", enumName(status).toStdString()}, {"paymentType", enumName(paymentType).toStdString()},
-        {"isProforma", isProforma}, {"isCopy", isCopy}, {"isInvoiceNumberAuto", isInvoiceNumberAuto},
-        {"selectedCurrency", selectedCurrency.toStdString()}, {"lineItems", std::move(lines)},
-        {"selectedTrips", std::move(trips)}};
-    return QString::fromStdString(state.dump());
+    SnapshotWriter w(1024 + lineItems.size() * 400);
+    w.open(u'{');
+    static constexpr const char* textKeys[] = {"invoiceNumber", "mol", "clientName", "clientEmail", "clientAddress",
+        "clientVatNumber", "clientEik", "clientPhoneNumber", "iban", "notes", "paymentTerms", "purchaseOrderNumber",
+        "taxRate", "taxAmount", "totalAmount", "workOrderNumber"};
+    const QList<const InvoiceEditorText*> values = texts();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        w.key(QLatin1String(textKeys[i]));
+        w.text(QStringView(values[i]->text()));
+    }
+    w.key(QLatin1String("issueDate"));
+    w.instant(issueDate);
+    w.key(QLatin1String("dueDate"));
+    w.instant(dueDate);
+    w.key(QLatin1String("paymentTermStartDate"));
+    w.instant(paymentTermStartDate);
+    w.key(QLatin1String("status"));
+    w.text(QStringView(enumName(status)));
+    w.key(QLatin1String("paymentType"));
+    w.text(QStringView(enumName(paymentType)));
+    w.key(QLatin1String("isProforma"));
+    w.flag(isProforma);
+    w.key(QLatin1String("isCopy"));
+    w.flag(isCopy);
+    w.key(QLatin1String("isInvoiceNumberAuto"));
+    w.flag(isInvoiceNumberAuto);
+    w.key(QLatin1String("selectedCurrency"));
+    w.text(QStringView(selectedCurrency));
+    w.key(QLatin1String("lineItems"));
+    w.open(u'[');
+    for (const LineItemDraft& draft : lineItems) {
+        w.element();
+        writeDraft(w, draft);
+    }
+    w.close(u']');
+    w.key(QLatin1String("selectedTrips"));
+    w.open(u'[');
+    for (const Trip& trip : selectedTrips) {
+        w.element();
+        w.text(QStringView(trip.id));
+    }
+    w.close(u']');
+    w.close(u'}');
+    return w.take();
 }
 
 void InvoiceEditorFields::applySavedInvoice(const Invoice& invoice)

@@ -80,6 +80,7 @@ public:
 
     // The sixteen texts in snapshot order.
     QList<InvoiceEditorText*> texts();
+    QList<const InvoiceEditorText*> texts() const;
 
     // Deterministic JSON text of everything an edit can change (not the display switches, the
     // review marks, the source document, the vehicle identity of lines or the saved number).

@@ -166,8 +166,32 @@ TEST(InvoiceEditorFieldsTest, TheSnapshotChangesWithEveryEditAndOnlyWithThem)
     Invoice invoice = testing::sampleInvoice(u"2025000007"_qs);
     invoice.items[0].vehicleIdentityId = u"vehicle-1"_qs;
     InvoiceEditorFields form(openingOf(invoice));
+    form.notes.setText(u"Quote \" back\\slash\ttab\nline Кирилица"_qs);
+    form.selectedTrips = {trip(u"t1"_qs, u"T-1"_qs)};
     const QString saved = form.snapshot();
-    EXPECT_EQ(InvoiceEditorFields(openingOf(invoice)).snapshot(), saved) << "equal states give equal text";
+
+    // It is JSON with the members in their order, texts escaped.
+    const Json parsed = Json::parse(saved.toStdString());
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : parsed.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"invoiceNumber", "mol", "clientName", "clientEmail", "clientAddress",
+                        "clientVatNumber", "clientEik", "clientPhoneNumber", "iban", "notes", "paymentTerms",
+                        "purchaseOrderNumber", "taxRate", "taxAmount", "totalAmount", "workOrderNumber", "issueDate",
+                        "dueDate", "paymentTermStartDate", "status", "paymentType", "isProforma", "isCopy",
+                        "isInvoiceNumberAuto", "selectedCurrency", "lineItems", "selectedTrips"}));
+    EXPECT_EQ(QString::fromStdString(parsed["notes"].get<std::string>()), form.notes.text());
+    EXPECT_EQ(parsed["status"], "sent");
+    EXPECT_TRUE(parsed["paymentTermStartDate"].is_null());
+    EXPECT_EQ(parsed["selectedTrips"], Json::array({"t1"}));
+    EXPECT_EQ(parsed["lineItems"][0]["quantityType"], "count");
+    EXPECT_FALSE(parsed["lineItems"][0].contains("vehicleIdentityId"));
+    EXPECT_EQ(parsed["lineItems"][0].size(), 16u);
+
+    InvoiceEditorFields same(openingOf(invoice));
+    same.notes.setText(form.notes.text());
+    same.selectedTrips = form.selectedTrips;
+    EXPECT_EQ(same.snapshot(), saved) << "equal states give equal text";
 
     // Not edits: display switches, review marks, the vehicle identity, the saved number, the home currency.
     form.showAmountInWords = !form.showAmountInWords;
@@ -198,11 +222,15 @@ TEST(InvoiceEditorFieldsTest, TheSnapshotChangesWithEveryEditAndOnlyWithThem)
     };
     for (std::size_t i = 0; i < std::size(edits); ++i) {
         InvoiceEditorFields edited(openingOf(invoice));
+        edited.notes.setText(form.notes.text());
+        edited.selectedTrips = form.selectedTrips;
         edits[i](edited);
         EXPECT_NE(edited.snapshot(), saved) << "edit " << i;
     }
     for (InvoiceEditorText* text : form.texts()) {
         InvoiceEditorFields edited(openingOf(invoice));
+        edited.notes.setText(form.notes.text());
+        edited.selectedTrips = form.selectedTrips;
         edited.texts()[form.texts().indexOf(text)]->setText(text->text() + u"x"_qs);
         EXPECT_NE(edited.snapshot(), saved);
     }
