@@ -17,41 +17,12 @@ CREATE TABLE IF NOT EXISTS public.invoice_templates (
 CREATE INDEX IF NOT EXISTS invoice_templates_owner_idx
     ON public.invoice_templates (company_id, created_by, is_favorite DESC, is_default DESC, usage_count DESC);
 
--- The default template is the one changed last, so counting a use must not count as a change: an
--- update that only moves usage_count keeps updated_at.
-CREATE OR REPLACE FUNCTION app.stamp_invoice_template() RETURNS trigger
-LANGUAGE plpgsql
-AS $$
-BEGIN
-  IF TG_OP = 'INSERT' THEN
-    NEW.id := gen_random_uuid();
-    NEW.created_at := now();
-    NEW.updated_at := now();
-    NEW.is_favorite := false;
-    NEW.usage_count := 0;
-    IF auth.uid() IS NOT NULL THEN
-      NEW.created_by := auth.uid();
-    END IF;
-    IF NEW.company_id IS NULL THEN
-      NEW.company_id := app.current_company_id();
-    END IF;
-    RETURN NEW;
-  END IF;
-  NEW.id := OLD.id;
-  NEW.company_id := OLD.company_id;
-  NEW.created_by := OLD.created_by;
-  NEW.created_at := OLD.created_at;
-  IF (to_jsonb(NEW) - 'usage_count' - 'updated_at') = (to_jsonb(OLD) - 'usage_count' - 'updated_at') THEN
-    NEW.updated_at := OLD.updated_at;
-  ELSIF NEW.updated_at IS NOT DISTINCT FROM OLD.updated_at THEN
-    NEW.updated_at := now();
-  END IF;
-  RETURN NEW;
-END
-$$;
+-- The server-owned columns are stamped as those of the comment templates are: id, author, times
+-- and counters; a use moves only usage_count and keeps updated_at, since the default template is
+-- the one changed last. The company stays put through the policy below.
 DROP TRIGGER IF EXISTS invoice_templates_stamp ON public.invoice_templates;
 CREATE TRIGGER invoice_templates_stamp BEFORE INSERT OR UPDATE ON public.invoice_templates
-    FOR EACH ROW EXECUTE FUNCTION app.stamp_invoice_template();
+    FOR EACH ROW EXECUTE FUNCTION app.stamp_comment_template();
 
 ALTER TABLE public.invoice_templates ENABLE ROW LEVEL SECURITY;
 DROP POLICY IF EXISTS invoice_templates_owner ON public.invoice_templates;

@@ -66,47 +66,15 @@ InvoiceTemplate InvoiceTemplateRepository::templateFromRow(const Json& row)
     return t;
 }
 
-QCoro::Task<QString> InvoiceTemplateRepository::currentCompanyId(QString userId)
+InvoiceTemplateRepository::InvoiceTemplateRepository(BackendClient& client)
+    : m_client(client), m_fallback(isMissingCompanyColumn)
 {
-    const Json profile =
-        co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).maybeSingle().execute();
-    if (const std::optional<QString> companyId = JsonReader(profile).nonEmptyText("company_id"))
-        co_return *companyId;
-    const Json member = co_await m_client.from(u"company_members"_qs)
-                            .select(u"company_id"_qs)
-                            .eq(u"user_id"_qs, userId)
-                            .maybeSingle()
-                            .execute();
-    if (const std::optional<QString> companyId = JsonReader(member).nonEmptyText("company_id"))
-        co_return *companyId;
-    throw StateError(u"User is not assigned to a company"_qs);
 }
 
 QCoro::Task<Json> InvoiceTemplateRepository::runTemplateQueryWithCompanyFallback(ScopedQuery query)
 {
-    const QString userId = requireCurrentUserId(m_client);
-    const std::optional<QString> none;
-    if (m_companyColumn == false) {
-        const Json result = co_await query(userId, none);
-        co_return result;
-    }
-    const std::optional<QString> companyId = co_await currentCompanyId(userId);
-    std::exception_ptr failure;
-    Json result;
-    try {
-        result = co_await query(userId, companyId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        m_companyColumn = true;
-        co_return result;
-    }
-    if (!isMissingCompanyColumn(failure))
-        std::rethrow_exception(failure);
-    m_companyColumn = false;
-    const Json withoutCompany = co_await query(userId, none);
-    co_return withoutCompany;
+    const Json result = co_await m_fallback.run(m_client, query);
+    co_return result;
 }
 
 QCoro::Task<QList<InvoiceTemplate>> InvoiceTemplateRepository::fetchTemplates()

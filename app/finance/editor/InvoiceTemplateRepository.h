@@ -4,6 +4,7 @@
 // the author and, while the table has a company column, to the company; a backend without that
 // column is learnt once and asked without the filter from then on.
 
+#include "core/auth/CompanyColumnFallback.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
 
@@ -22,13 +23,10 @@ class BackendClient;
 
 class InvoiceTemplateRepository {
 public:
-    explicit InvoiceTemplateRepository(BackendClient& client) : m_client(client) {}
+    explicit InvoiceTemplateRepository(BackendClient& client);
 
-    // The query gets the user id and the company id (none once the column is known missing).
-    using ScopedQuery = std::function<QCoro::Task<Json>(QString userId, std::optional<QString> companyId)>;
+    using ScopedQuery = CompanyColumnFallback::ScopedQuery;
     QCoro::Task<Json> runTemplateQueryWithCompanyFallback(ScopedQuery query);
-    // The profile's company, else the membership's; "User is not assigned to a company".
-    QCoro::Task<QString> currentCompanyId(QString userId);
 
     QCoro::Task<QList<InvoiceTemplate>> fetchTemplates();
     // The default template changed last; none when there is none or anything fails.
@@ -44,7 +42,7 @@ public:
     QCoro::Task<void> incrementUsage(QString templateId);
 
     // None while unknown; false once the backend has shown it has no company column.
-    std::optional<bool> companyColumnInUse() const { return m_companyColumn; }
+    std::optional<bool> companyColumnInUse() const { return m_fallback.companyColumnSupported(); }
 
     static bool isMissingCompanyColumn(const std::exception_ptr& failure);
     // A row as the record: flags missing or null read false, a missing count 0.
@@ -54,7 +52,7 @@ private:
     QCoro::Task<void> toggleFlag(QString templateId, const char* flag);
 
     BackendClient& m_client;
-    std::optional<bool> m_companyColumn;
+    CompanyColumnFallback m_fallback;
 };
 
 } // namespace quorvane

@@ -2,9 +2,9 @@
 // of two companies: who sees and changes what, the server-owned template columns, the flag toggle
 // and the use counter under concurrent calls, and an attachment batch that fails as a whole.
 
-#include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/auth/BackendErrorCode.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -18,17 +18,6 @@ namespace quorvane {
 namespace {
 
 using testing::runTask;
-
-template <typename T>
-QString errorCode(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const BackendException& error) {
-        return error.code();
-    }
-    return u"no error"_qs;
-}
 
 class InvoiceEditorTablesTest : public ::testing::Test {
 protected:
@@ -98,7 +87,7 @@ TEST_F(InvoiceEditorTablesTest, TemplatesBelongToTheirAuthorInOneCompanyAndTheSe
         EXPECT_TRUE(runTask(c->from(u"invoice_templates"_qs).update(Json{{"name", "x"}}).eq(u"id"_qs, id)
                                 .select(u"id"_qs).execute())
                         .empty());
-        EXPECT_EQ(errorCode(c->rpc(u"toggle_invoice_template_flag"_qs,
+        EXPECT_EQ(testing::backendErrorCode(c->rpc(u"toggle_invoice_template_flag"_qs,
                                    Json{{"p_template_id", id.toStdString()}, {"p_flag", "is_favorite"}})
                                 .execute()),
             u"P0002"_qs);
@@ -106,7 +95,7 @@ TEST_F(InvoiceEditorTablesTest, TemplatesBelongToTheirAuthorInOneCompanyAndTheSe
         runTask(c->from(u"invoice_templates"_qs).remove().eq(u"id"_qs, id).execute());
     }
     // Nor may anyone write a template into another company or under another author.
-    EXPECT_EQ(errorCode(other->from(u"invoice_templates"_qs)
+    EXPECT_EQ(testing::backendErrorCode(other->from(u"invoice_templates"_qs)
                             .insert(Json{{"name", "x"}, {"content", "y"}, {"company_id", companyId.toStdString()}})
                             .execute()),
         u"42501"_qs);
@@ -120,15 +109,19 @@ TEST_F(InvoiceEditorTablesTest, TemplatesBelongToTheirAuthorInOneCompanyAndTheSe
     EXPECT_EQ(used["usage_count"], 1);
     EXPECT_EQ(used["updated_at"], created["updated_at"]);
     const Json edited = runTask(client->from(u"invoice_templates"_qs)
-                                    .update(Json{{"content", "Changed"}, {"created_by", otherUserId.toStdString()},
-                                        {"company_id", otherCompanyId.toStdString()}})
+                                    .update(Json{{"content", "Changed"}, {"created_by", otherUserId.toStdString()}})
                                     .eq(u"id"_qs, id)
                                     .select()
                                     .execute())
                             .at(0);
     EXPECT_NE(edited["updated_at"], created["updated_at"]);
-    EXPECT_EQ(edited["created_by"], userId.toStdString()) << "author and company cannot move";
-    EXPECT_EQ(edited["company_id"], companyId.toStdString());
+    EXPECT_EQ(edited["created_by"], userId.toStdString()) << "the author cannot move";
+    EXPECT_EQ(testing::backendErrorCode(client->from(u"invoice_templates"_qs)
+                                            .update(Json{{"company_id", otherCompanyId.toStdString()}})
+                                            .eq(u"id"_qs, id)
+                                            .execute()),
+        u"42501"_qs)
+        << "nor the company";
 }
 
 TEST_F(InvoiceEditorTablesTest, ToggleFlipsOneFlagAndRefusesUnknownFlagsAndRows)
@@ -140,11 +133,11 @@ TEST_F(InvoiceEditorTablesTest, ToggleFlipsOneFlagAndRefusesUnknownFlagsAndRows)
     EXPECT_EQ(toggled["is_default"], true);
     EXPECT_EQ(toggled["is_favorite"], false);
     EXPECT_EQ(toggled["id"], id.toStdString());
-    EXPECT_EQ(errorCode(client->rpc(u"toggle_invoice_template_flag"_qs,
+    EXPECT_EQ(testing::backendErrorCode(client->rpc(u"toggle_invoice_template_flag"_qs,
                                     Json{{"p_template_id", id.toStdString()}, {"p_flag", "usage_count"}})
                              .execute()),
         u"22023"_qs);
-    EXPECT_EQ(errorCode(client->rpc(u"toggle_invoice_template_flag"_qs,
+    EXPECT_EQ(testing::backendErrorCode(client->rpc(u"toggle_invoice_template_flag"_qs,
                                     Json{{"p_template_id", QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString()},
                                         {"p_flag", "is_favorite"}})
                              .execute()),
@@ -181,12 +174,12 @@ TEST_F(InvoiceEditorTablesTest, CategoriesAreTheUsersOwnAndStoredTrimmed)
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0]["name"], "Ferry");
     EXPECT_EQ(names[1]["name"], "Fuel");
-    EXPECT_EQ(errorCode(client->from(u"user_invoice_categories"_qs).insert(Json{{"name", "   "}}).execute()), u"23514"_qs);
+    EXPECT_EQ(testing::backendErrorCode(client->from(u"user_invoice_categories"_qs).insert(Json{{"name", "   "}}).execute()), u"23514"_qs);
 
     for (BackendClient* c : {colleague.get(), other.get()}) {
         EXPECT_EQ(runTask(c->from(u"user_invoice_categories"_qs).select().countRows()), 0);
         runTask(c->from(u"user_invoice_categories"_qs).remove().eq(u"name"_qs, u"Fuel"_qs).execute());
-        EXPECT_EQ(errorCode(c->from(u"user_invoice_categories"_qs)
+        EXPECT_EQ(testing::backendErrorCode(c->from(u"user_invoice_categories"_qs)
                                 .insert(Json{{"user_id", userId.toStdString()}, {"name", "Planted"}})
                                 .execute()),
             u"42501"_qs);
@@ -216,18 +209,18 @@ TEST_F(InvoiceEditorTablesTest, AttachmentsFollowTheirInvoicesCompanyAndABadBatc
     for (const Json& bad : {escaping, negative, climbing}) {
         const Json fourBatch = Json::array({attachment(invoiceId, companyId, u"x.pdf"_qs),
             attachment(invoiceId, companyId, u"y.pdf"_qs), attachment(invoiceId, companyId, u"z.pdf"_qs), bad});
-        EXPECT_EQ(errorCode(client->from(u"invoice_custom_attachments"_qs).insert(fourBatch).execute()), u"23514"_qs);
+        EXPECT_EQ(testing::backendErrorCode(client->from(u"invoice_custom_attachments"_qs).insert(fourBatch).execute()), u"23514"_qs);
     }
     EXPECT_EQ(runTask(client->from(u"invoice_custom_attachments"_qs).select().eq(u"invoice_id"_qs, invoiceId).countRows()), 3);
 
     // Another company neither sees them nor attaches to this company's invoice; an attachment of
     // an invoice the caller cannot see is refused.
     EXPECT_EQ(runTask(other->from(u"invoice_custom_attachments"_qs).select().countRows()), 0);
-    EXPECT_EQ(errorCode(other->from(u"invoice_custom_attachments"_qs)
+    EXPECT_EQ(testing::backendErrorCode(other->from(u"invoice_custom_attachments"_qs)
                             .insert(attachment(invoiceId, otherCompanyId, u"e.pdf"_qs))
                             .execute()),
         u"42501"_qs);
-    EXPECT_EQ(errorCode(client->from(u"invoice_custom_attachments"_qs)
+    EXPECT_EQ(testing::backendErrorCode(client->from(u"invoice_custom_attachments"_qs)
                             .insert(attachment(foreignInvoice, companyId, u"f.pdf"_qs))
                             .execute()),
         u"42501"_qs);
