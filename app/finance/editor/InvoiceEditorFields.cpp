@@ -204,21 +204,30 @@ LineItemDraft blankLineItemDraft()
     return draft;
 }
 
-LineItemDraft lineItemDraftFrom(const InvoiceLineItem& l)
+namespace {
+
+// The line and its draft have the same fields in the same order.
+template <typename To, typename From>
+To withSameLineFields(const From& l)
 {
-    return LineItemDraft{l.id, l.position, l.vehicle, l.vehicleIdentityId, l.itemType, l.description, l.quantity,
-        l.quantityType, l.unitPrice, l.netAmountOverride, l.taxAmountOverride, l.taxRate, l.transactionDate,
-        l.sourceDocumentNumber, l.sourceCountry, l.notes, l.tripId};
+    return To{l.id, l.position, l.vehicle, l.vehicleIdentityId, l.itemType, l.description, l.quantity, l.quantityType,
+        l.unitPrice, l.netAmountOverride, l.taxAmountOverride, l.taxRate, l.transactionDate, l.sourceDocumentNumber,
+        l.sourceCountry, l.notes, l.tripId};
 }
 
-InvoiceLineItem lineItemFromDraft(const LineItemDraft& d, PaymentType paymentType)
+} // namespace
+
+LineItemDraft lineItemDraftFrom(const InvoiceLineItem& line)
 {
-    std::optional<QString> itemType = d.itemType;
-    if (itemType)
-        itemType = itemTypeForPaymentType(*itemType, paymentType);
-    return InvoiceLineItem{d.id, d.position, d.vehicle, d.vehicleIdentityId, itemType, d.description, d.quantity,
-        d.quantityType, d.unitPrice, d.netAmountOverride, d.taxAmountOverride, d.taxRate, d.transactionDate,
-        d.sourceDocumentNumber, d.sourceCountry, d.notes, d.tripId};
+    return withSameLineFields<LineItemDraft>(line);
+}
+
+InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft, PaymentType paymentType)
+{
+    InvoiceLineItem line = withSameLineFields<InvoiceLineItem>(draft);
+    if (line.itemType)
+        line.itemType = itemTypeForPaymentType(*line.itemType, paymentType);
+    return line;
 }
 
 QList<QString> categoriesForPaymentType(const QList<QString>& names, PaymentType paymentType)
