@@ -3,6 +3,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/models/Record.h"
 #include "core/util/CurrencyConversion.h"
+#include "core/util/NumberText.h"
 #include "finance/api/FinanceDocuments.h"
 
 #include <QDateTime>
@@ -526,6 +527,30 @@ QList<InvoiceLineItem> InvoiceEditorFields::lineItemsForSave() const
     for (const LineItemDraft& draft : lineItems)
         lines.append(lineItemFromDraft(draft, paymentType));
     return lines;
+}
+
+double InvoiceEditorFields::subtotal() const
+{
+    double sum = 0;
+    for (const LineItemDraft& draft : lineItems)
+        sum += draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice);
+    return sum;
+}
+
+double InvoiceEditorFields::editorTaxAmount() const
+{
+    if (const std::optional<double> typed = parseDecimalText(taxAmount.text()))
+        return *typed;
+    const double rate = parseDecimalText(taxRate.text()).value_or(0);
+    const QList<InvoiceLineItem> lines = lineItemsForSave();
+    const bool ownTax =
+        std::any_of(lines.cbegin(), lines.cend(), [](const InvoiceLineItem& line) { return line.hasOwnTax(); });
+    if (!ownTax)
+        return subtotal() * rate / 100;
+    double sum = 0;
+    for (const InvoiceLineItem& line : lines)
+        sum += line.taxAmount(rate);
+    return sum;
 }
 
 } // namespace quorvane

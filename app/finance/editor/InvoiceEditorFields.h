@@ -116,6 +116,12 @@ public:
 
     // The lines as the save flow and the preview hand them on.
     QList<InvoiceLineItem> lineItemsForSave() const;
+
+    // The lines' net amounts: the net override, else quantity × unit price.
+    double subtotal() const;
+    // The totals panel's tax: the typed tax amount when it reads as a number; else the lines' own
+    // taxes at the typed rate when any line carries one; else the subtotal at that rate.
+    double editorTaxAmount() const;
 };
 
 // A blank line: position 0, empty vehicle, item type and description, quantity 1, no unit,

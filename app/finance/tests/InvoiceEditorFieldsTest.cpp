@@ -385,6 +385,42 @@ TEST(InvoiceEditorFieldsTest, CategoriesOfADirection)
     EXPECT_EQ(form.lineItemsForSave().at(0).itemType, u"Spedition"_qs);
 }
 
+TEST(InvoiceEditorFieldsTest, TheTaxOfTheTotalsPanel)
+{
+    struct Case {
+        const char* what;
+        QString taxAmount;
+        QString taxRate;
+        std::optional<QString> sourceDocument;
+        std::optional<double> lineRate;
+        std::optional<double> lineTaxOverride;
+        double expected;
+    };
+    // Two lines: 2 × 100 and a net override of 50 on the second.
+    const Case cases[] = {
+        {"typed tax wins", u"12,5"_qs, u"20"_qs, {}, {}, {}, 12.5},
+        {"subtotal at the rate", u""_qs, u"20"_qs, {}, {}, {}, 50},
+        {"rate not a number", u"x"_qs, u"abc"_qs, {}, {}, {}, 0},
+        {"line with its own rate", u""_qs, u"20"_qs, u"D-1"_qs, 10.0, {}, 45},
+        {"a rate without a document is not its own", u""_qs, u"20"_qs, {}, 10.0, {}, 50},
+        {"a line's tax override", u""_qs, u"20"_qs, {}, {}, 3.0, 43},
+    };
+    for (const Case& c : cases) {
+        InvoiceEditorFields form(openingOf(std::nullopt));
+        form.lineItems[0].quantity = 2;
+        form.lineItems[0].unitPrice = 100;
+        form.addLine(InvoiceQuantityType::none);
+        form.lineItems[1].netAmountOverride = 50;
+        form.lineItems[1].sourceDocumentNumber = c.sourceDocument;
+        form.lineItems[1].taxRate = c.lineRate;
+        form.lineItems[1].taxAmountOverride = c.lineTaxOverride;
+        form.taxAmount.setText(c.taxAmount);
+        form.taxRate.setText(c.taxRate);
+        EXPECT_DOUBLE_EQ(form.subtotal(), 250);
+        EXPECT_DOUBLE_EQ(form.editorTaxAmount(), c.expected) << c.what;
+    }
+}
+
 TEST(InvoiceEditorFieldsTest, StandardVatRatesOfTheMemberStates)
 {
     struct Case {
