@@ -112,14 +112,19 @@ void InvoiceCategoriesController::setState(State state)
 
 QCoro::Task<void> InvoiceCategoriesController::load()
 {
+    const std::weak_ptr<bool> alive = m_alive;
     std::exception_ptr failure;
     QList<QString> names;
     try {
         co_await m_repository.ensurePreconfiguredCategories();
+        if (alive.expired())
+            co_return;
         names = co_await m_repository.fetchCategoryNames();
     } catch (...) {
         failure = std::current_exception();
     }
+    if (alive.expired())
+        co_return;
     if (failure)
         setState(Error{failure});
     else

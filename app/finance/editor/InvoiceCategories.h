@@ -8,6 +8,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 #include <variant>
 
 #include <qcoro/qcorotask.h>
@@ -70,6 +71,8 @@ private:
     InvoiceCategoriesRepository& m_repository;
     std::function<void()> m_onChanged;
     State m_state = Loading{};
+    // A load still running when the controller goes (its provider disposed) finds this gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorvane

@@ -7,11 +7,15 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/auth/AuthProviders.h"
 #include "finance/editor/InvoiceCategories.h"
+#include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/editor/InvoiceTemplateRepository.h"
 #include "finance/editor/InvoiceTemplatesController.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
 
 #include <QUuid>
 
@@ -173,6 +177,25 @@ TEST_F(InvoiceTemplatesTest, CategoriesAreSeededOnceAndTheUsersOwnFollowInCodeUn
     } catch (const std::exception& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(u"User not authenticated"_qs)) << e.what();
     }
+}
+
+TEST_F(InvoiceTemplatesTest, TheAccountProvidersReloadAfterAChangeAndLoadTheCategoriesAtOnce)
+{
+    testing::ManualClock clock;
+    ProviderContainer app({overrideBackendClient(*client)}, clock);
+    ProviderContainer account(app, ProviderScope::account, {});
+    ASSERT_TRUE(runTask(account.read(invoiceTemplatesControllerProvider).createTemplate(u"Bank"_qs, u"IBAN"_qs, true)));
+    EXPECT_EQ(account.read(invoiceTemplatesRevisionProvider), 1);
+    const QList<InvoiceTemplate> listed = runTask(readFuture(account, invoiceTemplatesProvider));
+    ASSERT_EQ(listed.size(), 1);
+    const std::optional<InvoiceTemplate> chosen = runTask(readFuture(account, defaultInvoiceTemplateProvider));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->content, u"IBAN"_qs);
+
+    const InvoiceCategoriesController& categories = account.read(invoiceCategoriesProvider);
+    ASSERT_TRUE(testing::waitUntil(
+        [&] { return std::holds_alternative<InvoiceCategoriesController::Data>(categories.state()); }));
+    EXPECT_EQ(std::get<InvoiceCategoriesController::Data>(categories.state()).names.size(), 8);
 }
 
 TEST(InvoiceCategoryOrderTest, PreconfiguredFirstThenByCodeUnits)
