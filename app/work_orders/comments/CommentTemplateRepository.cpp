@@ -35,42 +35,21 @@ RestQuery owned(RestQuery query, const QString& userId, const std::optional<QStr
 
 } // namespace
 
+CommentTemplateRepository::CommentTemplateRepository(BackendClient& client)
+    : m_client(client), m_fallback(isMissingCompanyColumn)
+{
+}
+
 QCoro::Task<QString> CommentTemplateRepository::resolveCompanyId(QString userId)
 {
-    const Json profile = co_await m_client.from(u"profiles"_qs).select(u"company_id"_qs).eq(u"id"_qs, userId).maybeSingle().execute();
-    if (const std::optional<QString> companyId = JsonReader(profile).nonEmptyText("company_id"))
-        co_return *companyId;
-    const Json member = co_await m_client.from(u"company_members"_qs).select(u"company_id"_qs).eq(u"user_id"_qs, userId).maybeSingle().execute();
-    if (const std::optional<QString> companyId = JsonReader(member).nonEmptyText("company_id"))
-        co_return *companyId;
-    throw StateError(u"User is not assigned to a company"_qs);
+    const QString companyId = co_await requireAssignedCompanyId(m_client, userId);
+    co_return companyId;
 }
 
 QCoro::Task<Json> CommentTemplateRepository::runCompanyScoped(ScopedQuery query)
 {
-    const QString userId = requireCurrentUserId(m_client);
-    const std::optional<QString> none;
-    if (m_companyColumnSupported == false) {
-        const Json result = co_await query(userId, none);
-        co_return result;
-    }
-    const std::optional<QString> companyId = co_await resolveCompanyId(userId);
-    std::exception_ptr failure;
-    Json result;
-    try {
-        result = co_await query(userId, companyId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure) {
-        m_companyColumnSupported = true;
-        co_return result;
-    }
-    if (!isMissingCompanyColumn(failure))
-        std::rethrow_exception(failure);
-    m_companyColumnSupported = false;
-    const Json perAuthor = co_await query(userId, none);
-    co_return perAuthor;
+    const Json result = co_await m_fallback.run(m_client, query);
+    co_return result;
 }
 
 QCoro::Task<std::optional<CommentTemplate>> CommentTemplateRepository::fetchDefaultCommentTemplate()

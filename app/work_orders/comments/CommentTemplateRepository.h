@@ -4,6 +4,7 @@
 // company column is worked per author instead; the repository learns which on its first query
 // and keeps to it for its life.
 
+#include "core/auth/CompanyColumnFallback.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
@@ -21,11 +22,11 @@ class BackendClient;
 
 class CommentTemplateRepository {
 public:
-    explicit CommentTemplateRepository(BackendClient& client) : m_client(client) {}
+    explicit CommentTemplateRepository(BackendClient& client);
 
     // The query with the signed-in user's id and the company id (none once the backend has shown
     // it has no company column).
-    using ScopedQuery = std::function<QCoro::Task<Json>(QString userId, std::optional<QString> companyId)>;
+    using ScopedQuery = CompanyColumnFallback::ScopedQuery;
     QCoro::Task<Json> runCompanyScoped(ScopedQuery query);
     // The profile's company, else the membership's; "User is not assigned to a company".
     QCoro::Task<QString> resolveCompanyId(QString userId);
@@ -36,11 +37,11 @@ public:
     // One more use; never fails (a lost count is not retried).
     QCoro::Task<void> incrementUsage(QString templateId);
 
-    std::optional<bool> companyColumnSupported() const { return m_companyColumnSupported; }
+    std::optional<bool> companyColumnSupported() const { return m_fallback.companyColumnSupported(); }
 
 private:
     BackendClient& m_client;
-    std::optional<bool> m_companyColumnSupported;
+    CompanyColumnFallback m_fallback;
 };
 
 } // namespace quorvane

@@ -1,0 +1,148 @@
+#include "finance/editor/InvoiceCategories.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Json.h"
+#include "core/runtime/JsonReader.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+const QString kCategoriesTable = QStringLiteral("user_invoice_categories");
+
+} // namespace
+
+const QList<QString>& preconfiguredInvoiceCategories()
+{
+    static const QList<QString> names{u"Fuel"_qs, u"Ad Blue"_qs, u"Transport"_qs, u"Spedition"_qs, u"Road Taxes"_qs,
+        u"Service"_qs, u"Full Service"_qs, u"Other"_qs};
+    return names;
+}
+
+QList<QString> orderInvoiceCategories(const QList<QString>& fetched)
+{
+    const QSet<QString> present(fetched.cbegin(), fetched.cend());
+    QList<QString> ordered;
+    for (const QString& name : preconfiguredInvoiceCategories()) {
+        if (present.contains(name))
+            ordered.append(name);
+    }
+    QList<QString> own;
+    for (const QString& name : fetched) {
+        if (!preconfiguredInvoiceCategories().contains(name))
+            own.append(name);
+    }
+    // QString's operator< compares UTF-16 code units, which is the order wanted here.
+    std::sort(own.begin(), own.end());
+    return ordered + own;
+}
+
+QString InvoiceCategoriesRepository::currentUserId() const
+{
+    return requireCurrentUserId(m_client);
+}
+
+QCoro::Task<void> InvoiceCategoriesRepository::ensurePreconfiguredCategories()
+{
+    const QString userId = currentUserId();
+    const Json rows = co_await m_client.from(kCategoriesTable).select(u"name"_qs).eq(u"user_id"_qs, userId).execute();
+    QSet<QString> stored;
+    for (const Json& row : rows)
+        stored.insert(JsonReader(row).textOr("name").trimmed());
+    Json missing = Json::array();
+    for (const QString& name : preconfiguredInvoiceCategories()) {
+        if (stored.contains(name))
+            continue;
+        Json row = Json::object();
+        row["user_id"] = userId.toStdString();
+        row["name"] = name.toStdString();
+        missing.push_back(std::move(row));
+    }
+    if (missing.empty())
+        co_return;
+    // Two loads at once (two editors opening) would both find the names missing: an upsert
+    // keeps the second from failing on the unique pair.
+    co_await m_client.from(kCategoriesTable).upsert(missing, u"user_id,name"_qs).execute();
+}
+
+QCoro::Task<QList<QString>> InvoiceCategoriesRepository::fetchCategoryNames()
+{
+    const QString userId = currentUserId();
+    const Json rows = co_await m_client.from(kCategoriesTable)
+                          .select(u"name"_qs)
+                          .eq(u"user_id"_qs, userId)
+                          .order(u"name"_qs, RestOrder::desc())
+                          .execute();
+    QList<QString> names;
+    for (const Json& row : rows)
+        names.append(JsonReader(row).textOr("name").trimmed());
+    co_return names;
+}
+
+QCoro::Task<void> InvoiceCategoriesRepository::addCategory(QString name)
+{
+    const QString userId = currentUserId();
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        throw ArgumentError(u"Category name cannot be empty"_qs);
+    Json row = Json::object();
+    row["user_id"] = userId.toStdString();
+    row["name"] = trimmed.toStdString();
+    co_await m_client.from(kCategoriesTable).upsert(std::move(row), u"user_id,name"_qs).execute();
+}
+
+QCoro::Task<void> InvoiceCategoriesRepository::deleteCategory(QString name)
+{
+    const QString userId = currentUserId();
+    co_await m_client.from(kCategoriesTable).remove().eq(u"user_id"_qs, userId).eq(u"name"_qs, name.trimmed()).execute();
+}
+
+void InvoiceCategoriesController::setState(State state)
+{
+    m_state = std::move(state);
+    if (m_onChanged)
+        m_onChanged();
+}
+
+QCoro::Task<void> InvoiceCategoriesController::load()
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    std::exception_ptr failure;
+    QList<QString> names;
+    try {
+        co_await m_repository.ensurePreconfiguredCategories();
+        if (alive.expired())
+            co_return;
+        names = co_await m_repository.fetchCategoryNames();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    if (failure)
+        setState(Error{failure});
+    else
+        setState(Data{orderInvoiceCategories(names)});
+}
+
+QCoro::Task<void> InvoiceCategoriesController::addAndReload(QString name)
+{
+    if (name.trimmed().isEmpty())
+        co_return;
+    co_await m_repository.addCategory(name);
+    co_await load();
+}
+
+QCoro::Task<void> InvoiceCategoriesController::deleteAndReload(QString name)
+{
+    co_await m_repository.deleteCategory(name);
+    co_await load();
+}
+
+} // namespace quorvane

@@ -1,0 +1,78 @@
+#pragma once
+
+// The invoice line categories of the signed-in user: the eight preconfigured ones, always
+// present, followed by the user's own names.
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <variant>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+
+// The stored names of the preconfigured categories, in their order.
+const QList<QString>& preconfiguredInvoiceCategories();
+
+// The preconfigured names among `fetched` in their own order, then the other names by UTF-16
+// code units (capitals before small letters, Latin before Cyrillic).
+QList<QString> orderInvoiceCategories(const QList<QString>& fetched);
+
+class InvoiceCategoriesRepository {
+public:
+    explicit InvoiceCategoriesRepository(BackendClient& client) : m_client(client) {}
+
+    // "User not authenticated" without a signed-in user.
+    QString currentUserId() const;
+    // Stores every missing preconfigured name, all in one insert.
+    QCoro::Task<void> ensurePreconfiguredCategories();
+    QCoro::Task<QList<QString>> fetchCategoryNames();
+    // "Category name cannot be empty"; an existing name is no error.
+    QCoro::Task<void> addCategory(QString name);
+    QCoro::Task<void> deleteCategory(QString name);
+
+private:
+    BackendClient& m_client;
+};
+
+class InvoiceCategoriesController {
+public:
+    struct Loading {};
+    struct Data {
+        QList<QString> names;
+    };
+    struct Error {
+        std::exception_ptr failure;
+    };
+    using State = std::variant<Loading, Data, Error>;
+
+    InvoiceCategoriesController(InvoiceCategoriesRepository& repository, std::function<void()> onChanged = {})
+        : m_repository(repository), m_onChanged(std::move(onChanged))
+    {
+    }
+
+    // Seeds, fetches and orders; a failure replaces the list by the error.
+    QCoro::Task<void> load();
+    // A blank name does nothing; a write failure reaches the caller and skips the reload.
+    QCoro::Task<void> addAndReload(QString name);
+    QCoro::Task<void> deleteAndReload(QString name);
+
+    const State& state() const { return m_state; }
+
+private:
+    void setState(State state);
+
+    InvoiceCategoriesRepository& m_repository;
+    std::function<void()> m_onChanged;
+    State m_state = Loading{};
+    // A load still running when the controller goes (its provider disposed) finds this gone.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace quorvane

@@ -1,0 +1,556 @@
+#include "finance/editor/InvoiceEditorFields.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/models/Record.h"
+#include "core/util/CurrencyConversion.h"
+#include "core/util/NumberText.h"
+#include "finance/api/FinanceDocuments.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+
+const QString kEnglishTransport = QStringLiteral("Transport service");
+const QString kBulgarianTransport = QStringLiteral("Транспортна услуга");
+
+QString orEmpty(const std::optional<QString>& text)
+{
+    return text.value_or(QString());
+}
+
+// The snapshot is written straight into its text: it is taken on every check for unsaved
+// changes, and building a JSON tree first costs more than the check itself.
+class SnapshotWriter {
+public:
+    explicit SnapshotWriter(qsizetype reserve) { m_out.reserve(reserve); }
+
+    void open(QChar bracket)
+    {
+        m_out.append(bracket);
+        m_first = true;
+    }
+    void close(QChar bracket)
+    {
+        m_out.append(bracket);
+        m_first = false;
+    }
+    void key(QLatin1String name)
+    {
+        separate();
+        m_out.append(u'"').append(name).append(u"\":");
+        m_first = true;
+    }
+    void element() { separate(); }
+
+    void text(QStringView value)
+    {
+        m_first = false;
+        m_out.append(u'"');
+        for (const QChar c : value) {
+            const char16_t u = c.unicode();
+            if (u == u'"' || u == u'\\') {
+                m_out.append(u'\\').append(c);
+            } else if (u < 0x20) {
+                m_out.append(u"\\u00").append(QChar(u"0123456789abcdef"[u >> 4])).append(QChar(u"0123456789abcdef"[u & 15]));
+            } else {
+                m_out.append(c);
+            }
+        }
+        m_out.append(u'"');
+    }
+    void text(const std::optional<QString>& value) { value ? text(QStringView(*value)) : null(); }
+    void real(double value)
+    {
+        m_first = false;
+        records::appendRealText(m_out, value);
+    }
+    void real(const std::optional<double>& value) { value ? real(*value) : null(); }
+    void integer(qint64 value)
+    {
+        m_first = false;
+        m_out.append(QString::number(value));
+    }
+    void flag(bool value)
+    {
+        m_first = false;
+        m_out.append(value ? u"true" : u"false");
+    }
+    void instant(const Instant& value) { text(QStringView(value.toIsoUtc())); }
+    void instant(const std::optional<Instant>& value) { value ? instant(*value) : null(); }
+    void null()
+    {
+        m_first = false;
+        m_out.append(u"null");
+    }
+
+    QString take() { return std::move(m_out); }
+
+private:
+    void separate()
+    {
+        if (!m_first)
+            m_out.append(u',');
+        m_first = false;
+    }
+
+    QString m_out;
+    bool m_first = true;
+};
+
+void writeDraft(SnapshotWriter& w, const LineItemDraft& d)
+{
+    w.open(u'{');
+    w.key(QLatin1String("id"));
+    w.text(d.id);
+    w.key(QLatin1String("position"));
+    w.integer(d.position);
+    w.key(QLatin1String("vehicle"));
+    w.text(d.vehicle);
+    w.key(QLatin1String("itemType"));
+    w.text(d.itemType);
+    w.key(QLatin1String("description"));
+    w.text(QStringView(d.description));
+    w.key(QLatin1String("quantity"));
+    w.real(d.quantity);
+    w.key(QLatin1String("quantityType"));
+    w.text(QStringView(enumName(d.quantityType)));
+    w.key(QLatin1String("unitPrice"));
+    w.real(d.unitPrice);
+    w.key(QLatin1String("netAmountOverride"));
+    w.real(d.netAmountOverride);
+    w.key(QLatin1String("taxAmountOverride"));
+    w.real(d.taxAmountOverride);
+    w.key(QLatin1String("taxRate"));
+    w.real(d.taxRate);
+    w.key(QLatin1String("transactionDate"));
+    w.instant(d.transactionDate);
+    w.key(QLatin1String("sourceDocumentNumber"));
+    w.text(d.sourceDocumentNumber);
+    w.key(QLatin1String("sourceCountry"));
+    w.text(d.sourceCountry);
+    w.key(QLatin1String("notes"));
+    w.text(d.notes);
+    w.key(QLatin1String("tripId"));
+    w.text(d.tripId);
+    w.close(u'}');
+}
+
+// Where the prefix ends in `description`, or -1 when it does not start the text as a word.
+qsizetype prefixEnd(const QString& description, const QString& prefix)
+{
+    if (description.size() < prefix.size())
+        return -1;
+    if (description.left(prefix.size()).toLower() != prefix.toLower())
+        return -1;
+    if (description.size() == prefix.size())
+        return prefix.size();
+    const QChar next = description.at(prefix.size());
+    return next == u':' || next.isSpace() ? prefix.size() : -1;
+}
+
+} // namespace
+
+QString decimalText(double value)
+{
+    return records::realText(value);
+}
+
+Instant addLocalCalendarDays(const Instant& start, qint64 days)
+{
+    // QDateTime keeps milliseconds; the microseconds below them are carried over by hand.
+    const std::int64_t belowMillis = start.microsSinceEpoch() % 1000;
+    const QDateTime local = start.toDateTime().toLocalTime().addDays(days);
+    const Instant moved = Instant::fromDateTime(start.isUtc() ? local.toUTC() : local);
+    return moved.addMicros(belowMillis);
+}
+
+bool isBulgarianDocumentLanguage(const QString& language)
+{
+    return language.toLower().startsWith(u"bg");
+}
+
+QString defaultTransportDescription(const QString& language)
+{
+    return isBulgarianDocumentLanguage(language) ? kBulgarianTransport : kEnglishTransport;
+}
+
+QString retranslateDefaultDescription(const QString& description, const QString& language)
+{
+    for (const QString& prefix : {kEnglishTransport, kBulgarianTransport}) {
+        const qsizetype end = prefixEnd(description, prefix);
+        if (end < 0)
+            continue;
+        const QString wanted = defaultTransportDescription(language);
+        if (description.left(end) == wanted)
+            return description;
+        return wanted + description.mid(end);
+    }
+    return description;
+}
+
+LineItemDraft blankLineItemDraft()
+{
+    LineItemDraft draft;
+    draft.position = 0;
+    draft.vehicle = QString();
+    draft.itemType = QString();
+    draft.description = QString();
+    draft.quantity = 1;
+    draft.quantityType = InvoiceQuantityType::none;
+    draft.unitPrice = 0;
+    return draft;
+}
+
+namespace {
+
+// The line and its draft have the same fields in the same order.
+template <typename To, typename From>
+To withSameLineFields(const From& l)
+{
+    return To{l.id, l.position, l.vehicle, l.vehicleIdentityId, l.itemType, l.description, l.quantity, l.quantityType,
+        l.unitPrice, l.netAmountOverride, l.taxAmountOverride, l.taxRate, l.transactionDate, l.sourceDocumentNumber,
+        l.sourceCountry, l.notes, l.tripId};
+}
+
+} // namespace
+
+LineItemDraft lineItemDraftFrom(const InvoiceLineItem& line)
+{
+    return withSameLineFields<LineItemDraft>(line);
+}
+
+InvoiceLineItem lineItemFromDraft(const LineItemDraft& draft, PaymentType paymentType)
+{
+    InvoiceLineItem line = withSameLineFields<InvoiceLineItem>(draft);
+    if (line.itemType)
+        line.itemType = itemTypeForPaymentType(*line.itemType, paymentType);
+    return line;
+}
+
+QList<QString> categoriesForPaymentType(const QList<QString>& names, PaymentType paymentType)
+{
+    if (paymentType != PaymentType::credit)
+        return names;
+    QList<QString> offered;
+    for (const QString& name : names) {
+        if (name.trimmed().toLower() != u"transport")
+            offered.append(name);
+    }
+    return offered;
+}
+
+QString itemTypeForPaymentType(const QString& name, PaymentType paymentType)
+{
+    const QString trimmed = name.trimmed();
+    if (paymentType == PaymentType::credit && trimmed.toLower() == u"transport")
+        return QStringLiteral("Spedition");
+    return trimmed;
+}
+
+InvoiceEditorFields::InvoiceEditorFields(const InvoiceEditorOpening& opening)
+    : paymentTerms(QStringLiteral("30")), taxRate(QStringLiteral("20.0"))
+{
+    hasSourceDocument = opening.hasSourceDocument;
+    fieldsToReview = opening.unreadableDateFields;
+    showAmountInWords = opening.showAmountInWords;
+    showPaymentTerms = opening.showPaymentTerms;
+
+    if (!opening.invoice) {
+        paymentType = opening.paymentType.value_or(PaymentType::debit);
+        status = paymentType == PaymentType::credit ? InvoiceStatus::received : InvoiceStatus::draft;
+        issueDate = opening.now;
+        dueDate = addLocalCalendarDays(issueDate, 30);
+        selectedCurrency = normalizeCurrencyCode(u"BGN");
+        lineItems = {blankLineItemDraft()};
+        return;
+    }
+
+    const Invoice& invoice = *opening.invoice;
+    invoiceNumber.setText(invoice.invoiceNumber);
+    mol.setText(orEmpty(invoice.clientMol));
+    clientName.setText(invoice.clientName);
+    clientEmail.setText(orEmpty(invoice.clientEmail));
+    clientAddress.setText(orEmpty(invoice.clientAddress));
+    clientVatNumber.setText(orEmpty(invoice.clientVatNumber));
+    clientEik.setText(orEmpty(invoice.clientEik));
+    clientPhoneNumber.setText(orEmpty(invoice.clientPhoneNumber));
+    iban.setText(orEmpty(invoice.iban));
+    notes.setText(orEmpty(invoice.notes));
+    paymentTerms.setText(orEmpty(invoice.paymentTerms));
+    purchaseOrderNumber.setText(orEmpty(invoice.purchaseOrderNumber));
+    taxRate.setText(decimalText(invoice.taxRate));
+    taxAmount.setText(invoice.taxAmountOverride ? decimalText(*invoice.taxAmountOverride) : QString());
+    totalAmount.setText(invoice.totalAmountOverride ? decimalText(*invoice.totalAmountOverride) : QString());
+    issueDate = invoice.issueDate;
+    dueDate = invoice.dueDate;
+    paymentTermStartDate = invoice.paymentTermStartDate;
+    sourceTotalAmount = invoice.sourceTotalAmount;
+    status = invoice.status;
+    paymentType = opening.paymentType.value_or(invoice.paymentType);
+    isProforma = invoice.isProforma;
+    isCopy = invoice.isCopy;
+    isInvoiceNumberAuto = invoice.invoiceNumber.trimmed().isEmpty();
+    selectedCurrency = normalizeCurrencyCode(invoice.currency.isEmpty() ? u"BGN"_qs : invoice.currency);
+    defaultTaxRateText = decimalText(invoice.taxRate);
+    savedInvoiceNumber = invoice.invoiceNumber;
+    for (const InvoiceLineItem& line : invoice.items) {
+        LineItemDraft draft = lineItemDraftFrom(line);
+        draft.description = retranslateDefaultDescription(draft.description, opening.documentLanguage);
+        lineItems.append(draft);
+    }
+    if (lineItems.isEmpty())
+        lineItems = {blankLineItemDraft()};
+}
+
+QList<const InvoiceEditorText*> InvoiceEditorFields::texts() const
+{
+    return {&invoiceNumber, &mol, &clientName, &clientEmail, &clientAddress, &clientVatNumber, &clientEik,
+        &clientPhoneNumber, &iban, &notes, &paymentTerms, &purchaseOrderNumber, &taxRate, &taxAmount, &totalAmount,
+        &workOrderNumber};
+}
+
+QList<InvoiceEditorText*> InvoiceEditorFields::texts()
+{
+    return {&invoiceNumber, &mol, &clientName, &clientEmail, &clientAddress, &clientVatNumber, &clientEik,
+        &clientPhoneNumber, &iban, &notes, &paymentTerms, &purchaseOrderNumber, &taxRate, &taxAmount, &totalAmount,
+        &workOrderNumber};
+}
+
+QString InvoiceEditorFields::snapshot() const
+{
+    SnapshotWriter w(1024 + lineItems.size() * 400);
+    w.open(u'{');
+    static constexpr const char* textKeys[] = {"invoiceNumber", "mol", "clientName", "clientEmail", "clientAddress",
+        "clientVatNumber", "clientEik", "clientPhoneNumber", "iban", "notes", "paymentTerms", "purchaseOrderNumber",
+        "taxRate", "taxAmount", "totalAmount", "workOrderNumber"};
+    const QList<const InvoiceEditorText*> values = texts();
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        w.key(QLatin1String(textKeys[i]));
+        w.text(QStringView(values[i]->text()));
+    }
+    w.key(QLatin1String("issueDate"));
+    w.instant(issueDate);
+    w.key(QLatin1String("dueDate"));
+    w.instant(dueDate);
+    w.key(QLatin1String("paymentTermStartDate"));
+    w.instant(paymentTermStartDate);
+    w.key(QLatin1String("status"));
+    w.text(QStringView(enumName(status)));
+    w.key(QLatin1String("paymentType"));
+    w.text(QStringView(enumName(paymentType)));
+    w.key(QLatin1String("isProforma"));
+    w.flag(isProforma);
+    w.key(QLatin1String("isCopy"));
+    w.flag(isCopy);
+    w.key(QLatin1String("isInvoiceNumberAuto"));
+    w.flag(isInvoiceNumberAuto);
+    w.key(QLatin1String("selectedCurrency"));
+    w.text(QStringView(selectedCurrency));
+    w.key(QLatin1String("lineItems"));
+    w.open(u'[');
+    for (const LineItemDraft& draft : lineItems) {
+        w.element();
+        writeDraft(w, draft);
+    }
+    w.close(u']');
+    w.key(QLatin1String("selectedTrips"));
+    w.open(u'[');
+    for (const Trip& trip : selectedTrips) {
+        w.element();
+        w.text(QStringView(trip.id));
+    }
+    w.close(u']');
+    w.close(u'}');
+    return w.take();
+}
+
+void InvoiceEditorFields::applySavedInvoice(const Invoice& invoice)
+{
+    savedInvoiceNumber = invoice.invoiceNumber;
+    isInvoiceNumberAuto = false;
+    issueDate = invoice.issueDate;
+    dueDate = invoice.dueDate;
+    paymentTermStartDate = invoice.paymentTermStartDate;
+    status = invoice.status;
+    const QString stored = invoice.invoiceNumber.trimmed();
+    if (invoiceNumber.text().trimmed() != stored)
+        invoiceNumber.setText(stored);
+}
+
+void InvoiceEditorFields::clearClientFields()
+{
+    for (InvoiceEditorText* text :
+        {&clientName, &clientEmail, &mol, &clientPhoneNumber, &clientVatNumber, &clientEik, &clientAddress, &iban})
+        text->setText(QString());
+}
+
+void InvoiceEditorFields::applyCustomer(const Customer& customer)
+{
+    clearClientFields();
+    clientName.setText(customer.name);
+    clientEmail.setText(customer.email);
+    if (customer.currentMol && !customer.currentMol->isEmpty())
+        mol.setText(*customer.currentMol);
+    clientPhoneNumber.setText(orEmpty(customer.phoneNumber));
+    clientVatNumber.setText(orEmpty(customer.vatNumber));
+    clientEik.setText(orEmpty(customer.eik));
+    clientAddress.setText(orEmpty(customer.address));
+    iban.setText(orEmpty(customer.iban));
+}
+
+void InvoiceEditorFields::applyPaymentTermDueDate()
+{
+    dueDate = addLocalCalendarDays(paymentTermStartDate.value_or(issueDate), paymentTermDays(paymentTerms.text()));
+}
+
+void InvoiceEditorFields::refreshWorkOrderNumbers()
+{
+    QStringList numbers;
+    for (const Trip& trip : selectedTrips) {
+        const QString number = trip.tripNumber.trimmed();
+        if (!number.isEmpty())
+            numbers.append(number);
+    }
+    workOrderNumber.setText(numbers.join(u", "_qs));
+}
+
+QString InvoiceEditorFields::invoiceNumberForSave(bool isSaved) const
+{
+    const QString typed = invoiceNumber.text().trimmed();
+    if (isSaved)
+        return typed.isEmpty() ? orEmpty(savedInvoiceNumber).trimmed() : typed;
+    return isInvoiceNumberAuto ? QString() : typed;
+}
+
+void InvoiceEditorFields::selectCurrency(const QString& code)
+{
+    if (code.isEmpty())
+        return;
+    selectedCurrency = code;
+    taxRate.setText(code == homeCurrency ? defaultTaxRateText : u"0"_qs);
+}
+
+void InvoiceEditorFields::setPaymentType(PaymentType type)
+{
+    paymentType = type;
+    if (type == PaymentType::credit)
+        status = InvoiceStatus::received;
+    else if (status == InvoiceStatus::received)
+        status = InvoiceStatus::sent;
+}
+
+void InvoiceEditorFields::setProforma(bool flag)
+{
+    isProforma = flag;
+    if (paymentType == PaymentType::credit)
+        status = InvoiceStatus::received;
+    else if (flag)
+        status = InvoiceStatus::draft;
+}
+
+void InvoiceEditorFields::invoiceNumberChanged()
+{
+    isInvoiceNumberAuto = invoiceNumber.text().trimmed().isEmpty();
+}
+
+void InvoiceEditorFields::setIssueDate(const Instant& date)
+{
+    issueDate = date;
+    fieldsToReview.remove(u"issueDate"_qs);
+    // An imported document's own due date is kept as read.
+    if (!hasSourceDocument)
+        applyPaymentTermDueDate();
+}
+
+void InvoiceEditorFields::setDueDate(const Instant& date)
+{
+    dueDate = date;
+    fieldsToReview.remove(u"dueDate"_qs);
+}
+
+void InvoiceEditorFields::addLine(InvoiceQuantityType defaultUnit)
+{
+    LineItemDraft draft = blankLineItemDraft();
+    draft.position = lineItems.size();
+    draft.quantityType = lineItems.isEmpty() ? defaultUnit : lineItems.last().quantityType;
+    lineItems.append(draft);
+}
+
+void InvoiceEditorFields::moveLine(qsizetype from, qsizetype to)
+{
+    const qsizetype count = lineItems.size();
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    const LineItemDraft moved = lineItems.takeAt(from);
+    lineItems.insert(to, moved);
+    renumberLines();
+}
+
+void InvoiceEditorFields::removeLine(qsizetype index)
+{
+    if (index < 0 || index >= lineItems.size())
+        return;
+    const LineItemDraft removed = lineItems.takeAt(index);
+    if (removed.tripId) {
+        const bool stillNamed = std::any_of(lineItems.cbegin(), lineItems.cend(),
+            [&](const LineItemDraft& draft) { return draft.tripId == removed.tripId; });
+        if (!stillNamed) {
+            selectedTrips.removeIf([&](const Trip& trip) { return trip.id == *removed.tripId; });
+            refreshWorkOrderNumbers();
+        }
+    }
+    renumberLines();
+}
+
+void InvoiceEditorFields::updateLine(qsizetype index, const LineItemDraft& draft)
+{
+    if (index >= 0 && index < lineItems.size())
+        lineItems[index] = draft;
+}
+
+void InvoiceEditorFields::renumberLines()
+{
+    for (qsizetype i = 0; i < lineItems.size(); ++i) {
+        if (lineItems[i].position != i)
+            lineItems[i].position = i;
+    }
+}
+
+QList<InvoiceLineItem> InvoiceEditorFields::lineItemsForSave() const
+{
+    QList<InvoiceLineItem> lines;
+    lines.reserve(lineItems.size());
+    for (const LineItemDraft& draft : lineItems)
+        lines.append(lineItemFromDraft(draft, paymentType));
+    return lines;
+}
+
+double InvoiceEditorFields::subtotal() const
+{
+    double sum = 0;
+    for (const LineItemDraft& draft : lineItems)
+        sum += draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice);
+    return sum;
+}
+
+double InvoiceEditorFields::editorTaxAmount() const
+{
+    if (const std::optional<double> typed = parseDecimalText(taxAmount.text()))
+        return *typed;
+    const double rate = parseDecimalText(taxRate.text()).value_or(0);
+    const QList<InvoiceLineItem> lines = lineItemsForSave();
+    const bool ownTax =
+        std::any_of(lines.cbegin(), lines.cend(), [](const InvoiceLineItem& line) { return line.hasOwnTax(); });
+    if (!ownTax)
+        return subtotal() * rate / 100;
+    double sum = 0;
+    for (const InvoiceLineItem& line : lines)
+        sum += line.taxAmount(rate);
+    return sum;
+}
+
+} // namespace quorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+// The account's invoice templates and invoice categories, as the editor's dialogs read them.
+
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "finance/editor/InvoiceCategories.h"
+#include "finance/editor/InvoiceTemplateRepository.h"
+#include "finance/editor/InvoiceTemplatesController.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace quorvane {
+
+extern const Provider<InvoiceTemplateRepository> invoiceTemplateRepositoryProvider;
+// Raised after each successful template change; the list and the default template reload.
+extern const Provider<int> invoiceTemplatesRevisionProvider;
+extern const FutureProvider<QList<InvoiceTemplate>> invoiceTemplatesProvider;
+extern const FutureProvider<std::optional<InvoiceTemplate>> defaultInvoiceTemplateProvider;
+extern const Provider<InvoiceTemplatesController> invoiceTemplatesControllerProvider;
+
+extern const Provider<InvoiceCategoriesRepository> invoiceCategoriesRepositoryProvider;
+// The controller, loading from the moment it is first read.
+extern const Provider<InvoiceCategoriesController> invoiceCategoriesProvider;
+
+} // namespace quorvane

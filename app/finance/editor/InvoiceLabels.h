@@ -1,0 +1,40 @@
+#pragma once
+
+// The labels every invoice list, table and dashboard shows: payment type and status, the
+// columns of the invoice table with their cell texts, and the table's money and date formats.
+
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceRecords.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace quorvane {
+
+QString paymentTypeLabel(PaymentType type, Language language);
+QString invoiceStatusLabel(InvoiceStatus status, Language language);
+
+struct InvoiceTableColumn {
+    QString id;
+    QString title;
+    std::function<QString(const Invoice&)> cellText;
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+
+// The twelve columns in their order, titled and filled in `language`.
+QList<InvoiceTableColumn> invoiceTableColumnLabel(Language language);
+
+// "BGN 1,234.50": the stored currency code, a blank, en_US grouping and exactly two decimals.
+QString formatInvoiceTableMoney(const QString& currency, double amount);
+// "dd MMM yyyy" with the month abbreviation of the default locale.
+QString formatInvoiceTableDate(const QDate& date);
+
+// The lines' categories as labels, repeats dropped after translating, joined with ", ".
+QString invoiceCategoryText(const Invoice& invoice, Language language);
+// The plates named by the lines' descriptions, else by their vehicle texts, without repeats.
+QString invoiceVehicleText(const Invoice& invoice);
+
+} // namespace quorvane

@@ -1,0 +1,226 @@
+#include "finance/editor/InvoiceTemplateRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
+
+namespace quorvane {
+
+namespace {
+
+const QString kTemplatesTable = QStringLiteral("invoice_templates");
+
+RestQuery scoped(RestQuery query, const QString& userId, const std::optional<QString>& companyId)
+{
+    query.eq(u"created_by"_qs, userId);
+    if (companyId)
+        query.eq(u"company_id"_qs, *companyId);
+    return query;
+}
+
+Instant requiredInstant(const Json& row, const char* key)
+{
+    const std::optional<Instant> instant = JsonReader(row).instant(key);
+    if (!instant)
+        throw ArgumentError(QStringLiteral("Invoice template row lacks a valid %1").arg(QLatin1String(key)));
+    return *instant;
+}
+
+QString requiredText(const Json& row, const char* key)
+{
+    const std::optional<QString> text = JsonReader(row).text(key);
+    if (!text)
+        throw ArgumentError(QStringLiteral("Invoice template row lacks %1").arg(QLatin1String(key)));
+    return *text;
+}
+
+} // namespace
+
+bool InvoiceTemplateRepository::isMissingCompanyColumn(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const BackendException& e) {
+        return e.code() == u"42703"_qs || e.message().contains(u"invoice_templates.company_id"_qs) ||
+               e.message().contains(u"column company_id does not exist"_qs);
+    } catch (...) {
+        return false;
+    }
+}
+
+InvoiceTemplate InvoiceTemplateRepository::templateFromRow(const Json& row)
+{
+    const JsonReader reader(row);
+    InvoiceTemplate t;
+    t.id = requiredText(row, "id");
+    t.name = requiredText(row, "name");
+    t.content = requiredText(row, "content");
+    t.isFavorite = reader.flagOr("is_favorite", false);
+    t.isDefault = reader.flagOr("is_default", false);
+    t.usageCount = reader.integer("usage_count", JsonReader::IntegerOf::wholePartOfAnyNumber).value_or(0);
+    t.createdBy = requiredText(row, "created_by");
+    t.createdAt = requiredInstant(row, "created_at");
+    t.updatedAt = requiredInstant(row, "updated_at");
+    return t;
+}
+
+InvoiceTemplateRepository::InvoiceTemplateRepository(BackendClient& client)
+    : m_client(client), m_fallback(isMissingCompanyColumn)
+{
+}
+
+QCoro::Task<Json> InvoiceTemplateRepository::runTemplateQueryWithCompanyFallback(ScopedQuery query)
+{
+    const Json result = co_await m_fallback.run(m_client, query);
+    co_return result;
+}
+
+QCoro::Task<QList<InvoiceTemplate>> InvoiceTemplateRepository::fetchTemplates()
+{
+    const ScopedQuery query =
+        [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            RestQuery q = scoped(m_client.from(kTemplatesTable).select(), userId, companyId);
+            const Json found = co_await q.order(u"is_favorite"_qs, RestOrder::desc().nullsLast())
+                                   .order(u"is_default"_qs, RestOrder::desc().nullsLast())
+                                   .order(u"usage_count"_qs, RestOrder::desc().nullsLast())
+                                   .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+                                   .execute();
+            co_return found;
+        };
+    const Json rows = co_await runTemplateQueryWithCompanyFallback(query);
+    QList<InvoiceTemplate> templates;
+    for (const Json& row : rows)
+        templates.append(templateFromRow(row));
+    co_return templates;
+}
+
+QCoro::Task<std::optional<InvoiceTemplate>> InvoiceTemplateRepository::fetchDefaultTemplate()
+{
+    std::optional<InvoiceTemplate> found;
+    try {
+        const ScopedQuery query =
+            [this](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+                RestQuery q = scoped(m_client.from(kTemplatesTable).select().eq(u"is_default"_qs, true), userId, companyId);
+                const Json first =
+                    co_await q.order(u"updated_at"_qs, RestOrder::desc()).limit(1).maybeSingle().execute();
+                co_return first;
+            };
+        const Json row = co_await runTemplateQueryWithCompanyFallback(query);
+        if (row.is_object())
+            found = templateFromRow(row);
+    } catch (...) {
+        found.reset();
+    }
+    co_return found;
+}
+
+QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::createTemplate(QString name, QString content, bool isDefault)
+{
+    const ScopedQuery query =
+        [this, name, content, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            Json values = Json::object();
+            values["name"] = name.toStdString();
+            values["content"] = content.toStdString();
+            values["created_by"] = userId.toStdString();
+            values["is_default"] = isDefault;
+            if (companyId)
+                values["company_id"] = companyId->toStdString();
+            const Json inserted = co_await m_client.from(kTemplatesTable).insert(values).select().single().execute();
+            co_return inserted;
+        };
+    const Json row = co_await runTemplateQueryWithCompanyFallback(query);
+    co_return templateFromRow(row);
+}
+
+QCoro::Task<InvoiceTemplate> InvoiceTemplateRepository::updateTemplate(QString templateId, QString name,
+    QString content, bool isFavorite, bool isDefault)
+{
+    const ScopedQuery query =
+        [this, templateId, name, content, isFavorite, isDefault](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            Json values = Json::object();
+            values["name"] = name.toStdString();
+            values["content"] = content.toStdString();
+            values["is_favorite"] = isFavorite;
+            values["is_default"] = isDefault;
+            RestQuery q = scoped(m_client.from(kTemplatesTable).update(values).eq(u"id"_qs, templateId), userId, companyId);
+            const Json updated = co_await q.select().single().execute();
+            co_return updated;
+        };
+    const Json row = co_await runTemplateQueryWithCompanyFallback(query);
+    co_return templateFromRow(row);
+}
+
+QCoro::Task<void> InvoiceTemplateRepository::deleteTemplate(QString templateId)
+{
+    const ScopedQuery query =
+        [this, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+            RestQuery q = scoped(m_client.from(kTemplatesTable).remove().eq(u"id"_qs, templateId), userId, companyId);
+            const Json deleted = co_await q.execute();
+            co_return deleted;
+        };
+    co_await runTemplateQueryWithCompanyFallback(query);
+}
+
+QCoro::Task<void> InvoiceTemplateRepository::toggleFlag(QString templateId, const char* flag)
+{
+    // Row-level security keeps the toggle to the caller's own templates in the caller's company;
+    // the scope check still runs first, so a signed-out caller fails as every other request does.
+    const QString column = QString::fromLatin1(flag);
+    const ScopedQuery query =
+        [this, templateId, column](QString, std::optional<QString>) -> QCoro::Task<Json> {
+            Json arguments = Json::object();
+            arguments["p_template_id"] = templateId.toStdString();
+            arguments["p_flag"] = column.toStdString();
+            const Json row = co_await m_client.rpc(u"toggle_invoice_template_flag"_qs, arguments).execute();
+            co_return row;
+        };
+    co_await runTemplateQueryWithCompanyFallback(query);
+}
+
+QCoro::Task<void> InvoiceTemplateRepository::toggleDefault(QString templateId)
+{
+    co_await toggleFlag(templateId, "is_default");
+}
+
+QCoro::Task<void> InvoiceTemplateRepository::toggleFavorite(QString templateId)
+{
+    co_await toggleFlag(templateId, "is_favorite");
+}
+
+QCoro::Task<void> InvoiceTemplateRepository::incrementUsage(QString templateId)
+{
+    std::exception_ptr failure;
+    try {
+        Json arguments = Json::object();
+        arguments["template_id"] = templateId.toStdString();
+        co_await m_client.rpc(u"increment_invoice_template_usage"_qs, arguments).execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return;
+    // A backend without the procedure: read and write the count, as well as two requests can.
+    try {
+        const ScopedQuery query =
+            [this, templateId](QString userId, std::optional<QString> companyId) -> QCoro::Task<Json> {
+                RestQuery read =
+                    scoped(m_client.from(kTemplatesTable).select(u"usage_count"_qs).eq(u"id"_qs, templateId), userId, companyId);
+                const Json row = co_await read.single().execute();
+                const std::optional<qint64> count = JsonReader(row).integer("usage_count");
+                if (!count)
+                    throw ArgumentError(u"usage_count is not an integer"_qs);
+                Json values = Json::object();
+                values["usage_count"] = *count + 1;
+                RestQuery write =
+                    scoped(m_client.from(kTemplatesTable).update(values).eq(u"id"_qs, templateId), userId, companyId);
+                const Json written = co_await write.execute();
+                co_return written;
+            };
+        co_await runTemplateQueryWithCompanyFallback(query);
+    } catch (...) {
+    }
+}
+
+} // namespace quorvane
