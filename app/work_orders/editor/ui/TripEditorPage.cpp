@@ -538,7 +538,10 @@ void TripEditorPage::resizeEvent(QResizeEvent* event)
 void TripEditorPage::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+    // The parts read theme and language where they are made: a new window, theme or language
+    // builds the form again (its values live in the form providers).
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ParentChange)
         scheduleRefresh(true);
 }
 
@@ -637,9 +640,11 @@ QWidget* TripEditorPage::buildForm()
 {
     auto* host = new QWidget(m_content);
     host->setObjectName(u"work-order-editor-form"_qs);
+    host->setMinimumSize(1, 1);
     CompactWideSwitcher::Forms forms;
-    forms.makeWide = [this] { return buildWide(); };
-    forms.makeCompact = [this] { return buildCompact(); };
+    // Built inside the host, so that each part reads the window's theme and language as it is made.
+    forms.makeWide = [this, host] { return buildWide(host); };
+    forms.makeCompact = [this, host] { return buildCompact(host); };
     forms.wide = CompactWideSwitcher::WideForm::madeAnew;
     m_switcher = new CompactWideSwitcher(host, std::move(forms));
     return host;
@@ -949,12 +954,14 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
     return bar;
 }
 
-QWidget* TripEditorPage::buildWide()
+QWidget* TripEditorPage::buildWide(QWidget* host)
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool forwarder = m_account.read(editorIsForwarderProvider);
-    auto* page = new QWidget();
+    auto* page = new QWidget(host);
     page->setObjectName(u"work-order-editor-wide"_qs);
+    // The window chooses the arrangement by its width: the cards never hold it wide.
+    page->setMinimumSize(1, 1);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -1031,15 +1038,16 @@ QWidget* TripEditorPage::buildWide()
     return page;
 }
 
-QWidget* TripEditorPage::buildCompact()
+QWidget* TripEditorPage::buildCompact(QWidget* host)
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool editing = hasWorkOrderId();
     const int count = static_cast<int>(std::size(kSteps));
     m_step = std::clamp(m_step, 0, count - 1);
     const SectionText& step = kSteps[m_step];
-    auto* page = new QWidget();
+    auto* page = new QWidget(host);
     page->setObjectName(u"mobile-work-order-stepper"_qs);
+    page->setMinimumSize(1, 1);
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -77,8 +77,8 @@ private:
     QWidget* buildErrorView();
     QWidget* buildLoadingView();
     QWidget* buildForm();
-    QWidget* buildWide();
-    QWidget* buildCompact();
+    QWidget* buildWide(QWidget* host);
+    QWidget* buildCompact(QWidget* host);
     QWidget* buildAppBar(const QString& title, std::function<void()> onBack, QWidget* parent);
     QWidget* buildActionBar(bool compact, QWidget* parent);
     QWidget* sectionBody(const QString& key, QWidget* parent);
