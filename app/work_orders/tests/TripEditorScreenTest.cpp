@@ -123,8 +123,13 @@ protected:
     void pictures(const QString& name)
     {
         inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-            for (int i = 0; i < 4; ++i)
-                QCoreApplication::processEvents();
+            // The form is built again for the theme and language; the picture waits for it.
+            QTest::qWait(30);
+            eventually([&] {
+                return visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
+                    || visible<QWidget>(u"work-order-load-error"_qs);
+            }, 2000);
+            QTest::qWait(30);
             window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
         });
         QCoreApplication::processEvents();

@@ -1071,6 +1071,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     QToolButton* more = compactIconButton(bar, kIconMoreVert, strings(kPageMore), bar);
     more->setObjectName(u"mobile-work-order-more"_qs);
     more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_qs);
     auto* menu = new QMenu(more);
     menu->setObjectName(u"mobile-work-order-more-menu"_qs);
     if (editing) {
@@ -1104,10 +1105,8 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         segment->setToolTip(strings(kPageStep) + QString::number(i + 1) + strings(kPageOf) + QString::number(count) + u": "_qs + strings(kSteps[i].title));
         segment->setFixedHeight(6);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        QPalette palette = segment->palette();
-        palette.setColor(QPalette::Button, i <= m_step ? themeOf(this).scheme.primary : subtleBorderColor(this));
-        segment->setPalette(palette);
-        segment->setAutoFillBackground(true);
+        segment->setStyleSheet(u"QToolButton { border: none; border-radius: 3px; padding: 0; min-height: 6px; max-height: 6px; background: %1; }"_qs.arg(
+            cssColor(i <= m_step ? themeOf(host).scheme.primary : subtleBorderColor(host))));
         connect(segment, &QToolButton::clicked, this, [this, i] {
             m_step = i;
             scheduleRefresh(true);
