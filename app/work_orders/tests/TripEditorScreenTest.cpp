@@ -329,7 +329,10 @@ TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
     EXPECT_EQ(named<QLabel>(u"work-order-editor-title"_qs)->text(), u"New work order"_qs);
     for (const char* key : {"basics", "customer", "vehicle", "route", "pricing"})
         EXPECT_NE(named(u"mobile-work-order-step-"_qs + QString::fromLatin1(key)), nullptr) << key;
-    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-heading"_qs)->text(), u"Step 1 of 5: Basics"_qs);
+    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-heading"_qs)->text(), u"Basics"_qs);
+    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-position"_qs)->text(), u"1 of 5"_qs);
+    EXPECT_EQ(named(u"mobile-work-order-step-pricing"_qs)->toolTip(), u"Step 5 of 5: Pricing"_qs);
+    EXPECT_FALSE(window->findChild<QAction*>(u"mobile-work-order-send-to-driver"_qs)->isEnabled()) << "no driver picked";
     EXPECT_EQ(named<QPushButton>(u"mobile-work-order-back"_qs)->text(), u"Cancel"_qs);
     pictures(u"work-order-editor-narrow-basics"_qs);
 
@@ -340,7 +343,7 @@ TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
         pictures(u"work-order-editor-narrow-"_qs + QString::fromLatin1(key));
     }
     EXPECT_EQ(named<QPushButton>(u"mobile-work-order-continue"_qs)->text(), u"Create Trip"_qs);
-    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-heading"_qs)->text(), u"Step 5 of 5: Pricing"_qs);
+    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-position"_qs)->text(), u"5 of 5"_qs);
 
     // The header jumps straight to a step; a new work order offers no PDF or invoice action.
     click(named(u"mobile-work-order-step-vehicle"_qs));

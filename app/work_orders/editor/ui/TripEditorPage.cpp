@@ -92,7 +92,7 @@ constexpr TextPair kPageGeneratePdf{"Generate PDF", "Генерирай PDF"};
 constexpr TextPair kPageGenerateInvoice{"Generate Invoice", "Генерирай фактура"};
 constexpr TextPair kPageCopyInstructions{"Copy instructions to driver", "Копирай инструкции за шофьора"};
 constexpr TextPair kPageSendToDriver{"Send to Driver", "Изпрати на шофьора"};
-constexpr TextPair kPageEmailWorkOrder{"Email Work Order", "Изпрати заявката по имейл"};
+constexpr TextPair kPageEmailWorkOrder{"Email Work Order", "Изпрати поръчка по имейл"};
 constexpr TextPair kPageMore{"More", "Още"};
 constexpr TextPair kPageForwarder{"Forwarder", "Спедитор"};
 constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
@@ -1077,28 +1077,46 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     if (editing) {
         QAction* pdf = menu->addAction(strings(kPageGeneratePdf));
         pdf->setObjectName(u"mobile-work-order-generate-pdf"_qs);
+        // A second save must not start while one runs.
         pdf->setEnabled(!m_editor->isSaving && !m_editor->isInitializing);
         connect(pdf, &QAction::triggered, this, [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); });
         QAction* invoice = menu->addAction(strings(kPageGenerateInvoice));
         invoice->setObjectName(u"mobile-work-order-generate-invoice"_qs);
         connect(invoice, &QAction::triggered, this, [this] { runAction("createInvoiceFromTrip", [this] { return m_actions->createInvoiceFromTrip(); }); });
     }
+    const bool busy = m_editor->isSaving || m_editor->isInitializing;
+    email->setEnabled(!busy);
     QAction* copy = menu->addAction(strings(kPageCopyInstructions));
+    copy->setEnabled(!busy);
     connect(copy, &QAction::triggered, this, [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); });
-    QAction* send = menu->addAction(strings(kPageSendToDriver));
-    send->setEnabled(!driverAppHint(m_account.read(editorDriverProvider)).has_value());
+    const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
+    QAction* send = menu->addAction(hint ? strings(kPageSendToDriver) + u'\n' + strings(*hint) : strings(kPageSendToDriver));
+    send->setObjectName(u"mobile-work-order-send-to-driver"_qs);
+    send->setEnabled(!hint && !busy);
     connect(send, &QAction::triggered, this, [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); });
     more->setMenu(menu);
     barLayout->addWidget(more);
     layout->addWidget(bar);
 
-    // One segment per step; any step may be opened at any time.
+    // The step header: icon, title and "n of m", then one segment per step; any step may be
+    // opened at any time.
+    auto* header = new QWidget(page);
+    header->setObjectName(u"mobile-work-order-step-header"_qs);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 0, 16, 8);
+    QLabel* stepIcon = iconLabel(step.icon, 22, header);
+    stepIcon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(host).scheme.primary)));
+    headerRow->addWidget(stepIcon);
+    QLabel* headingLabel = heading(strings(step.title), 1, header);
+    headingLabel->setObjectName(u"mobile-work-order-step-heading"_qs);
+    headerRow->addWidget(headingLabel, 1);
+    QLabel* position = plainTextLabel(QString::number(m_step + 1) + strings(kPageOf) + QString::number(count), header);
+    position->setObjectName(u"mobile-work-order-step-position"_qs);
+    headerRow->addWidget(position);
+    layout->addWidget(header);
     auto* segments = new QHBoxLayout();
     segments->setContentsMargins(16, 0, 16, 8);
     segments->setSpacing(4);
-    const QString stepHeading = [&](int index) {
-        return strings(kPageStep) + QString::number(index + 1) + strings(kPageOf) + QString::number(count) + u": "_qs + strings(kSteps[index].title);
-    }(m_step);
     for (int i = 0; i < count; ++i) {
         auto* segment = new QToolButton(page);
         segment->setObjectName(editorStepObjectName(QString::fromLatin1(kSteps[i].key)));
@@ -1114,11 +1132,6 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         segments->addWidget(segment);
     }
     layout->addLayout(segments);
-    QLabel* headingLabel = heading(stepHeading, 1, page);
-    headingLabel->setObjectName(u"mobile-work-order-step-heading"_qs);
-    headingLabel->setContentsMargins(16, 0, 16, 8);
-    layout->addWidget(headingLabel);
-
     auto* scroll = new QScrollArea(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
