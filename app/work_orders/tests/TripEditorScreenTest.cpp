@@ -164,6 +164,15 @@ TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
     EXPECT_EQ(visible<QWidget>(u"work-order-section-basics"_qs), nullptr);
     EXPECT_NE(named(u"work-order-section-customer"_qs)->findChild<QWidget*>(u"work-order-number-field"_qs), nullptr);
     EXPECT_NE(named(u"work-order-documents-after-save"_qs), nullptr) << "documents come after the first save";
+    EXPECT_FALSE(named(u"work-order-send-to-driver"_qs)->isEnabled()) << "no driver with an app account";
+    EXPECT_TRUE(named(u"work-order-generate-pdf"_qs)->isEnabled());
+    page->editor().isSaving = true;
+    page->editor().requestRebuild();
+    ASSERT_TRUE(eventually([&] { return !named(u"work-order-generate-pdf"_qs)->isEnabled(); }))
+        << "no second save while one runs";
+    page->editor().isSaving = false;
+    page->editor().requestRebuild();
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-generate-pdf"_qs)->isEnabled(); }));
     auto* map = named<TileMapWidget>(u"work-order-route-map"_qs);
     ASSERT_NE(map, nullptr);
     EXPECT_GE(map->width(), 280);

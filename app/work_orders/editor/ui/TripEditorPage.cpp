@@ -507,7 +507,8 @@ void TripEditorPage::refresh()
     m_guard->setBusy(busy);
     for (const QPointer<QWidget>& control : std::as_const(m_busyControls)) {
         if (control)
-            control->setEnabled(!m_editor->isSaving && !(control->property("narrowBusy").toBool() && busy));
+            control->setEnabled(!m_editor->isSaving && !(control->property("narrowBusy").toBool() && busy)
+                && !control->property("driverAppBlocked").toBool());
     }
     const AppStrings& strings = AppStrings::of(this);
     const bool overlay = phase == Phase::form && (m_editor->isInitializing || importBusy);
