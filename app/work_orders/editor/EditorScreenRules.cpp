@@ -2,7 +2,6 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/RoutingEnums.h"
-#include "domain/catalogue/TruckVehicleProfile.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/stops/RouteDraftController.h"
 
@@ -200,6 +199,13 @@ void applyVehicleAxleCount(ProviderContainer& container, const Truck& truck, con
 {
     static constexpr AxleCount kByNumber[] = {AxleCount::two, AxleCount::three, AxleCount::four, AxleCount::five};
     EditorVehicleProfileNotifier(container).setVehicleAxles(kByNumber[combinedAxleCount(truck, trailer) - 2]);
+}
+
+bool vehicleProfileChangesRoute(const TruckVehicleProfile& before, const TruckVehicleProfile& after)
+{
+    return before.routingMode != after.routingMode || before.avoidTolls != after.avoidTolls || before.axles != after.axles
+        || before.excludeCountries != after.excludeCountries || before.tunnelRestrictionCode != after.tunnelRestrictionCode
+        || before.lowEmissionZoneApprovals != after.lowEmissionZoneApprovals;
 }
 
 bool isOpenableLink(const QString& link)

@@ -5,6 +5,7 @@
 // shared driver PDFs. The widgets only render what these answer.
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/workers/Worker.h"
 #include "work_orders/records/ActivityFormRow.h"
 #include <QList>
@@ -62,6 +63,12 @@ int axleCountForProfile(const std::optional<QString>& profileKey);
 int combinedAxleCount(const Truck& truck, const std::optional<Truck>& trailer);
 // Writes that count into the editor's vehicle profile.
 void applyVehicleAxleCount(ProviderContainer& container, const Truck& truck, const std::optional<Truck>& trailer);
+
+// --- routing profile ---
+// Whether a change of the truck's routing profile changes the route: the routing mode, tolls
+// avoidance, axles, avoided countries, tunnel code or low-emission-zone approvals (weights,
+// dimensions, emissions, fuel and traffic do not).
+bool vehicleProfileChangesRoute(const TruckVehicleProfile& before, const TruckVehicleProfile& after);
 
 // --- sharing ---
 // Only http and https links are opened.

@@ -10,6 +10,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <limits>
 
 namespace quorvane {
@@ -217,6 +218,31 @@ TEST(EditorScreenRulesTest, ForwarderSwitchMovesTheOrderingPartyAndBack)
     flagSeen = false;
     switchPartyFieldsForForwarderMode(account, true);
     EXPECT_FALSE(flagSeen) << "the same mode again touches nothing";
+}
+
+TEST(EditorScreenRulesTest, OnlyRouteRelevantProfileChangesRecalculate)
+{
+    const TruckVehicleProfile base = TruckVehicleProfile::standard();
+    struct Case {
+        const char* name;
+        std::function<void(TruckVehicleProfile&)> change;
+        bool recalculates;
+    };
+    const Case cases[] = {
+        {"weight", [](TruckVehicleProfile& p) { p.weight += 1000; }, false},
+        {"height", [](TruckVehicleProfile& p) { p.maxHeight += 10; }, false},
+        {"traffic", [](TruckVehicleProfile& p) { p.considerTraffic = !p.considerTraffic; }, false},
+        {"fuel use", [](TruckVehicleProfile& p) { p.fuelConsumption += 1; }, false},
+        {"tolls avoidance", [](TruckVehicleProfile& p) { p.avoidTolls = !p.avoidTolls; }, true},
+        {"axles", [](TruckVehicleProfile& p) { p.axles = p.axles == AxleCount::two ? AxleCount::three : AxleCount::two; }, true},
+        {"avoided country", [](TruckVehicleProfile& p) { p.excludeCountries.append(u"RS"_qs); }, true},
+    };
+    for (const Case& c : cases) {
+        TruckVehicleProfile after = base;
+        c.change(after);
+        EXPECT_EQ(vehicleProfileChangesRoute(base, after), c.recalculates) << c.name;
+    }
+    EXPECT_FALSE(vehicleProfileChangesRoute(base, base));
 }
 
 TEST(EditorScreenRulesTest, OnlyWebLinksOpen)

@@ -298,6 +298,17 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_keep.push_back(m_account.listen(expandedEditorSectionsProvider, [this] { scheduleRefresh(true); }));
     m_keep.push_back(m_account.listen(editorTruckProvider, [this] { scheduleRefresh(); }));
     m_draftListener = m_draft.addListener([this] { updateMap(); });
+    // A routing-profile change that changes the route recalculates it, except while a saved plan
+    // is being restored.
+    m_keep.push_back(m_account.listen(editorVehicleProfileProvider,
+        [this, previous = std::optional<TruckVehicleProfile>(m_account.read(editorVehicleProfileProvider))]() mutable {
+            const TruckVehicleProfile next = m_account.read(editorVehicleProfileProvider);
+            const std::optional<TruckVehicleProfile> before = std::exchange(previous, next);
+            if (!before || m_account.read(routeRecalculationPendingProvider))
+                return;
+            if (vehicleProfileChangesRoute(*before, next))
+                scheduleRouteRecalculation(m_draft);
+        }));
 
     TripEditorHooks hooks;
     hooks.routeDraftRows = [this] { return m_draft.rows(); };
