@@ -140,6 +140,7 @@ protected:
         TripSaveValues v = valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 4321 KT");
         v.trailerPlateNumber = u"CB 0001 EE"_qs;
         v.driverName = u"Stoyan Petrov"_qs;
+        v.stops[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {42.9, 25.4}, {43.21, 27.91}};
         return runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
     }
 
@@ -225,6 +226,8 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     auto* map = named<TileMapWidget>(u"work-order-route-map"_qs);
     ASSERT_NE(map, nullptr);
     EXPECT_EQ(map->markers().size(), 2) << "Sofia and Varna on the map";
+    ASSERT_EQ(map->polylines().size(), 1) << "the saved leg drawn";
+    EXPECT_EQ(map->polylines()[0].points.size(), 3);
     pictures(u"work-order-editor-wide-edit"_qs);
 
     // Per-kilometre price and custom payment days, then Save.

@@ -1232,9 +1232,29 @@ void TripEditorPage::updateMap()
         marker.tooltip = row.address;
         markers.append(marker);
     }
+    // Each calculated leg in its own colour, alternating, so that neighbouring legs stay apart.
+    const QColor legColours[] = {themeOf(m_map).scheme.primary, themeOf(m_map).scheme.tertiary};
+    QList<MapPolyline> legs;
+    QList<webMercator::GeoPoint> all;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows[i].routePointsToNext)
+            continue;
+        MapPolyline leg;
+        leg.id = u"leg-"_qs + QString::number(i);
+        leg.color = legColours[legs.size() % 2];
+        for (const QList<double>& point : *rows[i].routePointsToNext) {
+            if (point.size() == 2)
+                leg.points.append({point[0], point[1]});
+        }
+        all += leg.points;
+        legs.append(leg);
+    }
+    m_map->setPolylines(legs);
     m_map->setMarkers(markers);
-    if (!markers.isEmpty())
-        m_map->fitToMarkers();
+    for (const MapMarker& marker : std::as_const(markers))
+        all.append(marker.position);
+    if (!all.isEmpty())
+        m_map->fitToPoints(all);
     else
         m_map->setCamera({42.7, 25.3}, 6);
 }
