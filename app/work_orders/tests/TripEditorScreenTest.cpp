@@ -201,7 +201,7 @@ TEST_F(TripEditorScreenTest, ForwarderSwitchAddsBasicsAndMovesTheOrderingParty)
     EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Novo Transport OOD"_qs);
     EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-contact-name"_qs)->text(), u"Maria"_qs);
     EXPECT_TRUE(named<QLineEdit>(u"work-order-carrier-field"_qs)->text().isEmpty());
-    EXPECT_NE(named(u"work-order-carrier-cost"_qs), nullptr) << "a forwarded order prices both sides";
+    EXPECT_NE(named(u"work-order-carrier-price"_qs), nullptr) << "a forwarded order prices both sides";
     pictures(u"work-order-editor-wide-forwarder"_qs);
 
     named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
@@ -231,14 +231,14 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     pictures(u"work-order-editor-wide-edit"_qs);
 
     // Per-kilometre price and custom payment days, then Save.
-    auto* pricingType = named<QComboBox>(u"work-order-pricing-type"_qs);
+    auto* pricingType = named<QComboBox>(u"work-order-pricing-method"_qs);
     ASSERT_NE(pricingType, nullptr);
     pricingType->setCurrentIndex(1);
     emit pricingType->activated(1);
-    ASSERT_TRUE(eventually([&] { return named(u"work-order-price-km"_qs) != nullptr; }));
-    type(u"work-order-price-km"_qs, u"420"_qs);
-    type(u"work-order-price-per-km"_qs, u"1,5"_qs);
-    EXPECT_EQ(named<QLabel>(u"work-order-price-total"_qs)->text(), u"Total: 630.00 EUR"_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-pricing-distance"_qs) != nullptr; }));
+    type(u"work-order-pricing-distance"_qs, u"420"_qs);
+    type(u"work-order-kilometer-rate"_qs, u"1,5"_qs);
+    EXPECT_EQ(named<QLabel>(u"work-order-price-total"_qs)->text(), u"Total price (EUR): 630.00 EUR"_qs);
     auto* terms = named<QComboBox>(u"work-order-payment-terms"_qs);
     terms->setCurrentIndex(terms->findData(u"custom"_qs));
     emit terms->activated(terms->currentIndex());
@@ -264,9 +264,9 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     navigations.clear();
     TripEditorPage* again = openPage(QSize(1280, 900), {saved.id, false, false});
     ASSERT_TRUE(waitUntil([&] { return ready(again); }));
-    ASSERT_TRUE(eventually([&] { return named(u"work-order-price-km"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-pricing-distance"_qs) != nullptr; }));
     EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 9000 XX"_qs);
-    EXPECT_EQ(named<QLineEdit>(u"work-order-price-km"_qs)->text(), u"420"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-pricing-distance"_qs)->text(), u"420"_qs);
     EXPECT_EQ(named<QLineEdit>(u"work-order-custom-payment-days"_qs)->text(), u"21"_qs);
 }
 

@@ -113,14 +113,15 @@ constexpr TextPair kPageTrailerPlate{"Trailer plate number", "Регистрац
 constexpr TextPair kPageDriverName{"Driver", "Шофьор"};
 constexpr TextPair kPageDriverPhone{"Driver phone", "Телефон на шофьора"};
 constexpr TextPair kPageFixedPrice{"Fixed price", "Фиксирана цена"};
-constexpr TextPair kPagePerKilometer{"Price per kilometre", "Цена на километър"};
-constexpr TextPair kPagePrice{"Price", "Цена"};
-constexpr TextPair kPageKilometers{"Kilometres", "Километри"};
-constexpr TextPair kPageRatePerKm{"Rate per km", "Цена за км"};
-constexpr TextPair kPageSupplierPrice{"Supplier price", "Цена от доставчика"};
-constexpr TextPair kPageCarrierCost{"Carrier cost", "Цена за превозвача"};
-constexpr TextPair kPageTotal{"Total: ", "Общо: "};
-constexpr TextPair kPageProfit{"Profit: ", "Печалба: "};
+constexpr TextPair kPagePerKilometer{"Per kilometre", "На километър"};
+constexpr TextPair kPagePricingType{"Pricing Type", "Тип ценообразуване"};
+constexpr TextPair kPageTotalPrice{"Total price (", "Обща цена ("};
+constexpr TextPair kPageRate{"Rate (", "Тарифа ("};
+constexpr TextPair kPagePerKm{"/km)", "/км)"};
+constexpr TextPair kPageKilometers{"Kilometers", "Километри"};
+constexpr TextPair kPageSupplierPrice{"Supplier price (", "Цена на доставчика ("};
+constexpr TextPair kPageCarrierCost{"Carrier cost (", "Разход на превозвача ("};
+constexpr TextPair kPageProfit{"Profit:", "Печалба:"};
 constexpr TextPair kPagePaymentTerms{"Payment terms", "Условия за плащане"};
 constexpr TextPair kPageDays{" days", " дни"};
 constexpr TextPair kPageCustomDays{"Custom", "Друг срок"};
@@ -812,26 +813,27 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     auto* total = plainTextLabel(QString(), body);
-    total->setObjectName(u"work-order-price-total"_qs);
+    total->setObjectName(forwarder ? u"work-order-profit-summary"_qs : u"work-order-price-total"_qs);
     QPointer<QLabel> totalGuard(total);
     auto showTotal = [this, totalGuard, language, forwarder] {
         if (!totalGuard)
             return;
         const PricingConfiguration p = m_account.read(editorPricingProvider);
         const QString amount = QString::number(forwarder ? p.profit : pricingEffectiveTotal(p), 'f', 2) + u' ' + p.currency;
-        totalGuard->setText((forwarder ? kPageProfit : kPageTotal).pick(language) + amount);
+        totalGuard->setText(forwarder ? kPageProfit.pick(language) + u' ' + amount
+                                      : kPageTotalPrice.pick(language) + p.currency + u"): "_qs + amount);
     };
     EditorPricingNotifier notifier(m_account);
     if (forwarder) {
         auto* row = new QHBoxLayout();
-        row->addWidget(labelled(strings(kPageSupplierPrice), numberField(u"work-order-supplier-price"_qs, QString(), pricing.supplierPrice, body,
+        row->addWidget(labelled(strings(kPageSupplierPrice) + pricing.currency + u')', numberField(u"work-order-supplier-price"_qs, QString(), pricing.supplierPrice, body,
             [this](double v) { EditorPricingNotifier(m_account).setPricingSupplierPrice(v); }), body));
-        row->addWidget(labelled(strings(kPageCarrierCost), numberField(u"work-order-carrier-cost"_qs, QString(), pricing.clientPrice, body,
+        row->addWidget(labelled(strings(kPageCarrierCost) + pricing.currency + u')', numberField(u"work-order-carrier-price"_qs, QString(), pricing.clientPrice, body,
             [this](double v) { EditorPricingNotifier(m_account).setPricingClientPrice(v); }), body));
         layout->addLayout(row);
     } else {
         auto* type = new QComboBox(body);
-        type->setObjectName(u"work-order-pricing-type"_qs);
+        type->setObjectName(u"work-order-pricing-method"_qs);
         type->addItem(strings(kPageFixedPrice), QVariant::fromValue(static_cast<int>(PricingType::rateBased)));
         type->addItem(strings(kPagePerKilometer), QVariant::fromValue(static_cast<int>(PricingType::kilometerBased)));
         type->setCurrentIndex(pricing.pricingType == PricingType::kilometerBased ? 1 : 0);
@@ -839,16 +841,16 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
             EditorPricingNotifier(m_account).setPricingType(index == 1 ? PricingType::kilometerBased : PricingType::rateBased);
             scheduleRefresh(true);
         });
-        layout->addWidget(type);
+        layout->addWidget(labelled(strings(kPagePricingType), type, body));
         if (pricing.pricingType == PricingType::kilometerBased) {
             auto* row = new QHBoxLayout();
-            row->addWidget(labelled(strings(kPageKilometers), numberField(u"work-order-price-km"_qs, QString(), pricing.totalKilometers, body,
+            row->addWidget(labelled(strings(kPageKilometers), numberField(u"work-order-pricing-distance"_qs, QString(), pricing.totalKilometers, body,
                 [this](double v) { EditorPricingNotifier(m_account).setPricingTotalKilometers(v); }), body));
-            row->addWidget(labelled(strings(kPageRatePerKm), numberField(u"work-order-price-per-km"_qs, QString(), pricing.pricePerKilometer,
+            row->addWidget(labelled(strings(kPageRate) + pricing.currency + strings(kPagePerKm), numberField(u"work-order-kilometer-rate"_qs, QString(), pricing.pricePerKilometer,
                 body, [this](double v) { EditorPricingNotifier(m_account).setPricingPricePerKilometer(v); }), body));
             layout->addLayout(row);
         } else {
-            layout->addWidget(labelled(strings(kPagePrice), numberField(u"work-order-price"_qs, QString(), pricing.ratePrice, body,
+            layout->addWidget(labelled(strings(kPageTotalPrice) + pricing.currency + u')', numberField(u"work-order-fixed-price"_qs, QString(), pricing.ratePrice, body,
                 [this](double v) { EditorPricingNotifier(m_account).setPricingRatePrice(v); }), body));
         }
     }
