@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "people/api/PeopleExtensions.h"
+#include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/ui/DispatchBoardBody.h"
@@ -16,6 +17,17 @@ void registerWorkOrdersModule(AppModules& modules)
     modules.addPage(QStringLiteral("/transport/dispatch"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new DispatchPage(context) : nullptr;
     }, AppModules::PageFrame::navigation);
+    // The work-order editor: a new work order, one prepared from a document, a saved one.
+    modules.addPage(QStringLiteral("/transport/work-orders/add-trip"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        return context.account ? new TripEditorPage(context, {std::nullopt, state.extra.has_value(), state.extra.has_value()}) : nullptr;
+    });
+    modules.addPage(QStringLiteral("/transport/work-orders/import-trip"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        return context.account ? new TripEditorPage(context, {std::nullopt, true, state.extra.has_value()}) : nullptr;
+    });
+    modules.addPage(QStringLiteral("/transport/work-orders/edit-trip/:id"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        const QString id = state.pathParameter(QStringLiteral("id"));
+        return context.account && !id.isEmpty() ? new TripEditorPage(context, {id, false, false}) : nullptr;
+    });
     // The partners' libraries sit below this area's, so the work orders reach them from here.
     modules.overrideApp(overrideLoadingVisitTrips());
     modules.overrideApp(overrideCustomerTripsService());

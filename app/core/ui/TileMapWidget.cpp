@@ -228,6 +228,7 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(rect(), kEmptyTileColor);
     paintTiles(painter);
+    paintPolylines(painter);
     const MapMarker* selected = nullptr;
     for (const MapMarker& marker : std::as_const(m_markers)) {
         if (marker.id == m_selectedId && !m_selectedId.isEmpty())
@@ -238,6 +239,28 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     if (selected)
         paintMarker(painter, *selected, true);
     paintAttribution(painter);
+}
+
+void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
+{
+    m_polylines = std::move(polylines);
+    update();
+}
+
+void TileMapWidget::paintPolylines(QPainter& painter) const
+{
+    for (const MapPolyline& line : m_polylines) {
+        if (line.points.size() < 2)
+            continue;
+        QPolygonF polygon;
+        polygon.reserve(line.points.size());
+        for (const webMercator::GeoPoint& point : line.points)
+            polygon.append(toScreen(point));
+        const QColor color = line.color.isValid() ? line.color : themeOf(this).scheme.primary;
+        painter.setPen(QPen(color, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPolyline(polygon);
+    }
 }
 
 void TileMapWidget::paintTiles(QPainter& painter)

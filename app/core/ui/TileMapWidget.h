@@ -41,6 +41,15 @@ struct MapMarker {
     int glyphSize = 24;
 };
 
+// A line over the map (a route leg): its points in order, drawn under the markers.
+struct MapPolyline {
+    QString id;
+    QList<webMercator::GeoPoint> points;
+    // Invalid: the theme's primary colour.
+    QColor color;
+    double width = 4;
+};
+
 // The one map of the application: raster tiles in Web Mercator from the shared MapTileSource,
 // panned by dragging, zoomed by the wheel (around the pointer), a double click, the keyboard
 // (+, -, arrows) or its two zoom buttons; markers with labels, tooltips and one selection; fitting
@@ -69,6 +78,10 @@ public:
     // not move.
     void setMarkers(QList<MapMarker> markers);
     const QList<MapMarker>& markers() const { return m_markers; }
+    // Replaces the lines; the camera does not move.
+    void setPolylines(QList<MapPolyline> polylines);
+    const QList<MapPolyline>& polylines() const { return m_polylines; }
+
     // Empty clears the selection; an unknown id is ignored.
     void setSelectedMarkerId(const QString& id);
     QString selectedMarkerId() const { return m_selectedId; }
@@ -121,6 +134,7 @@ private:
     void onTileReady(const MapTileKey& key);
     void paintTiles(QPainter& painter);
     void paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const;
+    void paintPolylines(QPainter& painter) const;
     void paintAttribution(QPainter& painter) const;
     void panBy(QPointF delta);
     void applyFit(const PendingFit& fit);
@@ -134,6 +148,7 @@ private:
     double m_minZoom = kDefaultMinZoom;
     double m_maxZoom = kDefaultMaxZoom;
     QList<MapMarker> m_markers;
+    QList<MapPolyline> m_polylines;
     QString m_selectedId;
     QString m_attribution;
     std::optional<PendingFit> m_pendingFit;

@@ -58,9 +58,9 @@ void WorkOrderListPagesTest::TearDown()
     client->abortInFlight();
 }
 
-void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides)
+void WorkOrderListPagesTest::openAccount(std::vector<ProviderOverride> overrides, std::vector<ProviderOverride> appOverrides)
 {
-    std::vector<ProviderOverride> list;
+    std::vector<ProviderOverride> list = std::move(appOverrides);
     list.push_back(overrideBackendClient(*client));
     list.push_back(encryption.override());
     list.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));

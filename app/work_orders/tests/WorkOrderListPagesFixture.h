@@ -65,7 +65,7 @@ protected:
     }
 
     // The account's container over the signed-in client, as the application builds it.
-    void openAccount(std::vector<ProviderOverride> overrides = {});
+    void openAccount(std::vector<ProviderOverride> overrides = {}, std::vector<ProviderOverride> appOverrides = {});
 
     static WorkOrderListQuery query(TripSortOption sort, int offset = 0, int limit = 50)
     {

@@ -1,0 +1,1264 @@
+#include "work_orders/editor/ui/TripEditorPage.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/TileMapWidget.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "core/util/NumberText.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "core/auth/AccountProviders.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/editor/EditorSmallRules.h"
+#include "work_orders/editor/ForwarderSwitch.h"
+#include "work_orders/editor/TripEditorActions.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/TripEditorStart.h"
+#include "work_orders/editor/WorkOrderNumberEntry.h"
+#include "work_orders/editor/WorkOrderSaveServices.h"
+#include "work_orders/pdf/WorkOrderDocumentHooks.h"
+#include "work_orders/pdf/WorkOrderSaveWithPdf.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/ui/ArrivalNotificationsPanel.h"
+#include "work_orders/ui/DriverInstructionsSheet.h"
+#include "work_orders/ui/GoodsViews.h"
+#include "work_orders/ui/TripStopsSection.h"
+#include "work_orders/ui/UnassignedGoodsDialog.h"
+#include "work_orders/ui/WorkOrderNumberField.h"
+#include "work_orders/ui/WorkOrderPdfScreenHooks.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace quorvane {
+
+namespace {
+
+// Glyphs of the Material Icons font that the shared table does not name.
+constexpr char16_t kIconInventory = 0xe179;
+constexpr char16_t kIconRoute = 0xeacd;
+constexpr char16_t kIconNotificationsActive = 0xe7f7;
+constexpr char16_t kIconExpandLess = 0xe5ce;
+constexpr char16_t kIconExpandMore = 0xe5cf;
+constexpr char16_t kIconEmail = 0xe0be;
+constexpr char16_t kIconMoreVert = 0xe5d4;
+
+constexpr TextPair kPageAddWorkOrder{"Add Work Order", "Добави заявка"};
+constexpr TextPair kPageEditWorkOrder{"Edit Work Order", "Редактирай заявка"};
+constexpr TextPair kPageNewWorkOrder{"New work order", "Нова заявка"};
+constexpr TextPair kPageLoadingWorkOrder{"Loading work order…", "Зареждане на заявката…"};
+constexpr TextPair kPagePreparingForm{"Preparing the form before editing is enabled.",
+    "Подготовка на формуляра преди разрешаване на редактирането."};
+constexpr TextPair kPageRetry{"Retry", "Опитай отново"};
+constexpr TextPair kPageBack{"Back", "Назад"};
+constexpr TextPair kPageCancel{"Cancel", "Отказ"};
+constexpr TextPair kPageContinue{"Continue", "Продължи"};
+constexpr TextPair kPageCreateTrip{"Create Trip", "Създай заявка"};
+constexpr TextPair kPageSaveChanges{"Save Changes", "Запази промените"};
+constexpr TextPair kPageSave{"Save", "Запази"};
+constexpr TextPair kPageGeneratePdf{"Generate PDF", "Генерирай PDF"};
+constexpr TextPair kPageGenerateInvoice{"Generate Invoice", "Генерирай фактура"};
+constexpr TextPair kPageCopyInstructions{"Copy instructions to driver", "Копирай инструкции за шофьора"};
+constexpr TextPair kPageSendToDriver{"Send to Driver", "Изпрати на шофьора"};
+constexpr TextPair kPageEmailWorkOrder{"Email Work Order", "Изпрати поръчка по имейл"};
+constexpr TextPair kPageMore{"More", "Още"};
+constexpr TextPair kPageForwarder{"Forwarder", "Спедитор"};
+constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
+constexpr TextPair kPageStep{"Step ", "Стъпка "};
+constexpr TextPair kPageOf{" of ", " от "};
+constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер на поръчката на доставчика"};
+constexpr TextPair kPageSupplier{"Supplier", "Доставчик"};
+constexpr TextPair kPageCarrier{"Carrier", "Превозвач"};
+constexpr TextPair kPageSupplierSubtitle{"Company that gives you the transport order.",
+    "Компанията, която ви дава транспортната поръчка."};
+constexpr TextPair kPageCarrierSubtitle{"Party receiving the final work order from you.",
+    "Страната, която получава от вас крайната заявка."};
+constexpr TextPair kPageContactName{"Contact person", "Лице за контакт"};
+constexpr TextPair kPageContactPhone{"Phone", "Телефон"};
+constexpr TextPair kPageContactEmail{"E-mail", "Имейл"};
+constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
+constexpr TextPair kPageTrailerPlate{"Trailer plate number", "Регистрационен номер на ремаркето"};
+constexpr TextPair kPageDriverName{"Driver", "Шофьор"};
+constexpr TextPair kPageDriverPhone{"Driver phone", "Телефон на шофьора"};
+constexpr TextPair kPageFixedPrice{"Fixed price", "Фиксирана цена"};
+constexpr TextPair kPagePerKilometer{"Per kilometre", "На километър"};
+constexpr TextPair kPagePricingType{"Pricing Type", "Тип ценообразуване"};
+constexpr TextPair kPageTotalPrice{"Total price (", "Обща цена ("};
+constexpr TextPair kPageRate{"Rate (", "Тарифа ("};
+constexpr TextPair kPagePerKm{"/km)", "/км)"};
+constexpr TextPair kPageKilometers{"Kilometers", "Километри"};
+constexpr TextPair kPageSupplierPrice{"Supplier price (", "Цена на доставчика ("};
+constexpr TextPair kPageCarrierCost{"Carrier cost (", "Разход на превозвача ("};
+constexpr TextPair kPageProfit{"Profit:", "Печалба:"};
+constexpr TextPair kPagePaymentTerms{"Payment terms", "Условия за плащане"};
+constexpr TextPair kPageDays{" days", " дни"};
+constexpr TextPair kPageCustomDays{"Custom", "Друг срок"};
+constexpr TextPair kPageCustomDaysHint{"Number of days", "Брой дни"};
+constexpr TextPair kPageDocumentsTitle{"Generated PDF & attachments", "Генериран PDF и прикачени файлове"};
+constexpr TextPair kPageDocumentsAfterSave{"Documents become available after the work order is saved.",
+    "Документите стават достъпни след запазване на заявката."};
+constexpr TextPair kPageOptional{"Optional", "Незадължително"};
+
+struct SectionText {
+    const char* key;
+    TextPair title;
+    TextPair subtitle;
+    char16_t icon;
+};
+
+const SectionText kSections[] = {
+    {"basics", {"General Info", "Обща информация"}, {"Work order number and basic details", "Номер на заявка и основни детайли"},
+        materialIcon::infoOutline},
+    {"vehicle", {"Vehicle Information", "Информация за превозното средство"},
+        {"Select truck, trailer, and driver", "Изберете камион, ремарке и шофьор"}, materialIcon::localShipping},
+    {"goods", {"Goods & Cargo", "Стоки и товар"},
+        {"Add cargo details and assign to activities", "Добавете детайли за товара и ги разпределете към дейностите"},
+        kIconInventory},
+    {"route", {"Route & Activities", "Маршрут и дейности"},
+        {"Define loading, unloading, and waypoints", "Определете товарене, разтоварване и междинни точки"}, kIconRoute},
+    {"pricing", {"Pricing & Payment", "Ценообразуване и плащане"},
+        {"Configure pricing and payment terms", "Конфигурирайте цените и условията за плащане"}, materialIcon::payments},
+    {"arrival-notifications", {"Arrival Notifications", "Известия при пристигане"},
+        {"Configure GPS arrival geofence notifications", "Конфигурирайте GPS известията при пристигане в геозона"},
+        kIconNotificationsActive},
+};
+
+const SectionText kCustomerOwn{"customer", {"General Info", "Обща информация"},
+    {"Select the supplier company", "Изберете фирмата доставчик"}, materialIcon::infoOutline};
+const SectionText kCustomerForwarded{"customer", {"Carrier Selection", "Избор на превозвач"},
+    {"Select the supplier and carrier companies", "Изберете компаниите доставчик и превозвач"}, materialIcon::business};
+
+const SectionText kSteps[] = {
+    {"basics", {"Basics", "Основни данни"}, {}, materialIcon::description},
+    {"customer", {"Customer", "Клиент"}, {}, materialIcon::business},
+    {"vehicle", {"Vehicle", "Превозно средство"}, {}, materialIcon::localShipping},
+    {"route", {"Route & Activities", "Маршрут и дейности"}, {}, kIconRoute},
+    {"pricing", {"Pricing", "Ценообразуване"}, {}, materialIcon::payments},
+};
+
+const SectionText& sectionText(const QString& key, bool forwarder)
+{
+    if (key == u"customer")
+        return forwarder ? kCustomerForwarded : kCustomerOwn;
+    for (const SectionText& s : kSections) {
+        if (key == QLatin1String(s.key))
+            return s;
+    }
+    return kSections[0];
+}
+
+QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
+{
+    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    QFont font = materialIconFont(size);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* heading(const QString& text, int pointDelta, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSize(font.pointSize() + pointDelta);
+    label->setFont(font);
+    label->setWordWrap(true);
+    return label;
+}
+
+// A line edit that shows and edits one optional text of the form; plain text only.
+QLineEdit* boundText(ProviderContainer& account, const EditorValueProvider<std::optional<QString>>& provider,
+    const QString& objectName, const QString& placeholder, QWidget* parent,
+    std::vector<std::unique_ptr<ProviderSubscription>>& keep)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    edit->setStyleSheet(editorInputDecoration(parent));
+    edit->setText(account.read(provider).value_or(QString()));
+    QPointer<QLineEdit> guard(edit);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [&account, &provider](const QString& text) {
+        account.set(provider, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+    });
+    keep.push_back(account.listen(provider, [guard, &account, &provider] {
+        if (!guard)
+            return;
+        const QString text = account.read(provider).value_or(QString());
+        if (guard->text() != text)
+            guard->setText(text);
+    }));
+    return edit;
+}
+
+QLineEdit* numberField(const QString& objectName, const QString& placeholder, double value, QWidget* parent,
+    std::function<void(double)> onChanged)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setPlaceholderText(placeholder);
+    edit->setStyleSheet(editorInputDecoration(parent));
+    if (value != 0)
+        edit->setText(QString::number(value, 'f', value == std::floor(value) ? 0 : 2));
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [onChanged = std::move(onChanged)](const QString& text) {
+        onChanged(parseDecimalText(text).value_or(0.0));
+    });
+    return edit;
+}
+
+QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    QLabel* caption = plainTextLabel(label, box);
+    caption->setFont(labelFont(parent));
+    layout->addWidget(caption);
+    field->setParent(box);
+    layout->addWidget(field);
+    return box;
+}
+
+} // namespace
+
+QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
+    DriverShareRequest request)
+{
+    if (!chooser || !context)
+        co_return DriverShareResult::unavailable;
+    const std::optional<QString> folder = chooser(context);
+    if (!folder || folder->isEmpty())
+        co_return DriverShareResult::dismissed;
+    const QDir dir(*folder);
+    if (!dir.exists())
+        co_return DriverShareResult::unavailable;
+    const QList<QPair<QString, QByteArray>> files{{request.pdfs.bulgarianFileName, request.pdfs.bulgarian},
+        {request.pdfs.englishFileName, request.pdfs.english}};
+    for (const auto& [name, bytes] : files) {
+        // The names come sanitised; a name that still carries a folder part is refused.
+        if (name.isEmpty() || QFileInfo(name).fileName() != name || name.startsWith(u'.'))
+            co_return DriverShareResult::unavailable;
+        QSaveFile file(dir.filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+            co_return DriverShareResult::unavailable;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(dir.absolutePath()));
+    co_return DriverShareResult::shared;
+}
+
+TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams params, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_params(std::move(params)),
+      m_account(*context.account),
+      m_keep(),
+      m_draft((m_keep.push_back(m_account.listen(routeDraftProvider)), m_account.read(routeDraftProvider)))
+{
+    setObjectName(u"work-order-editor"_qs);
+    setAutoFillBackground(true);
+    m_chooseFolder = [](QWidget* context) -> std::optional<QString> {
+        const QString folder = QFileDialog::getExistingDirectory(context);
+        return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
+    };
+
+    // The editor's form lives while this page listens to it.
+    m_keep.push_back(m_account.listen(editorIsForwarderProvider, [this] { scheduleRefresh(); }));
+    m_keep.push_back(m_account.listen(editorImportBusyProvider, [this] { scheduleRefresh(); }));
+    m_keep.push_back(m_account.listen(expandedEditorSectionsProvider, [this] { scheduleRefresh(true); }));
+    m_keep.push_back(m_account.listen(editorTruckProvider, [this] { scheduleRefresh(); }));
+    m_draftListener = m_draft.addListener([this] { updateMap(); });
+    // A routing-profile change that changes the route recalculates it, except while a saved plan
+    // is being restored.
+    m_keep.push_back(m_account.listen(editorVehicleProfileProvider,
+        [this, previous = std::optional<TruckVehicleProfile>(m_account.read(editorVehicleProfileProvider))]() mutable {
+            const TruckVehicleProfile next = m_account.read(editorVehicleProfileProvider);
+            const std::optional<TruckVehicleProfile> before = std::exchange(previous, next);
+            if (!before || m_account.read(routeRecalculationPendingProvider))
+                return;
+            if (vehicleProfileChangesRoute(*before, next))
+                scheduleRouteRecalculation(m_draft);
+        }));
+
+    TripEditorHooks hooks;
+    hooks.routeDraftRows = [this] { return m_draft.rows(); };
+    hooks.resetRouteDraft = [this] { m_draft.reset(); };
+    hooks.resetVehicleProfile = [this] { EditorVehicleProfileNotifier(m_account).resetVehicleProfile(); };
+    hooks.profileDefaultCurrency = [this] { return profileDefaultCurrency(m_account); };
+    hooks.requestRebuild = [this] { scheduleRefresh(); };
+    m_editor = std::make_unique<TripEditorState>(m_account, m_params.tripId, std::move(hooks));
+    if (m_params.tripId)
+        m_editor->tripId = m_params.tripId;
+
+    const Language language = AppStrings::of(parent ? parent : this).language();
+    TripEditorStartHooks startHooks;
+    startHooks.lookups = customerRecordLookups(m_account.read(customersRepositoryProvider));
+    startHooks.showError = [this](const QString& text) { showErrorSnackMessage(this, text); };
+    m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
+        std::move(startHooks));
+
+    TripEditorActionHooks actionHooks;
+    actionHooks.routeRows = [this] { return m_draft.rows(); };
+    actionHooks.showMessage = [this](const QString& text, bool error) {
+        if (error)
+            showErrorSnackMessage(this, text);
+        else
+            showSnackMessage(this, text);
+    };
+    actionHooks.leaveEditor = [this] { goBack(); };
+    actionHooks.confirmGoodsAssignment = goodsAssignmentQuestion(this, language);
+    actionHooks.uploadWorkOrderPdf = workOrderPdfUpload(m_account);
+    actionHooks.runDriverInstructions = driverInstructionsRunner(this, m_account, language,
+        [this](DriverShareRequest request) { return shareDriverPdfsToFolder(this, m_chooseFolder, std::move(request)); });
+    actionHooks.replaceInLoadedLists = [this](const Trip& trip) { putSavedTripInLoadedLists(m_account, trip); };
+    if (m_context.opener) {
+        SaveWithPdfHooks pdfHooks = workOrderPdfScreenHooks(this, m_account, *m_context.opener, language);
+        actionHooks.saveWorkOrderWithPdf = [pdfHooks](TripEditorActions& actions) -> QCoro::Task<void> {
+            co_await saveWorkOrderWithPdf(actions.context(), pdfHooks);
+        };
+    }
+    const QString userId = m_account.read(signedInUserIdProvider).value_or(QString());
+    Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
+    m_actions = std::make_unique<TripEditorActions>(
+        TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock, userId, language, std::move(actionHooks)});
+
+    m_numberEntry = new WorkOrderNumberEntry(m_params.tripId.has_value(), this);
+    connect(m_numberEntry, &WorkOrderNumberEntry::textChanged, this, [this](const QString& text) {
+        m_editor->tripNumberText = text;
+    });
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(u"work-order-editor-content"_qs);
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
+
+    UnsavedChangesGuard::Callbacks callbacks;
+    callbacks.hasUnsavedChanges = [this] { return m_editor->hasUnsavedChanges(); };
+    callbacks.onSave = [this] { return saveBeforeLeave(); };
+    callbacks.onLeave = [this]() -> QCoro::Task<> {
+        goBack();
+        co_return;
+    };
+    m_guard = new UnsavedChangesGuard(m_content, std::move(callbacks), nullptr, m_context.router, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_guard);
+
+    m_overlay = new BusyOverlay(QString(), QString(), this);
+    m_overlay->setObjectName(u"work-order-editor-loading-overlay"_qs);
+    m_overlay->hide();
+
+    refresh();
+    start();
+}
+
+TripEditorPage::~TripEditorPage()
+{
+    m_editor->unmount();
+    m_draft.removeListener(m_draftListener);
+    // The widgets that read the form go before the form's state.
+    delete m_guard;
+    m_guard = nullptr;
+}
+
+void TripEditorPage::start()
+{
+    const QPointer<TripEditorPage> self(this);
+    startOwnedTask(this, u"openWorkOrderEditor"_qs, [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        if (self->m_params.tripId)
+            co_await self->m_start->startEditing(*self->m_params.tripId);
+        else
+            co_await self->m_start->startAdding();
+        if (self) {
+            self->syncNumberEntry();
+            self->scheduleRefresh(true);
+        }
+    });
+}
+
+void TripEditorPage::retryLoad()
+{
+    if (!m_params.tripId)
+        return;
+    const QPointer<TripEditorPage> self(this);
+    startOwnedTask(this, u"retryWorkOrderLoad"_qs, [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto retrying = self->m_start->retry();
+        self->scheduleRefresh();
+        co_await std::move(retrying);
+        if (self) {
+            self->syncNumberEntry();
+            self->scheduleRefresh(true);
+        }
+    });
+}
+
+void TripEditorPage::syncNumberEntry()
+{
+    if (m_numberEntry->text() != m_editor->tripNumberText)
+        m_numberEntry->setText(m_editor->tripNumberText);
+}
+
+bool TripEditorPage::hasWorkOrderId() const
+{
+    return m_editor->tripId.has_value() || m_params.tripId.has_value();
+}
+
+void TripEditorPage::requestLeave()
+{
+    if (!m_guard)
+        return;
+    startOwnedTask(m_guard, u"leaveWorkOrderEditor"_qs, [guard = QPointer<UnsavedChangesGuard>(m_guard)]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->handleBack();
+    });
+}
+
+void TripEditorPage::goBack()
+{
+    if (m_editor->isLeaving && !m_editor->mounted())
+        return;
+    m_editor->unmount();
+    if (m_context.router && m_context.router->canPop())
+        m_context.router->pop();
+    else if (m_context.navigate)
+        m_context.navigate(u"/transport/work-orders"_qs, false);
+}
+
+QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
+{
+    const QPointer<TripEditorPage> self(this);
+    m_editor->saveSucceeded = false;
+    auto saving = m_actions->save();
+    co_await std::move(saving);
+    if (!self)
+        co_return true;
+    // The save leaves the editor itself when it went through.
+    co_return self->m_editor->isLeaving || !self->m_editor->mounted();
+}
+
+void TripEditorPage::runAction(const char* name, std::function<QCoro::Task<void>()> action)
+{
+    const QPointer<TripEditorPage> self(this);
+    startOwnedTask(this, QString::fromLatin1(name), [self, action = std::move(action)]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        auto running = action();
+        self->scheduleRefresh();
+        co_await std::move(running);
+        if (self)
+            self->scheduleRefresh();
+    });
+}
+
+void TripEditorPage::scheduleRefresh(bool rebuildForm)
+{
+    m_rebuildPending |= rebuildForm;
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QTimer::singleShot(0, this, [this] { refresh(); });
+}
+
+void TripEditorPage::refresh()
+{
+    m_refreshPending = false;
+    Phase phase = Phase::form;
+    if (m_editor->loadFailureText)
+        phase = Phase::failed;
+    else if (m_editor->isInitializing && m_params.tripId)
+        phase = Phase::loading;
+
+    const bool forwarder = m_account.read(editorIsForwarderProvider);
+    const QStringList keys = editorSectionKeys(forwarder, m_params.importMode, m_params.hasImportPayload)
+        + QStringList{m_account.read(editorTruckProvider) ? u"truck"_qs : QString()};
+    if (phase != m_phase || (phase == Phase::form && (keys != m_formKeys || m_rebuildPending))) {
+        m_phase = phase;
+        m_formKeys = keys;
+        m_rebuildPending = false;
+        rebuildForm();
+    }
+
+    const bool importBusy = m_account.read(editorImportBusyProvider);
+    const bool busy = m_editor->isSaving || importBusy || m_editor->isInitializing;
+    m_guard->setBusy(busy);
+    for (const QPointer<QWidget>& control : std::as_const(m_busyControls)) {
+        if (control)
+            control->setEnabled(!m_editor->isSaving && !(control->property("narrowBusy").toBool() && busy)
+                && !control->property("driverAppBlocked").toBool());
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const bool overlay = phase == Phase::form && (m_editor->isInitializing || importBusy);
+    const QString title = m_editor->loadingStageTitle.isEmpty() ? strings(kPageLoadingWorkOrder) : m_editor->loadingStageTitle;
+    const QString detail = m_editor->loadingStageDetail.value_or(strings(kPagePreparingForm));
+    if (m_overlay->title() != title || m_overlay->subtitle() != detail)
+        m_overlay->setTexts(title, detail);
+    m_overlay->setVisible(overlay);
+    if (overlay) {
+        placeOverlay();
+        m_overlay->raise();
+    }
+    updateMap();
+}
+
+void TripEditorPage::placeOverlay()
+{
+    m_overlay->setGeometry(rect());
+}
+
+void TripEditorPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_overlay->isVisible())
+        placeOverlay();
+}
+
+void TripEditorPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The parts read theme and language where they are made: a new window, theme or language
+    // builds the form again (its values live in the form providers).
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange
+        || event->type() == QEvent::ParentChange)
+        scheduleRefresh(true);
+}
+
+void TripEditorPage::rebuildForm()
+{
+    m_busyControls.clear();
+    m_switcher = nullptr;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    switch (m_phase) {
+    case Phase::failed:
+        m_body = buildErrorView();
+        break;
+    case Phase::loading:
+        m_body = buildLoadingView();
+        break;
+    default:
+        m_body = buildForm();
+        break;
+    }
+    m_contentLayout->addWidget(m_body);
+}
+
+QWidget* TripEditorPage::buildAppBar(const QString& title, std::function<void()> onBack, QWidget* parent)
+{
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(u"work-order-editor-app-bar"_qs);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 8, 16, 8);
+    auto* back = new AppBackButton(std::move(onBack), bar);
+    back->setObjectName(u"work-order-editor-back"_qs);
+    layout->addWidget(back);
+    QLabel* label = heading(title, 4, bar);
+    label->setObjectName(u"work-order-editor-title"_qs);
+    layout->addWidget(label, 1);
+    return bar;
+}
+
+QWidget* TripEditorPage::buildErrorView()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* page = new QWidget(m_content);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildAppBar(strings(m_params.tripId ? kPageEditWorkOrder : kPageAddWorkOrder), [this] { goBack(); }, page));
+    auto* box = new QWidget(page);
+    box->setObjectName(u"work-order-load-error"_qs);
+    box->setMaximumWidth(440);
+    auto* boxLayout = new QVBoxLayout(box);
+    QLabel* icon = iconLabel(materialIcon::cloudOff, 48, box);
+    QPalette palette = icon->palette();
+    palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
+    icon->setPalette(palette);
+    boxLayout->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* title = heading(strings(kWorkOrderCouldNotBeLoaded), 3, box);
+    title->setAlignment(Qt::AlignHCenter);
+    boxLayout->addWidget(title);
+    QLabel* text = plainTextLabel(m_editor->loadFailureText.value_or(QString()), box);
+    text->setObjectName(u"work-order-load-error-text"_qs);
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    boxLayout->addWidget(text);
+    auto* row = new QHBoxLayout();
+    QPushButton* retry = variantButton(u"work-order-load-retry"_qs, strings(kPageRetry), "filled", box);
+    QPushButton* back = variantButton(u"work-order-load-back"_qs, strings(kPageBack), "outlined", box);
+    connect(retry, &QPushButton::clicked, this, [this] { retryLoad(); });
+    connect(back, &QPushButton::clicked, this, [this] { goBack(); });
+    row->addStretch(1);
+    row->addWidget(retry);
+    row->addWidget(back);
+    row->addStretch(1);
+    boxLayout->addLayout(row);
+    layout->addStretch(1);
+    layout->addWidget(box, 0, Qt::AlignHCenter);
+    layout->addStretch(2);
+    return page;
+}
+
+QWidget* TripEditorPage::buildLoadingView()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* page = new QWidget(m_content);
+    page->setObjectName(u"work-order-editor-loading"_qs);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(buildAppBar(strings(kPageEditWorkOrder), [this] { requestLeave(); }, page));
+    layout->addStretch(1);
+    layout->addWidget(busyBar(u"work-order-editor-spinner"_qs, page), 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* TripEditorPage::buildForm()
+{
+    auto* host = new QWidget(m_content);
+    host->setObjectName(u"work-order-editor-form"_qs);
+    host->setMinimumSize(1, 1);
+    CompactWideSwitcher::Forms forms;
+    // Built inside the host, so that each part reads the window's theme and language as it is made.
+    forms.makeWide = [this, host] { return buildWide(host); };
+    forms.makeCompact = [this, host] { return buildCompact(host); };
+    forms.wide = CompactWideSwitcher::WideForm::madeAnew;
+    m_switcher = new CompactWideSwitcher(host, std::move(forms));
+    return host;
+}
+
+QWidget* TripEditorPage::forwarderSwitch(QWidget* parent)
+{
+    auto* chip = new QCheckBox(AppStrings::of(this)(kPageForwarder), parent);
+    chip->setObjectName(u"work-order-forwarder-mode-toggle"_qs);
+    chip->setChecked(m_account.read(editorIsForwarderProvider));
+    connect(chip, &QCheckBox::toggled, this, [this](bool on) {
+        // The form is rebuilt for the new sections once the switch has moved the fields.
+        QTimer::singleShot(0, this, [this, on] {
+            runAction("applyForwarderSwitch", [this, on]() -> QCoro::Task<void> {
+                co_await applyForwarderSwitch(*m_editor, m_account.read(forwarderDefaultProvider), on);
+            });
+        });
+    });
+    return chip;
+}
+
+QWidget* TripEditorPage::basicsBody(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* body = new QWidget(parent);
+    body->setObjectName(u"work-order-basics-fields"_qs);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(new WorkOrderNumberField(m_numberEntry, {}, body));
+    layout->addWidget(labelled(strings(kPageSupplierOrderNumber),
+        boundText(m_account, editorSupplierOrderNumberProvider, u"work-order-supplier-order-number"_qs, QString(), body, m_keep),
+        body));
+    return body;
+}
+
+QWidget* TripEditorPage::partiesBody(bool withBasics, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool forwarder = m_account.read(editorIsForwarderProvider);
+    auto* body = new QWidget(parent);
+    body->setObjectName(u"work-order-parties"_qs);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (withBasics)
+        layout->addWidget(basicsBody(body));
+    auto side = [&](const char* key, const TextPair& title, const TextPair& subtitle,
+                    const EditorValueProvider<std::optional<QString>>& name,
+                    const EditorValueProvider<std::optional<QString>>& contact,
+                    const EditorValueProvider<std::optional<QString>>& phone,
+                    const EditorValueProvider<std::optional<QString>>& email) {
+        const QString k = QString::fromLatin1(key);
+        auto* group = new QWidget(body);
+        auto* g = new QVBoxLayout(group);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->addWidget(heading(strings(title), 1, group));
+        QLabel* sub = plainTextLabel(strings(subtitle), group);
+        sub->setWordWrap(true);
+        g->addWidget(sub);
+        g->addWidget(boundText(m_account, name, u"work-order-"_qs + k + u"-field"_qs, strings(title), group, m_keep));
+        auto* contacts = new QHBoxLayout();
+        contacts->addWidget(boundText(m_account, contact, u"work-order-"_qs + k + u"-contact-name"_qs, strings(kPageContactName), group, m_keep));
+        contacts->addWidget(boundText(m_account, phone, u"work-order-"_qs + k + u"-contact-phone"_qs, strings(kPageContactPhone), group, m_keep));
+        contacts->addWidget(boundText(m_account, email, u"work-order-"_qs + k + u"-contact-email"_qs, strings(kPageContactEmail), group, m_keep));
+        g->addLayout(contacts);
+        layout->addWidget(group);
+    };
+    // In an own order the customer fields name the ordering party ("Supplier"); a forwarded order
+    // has the ordering party in the supplier fields and the carrier in the customer fields.
+    if (forwarder) {
+        side("supplier", kPageSupplier, kPageSupplierSubtitle, editorSupplierNameProvider, editorSupplierContractorNameProvider,
+            editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider);
+        side("carrier", kPageCarrier, kPageCarrierSubtitle, editorCustomerNameProvider, editorContractorNameProvider,
+            editorContractorPhoneProvider, editorContractorEmailProvider);
+    } else {
+        side("supplier", kPageSupplier, kPageSupplierSubtitle, editorCustomerNameProvider, editorContractorNameProvider,
+            editorContractorPhoneProvider, editorContractorEmailProvider);
+    }
+    return body;
+}
+
+QWidget* TripEditorPage::vehicleBody(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* body = new QWidget(parent);
+    body->setObjectName(u"work-order-vehicle-fields"_qs);
+    auto* grid = new QVBoxLayout(body);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(12);
+    auto* row1 = new QHBoxLayout();
+    row1->addWidget(labelled(strings(kPageTruckPlate),
+        boundText(m_account, editorTruckPlateProvider, u"work-order-truck-field"_qs, QString(), body, m_keep), body));
+    row1->addWidget(labelled(strings(kPageTrailerPlate),
+        boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), body, m_keep), body));
+    auto* row2 = new QHBoxLayout();
+    row2->addWidget(labelled(strings(kPageDriverName),
+        boundText(m_account, editorDriverNameProvider, u"work-order-driver-field"_qs, QString(), body, m_keep), body));
+    row2->addWidget(labelled(strings(kPageDriverPhone),
+        boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, QString(), body, m_keep), body));
+    grid->addLayout(row1);
+    grid->addLayout(row2);
+    // The routing profile's axles follow the trailer of a picked truck.
+    QPointer<QWidget> alive(body);
+    m_keep.push_back(m_account.listen(editorTrailerProvider, [this, alive, last = std::optional<QString>(
+        m_account.read(editorTrailerProvider) ? std::optional<QString>(m_account.read(editorTrailerProvider)->id) : std::nullopt)]() mutable {
+        if (!alive)
+            return;
+        const std::optional<Truck> trailer = m_account.read(editorTrailerProvider);
+        const std::optional<QString> id = trailer ? std::optional<QString>(trailer->id) : std::nullopt;
+        if (id == last)
+            return;
+        last = id;
+        if (const std::optional<Truck> truck = m_account.read(editorTruckProvider)) {
+            applyVehicleAxleCount(m_account, *truck, trailer);
+            scheduleRouteRecalculation(m_draft);
+        }
+    }));
+    return body;
+}
+
+QWidget* TripEditorPage::goodsBody(QWidget* parent)
+{
+    return new TripGoodsSection(m_account, m_draft, parent);
+}
+
+QWidget* TripEditorPage::routeBody(QWidget* parent)
+{
+    TripStopsSectionInputs inputs;
+    inputs.addressTexts = &m_editor->stopAddressTexts;
+    inputs.companyNameTexts = &m_editor->stopCompanyNameTexts;
+    inputs.workOrderId = m_editor->tripId ? m_editor->tripId : m_params.tripId;
+    if (const std::optional<Customer> customer = m_account.read(editorCustomerProvider))
+        inputs.customerId = customer->id;
+    inputs.onAddActivity = [this] { addStop(*m_editor, m_draft); };
+    inputs.onRemoveActivity = [this](int index) { removeStop(*m_editor, m_draft, index); };
+    inputs.onEditAppointment = [this](int index) {
+        startOwnedTask(this, u"editStopAppointment"_qs,
+            [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
+    };
+    return new TripStopsSection(m_account, std::move(inputs), parent);
+}
+
+QWidget* TripEditorPage::pricingBody(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    const PricingConfiguration pricing = m_account.read(editorPricingProvider);
+    const bool forwarder = m_account.read(editorIsForwarderProvider);
+    auto* body = new QWidget(parent);
+    body->setObjectName(u"work-order-price-fields"_qs);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    auto* total = plainTextLabel(QString(), body);
+    total->setObjectName(forwarder ? u"work-order-profit-summary"_qs : u"work-order-price-total"_qs);
+    QPointer<QLabel> totalGuard(total);
+    auto showTotal = [this, totalGuard, language, forwarder] {
+        if (!totalGuard)
+            return;
+        const PricingConfiguration p = m_account.read(editorPricingProvider);
+        const QString amount = QString::number(forwarder ? p.profit : pricingEffectiveTotal(p), 'f', 2) + u' ' + p.currency;
+        totalGuard->setText(forwarder ? kPageProfit.pick(language) + u' ' + amount
+                                      : kPageTotalPrice.pick(language) + p.currency + u"): "_qs + amount);
+    };
+    EditorPricingNotifier notifier(m_account);
+    if (forwarder) {
+        auto* row = new QHBoxLayout();
+        row->addWidget(labelled(strings(kPageSupplierPrice) + pricing.currency + u')', numberField(u"work-order-supplier-price"_qs, QString(), pricing.supplierPrice, body,
+            [this](double v) { EditorPricingNotifier(m_account).setPricingSupplierPrice(v); }), body));
+        row->addWidget(labelled(strings(kPageCarrierCost) + pricing.currency + u')', numberField(u"work-order-carrier-price"_qs, QString(), pricing.clientPrice, body,
+            [this](double v) { EditorPricingNotifier(m_account).setPricingClientPrice(v); }), body));
+        layout->addLayout(row);
+    } else {
+        auto* type = new QComboBox(body);
+        type->setObjectName(u"work-order-pricing-method"_qs);
+        type->addItem(strings(kPageFixedPrice), QVariant::fromValue(static_cast<int>(PricingType::rateBased)));
+        type->addItem(strings(kPagePerKilometer), QVariant::fromValue(static_cast<int>(PricingType::kilometerBased)));
+        type->setCurrentIndex(pricing.pricingType == PricingType::kilometerBased ? 1 : 0);
+        connect(type, &QComboBox::activated, this, [this](int index) {
+            EditorPricingNotifier(m_account).setPricingType(index == 1 ? PricingType::kilometerBased : PricingType::rateBased);
+            scheduleRefresh(true);
+        });
+        layout->addWidget(labelled(strings(kPagePricingType), type, body));
+        if (pricing.pricingType == PricingType::kilometerBased) {
+            auto* row = new QHBoxLayout();
+            row->addWidget(labelled(strings(kPageKilometers), numberField(u"work-order-pricing-distance"_qs, QString(), pricing.totalKilometers, body,
+                [this](double v) { EditorPricingNotifier(m_account).setPricingTotalKilometers(v); }), body));
+            row->addWidget(labelled(strings(kPageRate) + pricing.currency + strings(kPagePerKm), numberField(u"work-order-kilometer-rate"_qs, QString(), pricing.pricePerKilometer,
+                body, [this](double v) { EditorPricingNotifier(m_account).setPricingPricePerKilometer(v); }), body));
+            layout->addLayout(row);
+        } else {
+            layout->addWidget(labelled(strings(kPageTotalPrice) + pricing.currency + u')', numberField(u"work-order-fixed-price"_qs, QString(), pricing.ratePrice, body,
+                [this](double v) { EditorPricingNotifier(m_account).setPricingRatePrice(v); }), body));
+        }
+    }
+    layout->addWidget(total);
+    showTotal();
+    m_keep.push_back(m_account.listen(editorPricingProvider, showTotal));
+
+    // Payment terms: 30, 45 or 90 days or a custom number.
+    const auto& terms = forwarder ? editorSupplierPaymentTermsProvider : editorPaymentTermsProvider;
+    const auto& customDays = forwarder ? editorCustomSupplierPaymentTermsProvider : editorCustomPaymentTermsProvider;
+    auto* termsRow = new QHBoxLayout();
+    auto* termsBox = new QComboBox(body);
+    termsBox->setObjectName(u"work-order-payment-terms"_qs);
+    for (const char* days : {"30", "45", "90"})
+        termsBox->addItem(QString::fromLatin1(days) + strings(kPageDays), QString::fromLatin1(days));
+    termsBox->addItem(strings(kPageCustomDays), u"custom"_qs);
+    const QString current = m_account.read(terms).value_or(u"30"_qs);
+    termsBox->setCurrentIndex(std::max(0, termsBox->findData(current)));
+    auto* custom = new QLineEdit(body);
+    custom->setObjectName(u"work-order-custom-payment-days"_qs);
+    custom->setPlaceholderText(strings(kPageCustomDaysHint));
+    custom->setStyleSheet(editorInputDecoration(body));
+    if (const std::optional<qint64> d = m_account.read(customDays))
+        custom->setText(QString::number(*d));
+    custom->setVisible(current == u"custom");
+    connect(termsBox, &QComboBox::activated, this, [this, termsBox, custom, &terms](int) {
+        const QString value = termsBox->currentData().toString();
+        m_account.set(terms, std::optional<QString>(value));
+        custom->setVisible(value == u"custom");
+    });
+    connect(custom, &QLineEdit::textEdited, this, [this, &customDays](const QString& text) {
+        bool ok = false;
+        const qint64 days = text.trimmed().toLongLong(&ok);
+        m_account.set(customDays, ok && days > 0 ? std::optional<qint64>(days) : std::nullopt);
+    });
+    termsRow->addWidget(termsBox);
+    termsRow->addWidget(custom);
+    layout->addWidget(labelled(strings(kPagePaymentTerms), [&] {
+        auto* w = new QWidget(body);
+        w->setLayout(termsRow);
+        return w;
+    }(), body));
+
+    // The documents panel.
+    auto* documents = new QFrame(body);
+    documents->setObjectName(u"work-order-documents"_qs);
+    auto* docs = new QVBoxLayout(documents);
+    docs->addWidget(heading(strings(kPageDocumentsTitle), 1, documents));
+    if (!hasWorkOrderId()) {
+        QLabel* note = plainTextLabel(strings(kPageDocumentsAfterSave), documents);
+        note->setObjectName(u"work-order-documents-after-save"_qs);
+        note->setWordWrap(true);
+        docs->addWidget(note);
+    } else if (m_editor->keptTrip && m_editor->keptTrip->pdfUrl && isOpenableLink(*m_editor->keptTrip->pdfUrl)) {
+        QLabel* pdf = plainTextLabel(m_editor->keptTrip->tripNumber + u".pdf"_qs, documents);
+        pdf->setObjectName(u"work-order-documents-pdf"_qs);
+        docs->addWidget(pdf);
+    }
+    layout->addWidget(documents);
+    return body;
+}
+
+QWidget* TripEditorPage::sectionBody(const QString& key, QWidget* parent)
+{
+    if (key == u"basics")
+        return basicsBody(parent);
+    if (key == u"customer")
+        return partiesBody(!m_account.read(editorIsForwarderProvider), parent);
+    if (key == u"vehicle")
+        return vehicleBody(parent);
+    if (key == u"goods")
+        return goodsBody(parent);
+    if (key == u"route")
+        return routeBody(parent);
+    if (key == u"pricing")
+        return pricingBody(parent);
+    return new ArrivalNotificationsPanel(m_account, {}, parent);
+}
+
+QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(compact ? u"mobile-work-order-actions"_qs : u"work-order-editor-actions"_qs);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(16, 8, 16, 8);
+    auto button = [&](const char* name, const TextPair& text, const char* variant, std::function<void()> run) {
+        QPushButton* b = variantButton(QString::fromLatin1(name), strings(text), variant, bar);
+        connect(b, &QPushButton::clicked, this, std::move(run));
+        m_busyControls.append(b);
+        return b;
+    };
+    if (!compact) {
+        QPushButton* cancel = variantButton(u"work-order-editor-cancel"_qs, strings(kPageCancel), "text", bar);
+        connect(cancel, &QPushButton::clicked, this, [this] { requestLeave(); });
+        layout->addWidget(cancel);
+        layout->addStretch(1);
+        layout->addWidget(button("work-order-email", kPageEmailWorkOrder, "outlined", [this] {
+            showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
+        }));
+        layout->addWidget(button("work-order-copy-instructions", kPageCopyInstructions, "outlined",
+            [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); }));
+        QPushButton* send = button("work-order-send-to-driver", kPageSendToDriver, "outlined",
+            [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); });
+        if (hint) {
+            send->setToolTip(strings(*hint));
+            send->setProperty("driverAppBlocked", true);
+        }
+        layout->addWidget(send);
+        layout->addWidget(button("work-order-generate-pdf", kPageGeneratePdf, "outlined",
+            [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }));
+        layout->addWidget(button("work-order-save", kPageSave, "filled", [this] { runAction("saveWorkOrder", [this] { return m_actions->save(); }); }));
+    }
+    return bar;
+}
+
+QWidget* TripEditorPage::buildWide(QWidget* host)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool forwarder = m_account.read(editorIsForwarderProvider);
+    auto* page = new QWidget(host);
+    page->setObjectName(u"work-order-editor-wide"_qs);
+    // The window chooses the arrangement by its width: the cards never hold it wide.
+    page->setMinimumSize(1, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildAppBar(strings(m_params.tripId ? kPageEditWorkOrder : kPageAddWorkOrder), [this] { requestLeave(); }, page));
+
+    auto* split = new QHBoxLayout();
+    split->setContentsMargins(16, 0, 16, 0);
+    split->setSpacing(16);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(u"work-order-sections"_qs);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* cards = new QWidget(scroll);
+    auto* cardsLayout = new QVBoxLayout(cards);
+    cardsLayout->setContentsMargins(0, 0, 0, 16);
+    cardsLayout->setSpacing(16);
+    const QSet<QString> held = m_account.read(expandedEditorSectionsProvider);
+    for (const QString& key : editorSectionKeys(forwarder, m_params.importMode, m_params.hasImportPayload)) {
+        const SectionText& text = sectionText(key, forwarder);
+        auto* card = new QFrame(cards);
+        card->setObjectName(u"work-order-section-"_qs + key);
+        card->setFrameShape(QFrame::StyledPanel);
+        auto* c = new QVBoxLayout(card);
+        c->setContentsMargins(16, 12, 16, 16);
+        auto* header = new QHBoxLayout();
+        header->addWidget(iconLabel(text.icon, 22, card));
+        auto* titles = new QVBoxLayout();
+        titles->addWidget(heading(strings(text.title), 2, card));
+        QLabel* subtitle = plainTextLabel(strings(text.subtitle), card);
+        subtitle->setWordWrap(true);
+        titles->addWidget(subtitle);
+        header->addLayout(titles, 1);
+        if ((key == u"basics") || (key == u"customer" && !forwarder))
+            header->addWidget(forwarderSwitch(card));
+        const bool collapsible = key == u"goods" || key == u"arrival-notifications";
+        QToolButton* toggle = nullptr;
+        if (collapsible) {
+            toggle = new QToolButton(card);
+            toggle->setObjectName(u"work-order-section-toggle-"_qs + key);
+            toggle->setCheckable(true);
+            toggle->setAutoRaise(true);
+            header->addWidget(toggle);
+        }
+        c->addLayout(header);
+        QWidget* body = sectionBody(key, card);
+        c->addWidget(body);
+        if (toggle) {
+            const bool forced = key == u"arrival-notifications" && held.contains(QString::fromLatin1(kArrivalNotificationsSection));
+            const bool expanded = key == u"goods" || forced;
+            toggle->setChecked(expanded);
+            toggle->setText(QString(QChar(expanded ? kIconExpandLess : kIconExpandMore)));
+            toggle->setFont(materialIconFont(20));
+            body->setVisible(expanded);
+            connect(toggle, &QToolButton::toggled, body, [body, toggle](bool on) {
+                body->setVisible(on);
+                toggle->setText(QString(QChar(on ? kIconExpandLess : kIconExpandMore)));
+            });
+        }
+        cardsLayout->addWidget(card);
+    }
+    cardsLayout->addStretch(1);
+    scroll->setWidget(cards);
+    split->addWidget(scroll, 1);
+
+    m_map = new TileMapWidget(m_account.read(mapTileSourceProvider), page);
+    m_map->setObjectName(u"work-order-route-map"_qs);
+    const int width = std::max(640, m_content->width());
+    const int mapWidth = std::min(std::clamp(static_cast<int>(0.36 * width), 280, 720), std::max(width - 360, 240));
+    m_map->setFixedWidth(mapWidth);
+    split->addWidget(m_map);
+    layout->addLayout(split, 1);
+    layout->addWidget(buildActionBar(false, page));
+    updateMap();
+    return page;
+}
+
+QWidget* TripEditorPage::buildCompact(QWidget* host)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool editing = hasWorkOrderId();
+    const int count = static_cast<int>(std::size(kSteps));
+    m_step = std::clamp(m_step, 0, count - 1);
+    const SectionText& step = kSteps[m_step];
+    auto* page = new QWidget(host);
+    page->setObjectName(u"mobile-work-order-stepper"_qs);
+    page->setMinimumSize(1, 1);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // App bar: title, e-mail and the More menu.
+    auto* bar = new QWidget(page);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(8, 8, 8, 8);
+    auto* back = new AppBackButton([this] { requestLeave(); }, bar);
+    back->setObjectName(u"work-order-editor-back"_qs);
+    barLayout->addWidget(back);
+    QLabel* title = heading(strings(editing ? kPageEditWorkOrder : kPageNewWorkOrder), 3, bar);
+    title->setObjectName(u"work-order-editor-title"_qs);
+    barLayout->addWidget(title, 1);
+    QToolButton* email = compactIconButton(bar, kIconEmail, strings(kPageEmailWorkOrder), bar);
+    email->setObjectName(u"mobile-work-order-email"_qs);
+    connect(email, &QToolButton::clicked, this, [this] {
+        showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
+    });
+    barLayout->addWidget(email);
+    QToolButton* more = compactIconButton(bar, kIconMoreVert, strings(kPageMore), bar);
+    more->setObjectName(u"mobile-work-order-more"_qs);
+    more->setPopupMode(QToolButton::InstantPopup);
+    more->setStyleSheet(u"QToolButton::menu-indicator { image: none; width: 0; }"_qs);
+    auto* menu = new QMenu(more);
+    menu->setObjectName(u"mobile-work-order-more-menu"_qs);
+    if (editing) {
+        QAction* pdf = menu->addAction(strings(kPageGeneratePdf));
+        pdf->setObjectName(u"mobile-work-order-generate-pdf"_qs);
+        // A second save must not start while one runs.
+        pdf->setEnabled(!m_editor->isSaving && !m_editor->isInitializing);
+        connect(pdf, &QAction::triggered, this, [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); });
+        QAction* invoice = menu->addAction(strings(kPageGenerateInvoice));
+        invoice->setObjectName(u"mobile-work-order-generate-invoice"_qs);
+        connect(invoice, &QAction::triggered, this, [this] { runAction("createInvoiceFromTrip", [this] { return m_actions->createInvoiceFromTrip(); }); });
+    }
+    const bool busy = m_editor->isSaving || m_editor->isInitializing;
+    email->setEnabled(!busy);
+    QAction* copy = menu->addAction(strings(kPageCopyInstructions));
+    copy->setEnabled(!busy);
+    connect(copy, &QAction::triggered, this, [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); });
+    const std::optional<TextPair> hint = driverAppHint(m_account.read(editorDriverProvider));
+    QAction* send = menu->addAction(hint ? strings(kPageSendToDriver) + u'\n' + strings(*hint) : strings(kPageSendToDriver));
+    send->setObjectName(u"mobile-work-order-send-to-driver"_qs);
+    send->setEnabled(!hint && !busy);
+    connect(send, &QAction::triggered, this, [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); });
+    more->setMenu(menu);
+    barLayout->addWidget(more);
+    layout->addWidget(bar);
+
+    // The step header: icon, title and "n of m", then one segment per step; any step may be
+    // opened at any time.
+    auto* header = new QWidget(page);
+    header->setObjectName(u"mobile-work-order-step-header"_qs);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 0, 16, 8);
+    QLabel* stepIcon = iconLabel(step.icon, 22, header);
+    stepIcon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(host).scheme.primary)));
+    headerRow->addWidget(stepIcon);
+    QLabel* headingLabel = heading(strings(step.title), 1, header);
+    headingLabel->setObjectName(u"mobile-work-order-step-heading"_qs);
+    headerRow->addWidget(headingLabel, 1);
+    QLabel* position = plainTextLabel(QString::number(m_step + 1) + strings(kPageOf) + QString::number(count), header);
+    position->setObjectName(u"mobile-work-order-step-position"_qs);
+    headerRow->addWidget(position);
+    layout->addWidget(header);
+    auto* segments = new QHBoxLayout();
+    segments->setContentsMargins(16, 0, 16, 8);
+    segments->setSpacing(4);
+    for (int i = 0; i < count; ++i) {
+        auto* segment = new QToolButton(page);
+        segment->setObjectName(editorStepObjectName(QString::fromLatin1(kSteps[i].key)));
+        segment->setToolTip(strings(kPageStep) + QString::number(i + 1) + strings(kPageOf) + QString::number(count) + u": "_qs + strings(kSteps[i].title));
+        segment->setFixedHeight(6);
+        segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        segment->setStyleSheet(u"QToolButton { border: none; border-radius: 3px; padding: 0; min-height: 6px; max-height: 6px; background: %1; }"_qs.arg(
+            cssColor(i <= m_step ? themeOf(host).scheme.primary : subtleBorderColor(host))));
+        connect(segment, &QToolButton::clicked, this, [this, i] {
+            m_step = i;
+            scheduleRefresh(true);
+        });
+        segments->addWidget(segment);
+    }
+    layout->addLayout(segments);
+    auto* scroll = new QScrollArea(page);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget(scroll);
+    content->setObjectName(u"mobile-work-order-step-body-"_qs + QString::fromLatin1(step.key));
+    auto* c = new QVBoxLayout(content);
+    c->setContentsMargins(16, 0, 16, 16);
+    c->setSpacing(12);
+    const QString key = QString::fromLatin1(step.key);
+    if (key == u"basics") {
+        auto* row = new QHBoxLayout();
+        row->addStretch(1);
+        row->addWidget(forwarderSwitch(content));
+        c->addLayout(row);
+        c->addWidget(basicsBody(content));
+    } else if (key == u"customer") {
+        c->addWidget(partiesBody(false, content));
+    } else if (key == u"vehicle") {
+        c->addWidget(vehicleBody(content));
+    } else if (key == u"route") {
+        c->addWidget(goodsBody(content));
+        c->addWidget(routeBody(content));
+    } else {
+        c->addWidget(pricingBody(content));
+        auto* notifications = new QFrame(content);
+        notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
+        auto* n = new QVBoxLayout(notifications);
+        n->setContentsMargins(0, 0, 0, 0);
+        n->addWidget(heading(strings({"Arrival notifications", "Известия при пристигане"}) + u"  ·  "_qs + strings(kPageOptional), 1, notifications));
+        n->addWidget(new ArrivalNotificationsPanel(m_account, {}, notifications));
+        c->addWidget(notifications);
+    }
+    c->addStretch(1);
+    scroll->setWidget(content);
+    layout->addWidget(scroll, 1);
+
+    // Back / Cancel and Continue / Create Trip / Save Changes.
+    auto* buttons = new QHBoxLayout();
+    buttons->setContentsMargins(16, 8, 16, 12);
+    const bool first = m_step == 0;
+    const bool last = m_step == count - 1;
+    QPushButton* backButton = variantButton(u"mobile-work-order-back"_qs, strings(first ? kPageCancel : kPageBack), "outlined", page);
+    QPushButton* forward = variantButton(u"mobile-work-order-continue"_qs,
+        strings(last ? (editing ? kPageSaveChanges : kPageCreateTrip) : kPageContinue), "filled", page);
+    for (QPushButton* b : {backButton, forward}) {
+        b->setProperty("narrowBusy", true);
+        m_busyControls.append(b);
+    }
+    connect(backButton, &QPushButton::clicked, this, [this, first] {
+        if (first) {
+            requestLeave();
+            return;
+        }
+        --m_step;
+        scheduleRefresh(true);
+    });
+    connect(forward, &QPushButton::clicked, this, [this, last] {
+        if (last) {
+            runAction("saveWorkOrder", [this] { return m_actions->save(); });
+            return;
+        }
+        ++m_step;
+        scheduleRefresh(true);
+    });
+    buttons->addWidget(backButton, 1);
+    buttons->addWidget(forward, 1);
+    layout->addLayout(buttons);
+    m_map = nullptr;
+    return page;
+}
+
+void TripEditorPage::updateMap()
+{
+    if (!m_map)
+        return;
+    QList<MapMarker> markers;
+    const QList<ActivityFormRow> rows = m_draft.rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ActivityFormRow& row = rows[i];
+        if (!row.location)
+            continue;
+        MapMarker marker;
+        marker.id = u"stop-"_qs + QString::number(i);
+        marker.position = {row.location->latitude, row.location->longitude};
+        marker.label = QString::number(i + 1);
+        marker.tooltip = row.address;
+        markers.append(marker);
+    }
+    // Each calculated leg in its own colour, alternating, so that neighbouring legs stay apart.
+    const QColor legColours[] = {themeOf(m_map).scheme.primary, themeOf(m_map).scheme.tertiary};
+    QList<MapPolyline> legs;
+    QList<webMercator::GeoPoint> all;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (!rows[i].routePointsToNext)
+            continue;
+        MapPolyline leg;
+        leg.id = u"leg-"_qs + QString::number(i);
+        leg.color = legColours[legs.size() % 2];
+        for (const QList<double>& point : *rows[i].routePointsToNext) {
+            if (point.size() == 2)
+                leg.points.append({point[0], point[1]});
+        }
+        all += leg.points;
+        legs.append(leg);
+    }
+    m_map->setPolylines(legs);
+    m_map->setMarkers(markers);
+    for (const MapMarker& marker : std::as_const(markers))
+        all.append(marker.position);
+    if (!all.isEmpty())
+        m_map->fitToPoints(all);
+    else
+        m_map->setCamera({42.7, 25.3}, 6);
+}
+
+} // namespace quorvane

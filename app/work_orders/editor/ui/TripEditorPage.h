@@ -1,0 +1,123 @@
+#pragma once
+// The work-order editor screen behind the add, import and edit routes: the section cards beside
+// the route map from 600 px, a five-step stepper below; the loading overlay, the load error with
+// Retry, and the leave guard. Every value lives in the editor's form providers and its
+// TripEditorState; the widgets here only show and edit them.
+#include "core/shell/PageContext.h"
+#include "work_orders/pdf/DriverInstructionsActions.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class BusyOverlay;
+class CompactWideSwitcher;
+class ProviderSubscription;
+class RouteDraftController;
+class TileMapWidget;
+class TripEditorActions;
+class TripEditorStart;
+class TripEditorState;
+class UnsavedChangesGuard;
+class WorkOrderNumberEntry;
+
+struct TripEditorPageParams {
+    // The path parameter "id" of the edit route.
+    std::optional<QString> tripId;
+    // The import route (or the add route carrying a document).
+    bool importMode = false;
+    bool hasImportPayload = false;
+};
+
+// Shares the two driver PDFs: asks for a folder (none: the chooser was cancelled), writes both
+// files there under their own names only and opens the folder. Without a chooser sharing is
+// unavailable.
+using ShareFolderChooser = std::function<std::optional<QString>(QWidget* context)>;
+QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
+    DriverShareRequest request);
+
+class TripEditorPage : public QWidget {
+public:
+    TripEditorPage(const PageContext& context, TripEditorPageParams params, QWidget* parent = nullptr);
+    ~TripEditorPage() override;
+
+    TripEditorState& editor() const { return *m_editor; }
+    TripEditorActions& actions() const { return *m_actions; }
+    UnsavedChangesGuard* guard() const { return m_guard; }
+    // The folder chooser of "Share"; by default the system's folder dialog.
+    void setShareFolderChooser(ShareFolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+
+    // The unsaved-changes guard's back handling (the app bar's back arrow and Cancel).
+    void requestLeave();
+    // Leaves at once: back in the router, else to the work-order list.
+    void goBack();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    enum class Phase { none, failed, loading, form };
+
+    void start();
+    void retryLoad();
+    void scheduleRefresh(bool rebuildForm = false);
+    void refresh();
+    void rebuildForm();
+    void placeOverlay();
+    void syncNumberEntry();
+    QWidget* buildErrorView();
+    QWidget* buildLoadingView();
+    QWidget* buildForm();
+    QWidget* buildWide(QWidget* host);
+    QWidget* buildCompact(QWidget* host);
+    QWidget* buildAppBar(const QString& title, std::function<void()> onBack, QWidget* parent);
+    QWidget* buildActionBar(bool compact, QWidget* parent);
+    QWidget* sectionBody(const QString& key, QWidget* parent);
+    QWidget* basicsBody(QWidget* parent);
+    QWidget* partiesBody(bool withBasics, QWidget* parent);
+    QWidget* vehicleBody(QWidget* parent);
+    QWidget* goodsBody(QWidget* parent);
+    QWidget* routeBody(QWidget* parent);
+    QWidget* pricingBody(QWidget* parent);
+    QWidget* forwarderSwitch(QWidget* parent);
+    void updateMap();
+    bool hasWorkOrderId() const;
+    QCoro::Task<bool> saveBeforeLeave();
+    void runAction(const char* name, std::function<QCoro::Task<void>()> action);
+
+    PageContext m_context;
+    TripEditorPageParams m_params;
+    ProviderContainer& m_account;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
+    RouteDraftController& m_draft;
+    std::unique_ptr<TripEditorState> m_editor;
+    std::unique_ptr<TripEditorStart> m_start;
+    std::unique_ptr<TripEditorActions> m_actions;
+    WorkOrderNumberEntry* m_numberEntry = nullptr;
+    UnsavedChangesGuard* m_guard = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QWidget* m_body = nullptr;
+    BusyOverlay* m_overlay = nullptr;
+    int m_draftListener = -1;
+    CompactWideSwitcher* m_switcher = nullptr;
+    QPointer<TileMapWidget> m_map;
+    QList<QPointer<QWidget>> m_busyControls;
+    Phase m_phase = Phase::none;
+    QStringList m_formKeys;
+    int m_step = 0;
+    bool m_refreshPending = false;
+    bool m_rebuildPending = false;
+    ShareFolderChooser m_chooseFolder;
+};
+
+} // namespace quorvane

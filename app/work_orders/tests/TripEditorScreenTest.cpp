@@ -1,0 +1,418 @@
+// The work-order editor screen on the real local backend: the add and edit pages wide (1280) and
+// narrow (599), the sections and steps by their keys, a saved work order reopened with its
+// values, the forwarder switch and back, a failed load with Retry and Back, the leave guard, the
+// driver PDFs shared into a folder, and pictures of each in both themes and languages.
+
+#include "core/shell/AppModules.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "partners/PartnersModule.h"
+#include "work_orders/WorkOrdersModule.h"
+#include "partners/tests/UrlCapture.h"
+#include "core/ui/MapTileSource.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/TileMapWidget.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/WaitUntil.h"
+#include "testing/fakes/TileFake.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace quorvane::testing {
+namespace {
+
+class TripEditorScreenTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        ensureFonts();
+        WorkOrderListPagesTest::SetUp();
+        MapTileSettings tiles;
+        tiles.host = tilesFake.host();
+        // The stops' address fields are the partners area's; the work orders reach them from their module.
+        AppModules modules;
+        registerPartnersModule(modules);
+        registerWorkOrdersModule(modules);
+        std::vector<ProviderOverride> appOverrides = modules.appOverrides();
+        appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
+        appOverrides.push_back(overrideCustomersRepository());
+        openAccount({}, std::move(appOverrides));
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            closeOpenSurfaces(window.get());
+        window.reset();
+        WorkOrderListPagesTest::TearDown();
+    }
+
+    PageContext pageContext()
+    {
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.clock = &systemClock();
+        context.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+        return context;
+    }
+
+    TripEditorPage* openPage(QSize size, TripEditorPageParams params = {})
+    {
+        window = makeWindow(size);
+        new MessageHost(window.get(), systemClock());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new TripEditorPage(pageContext(), std::move(params), window.get());
+        layout->addWidget(page);
+        window->show();
+        return page;
+    }
+
+    // Loaded, not busy, and the form (wide or narrow) on screen.
+    bool ready(TripEditorPage* page)
+    {
+        return !page->editor().isInitializing && !page->guard()->isBusy()
+            && (visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
+                || visible<QWidget>(u"work-order-load-error"_qs));
+    }
+
+    template <typename T = QWidget>
+    T* visible(const QString& name)
+    {
+        T* found = nullptr;
+        for (T* w : window->findChildren<T*>(name)) {
+            // Laid out, not only made: a click lands where the user would click.
+            if (w->isVisibleTo(window.get()) && !w->size().isEmpty())
+                found = w;
+        }
+        return found;
+    }
+
+    // The visible widget of that name, waiting a little for a rebuilt form.
+    template <typename T = QWidget>
+    T* named(const QString& name)
+    {
+        T* found = nullptr;
+        eventually([&] { return (found = visible<T>(name)) != nullptr; }, 1500);
+        return found;
+    }
+
+    void type(const QString& field, const QString& text)
+    {
+        auto* edit = named<QLineEdit>(field);
+        ASSERT_NE(edit, nullptr) << field.toStdString();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QCoreApplication::processEvents();
+    }
+
+    void pictures(const QString& name)
+    {
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            // The form is built again for the theme and language; the picture waits for it.
+            QTest::qWait(30);
+            eventually([&] {
+                return visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
+                    || visible<QWidget>(u"work-order-load-error"_qs);
+            }, 2000);
+            QTest::qWait(30);
+            window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
+        });
+        QCoreApplication::processEvents();
+    }
+
+    Trip createSaved(const char* number)
+    {
+        TripSaveValues v = valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 4321 KT");
+        v.trailerPlateNumber = u"CB 0001 EE"_qs;
+        v.driverName = u"Stoyan Petrov"_qs;
+        v.stops[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {42.9, 25.4}, {43.21, 27.91}};
+        return runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
+    }
+
+    FakeHttpServer tileServer;
+    TileFake tilesFake{tileServer};
+    std::unique_ptr<QWidget> window;
+    QList<std::pair<QString, bool>> navigations;
+};
+
+TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QCoreApplication::processEvents();
+
+    ASSERT_NE(named(u"work-order-editor-wide"_qs), nullptr);
+    EXPECT_EQ(visible<QWidget>(u"mobile-work-order-stepper"_qs), nullptr);
+    EXPECT_EQ(named<QLabel>(u"work-order-editor-title"_qs)->text(), u"Add Work Order"_qs);
+    // Own order, not importing: six sections, the number fields inside "General Info".
+    for (const char* key : {"customer", "vehicle", "goods", "route", "pricing", "arrival-notifications"})
+        EXPECT_NE(named(u"work-order-section-"_qs + QString::fromLatin1(key)), nullptr) << key;
+    EXPECT_EQ(visible<QWidget>(u"work-order-section-basics"_qs), nullptr);
+    EXPECT_NE(named(u"work-order-section-customer"_qs)->findChild<QWidget*>(u"work-order-number-field"_qs), nullptr);
+    EXPECT_NE(named(u"work-order-documents-after-save"_qs), nullptr) << "documents come after the first save";
+    EXPECT_FALSE(named(u"work-order-send-to-driver"_qs)->isEnabled()) << "no driver with an app account";
+    EXPECT_TRUE(named(u"work-order-generate-pdf"_qs)->isEnabled());
+    page->editor().isSaving = true;
+    page->editor().requestRebuild();
+    ASSERT_TRUE(eventually([&] { return !named(u"work-order-generate-pdf"_qs)->isEnabled(); }))
+        << "no second save while one runs";
+    page->editor().isSaving = false;
+    page->editor().requestRebuild();
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-generate-pdf"_qs)->isEnabled(); }));
+    auto* map = named<TileMapWidget>(u"work-order-route-map"_qs);
+    ASSERT_NE(map, nullptr);
+    EXPECT_GE(map->width(), 280);
+    EXPECT_TRUE(waitUntil([&] { return tilesFake.tilesServed() > 0; })) << "the route map draws from the tile fake";
+
+    // A new work order has nothing to ask about: Cancel leaves at once.
+    EXPECT_FALSE(page->editor().hasUnsavedChanges());
+    pictures(u"work-order-editor-wide-add"_qs);
+    click(named(u"work-order-editor-cancel"_qs));
+    ASSERT_TRUE(eventually([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(navigations.last().first, u"/transport/work-orders"_qs);
+}
+
+TEST_F(TripEditorScreenTest, ForwarderSwitchAddsBasicsAndMovesTheOrderingParty)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    type(u"work-order-supplier-field"_qs, u"Novo Transport OOD"_qs);
+    type(u"work-order-supplier-contact-name"_qs, u"Maria"_qs);
+    EXPECT_EQ(account->read(editorCustomerNameProvider), u"Novo Transport OOD"_qs);
+
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-section-basics"_qs) != nullptr; }));
+    EXPECT_TRUE(account->read(editorIsForwarderProvider));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Novo Transport OOD"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-contact-name"_qs)->text(), u"Maria"_qs);
+    EXPECT_TRUE(named<QLineEdit>(u"work-order-carrier-field"_qs)->text().isEmpty());
+    EXPECT_NE(named(u"work-order-carrier-price"_qs), nullptr) << "a forwarded order prices both sides";
+    pictures(u"work-order-editor-wide-forwarder"_qs);
+
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-section-basics"_qs) == nullptr; }));
+    EXPECT_FALSE(account->read(editorIsForwarderProvider));
+    EXPECT_EQ(account->read(editorCustomerNameProvider), u"Novo Transport OOD"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-contact-name"_qs)->text(), u"Maria"_qs);
+}
+
+TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
+{
+    const Trip saved = createSaved("E-100");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-editor-wide"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-editor-title"_qs)->text(), u"Edit Work Order"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Acme Logistics"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 4321 KT"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-driver-field"_qs)->text(), u"Stoyan Petrov"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-number-input"_qs)->text(), u"E-100"_qs);
+    EXPECT_FALSE(page->editor().hasUnsavedChanges());
+    auto* map = named<TileMapWidget>(u"work-order-route-map"_qs);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->markers().size(), 2) << "Sofia and Varna on the map";
+    ASSERT_EQ(map->polylines().size(), 1) << "the saved leg drawn";
+    EXPECT_EQ(map->polylines()[0].points.size(), 3);
+    pictures(u"work-order-editor-wide-edit"_qs);
+
+    // Per-kilometre price and custom payment days, then Save.
+    auto* pricingType = named<QComboBox>(u"work-order-pricing-method"_qs);
+    ASSERT_NE(pricingType, nullptr);
+    pricingType->setCurrentIndex(1);
+    emit pricingType->activated(1);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-pricing-distance"_qs) != nullptr; }));
+    type(u"work-order-pricing-distance"_qs, u"420"_qs);
+    type(u"work-order-kilometer-rate"_qs, u"1,5"_qs);
+    EXPECT_EQ(named<QLabel>(u"work-order-price-total"_qs)->text(), u"Total price (EUR): 630.00 EUR"_qs);
+    auto* terms = named<QComboBox>(u"work-order-payment-terms"_qs);
+    terms->setCurrentIndex(terms->findData(u"custom"_qs));
+    emit terms->activated(terms->currentIndex());
+    QCoreApplication::processEvents();
+    type(u"work-order-custom-payment-days"_qs, u"21"_qs);
+    type(u"work-order-truck-field"_qs, u"CB 9000 XX"_qs);
+    EXPECT_TRUE(page->editor().hasUnsavedChanges());
+
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); })) << "a successful save leaves the editor";
+    repository->invalidateAll();
+    const std::optional<Trip> stored = runTask(repository->fetchTrip(saved.id, true));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->truckPlateNumber, u"CB 9000 XX"_qs);
+    ASSERT_TRUE(stored->pricingConfiguration);
+    EXPECT_EQ(stored->pricingConfiguration->pricingType, PricingType::kilometerBased);
+    EXPECT_DOUBLE_EQ(stored->pricingConfiguration->totalKilometers, 420);
+    EXPECT_DOUBLE_EQ(stored->pricingConfiguration->pricePerKilometer, 1.5);
+    EXPECT_EQ(stored->paymentTermDays, 21);
+
+    // Reopened: everything is back.
+    window.reset();
+    navigations.clear();
+    TripEditorPage* again = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(again); }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-pricing-distance"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 9000 XX"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-pricing-distance"_qs)->text(), u"420"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-custom-payment-days"_qs)->text(), u"21"_qs);
+}
+
+TEST_F(TripEditorScreenTest, LeavingWithUnsavedChangesAsks)
+{
+    const Trip saved = createSaved("E-200");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-driver-field"_qs) != nullptr; }));
+    type(u"work-order-driver-field"_qs, u"Ivan"_qs);
+    ASSERT_TRUE(page->editor().hasUnsavedChanges());
+
+    auto answer = [](const char* button) {
+        QPushButton* found = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() == u"unsavedChangesDialog" && w->isVisible())
+                    found = w->findChild<QPushButton*>(QString::fromLatin1(button));
+            }
+            return found != nullptr;
+        }));
+        if (found)
+            click(found);
+    };
+    page->requestLeave();
+    answer("unsavedKeepEditing");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(navigations.isEmpty()) << "keep editing stays";
+    EXPECT_EQ(named<QLineEdit>(u"work-order-driver-field"_qs)->text(), u"Ivan"_qs);
+
+    page->requestLeave();
+    answer("unsavedSave");
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(navigations.size(), 1) << "the save leaves once";
+    repository->invalidateAll();
+    EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->driverName, u"Ivan"_qs);
+
+    window.reset();
+    navigations.clear();
+    TripEditorPage* again = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(again); }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-driver-field"_qs) != nullptr; }));
+    type(u"work-order-driver-field"_qs, u"Someone else"_qs);
+    again->requestLeave();
+    answer("unsavedDiscard");
+    ASSERT_TRUE(eventually([&] { return !navigations.isEmpty(); }));
+    repository->invalidateAll();
+    EXPECT_EQ(runTask(repository->fetchTrip(saved.id, true))->driverName, u"Ivan"_qs) << "discarded";
+}
+
+TEST_F(TripEditorScreenTest, FailedLoadOffersRetryAndBack)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900), {u"00000000-0000-0000-0000-0000000000aa"_qs, false, false});
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-load-error"_qs) != nullptr; }, 20000));
+    EXPECT_FALSE(named<QLabel>(u"work-order-load-error-text"_qs)->text().isEmpty());
+    EXPECT_FALSE(page->editor().hasUnsavedChanges()) << "nothing to ask about after a failed load";
+    pictures(u"work-order-editor-load-error"_qs);
+
+    click(named(u"work-order-load-retry"_qs));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-load-error"_qs) != nullptr && !page->editor().isInitializing; }, 20000));
+    click(named(u"work-order-load-back"_qs));
+    ASSERT_TRUE(eventually([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(navigations.last().first, u"/transport/work-orders"_qs);
+}
+
+TEST_F(TripEditorScreenTest, NarrowStepperWalksTheFiveSteps)
+{
+    TripEditorPage* page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-stepper"_qs) != nullptr; }));
+    EXPECT_EQ(visible<QWidget>(u"work-order-editor-wide"_qs), nullptr);
+    EXPECT_EQ(named<QLabel>(u"work-order-editor-title"_qs)->text(), u"New work order"_qs);
+    for (const char* key : {"basics", "customer", "vehicle", "route", "pricing"})
+        EXPECT_NE(named(u"mobile-work-order-step-"_qs + QString::fromLatin1(key)), nullptr) << key;
+    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-heading"_qs)->text(), u"Basics"_qs);
+    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-position"_qs)->text(), u"1 of 5"_qs);
+    EXPECT_EQ(named(u"mobile-work-order-step-pricing"_qs)->toolTip(), u"Step 5 of 5: Pricing"_qs);
+    EXPECT_FALSE(window->findChild<QAction*>(u"mobile-work-order-send-to-driver"_qs)->isEnabled()) << "no driver picked";
+    EXPECT_EQ(named<QPushButton>(u"mobile-work-order-back"_qs)->text(), u"Cancel"_qs);
+    pictures(u"work-order-editor-narrow-basics"_qs);
+
+    const char* steps[] = {"customer", "vehicle", "route", "pricing"};
+    for (const char* key : steps) {
+        click(named(u"mobile-work-order-continue"_qs));
+        ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-"_qs + QString::fromLatin1(key)) != nullptr; })) << key;
+        pictures(u"work-order-editor-narrow-"_qs + QString::fromLatin1(key));
+    }
+    EXPECT_EQ(named<QPushButton>(u"mobile-work-order-continue"_qs)->text(), u"Create Trip"_qs);
+    EXPECT_EQ(named<QLabel>(u"mobile-work-order-step-position"_qs)->text(), u"5 of 5"_qs);
+
+    // The header jumps straight to a step; a new work order offers no PDF or invoice action.
+    click(named(u"mobile-work-order-step-vehicle"_qs));
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-vehicle"_qs) != nullptr; }));
+    EXPECT_EQ(window->findChild<QAction*>(u"mobile-work-order-generate-pdf"_qs), nullptr);
+
+    // Widening shows the sections again with the same values.
+    type(u"work-order-truck-field"_qs, u"CB 5555 NN"_qs);
+    window->resize(1280, 900);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-editor-wide"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 5555 NN"_qs);
+}
+
+TEST_F(TripEditorScreenTest, NarrowEditOffersPdfAndSaveChanges)
+{
+    const Trip saved = createSaved("E-300");
+    TripEditorPage* page = openPage(QSize(599, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-stepper"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-editor-title"_qs)->text(), u"Edit Work Order"_qs);
+    auto* pdf = window->findChild<QAction*>(u"mobile-work-order-generate-pdf"_qs);
+    ASSERT_NE(pdf, nullptr);
+    EXPECT_TRUE(pdf->isEnabled());
+    click(named(u"mobile-work-order-step-pricing"_qs));
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-pricing"_qs) != nullptr; }));
+    EXPECT_EQ(named<QPushButton>(u"mobile-work-order-continue"_qs)->text(), u"Save Changes"_qs);
+    pictures(u"work-order-editor-narrow-edit-pricing"_qs);
+}
+
+TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
+{
+    UrlCapture catcher({u"file"_qs});
+    QTemporaryDir dir;
+    DriverShareRequest request;
+    request.pdfs.bulgarian = "%PDF-bg";
+    request.pdfs.english = "%PDF-en";
+    request.pdfs.bulgarianFileName = u"Driver_Order_E-1_BG.pdf"_qs;
+    request.pdfs.englishFileName = u"Driver_Order_E-1_EN.pdf"_qs;
+    auto window = makeWindow(QSize(400, 300));
+    QPointer<QWidget> context(window.get());
+
+    EXPECT_EQ(runTask(shareDriverPdfsToFolder(context, [&](QWidget*) { return std::optional<QString>(dir.path()); }, request)),
+        DriverShareResult::shared);
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"Driver_Order_E-1_BG.pdf"_qs)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"Driver_Order_E-1_EN.pdf"_qs)));
+    ASSERT_EQ(catcher.opened.size(), 1);
+    EXPECT_EQ(catcher.opened[0], QUrl::fromLocalFile(QDir(dir.path()).absolutePath())) << "the folder is opened";
+
+    EXPECT_EQ(runTask(shareDriverPdfsToFolder(context, [](QWidget*) { return std::optional<QString>(); }, request)),
+        DriverShareResult::dismissed);
+    EXPECT_EQ(runTask(shareDriverPdfsToFolder(context, {}, request)), DriverShareResult::unavailable);
+    DriverShareRequest escaping = request;
+    escaping.pdfs.englishFileName = u"../Driver_Order_E-1_EN.pdf"_qs;
+    EXPECT_EQ(runTask(shareDriverPdfsToFolder(context, [&](QWidget*) { return std::optional<QString>(dir.path()); }, escaping)),
+        DriverShareResult::unavailable);
+    EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath(u"../Driver_Order_E-1_EN.pdf"_qs)));
+}
+
+} // namespace
+} // namespace quorvane::testing
