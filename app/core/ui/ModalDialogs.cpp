@@ -178,6 +178,20 @@ void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelN
     QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
+void growToShowMessages(QWidget* inside)
+{
+    QWidget* window = inside->window();
+    auto* scroll = window->findChild<QScrollArea*>();
+    if (!scroll || !scroll->widget()) {
+        window->resize(window->width(), std::max(window->height(), window->sizeHint().height()));
+        return;
+    }
+    scroll->widget()->adjustSize();
+    const int missing = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
+    if (missing > 0)
+        window->resize(window->width(), window->height() + missing);
+}
+
 QCoro::Task<int> openAndAwait(QDialog* dialog)
 {
     QPointer<QDialog> guard(dialog);

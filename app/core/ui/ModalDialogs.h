@@ -31,6 +31,10 @@ namespace quorvane {
 // code. Every awaited dialog of the application goes through this.
 QCoro::Task<int> openAndAwait(QDialog* dialog);
 
+// The window of `inside` grows to show the messages under its fields: a scroll bar would hide the
+// fields below them. A window without a scroll area grows to its size hint.
+void growToShowMessages(QWidget* inside);
+
 // The end-aligned footer of a dialog: a text button that rejects and a filled one that accepts.
 void addDialogFooter(QDialog* dialog, QBoxLayout* layout, const QString& cancelName, const QString& cancelText,
                      const QString& acceptName, const QString& acceptText);

@@ -12,9 +12,37 @@
 
 #include <QFileDialog>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 namespace quorvane {
 namespace fleettest {
 namespace {
+
+TEST_F(FleetScreensTest, ADocumentFieldsMessageGoesWhenTheFieldChangesAndTheDialogShowsIt)
+{
+    const Truck truck = runTask(trucks().createTruck(vehicle(u"CB 4343 AB"_qs)));
+    QWidget* page = show(new QWidget);
+    auto* dialog = new TruckDocumentDialog(account(), truck.id, std::nullopt, std::nullopt, page);
+    dialog->show();
+    child<QComboBox>(dialog, "documentKind")->setCurrentIndex(2);
+    dialog->resize(dialog->width(), dialog->minimumSizeHint().height());
+    QCoreApplication::processEvents();
+    runTask(dialog->save());
+    auto* customError = child(dialog, "documentCustomNameError");
+    auto* titleError = child(dialog, "documentTitleError");
+    ASSERT_TRUE(customError->isVisibleTo(dialog));
+    ASSERT_TRUE(titleError->isVisibleTo(dialog));
+    auto* scroll = dialog->findChild<QScrollArea*>();
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "grown to show its messages, no field scrolled away";
+
+    QTest::keyClicks(child<QLineEdit>(dialog, "documentCustomName"), u"Tachograph"_qs);
+    EXPECT_FALSE(customError->isVisibleTo(dialog)) << "the name's message goes with a new name";
+    EXPECT_TRUE(titleError->isVisibleTo(dialog)) << "the title's stays until the title changes";
+    QTest::keyClicks(child<QLineEdit>(dialog, "documentTitle"), u"Calibration"_qs);
+    EXPECT_FALSE(titleError->isVisibleTo(dialog));
+    delete dialog;
+}
 
 TEST_F(FleetScreensTest, DocumentsAreAddedPerFileListedOpenedAndDeleted)
 {

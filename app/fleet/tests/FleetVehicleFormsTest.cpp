@@ -111,6 +111,85 @@ TEST_F(FleetScreensTest, TheFormOffersTheCatalogueMakesAndModelsWithTheirFallbac
     EXPECT_FALSE(child<QComboBox>(other, "vehicleModelChoice")->isVisible());
 }
 
+TEST_F(FleetScreensTest, MakeModelAndYearShowOneAfterAnotherAndEachIsCheckedOnSave)
+{
+    auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    auto* category = child<QComboBox>(form, "vehicleCategoryField");
+    auto* make = child<QLineEdit>(form, "vehicleMakeField");
+    auto* models = child<QComboBox>(form, "vehicleModelChoice");
+    auto* year = child<QComboBox>(form, "vehicleYearField");
+    const auto shown = [&](const char* name) { return child(form, name)->isVisible(); };
+    const auto stored = [&] {
+        QList<Truck> found;
+        for (const Truck& truck : runTask(trucks().fetchTrucks()))
+            if (truck.plateNumber == u"CB 4242 AB")
+                found.append(truck);
+        return found;
+    };
+    EXPECT_FALSE(make->isVisible() || models->isVisible() || year->isVisible()) << "nothing to choose before a category";
+
+    child<QLineEdit>(form, "vehiclePlateField")->setText(u"CB 4242 AB"_qs);
+    category->setCurrentIndex(category->findData(u"truck"_qs));
+    ASSERT_TRUE(eventually([&] { return make->isVisible(); }));
+    EXPECT_FALSE(models->isVisible() || child(form, "vehicleModelField")->isVisible() || year->isVisible());
+    runTask(form->save());
+    EXPECT_TRUE(shown("vehicleMakeError"));
+    EXPECT_EQ(child<QLabel>(form, "vehicleMakeError")->text(), u"Please select a brand"_qs);
+    EXPECT_TRUE(stored().isEmpty());
+
+    make->setText(u"DAF"_qs);
+    emit make->editingFinished();
+    EXPECT_FALSE(shown("vehicleMakeError")) << "the message goes with a new make";
+    ASSERT_TRUE(eventually([&] { return models->isVisible(); }));
+    EXPECT_EQ(models->itemText(0), u"Select the vehicle's model"_qs);
+    EXPECT_FALSE(year->isVisible()) << "the year follows the model";
+    runTask(form->save());
+    EXPECT_EQ(child<QLabel>(form, "vehicleModelError")->text(), u"Please select a model"_qs);
+    EXPECT_TRUE(shown("vehicleModelError"));
+    EXPECT_TRUE(stored().isEmpty());
+
+    models->setCurrentIndex(models->findText(u"XF"_qs));
+    emit models->activated(models->currentIndex());
+    EXPECT_FALSE(shown("vehicleModelError"));
+    ASSERT_TRUE(year->isVisible());
+    runTask(form->save());
+    EXPECT_TRUE(shown("vehicleYearError"));
+    EXPECT_EQ(child<QLabel>(form, "vehicleYearError")->text(), u"Please select a year"_qs);
+    EXPECT_TRUE(stored().isEmpty());
+
+    year->setCurrentIndex(year->findData(2020));
+    EXPECT_FALSE(shown("vehicleYearError"));
+    runTask(form->save());
+    const auto row = stored();
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row[0].make, u"DAF"_qs);
+    EXPECT_EQ(row[0].model, u"XF"_qs);
+    EXPECT_EQ(row[0].year, 2020);
+}
+
+TEST_F(FleetScreensTest, ATrailerGoesFromMakeToYearAndAFailedMakeListIsTold)
+{
+    auto* form = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    auto* category = child<QComboBox>(form, "vehicleCategoryField");
+    auto* make = child<QLineEdit>(form, "vehicleMakeField");
+    category->setCurrentIndex(category->findData(u"trailer"_qs));
+    ASSERT_TRUE(eventually([&] { return make->isVisible(); }));
+    make->setText(u"Schmitz"_qs);
+    emit make->editingFinished();
+    EXPECT_TRUE(child(form, "vehicleYearField")->isVisible()) << "a trailer has no model";
+    EXPECT_FALSE(child(form, "vehicleModelField")->isVisible() || child(form, "vehicleModelChoice")->isVisible());
+
+    referenceData.failClass(u"Car"_qs);
+    auto* car = show(new TruckFormScreen(context(), VehicleFormOptions{}));
+    auto* carCategory = child<QComboBox>(car, "vehicleCategoryField");
+    carCategory->setCurrentIndex(carCategory->findData(u"car"_qs));
+    auto* failure = child<QLabel>(car, "vehicleMakesError");
+    ASSERT_TRUE(eventually([&] { return failure->isVisible(); }));
+    EXPECT_TRUE(failure->text().startsWith(u"Error loading makes: "_qs)) << failure->text().toStdString();
+    EXPECT_FALSE(child(car, "vehicleMakeField")->isVisible()) << "the failure takes the field's place";
+    EXPECT_FALSE(child(car, "vehicleYearField")->isVisible());
+}
+
 TEST_F(FleetScreensTest, TheWideFormEditsAStoredTrailerWithTrailerPresetsAndKeepsWhatItDoesNotOffer)
 {
     VehicleValues stored = vehicle(u"PB 6000 AA"_qs, u"trailer"_qs);

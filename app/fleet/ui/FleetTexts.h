@@ -71,6 +71,9 @@ inline constexpr TextPair plateNumber{"Plate Number", "Регистрацион�
 inline constexpr TextPair makeOrBrand{"Make/brand", "Марка"};
 inline constexpr TextPair makeSearchHint{"Search brands...", "Търсене на марки..."};
 inline constexpr TextPair yearHint{"Select year", "Изберете година"};
+inline constexpr TextPair makesLoadError{"Error loading makes: ", "Грешка при зареждане на марките: "};
+inline constexpr TextPair selectBrand{"Please select a brand", "Моля, изберете марка"};
+inline constexpr TextPair selectYear{"Please select a year", "Моля, изберете година"};
 inline constexpr TextPair dimensionsCm{"Dimensions (cm)", "Размери (см)"};
 inline constexpr TextPair weightKg{"Weight (kg)", "Тегло (кг)"};
 inline constexpr TextPair emissionClass{"Emission class", "Екологичен клас"};

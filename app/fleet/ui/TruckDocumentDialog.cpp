@@ -128,6 +128,9 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     form->addWidget(m_title);
     m_titleError = fieldError(QStringLiteral("documentTitleError"), theme.scheme.error, body);
     form->addWidget(m_titleError);
+    // A message is about the text it was given: a change of the text takes it away.
+    connect(m_customName, &QLineEdit::textChanged, m_customNameError, &QLabel::hide);
+    connect(m_title, &QLineEdit::textChanged, m_titleError, &QLabel::hide);
 
     QLabel* expiryCaption = caption(body);
     form->addWidget(expiryCaption);
@@ -397,8 +400,10 @@ QCoro::Task<void> TruckDocumentDialog::save()
     const bool titleMissing = m_title->text().trimmed().isEmpty() && (m_document || batchSize <= 1);
     m_customNameError->setVisible(customMissing);
     m_titleError->setVisible(titleMissing);
-    if (customMissing || titleMissing)
+    if (customMissing || titleMissing) {
+        growToShowMessages(this);
         co_return;
+    }
     for (const PickedDocumentFile& file : m_files) {
         if (file.content.isEmpty()) {
             m_error->setText(file.name + strings(TextPair{" is empty.", " е празен."}));

@@ -2,10 +2,12 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetProviders.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QScrollArea>
@@ -45,6 +48,17 @@ constexpr TextPair kAddButton{"Add truck", "Добави камион"};
 constexpr TextPair kSaveChanges{"Save Changes", "Запази промените"};
 constexpr TextPair kTruckAdded{"Truck added successfully", "Камионът е добавен успешно"};
 constexpr TextPair kTruckUpdated{"Truck updated successfully", "Камионът е обновен успешно"};
+
+// A field's message, in the error colour, hidden until a save finds a fault.
+QLabel* fieldMessage(const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
+    label->hide();
+    return label;
+}
 
 } // namespace
 
@@ -98,9 +112,19 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
     m_plateError->hide();
     grid->addWidget(m_plateError, row++, 1);
 
+    // The make field, or in its place the make list's loading bar or its failure.
+    auto* makeBox = new QWidget;
+    auto* makeLayout = new QVBoxLayout(makeBox);
+    makeLayout->setContentsMargins(0, 0, 0, 0);
     m_make = new QLineEdit;
     m_make->setObjectName(QStringLiteral("vehicleMakeField"));
-    addField(m_makeLabel, m_make);
+    makeLayout->addWidget(m_make);
+    m_makesLoading = busyBar(QStringLiteral("vehicleMakesLoading"), makeBox);
+    makeLayout->addWidget(m_makesLoading);
+    m_makesError = fieldMessage(QStringLiteral("vehicleMakesError"), makeBox);
+    makeLayout->addWidget(m_makesError);
+    addField(m_makeLabel, makeBox);
+    m_makeLabel->setBuddy(m_make);
     m_makeCompleter = new QCompleter(new QStringListModel(m_make), m_make);
     m_makeCompleter->setCaseSensitivity(Qt::CaseInsensitive);
     m_makeCompleter->setFilterMode(Qt::MatchContains);
@@ -113,11 +137,17 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
     connect(m_make, &QLineEdit::editingFinished, this, [this] { makeChosen(true); });
     m_model = new VehicleModelField(m_account);
     addField(m_modelLabel, m_model, 1);
+    m_makeError = fieldMessage(QStringLiteral("vehicleMakeError"), body);
+    grid->addWidget(m_makeError, row, 1);
+    m_modelError = fieldMessage(QStringLiteral("vehicleModelError"), body);
+    grid->addWidget(m_modelError, row++, 3);
 
     m_year = vehicleChoiceBox(u"vehicleYearField"_qs, vehicleYearChoices(QString(), m_account));
     addField(m_yearLabel, m_year);
     m_operator = vehicleChoiceBox(u"vehicleOperatorField"_qs, {});
     addField(m_operatorLabel, m_operator, 1);
+    m_yearError = fieldMessage(QStringLiteral("vehicleYearError"), body);
+    grid->addWidget(m_yearError, row++, 1);
     // Of what the field reports the form keeps the trailer id: none for "No trailer" or a typed
     // plate that is no trailer of the fleet.
     m_trailer = new TrailerPickerField(m_account, std::nullopt,
@@ -144,6 +174,11 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
         if (!m_showing)
             m_state.plate = text;
     });
+    // A message is about the value it was given: a change of the value takes it away.
+    connect(m_plate, &QLineEdit::textChanged, m_plateError, &QLabel::hide);
+    connect(m_make, &QLineEdit::textChanged, m_makeError, &QLabel::hide);
+    connect(m_model, &VehicleModelField::modelChosen, m_modelError, &QLabel::hide);
+    connect(m_year, &QComboBox::currentIndexChanged, m_yearError, &QLabel::hide);
     connect(m_category, &QComboBox::currentIndexChanged, this, [this] {
         if (m_showing)
             return;
@@ -162,7 +197,10 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
             m_state.makeName = optionalText(text);
     });
     // Also while the state is being shown: the catalogue's own spelling of a stored model counts.
-    connect(m_model, &VehicleModelField::modelChosen, this, [this](const VehicleModelOption& model) { m_state.chooseModel(model); });
+    connect(m_model, &VehicleModelField::modelChosen, this, [this](const VehicleModelOption& model) {
+        m_state.chooseModel(model);
+        revealFields();
+    });
     connect(m_year, &QComboBox::currentIndexChanged, this, [this] {
         if (m_showing)
             return;
@@ -242,6 +280,7 @@ void TruckFormScreen::watchMakes()
         for (const VehicleMakeOption& make : makes ? *makes : QList<VehicleMakeOption>())
             names.append(make.name);
         static_cast<QStringListModel*>(m_makeCompleter->model())->setStringList(names);
+        revealFields();
     };
     ProviderContainer* account = m_account;
     if (category == u"truck") {
@@ -276,6 +315,38 @@ void TruckFormScreen::makeChosen(bool byUser)
     }
     m_state.makeKey = key.isEmpty() ? std::nullopt : std::optional(key);
     m_model->watch(m_state.category.value_or(QString()), key);
+    revealFields();
+}
+
+void TruckFormScreen::revealFields()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool category = m_state.category.has_value();
+    const bool make = m_state.makeKey.has_value();
+    const bool trailer = m_state.category.value_or(QString()) == u"trailer";
+    // A model the catalogue does not know (a stored one, or typed) counts as chosen as well.
+    const bool model = !m_state.modelKey.value_or(QString()).isEmpty() || !m_state.modelName.value_or(QString()).isEmpty();
+    const AsyncValue<QList<VehicleMakeOption>>* makes = m_readMakes ? &m_readMakes() : nullptr;
+    const bool makesFailed = makes && makes->hasError();
+    const bool makesLoading = makes && !makesFailed && !makes->valueOrNull();
+    m_makeLabel->setVisible(category);
+    m_make->setVisible(category && !makesFailed && !makesLoading);
+    m_makesLoading->setVisible(category && makesLoading);
+    m_makesError->setVisible(category && makesFailed);
+    if (makesFailed)
+        m_makesError->setText(strings(fleetTexts::makesLoadError) + failureText(makes->error()));
+    if (!category || makesFailed || makesLoading)
+        m_makeError->hide();
+    const bool showModel = category && !trailer && make;
+    m_modelLabel->setVisible(showModel);
+    m_model->setVisible(showModel);
+    if (!showModel)
+        m_modelError->hide();
+    const bool showYear = make && (model || trailer);
+    m_yearLabel->setVisible(showYear);
+    m_year->setVisible(showYear);
+    if (!showYear)
+        m_yearError->hide();
 }
 
 void TruckFormScreen::showState()
@@ -313,6 +384,7 @@ void TruckFormScreen::categoryShown()
     m_operator->setEnabled(!trailer && !m_state.busy);
     m_trailer->setEnabled(!trailer && !m_state.busy);
     retranslate();
+    revealFields();
 }
 
 void TruckFormScreen::setBusy(bool busy)
@@ -333,8 +405,20 @@ QCoro::Task<void> TruckFormScreen::save()
         co_return;
     const AppStrings& strings = AppStrings::of(this);
     const VehicleValues values = m_state.values();
-    m_plateError->setVisible(values.plateNumber.isEmpty());
-    if (values.plateNumber.isEmpty())
+    // Every shown field is checked at once, so that each fault is told under its field.
+    const bool plateOk = !values.plateNumber.isEmpty();
+    m_plateError->setVisible(!plateOk);
+    const bool makeOk = m_make->isHidden() || !m_make->text().trimmed().isEmpty();
+    m_makeError->setText(strings(fleetTexts::selectBrand));
+    m_makeError->setVisible(!makeOk);
+    const std::optional<TextPair> modelProblem = !m_model->isHidden() ? m_model->problem() : std::nullopt;
+    m_modelError->setText(modelProblem ? strings(*modelProblem) : QString());
+    m_modelError->setVisible(modelProblem.has_value());
+    // A stored year the list does not offer is kept, so it counts as chosen.
+    const bool yearOk = m_year->isHidden() || m_state.year.has_value();
+    m_yearError->setText(strings(fleetTexts::selectYear));
+    m_yearError->setVisible(!yearOk);
+    if (!plateOk || !makeOk || modelProblem || !yearOk)
         co_return;
     setBusy(true);
     QPointer<TruckFormScreen> self(this);

@@ -21,6 +21,7 @@ class QComboBox;
 class QCompleter;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace quorvane {
@@ -64,6 +65,8 @@ private:
     // make through the model field.
     void watchMakes();
     void makeChosen(bool byUser);
+    // Make, model and year come one after the other: each shows once the one before is chosen.
+    void revealFields();
 
     PageContext m_context;
     ProviderContainer* m_account = nullptr;
@@ -83,6 +86,11 @@ private:
     QComboBox* m_category = nullptr;
     QLabel* m_makeLabel = nullptr;
     QLineEdit* m_make = nullptr;
+    QLabel* m_makeError = nullptr;
+    QProgressBar* m_makesLoading = nullptr;
+    QLabel* m_makesError = nullptr;
+    QLabel* m_modelError = nullptr;
+    QLabel* m_yearError = nullptr;
     QLabel* m_modelLabel = nullptr;
     VehicleModelField* m_model = nullptr;
     QCompleter* m_makeCompleter = nullptr;

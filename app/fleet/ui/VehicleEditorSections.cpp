@@ -34,7 +34,6 @@ constexpr TextPair kSectionPlateHint{"e.g., AB1234CD", "напр. AB1234CD"};
 constexpr TextPair kSectionVehicleType{"Vehicle Type *", "Тип превозно средство *"};
 constexpr TextPair kSectionDetailsTitle{"Vehicle Details", "Данни за превозното средство"};
 constexpr TextPair kSectionDetailsSubtitle{"Select the make, model, and year", "Изберете марка, модел и година"};
-constexpr TextPair kSectionMakesError{"Error loading makes: ", "Грешка при зареждане на марките: "};
 constexpr TextPair kSectionProfileTitle{"Vehicle Profile", "Профил на превозното средство"};
 constexpr TextPair kSectionProfileSubtitle{"Select a preset or customize specifications",
     "Изберете готов профил или задайте спецификациите ръчно"};
@@ -272,7 +271,7 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
             progress->setFixedHeight(4);
             children.append(progress);
         } else if (makes->hasError()) {
-            auto* label = new QLabel(strings(kSectionMakesError) + failureText(makes->error()), this);
+            auto* label = new QLabel(strings(fleetTexts::makesLoadError) + failureText(makes->error()), this);
             label->setObjectName(QStringLiteral("vehicleMakesError"));
             label->setWordWrap(true);
             label->setStyleSheet(u"color: "_qs + cssColor(themeOf(parent ? parent : this).scheme.error) + u';');

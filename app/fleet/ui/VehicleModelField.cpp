@@ -11,6 +11,9 @@ namespace quorvane {
 namespace {
 constexpr TextPair kOtherModel{"Other", "Друг"};
 constexpr TextPair kModelHint{"Enter the vehicle's model", "Въведете модел на превозното средство"};
+constexpr TextPair kModelChoiceHint{"Select the vehicle's model", "Изберете модел на превозното средство"};
+constexpr TextPair kSelectModel{"Please select a model", "Моля, изберете модел"};
+constexpr TextPair kEnterModel{"Please enter a model", "Моля, въведете модел"};
 } // namespace
 
 VehicleModelField::VehicleModelField(ProviderContainer* account, QWidget* parent) : QStackedWidget(parent), m_account(account)
@@ -55,6 +58,13 @@ void VehicleModelField::setText(const QString& text)
 {
     m_model->setText(text);
     showModels();
+}
+
+std::optional<TextPair> VehicleModelField::problem() const
+{
+    if (currentWidget() == m_choice)
+        return m_choice->currentIndex() <= 0 ? std::optional(kSelectModel) : std::nullopt;
+    return m_model->text().trimmed().isEmpty() ? std::optional(kEnterModel) : std::nullopt;
 }
 
 void VehicleModelField::watch(const QString& category, const QString& makeKey)
@@ -104,7 +114,7 @@ void VehicleModelField::showModels()
         return;
     }
     m_choice->clear();
-    m_choice->addItem(QString(), QString()); // nothing chosen yet
+    m_choice->addItem(AppStrings::of(this)(kModelChoiceHint), QString()); // nothing chosen yet
     for (const QString& model : models)
         m_choice->addItem(model, model);
     m_choice->addItem(AppStrings::of(this)(kOtherModel), QString());
@@ -124,8 +134,10 @@ void VehicleModelField::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_model->setPlaceholderText(strings(kModelHint));
-    if (m_choice->count() > 1)
+    if (m_choice->count() > 1) {
+        m_choice->setItemText(0, strings(kModelChoiceHint));
         m_choice->setItemText(m_choice->count() - 1, strings(kOtherModel));
+    }
 }
 
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncValue.h"
+#include "core/runtime/TextPair.h"
 #include "fleet/logic/VehicleCatalogue.h"
 #endif
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QLineEdit;
@@ -35,6 +37,8 @@ public:
     QString text() const;
     void setText(const QString& text);
     bool isFreeText() const { return m_freeModel; }
+    // What keeps the form from saving: no model picked from the list, or a blank typed one.
+    std::optional<TextPair> problem() const;
     void retranslate();
 
 signals:

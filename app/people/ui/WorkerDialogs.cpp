@@ -84,20 +84,6 @@ WorkerFormField addField(QWidget* dialog, QGridLayout* grid, int row, int column
     return field;
 }
 
-// The dialog grows to show the messages under its fields: a scroll bar would hide the fields
-// below them.
-void growToShowMessages(QWidget* inside)
-{
-    QWidget* window = inside->window();
-    auto* scroll = window->findChild<QScrollArea*>();
-    if (!scroll || !scroll->widget())
-        return;
-    scroll->widget()->adjustSize();
-    const int missing = scroll->widget()->sizeHint().height() - scroll->viewport()->height();
-    if (missing > 0)
-        window->resize(window->width(), window->height() + missing);
-}
-
 bool showCheck(const WorkerFormField& field, const std::optional<TextPair>& message)
 {
     field.error->setText(message ? AppStrings::of(field.edit)(*message) : QString());

@@ -6,6 +6,7 @@
 #include "EditorTestHost.h"
 
 #include "core/ui/RichTextField.h"
+#include "testing/RunTask.h"
 #include "work_orders/comments/CommentTemplateController.h"
 #include "work_orders/ui/CommentViews.h"
 
@@ -208,6 +209,29 @@ TEST_F(CommentsTest, CommentAndTemplates)
     EXPECT_EQ(editor->findChild<QLabel*>(u"comment-template-save-failed"_qs)->text(), u"The template could not be saved."_qs);
     EXPECT_TRUE(editor->findChild<QPushButton*>(u"comment-template-save"_qs)->isEnabled());
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"comment-template-editor-failed-light-en.png"_qs));
+}
+
+TEST_F(CommentsTest, ATemplateFieldsMessageGoesWhenTheFieldChangesAndTheDialogShowsIt)
+{
+    testing::EditorTestHost host(*account, QSize(900, 700));
+    host.show();
+    auto* dialog = new CommentTemplateEditorDialog(*account, std::nullopt, std::nullopt, host.page);
+    dialog->show();
+    dialog->resize(dialog->width(), dialog->minimumSizeHint().height());
+    QCoreApplication::processEvents();
+    testing::runTask(dialog->save());
+    auto* nameError = dialog->findChild<QLabel*>(u"comment-template-name-error"_qs);
+    auto* contentError = dialog->findChild<QLabel*>(u"comment-template-content-error"_qs);
+    ASSERT_FALSE(nameError->isHidden());
+    ASSERT_FALSE(contentError->isHidden());
+    EXPECT_GE(dialog->height(), dialog->sizeHint().height()) << "grown to show its messages";
+
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(u"comment-template-name-input"_qs), u"Fragile goods"_qs);
+    EXPECT_TRUE(nameError->isHidden()) << "the name's message goes with a new name";
+    EXPECT_FALSE(contentError->isHidden()) << "the content's stays until the content changes";
+    QTest::keyClicks(dialog->findChild<QPlainTextEdit*>(u"comment-template-content-input"_qs), u"Handle with care."_qs);
+    EXPECT_TRUE(contentError->isHidden());
+    delete dialog;
 }
 
 TEST_F(CommentsTest, TheManagerSaysWhenAToggleOrADeleteFails)

@@ -640,6 +640,8 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     column->addWidget(m_name);
     m_nameError = errorLabel(u"comment-template-name-error"_qs, this);
     column->addWidget(m_nameError);
+    // A message is about the text it was given: a change of the text takes it away.
+    connect(m_name, &QLineEdit::textChanged, m_nameError, &QLabel::hide);
     if (!m_fixedContent) {
         column->addWidget(new QLabel(strings(commentViewsTexts::content), this));
         m_content = new QPlainTextEdit(m_editing ? m_editing->content : QString(), this);
@@ -651,6 +653,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         column->addWidget(m_content);
         m_contentError = errorLabel(u"comment-template-content-error"_qs, this);
         column->addWidget(m_contentError);
+        connect(m_content, &QPlainTextEdit::textChanged, m_contentError, &QLabel::hide);
     }
     column->addWidget(new QLabel(strings(commentViewsTexts::category), this));
     m_category = new QComboBox(this);
@@ -708,6 +711,8 @@ void CommentTemplateEditorDialog::showErrors()
     }
     m_failure->setVisible(m_form.failure().has_value());
     m_failure->setText(m_form.failure() ? strings(*m_form.failure()) : QString());
+    if (errors.name || errors.content || m_form.failure())
+        growToShowMessages(this);
 }
 
 QCoro::Task<void> CommentTemplateEditorDialog::save()
