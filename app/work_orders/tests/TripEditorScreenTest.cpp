@@ -4,6 +4,7 @@
 // driver PDFs shared into a folder, and pictures of each in both themes and languages.
 
 #include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "partners/PartnersModule.h"
 #include "work_orders/WorkOrdersModule.h"
@@ -185,6 +186,59 @@ TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
     click(named(u"work-order-editor-cancel"_qs));
     ASSERT_TRUE(eventually([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last().first, u"/transport/work-orders"_qs);
+}
+
+// The stop cards are made before they join the form: they still read the screen's language.
+TEST_F(TripEditorScreenTest, StopCardsFollowTheBulgarianScreen)
+{
+    for (const QSize size : {QSize(1280, 900), QSize(599, 900)}) {
+        SCOPED_TRACE(size.width());
+        TripEditorPage* page = openPage(size);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (size.width() < 600) {
+            click(named(u"mobile-work-order-step-route"_qs));
+            ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-route"_qs) != nullptr; }));
+        }
+        AppStrings::setScope(window.get(), Language::bulgarian);
+        // The form is built again for the language.
+        QTest::qWait(30);
+        ASSERT_TRUE(eventually([&] { return ready(page) && visible<QWidget>(u"trip-stops-section"_qs); }, 2000));
+        QTest::qWait(30);
+        auto* section = named(u"trip-stops-section"_qs);
+        ASSERT_NE(section, nullptr);
+        const auto text = [&](const QString& name) -> QString {
+            QWidget* w = section->findChild<QWidget*>(name);
+            if (auto* label = qobject_cast<QLabel*>(w))
+                return label->text();
+            if (auto* button = qobject_cast<QAbstractButton*>(w))
+                return button->text();
+            if (auto* combo = qobject_cast<QComboBox*>(w))
+                return combo->itemText(combo->findData(int(ActivityType::loading)));
+            return u"<missing>"_qs;
+        };
+        const auto placeholder = [&](const QString& name) {
+            auto* edit = section->findChild<QLineEdit*>(name);
+            return edit ? edit->placeholderText() : u"<missing>"_qs;
+        };
+        const struct {
+            QString shown;
+            QString expected;
+        } cases[] = {
+            {text(u"activity-title"_qs), u"Дейност 1"_qs},
+            {text(u"activity-type"_qs), u"Товарене"_qs},
+            {text(u"activity-add-note"_qs), u"Добави бележка"_qs},
+            {text(u"activity-company-label"_qs), u"Име на компанията"_qs},
+            {placeholder(u"companyNameInput"_qs), u"Въведете име на компанията (по избор)"_qs},
+            {text(u"activity-address-label"_qs), u"Адрес"_qs},
+            {placeholder(u"addressSearchInput"_qs), u"Търсене на адрес"_qs},
+            {text(u"activity-appointment-block-label"_qs), u"Час на посещение"_qs},
+            {text(u"add_activity_button"_qs), u"+  Добави дейност"_qs},
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(c.shown, c.expected);
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
 }
 
 TEST_F(TripEditorScreenTest, ForwarderSwitchAddsBasicsAndMovesTheOrderingParty)

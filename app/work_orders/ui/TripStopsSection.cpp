@@ -208,7 +208,8 @@ QWidget* TripStopsSection::buildCard(int index, QWidget* handle)
     if (m_inputs.onStopCompletedChanged) {
         bound.onCompletedChanged = [this, indexOf](bool on) { m_inputs.onStopCompletedChanged(indexOf(), on); };
     }
-    auto* card = new ActivityCard(m_account, handle, std::move(bound), nullptr);
+    // Made inside the list, so that the card and its parts read the screen's language and theme.
+    auto* card = new ActivityCard(m_account, handle, std::move(bound), m_list);
     *holder = card;
     // The editor's texts follow the inputs.
     connect(card->addressInput(), &QLineEdit::textChanged, this,
@@ -242,7 +243,7 @@ void TripStopsSection::placeGoodsPanel(ActivityCard* card, int index)
     if (auto* panel = dynamic_cast<StopAssignedGoodsPanel*>(card->goodsPanel()))
         panel->setStopIndex(index);
     else
-        card->setGoodsPanel(new StopAssignedGoodsPanel(m_account, m_draft, index));
+        card->setGoodsPanel(new StopAssignedGoodsPanel(m_account, m_draft, index, card));
 }
 
 void TripStopsSection::setRowAt(int index, const std::function<void(ActivityFormRow&)>& change)
