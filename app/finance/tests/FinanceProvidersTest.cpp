@@ -12,6 +12,9 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "finance/api/CustomerCountProvider.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/tests/FinanceTestInvoices.h"
@@ -88,6 +91,43 @@ TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
     ASSERT_TRUE(waitUntil([&] { return theirs.count() == 1; }));
     EXPECT_EQ(theirs.count(), 1);
     EXPECT_EQ(drivers.count(), 0) << "a driver counts no invoice";
+}
+
+TEST(FinanceProviders, CustomersAreCountedWithoutTheDeletedAndWithinTheCompany)
+{
+    testing::AccountSeed seed;
+    Member owner(seed, seed.createCompany(u"Customers One"_qs), u"owner"_qs, testing::systemClock(),
+        {overrideCustomersRepository()});
+    Member other(seed, seed.createCompany(u"Customers Two"_qs), u"owner"_qs, testing::systemClock(),
+        {overrideCustomersRepository()});
+    const auto add = [](Member& member, const QString& name) {
+        Customer customer;
+        customer.name = name;
+        return runTask(member.account->read(customersRepositoryProvider).createCustomer(customer));
+    };
+    add(owner, u"Alpha"_qs);
+    const Customer gone = add(owner, u"Beta"_qs);
+    add(owner, u"Gamma"_qs);
+    runTask(owner.account->read(customersRepositoryProvider).deleteCustomer(gone.id));
+    add(other, u"Delta"_qs);
+
+    const auto count = [](Member& member) {
+        auto listening = member.account->listen(customerCountProvider);
+        EXPECT_TRUE(waitUntil([&] { return !member.account->read(customerCountProvider).isLoading(); }));
+        return member.account->read(customerCountProvider).value();
+    };
+    EXPECT_EQ(count(owner), 2);
+    EXPECT_EQ(count(other), 1);
+
+    // Asked once: a new customer counts after the invalidation the creating flow does.
+    add(owner, u"Epsilon"_qs);
+    auto listening = owner.account->listen(customerCountProvider);
+    EXPECT_EQ(owner.account->read(customerCountProvider).value(), 2);
+    owner.account->invalidate(customerCountProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& value = owner.account->read(customerCountProvider);
+        return !value.isLoading() && value.value() == 3;
+    }));
 }
 
 TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)
