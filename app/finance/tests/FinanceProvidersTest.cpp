@@ -10,6 +10,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/backend/HangingHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -128,6 +129,32 @@ TEST(FinanceProviders, CustomersAreCountedWithoutTheDeletedAndWithinTheCompany)
         const auto& value = owner.account->read(customerCountProvider);
         return !value.isLoading() && value.value() == 3;
     }));
+}
+
+TEST(FinanceProviders, ACustomerCountWithoutAnswerTimesOutAfterTwelveSeconds)
+{
+    testing::ManualClock clock;
+    testing::TestEncryption encryption;
+    auto http = std::make_shared<testing::HangingHttpClient>();
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
+    ProviderContainer app({overrideBackendClient(*client), encryption.override()}, clock);
+    ProviderContainer account(app, ProviderScope::account, {customersRepositoryProvider.overrideWith([&](Ref& ref) {
+        return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock());
+    })});
+    auto listening = account.listen(customerCountProvider);
+    ASSERT_TRUE(waitUntil([&] { return !http->requests.isEmpty(); }));
+    clock.advance(kCustomerCountTimeLimit - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(account.read(customerCountProvider).isLoading());
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return !account.read(customerCountProvider).isLoading(); }));
+    try {
+        account.read(customerCountProvider).value();
+        ADD_FAILURE() << "a count came";
+    } catch (const TimeoutError& error) {
+        EXPECT_EQ(error.message(), u"Timed out while loading customer count"_qs);
+    }
+    http->release->fire();
 }
 
 TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)
