@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/FinanceDocuments.h"
 #include "finance/notes/TripDocumentPaymentTerms.h"
 
 #include <QList>
@@ -37,6 +38,11 @@ extern const Provider<NotePdfRenderer> notePdfRendererProvider;
 
 // The invoices whose number, or whose notes' numbers, contain the text (blank: none).
 extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider;
+
+// The invoices and notes due within the next 30 days that are still draft, sent or overdue, as the
+// analytics count them; read again every 300 s while kept. Without the document index the notes'
+// directions come from the invoices that were read.
+extern const FutureProvider<QList<FinanceAnalyticsDocument>> dueSoonFinanceDocumentsProvider;
 
 // The note repositories as the combined list's note sources (debitNoteSourceProvider and
 // creditNoteSourceProvider), for the application's container.

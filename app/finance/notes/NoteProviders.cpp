@@ -5,10 +5,12 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/util/ProviderHelpers.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
+#include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
 #include "finance/notes/NotesRepository.h"
 
@@ -111,6 +113,18 @@ const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvid
         const FieldEncryption& fields = ref.watch(fieldEncryptionProvider);
         co_return co_await searchInvoicesByNumber(invoices, fields, text);
     }};
+
+const FutureProvider<QList<FinanceAnalyticsDocument>> dueSoonFinanceDocumentsProvider{"dueSoonFinanceDocuments",
+    ProviderScope::account,
+    [](Ref ref) -> QCoro::Task<QList<FinanceAnalyticsDocument>> {
+        keepAliveWithPeriodicRefresh(ref);
+        // The coroutine's frame holds the gathering step; the repositories stay the providers'.
+        FinanceAnalyticsRepository analytics(ref.watch(invoiceRepositoryProvider), ref.watch(debitNotesRepositoryProvider),
+            ref.watch(creditNotesRepositoryProvider), ref.watch(fieldEncryptionProvider));
+        const FinanceRowFilter filter = dueSoonFilter(ref.clock().now());
+        co_return co_await analytics.collectDocuments(std::nullopt, {}, filter);
+    },
+    Retention::keepFor(kKeepAliveAfterLastListener)};
 
 std::vector<ProviderOverride> noteSourceOverrides()
 {

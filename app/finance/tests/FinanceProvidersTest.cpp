@@ -10,8 +10,12 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/backend/HangingHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "finance/api/CustomerCountProvider.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/tests/FinanceTestInvoices.h"
@@ -88,6 +92,69 @@ TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
     ASSERT_TRUE(waitUntil([&] { return theirs.count() == 1; }));
     EXPECT_EQ(theirs.count(), 1);
     EXPECT_EQ(drivers.count(), 0) << "a driver counts no invoice";
+}
+
+TEST(FinanceProviders, CustomersAreCountedWithoutTheDeletedAndWithinTheCompany)
+{
+    testing::AccountSeed seed;
+    Member owner(seed, seed.createCompany(u"Customers One"_qs), u"owner"_qs, testing::systemClock(),
+        {overrideCustomersRepository()});
+    Member other(seed, seed.createCompany(u"Customers Two"_qs), u"owner"_qs, testing::systemClock(),
+        {overrideCustomersRepository()});
+    const auto add = [](Member& member, const QString& name) {
+        Customer customer;
+        customer.name = name;
+        return runTask(member.account->read(customersRepositoryProvider).createCustomer(customer));
+    };
+    add(owner, u"Alpha"_qs);
+    const Customer gone = add(owner, u"Beta"_qs);
+    add(owner, u"Gamma"_qs);
+    runTask(owner.account->read(customersRepositoryProvider).deleteCustomer(gone.id));
+    add(other, u"Delta"_qs);
+
+    const auto count = [](Member& member) {
+        auto listening = member.account->listen(customerCountProvider);
+        EXPECT_TRUE(waitUntil([&] { return !member.account->read(customerCountProvider).isLoading(); }));
+        return member.account->read(customerCountProvider).value();
+    };
+    EXPECT_EQ(count(owner), 2);
+    EXPECT_EQ(count(other), 1);
+
+    // Asked once: a new customer counts after the invalidation the creating flow does.
+    add(owner, u"Epsilon"_qs);
+    auto listening = owner.account->listen(customerCountProvider);
+    EXPECT_EQ(owner.account->read(customerCountProvider).value(), 2);
+    owner.account->invalidate(customerCountProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& value = owner.account->read(customerCountProvider);
+        return !value.isLoading() && value.value() == 3;
+    }));
+}
+
+TEST(FinanceProviders, ACustomerCountWithoutAnswerTimesOutAfterTwelveSeconds)
+{
+    testing::ManualClock clock;
+    testing::TestEncryption encryption;
+    auto http = std::make_shared<testing::HangingHttpClient>();
+    std::unique_ptr<BackendClient> client = testing::newBackendClient(http);
+    ProviderContainer app({overrideBackendClient(*client), encryption.override()}, clock);
+    ProviderContainer account(app, ProviderScope::account, {customersRepositoryProvider.overrideWith([&](Ref& ref) {
+        return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock());
+    })});
+    auto listening = account.listen(customerCountProvider);
+    ASSERT_TRUE(waitUntil([&] { return !http->requests.isEmpty(); }));
+    clock.advance(kCustomerCountTimeLimit - 1ms);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(account.read(customerCountProvider).isLoading());
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return !account.read(customerCountProvider).isLoading(); }));
+    try {
+        account.read(customerCountProvider).value();
+        ADD_FAILURE() << "a count came";
+    } catch (const TimeoutError& error) {
+        EXPECT_EQ(error.message(), u"Timed out while loading customer count"_qs);
+    }
+    http->release->fire();
 }
 
 TEST(FinanceProviders, TheCombinedListLoadsAndReloadsOnceAfterABurst)

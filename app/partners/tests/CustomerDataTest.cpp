@@ -144,6 +144,36 @@ TEST_F(CustomerDataTest, ActionsNotifierStates)
     EXPECT_TRUE(runTask(repository.loadCustomers()).isEmpty());
 }
 
+TEST_F(CustomerDataTest, ActionsFindCustomersByPartOfTheirName)
+{
+    CustomersRepository repository(*client, encryption.fields, testing::systemClock());
+    CustomerActionsNotifier actions(repository);
+    for (const QString& name : {u"Delta Trans"_qs, u"Бета Логистик"_qs, u"Transit Gamma"_qs}) {
+        runTask(actions.create(name, QString(), std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+        ASSERT_EQ(actions.state().kind, CustomerActionState::Kind::saved);
+    }
+    const QString deleted = actions.state().customer->id;
+    runTask(actions.deleteCustomer(deleted));
+    const CustomerActionState before = actions.state();
+    const struct {
+        QString text;
+        QStringList names;
+    } cases[] = {
+        {u"trans"_qs, {u"Delta Trans"_qs}},
+        {u"ЛОГИСТ"_qs, {u"Бета Логистик"_qs}},
+        {u"GAMMA"_qs, {}}, // only the deleted customer carries it
+        {u"nobody"_qs, {}},
+    };
+    for (const auto& c : cases) {
+        QStringList names;
+        for (const Customer& customer : runTask(actions.searchByName(c.text)))
+            names << customer.name;
+        names.sort();
+        EXPECT_EQ(names, c.names) << c.text.toStdString();
+    }
+    EXPECT_EQ(actions.state(), before) << "a search leaves the state alone";
+}
+
 TEST_F(CustomerDataTest, MergedCustomersOnlyWithIncludeMerged)
 {
     CustomersRepository repository(*client, encryption.fields, testing::systemClock());

@@ -188,5 +188,63 @@ TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices
     EXPECT_EQ(restart.creditNotes[0].dueDate->toDateTime().date(), QDate(2025, 3, 31));
 }
 
+TEST_F(NoteProvidersTest, DueSoonHoldsOpenDocumentsDueWithinThirtyDaysAndIsReadAgain)
+{
+    testing::ManualClock clock(*Instant::parseIso(u"2025-03-01T08:00:00Z"_qs));
+    ProviderContainer& container = openAccount(clock);
+    InvoiceRepository& invoices = container.read(invoiceRepositoryProvider);
+    struct Case {
+        const char* number;
+        InvoiceStatus status;
+        QDate due;
+        bool dueSoon;
+    };
+    const Case cases[] = {
+        {"DS-SENT", InvoiceStatus::sent, QDate(2025, 3, 10), true},
+        {"DS-DRAFT-LAST-DAY", InvoiceStatus::draft, QDate(2025, 3, 31), true},
+        {"DS-PAID", InvoiceStatus::paid, QDate(2025, 3, 10), false},
+        {"DS-LATER", InvoiceStatus::sent, QDate(2025, 4, 15), false},
+        {"DS-CANCELLED", InvoiceStatus::cancelled, QDate(2025, 3, 12), false},
+    };
+    for (const Case& c : cases) {
+        Invoice invoice;
+        invoice.invoiceNumber = QString::fromLatin1(c.number);
+        invoice.issueDate = *Instant::parseIso(u"2025-02-20"_qs);
+        invoice.dueDate = *Instant::parseIso(c.due.toString(Qt::ISODate));
+        invoice.clientName = u"Acme"_qs;
+        invoice.status = c.status;
+        invoice.currency = u"EUR"_qs;
+        runTask(invoices.createInvoice(invoice));
+    }
+    const QString openNote = insertNote(u"draft"_qs, QDate(2025, 3, 20));
+    insertNote(u"paid"_qs, QDate(2025, 3, 5));
+
+    auto listening = container.listen(dueSoonFinanceDocumentsProvider);
+    ASSERT_TRUE(waitUntil([&] { return !container.read(dueSoonFinanceDocumentsProvider).isLoading(); }));
+    QStringList found;
+    for (const FinanceAnalyticsDocument& document : container.read(dueSoonFinanceDocumentsProvider).value())
+        found << (document.kind == FinancialDocumentType::invoice ? document.number : document.id);
+    found.sort();
+    QStringList expected{openNote};
+    for (const Case& c : cases)
+        if (c.dueSoon)
+            expected << QString::fromLatin1(c.number);
+    expected.sort();
+    EXPECT_EQ(found, expected);
+
+    // Five minutes on, the documents are read again: a note added meanwhile is among them.
+    const QString laterNote = insertNote(u"sent"_qs, QDate(2025, 3, 25));
+    clock.advance(std::chrono::seconds(300));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& value = container.read(dueSoonFinanceDocumentsProvider);
+        if (value.isLoading() || value.valueOrNull() == nullptr)
+            return false;
+        for (const FinanceAnalyticsDocument& document : value.value())
+            if (document.id == laterNote)
+                return true;
+        return false;
+    }));
+}
+
 } // namespace
 } // namespace quorvane
