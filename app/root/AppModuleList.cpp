@@ -1,6 +1,7 @@
 #include "root/AppModuleList.h"
 
 #include "finance/notes/FinanceNotesModule.h"
+#include "finance/pdf/FinancePdfModule.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
@@ -23,6 +24,7 @@ void registerAppModules(AppModules& modules)
     registerWorkOrdersModule(modules);
     registerRoutingModule(modules);
     registerFinanceNotesModule(modules);
+    registerFinancePdfModule(modules);
 }
 
 } // namespace quorvane

@@ -179,7 +179,8 @@ void invalidateInvoiceSearches(ProviderContainer& container)
     container.invalidate(static_cast<const ProviderFamily<AsyncValue<QList<Invoice>>, QString>&>(searchInvoicesByNumberProvider));
 }
 
-const Provider<NotePdfRenderer> notePdfRendererProvider{"notePdfRenderer",
+// Account-wide: the layout it stands for prints the account's bank accounts.
+const Provider<NotePdfRenderer> notePdfRendererProvider{"notePdfRenderer", ProviderScope::account,
     [](Ref&) -> std::unique_ptr<NotePdfRenderer> { return std::make_unique<UnavailableNotePdfRenderer>(); }};
 
 void refreshCreditNoteViews(ProviderContainer& container)

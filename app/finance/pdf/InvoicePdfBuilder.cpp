@@ -42,42 +42,6 @@ QDate dayOf(const Instant& instant)
     return instant.toLocal().toDateTime().date();
 }
 
-// The invoice's totals as the stored record computes them: line net amounts, tax by line when a
-// line carries its own, else at the document rate; nothing rounded.
-struct Totals {
-    double subtotal = 0;
-    double tax = 0;
-    double total = 0;
-};
-
-double lineNet(const InvoiceLineItem& item)
-{
-    return item.netAmountOverride ? *item.netAmountOverride : item.quantity * item.unitPrice;
-}
-
-Totals totalsOf(const Invoice& invoice)
-{
-    Totals t;
-    bool perLine = false;
-    for (const InvoiceLineItem& item : invoice.items) {
-        t.subtotal += lineNet(item);
-        perLine = perLine || item.taxAmountOverride || (item.sourceDocumentNumber && item.taxRate);
-    }
-    if (invoice.taxAmountOverride)
-        t.tax = *invoice.taxAmountOverride;
-    else if (perLine) {
-        for (const InvoiceLineItem& item : invoice.items) {
-            if (item.taxAmountOverride)
-                t.tax += *item.taxAmountOverride;
-            else
-                t.tax += lineNet(item) * ((item.sourceDocumentNumber && item.taxRate ? *item.taxRate : invoice.taxRate) / 100);
-        }
-    } else
-        t.tax = t.subtotal * (invoice.taxRate / 100);
-    t.total = t.subtotal + t.tax;
-    return t;
-}
-
 bool lineStays(const InvoiceLineItem& item)
 {
     if (!item.description.trimmed().isEmpty())
@@ -94,7 +58,8 @@ class Layout {
 public:
     Layout(const Invoice& invoice, const CompanyProfile& profile, const InvoicePdfOptions& options,
         const InvoicePdfAssets& assets)
-        : inv(invoice), profile(profile), opt(options), assets(assets), totals(totalsOf(invoice))
+        : inv(invoice), profile(profile), opt(options), assets(assets), subtotal(invoice.subtotal()),
+          tax(invoice.taxAmount()), total(invoice.totalAmount())
     {
         body = PdfTextStyle{assets.regular.at(9)};
         bold = PdfTextStyle{assets.bold.at(9, true)};
@@ -337,7 +302,7 @@ private:
         int index = 0;
         for (const InvoiceLineItem& item : inv.items) {
             rows.append(itemRow({QString::number(++index), localizedItemDescription(item.description, opt.language),
-                                    quantityText(item), unitPriceText(item.unitPrice), money(lineNet(item))},
+                                    quantityText(item), unitPriceText(item.unitPrice), money(item.netAmount())},
                 body));
             rows.append(pdfRule(1, kLine));
         }
@@ -353,7 +318,7 @@ private:
 
     PdfElementPtr totalsBlock() const
     {
-        const double payable = inv.totalAmountOverride.value_or(totals.total);
+        const double payable = inv.payableTotal();
         QList<PdfElementPtr> left;
         if (opt.showAmountInWords) {
             const QString words = opt.language == u"bg"_s ? amountInWordsBulgarian(inv.currency, payable)
@@ -380,9 +345,9 @@ private:
             left.append(pdfGap(3));
             left.append(pdfText(paymentTermsText() + *inv.paymentTerms + u' ' + label(u"daysAfterInvoice"_s), body));
         }
-        QList<PdfElementPtr> right{totalsRow(label(u"subtotal"_s), totals.subtotal, body),
-            totalsRow(label(u"tax"_s), totals.tax, body)};
-        const double difference = payable - totals.total;
+        QList<PdfElementPtr> right{totalsRow(label(u"subtotal"_s), subtotal, body),
+            totalsRow(label(u"tax"_s), tax, body)};
+        const double difference = payable - total;
         if (std::abs(difference) > kEpsilon)
             right.append(totalsRow(opt.language == u"bg"_s ? u"Корекция на общата сума"_s : u"Total adjustment"_s,
                 difference, body));
@@ -466,7 +431,10 @@ private:
     const CompanyProfile& profile;
     const InvoicePdfOptions& opt;
     const InvoicePdfAssets& assets;
-    Totals totals;
+    // As the stored record computes them: nothing rounded.
+    double subtotal;
+    double tax;
+    double total;
     PdfTextStyle body;
     PdfTextStyle bold;
     PdfTextStyle title;

@@ -7,6 +7,7 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeTokenKeeper.h"
+#include "core/shell/AppModules.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -18,9 +19,14 @@
 #include "finance/api/CustomerCountProvider.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/api/NotePdfRenderer.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/pdf/FinancePdfModule.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "testing/ManualClock.h"
+#include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
+#include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
@@ -265,6 +271,50 @@ TEST(FinanceProviders, AttachmentsSetIncomingInvoicesReceivedAndRestartTheirTerm
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), u"Company profile unavailable for PDF refresh"_qs);
     }
+}
+
+// The account's renderers are the real layout once the PDF module is registered: the attachment
+// flow stores an invoice PDF that reads back, and a credit note prints with the note's title.
+TEST(FinanceProviders, TheAccountRendersRealInvoiceAndNotePdfs)
+{
+    testing::AccountSeed seed;
+    AppModules modules;
+    registerFinancePdfModule(modules);
+    std::vector<ProviderOverride> extra = modules.appOverrides();
+    std::optional<CompanyProfile> profile = CompanyProfile{.id = u"p"_qs, .companyName = u"Layout Transport"_qs};
+    InvoiceServicePreferences preferences;
+    preferences.invoiceLanguage = [] { return std::optional(u"en"_qs); };
+    extra.push_back(invoiceServicePreferencesProvider.overrideWithValue(preferences));
+    extra.push_back(financeCompanyProfileProvider.overrideWithValue(
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            co_return profile;
+        })));
+    Member owner(seed, seed.createCompany(u"Layout Transport"_qs), u"owner"_qs, testing::systemClock(), extra);
+    testing::TempDir temp;
+
+    ASSERT_TRUE(owner.account->read(invoicePdfRendererProvider)) << "the service gets a renderer";
+    WorkOrderAttachmentFinanceService& attachments = owner.account->read(workOrderAttachmentFinanceServiceProvider);
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+    const Invoice withPdf = runTask(invoices.createInvoice(testing::sampleInvoice(u"A-7"_qs), QByteArray("%PDF-1.4 old")));
+    const auto restarted = runTask(attachments.markReceivedAndRefresh(withPdf, QDate(2099, 1, 10)));
+    ASSERT_TRUE(restarted && restarted->fileUrl);
+    const QByteArray stored = runTask(owner.storage->downloadDocument(*restarted->fileUrl));
+    const QString invoiceText = testing::pdfToText(stored, temp);
+    EXPECT_TRUE(invoiceText.contains(u"INVOICE"_qs)) << invoiceText.toStdString();
+    EXPECT_TRUE(invoiceText.contains(u"A-7"_qs));
+    EXPECT_TRUE(invoiceText.contains(u"Layout Transport"_qs));
+
+    NotePdfRequest note;
+    note.invoice = testing::sampleInvoice(u"CN-3"_qs);
+    note.profile = *profile;
+    note.language = u"bg"_qs;
+    note.options.titleLabelKey = u"creditNote"_qs;
+    note.options.numberLabelKey = u"creditNoteNo"_qs;
+    const QByteArray notePdf = runTask(owner.account->read(notePdfRendererProvider).render(note));
+    const QString noteText = testing::pdfToText(notePdf, temp);
+    EXPECT_TRUE(noteText.contains(u"КРЕДИТНО ИЗВЕСТИЕ"_qs)) << noteText.toStdString();
+    EXPECT_TRUE(noteText.contains(u"CN-3"_qs));
+    EXPECT_FALSE(noteText.contains(u"ФАКТУРА"_qs));
 }
 
 } // namespace

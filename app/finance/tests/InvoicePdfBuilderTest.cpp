@@ -1,6 +1,7 @@
 // Invoices, pro formas, notes and the recurring template rendered for real: read back with
 // pdftotext (and qpdf for the template's fields) and drawn to PNG beside the screenshots.
 
+#include "core/format/NumberFormat.h"
 #include "core/pdf/PdfResources.h"
 #include "finance/pdf/BankAccountsPdfCache.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
@@ -162,6 +163,39 @@ TEST_F(InvoicePdfBuilderTest, AdjustmentNaRowsUnitsAndKeptLines)
     EXPECT_TRUE(bg.contains(u"Валута: Н/Д"_s)) << "an account without currency";
     EXPECT_TRUE(bg.contains(u"STSABGSF"_s));
     EXPECT_FALSE(bg.contains(u"Корекция"_s));
+}
+
+// The printed subtotal, tax and total are the stored record's: tax by line once a line has its
+// own, a line's tax override, the document's tax override.
+TEST_F(InvoicePdfBuilderTest, TotalsAreTheRecordsOwn)
+{
+    InvoiceLineItem ownRate = line(u"Customs"_s, 1, 200);
+    ownRate.sourceDocumentNumber = u"IN-1"_s;
+    ownRate.taxRate = 9;
+    InvoiceLineItem ownTax = line(u"Tolls"_s, 1, 100);
+    ownTax.taxAmountOverride = 5;
+    struct Case {
+        const char* name;
+        QList<InvoiceLineItem> items;
+        std::optional<double> taxOverride;
+        QString subtotal, tax, total;
+    };
+    const QList<Case> cases{
+        {"a line at its own rate", {line(u"Freight"_s, 1, 100), ownRate}, std::nullopt, u"EUR 300.00"_s, u"EUR 38.00"_s, u"EUR 338.00"_s},
+        {"a line's tax override", {ownTax, line(u"Freight"_s, 1, 50)}, std::nullopt, u"EUR 150.00"_s, u"EUR 15.00"_s, u"EUR 165.00"_s},
+        {"the document's tax override", {line(u"Freight"_s, 2, 50), ownRate}, 7, u"EUR 300.00"_s, u"EUR 7.00"_s, u"EUR 307.00"_s},
+    };
+    for (const Case& c : cases) {
+        Invoice invoice = fixtureInvoice(0);
+        invoice.items = c.items;
+        invoice.taxAmountOverride = c.taxOverride;
+        ASSERT_EQ(u"EUR "_s + formatMoney(invoice.totalAmount()), c.total) << c.name;
+        const QString en = text(render(invoice, InvoicePdfOptions()));
+        EXPECT_TRUE(en.contains(QRegularExpression(u"Subtotal:?\\s+"_s + QRegularExpression::escape(c.subtotal)))) << c.name << en.toStdString();
+        EXPECT_TRUE(en.contains(c.tax)) << c.name;
+        EXPECT_TRUE(en.contains(c.total)) << c.name;
+        EXPECT_FALSE(en.contains(u"Total adjustment"_s)) << c.name;
+    }
 }
 
 TEST_F(InvoicePdfBuilderTest, ProformaAndCreditNoteTitles)
