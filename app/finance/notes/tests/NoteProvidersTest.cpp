@@ -75,6 +75,9 @@ protected:
     DocumentSession session;
     QString companyId;
     QString userId;
+    // A test's own clock. Held here, before the containers, so that it outlives the timers they
+    // started on it: a clock of the test body would die first and its timers with it.
+    std::unique_ptr<testing::ManualClock> manualClock;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
 };
@@ -83,7 +86,8 @@ TEST_F(NoteProvidersTest, RepositoriesSweepAtCreationAndEverySixHours)
 {
     const QDate yesterday = utcToSofiaWallTime(testing::systemClock().now()).toDateTime().date().addDays(-1);
     const QString first = insertNote(u"received"_qs, yesterday);
-    testing::ManualClock clock;
+    manualClock = std::make_unique<testing::ManualClock>();
+    testing::ManualClock& clock = *manualClock;
     ProviderContainer& container = openAccount(clock);
     container.read(creditNotesRepositoryProvider);
     ASSERT_TRUE(waitUntil([&] { return status(first) == u"overdue"_qs; }));
@@ -190,7 +194,8 @@ TEST_F(NoteProvidersTest, TheNotesAreTheCombinedListsSourcesAndFindTheirInvoices
 
 TEST_F(NoteProvidersTest, DueSoonHoldsOpenDocumentsDueWithinThirtyDaysAndIsReadAgain)
 {
-    testing::ManualClock clock(*Instant::parseIso(u"2025-03-01T08:00:00Z"_qs));
+    manualClock = std::make_unique<testing::ManualClock>(*Instant::parseIso(u"2025-03-01T08:00:00Z"_qs));
+    testing::ManualClock& clock = *manualClock;
     ProviderContainer& container = openAccount(clock);
     InvoiceRepository& invoices = container.read(invoiceRepositoryProvider);
     struct Case {
