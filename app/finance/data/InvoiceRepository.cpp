@@ -327,8 +327,10 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::loadAllInvoices()
     co_await ensureFinanceEncryptionReady(loader);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
-    QList<Invoice> list = co_await fetchFinanceRowsPaged(m_client, [this](Json row) { return parseInvoiceRow(std::move(row)); },
-        kInvoiceSelect, u"invoices"_qs, paging);
+    // Named before the wait: GCC 12 destroys the temporaries of an awaited full expression twice.
+    const FinanceRecordParser<Invoice> parseRow = [this](Json row) { return parseInvoiceRow(std::move(row)); };
+    auto reading = fetchFinanceRowsPaged(m_client, parseRow, kInvoiceSelect, u"invoices"_qs, paging);
+    QList<Invoice> list = co_await std::move(reading);
     std::sort(list.begin(), list.end(), newestFirst);
     if (generation == m_listGeneration) {
         m_cachedList = list;
@@ -438,8 +440,9 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoiceSummaries()
     co_await ensureFinanceEncryptionReady(loader);
     FinanceRowsPaging paging;
     paging.pageSize = 500;
-    co_return co_await fetchFinanceRowsPaged(m_client, [this](Json row) { return parseInvoiceRow(std::move(row)); },
-        kSummarySelect, u"invoices"_qs, paging);
+    const FinanceRecordParser<Invoice> parseRow = [this](Json row) { return parseInvoiceRow(std::move(row)); };
+    auto reading = fetchFinanceRowsPaged(m_client, parseRow, kSummarySelect, u"invoices"_qs, paging);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QString> InvoiceRepository::currentCompanyId()

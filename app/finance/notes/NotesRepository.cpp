@@ -141,9 +141,14 @@ QCoro::Task<QList<Note>> fetchNoteRowsPaged(BackendClient& client, std::function
     FinanceRowsPaging paging)
 {
     auto parsed = std::make_shared<QHash<QString, Note>>();
-    const QList<Invoice> keys = co_await fetchFinanceRowsPaged(client,
-        [parse, parsed](Json row) { return parseNoteInto<Note>(parse, parsed, std::move(row)); }, noteSelect<Note>(),
-        QLatin1String(NoteTraits<Note>::table), std::move(paging));
+    // The parser and the task are named before the wait: GCC 12 destroys the temporaries of an
+    // awaited full expression twice, and this parser holds a shared pointer.
+    FinanceRecordParser<Invoice> parseRow = [parse, parsed](Json row) {
+        return parseNoteInto<Note>(parse, parsed, std::move(row));
+    };
+    auto reading = fetchFinanceRowsPaged(client, parseRow, noteSelect<Note>(), QLatin1String(NoteTraits<Note>::table),
+        std::move(paging));
+    const QList<Invoice> keys = co_await std::move(reading);
     QList<Note> notes;
     notes.reserve(keys.size());
     for (const Invoice& key : keys)
