@@ -380,10 +380,10 @@ public:
 private:
     QList<double> cellWidths(double width) const
     {
-        QList<std::pair<double, double>> spec;
+        QList<std::pair<double, double>> fixedAndFlex;
         for (const PdfRowCell& cell : m_cells)
-            spec.append({cell.fixedWidth, cell.flex});
-        return distribute(width, m_gap, spec);
+            fixedAndFlex.append({cell.fixedWidth, cell.flex});
+        return distribute(width, m_gap, fixedAndFlex);
     }
 
     QList<PdfRowCell> m_cells;
@@ -537,10 +537,10 @@ private:
     double innerWidth(double w) const { return std::max(0.0, w - 2 * m_style.cellPadding); }
     QList<double> columnWidths(double width) const
     {
-        QList<std::pair<double, double>> spec;
+        QList<std::pair<double, double>> fixedAndFlex;
         for (const PdfTableColumn& c : m_columns)
-            spec.append({c.fixedWidth, c.flex});
-        return distribute(width, 0, spec);
+            fixedAndFlex.append({c.fixedWidth, c.flex});
+        return distribute(width, 0, fixedAndFlex);
     }
 
     QList<PdfTableColumn> m_columns;
