@@ -39,11 +39,8 @@ void registerSettingsModule(AppModules& modules)
             return account.read(workOrderLanguageControllerProvider).value();
         };
     });
-    // Invoices and notes print the company profile and the user's bank accounts.
+    // Invoices and notes print the user's bank accounts.
     modules.extend(financeDocumentsExtensionsProvider, [](FinanceDocumentsExtensions& extensions) {
-        extensions.fetchCompanyProfile = [](ProviderContainer& account) {
-            return account.read(companyProfileRepositoryProvider).fetchProfile();
-        };
         extensions.fetchBankAccounts = [](ProviderContainer& account) {
             return account.read(bankAccountRepositoryProvider).getBankAccounts();
         };
