@@ -53,6 +53,14 @@ RouteResult lineRoute(const QList<LatLng>& points, qint64 distance = 1000)
     return route;
 }
 
+RouteLegOptions legOf(int index, QList<RouteResult> alternatives)
+{
+    RouteLegOptions leg;
+    leg.legIndex = index;
+    leg.alternatives = std::move(alternatives);
+    return leg;
+}
+
 QList<LatLng> storedLine(const ActivityFormRow& row)
 {
     QList<LatLng> line;
@@ -123,7 +131,7 @@ struct LegsFixture {
             RouteResult detour = runTask(routing.calculateRouteForWaypoints(profile, {a, {(a.latitude + b.latitude) / 2 + 0.3, (a.longitude + b.longitude) / 2}, b}));
             detour.tollTotal.reset();
             detour.tollsByCountry.reset();
-            loaded.append(RouteLegOptions{.legIndex = i, .alternatives = {direct, detour}});
+            loaded.append(legOf(i, {direct, detour}));
         }
         legs.applyLoadedLegs(loaded);
         legs.syncWithDraft();
@@ -157,7 +165,7 @@ TEST(RouteLegs, TheCalculatedLineIsTheChosenAlternative)
     EXPECT_TRUE(f.legs.state().legs[0].complete);
 
     // A reload that no longer offers the chosen route keeps it, appended and still chosen.
-    RouteLegOptions reloaded{.legIndex = 0, .alternatives = {f.legs.state().legs[0].alternatives[1]}};
+    const RouteLegOptions reloaded = legOf(0, {f.legs.state().legs[0].alternatives[1]});
     const RouteLegOptions kept = f.legs.rebuildLegFromRow(reloaded, f.draft.rows()[0]);
     ASSERT_EQ(kept.alternatives.size(), 2);
     EXPECT_EQ(kept.selectedIndex, 1);
