@@ -14,6 +14,7 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteGeometry.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QDebug>
 #include <QObject>
@@ -56,6 +57,17 @@ QList<LatLng> storedPoints(const ActivityFormRow& row)
 double planarLength(LatLng a, LatLng b)
 {
     return std::hypot(b.latitude - a.latitude, b.longitude - a.longitude);
+}
+
+bool suggestsApproach(const QList<WaypointApproach>& approaches)
+{
+    return std::any_of(approaches.begin(), approaches.end(),
+        [](const WaypointApproach& a) { return a.kind == TruckRouteAccessKind::suggestedApproach; });
+}
+
+bool suggestsApproach(const QList<Json>& stored)
+{
+    return std::any_of(stored.begin(), stored.end(), [](const Json& a) { return a.is_object() && a.value("kind", Json()) == "suggestedApproach"; });
 }
 
 } // namespace route_legs
@@ -256,8 +268,12 @@ void applyLegRoute(RouteDraftController& draft, int legIndex, const QList<RouteM
     QList<WaypointApproach> access;
     if (route.isNoDrivingSection())
         access = makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation).approaches;
+    else if (approaches)
+        access = approaches(from, to, route);
     else
-        access = approaches ? approaches(from, to, route) : route.approaches;
+        access = deriveWaypointApproaches(*to.location, to.isCityLevelLocation, route, *from.location, from.isCityLevelLocation,
+            route_legs::suggestsApproach(route.approaches) || route_legs::suggestsApproach(from.routeAccessToNext))
+                     .approaches;
 
     draft.cancelPendingRecalculation();
     draft.invalidateCalculation();
