@@ -693,6 +693,7 @@ void RouteLegsController::applyPricedRoute(int legIndex, RouteResult priced)
 
 void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& route, const QList<RouteManipulationPoint>& shapePoints)
 {
+    const QString before = routeSignature();
     m_applyingLegRoute = true;
     try {
         applyLegRoute(m_draft, legIndex, shapePoints, route, m_hooks.deriveApproaches, m_hooks.setPricingTotalKilometers);
@@ -701,6 +702,12 @@ void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& r
         throw;
     }
     m_applyingLegRoute = false;
+    // The approaches the chosen route wrote are the controller's own change, not new inputs.
+    const QString after = routeSignature();
+    if (m_lastSignature == before)
+        m_lastSignature = after;
+    if (m_loadedSignature == before)
+        m_loadedSignature = after;
 }
 
 void RouteLegsController::selectAlternative(int legIndex, int value)
