@@ -194,6 +194,25 @@ TEST(EditorRouteCalculation, TheNextRunFollowsTheSettingAndTollsArriveLater)
     EXPECT_EQ(f.draft.state().rows[1].tollSourceToNext, u"ptv"_s);
 }
 
+TEST(EditorRouteCalculation, UnderTheHybridSettingEveryLegIsCompared)
+{
+    CalculationFixture f;
+    f.settings = CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::hybrid, .updatedAt = u"4"_s};
+    f.setStops();
+    f.runPending();
+    ASSERT_FALSE(f.draft.state().routeFailed) << f.draft.state().routeError.value_or(QString()).toStdString();
+    EXPECT_EQ(f.ptvFake.requestLog().size(), 2);
+    EXPECT_EQ(f.tomTomFake.requestLog().size(), 2);
+    EXPECT_EQ(f.draft.state().legPolylines.size(), 2);
+    // Both stops demand the comparison: one provider failing fails the leg.
+    f.tomTomFake.queue({RoutingFakeFailure::serverError});
+    ActivityFormRow moved = f.draft.rows()[2];
+    moved.location = LatLng{42.51, 27.47};
+    f.draft.setRow(2, moved);
+    f.runPending();
+    EXPECT_EQ(f.draft.state().routeError, u"hybrid_routing_unavailable"_s);
+}
+
 TEST(EditorRouteCalculation, ASettingSavedDuringARunRecalculates)
 {
     CalculationFixture f;
