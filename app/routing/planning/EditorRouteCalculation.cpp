@@ -7,6 +7,7 @@
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -27,6 +28,7 @@ const QString kPreparing = u"Preparing route calculation..."_s;
 const QString kValidating = u"Validating locations"_s;
 const QString kCalculating = u"Calculating truck routes"_s;
 const QString kPreparingMap = u"Preparing route map..."_s;
+const QString kFindingApproach = u"Finding a truck approach..."_s;
 
 class LegTimedOut : public std::runtime_error {
 public:
@@ -79,6 +81,18 @@ QCoro::Task<void> runLeg(std::shared_ptr<Race> race, QCoro::Task<RouteResult> wo
             race->failure = std::current_exception();
     }
     race->decide();
+}
+
+// One leg through the approach search; the search's own state lives in this frame.
+QCoro::Task<RouteResult> approachLeg(TruckRouteCalculation::RouteCall call, std::shared_ptr<TruckApproachCaches> caches,
+    Clock& clock, LatLng from, bool fromCityLevel, LatLng to, bool toCityLevel, std::function<bool()> isCurrent,
+    TruckVehicleProfile profile, std::function<void(int, int)> onApproachAttempt)
+{
+    TruckRouteCalculation calculation(std::move(call), *caches, clock);
+    auto leg = calculation.calculateLeg(to, toCityLevel, std::move(isCurrent), from, fromCityLevel, std::move(profile),
+        std::move(onApproachAttempt));
+    VerifiedLegRoute verified = co_await std::move(leg);
+    co_return verified.route;
 }
 
 bool samePosition(const ActivityFormRow& a, const ActivityFormRow& b)
@@ -217,8 +231,8 @@ void EditorRouteCalculation::install()
     m_draft.setHooks(std::move(hooks));
 }
 
-QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile profile, LatLng from, LatLng to,
-    std::optional<Instant> departure)
+QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile profile, ActivityFormRow from, ActivityFormRow to,
+    std::optional<Instant> departure, int run, std::function<void(int, int)> onApproachAttempt)
 {
     using namespace editor_route_calculation;
     auto race = std::make_shared<Race>();
@@ -229,9 +243,18 @@ QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile p
         race->failure = std::make_exception_ptr(LegTimedOut());
         race->decide(true);
     });
-    startOwnedTask(this, u"editorRouteLeg"_s, [race, work = m_hooks.calculateLeg(profile, from, to, departure)]() mutable {
-        return runLeg(race, std::move(work));
-    });
+    // A leg that timed out or whose run ended stops searching at its next step.
+    QPointer<EditorRouteCalculation> self(this);
+    auto isCurrent = [self, run, weak = std::weak_ptr<Race>(race)] {
+        const std::shared_ptr<Race> race = weak.lock();
+        return self && race && !race->decided && self->m_draft.isRunCurrent(run);
+    };
+    TruckRouteCalculation::RouteCall call = [calculate = m_hooks.calculateLeg, profile, departure](LatLng a, LatLng b) {
+        return calculate(profile, a, b, departure);
+    };
+    auto work = approachLeg(std::move(call), m_approachCaches, m_clock, *from.location, from.isCityLevelLocation, *to.location,
+        to.isCityLevelLocation, std::move(isCurrent), profile, std::move(onApproachAttempt));
+    startOwnedTask(this, u"editorRouteLeg"_s, [race, work = std::move(work)]() mutable { return runLeg(race, std::move(work)); });
     // A named awaiter: g++ 12 mishandles temporaries inside co_await expressions.
     RaceAwaiter awaiter{race};
     co_await awaiter;
@@ -311,7 +334,11 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
         } else {
             RouteResult route;
             try {
-                auto leg = legWithin(profile, *from.location, *to.location, departureOf(from, m_clock.now().toUtc()));
+                const int done = k;
+                auto leg = legWithin(profile, from, to, departureOf(from, m_clock.now().toUtc()), run,
+                    [this, run, done, legs](int, int) {
+                        m_draft.publishRunProgress(run, kFindingApproach, QStringLiteral("%1 / %2").arg(done).arg(legs), 0.9 * done / legs);
+                    });
                 route = co_await std::move(leg);
             } catch (...) {
                 const std::exception_ptr error = std::current_exception();

@@ -14,6 +14,7 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteGeometry.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QDebug>
 #include <QObject>
@@ -56,6 +57,17 @@ QList<LatLng> storedPoints(const ActivityFormRow& row)
 double planarLength(LatLng a, LatLng b)
 {
     return std::hypot(b.latitude - a.latitude, b.longitude - a.longitude);
+}
+
+bool suggestsApproach(const QList<WaypointApproach>& approaches)
+{
+    return std::any_of(approaches.begin(), approaches.end(),
+        [](const WaypointApproach& a) { return a.kind == TruckRouteAccessKind::suggestedApproach; });
+}
+
+bool suggestsApproach(const QList<Json>& stored)
+{
+    return std::any_of(stored.begin(), stored.end(), [](const Json& a) { return a.is_object() && a.value("kind", Json()) == "suggestedApproach"; });
 }
 
 } // namespace route_legs
@@ -256,8 +268,12 @@ void applyLegRoute(RouteDraftController& draft, int legIndex, const QList<RouteM
     QList<WaypointApproach> access;
     if (route.isNoDrivingSection())
         access = makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation).approaches;
+    else if (approaches)
+        access = approaches(from, to, route);
     else
-        access = approaches ? approaches(from, to, route) : route.approaches;
+        access = deriveWaypointApproaches(*to.location, to.isCityLevelLocation, route, *from.location, from.isCityLevelLocation,
+            route_legs::suggestsApproach(route.approaches) || route_legs::suggestsApproach(from.routeAccessToNext))
+                     .approaches;
 
     draft.cancelPendingRecalculation();
     draft.invalidateCalculation();
@@ -677,6 +693,7 @@ void RouteLegsController::applyPricedRoute(int legIndex, RouteResult priced)
 
 void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& route, const QList<RouteManipulationPoint>& shapePoints)
 {
+    const QString before = routeSignature();
     m_applyingLegRoute = true;
     try {
         applyLegRoute(m_draft, legIndex, shapePoints, route, m_hooks.deriveApproaches, m_hooks.setPricingTotalKilometers);
@@ -685,6 +702,12 @@ void RouteLegsController::applyLegRouteToRows(int legIndex, const RouteResult& r
         throw;
     }
     m_applyingLegRoute = false;
+    // The approaches the chosen route wrote are the controller's own change, not new inputs.
+    const QString after = routeSignature();
+    if (m_lastSignature == before)
+        m_lastSignature = after;
+    if (m_loadedSignature == before)
+        m_loadedSignature = after;
 }
 
 void RouteLegsController::selectAlternative(int legIndex, int value)

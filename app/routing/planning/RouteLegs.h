@@ -74,9 +74,10 @@ QList<LatLng> routePoints(const RouteResult& route);
 
 // Writes the chosen route of a leg into the draft: the leg's first row gets its distance, time,
 // tolls, line, shaping and approaches; the pending and running calculations and the cached legs go.
-// Throws RangeError for a leg outside the located rows and StateError when the route does not fit
-// the stops; the draft is then left as it was. `approaches` finds the leg's approach points (the
-// route's own when not given); `setPricingTotalKilometers` receives the route's kilometres.
+// Throws ArgumentError for a leg outside the located rows, StateError when the route does not fit
+// the stops and FormatError "Truck access could not be verified." when its ends cannot be checked;
+// the draft is then left as it was. `approaches` finds the leg's approach points (by default
+// deriveWaypointApproaches); `setPricingTotalKilometers` receives the route's kilometres.
 void applyLegRoute(RouteDraftController& draft, int legIndex, const QList<RouteManipulationPoint>& shapePoints,
     const RouteResult& route,
     const std::function<QList<WaypointApproach>(const ActivityFormRow& from, const ActivityFormRow& to, const RouteResult&)>& approaches = {},
@@ -92,7 +93,7 @@ struct RouteLegsHooks {
     // Applies variant `variant` of section `section` of a leg.
     std::function<void(int leg, int section, int variant)> applyShapingChoice;
     std::function<void(double)> setPricingTotalKilometers;
-    // The approach points of a chosen leg (the route's own when empty).
+    // The approach points of a chosen leg (deriveWaypointApproaches when empty).
     std::function<QList<WaypointApproach>(const ActivityFormRow& from, const ActivityFormRow& to, const RouteResult&)> deriveApproaches;
 };
 

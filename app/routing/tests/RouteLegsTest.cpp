@@ -4,6 +4,7 @@
 // alternatives are loaded by themselves, and the shaping-point limits.
 
 #include "core/backend/NetworkHttpClient.h"
+#include "core/util/GeoMath.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/clients/PtvRoutingClient.h"
@@ -51,6 +52,14 @@ RouteResult lineRoute(const QList<LatLng>& points, qint64 distance = 1000)
     route.details.segments = {RouteSegment{.geometry = u"{\"type\":\"LineString\",\"coordinates\":[%1]}"_s.arg(coordinates)}};
     route.provider = u"ptv"_s;
     return route;
+}
+
+RouteLegOptions legOf(int index, QList<RouteResult> alternatives)
+{
+    RouteLegOptions leg;
+    leg.legIndex = index;
+    leg.alternatives = std::move(alternatives);
+    return leg;
 }
 
 QList<LatLng> storedLine(const ActivityFormRow& row)
@@ -123,7 +132,7 @@ struct LegsFixture {
             RouteResult detour = runTask(routing.calculateRouteForWaypoints(profile, {a, {(a.latitude + b.latitude) / 2 + 0.3, (a.longitude + b.longitude) / 2}, b}));
             detour.tollTotal.reset();
             detour.tollsByCountry.reset();
-            loaded.append(RouteLegOptions{.legIndex = i, .alternatives = {direct, detour}});
+            loaded.append(legOf(i, {direct, detour}));
         }
         legs.applyLoadedLegs(loaded);
         legs.syncWithDraft();
@@ -157,7 +166,7 @@ TEST(RouteLegs, TheCalculatedLineIsTheChosenAlternative)
     EXPECT_TRUE(f.legs.state().legs[0].complete);
 
     // A reload that no longer offers the chosen route keeps it, appended and still chosen.
-    RouteLegOptions reloaded{.legIndex = 0, .alternatives = {f.legs.state().legs[0].alternatives[1]}};
+    const RouteLegOptions reloaded = legOf(0, {f.legs.state().legs[0].alternatives[1]});
     const RouteLegOptions kept = f.legs.rebuildLegFromRow(reloaded, f.draft.rows()[0]);
     ASSERT_EQ(kept.alternatives.size(), 2);
     EXPECT_EQ(kept.selectedIndex, 1);
@@ -273,6 +282,31 @@ TEST(RouteLegs, AChoiceIsWrittenIntoItsRowAndPricedOnce)
     f.legs.selectAlternative(0, 0);
     EXPECT_TRUE(f.legs.state().tollLegsRunning.isEmpty());
     EXPECT_FALSE(f.legs.hasPendingTollEstimate(0));
+}
+
+TEST(RouteLegs, AChoiceWithItsOwnApproachesKeepsTheLegs)
+{
+    LegsFixture f;
+    f.routeStops();
+    f.loadLegs();
+    // A route that ends 300 m short of the second stop: choosing it writes an approach point.
+    const LatLng from = *f.draft.rows()[0].location, to = *f.draft.rows()[1].location;
+    const LatLng shortOfIt = vincentyDestination(to, 0, 300);
+    QList<RouteLegOptions> legs = f.legs.state().legs;
+    legs[0].alternatives.append(lineRoute({from, shortOfIt}, 150000));
+    f.legs.applyLoadedLegs(legs);
+    f.legs.syncWithDraft();
+    f.legs.selectAlternative(0, 2);
+    ASSERT_EQ(f.draft.rows()[0].routeAccessToNext.size(), 1);
+    EXPECT_EQ(WaypointApproach::fromJson(f.draft.rows()[0].routeAccessToNext[0]).kind, TruckRouteAccessKind::suggestedApproach);
+    // Any later change of the draft finds the inputs as the choice left them.
+    ActivityFormRow noted = f.draft.rows()[2];
+    noted.comment = u"gate 4"_s;
+    f.draft.setRow(2, noted);
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    EXPECT_EQ(f.legs.state().legs[0].selectedIndex, 2);
+    EXPECT_TRUE(f.legs.state().legs[0].complete);
+    EXPECT_TRUE(f.legs.state().hasUserChoice);
 }
 
 TEST(RouteLegs, ChoicesOutsideTheLegsChangeNothing)
