@@ -181,14 +181,18 @@ QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
         const QByteArray bytes = hooks.readFile(file);
         if (wanted()) {
             PreparedOcrDocument prepared = extractor->prepare(bytes, fileNameOf(file));
-            const TripDocumentExtraction result = co_await extractor->extract(prepared);
+            // Named before the wait: GCC 12 destroys an awaited expression's temporaries twice.
+            QCoro::Task<TripDocumentExtraction> extracting = extractor->extract(prepared);
+            const TripDocumentExtraction result = co_await std::move(extracting);
             if (wanted()) {
                 hooks.closeProgress();
                 progressOpen = false;
                 if (result.failure != TripDocumentExtraction::Failure::none || !result.data)
                     setExtractionFailure(result);
-                else if (hooks.applyExtracted)
-                    co_await hooks.applyExtracted(prepared.bytes, prepared.name, *result.data, file);
+                else if (hooks.applyExtracted) {
+                    QCoro::Task<void> applying = hooks.applyExtracted(prepared.bytes, prepared.name, *result.data, file);
+                    co_await std::move(applying);
+                }
             }
         }
     } catch (...) {

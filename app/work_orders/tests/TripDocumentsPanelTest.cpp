@@ -23,7 +23,9 @@ public:
         asked.append(document.name);
         if (hold)
             co_await qCoro(&gate, &QObject::objectNameChanged);
-        co_return answer;
+        // A copy: the promise moves from what it is given.
+        TripDocumentExtraction copy = answer;
+        co_return copy;
     }
     void release()
     {
