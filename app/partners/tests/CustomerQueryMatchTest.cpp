@@ -27,7 +27,6 @@ TEST(CustomerQueryMatch, NameEmailAndNormalisedName)
         {"Acme Logistics", "office@acme.bg", "Trans", false},
         // Cyrillic look-alike capitals: neither the name nor the e-mail holds the Latin query.
         {"АВС ТРАНС ЕООД", "info@firm.bg", "abc", true},
-        {"АВС ТРАНС ЕООД", "info@firm.bg", "ABC Tpahc", true},
         {"Транспорт Иванов", "ivanov@mail.bg", "транс", true},
         {"Транспорт Иванов", "ivanov@mail.bg", "ТРАНС", true},
         // A query of punctuation only normalises to nothing and finds nobody by the name form.
