@@ -48,6 +48,18 @@ Trip forwardedOrder(double supplierPrice, double carrierCost)
     return trip;
 }
 
+// Truck, trailer and driver as a saved work order carries them.
+void withVehicleAndDriver(Trip& trip)
+{
+    trip.truckId = u"truck-1"_qs;
+    trip.truckPlateNumber = u"CB1234AB"_qs;
+    trip.trailerId = u"trailer-1"_qs;
+    trip.trailerPlateNumber = u"CB5678EE"_qs;
+    trip.driverId = u"driver-1"_qs;
+    trip.driverName = u"Petar"_qs;
+    trip.driverPhone = u"+359777"_qs;
+}
+
 TEST(QuickEditRules, TypedNumbers)
 {
     const struct {
@@ -281,13 +293,7 @@ TEST(QuickEditRules, CarrierChange)
     trip.contractorName = u"Ivan Contact"_qs;
     trip.contractorPhone = u"+359888"_qs;
     trip.contractorEmail = u"ivan@old.bg"_qs;
-    trip.truckId = u"truck-1"_qs;
-    trip.truckPlateNumber = u"CB1234AB"_qs;
-    trip.trailerId = u"trailer-1"_qs;
-    trip.trailerPlateNumber = u"CB5678EE"_qs;
-    trip.driverId = u"driver-1"_qs;
-    trip.driverName = u"Petar"_qs;
-    trip.driverPhone = u"+359777"_qs;
+    withVehicleAndDriver(trip);
     trip.paymentTermDays = 30;
     trip.clientPaymentTermDays = 45;
     const Customer next{.id = u"carrier-2"_qs, .name = u"New Carrier"_qs};
@@ -347,13 +353,7 @@ TEST(QuickEditRules, CarrierCandidates)
 TEST(QuickEditRules, VehicleEditPlatesAndIds)
 {
     Trip trip;
-    trip.truckId = u"truck-1"_qs;
-    trip.truckPlateNumber = u"CB1234AB"_qs;
-    trip.trailerId = u"trailer-1"_qs;
-    trip.trailerPlateNumber = u"CB5678EE"_qs;
-    trip.driverId = u"driver-1"_qs;
-    trip.driverName = u"Petar"_qs;
-    trip.driverPhone = u"+359777"_qs;
+    withVehicleAndDriver(trip);
     const auto typed = [&](const char* truck, const char* trailer, const char* driver) {
         QuickEditVehicleInputs in;
         in.truckPlateText = QString::fromUtf8(truck);
