@@ -4,9 +4,11 @@
 
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "work_orders/ui/DocumentEditDialog.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFocusEvent>
 #include <QLabel>
@@ -162,6 +164,51 @@ TEST(WorkOrderQuickEditDialogTest, TheCarrierIsChosenFromTheOtherCustomers)
     for (Language language : {Language::english, Language::bulgarian}) {
         WorkOrderQuickEditDialog shown(forwardedOrder(), WorkOrderQuickEditSection::carrier, std::nullopt, write, kCustomers, language);
         picture(shown, u"quick-edit-carrier-%1"_qs.arg(language == Language::english ? u"en"_qs : u"bg"_qs));
+    }
+}
+
+TEST(DocumentEditDialogTest, SavesTheNameOrTheFileNameWithTheTypeAndKeepsItsInputsOnFailure)
+{
+    testing::ensureFonts();
+    TripCustomAttachment attachment;
+    attachment.id = u"a-1"_qs;
+    attachment.fileName = u"scan-0042.pdf"_qs;
+    attachment.label = u"Delivery note"_qs;
+    attachment.labelKey = u"delivery_note"_qs;
+    QList<std::tuple<QString, QString, std::optional<QString>>> calls;
+    bool fails = true;
+    const DocumentEditDialog::Update update = [&](QString id, QString label, std::optional<QString> key) -> QCoro::Task<void> {
+        calls.append({id, label, key});
+        if (fails)
+            throw std::runtime_error("Missing work order");
+        co_return;
+    };
+    DocumentEditDialog dialog(attachment, update, Language::bulgarian);
+    dialog.show();
+    EXPECT_EQ(child<QLineEdit>(&dialog, "document-edit-name")->text(), u"Delivery note"_qs);
+    auto* type = child<QComboBox>(&dialog, "document-edit-type");
+    EXPECT_EQ(type->currentData().toString(), u"delivery_note"_qs);
+    EXPECT_EQ(type->currentText(), QString::fromUtf8("Доставна бележка"));
+    EXPECT_EQ(type->itemText(type->count() - 1), QString::fromUtf8("Друго"));
+
+    child<QLineEdit>(&dialog, "document-edit-name")->setText(u"   "_qs);
+    type->setCurrentIndex(0);
+    child<QPushButton>(&dialog, "document-edit-save")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.saving(); }));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(child<QLabel>(&dialog, "document-edit-error")->text(), QString::fromUtf8("Грешка при запазване: Missing work order"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0], std::make_tuple(u"a-1"_qs, u"scan-0042.pdf"_qs, std::optional<QString>(u"cmr_consignment_note"_qs)))
+        << "a blank name stores the file name";
+
+    fails = false;
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    child<QPushButton>(&dialog, "document-edit-save")->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }));
+
+    for (Language language : {Language::english, Language::bulgarian}) {
+        DocumentEditDialog shown(attachment, update, language);
+        picture(shown, u"document-edit-%1"_qs.arg(language == Language::english ? u"en"_qs : u"bg"_qs));
     }
 }
 
