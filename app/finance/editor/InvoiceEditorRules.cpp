@@ -101,6 +101,11 @@ std::optional<ImportedTotalComparisonView> importedTotalComparison(std::optional
     return view;
 }
 
+QString formatEditorMoney(const QString& currency, double amount)
+{
+    return currency + u' ' + centsText(amountCents(amount));
+}
+
 AttachmentFileKind fileTypeIcon(const QString& fileName)
 {
     const QString lower = fileName.toLower();

@@ -45,6 +45,9 @@ struct ImportedTotalComparisonView {
 std::optional<ImportedTotalComparisonView> importedTotalComparison(std::optional<double> sourceTotal,
     double calculatedTotal, const QString& finalAmountText, const QString& currency, Language language);
 
+// "<currency> <amount>" with exactly two decimals, halves away from zero (1.005 is "1.01").
+QString formatEditorMoney(const QString& currency, double amount);
+
 enum class AttachmentFileKind { pdf, image, other };
 AttachmentFileKind fileTypeIcon(const QString& fileName);
 // "" below one byte, then "512 B", "1.5 KB", "2.0 MB".

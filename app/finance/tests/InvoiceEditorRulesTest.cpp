@@ -73,6 +73,8 @@ TEST(InvoiceEditorRulesTest, HundredthsRoundHalvesAwayFromZero)
         EXPECT_EQ(amountCents(c.value), c.cents) << c.value;
         EXPECT_EQ(centsText(amountCents(c.value)), QString::fromUtf16(c.text)) << c.value;
     }
+    EXPECT_EQ(formatEditorMoney(u"EUR"_s, 2.675), u"EUR 2.68"_s);
+    EXPECT_EQ(formatEditorMoney(u"BGN"_s, 1234567.5), u"BGN 1234567.50"_s) << "no grouping";
 }
 
 TEST(InvoiceEditorRulesTest, ImportedTotalComparison)

@@ -1,0 +1,358 @@
+// The invoice editor page on the offscreen platform, driven by object name: the overlay and its
+// Retry with the leave guard, the layouts at 599/600 px, the action bar at 679/680 px, the
+// outgoing and incoming forms, e-mail, save, lines, totals with their conversions, review marks,
+// and pictures in both themes and languages.
+
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "core/util/CurrencyConversion.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/InvoiceEditorPage.h"
+#include "testing/ManualClock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFuture>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+using testing::click;
+
+void settle()
+{
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What the page was given, with the answers the test sets.
+struct Stage {
+    testing::ManualClock clock{*Instant::parseIso(u"2025-06-10T09:30:00Z"_s)};
+    std::shared_ptr<QPromise<void>> gate;
+    bool failPreparation = false;
+    bool holdPreparation = false;
+    int leaves = 0;
+    int prints = 0;
+    int emails = 0;
+    bool failConversion = false;
+    std::optional<Invoice> saveAnswer;
+
+    InvoiceEditorPageServices services()
+    {
+        InvoiceEditorPageServices s;
+        s.clock = &clock;
+        s.prepare = [this]() -> QCoro::Task<void> {
+            if (holdPreparation) {
+                gate = std::make_shared<QPromise<void>>();
+                gate->start();
+                auto waiting = gate;
+                co_await waiting->future();
+            }
+            if (failPreparation)
+                throw std::runtime_error("The linked work order was deleted.");
+        };
+        s.save = [this](InvoiceEditorController&) -> QCoro::Task<std::optional<Invoice>> { co_return saveAnswer; };
+        s.printInvoice = [this](InvoiceEditorController&) -> QCoro::Task<void> {
+            ++prints;
+            co_return;
+        };
+        s.emailInvoice = [this](InvoiceEditorController&) -> QCoro::Task<void> {
+            ++emails;
+            co_return;
+        };
+        s.convert = [this](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
+            if (failConversion)
+                throw std::runtime_error("rates unavailable");
+            co_return convertCurrency(from, to, amount) + 0.5;   // told apart from the fixed rates
+        };
+        s.makePreview = [](InvoiceEditorController&, QWidget* parent) {
+            auto* preview = new QLabel(u"preview"_s, parent);
+            preview->setObjectName(u"invoicePreviewStub"_s);
+            return preview;
+        };
+        s.makePaymentsPanel = [](const Invoice&, QWidget* parent) {
+            auto* panel = new QLabel(u"payments"_s, parent);
+            panel->setObjectName(u"invoicePaymentsStub"_s);
+            return panel;
+        };
+        s.leave = [this] { ++leaves; };
+        return s;
+    }
+};
+
+struct Opened {
+    std::unique_ptr<QWidget> window;
+    InvoiceEditorPage* page = nullptr;
+};
+
+Opened open(Stage& stage, InvoiceEditorPageParams params, QSize size = QSize(1200, 900))
+{
+    Opened opened;
+    opened.window = testing::makeWindow(size);
+    auto* layout = new QVBoxLayout(opened.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    opened.page = new InvoiceEditorPage(std::move(params), stage.services(), opened.window.get());
+    layout->addWidget(opened.page);
+    opened.window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened.window.get()));
+    settle();
+    return opened;
+}
+
+template<typename T = QWidget>
+T* found(QObject* root, const char* name)
+{
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+TEST(InvoiceEditorPageTest, OverlayRetryAndLeavingAFailedPage)
+{
+    Stage stage;
+    stage.holdPreparation = true;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    QWidget* overlay = child(page, "invoicePreparationOverlay");
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(child<QLabel>(overlay, "invoicePreparingText")->text(), u"Preparing invoice..."_s);
+    EXPECT_TRUE(page->guard()->isBusy());
+    click(child<QToolButton>(page, "invoiceEditorClose"));
+    settle();
+    EXPECT_EQ(stage.leaves, 0) << "leave requests wait while preparing";
+
+    stage.failPreparation = true;
+    stage.gate->finish();
+    settle();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(child<QLabel>(overlay, "invoicePreparationError")->text(), u"The linked work order was deleted."_s);
+    EXPECT_FALSE(page->guard()->isBusy());
+
+    stage.failPreparation = false;
+    click(child<QPushButton>(overlay, "invoicePreparationRetry"));
+    settle();
+    EXPECT_NE(found(overlay, "invoicePreparingText"), nullptr) << "Retry prepares again behind the progress";
+    stage.gate->finish();
+    settle();
+    EXPECT_FALSE(overlay->isVisible());
+
+    // A failed page is left by Close with no question when nothing was changed.
+    Stage failing;
+    failing.failPreparation = true;
+    Opened second = open(failing, {});
+    EXPECT_TRUE(child(second.page, "invoicePreparationOverlay")->isVisible());
+    click(child<QToolButton>(second.page, "invoiceEditorClose"));
+    settle();
+    EXPECT_EQ(failing.leaves, 1);
+}
+
+TEST(InvoiceEditorPageTest, LayoutsByWidthAndDirection)
+{
+    const struct {
+        const char* name;
+        int width;
+        PaymentType type;
+        bool wide;
+        bool preview;
+        QList<const char*> buttons;
+        const char16_t* title;
+    } cases[] = {
+        {"599 px outgoing", 599, PaymentType::debit, false, false,
+            {"invoiceCancelButton", "invoiceGeneratePdfButton", "invoicePrintButton", "invoiceEmailButton",
+                "invoiceSaveButton"},
+            u"Create Debit Invoice"},
+        {"600 px outgoing", 600, PaymentType::debit, true, true,
+            {"invoiceCancelButton", "invoiceGeneratePdfButton", "invoicePrintButton", "invoiceEmailButton",
+                "invoiceSaveButton"},
+            u"Create Debit Invoice"},
+        {"wide incoming", 1200, PaymentType::credit, true, false, {"invoiceCancelButton", "invoiceSaveButton"},
+            u"Create Credit Invoice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        Opened opened = open(stage, {.paymentType = c.type}, QSize(c.width, 900));
+        InvoiceEditorPage* page = opened.page;
+        EXPECT_EQ(page->isCompact(), !c.wide);
+        EXPECT_EQ(found(page, "invoiceCopyCheckbox") != nullptr, c.wide) << "Copy sits in the wide header only";
+        EXPECT_NE(found(page, "invoiceProformaToggle"), nullptr);
+        EXPECT_EQ(found(page, "invoicePreviewStub") != nullptr, c.preview);
+        EXPECT_EQ(child<QLabel>(page, "invoiceEditorTitle")->text(), QString::fromUtf16(c.title));
+        QWidget* bar = child(page, "invoiceEditorActionBar");
+        EXPECT_EQ(bar->findChildren<QPushButton*>().size(), c.buttons.size());
+        for (const char* name : c.buttons)
+            EXPECT_NE(found(bar, name), nullptr) << name;
+    }
+
+    // Widening across 600 px keeps every value.
+    Stage stage;
+    Opened opened = open(stage, {}, QSize(599, 900));
+    QTest::keyClicks(child<QLineEdit>(opened.page, "invoiceClientNameField"), u"Klient OOD"_s);
+    opened.window->resize(900, 900);
+    settle();
+    EXPECT_FALSE(opened.page->isCompact());
+    EXPECT_EQ(child<QLineEdit>(opened.page, "invoiceClientNameField")->text(), u"Klient OOD"_s);
+}
+
+TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
+{
+    auto window = testing::makeWindow(QSize(900, 200));
+    int saves = 0;
+    auto* bar = new InvoiceEditorActionBar(true, {.save = [&] { ++saves; }}, window.get());
+    window->show();
+    for (const auto& [width, compact] : {std::pair{679, true}, std::pair{680, false}}) {
+        bar->resize(width, 60);
+        settle();
+        EXPECT_EQ(bar->isCompact(), compact) << width;
+        auto* save = child<QPushButton>(bar, "invoiceSaveButton");
+        EXPECT_EQ(save->text(), compact ? QString() : u"Save Invoice"_s);
+        EXPECT_EQ(save->toolTip(), compact ? u"Save Invoice"_s : QString());
+    }
+    click(child<QPushButton>(bar, "invoiceSaveButton"));
+    EXPECT_EQ(saves, 1);
+
+    // Beside the preview of a 1200 px window the bar is narrower than 680 px.
+    Stage stage;
+    Opened opened = open(stage, {}, QSize(1200, 900));
+    EXPECT_TRUE(child<InvoiceEditorActionBar>(opened.page, "invoiceEditorActionBar")->isCompact());
+}
+
+TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
+{
+    Stage stage;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    auto* email = child<QLineEdit>(page, "invoiceClientEmailField");
+    const struct {
+        const char16_t* typed;
+        bool enabled;
+    } emails[] = {{u"anna@firma", false}, {u" anna@firma.bg ", true}, {u"an na@firma.bg", false}};
+    for (const auto& e : emails) {
+        email->clear();
+        QTest::keyClicks(email, QString::fromUtf16(e.typed));
+        settle();
+        EXPECT_EQ(child<QPushButton>(page, "invoiceEmailButton")->isEnabled(), e.enabled);
+        EXPECT_EQ(child<QToolButton>(page, "invoiceStatusBarEmail")->isEnabled(), e.enabled);
+    }
+    click(child<QPushButton>(page, "invoiceEmailButton"));
+    settle();
+    EXPECT_EQ(stage.emails, 0) << "no valid address";
+    QTest::keyClicks(email, u"x"_s);
+    email->setText(u"anna@firma.bg"_s);
+    page->fields().clientEmail.setText(u"anna@firma.bg"_s);
+    settle();
+    click(child<QPushButton>(page, "invoiceEmailButton"));
+    settle();
+    EXPECT_EQ(stage.emails, 1);
+
+    EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "not saved yet";
+    EXPECT_TRUE(page->guard() && page->controller().hasUnsavedChanges());
+    Invoice saved;
+    saved.id = u"inv-1"_s;
+    saved.invoiceNumber = u"0000000001"_s;
+    saved.paymentType = PaymentType::debit;
+    saved.clientEmail = u"anna@firma.bg"_s;
+    saved.issueDate = page->fields().issueDate;
+    saved.dueDate = page->fields().dueDate;
+    stage.saveAnswer = saved;
+    click(child<QPushButton>(page, "invoiceSaveButton"));
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceEditorTitle")->text(), u"Edit Invoice"_s);
+    EXPECT_NE(found(page, "invoicePaymentsStub"), nullptr);
+    child<QCheckBox>(page, "invoiceProformaToggle")->setChecked(true);
+    settle();
+    EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "a pro forma has no payments";
+    EXPECT_FALSE(child<QComboBox>(page, "invoiceStatusSelector")->isEnabled()) << "the status is locked";
+    EXPECT_EQ(page->fields().status, InvoiceStatus::draft);
+}
+
+TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
+{
+    Stage stage;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    ASSERT_EQ(page->fields().selectedCurrency, u"BGN"_s);
+    const qsizetype initial = page->fields().lineItems.size();
+    click(child<QPushButton>(page, "invoiceAddItemButton"));
+    settle();
+    click(child<QPushButton>(page, "invoiceAddItemButton"));
+    settle();
+    ASSERT_EQ(page->fields().lineItems.size(), initial + 2);
+    EXPECT_FALSE(child<QToolButton>(page, "invoiceLineUp0")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(page, "invoiceLineDown0")->isEnabled());
+    const QByteArray lastDown = "invoiceLineDown" + QByteArray::number(initial + 1);
+    EXPECT_FALSE(child<QToolButton>(page, lastDown.constData())->isEnabled());
+
+    QTest::keyClicks(child<QLineEdit>(page, "invoiceLineDescription0"), u"Transport"_s);
+    auto* price = child<QLineEdit>(page, "invoiceLineUnitPrice0");
+    price->selectAll();
+    QTest::keyClicks(price, u"100,5"_s);
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount0")->text(), u"BGN 100.50"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceSubtotal")->text(), u"BGN 100.50"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceTotal")->text(), u"BGN 120.60"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceEurTotal")->text(),
+        u"EUR "_s + QString::number(convertCurrency(u"BGN", u"EUR", 120.60) + 0.5, 'f', 2));
+
+    click(child<QToolButton>(page, "invoiceLineDown0"));
+    settle();
+    EXPECT_EQ(page->fields().lineItems[1].description, u"Transport"_s);
+    EXPECT_EQ(page->fields().lineItems[1].position, 1);
+    click(child<QToolButton>(page, "invoiceLineRemove0"));
+    settle();
+    ASSERT_EQ(page->fields().lineItems.size(), initial + 1);
+    EXPECT_EQ(page->fields().lineItems[0].description, u"Transport"_s);
+    EXPECT_EQ(page->fields().lineItems[0].position, 0) << "renumbered";
+
+    // A failed conversion shows the total at the fixed euro rate, not the leva as euros.
+    stage.failConversion = true;
+    page->fields().taxRate.setText(u"0"_s);
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceEurTotal")->text(),
+        u"EUR "_s + QString::number(convertCurrency(u"BGN", u"EUR", 100.50), 'f', 2));
+
+    // A euro invoice of a leva company shows the home-currency line.
+    auto* currency = child<QComboBox>(page, "invoiceCurrencySelector");
+    EXPECT_EQ(currency->currentIndex(), -1) << "BGN is not among the offered currencies";
+    page->selectCurrency(u"EUR"_s);
+    settle();
+    EXPECT_EQ(page->fields().taxRate.text(), u"0"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceHomeCurrencyTotal")->text(),
+        u"BGN "_s + QString::number(convertCurrency(u"EUR", u"BGN", 100.50), 'f', 2));
+    EXPECT_EQ(found(page, "invoiceEurTotal"), nullptr);
+}
+
+TEST(InvoiceEditorPageTest, ImportedInvoiceAsksForItsDates)
+{
+    Stage stage;
+    Invoice draft;
+    draft.paymentType = PaymentType::credit;
+    draft.issueDate = *Instant::parseIso(u"2025-05-02T10:00:00Z"_s);
+    draft.dueDate = *Instant::parseIso(u"2025-06-01T10:00:00Z"_s);
+    draft.sourceTotalAmount = 118.50;
+    Opened opened = open(stage, {.invoice = draft, .paymentType = PaymentType::credit, .hasOriginalDocument = true,
+        .unreadableDateFields = {u"issueDate"_s, u"dueDate"_s}, .validateImmediately = true}, QSize(599, 1400));
+    InvoiceEditorPage* page = opened.page;
+    EXPECT_TRUE(page->controller().hasUnsavedChanges()) << "an original document always asks";
+    EXPECT_TRUE(child<QLabel>(page, "invoiceNumberError")->isVisible()) << "an incoming number is required";
+    EXPECT_NE(found(page, "invoiceIssueDateReview"), nullptr);
+    EXPECT_NE(found(page, "invoiceDueDateReview"), nullptr);
+    EXPECT_NE(found(page, "imported-amount-comparison"), nullptr) << "118.50 against a total of 0";
+}
+
+} // namespace
+} // namespace quorvane
