@@ -10,6 +10,8 @@
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
 #include "finance/ui/InvoiceEditorPage.h"
+#include "finance/preview/InvoicePreview.h"
+#include "finance/ui/InvoicePreviewPane.h"
 #include "testing/ManualClock.h"
 
 #include <QCheckBox>
@@ -352,6 +354,86 @@ TEST(InvoiceEditorPageTest, ImportedInvoiceAsksForItsDates)
     EXPECT_NE(found(page, "invoiceIssueDateReview"), nullptr);
     EXPECT_NE(found(page, "invoiceDueDateReview"), nullptr);
     EXPECT_NE(found(page, "imported-amount-comparison"), nullptr) << "118.50 against a total of 0";
+}
+
+void fillSample(InvoiceEditorPage& page)
+{
+    InvoiceEditorFields& f = page.fields();
+    f.clientName.setText(u"Транс Логистик ООД"_s);
+    f.clientEmail.setText(u"office@translogistik.bg"_s);
+    f.clientAddress.setText(u"бул. България 100, София 1404, BG"_s);
+    f.clientVatNumber.setText(u"BG204567890"_s);
+    f.clientEik.setText(u"204567890"_s);
+    f.mol.setText(u"Иван Петров"_s);
+    f.iban.setText(u"BG80BNBG96611020345678"_s);
+    f.paymentTerms.setText(u"30"_s);
+    LineItemDraft first = f.lineItems.isEmpty() ? LineItemDraft{} : f.lineItems.first();
+    first.description = u"Transport service: София - Милано"_s;
+    first.quantity = 1;
+    first.unitPrice = 2450;
+    if (f.lineItems.isEmpty())
+        f.lineItems.append(first);
+    else
+        f.lineItems[0] = first;
+    LineItemDraft second = first;
+    second.position = 1;
+    second.description = u"Тол такси"_s;
+    second.unitPrice = 180.4;
+    f.lineItems.append(second);
+}
+
+TEST(InvoiceEditorPageTest, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1280, 900));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        struct Shot {
+            const char* name;
+            QSize size;
+            PaymentType type;
+            bool hold;
+            bool fail;
+        };
+        const Shot shots[] = {
+            {"wide", QSize(1280, 1100), PaymentType::debit, false, false},
+            {"wide-incoming", QSize(1100, 1100), PaymentType::credit, false, false},
+            {"narrow", QSize(480, 1900), PaymentType::debit, false, false},
+            {"overlay", QSize(900, 700), PaymentType::debit, true, false},
+            {"error", QSize(900, 700), PaymentType::debit, false, true},
+        };
+        for (const Shot& shot : shots) {
+            Stage stage;
+            stage.holdPreparation = shot.hold;
+            stage.failPreparation = shot.fail;
+            InvoicePreviewPaneModel previewModel(
+                [](InvoicePreviewRequest) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+            InvoiceEditorPageServices services = stage.services();
+            services.makePreview = [&](InvoiceEditorController&, QWidget* parent) -> QWidget* {
+                return new InvoicePreviewPane(previewModel, {}, parent);
+            };
+            window->resize(shot.size);
+            auto* page = new InvoiceEditorPage({.paymentType = shot.type}, std::move(services), window.get());
+            page->setAutoFillBackground(true);
+            page->setGeometry(QRect(QPoint(0, 0), shot.size));
+            fillSample(*page);
+            page->show();
+            settle();
+            // The lines were set on the form directly: the form is drawn again to show them.
+            page->addLine();
+            page->removeLine(page->fields().lineItems.size() - 1);
+            previewModel.schedulePreviewIfChanged(InvoicePreviewRequest{});
+            settle();
+            EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir())
+                    .filePath(u"invoice-editor-"_s + QString::fromLatin1(shot.name) + u'-' + suffix + u".png"_s)));
+            if (stage.gate)
+                stage.gate->finish();
+            settle();
+            delete page;
+            settle();
+        }
+    });
 }
 
 } // namespace

@@ -450,6 +450,7 @@ void InvoiceEditorPage::rebuildForm()
     scroll->setObjectName(u"invoiceEditorScroll"_s);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* sheet = new QWidget(scroll);
     auto* sections = new QVBoxLayout(sheet);
     sections->setContentsMargins(16, 8, 16, 8);
@@ -574,6 +575,7 @@ void InvoiceEditorPage::refreshState()
     auto* centre = new QVBoxLayout(m_overlay);
     auto* box = pageCard(m_overlay, "invoicePreparationCard");
     box->setAutoFillBackground(true);
+    box->setMinimumWidth(320);
     box->setMaximumWidth(560);
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(24, 24, 24, 24);
