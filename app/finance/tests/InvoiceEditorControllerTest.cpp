@@ -70,7 +70,7 @@ TEST(InvoiceEditorControllerTest, PreparationRetryAndTheLeaveGuard)
         InvoiceEditorFields fields(newDebit());
         Preparation preparation;
         InvoiceEditorController controller(fields, clock,
-            {.hasPendingOriginalDocument = c.originalDocument, .prepare = preparation.function(),
+            {.savedInvoice = std::nullopt, .hasPendingOriginalDocument = c.originalDocument, .prepare = preparation.function(),
                 .describeFailure = [](std::exception_ptr, Language language) {
                     return language == Language::english ? u"Could not load"_s : u"Грешка"_s;
                 }});

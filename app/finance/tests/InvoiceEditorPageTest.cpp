@@ -8,6 +8,8 @@
 #include "core/util/CurrencyConversion.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
+#include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/preview/InvoicePreview.h"
@@ -187,7 +189,9 @@ TEST(InvoiceEditorPageTest, LayoutsByWidthAndDirection)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Stage stage;
-        Opened opened = open(stage, {.paymentType = c.type}, QSize(c.width, 900));
+        InvoiceEditorPageParams params;
+        params.paymentType = c.type;
+        Opened opened = open(stage, params, QSize(c.width, 900));
         InvoiceEditorPage* page = opened.page;
         EXPECT_EQ(page->isCompact(), !c.wide);
         EXPECT_EQ(found(page, "invoiceCopyCheckbox") != nullptr, c.wide) << "Copy sits in the wide header only";
@@ -214,7 +218,9 @@ TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
 {
     auto window = testing::makeWindow(QSize(900, 200));
     int saves = 0;
-    auto* bar = new InvoiceEditorActionBar(true, {.save = [&] { ++saves; }}, window.get());
+    InvoiceEditorActionBar::Actions actions;
+    actions.save = [&] { ++saves; };
+    auto* bar = new InvoiceEditorActionBar(true, std::move(actions), window.get());
     window->show();
     for (const auto& [width, compact] : {std::pair{679, true}, std::pair{680, false}}) {
         bar->resize(width, 60);
@@ -346,14 +352,67 @@ TEST(InvoiceEditorPageTest, ImportedInvoiceAsksForItsDates)
     draft.issueDate = *Instant::parseIso(u"2025-05-02T10:00:00Z"_s);
     draft.dueDate = *Instant::parseIso(u"2025-06-01T10:00:00Z"_s);
     draft.sourceTotalAmount = 118.50;
-    Opened opened = open(stage, {.invoice = draft, .paymentType = PaymentType::credit, .hasOriginalDocument = true,
-        .unreadableDateFields = {u"issueDate"_s, u"dueDate"_s}, .validateImmediately = true}, QSize(599, 1400));
+    InvoiceEditorPageParams params;
+    params.invoice = draft;
+    params.paymentType = PaymentType::credit;
+    params.hasOriginalDocument = true;
+    params.unreadableDateFields = {u"issueDate"_s, u"dueDate"_s};
+    params.validateImmediately = true;
+    Opened opened = open(stage, params, QSize(599, 1400));
     InvoiceEditorPage* page = opened.page;
     EXPECT_TRUE(page->controller().hasUnsavedChanges()) << "an original document always asks";
     EXPECT_TRUE(child<QLabel>(page, "invoiceNumberError")->isVisible()) << "an incoming number is required";
     EXPECT_NE(found(page, "invoiceIssueDateReview"), nullptr);
     EXPECT_NE(found(page, "invoiceDueDateReview"), nullptr);
     EXPECT_NE(found(page, "imported-amount-comparison"), nullptr) << "118.50 against a total of 0";
+}
+
+TEST(InvoiceEditorPageTest, TwoNumberFieldsShareOneHintAndOneRetry)
+{
+    auto window = testing::makeWindow(QSize(600, 300));
+    auto* layout = new QVBoxLayout(window.get());
+    bool fail = true;
+    int asked = 0;
+    DocumentNumberSuggestions suggestions([&](QDate day) -> QCoro::Task<QString> {
+        ++asked;
+        if (fail)
+            throw std::runtime_error("offline");
+        co_return day.toString(u"yyyyMM"_s) + u"0007"_s;
+    });
+    InvoiceEditorText first, second, manual;
+    const QDate day(2025, 6, 10);
+    auto* a = new DocumentNumberField(first, u"Invoice Number"_s, day, true, &suggestions, window.get());
+    auto* b = new DocumentNumberField(second, u"Credit Note Number"_s, day, true, &suggestions, window.get());
+    auto* off = new DocumentNumberField(manual, u"Invoice Number"_s, day, false, &suggestions, window.get());
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(off)})
+        layout->addWidget(w);
+    window->show();
+    settle();
+    EXPECT_EQ(asked, 1) << "one value for the day, none for the field without automatic numbering";
+    EXPECT_TRUE(child<QToolButton>(a, "documentNumberRetry")->isVisible());
+    EXPECT_TRUE(child<QToolButton>(b, "documentNumberRetry")->isVisible());
+    EXPECT_FALSE(child<QLabel>(off, "documentNumberAuto")->isVisible());
+
+    fail = false;
+    click(child<QToolButton>(a, "documentNumberRetry"));
+    settle();
+    EXPECT_EQ(asked, 2);
+    for (DocumentNumberField* field : {a, b}) {
+        EXPECT_EQ(field->edit()->placeholderText(), u"2025060007"_s);
+        EXPECT_FALSE(child<QToolButton>(field, "documentNumberRetry")->isVisible());
+        EXPECT_TRUE(child<QLabel>(field, "documentNumberAuto")->isVisible());
+    }
+    EXPECT_TRUE(first.text().isEmpty()) << "the hint is never written into the field";
+
+    // Blanks count as empty; a typed number turns the hint off, clearing brings it back.
+    first.setText(u"  "_s);
+    EXPECT_TRUE(a->showsAutoNumber());
+    QTest::keyClicks(a->edit(), u"42"_s);
+    EXPECT_FALSE(a->showsAutoNumber());
+    EXPECT_TRUE(a->edit()->placeholderText().isEmpty());
+    EXPECT_FALSE(child<QLabel>(a, "documentNumberAuto")->isVisible());
+    first.setText(QString());
+    EXPECT_EQ(a->edit()->placeholderText(), u"2025060007"_s);
 }
 
 void fillSample(InvoiceEditorPage& page)
@@ -414,7 +473,9 @@ TEST(InvoiceEditorPageTest, Pictures)
                 return new InvoicePreviewPane(previewModel, {}, parent);
             };
             window->resize(shot.size);
-            auto* page = new InvoiceEditorPage({.paymentType = shot.type}, std::move(services), window.get());
+            InvoiceEditorPageParams params;
+            params.paymentType = shot.type;
+            auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
             page->setAutoFillBackground(true);
             page->setGeometry(QRect(QPoint(0, 0), shot.size));
             fillSample(*page);

@@ -14,6 +14,7 @@
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/editor/WorkOrderAmountMismatches.h"
+#include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
 
 #include <QBoxLayout>
@@ -53,7 +54,6 @@ constexpr TextPair emailInvoice{"Email Invoice", "Изпрати по имейл
 constexpr TextPair details{"Invoice Details", "Данни за фактура"};
 constexpr TextPair invoiceNumber{"Invoice Number", "Номер на фактура"};
 constexpr TextPair numberRequired{"Please enter an invoice number", "Моля, въведете номер на фактура"};
-constexpr TextPair autoMark{"Auto", "Авто"};
 constexpr TextPair dates{"Date Information", "Информация за дати"};
 constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
 constexpr TextPair dueDate{"Due Date", "Краен срок"};
@@ -705,9 +705,10 @@ QWidget* InvoiceEditorPage::buildDetails(QWidget* parent)
     column->addWidget(pageHeading(strings(pageTexts::details), box));
     const bool required = m_fields->paymentType == PaymentType::credit || m_fields->hasSourceDocument;
     const bool automatic = !m_controller->isSaved() && m_fields->isInvoiceNumberAuto && !required;
-    QLineEdit* number = pageBoundEdit(m_fields->invoiceNumber,
-        automatic ? u"("_s + strings(pageTexts::autoMark) + u")"_s : QString(), "invoiceNumberField", box);
-    column->addWidget(pageLabelled(strings(pageTexts::invoiceNumber), number, box));
+    auto* number = new DocumentNumberField(m_fields->invoiceNumber, strings(pageTexts::invoiceNumber),
+        pageLocalDate(m_fields->issueDate), automatic, m_services.numberSuggestions, box);
+    number->edit()->setObjectName(u"invoiceNumberField"_s);
+    column->addWidget(number);
     QLabel* error = pagePlain(strings(pageTexts::numberRequired), box, "invoiceNumberError");
     QPalette red = error->palette();
     red.setColor(QPalette::WindowText, themeOf(this).scheme.error);

@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppRouter;
+class DocumentNumberSuggestions;
 class InvoiceEditorController;
 class InvoiceEditorFields;
 class InvoiceEditorActionBar;
@@ -72,6 +73,8 @@ struct InvoiceEditorPageServices {
     std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makePreview;
     // The payments of a saved invoice that is not a pro forma.
     std::function<QWidget*(const Invoice& invoice, QWidget* parent)> makePaymentsPanel;
+    // The next-number hints shared by the account's editors; none: no hint.
+    DocumentNumberSuggestions* numberSuggestions = nullptr;
     // Closes the page once the guard lets it go.
     std::function<void()> leave;
     NavigationGuardRegistry* registry = nullptr;
