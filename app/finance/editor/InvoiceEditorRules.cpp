@@ -1,5 +1,6 @@
 #include "finance/editor/InvoiceEditorRules.h"
 
+#include "core/format/NumberFormat.h"
 #include "core/util/NumberText.h"
 
 #include <QRegularExpression>
@@ -103,7 +104,7 @@ std::optional<ImportedTotalComparisonView> importedTotalComparison(std::optional
 
 QString formatEditorMoney(const QString& currency, double amount)
 {
-    return currency + u' ' + centsText(amountCents(amount));
+    return currency + u' ' + formatFixed(amount, 2);
 }
 
 AttachmentFileKind fileTypeIcon(const QString& fileName)
