@@ -103,6 +103,7 @@ public:
     {
         setObjectName(u"invoicePaymentsHeader"_s);
         setCursor(Qt::PointingHandCursor);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     }
 
 protected:
@@ -143,6 +144,7 @@ InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSourc
     m_arrow->setFont(materialIconFont(20));
     row->addWidget(m_arrow);
     m_column->addWidget(header);
+    m_column->setAlignment(Qt::AlignTop);
     reload();
 }
 
