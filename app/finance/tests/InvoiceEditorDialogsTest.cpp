@@ -5,6 +5,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/InvoiceTypeChooser.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -139,6 +140,56 @@ TEST(InvoiceEditorDialogsTest, ExistingCustomerAndAlreadyInvoiced)
     }
 }
 
+TEST(InvoiceEditorDialogsTest, InvoiceTypeChooser)
+{
+    auto window = testing::makeWindow(QSize(700, 600));
+    window->show();
+    const struct {
+        const char* name;
+        QList<const char*> presses;   // "back" cancels the second dialog
+        std::optional<InvoiceTypeChoice> answer;
+    } cases[] = {
+        {"debit, manual", {"invoiceTypeDebit", "invoiceCreationManual"},
+            InvoiceTypeChoice{PaymentType::debit, InvoiceCreationType::manual}},
+        {"credit, import", {"invoiceTypeCredit", "invoiceCreationImport"},
+            InvoiceTypeChoice{PaymentType::credit, InvoiceCreationType::import}},
+        {"back from the second question, then credit", {"invoiceTypeDebit", "back", "invoiceTypeCredit", "invoiceCreationManual"},
+            InvoiceTypeChoice{PaymentType::credit, InvoiceCreationType::manual}},
+        {"cancel", {"cancel"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked<InvoiceTypeChoice> asked;
+        asked.start(window.get(), [&] { return showInvoiceTypeChooser(window.get()); });
+        QDialog* first = openDialog(window.get(), "invoiceTypeDialog");
+        ASSERT_NE(first, nullptr);
+        for (const char* press : c.presses) {
+            const QByteArray name(press);
+            if (name == "cancel") {
+                click(child<QPushButton>(first, "invoiceTypeCancel"));
+            } else if (name == "back") {
+                QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
+                click(child<QPushButton>(second, "invoiceTypeCancel"));
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                EXPECT_TRUE(first->isVisible()) << "the first question stays";
+            } else if (name.startsWith("invoiceCreation")) {
+                QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
+                ASSERT_NE(second, nullptr);
+                const bool debit = c.answer && c.answer->paymentType == PaymentType::debit;
+                EXPECT_EQ(second->windowTitle(), debit ? u"Create Debit Invoice"_s : u"Create Credit Invoice"_s);
+                click(child<QPushButton>(second, press));
+            } else {
+                click(child<QPushButton>(first, press));
+            }
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, c.answer);
+    }
+}
+
 TEST(InvoiceEditorDialogsTest, Pictures)
 {
     testing::ensureFonts();
@@ -184,6 +235,19 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             dialog->show();
             shoot(dialog, u"invoice-price-difference-"_s + suffix);
             dialog->close();
+        }
+        {
+            Asked<InvoiceTypeChoice> asked;
+            asked.start(window.get(), [&] { return showInvoiceTypeChooser(window.get()); });
+            QDialog* first = openDialog(window.get(), "invoiceTypeDialog");
+            shoot(first, u"invoice-type-chooser-"_s + suffix);
+            click(child<QPushButton>(first, "invoiceTypeCredit"));
+            QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
+            shoot(second, u"invoice-type-creation-"_s + suffix);
+            second->reject();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            first->reject();
         }
         {
             QWidget* panel = buildInvoiceLoadErrorPanel(u"Failed to load invoices: connection refused"_s, window.get());
