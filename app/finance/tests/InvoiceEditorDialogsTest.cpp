@@ -5,11 +5,14 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/InvoiceTypeChooser.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -190,6 +193,47 @@ TEST(InvoiceEditorDialogsTest, InvoiceTypeChooser)
     }
 }
 
+TEST(InvoiceEditorDialogsTest, DuplicateInvoices)
+{
+    auto window = testing::makeWindow(QSize(700, 700));
+    window->show();
+    std::optional<QDate> nextPick;
+    QList<std::pair<QDate, QDate>> bounds;
+    DatePicker pick = [&](QWidget*, QDate, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
+        bounds.append({first, last});
+        co_return nextPick;
+    };
+    Asked<DuplicateInvoicesRequest> asked;
+    asked.start(window.get(), [&] {
+        return showDuplicateInvoicesDialog(window.get(), 3, QDate(2025, 6, 10), {u"CA-1234-AB"_s, u"PB 5678 XX"_s}, pick);
+    });
+    auto* dialog = openDialog<DuplicateInvoicesDialog>(window.get(), "duplicateInvoicesDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(child<QLabel>(dialog, "duplicateTitle")->text(), u"Duplicate Invoices"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "duplicateText")->text(),
+        u"Choose one issue date and due date for all 3 new invoices."_s);
+    nextPick = QDate(2025, 6, 20);
+    click(child<QPushButton>(dialog, "duplicate-issue-date"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bounds.last(), (std::pair{QDate(2000, 1, 1), QDate(2100, 1, 1)}));
+    EXPECT_TRUE(child<QPushButton>(dialog, "duplicate-due-date")->text().contains(u"20"_s));
+    click(child<QPushButton>(dialog, "duplicate-due-date"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bounds.last().first, QDate(2025, 6, 20)) << "the due date starts at the issue date";
+    EXPECT_TRUE(child<QPushButton>(dialog, "duplicateConfirm")->isEnabled());
+
+    child<QCheckBox>(dialog, "duplicateUseAnotherTruck")->setChecked(true);
+    EXPECT_FALSE(child<QPushButton>(dialog, "duplicateConfirm")->isEnabled());
+    EXPECT_TRUE(child<QLabel>(dialog, "duplicatePlateMessage")->isVisible());
+    EXPECT_EQ(child<QLabel>(dialog, "duplicateTruckSubtitle")->text(),
+        u"The selected truck will be used on all 3 new invoices."_s);
+    QTest::keyClicks(child<QLineEdit>(dialog, "replacement-truck-plate"), u" ca 1234 "_s);
+    EXPECT_EQ(child<QListWidget>(dialog, "duplicatePlateSuggestions")->count(), 1);
+    click(child<QPushButton>(dialog, "duplicateConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+    EXPECT_EQ(*asked.answer, (DuplicateInvoicesRequest{QDate(2025, 6, 20), QDate(2025, 6, 20), u"CA 1234"_s}));
+}
+
 TEST(InvoiceEditorDialogsTest, Pictures)
 {
     testing::ensureFonts();
@@ -235,6 +279,17 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             dialog->show();
             shoot(dialog, u"invoice-price-difference-"_s + suffix);
             dialog->close();
+        }
+        {
+            Asked<DuplicateInvoicesRequest> asked;
+            asked.start(window.get(), [&] {
+                return showDuplicateInvoicesDialog(window.get(), 1, QDate(2025, 3, 5), {u"CA-1234-AB"_s}, {});
+            });
+            QDialog* dialog = openDialog(window.get(), "duplicateInvoicesDialog");
+            child<QCheckBox>(dialog, "duplicateUseAnotherTruck")->setChecked(true);
+            dialog->adjustSize();
+            shoot(dialog, u"invoice-duplicate-"_s + suffix);
+            dialog->reject();
         }
         {
             Asked<InvoiceTypeChoice> asked;

@@ -242,3 +242,44 @@ TEST(InvoiceEditorRulesTest, AmountMismatches)
 
 } // namespace
 } // namespace quorvane
+
+#include "finance/editor/DuplicateInvoices.h"
+
+namespace quorvane {
+namespace {
+
+TEST(InvoiceEditorRulesTest, DuplicateInvoicesForm)
+{
+    const QList<QString> plates{u"CA-1234-AB"_s, u"PB 5678 XX"_s, u"CB.1234.KK"_s};
+    const struct {
+        const char16_t* typed;
+        QList<QString> offered;
+    } suggestions[] = {
+        {u"", plates},
+        {u" ca 1234 ", {u"CA-1234-AB"_s}},
+        {u"1234", {u"CA-1234-AB"_s, u"CB.1234.KK"_s}},
+        {u"pb-56", {u"PB 5678 XX"_s}},
+        {u"XYZ", {}},
+    };
+    for (const auto& s : suggestions)
+        EXPECT_EQ(truckPlateSuggestions(QString::fromUtf16(s.typed), plates), s.offered) << QString::fromUtf16(s.typed).toStdString();
+
+    DuplicateInvoicesForm form{QDate(2025, 6, 10), QDate(2025, 6, 20)};
+    EXPECT_TRUE(form.canConfirm());
+    form.pickIssueDate(QDate(2025, 6, 25));
+    EXPECT_EQ(form.dueDate, QDate(2025, 6, 25)) << "the due date follows a later issue date";
+    EXPECT_TRUE(form.canConfirm());
+    form.dueDate = QDate(2025, 6, 1);
+    EXPECT_FALSE(form.canConfirm());
+    form.dueDate = QDate(2025, 7, 1);
+    form.useAnotherTruck = true;
+    EXPECT_FALSE(form.canConfirm()) << "a plate is needed";
+    form.plate = u" ca 1234 "_s;
+    EXPECT_TRUE(form.canConfirm());
+    EXPECT_EQ(form.request(), (DuplicateInvoicesRequest{QDate(2025, 6, 25), QDate(2025, 7, 1), u"CA 1234"_s}));
+    form.useAnotherTruck = false;
+    EXPECT_EQ(form.request().replacementTruckPlate, std::nullopt);
+}
+
+} // namespace
+} // namespace quorvane
