@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -49,16 +50,6 @@ constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr char16_t duplicateCalendarIcon = 0xe935;
 constexpr char16_t duplicateCopyIcon = 0xe14d;
 
-QLabel* duplicateLabel(const QString& text, QWidget* parent, const char* name = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 } // namespace
 
 DateDisplayField::DateDisplayField(const QString& label, QDate date, const QString& key, QWidget* parent)
@@ -89,13 +80,13 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     m_form.issueDate = issueDate;
     m_form.dueDate = dueDate;
     auto* column = new QVBoxLayout(this);
-    QLabel* heading = duplicateLabel(title, this, "duplicateTitle");
+    QLabel* heading = financeLabel(title, this, "duplicateTitle");
     QFont font = heading->font();
     font.setPointSizeF(14);
     font.setWeight(QFont::DemiBold);
     heading->setFont(font);
     column->addWidget(heading);
-    column->addWidget(duplicateLabel(many ? strings(duplicateTexts::textManyStart) + QString::number(count)
+    column->addWidget(financeLabel(many ? strings(duplicateTexts::textManyStart) + QString::number(count)
                 + strings(duplicateTexts::textManyEnd)
                                           : strings(duplicateTexts::textOne),
         this, "duplicateText"));
@@ -106,7 +97,7 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     dates->addWidget(m_issue, 1);
     dates->addWidget(m_due, 1);
     column->addLayout(dates);
-    m_dateError = duplicateLabel(strings(duplicateTexts::dueBefore), this, "duplicateDateError");
+    m_dateError = financeLabel(strings(duplicateTexts::dueBefore), this, "duplicateDateError");
     QPalette red = m_dateError->palette();
     red.setColor(QPalette::WindowText, theme.scheme.error);
     m_dateError->setPalette(red);
@@ -117,16 +108,16 @@ DuplicateInvoicesDialog::DuplicateInvoicesDialog(int count, QDate issueDate, QDa
     m_truck = new QCheckBox(strings(duplicateTexts::anotherTruck), this);
     m_truck->setObjectName(u"duplicateUseAnotherTruck"_s);
     column->addWidget(m_truck);
-    m_truckSubtitle = duplicateLabel(QString(), this, "duplicateTruckSubtitle");
+    m_truckSubtitle = financeLabel(QString(), this, "duplicateTruckSubtitle");
     column->addWidget(m_truckSubtitle);
     m_plateBox = new QWidget(this);
     auto* plateColumn = new QVBoxLayout(m_plateBox);
     plateColumn->setContentsMargins(0, 0, 0, 0);
-    plateColumn->addWidget(duplicateLabel(strings(duplicateTexts::plate), m_plateBox));
+    plateColumn->addWidget(financeLabel(strings(duplicateTexts::plate), m_plateBox));
     m_plate = new QLineEdit(m_plateBox);
     m_plate->setObjectName(u"replacement-truck-plate"_s);
     plateColumn->addWidget(m_plate);
-    m_plateMessage = duplicateLabel(strings(duplicateTexts::plateMissing), m_plateBox, "duplicatePlateMessage");
+    m_plateMessage = financeLabel(strings(duplicateTexts::plateMissing), m_plateBox, "duplicatePlateMessage");
     m_plateMessage->setPalette(red);
     plateColumn->addWidget(m_plateMessage);
     m_suggestions = new QListWidget(m_plateBox);

@@ -7,6 +7,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceEditorRules.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -60,16 +61,6 @@ constexpr char16_t dialogPersonSearchIcon = 0xf106;
 constexpr char16_t dialogWarningIcon = 0xe002;
 constexpr char16_t dialogErrorOutlineIcon = 0xe001;
 
-QLabel* dialogPlain(const QString& text, QWidget* parent, const char* name = nullptr)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 QDialog* newDialog(QWidget* context, const char* name, const QString& title)
 {
     auto* dialog = new QDialog(context);
@@ -87,6 +78,18 @@ QPushButton* footer(QDialog* dialog, QBoxLayout* layout, const QString& cancelTe
     return dialog->findChild<QPushButton*>(QString::fromLatin1(acceptName));
 }
 
+// Opens the dialog: Accepted is true, the code 2 false, anything else (a dismissal) none.
+QCoro::Task<std::optional<bool>> awaitThreeWay(QPointer<QDialog> dialog)
+{
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    if (code == QDialog::Accepted)
+        co_return true;
+    if (code == 2)
+        co_return false;
+    co_return std::nullopt;
+}
+
 } // namespace
 
 PrintCopiesDialog::PrintCopiesDialog(PrintCopiesSelection initial, QWidget* parent) : QDialog(parent)
@@ -95,7 +98,7 @@ PrintCopiesDialog::PrintCopiesDialog(PrintCopiesSelection initial, QWidget* pare
     setObjectName(u"printCopiesDialog"_s);
     setWindowTitle(strings(dialogTexts::printOptions));
     auto* column = new QVBoxLayout(this);
-    QLabel* title = dialogPlain(strings(dialogTexts::printOptions), this, "printCopiesTitle");
+    QLabel* title = financeLabel(strings(dialogTexts::printOptions), this, "printCopiesTitle");
     QFont font = title->font();
     font.setPointSizeF(14);
     font.setWeight(QFont::DemiBold);
@@ -147,22 +150,22 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     auto* icon = new MaterialIconLabel(dialogPersonSearchIcon, 24, dialog);
     icon->setColor(theme.scheme.primary);
     titleRow->addWidget(icon);
-    QLabel* title = dialogPlain(strings(dialogTexts::existingTitle), dialog, "existingCustomerTitle");
+    QLabel* title = financeLabel(strings(dialogTexts::existingTitle), dialog, "existingCustomerTitle");
     QFont font = title->font();
     font.setPointSizeF(14);
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    column->addWidget(dialogPlain(strings(dialogTexts::existingText), dialog));
+    column->addWidget(financeLabel(strings(dialogTexts::existingText), dialog));
     column->addSpacing(16);
     const auto addRow = [&](const TextPair& caption, const QString& value, const char* name) {
-        QLabel* small = dialogPlain(strings(caption), dialog);
+        QLabel* small = financeLabel(strings(caption), dialog);
         QPalette grey = small->palette();
         grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
         small->setPalette(grey);
         column->addWidget(small);
-        column->addWidget(dialogPlain(value, dialog, name));
+        column->addWidget(financeLabel(value, dialog, name));
     };
     addRow(dialogTexts::name, customer.name, "existingCustomerName");
     const auto optional = [&](const TextPair& caption, const std::optional<QString>& value, const char* name) {
@@ -174,7 +177,7 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     optional(dialogTexts::phone, customer.phoneNumber, "existingCustomerPhone");
     optional(dialogTexts::iban, customer.iban, "existingCustomerIban");
     column->addSpacing(16);
-    QLabel* question = dialogPlain(strings(dialogTexts::useQuestion), dialog);
+    QLabel* question = financeLabel(strings(dialogTexts::useQuestion), dialog);
     QPalette grey = question->palette();
     grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
     question->setPalette(grey);
@@ -197,13 +200,8 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(use, &QPushButton::clicked, dialog, &QDialog::accept);
     QObject::connect(update, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(2); });
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code == QDialog::Accepted)
-        co_return true;
-    if (code == 2)
-        co_return false;
-    co_return std::nullopt;
+    QCoro::Task<std::optional<bool>> asking = awaitThreeWay(dialog);
+    co_return co_await asking;
 }
 
 QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* context, QList<TripInvoiceLink> links,
@@ -217,7 +215,7 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
     auto* icon = new MaterialIconLabel(dialogWarningIcon, 24, dialog);
     icon->setColor(theme.scheme.error);
     titleRow->addWidget(icon);
-    titleRow->addWidget(dialogPlain(strings(dialogTexts::invoicedTitle), dialog, "alreadyInvoicedTitle"), 1);
+    titleRow->addWidget(financeLabel(strings(dialogTexts::invoicedTitle), dialog, "alreadyInvoicedTitle"), 1);
     column->addLayout(titleRow);
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
@@ -225,11 +223,11 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
     scroll->setMaximumSize(520, 360);
     auto* body = new QWidget(scroll);
     auto* lines = new QVBoxLayout(body);
-    lines->addWidget(dialogPlain(strings(dialogTexts::invoicedText), body));
+    lines->addWidget(financeLabel(strings(dialogTexts::invoicedText), body));
     lines->addSpacing(12);
     for (const TripInvoiceLink& link : links) {
         const QString number = numbersById.value(link.tripId, link.tripId);
-        lines->addWidget(dialogPlain(strings(dialogTexts::workOrder) + number + strings(dialogTexts::arrowInvoice)
+        lines->addWidget(financeLabel(strings(dialogTexts::workOrder) + number + strings(dialogTexts::arrowInvoice)
                 + link.invoiceNumber,
             body, "alreadyInvoicedLine"));
     }
@@ -240,13 +238,8 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
     auto* cancel = dialog->findChild<QPushButton*>(u"dialogCancelButton"_s);
     QObject::disconnect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(cancel, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(2); });
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code == QDialog::Accepted)
-        co_return true;
-    if (code == 2)
-        co_return false;
-    co_return std::nullopt;
+    QCoro::Task<std::optional<bool>> asking = awaitThreeWay(dialog);
+    co_return co_await asking;
 }
 
 QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkOrderAmountMismatch>& mismatches,
@@ -255,22 +248,22 @@ QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkO
     const AppStrings& strings = AppStrings::of(context);
     QDialog* dialog = newDialog(context, "workOrderPriceDifferenceDialog", strings(dialogTexts::differenceTitle));
     auto* column = new QVBoxLayout(dialog);
-    column->addWidget(dialogPlain(strings(dialogTexts::differenceTitle), dialog, "priceDifferenceTitle"));
+    column->addWidget(financeLabel(strings(dialogTexts::differenceTitle), dialog, "priceDifferenceTitle"));
     auto* scroll = new QScrollArea(dialog);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setFixedWidth(420);
     auto* body = new QWidget(scroll);
     auto* lines = new QVBoxLayout(body);
-    lines->addWidget(dialogPlain(strings(dialogTexts::differenceText), body));
+    lines->addWidget(financeLabel(strings(dialogTexts::differenceText), body));
     lines->addSpacing(16);
     for (const WorkOrderAmountMismatch& mismatch : mismatches) {
-        lines->addWidget(dialogPlain(mismatch.tripLabels.join(u", "_s) + u": "_s
+        lines->addWidget(financeLabel(mismatch.tripLabels.join(u", "_s) + u": "_s
                 + formatEditorMoney(currency, mismatch.workOrdersTotal) + u" / "_s
                 + formatEditorMoney(currency, mismatch.invoiceSubtotal),
             body, "priceDifferenceTotals"));
         for (const WorkOrderAmountDifference& difference : mismatch.differences) {
-            lines->addWidget(dialogPlain(difference.label + u" — "_s + strings(dialogTexts::agreed) + u' '
+            lines->addWidget(financeLabel(difference.label + u" — "_s + strings(dialogTexts::agreed) + u' '
                     + formatEditorMoney(currency, difference.agreedAmount) + u", "_s + strings(dialogTexts::invoiced)
                     + u' ' + formatEditorMoney(currency, difference.invoicedAmount),
                 body, "priceDifferenceRow"));
@@ -299,7 +292,7 @@ QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent)
     auto* icon = new MaterialIconLabel(dialogErrorOutlineIcon, 40, panel);
     icon->setColor(theme.scheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = dialogPlain(strings(dialogTexts::loadError), panel, "invoiceLoadErrorTitle");
+    QLabel* title = financeLabel(strings(dialogTexts::loadError), panel, "invoiceLoadErrorTitle");
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     // At most three lines: the rest of a long text is cut with an ellipsis.
@@ -308,7 +301,7 @@ QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent)
     const int limit = 3 * 380;
     if (metrics.horizontalAdvance(error) > limit)
         shown = metrics.elidedText(error, Qt::ElideRight, limit - metrics.averageCharWidth() * 6);
-    QLabel* text = dialogPlain(shown, panel, "invoiceLoadErrorText");
+    QLabel* text = financeLabel(shown, panel, "invoiceLoadErrorText");
     text->setAlignment(Qt::AlignCenter);
     text->setMaximumWidth(380);
     column->addWidget(text);

@@ -86,6 +86,7 @@ constexpr TextPair moveDown{"Move item down", "Премести надолу"};
 constexpr TextPair removeItem{"Remove item", "Премахни артикул"};
 constexpr TextPair taxRate{"Tax Rate:", "Данъчна ставка:"};
 constexpr TextPair subtotal{"Subtotal:", "Междинна сума:"};
+constexpr TextPair vatAmount{"VAT amount", "Сума на ДДС"};
 constexpr TextPair adjustment{"Amount adjustment", "Корекция на сумата"};
 constexpr TextPair total{"Total:", "Общо:"};
 constexpr TextPair totalIn{"Total in ", "Общо в "};
@@ -1011,7 +1012,7 @@ void InvoiceEditorPage::refreshTotals()
     rateRow->addWidget(rateEdit);
     column->addLayout(rateRow);
     row(strings(pageTexts::subtotal), formatEditorMoney(currency, s), "invoiceSubtotal");
-    row(u"VAT"_s, formatEditorMoney(currency, v), "invoiceTaxAmount");
+    row(strings(pageTexts::vatAmount), formatEditorMoney(currency, v), "invoiceTaxAmount");
     if (const auto comparison = importedTotalComparison(m_fields->sourceTotalAmount, t, m_fields->totalAmount.text(),
             currency, strings.language())) {
         auto* panel = new QFrame(m_totals);

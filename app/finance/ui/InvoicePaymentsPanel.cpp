@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoicePaymentRules.h"
+#include "finance/ui/FinanceTextLabels.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -76,11 +77,7 @@ constexpr char16_t paymentAddIcon = 0xe145;
 
 QLabel* paymentLabel(const QString& text, QWidget* parent, const char* name = nullptr, int weight = 0)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
+    QLabel* label = financeLabel(text, parent, name);
     if (weight > 0) {
         QFont font = label->font();
         font.setWeight(QFont::Weight(weight));
@@ -439,17 +436,24 @@ void InvoicePaymentsPanel::savePayment()
         m_requestId.reset();
         m_busy = false;
         m_formOpen = false;
-        reload();
-        if (m_source.paymentsChanged) {
-            try {
-                QCoro::Task<void> rereading = m_source.paymentsChanged();
-                co_await rereading;
-            } catch (...) {
-                if (alive && m_source.showMessage)
-                    m_source.showMessage(paymentTexts::loadFailed);
-            }
-        }
+        QCoro::Task<void> following = afterChange();
+        co_await following;
     });
+}
+
+QCoro::Task<void> InvoicePaymentsPanel::afterChange()
+{
+    const QPointer<InvoicePaymentsPanel> alive(this);
+    reload();
+    if (!m_source.paymentsChanged)
+        co_return;
+    try {
+        QCoro::Task<void> rereading = m_source.paymentsChanged();
+        co_await rereading;
+    } catch (...) {
+        if (alive && m_source.showMessage)
+            m_source.showMessage(paymentTexts::loadFailed);
+    }
 }
 
 void InvoicePaymentsPanel::voidPayment(QString paymentId)
@@ -481,16 +485,8 @@ void InvoicePaymentsPanel::voidPayment(QString paymentId)
             rebuild();
             co_return;
         }
-        reload();
-        if (m_source.paymentsChanged) {
-            try {
-                QCoro::Task<void> rereading = m_source.paymentsChanged();
-                co_await rereading;
-            } catch (...) {
-                if (alive && m_source.showMessage)
-                    m_source.showMessage(paymentTexts::loadFailed);
-            }
-        }
+        QCoro::Task<void> following = afterChange();
+        co_await following;
     });
 }
 

@@ -60,6 +60,8 @@ private:
     void openForm();
     void savePayment();
     void voidPayment(QString paymentId);
+    // The summary again, then the editor re-reads the invoice.
+    QCoro::Task<void> afterChange();
 
     Invoice m_invoice;
     InvoicePaymentsSource m_source;
