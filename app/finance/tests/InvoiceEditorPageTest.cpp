@@ -96,6 +96,7 @@ struct Stage {
             return panel;
         };
         s.leave = [this] { ++leaves; };
+        s.addAttachments = [](InvoiceEditorController&, QWidget*) -> QCoro::Task<void> { co_return; };
         return s;
     }
 };
@@ -268,6 +269,7 @@ TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
     EXPECT_EQ(stage.emails, 1);
 
     EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "not saved yet";
+    EXPECT_EQ(found(page, "invoiceAttachFilesButton"), nullptr);
     EXPECT_TRUE(page->guard() && page->controller().hasUnsavedChanges());
     Invoice saved;
     saved.id = u"inv-1"_s;
@@ -281,6 +283,7 @@ TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
     settle();
     EXPECT_EQ(child<QLabel>(page, "invoiceEditorTitle")->text(), u"Edit Invoice"_s);
     EXPECT_NE(found(page, "invoicePaymentsStub"), nullptr);
+    EXPECT_NE(found(page, "invoiceAttachFilesButton"), nullptr) << "Attach Files once saved";
     child<QCheckBox>(page, "invoiceProformaToggle")->setChecked(true);
     settle();
     EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "a pro forma has no payments";

@@ -14,7 +14,9 @@
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/editor/WorkOrderAmountMismatches.h"
+#include "finance/editor/InvoiceAttachmentEntries.h"
 #include "finance/ui/DocumentNumberField.h"
+#include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
 
 #include <QBoxLayout>
@@ -496,6 +498,39 @@ void InvoiceEditorPage::rebuildForm()
     if (showPayments)
         sections->addWidget(m_services.makePaymentsPanel(*m_controller->savedInvoice(), sheet));
     sections->addWidget(buildNotes(sheet));
+    {
+        const std::optional<Invoice>& saved = m_controller->savedInvoice();
+        QList<InvoiceCustomAttachment> added;
+        if (m_controller->isSaved() && m_services.addedAttachments)
+            added = m_services.addedAttachments(*saved->id);
+        InvoiceAttachmentsActions actions;
+        actions.open = [this](const InvoiceAttachmentEntry& entry) {
+            if (m_services.openAttachment)
+                m_services.openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
+        };
+        actions.confirmDelete = m_services.confirmDeleteAttachment;
+        if (m_services.deleteAttachment) {
+            actions.remove = [this](const QString& id) {
+                run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
+                    QCoro::Task<void> deleting = m_services.deleteAttachment(*m_controller, id);
+                    co_await deleting;
+                    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+                });
+            };
+        }
+        if (m_controller->isSaved() && m_services.addAttachments) {
+            actions.attachFiles = [this] {
+                run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
+                    QCoro::Task<void> adding = m_services.addAttachments(*m_controller, this);
+                    co_await adding;
+                    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+                });
+            };
+        }
+        sections->addWidget(buildInvoiceAttachmentsSection(
+            invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language()), std::move(actions),
+            sheet));
+    }
     m_actionBar = new InvoiceEditorActionBar(outgoing,
         {.cancel = [this] { close(); },
             .generatePdf = [this] {

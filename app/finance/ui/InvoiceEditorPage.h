@@ -73,6 +73,14 @@ struct InvoiceEditorPageServices {
     std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makePreview;
     // The payments of a saved invoice that is not a pro forma.
     std::function<QWidget*(const Invoice& invoice, QWidget* parent)> makePaymentsPanel;
+    // The files added to the saved invoice, newest first (the section is drawn from them).
+    std::function<QList<InvoiceCustomAttachment>(const QString& invoiceId)> addedAttachments;
+    std::function<void(const QString& fileUrl, const std::optional<QString>& bucket, const std::optional<QString>& path)>
+        openAttachment;
+    std::function<QCoro::Task<bool>(QWidget* context, QString title)> confirmDeleteAttachment;
+    std::function<QCoro::Task<void>(InvoiceEditorController&, QString attachmentId)> deleteAttachment;
+    // "Attach Files": the dialog, then the upload.
+    std::function<QCoro::Task<void>(InvoiceEditorController&, QWidget* context)> addAttachments;
     // The next-number hints shared by the account's editors; none: no hint.
     DocumentNumberSuggestions* numberSuggestions = nullptr;
     // Closes the page once the guard lets it go.
