@@ -6,6 +6,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
+#include "finance/ui/FinanceReportFilterDialog.h"
 #include "finance/ui/InvoiceTypeChooser.h"
 
 #include <QCheckBox>
@@ -13,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +237,67 @@ TEST(InvoiceEditorDialogsTest, DuplicateInvoices)
     EXPECT_EQ(*asked.answer, (DuplicateInvoicesRequest{QDate(2025, 6, 20), QDate(2025, 6, 20), u"CA 1234"_s}));
 }
 
+TEST(InvoiceEditorDialogsTest, FinanceReportFilter)
+{
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    const ReportPeriod june{QDate(2025, 6, 1), QDate(2025, 6, 30)};
+    QList<std::pair<QDate, QDate>> bounds;
+    FinanceReportPickers pickers;
+    pickers.today = [] { return QDate(2025, 6, 10); };
+    pickers.day = [&](QWidget*, QDate, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
+        bounds.append({first, last});
+        co_return QDate(2025, 5, 31);
+    };
+    pickers.range = [&](QWidget*, ReportPeriod, QDate first, QDate last) -> QCoro::Task<std::optional<ReportPeriod>> {
+        bounds.append({first, last});
+        co_return ReportPeriod{QDate(2025, 1, 1), QDate(2025, 3, 31)};
+    };
+    const QList<TruckAllocationOption> options{{u"truck:1"_s, u"CA 1234 AB"_s}};
+
+    // The aging report asks for one day; the start stays.
+    {
+        Asked<FinanceReportRequest> asked;
+        asked.start(window.get(), [&] {
+            return showFinanceReportFilterDialog(window.get(),
+                {FinanceReportType::receivablesPayablesAging, june, ReportLanguage::bulgarian, std::nullopt}, options, pickers);
+        });
+        auto* dialog = openDialog<FinanceReportFilterDialog>(window.get(), "financeReportFilterDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(u"financeReportAllocation"_s), nullptr);
+        EXPECT_TRUE(child<QPushButton>(dialog, "financeReportPeriod")->text().startsWith(u"As of: "_s));
+        EXPECT_TRUE(child<QRadioButton>(dialog, "financeReportBulgarian")->isChecked());
+        click(child<QPushButton>(dialog, "financeReportPeriod"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bounds.last(), (std::pair{QDate(2000, 1, 1), QDate(2030, 12, 31)}));
+        child<QRadioButton>(dialog, "financeReportEnglish")->setChecked(true);
+        click(child<QPushButton>(dialog, "financeReportGenerate"));
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, (FinanceReportRequest{FinanceReportType::receivablesPayablesAging,
+                                     {QDate(2025, 6, 1), QDate(2025, 5, 31)}, ReportLanguage::english, std::nullopt}));
+    }
+    // The register offers the allocation filter.
+    {
+        Asked<FinanceReportRequest> asked;
+        asked.start(window.get(), [&] {
+            return showFinanceReportFilterDialog(window.get(),
+                {FinanceReportType::financialDocumentRegister, june, ReportLanguage::english, std::nullopt}, options, pickers);
+        });
+        auto* dialog = openDialog<FinanceReportFilterDialog>(window.get(), "financeReportFilterDialog");
+        auto* allocation = child<QComboBox>(dialog, "financeReportAllocation");
+        ASSERT_EQ(allocation->count(), 2);
+        EXPECT_EQ(allocation->itemText(0), u"All financial documents"_s);
+        click(child<QPushButton>(dialog, "financeReportPeriod"));
+        QCoreApplication::processEvents();
+        allocation->setCurrentIndex(1);
+        emit allocation->activated(1);
+        click(child<QPushButton>(dialog, "financeReportGenerate"));
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, (FinanceReportRequest{FinanceReportType::financialDocumentRegister,
+                                     {QDate(2025, 1, 1), QDate(2025, 3, 31)}, ReportLanguage::english, u"truck:1"_s}));
+    }
+}
+
 TEST(InvoiceEditorDialogsTest, Pictures)
 {
     testing::ensureFonts();
@@ -279,6 +343,19 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             dialog->show();
             shoot(dialog, u"invoice-price-difference-"_s + suffix);
             dialog->close();
+        }
+        {
+            Asked<FinanceReportRequest> asked;
+            asked.start(window.get(), [&] {
+                return showFinanceReportFilterDialog(window.get(),
+                    {FinanceReportType::financialDocumentRegister, {QDate(2025, 1, 1), QDate(2025, 3, 31)},
+                        ReportLanguage::english, std::nullopt},
+                    {{u"truck:1"_s, u"CA 1234 AB"_s}}, {});
+            });
+            QDialog* dialog = openDialog(window.get(), "financeReportFilterDialog");
+            dialog->adjustSize();
+            shoot(dialog, u"finance-report-filter-"_s + suffix);
+            dialog->reject();
         }
         {
             Asked<DuplicateInvoicesRequest> asked;
