@@ -142,6 +142,27 @@ void InvoiceEditorController::clearClient()
     schedulePreviewRefresh();
 }
 
+void InvoiceEditorController::linkWorkOrder(const Trip& trip)
+{
+    for (const Trip& linked : m_fields.selectedTrips) {
+        if (linked.id == trip.id)
+            return;
+    }
+    m_fields.selectedTrips.append(trip);
+    m_fields.refreshWorkOrderNumbers();
+    schedulePreviewRefresh();
+    emit stateChanged();
+}
+
+void InvoiceEditorController::unlinkWorkOrder(const QString& tripId)
+{
+    m_fields.selectedTrips.removeIf([&](const Trip& trip) { return trip.id == tripId; });
+    m_fields.lineItems.removeIf([&](const LineItemDraft& line) { return line.tripId && *line.tripId == tripId; });
+    m_fields.refreshWorkOrderNumbers();
+    schedulePreviewRefresh();
+    emit stateChanged();
+}
+
 void InvoiceEditorController::currencyFromVat(const QString& vatText)
 {
     if (vatText.size() >= 2)

@@ -11,6 +11,7 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #endif
 
 #include <QObject>
@@ -91,6 +92,11 @@ public:
     void selectCustomer(const Customer& customer);
     void clearClient();
     void setCustomerLink(InvoiceCustomerLink link) { m_customerLink = std::move(link); }
+
+    // Links a work order once (matched by id) and rewrites the work-order numbers text.
+    void linkWorkOrder(const Trip& trip);
+    // The work order leaves the links with every line that names it; lines added by hand stay.
+    void unlinkWorkOrder(const QString& tripId);
 
     // "Use This Data": the stored customer's name, address, EIK, phone and IBAN (empty where it
     // has none); VAT number, e-mail and MOL stay; the currency follows the VAT country.

@@ -218,5 +218,41 @@ TEST(InvoiceEditorControllerTest, CustomerLinkAndVatAnswers)
     EXPECT_EQ(fields.selectedCurrency, u"USD"_s);
 }
 
+TEST(InvoiceEditorControllerTest, LinkAndUnlinkWorkOrders)
+{
+    testing::ManualClock clock;
+    InvoiceEditorFields fields(newDebit());
+    InvoiceEditorController controller(fields, clock, {});
+    fields.lineItems.clear();
+    Trip a;
+    a.id = u"a"_s;
+    a.tripNumber = u"WO-1"_s;
+    Trip b;
+    b.id = u"b"_s;
+    b.tripNumber = u"WO-2"_s;
+    controller.linkWorkOrder(a);
+    controller.linkWorkOrder(b);
+    controller.linkWorkOrder(a);
+    ASSERT_EQ(fields.selectedTrips.size(), 2) << "linked once";
+    EXPECT_TRUE(fields.workOrderNumber.text().contains(u"WO-1"_s));
+    LineItemDraft ofA;
+    ofA.tripId = u"a"_s;
+    ofA.description = u"A1"_s;
+    LineItemDraft byHand;
+    byHand.description = u"hand"_s;
+    LineItemDraft ofB = ofA;
+    ofB.tripId = u"b"_s;
+    ofB.description = u"B1"_s;
+    fields.lineItems = {ofA, byHand, ofB, ofA};
+    controller.unlinkWorkOrder(u"a"_s);
+    ASSERT_EQ(fields.selectedTrips.size(), 1);
+    EXPECT_EQ(fields.selectedTrips[0].id, u"b"_s);
+    QStringList left;
+    for (const LineItemDraft& line : fields.lineItems)
+        left.append(line.description);
+    EXPECT_EQ(left, (QStringList{u"hand"_s, u"B1"_s})) << "exactly its lines go; the rest keep their order";
+    EXPECT_FALSE(fields.workOrderNumber.text().contains(u"WO-1"_s));
+}
+
 } // namespace
 } // namespace quorvane

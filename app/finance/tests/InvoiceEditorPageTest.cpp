@@ -11,6 +11,7 @@
 #include "finance/editor/DocumentNumberSuggestions.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/WorkOrderLinkPicker.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/preview/InvoicePreview.h"
 #include "finance/ui/InvoicePreviewPane.h"
@@ -22,6 +23,7 @@
 #include <QFuture>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
@@ -52,6 +54,9 @@ struct Stage {
     bool failPreparation = false;
     bool holdPreparation = false;
     int leaves = 0;
+    QList<QString> routes;
+    QList<QString> searches;
+    bool failSearch = false;
     int prints = 0;
     int emails = 0;
     bool failConversion = false;
@@ -96,6 +101,21 @@ struct Stage {
             return panel;
         };
         s.leave = [this] { ++leaves; };
+        s.navigate = [this](const QString& route) { routes.append(route); };
+        s.searchWorkOrders = [this](QString query) -> QCoro::Task<QList<Trip>> {
+            searches.append(query);
+            if (failSearch)
+                throw std::runtime_error("offline");
+            QList<Trip> found;
+            for (int i = 1; i <= 3; ++i) {
+                Trip trip;
+                trip.id = u"t"_s + QString::number(i);
+                trip.tripNumber = u"WO-"_s + QString::number(i);
+                if (query.isEmpty() || trip.tripNumber.contains(query))
+                    found.append(trip);
+            }
+            co_return found;
+        };
         s.addAttachments = [](InvoiceEditorController&, QWidget*) -> QCoro::Task<void> { co_return; };
         return s;
     }
@@ -416,6 +436,58 @@ TEST(InvoiceEditorPageTest, TwoNumberFieldsShareOneHintAndOneRetry)
     EXPECT_FALSE(child<QLabel>(a, "documentNumberAuto")->isVisible());
     first.setText(QString());
     EXPECT_EQ(a->edit()->placeholderText(), u"2025060007"_s);
+}
+
+TEST(InvoiceEditorPageTest, WorkOrdersSearchedLinkedOpenedAndRemoved)
+{
+    Stage stage;
+    Opened opened = open(stage, {}, QSize(1200, 1200));
+    InvoiceEditorPage* page = opened.page;
+    QApplication::setActiveWindow(opened.window.get());
+    auto* picker = child<WorkOrderLinkPicker>(page, "workOrderLinkPicker");
+    picker->edit()->setFocus();
+    settle();
+    ASSERT_TRUE(picker->isCardShown());
+    EXPECT_EQ(stage.searches, QList<QString>{QString()}) << "a blank text lists the recent ones at once";
+    EXPECT_EQ(child<QListWidget>(picker, "workOrderSuggestionList")->count(), 3);
+
+    QTest::keyClicks(picker->edit(), u"WO-2"_s);
+    stage.clock.advance(std::chrono::milliseconds(299));
+    settle();
+    EXPECT_EQ(stage.searches.size(), 1) << "300 ms after the last keystroke";
+    stage.clock.advance(std::chrono::milliseconds(1));
+    settle();
+    EXPECT_EQ(stage.searches.last(), u"WO-2"_s);
+    auto* list = child<QListWidget>(picker, "workOrderSuggestionList");
+    ASSERT_EQ(list->count(), 1);
+    emit list->itemClicked(list->item(0));
+    settle();
+    ASSERT_EQ(page->fields().selectedTrips.size(), 1);
+    EXPECT_EQ(page->fields().selectedTrips[0].id, u"t2"_s);
+
+    // The linked work order never shows among the suggestions again.
+    picker = child<WorkOrderLinkPicker>(page, "workOrderLinkPicker");
+    picker->edit()->clear();
+    page->fields().workOrderNumber.setText(QString());
+    picker->edit()->setFocus();
+    settle();
+    EXPECT_EQ(child<QListWidget>(picker, "workOrderSuggestionList")->count(), 2);
+
+    click(child<QToolButton>(page, "unlinkWorkOrder0"));
+    settle();
+    EXPECT_TRUE(page->fields().selectedTrips.isEmpty());
+
+    // Opening a linked work order leaves through the guard, then goes to its route.
+    Trip third;
+    third.id = u"t3"_s;
+    third.tripNumber = u"WO-3"_s;
+    page->linkWorkOrder(third);
+    settle();
+    page->controller().retakeSnapshot();
+    click(child<QPushButton>(page, "linkedWorkOrder0"));
+    settle();
+    EXPECT_EQ(stage.leaves, 1);
+    EXPECT_EQ(stage.routes, QList<QString>{u"/transport/work-orders/edit-trip/t3"_s});
 }
 
 void fillSample(InvoiceEditorPage& page)

@@ -18,6 +18,8 @@
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/WorkOrderLinkPicker.h"
+#include "partners/api/CustomerTrips.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -98,6 +100,7 @@ constexpr TextPair notes{"Notes", "Бележки"};
 constexpr TextPair notesLabel{"Notes (optional)", "Бележки (незадължително)"};
 constexpr TextPair notesHint{"Enter any additional notes for this invoice", "Въведете допълнителни бележки за тази фактура"};
 constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
+constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
 constexpr TextPair priceDifference{"Work-order price difference", "Разлика в цената на заявките"};
 } // namespace pageTexts
 
@@ -247,8 +250,11 @@ InvoiceEditorPage::InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEdit
                 co_return co_await saving;
             },
             .onLeave = [this]() -> QCoro::Task<> {
+                const std::optional<QString> workOrder = std::exchange(m_workOrderToOpen, std::nullopt);
                 if (m_services.leave)
                     m_services.leave();
+                if (workOrder && m_services.navigate)
+                    m_services.navigate(u"/transport/work-orders/edit-trip/"_s + *workOrder);
                 co_return;
             }},
         m_services.registry, m_services.router, this);
@@ -401,6 +407,24 @@ void InvoiceEditorPage::clearClient()
 {
     m_controller->clearClient();
     refreshState();
+}
+
+void InvoiceEditorPage::linkWorkOrder(const Trip& trip)
+{
+    m_controller->linkWorkOrder(trip);
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+}
+
+void InvoiceEditorPage::unlinkWorkOrder(const QString& tripId)
+{
+    m_controller->unlinkWorkOrder(tripId);
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+}
+
+void InvoiceEditorPage::openLinkedWorkOrder(const QString& tripId)
+{
+    m_workOrderToOpen = tripId;
+    close();
 }
 
 void InvoiceEditorPage::pickDate(bool issue)
@@ -855,11 +879,29 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     titleRow->addWidget(link);
     titleRow->addWidget(pageHeading(strings(pageTexts::linkedWorkOrders) + QString::number(trips.size()) + u")"_s, box), 1);
     column->addLayout(titleRow);
+    WorkOrderLinkPicker::Setup picker;
+    picker.search = m_services.searchWorkOrders;
+    picker.linked = [this] { return m_fields->selectedTrips; };
+    picker.link = [this](const Trip& trip) { linkWorkOrder(trip); };
+    picker.clock = m_services.clock;
+    column->addWidget(new WorkOrderLinkPicker(m_fields->workOrderNumber, picker, box));
+    const bool english = strings.language() == Language::english;
     for (qsizetype i = 0; i < trips.size(); ++i) {
         auto* row = new QHBoxLayout;
         row->addWidget(pagePlain(QString::number(i + 1), box));
-        row->addWidget(pagePlain(trips[i].tripNumber.trimmed().isEmpty() ? trips[i].id : trips[i].tripNumber, box,
-            nullptr, 0, 700), 1);
+        auto* open = new QPushButton(
+            (trips[i].tripNumber.trimmed().isEmpty() ? trips[i].id : trips[i].tripNumber) + u"  "_s
+                + routeSummary(trips[i], english),
+            box);
+        open->setObjectName(u"linkedWorkOrder"_s + QString::number(i));
+        open->setFlat(true);
+        open->setStyleSheet(u"text-align: left;"_s);
+        connect(open, &QPushButton::clicked, this, [this, id = trips[i].id] { openLinkedWorkOrder(id); });
+        row->addWidget(open, 1);
+        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeWorkOrder), "unlinkWorkOrder", box);
+        remove->setObjectName(u"unlinkWorkOrder"_s + QString::number(i));
+        connect(remove, &QToolButton::clicked, this, [this, id = trips[i].id] { unlinkWorkOrder(id); });
+        row->addWidget(remove);
         column->addLayout(row);
     }
     const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(m_fields->lineItems,

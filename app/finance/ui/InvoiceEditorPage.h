@@ -11,6 +11,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 #endif
 
 #include <QDate>
@@ -81,6 +82,10 @@ struct InvoiceEditorPageServices {
     std::function<QCoro::Task<void>(InvoiceEditorController&, QString attachmentId)> deleteAttachment;
     // "Attach Files": the dialog, then the upload.
     std::function<QCoro::Task<void>(InvoiceEditorController&, QWidget* context)> addAttachments;
+    // The company's work orders matching a number (the newest ones for a blank text).
+    std::function<QCoro::Task<QList<Trip>>(QString query)> searchWorkOrders;
+    // Goes to a route after the page was left ("/transport/work-orders/edit-trip/" + id).
+    std::function<void(const QString& route)> navigate;
     // The next-number hints shared by the account's editors; none: no hint.
     DocumentNumberSuggestions* numberSuggestions = nullptr;
     // Closes the page once the guard lets it go.
@@ -112,6 +117,10 @@ public:
     void moveLine(qsizetype from, qsizetype to);
     void removeLine(qsizetype index);
     void clearClient();
+    void linkWorkOrder(const Trip& trip);
+    void unlinkWorkOrder(const QString& tripId);
+    // Leaves through the guard, then opens the work order.
+    void openLinkedWorkOrder(const QString& tripId);
     bool isClientEmailValid() const;
 
 protected:
@@ -152,6 +161,7 @@ private:
     QList<QPointer<QWidget>> m_emailButtons;
     QList<QPointer<QLabel>> m_lineAmounts;
     quint64 m_conversionGeneration = 0;
+    std::optional<QString> m_workOrderToOpen;
     bool m_compact = false;
     bool m_built = false;
     bool m_rebuildPending = false;
