@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "finance/ui/AwaitAccepted.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/ui/FinanceTextLabels.h"
 
@@ -195,12 +196,8 @@ QCoro::Task<std::optional<DuplicateInvoicesRequest>> showDuplicateInvoicesDialog
 {
     QPointer<DuplicateInvoicesDialog> dialog =
         new DuplicateInvoicesDialog(count, today, today, std::move(plates), std::move(pick), context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    co_return dialog->request();
+    QCoro::Task<std::optional<DuplicateInvoicesRequest>> waiting = awaitAccepted(dialog, &DuplicateInvoicesDialog::request);
+    co_return co_await waiting;
 }
 
 } // namespace quorvane

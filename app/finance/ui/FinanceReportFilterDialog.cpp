@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "finance/ui/AwaitAccepted.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/ui/FinanceTextLabels.h"
 
@@ -167,12 +168,8 @@ QCoro::Task<std::optional<FinanceReportRequest>> showFinanceReportFilterDialog(Q
 {
     QPointer<FinanceReportFilterDialog> dialog =
         new FinanceReportFilterDialog(std::move(initial), std::move(options), std::move(pickers), context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    co_return dialog->request();
+    QCoro::Task<std::optional<FinanceReportRequest>> waiting = awaitAccepted(dialog, &FinanceReportFilterDialog::request);
+    co_return co_await waiting;
 }
 
 } // namespace quorvane

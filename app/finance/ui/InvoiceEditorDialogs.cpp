@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "finance/ui/AwaitAccepted.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/ui/FinanceTextLabels.h"
@@ -132,12 +133,8 @@ void PrintCopiesDialog::follow()
 QCoro::Task<std::optional<PrintCopiesSelection>> showPrintCopiesDialog(QWidget* context)
 {
     QPointer<PrintCopiesDialog> dialog = new PrintCopiesDialog({true, true}, context);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted || !dialog)
-        co_return std::nullopt;
-    co_return dialog->selection();
+    QCoro::Task<std::optional<PrintCopiesSelection>> waiting = awaitAccepted(dialog, &PrintCopiesDialog::selection);
+    co_return co_await waiting;
 }
 
 QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Customer customer)
