@@ -114,9 +114,8 @@ InvoiceAttachmentTile::InvoiceAttachmentTile(InvoiceAttachmentEntry entry,
         button->setText(QString(QChar(tileDeleteIcon)));
         button->setFont(materialIconFont(20));
         button->setToolTip(strings(attachmentTexts::remove));
-        QPalette red = button->palette();
-        red.setColor(QPalette::ButtonText, theme.scheme.error);
-        button->setPalette(red);
+        // The application style sheet sets button colours, so the red goes through one too.
+        button->setStyleSheet(u"QToolButton { color: %1; }"_s.arg(theme.scheme.error.name()));
         connect(button, &QToolButton::clicked, this,
             [this, remove = std::move(remove), confirmDelete = std::move(confirmDelete)] {
                 startOwnedTask(this, u"attachmentDelete"_s, [this, remove, confirmDelete]() -> QCoro::Task<void> {
