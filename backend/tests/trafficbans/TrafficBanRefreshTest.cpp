@@ -8,6 +8,7 @@
 #include "testing/fakes/TrafficBanFake.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QUuid>
 
@@ -94,7 +95,14 @@ BackendHarness* TrafficBanRefresh::backend = nullptr;
 
 TEST_F(TrafficBanRefresh, StoresAGoodCalendarAndKeepsItThroughBadAnswers)
 {
-    // The server ran the job once at start; start from a known state.
+    // The server runs the job once at start, on a thread of its own: wait for its row, then start
+    // from a known state.
+    QElapsedTimer waited;
+    waited.start();
+    while (row().empty() && waited.elapsed() < 15000)
+        QThread::msleep(20);
+    ASSERT_FALSE(row().empty()) << "the refresh at start stored nothing";
+    EXPECT_EQ(fakes->fake->calendarRequests(), 1);
     backend->superuser()->exec("delete from public.traffic_ban_cache");
     fakes->fake->setScenario(TrafficBanFake::Scenario::serverError);
     EXPECT_EQ(runJob()["status"], "kept");
