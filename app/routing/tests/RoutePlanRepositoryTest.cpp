@@ -1,0 +1,288 @@
+// The stored route plan and its publishing to the driver against the real local backend: the two
+// procedures as a dispatcher (revision, fingerprint, worker and request-id checks), as a driver
+// and as another company; the traffic-ban calendar row and the fuel prices as members read them.
+
+#include "core/backend/BackendErrors.h"
+#include "core/runtime/AppErrors.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "routing/planning/CanonicalJson.h"
+#include "routing/planning/RoutePlanRepository.h"
+#include "routing/traffic_bans/TrafficBanCalendar.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::runTask;
+
+ActivityFormRow row(const char* id, double lat, double lng, int hour)
+{
+    ActivityFormRow r;
+    r.stopId = QString::fromLatin1(id);
+    r.location = LatLng{lat, lng};
+    r.dateTime = Instant::fromLocalMicros((1766131200LL + hour * 3600LL) * 1000000);
+    return r;
+}
+
+RouteSnapshot snapshot(int hour = 8)
+{
+    return buildRouteSnapshot({row("s1", 42.69, 23.32, hour), row("s2", 42.14, 24.75, hour + 3)}, TruckVehicleProfile{}, {});
+}
+
+class RoutePlanRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Route Plan Transport"_s);
+        seed.signInMember(*client, companyId, u"plans"_s);
+        driverId = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Petar Driverov') returning id::text"_s,
+            Json::array({companyId.toStdString()}));
+        tripId = *seed.value(u"insert into public.trips (company_id, trip_number, driver_id) values ($1, '202612-0007', $2) "
+                              "returning id::text"_s,
+            Json::array({companyId.toStdString(), driverId.toStdString()}));
+    }
+
+    Instant revision()
+    {
+        return *Instant::parseIso(*seed.value(u"select to_json(updated_at) #>> '{}' from public.trips where id = $1"_s,
+            Json::array({tripId.toStdString()})));
+    }
+
+    // A colleague's save of the work order: a newer revision.
+    void touchTrip()
+    {
+        seed.exec(u"update public.trips set additional_comments = 'changed', updated_at = now() + interval '1 second' where id = $1"_s,
+            Json::array({tripId.toStdString()}));
+    }
+
+    QString code(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const BackendException& error) {
+            return error.code();
+        }
+        return u"ok"_s;
+    }
+
+    QString count(const QString& sql) { return *seed.value(sql, Json::array({tripId.toStdString()})); }
+
+    testing::AccountSeed seed;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    RoutePlanRepository plans{*client};
+    QString companyId;
+    QString driverId;
+    QString tripId;
+};
+
+TEST(RoutePlanRevision, TextToTheMicrosecond)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{"2026-12-19T10:11:12Z", "2026-12-19T10:11:12.000Z"}, {"2026-12-19T10:11:12.5+02:00", "2026-12-19T08:11:12.500Z"},
+        {"2026-12-19 10:11:12.123456+00:00", "2026-12-19T10:11:12.123456Z"}, {"2026-12-19T10:11:12.120001Z", "2026-12-19T10:11:12.120001Z"},
+        {"1969-12-31T23:59:59.999999Z", "1969-12-31T23:59:59.999999Z"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(routePlanRevisionText(*Instant::parseIso(QString::fromLatin1(c.in))), QString::fromLatin1(c.out)) << c.in;
+    const struct {
+        std::optional<QString> in;
+        std::optional<QString> out;
+    } base64[] = {{u"SGVsbG8gUFRW"_s, u"Hello PTV"_s}, {u"0J/RgNC40LLQtdGC"_s, u"Привет"_s}, {std::nullopt, std::nullopt},
+        {u""_s, std::nullopt}, {u"not base64!"_s, std::nullopt}, {u"/w=="_s, std::nullopt} /* 0xFF: not UTF-8 */};
+    for (const auto& c : base64)
+        EXPECT_EQ(decodeBase64Text(c.in), c.out) << c.in.value_or(u"(none)"_s).toStdString();
+}
+
+TEST_F(RoutePlanRepositoryTest, SavesOnePlanPerWorkOrderAtItsRevision)
+{
+    EXPECT_FALSE(runTask(plans.loadRoutePlan(tripId)));
+    const RouteSnapshot first = snapshot();
+    runTask(plans.saveRoutePlan(tripId, revision(), first));
+    std::optional<SavedRoutePlan> loaded = runTask(plans.loadRoutePlan(tripId));
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->plan.fingerprint, first.fingerprint);
+    // The database keeps its own key order; the canonical form is what counts.
+    EXPECT_EQ(canonicalJsonFingerprint(loaded->plan.toJson()), canonicalJsonFingerprint(first.toJson()));
+    EXPECT_FALSE(loaded->publishedFingerprint);
+    EXPECT_FALSE(loaded->publishedSnapshot);
+
+    const RouteSnapshot second = snapshot(9);
+    ASSERT_NE(second.fingerprint, first.fingerprint);
+    runTask(plans.saveRoutePlan(tripId, revision(), second));
+    EXPECT_EQ(count(u"select count(*) from public.work_order_route_plans where trip_id = $1"_s), u"1"_s);
+    EXPECT_EQ(runTask(plans.loadRoutePlan(tripId))->plan.fingerprint, second.fingerprint);
+
+    // A colleague saved the work order since: the old revision no longer stores anything.
+    const Instant old = revision();
+    touchTrip();
+    EXPECT_EQ(code([&] { runTask(plans.saveRoutePlan(tripId, old, first)); }), u"40001"_s);
+    EXPECT_EQ(runTask(plans.loadRoutePlan(tripId))->plan.fingerprint, second.fingerprint);
+    EXPECT_EQ(code([&] { runTask(plans.saveRoutePlan(tripId, old.addMicros(1), first)); }), u"40001"_s) << "to the microsecond";
+
+    // What the server refuses to store, whatever the client sends.
+    Json wrongVersion = first.toJson();
+    wrongVersion["schema_version"] = 2;
+    Json shortFingerprint = first.toJson();
+    shortFingerprint["fingerprint"] = "abc";
+    Json upperFingerprint = first.toJson();
+    upperFingerprint["fingerprint"] = first.fingerprint.toUpper().toStdString();
+    for (const Json& plan : {wrongVersion, shortFingerprint, upperFingerprint, Json(Json::array())}) {
+        Json arguments{{"p_trip_id", tripId.toStdString()}, {"p_expected_updated_at", routePlanRevisionText(revision()).toStdString()},
+            {"p_plan", plan}};
+        EXPECT_EQ(code([&] { runTask(client->rpc(u"save_work_order_route_plan"_s, arguments).execute()); }), u"22023"_s)
+            << plan.dump().substr(0, 80);
+    }
+
+    // A row that this client cannot read fails the load instead of restoring a wrong plan.
+    seed.exec(u"update public.work_order_route_plans set plan = jsonb_set(plan, '{schema_version}', '2') where trip_id = $1"_s,
+        Json::array({tripId.toStdString()}));
+    EXPECT_THROW(runTask(plans.loadRoutePlan(tripId)), FormatError);
+    seed.exec(u"update public.work_order_route_plans set plan = $2::jsonb, published_worker_id = $3 where trip_id = $1"_s,
+        Json::array({tripId.toStdString(), first.toJson().dump(), driverId.toStdString()}));
+    EXPECT_EQ(runTask(plans.loadRoutePlan(tripId))->publishedWorkerId, driverId);
+}
+
+TEST_F(RoutePlanRepositoryTest, PublishesTheStoredPlanOncePerRequest)
+{
+    const RouteSnapshot plan = snapshot();
+    runTask(plans.saveRoutePlan(tripId, revision(), plan));
+    const Json driverRoute{{"schema_version", 1}, {"stops", Json::array({Json{{"stop_id", "s1"}}, Json{{"stop_id", "s2"}}})}};
+    const QString request = u"publish-1"_s;
+    const QString version =
+        runTask(plans.publishSavedDriverRoute(tripId, driverId, revision(), plan.fingerprint, request, driverRoute, u"First route"_s));
+    EXPECT_FALSE(version.isEmpty());
+    // The same request again (a lost answer retried): the first answer, nothing written.
+    EXPECT_EQ(runTask(plans.publishSavedDriverRoute(tripId, driverId, revision(), plan.fingerprint, request, driverRoute, std::nullopt)),
+        version);
+    EXPECT_EQ(count(u"select count(*) from public.driver_route_versions v join public.driver_assignments a on a.id = v.assignment_id "
+                    "where a.trip_id = $1"_s),
+        u"1"_s);
+    EXPECT_EQ(count(u"select a.current_route_version_id::text || '|' || v.version_number || '|' || v.change_summary || '|' || "
+                    "(v.snapshot = v.snapshot) || '|' || jsonb_array_length(v.stops) from public.driver_assignments a "
+                    "join public.driver_route_versions v on v.id = a.current_route_version_id where a.trip_id = $1"_s),
+        version + u"|1|First route|true|2"_s);
+    const SavedRoutePlan published = *runTask(plans.loadRoutePlan(tripId));
+    EXPECT_EQ(published.publishedFingerprint, plan.fingerprint);
+    EXPECT_EQ(published.publishedWorkerId, driverId);
+    ASSERT_TRUE(published.publishedSnapshot);
+    EXPECT_EQ(canonicalJsonFingerprint(*published.publishedSnapshot), canonicalJsonFingerprint(driverRoute));
+
+    // What the server checks itself.
+    const QString otherCompany = seed.createCompany(u"Elsewhere Haulage"_s);
+    const QString foreignWorker = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Foreign') returning id::text"_s,
+        Json::array({otherCompany.toStdString()}));
+    const QString otherWorker = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Not the driver') returning id::text"_s,
+        Json::array({companyId.toStdString()}));
+    const QString wrongFingerprint = QString(64, u'0');
+    const struct {
+        const char* what;
+        QString worker;
+        QString fingerprint;
+        bool stale;
+        const char* code;
+    } refused[] = {{"wrong fingerprint", driverId, wrongFingerprint, false, "40001"},
+        {"malformed fingerprint", driverId, u"xyz"_s, false, "22023"},
+        {"foreign worker", foreignWorker, plan.fingerprint, false, "22023"},
+        {"not the trip's driver", otherWorker, plan.fingerprint, false, "22023"},
+        {"stale revision", driverId, plan.fingerprint, true, "40001"}};
+    int n = 0;
+    for (const auto& c : refused) {
+        const Instant at = c.stale ? revision().addMicros(-1) : revision();
+        EXPECT_EQ(code([&] {
+            runTask(plans.publishSavedDriverRoute(tripId, c.worker, at, c.fingerprint, u"refused-%1"_s.arg(++n), driverRoute, std::nullopt));
+        }),
+            QString::fromLatin1(c.code))
+            << c.what;
+    }
+    EXPECT_EQ(count(u"select count(*) from public.driver_route_versions v join public.driver_assignments a on a.id = v.assignment_id "
+                    "where a.trip_id = $1"_s),
+        u"1"_s);
+
+    // A new request after a new save: the next version of the same assignment.
+    touchTrip();
+    const RouteSnapshot changed = snapshot(10);
+    runTask(plans.saveRoutePlan(tripId, revision(), changed));
+    const QString next =
+        runTask(plans.publishSavedDriverRoute(tripId, driverId, revision(), changed.fingerprint, u"publish-2"_s, driverRoute, std::nullopt));
+    EXPECT_NE(next, version);
+    EXPECT_EQ(count(u"select string_agg(v.version_number::text, ',' order by v.version_number) || '|' || count(distinct a.id) "
+                    "from public.driver_route_versions v join public.driver_assignments a on a.id = v.assignment_id "
+                    "where a.trip_id = $1"_s),
+        u"1,2|1"_s);
+    EXPECT_EQ(runTask(plans.loadRoutePlan(tripId))->publishedFingerprint, changed.fingerprint);
+}
+
+TEST_F(RoutePlanRepositoryTest, DriversAndOtherCompaniesAreRefused)
+{
+    const RouteSnapshot plan = snapshot();
+    runTask(plans.saveRoutePlan(tripId, revision(), plan));
+    auto driver = testing::newBackendClient();
+    seed.signInMember(*driver, companyId, u"plandriver"_s, u"Driver"_s, u"driver"_s);
+    auto outsider = testing::newBackendClient();
+    seed.signInMember(*outsider, seed.createCompany(u"Other Freight"_s), u"planoutsider"_s);
+    const Json save{{"p_trip_id", tripId.toStdString()}, {"p_expected_updated_at", routePlanRevisionText(revision()).toStdString()},
+        {"p_plan", plan.toJson()}};
+    const Json publish{{"p_trip_id", tripId.toStdString()}, {"p_worker_id", driverId.toStdString()},
+        {"p_expected_updated_at", routePlanRevisionText(revision()).toStdString()}, {"p_plan_fingerprint", plan.fingerprint.toStdString()},
+        {"p_request_id", "intruder"}, {"p_driver_snapshot", Json{{"stops", Json::array()}}}};
+    const struct {
+        BackendClient* caller;
+        const char* who;
+        const char* code;
+    } callers[] = {{driver.get(), "driver", "42501"}, {outsider.get(), "other company", "P0002"}};
+    for (const auto& c : callers) {
+        EXPECT_EQ(code([&] { runTask(c.caller->rpc(u"save_work_order_route_plan"_s, save).execute()); }), QString::fromLatin1(c.code)) << c.who;
+        EXPECT_EQ(code([&] { runTask(c.caller->rpc(u"publish_saved_driver_route"_s, publish).execute()); }), QString::fromLatin1(c.code))
+            << c.who;
+        EXPECT_TRUE(runTask(c.caller->from(u"work_order_route_plans"_s).select(u"*"_s).execute()).empty()) << c.who;
+        RoutePlanRepository theirs(*c.caller);
+        EXPECT_FALSE(runTask(theirs.loadRoutePlan(tripId))) << c.who;
+    }
+    // Nobody writes the table directly, the dispatcher included.
+    EXPECT_ANY_THROW(runTask(client->from(u"work_order_route_plans"_s)
+                                 .update(Json{{"published_fingerprint", QString(64, u'1').toStdString()}})
+                                 .eq(u"trip_id"_s, tripId)
+                                 .execute()));
+    EXPECT_EQ(count(u"select coalesce(published_fingerprint, 'none') from public.work_order_route_plans where trip_id = $1"_s), u"none"_s);
+    EXPECT_EQ(count(u"select count(*) from public.driver_assignments where trip_id = $1"_s), u"0"_s);
+}
+
+TEST_F(RoutePlanRepositoryTest, CalendarRowAndFuelPricesAsMembersReadThem)
+{
+    seed.exec(u"delete from public.traffic_ban_cache"_s);
+    try {
+        runTask(loadTrafficBanCalendar(*client, QDateTime(QDate(2026, 12, 19), QTime(12, 0))));
+        ADD_FAILURE() << "no row";
+    } catch (const TrafficBanCacheException& e) {
+        EXPECT_EQ(e.message(), u"Traffic Ban cache is empty"_s);
+    }
+    seed.exec(u"insert into public.traffic_ban_cache (language, payload, fetched_at, valid_from, valid_to, item_count) values "
+              "('en', '{\"days\": [{\"date\": \"2026-12-20\", \"restrictions\": [{\"country\": \"Germany\", \"countryCode\": \"DE\"}]}]}', "
+              "'2026-12-19T06:00:00Z', '2026-12-20', '2026-12-20', 1), ('de', '{\"days\": []}', now(), null, null, 0)"_s);
+    const TrafficBanCalendar calendar = runTask(loadTrafficBanCalendar(*client, QDateTime(QDate(2026, 12, 19), QTime(12, 0))));
+    ASSERT_EQ(calendar.days.size(), 1);
+    EXPECT_EQ(calendar.days[0].countries[0].countryCode, u"DE"_s);
+    EXPECT_EQ(calendar.validTo, QDate(2026, 12, 20));
+
+    const QString other = seed.createCompany(u"Fuel Elsewhere"_s);
+    seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) values "
+              "($1, 'BG', 1.35, 'EUR', 'diesel', '2026-12-01'), (null, 'DE', 1.72, 'EUR', 'diesel', '2026-12-01'), "
+              "($2, 'AT', 1.60, 'EUR', 'diesel', '2026-12-01')"_s,
+        Json::array({companyId.toStdString(), other.toStdString()}));
+    const Json visible = runTask(client->from(u"fuel_prices"_s).select(u"country_code"_s).order(u"country_code"_s).execute());
+    QStringList codes;
+    for (const Json& r : visible)
+        codes.append(QString::fromStdString(r["country_code"].get<std::string>()));
+    EXPECT_TRUE(codes.contains(u"BG"_s));
+    EXPECT_TRUE(codes.contains(u"DE"_s));
+    EXPECT_FALSE(codes.contains(u"AT"_s)) << "another company's price";
+    EXPECT_ANY_THROW(runTask(client->from(u"fuel_prices"_s).insert(Json{{"country_code", "RO"}, {"price_per_liter", 1.5}}).execute()));
+}
+
+} // namespace
+} // namespace quorvane
