@@ -224,7 +224,7 @@ TEST(TripTrafficBans, FindAlerts)
                         u"a:DE:2026-12-24T00:00:00.000|Germany|00:00 - 22:00|-"_s,
                         u"a:DE:2026-12-24T00:00:00.000|Germany|00:00 - 22:00|-"_s,
                     }));
-    EXPECT_EQ(alerts[0].trip.id, u"b"_s);
+    EXPECT_EQ(alerts[0].trip->id, u"b"_s);
     EXPECT_EQ(alerts[0].date, QDate(2026, 12, 20));
     EXPECT_TRUE(findTripTrafficBanAlerts({}, kNow, TrafficBanCalendar{}, workOrders).isEmpty());
 
@@ -239,7 +239,7 @@ TEST(TripTrafficBans, FindAlerts)
 TEST(TripTrafficBans, Notification)
 {
     TripTrafficBanAlert alert{.key = u"w1:DE:2026-12-24T00:00:00.000"_s,
-        .trip = trip("w1", "202612-0042", {}),
+        .trip = std::make_shared<const Trip>(trip("w1", "202612-0042", {})),
         .country = u"Germany"_s,
         .countryCode = u"DE"_s,
         .date = QDate(2026, 12, 24)};

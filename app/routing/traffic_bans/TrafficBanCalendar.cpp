@@ -267,7 +267,7 @@ bool compareTrafficBanAlerts(const TripTrafficBanAlert& a, const TripTrafficBanA
 {
     if (a.date != b.date)
         return a.date < b.date;
-    return a.trip.tripNumber < b.trip.tripNumber;
+    return a.trip->tripNumber < b.trip->tripNumber;
 }
 
 QList<TripTrafficBanAlert> findTripTrafficBanAlerts(const QSet<QString>& alertCountries, const QDateTime& now,
@@ -275,13 +275,21 @@ QList<TripTrafficBanAlert> findTripTrafficBanAlerts(const QSet<QString>& alertCo
 {
     const QDate today = now.date();
     // Built once per computation: each work order then costs its codes times their ban days.
-    QHash<QString, QList<std::pair<QDate, const TrafficBanCountry*>>> byCode;
+    struct BanDay {
+        QDate date;
+        qsizetype dateKey; // into dateKeys
+        const TrafficBanCountry* country;
+    };
+    QHash<QString, QList<BanDay>> byCode;
+    QList<QString> dateKeys;
+    dateKeys.reserve(calendar.days.size());
     for (const TrafficBanRestriction& day : calendar.days) {
         if (day.date < today)
             continue;
+        dateKeys.append(day.date.startOfDay(Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
         for (const TrafficBanCountry& country : day.countries) {
             if (const std::optional<QString> code = resolveCountryCode(country.country, country.countryCode.value_or(QString())))
-                byCode[*code].append({day.date, &country});
+                byCode[*code].append({day.date, dateKeys.size() - 1, &country});
         }
     }
     QList<TripTrafficBanAlert> alerts;
@@ -296,21 +304,30 @@ QList<TripTrafficBanAlert> findTripTrafficBanAlerts(const QSet<QString>& alertCo
             continue;
         const QDate first = wallDate(range->first);
         const QDate last = wallDate(range->second);
+        std::shared_ptr<const Trip> shared;
         for (const QString& code : codes) {
             const auto it = byCode.constFind(code);
             if (it == byCode.constEnd())
                 continue;
-            for (const auto& [date, country] : *it) {
-                if (date < first || date > last)
+            const bool isAlertCountry = alertCountries.contains(code);
+            const QString prefix = trip.id + u':' + code + u':';
+            // Each code's days are in calendar order; payloads are sorted by date in practice but
+            // nothing guarantees it, so the list is walked rather than searched.
+            for (const BanDay& ban : *it) {
+                if (ban.date < first || ban.date > last)
                     continue;
-                alerts.append(TripTrafficBanAlert{.key = trip.id + u':' + code + u':' +
-                                                         date.startOfDay(Qt::UTC).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s),
-                    .trip = trip,
-                    .country = country->country,
+                if (!shared)
+                    shared = std::make_shared<const Trip>(trip);
+                QString key;
+                key.reserve(prefix.size() + dateKeys[ban.dateKey].size());
+                key.append(prefix).append(dateKeys[ban.dateKey]);
+                alerts.append(TripTrafficBanAlert{.key = std::move(key),
+                    .trip = shared,
+                    .country = ban.country->country,
                     .countryCode = code,
-                    .date = date,
-                    .periods = country->periods,
-                    .isAlertCountry = alertCountries.contains(code)});
+                    .date = ban.date,
+                    .periods = ban.country->periods,
+                    .isAlertCountry = isAlertCountry});
             }
         }
     }
@@ -337,14 +354,14 @@ TrafficBanNotification buildTrafficBanNotification(const TripTrafficBanAlert& al
     item.id = u"traffic-ban:"_s + alert.key;
     const bool english = language == Language::english;
     item.title = english ? u"Traffic ban warning"_s : u"Предупреждение за забрана на движението"_s;
-    item.body = english ? alert.trip.truckPlateNumber + u" / WO "_s + alert.trip.tripNumber + u" crosses "_s + alert.country +
+    item.body = english ? alert.trip->truckPlateNumber + u" / WO "_s + alert.trip->tripNumber + u" crosses "_s + alert.country +
                               u" during a traffic ban."_s
-                        : alert.trip.truckPlateNumber + u" / РЗ "_s + alert.trip.tripNumber + u" преминава през "_s +
+                        : alert.trip->truckPlateNumber + u" / РЗ "_s + alert.trip->tripNumber + u" преминава през "_s +
                               alert.country + u" по време на забрана на движението."_s;
     item.type = u"traffic_ban_alert"_s;
     item.read = readIds.contains(item.id);
     item.createdAt = alert.date;
-    item.data = Json{{"trip_id", alert.trip.id.toStdString()}, {"country_code", alert.countryCode.toStdString()},
+    item.data = Json{{"trip_id", alert.trip->id.toStdString()}, {"country_code", alert.countryCode.toStdString()},
         {"country", alert.country.toStdString()}};
     return item;
 }

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <utility>
@@ -70,7 +71,8 @@ struct TrafficBanCalendar {
 // One running work order crossing one country on one of its ban days.
 struct TripTrafficBanAlert {
     QString key; // <trip id>:<code>:<ban day as 2026-12-24T00:00:00.000>
-    Trip trip;
+    // Shared by the alerts of one work order: an order crossing many ban days is copied once.
+    std::shared_ptr<const Trip> trip;
     QString country;
     QString countryCode;
     QDate date;
