@@ -3,9 +3,11 @@
 #include "core/shell/AppModules.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteLegs.h"
 #include "routing/planning/StopTimeZoneLookup.h"
 #include "work_orders/api/RouteDraft.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 
 namespace quorvane {
 
@@ -43,6 +45,9 @@ void registerRoutingModule(AppModules& modules)
             calculation, lookup));
         return draft;
     }));
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.routeLegBusy = [](ProviderContainer& account) { return hasBusyRouteLeg(account.read(routeLegsProvider).state()); };
+    });
 }
 
 } // namespace quorvane

@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
 #include <coroutine>
 #include <memory>
 
@@ -100,19 +102,26 @@ Json legCacheEntry(const ActivityFormRow& from, const ActivityFormRow& to, const
     return entry;
 }
 
-// The cached leg when it was calculated between the same positions and has a line.
-bool applyCachedLeg(const Json& entry, const ActivityFormRow& from, const ActivityFormRow& to, ActivityFormRow& row)
+std::optional<LatLng> cachedPosition(const Json& pair)
 {
-    const auto at = [](const Json& pair, const ActivityFormRow& r) {
-        return pair.is_array() && pair.size() == 2 && r.location && pair[0] == r.location->latitude && pair[1] == r.location->longitude;
-    };
-    if (!entry.is_object() || !at(entry.value("from", Json()), from) || !at(entry.value("to", Json()), to))
-        return false;
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number())
+        return std::nullopt;
+    return LatLng{pair[0].get<double>(), pair[1].get<double>()};
+}
+
+// Whether the cached leg was calculated between the rows' very positions.
+bool cachedAt(const Json& entry, const ActivityFormRow& from, const ActivityFormRow& to)
+{
+    return entry.is_object() && from.location && to.location
+        && cachedPosition(entry.value("from", Json())) == from.location && cachedPosition(entry.value("to", Json())) == to.location;
+}
+
+// Writes a cached leg (at the rows' positions, valid, with a line) into the row.
+void applyCachedLeg(const Json& entry, ActivityFormRow& row)
+{
     QList<QList<double>> points;
     for (const Json& p : entry.value("points", Json::array()))
         points.append({p[0].get<double>(), p[1].get<double>()});
-    if (points.size() < 2)
-        return false;
     row.routePointsToNext = points;
     row.distanceToNext = entry["distance"].get<double>();
     row.timeToNext = entry["time"].get<qint64>();
@@ -120,7 +129,6 @@ bool applyCachedLeg(const Json& entry, const ActivityFormRow& from, const Activi
         row.routingProviderToNext = entry["provider"].get<QString>();
     if (entry["tollTotal"].is_number())
         row.tollCostToNext = entry["tollTotal"].get<double>();
-    return true;
 }
 
 void writeLeg(ActivityFormRow& row, const RouteResult& route, const QList<LatLng>& line)
@@ -172,6 +180,23 @@ Instant departureOf(const ActivityFormRow& row, const Instant& now)
 }
 
 } // namespace editor_route_calculation
+
+bool isValidCachedLeg(const Json& leg)
+{
+    using editor_route_calculation::cachedPosition;
+    if (!leg.is_object())
+        return false;
+    const Json distance = leg.value("distance", Json()), time = leg.value("time", Json());
+    if (!distance.is_number() || !std::isfinite(distance.get<double>()) || distance.get<double>() < 0 || !time.is_number()
+        || time.get<double>() < 0)
+        return false;
+    if (!isValidLatLng(cachedPosition(leg.value("from", Json()))) || !isValidLatLng(cachedPosition(leg.value("to", Json()))))
+        return false;
+    const Json points = leg.value("points", Json());
+    if (!points.is_array() || points.empty())
+        return false;
+    return std::all_of(points.begin(), points.end(), [](const Json& p) { return isValidLatLng(cachedPosition(p)); });
+}
 
 EditorRouteCalculation::EditorRouteCalculation(RouteDraftController& draft, Clock& clock, EditorRouteCalculationHooks hooks,
     QObject* parent)
@@ -240,6 +265,11 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
         if (isValidLatLng(rows[i].location))
             located.append(i);
     }
+    // Legs cached for other routing inputs say nothing about these.
+    if (const QString key = m_draft.hooks().truckAccessKey(rows); m_draft.resultCache().keyDiffers(key)) {
+        m_draft.resultCache().clear();
+        m_draft.resultCache().key = key;
+    }
     const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
     if (!profile.excludeCountries.isEmpty()) {
         QSet<QString> excluded;
@@ -267,7 +297,12 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
             const RouteResult section = makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation);
             writeLeg(row, section, {});
             polylines.append(QList<LatLng>{});
-        } else if (const auto cached = cache.lookup(fromIndex, toIndex); cached && applyCachedLeg(*cached, from, to, row)) {
+        } else if (const auto cached = cache.lookup(fromIndex, toIndex); cached && cachedAt(*cached, from, to)) {
+            if (!isValidCachedLeg(*cached) || cached->value("points", Json::array()).size() < 2) {
+                m_draft.failRun(run, u"Cached route geometry is invalid."_s);
+                co_return;
+            }
+            applyCachedLeg(*cached, row);
             QList<LatLng> line;
             for (const QList<double>& p : *row.routePointsToNext)
                 line.append({p[0], p[1]});

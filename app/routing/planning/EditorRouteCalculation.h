@@ -21,6 +21,15 @@
 
 namespace quorvane {
 
+namespace editor_route_calculation {
+// The departure of the leg after `row`: its appointment, or `now` without one.
+Instant departureOf(const ActivityFormRow& row, const Instant& now);
+} // namespace editor_route_calculation
+
+// A cached leg (as the run stores it in the draft's cache) with a finite, non-negative distance and
+// time, valid end positions and a non-empty line of valid points.
+bool isValidCachedLeg(const Json& leg);
+
 struct EditorRouteCalculationHooks {
     // One leg of the company's routing client.
     std::function<QCoro::Task<RouteResult>(TruckVehicleProfile, LatLng, LatLng, std::optional<Instant>)> calculateLeg;

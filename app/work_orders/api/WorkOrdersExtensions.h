@@ -23,6 +23,9 @@ struct WorkOrdersExtensions {
     // last locations; empty: the header leaves them out.
     std::function<QWidget*(const PageContext& context, QWidget* parent)> driverAttentionButton;
     std::function<QWidget*(const PageContext& context, QWidget* parent)> driverLocationsButton;
+    // Some leg of the editor's route waits for a recalculation after its shaping changed, so the
+    // editor must not save yet; empty: no leg ever waits.
+    std::function<bool(ProviderContainer& account)> routeLegBusy;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

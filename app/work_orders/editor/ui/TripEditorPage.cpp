@@ -1,5 +1,7 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 
+#include "work_orders/api/WorkOrdersExtensions.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
@@ -20,6 +22,7 @@
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/editor/ForwarderSwitch.h"
@@ -330,6 +333,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
 
     TripEditorActionHooks actionHooks;
     actionHooks.routeRows = [this] { return m_draft.rows(); };
+    if (const auto& legBusy = m_account.read(workOrdersExtensionsProvider).routeLegBusy)
+        actionHooks.routeLegBusy = [this, legBusy] { return legBusy(m_account); };
     actionHooks.showMessage = [this](const QString& text, bool error) {
         if (error)
             showErrorSnackMessage(this, text);
