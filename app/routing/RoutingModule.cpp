@@ -47,6 +47,22 @@ void registerRoutingModule(AppModules& modules)
     }));
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
         extensions.routeLegBusy = [](ProviderContainer& account) { return hasBusyRouteLeg(account.read(routeLegsProvider).state()); };
+        extensions.resetRouteLegs = [](ProviderContainer& account) { account.read(routeLegsProvider).reset(); };
+        extensions.restoreSavedPlan = [](ProviderContainer& account, Trip trip) {
+            return account.read(routeLegsProvider).restoreSavedPlan(std::move(trip));
+        };
+        // Only a controller the editor already made has choices to store.
+        extensions.saveRouteSettings = [](ProviderContainer& account, Trip saved) -> QCoro::Task<void> {
+            if (!account.exists(routeLegsProvider))
+                co_return;
+            co_await account.read(routeLegsProvider).persistRoutePlan(std::move(saved));
+        };
+        extensions.routeSettingsStatus = [](ProviderContainer& account) {
+            if (!account.exists(routeLegsProvider))
+                return WorkOrdersExtensions::RouteSettingsStatus{};
+            const RouteLegsController& legs = account.read(routeLegsProvider);
+            return WorkOrdersExtensions::RouteSettingsStatus{legs.restoreFailed(), legs.isRestoring(), hasBusyRouteLeg(legs.state())};
+        };
     });
 }
 

@@ -826,6 +826,13 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
     hooks.setPricingTotalKilometers = [account](double kilometres) {
         EditorPricingNotifier(*account).setPricingTotalKilometers(kilometres);
     };
+    RoutePlanRepository* plans = &ref.watch(routePlanRepositoryProvider);
+    hooks.loadRoutePlan = [plans](QString tripId) { return plans->loadRoutePlan(std::move(tripId)); };
+    hooks.saveRoutePlan = [plans](QString tripId, Instant updatedAt, RouteSnapshot snapshot) {
+        return plans->saveRoutePlan(std::move(tripId), updatedAt, std::move(snapshot));
+    };
+    hooks.setVehicleProfile = [account](const TruckVehicleProfile& profile) { account->set(editorVehicleProfileProvider, profile); };
+    hooks.setRestoring = [account](bool restoring) { account->set(savedPlanRestoringProvider, restoring); };
     auto controller = std::make_unique<RouteLegsController>(draft, ref.clock(), std::move(hooks));
     RouteLegsController* legs = controller.get();
     ref.listen(editorVehicleProfileProvider, [legs] { legs->vehicleProfileChanged(); });
@@ -841,5 +848,7 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
 
 const Provider<RouteLegsController> routeLegsProvider{"routeLegs", ProviderScope::account, makeRouteLegsController,
     Retention::disposeImmediately()};
+
+const Provider<bool> savedPlanRestoringProvider{"savedPlanRestoring", [](Ref&) { return false; }};
 
 } // namespace quorvane

@@ -1,5 +1,6 @@
 #include "routing/planning/RoutePlanRepository.h"
 
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 
@@ -89,5 +90,8 @@ QCoro::Task<QString> RoutePlanRepository::publishSavedDriverRoute(QString tripId
         throw FormatError(u"Driver route publishing answered without a route version"_s);
     co_return QString::fromStdString(answer.get<std::string>());
 }
+
+const Provider<RoutePlanRepository> routePlanRepositoryProvider{"routePlanRepository", ProviderScope::account,
+    [](Ref& ref) { return std::make_unique<RoutePlanRepository>(ref.watch(backendClientProvider)); }};
 
 } // namespace quorvane

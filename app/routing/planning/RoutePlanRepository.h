@@ -5,6 +5,7 @@
 
 #include "core/runtime/Instant.h"
 #include "core/runtime/Json.h"
+#include "core/runtime/ProviderContainer.h"
 #include "routing/planning/RouteSnapshot.h"
 
 #include <QString>
@@ -43,5 +44,7 @@ public:
 private:
     BackendClient& m_client;
 };
+
+extern const Provider<RoutePlanRepository> routePlanRepositoryProvider;
 
 } // namespace quorvane
