@@ -6,8 +6,10 @@
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "routing/planning/CanonicalJson.h"
+#include "routing/planning/RouteLegs.h"
 #include "routing/planning/RoutePlanRepository.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -282,6 +284,186 @@ TEST_F(RoutePlanRepositoryTest, CalendarRowAndFuelPricesAsMembersReadThem)
     EXPECT_TRUE(codes.contains(u"DE"_s));
     EXPECT_FALSE(codes.contains(u"AT"_s)) << "another company's price";
     EXPECT_ANY_THROW(runTask(client->from(u"fuel_prices"_s).insert(Json{{"country_code", "RO"}, {"price_per_liter", 1.5}}).execute()));
+}
+
+// The editor's legs controller over the real repository: rows with stored legs between three
+// stops, the work order as the editor saved it.
+class SavedPlanFlow : public RoutePlanRepositoryTest {
+protected:
+    static ActivityFormRow stopRow(const char* id, double lat, double lng, int hour)
+    {
+        ActivityFormRow r = row(id, lat, lng, hour);
+        r.activity = ActivityType::loading;
+        r.address = QString::fromLatin1(id);
+        r.addressResolutionState = ActivityAddressResolutionState::resolved;
+        return r;
+    }
+    static QList<ActivityFormRow> threeStops()
+    {
+        QList<ActivityFormRow> rows{stopRow("s1", 42.69, 23.32, 8), stopRow("s2", 42.14, 24.75, 11), stopRow("s3", 42.50, 27.46, 15)};
+        rows[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {42.4, 24.0}, {42.14, 24.75}};
+        rows[0].distanceToNext = 145200;
+        rows[0].timeToNext = 6600;
+        rows[0].routingProviderToNext = u"ptv"_s;
+        rows[1].routePointsToNext = QList<QList<double>>{{42.14, 24.75}, {42.3, 26.0}, {42.50, 27.46}};
+        rows[1].distanceToNext = 251000;
+        rows[1].timeToNext = 9900;
+        rows[1].routingProviderToNext = u"ptv"_s;
+        return rows;
+    }
+    Trip savedTrip(QStringList stopIds = {u"s1"_s, u"s2"_s, u"s3"_s})
+    {
+        Trip trip;
+        trip.id = tripId;
+        trip.updatedAt = revision();
+        for (const QString& id : stopIds) {
+            TripActivity a;
+            a.stopId = id;
+            trip.activities.append(a);
+        }
+        return trip;
+    }
+    void SetUp() override
+    {
+        RoutePlanRepositoryTest::SetUp();
+        draft.replaceRows(threeStops(), {});
+    }
+
+    testing::ManualClock clock;
+    RouteDraftController draft{clock};
+    TruckVehicleProfile profile = TruckVehicleProfile::standard();
+    QList<TruckVehicleProfile> restoredProfiles;
+    QList<bool> restoringSeen;
+    int saves = 0;
+    RouteLegsController legs{draft, clock,
+        RouteLegsHooks{
+            .vehicleProfile = [this] { return profile; },
+            .engine = [] { return WorkOrderRoutingEngine::ptv; },
+            .loadRoutePlan = [this](QString id) { return plans.loadRoutePlan(std::move(id)); },
+            .saveRoutePlan = [this](QString id, Instant at, RouteSnapshot s) {
+                ++saves;
+                return plans.saveRoutePlan(std::move(id), at, std::move(s));
+            },
+            .setVehicleProfile = [this](const TruckVehicleProfile& p) {
+                restoredProfiles.append(p);
+                profile = p;
+            },
+            .setRestoring = [this](bool on) { restoringSeen.append(on); },
+        }};
+
+    QString refusal(const Trip& trip)
+    {
+        try {
+            runTask(legs.persistRoutePlan(trip));
+        } catch (const StateError& e) {
+            return e.message();
+        }
+        return u"stored"_s;
+    }
+};
+
+TEST_F(SavedPlanFlow, StoresOnChangeReopensAndFailsOnANewerRevision)
+{
+    // No plan yet: default legs from the rows, and a save without a choice stores nothing.
+    legs.reset();
+    EXPECT_TRUE(legs.isRestoring());
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    EXPECT_FALSE(legs.isRestoring());
+    EXPECT_EQ(restoringSeen, (QList<bool>{true, false}));
+    ASSERT_EQ(legs.state().legs.size(), 2);
+    EXPECT_TRUE(legs.state().legs[0].complete);
+    EXPECT_FALSE(legs.savedPlanFingerprint());
+    runTask(legs.persistRoutePlan(savedTrip()));
+    EXPECT_EQ(saves, 0);
+    EXPECT_FALSE(runTask(plans.loadRoutePlan(tripId)));
+
+    // A stored plan (a colleague's, with a heavier truck): reopening restores its profile and
+    // legs; saving the unchanged route calls nothing, twice over.
+    TruckVehicleProfile heavy = TruckVehicleProfile::standard();
+    heavy.profile = u"EUR_TRUCK_40T"_s;
+    const RouteSnapshot stored = buildRouteSnapshot(threeStops(), heavy, {});
+    runTask(plans.saveRoutePlan(tripId, revision(), stored));
+    legs.reset();
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    ASSERT_EQ(restoredProfiles.size(), 1);
+    EXPECT_EQ(restoredProfiles[0].profile, u"EUR_TRUCK_40T"_s);
+    EXPECT_EQ(legs.savedPlanFingerprint(), stored.fingerprint);
+    EXPECT_EQ(legs.loadedPlanWorkOrderId(), tripId);
+    EXPECT_EQ(legs.state().legs.size(), 2);
+    EXPECT_FALSE(legs.driverRouteOutdated());
+    runTask(legs.persistRoutePlan(savedTrip()));
+    runTask(legs.persistRoutePlan(savedTrip()));
+    EXPECT_EQ(saves, 0);
+
+    // Another truck is a new plan: stored once.
+    profile.profile = u"EUR_VAN"_s;
+    runTask(legs.persistRoutePlan(savedTrip()));
+    runTask(legs.persistRoutePlan(savedTrip()));
+    EXPECT_EQ(saves, 1);
+    const SavedRoutePlan reread = *runTask(plans.loadRoutePlan(tripId));
+    EXPECT_EQ(reread.plan.profile.profile, u"EUR_VAN"_s);
+    EXPECT_EQ(legs.savedPlanFingerprint(), reread.plan.fingerprint);
+    EXPECT_TRUE(legs.driverRouteOutdated()) << "nothing was published";
+
+    // A colleague saved the work order meanwhile: the plan save fails, the work order is untouched.
+    const Trip old = savedTrip();
+    touchTrip();
+    profile.profile = u"EUR_TRUCK_11_99T"_s;
+    EXPECT_THROW(runTask(legs.persistRoutePlan(old)), BackendException);
+    EXPECT_TRUE(legs.saveFailed());
+    EXPECT_EQ(legs.state().errorCode, u"saved_route_save_failed"_s);
+    EXPECT_EQ(count(u"select additional_comments from public.trips where id = $1"_s), u"changed"_s);
+    EXPECT_EQ(runTask(plans.loadRoutePlan(tripId))->plan.profile.profile, u"EUR_VAN"_s);
+    runTask(legs.persistRoutePlan(savedTrip()));
+    EXPECT_FALSE(legs.saveFailed());
+    EXPECT_FALSE(legs.state().errorCode);
+
+    // Stops that moved: fresh legs with the stored profile, the driver route outdated.
+    QList<ActivityFormRow> moved = threeStops();
+    moved[2].location = LatLng{43.21, 27.91};
+    draft.replaceRows(moved, {});
+    legs.reset();
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    EXPECT_TRUE(legs.driverRouteOutdated());
+    EXPECT_EQ(legs.savedPlanFingerprint(), runTask(plans.loadRoutePlan(tripId))->plan.fingerprint);
+}
+
+TEST_F(SavedPlanFlow, RefusalsAndAFailedRestore)
+{
+    const RouteSnapshot stored = buildRouteSnapshot(threeStops(), profile, {});
+    runTask(plans.saveRoutePlan(tripId, revision(), stored));
+    legs.reset();
+    EXPECT_EQ(refusal(savedTrip()), u"Route settings are still loading."_s);
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    EXPECT_EQ(refusal(savedTrip({u"s1"_s, u"s2"_s, u"s9"_s})), u"Saved work order stops differ from the route editor."_s);
+
+    // A plan this client cannot read: the restore fails quietly, saving refuses until a retry.
+    seed.exec(u"update public.work_order_route_plans set plan = jsonb_set(plan, '{schema_version}', '2') where trip_id = $1"_s,
+        Json::array({tripId.toStdString()}));
+    legs.reset();
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    EXPECT_TRUE(legs.restoreFailed());
+    EXPECT_FALSE(legs.isRestoring());
+    EXPECT_EQ(legs.state().errorCode, u"saved_route_restore_failed"_s);
+    EXPECT_TRUE(legs.state().legs.isEmpty());
+    EXPECT_EQ(refusal(savedTrip()), u"Retry loading the saved route settings before saving."_s);
+}
+
+TEST_F(SavedPlanFlow, ASecondResetSupersedesARunningRestore)
+{
+    runTask(plans.saveRoutePlan(tripId, revision(), buildRouteSnapshot(threeStops(), profile, {})));
+    legs.reset();
+    auto first = legs.restoreSavedPlan(savedTrip());
+    legs.reset(); // while the first restore waits for the backend
+    const int generation = legs.restoreGeneration();
+    runTask(std::move(first));
+    EXPECT_TRUE(legs.isRestoring()) << "the superseded restore leaves the flag to the newer one";
+    EXPECT_TRUE(legs.state().legs.isEmpty());
+    EXPECT_FALSE(legs.savedPlanFingerprint());
+    EXPECT_EQ(legs.restoreGeneration(), generation);
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    EXPECT_FALSE(legs.isRestoring());
+    EXPECT_EQ(legs.state().legs.size(), 2);
 }
 
 } // namespace
