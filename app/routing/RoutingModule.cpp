@@ -1,8 +1,10 @@
 #include "routing/RoutingModule.h"
 
 #include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/StopTimeZoneLookup.h"
 #include "work_orders/api/RouteDraft.h"
@@ -56,6 +58,17 @@ void registerRoutingModule(AppModules& modules)
             if (!account.exists(routeLegsProvider))
                 co_return;
             co_await account.read(routeLegsProvider).persistRoutePlan(std::move(saved));
+        };
+        extensions.publishDriverRoute = [](ProviderContainer& account, QString notice, QString tripId, QString workerId) {
+            return account.read(routeLegsProvider).publishDriverRoute(std::move(notice), std::move(tripId), std::move(workerId));
+        };
+        extensions.routePublishErrorText = [](ProviderContainer& account, Language language) -> std::optional<QString> {
+            if (!account.exists(routeLegsProvider))
+                return std::nullopt;
+            const std::optional<QString>& code = account.read(routeLegsProvider).state().errorCode;
+            if (!code)
+                return std::nullopt;
+            return routeErrorMessage(AppStrings::forLanguage(language), *code);
         };
         extensions.routeSettingsStatus = [](ProviderContainer& account) {
             if (!account.exists(routeLegsProvider))

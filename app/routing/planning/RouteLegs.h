@@ -103,7 +103,26 @@ struct RouteLegsHooks {
     std::function<void(const TruckVehicleProfile&)> setVehicleProfile;
     // Mirrors `restoring` for screens that wait for the restore.
     std::function<void(bool)> setRestoring;
+    // Publishing to the driver: the driver snapshot of a saved work order, whether the editor now
+    // shows other stops or goods than the saved work order, the call, and what follows a success
+    // (the assignment list and the work-order caches read again).
+    std::function<Json(const Trip&)> driverSnapshot;
+    std::function<bool(const Trip& saved)> editorPlanDiffers;
+    std::function<QCoro::Task<QString>(QString summary, QString planFingerprint, QString requestId, Trip trip, QString workerId,
+        Json driverSnapshot)>
+        publishSavedDriverRoute;
+    std::function<void(const QString& tripId)> driverRoutePublished;
+    // A fresh UUID v4 text; empty: QUuid's.
+    std::function<QString()> newRequestId;
 };
+
+// The unresolved truck access of a stop: a city-level location, truck-access entries stored for
+// the leg to the next stop, or a TomTom leg with a vehicle restriction.
+bool hasUnresolvedStopTruckAccess(const TripActivity& stop);
+// Publishes the stored plan of a saved work order through the repository; StateError
+// "truck_route_access_unresolved" before any call when a stop's truck access is unresolved.
+QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString summary, QString planFingerprint,
+    QString requestId, Trip trip, QString workerId, Json driverSnapshot);
 
 // The engine the company's routing setting names; ptv without a setting yet.
 WorkOrderRoutingEngine workOrderRoutingEngineOf(const std::optional<RoutingProvider>& provider);
@@ -192,6 +211,11 @@ public:
     bool restoreFailed() const { return m_restoreFailed; }
     bool saveFailed() const { return m_saveFailed; }
     int restoreGeneration() const { return m_restoreGeneration; }
+
+    // Sends the stored plan of the saved work order to its driver; false (with the reason in the
+    // state's error code, none for a leg still loading or busy) when it cannot.
+    QCoro::Task<bool> publishDriverRoute(QString summary, QString workOrderId, QString workerId);
+    const std::optional<QString>& publishRequestId() const { return m_publishRequestId; }
     bool hasPendingTollEstimate(int legIndex) const;
 
 private:

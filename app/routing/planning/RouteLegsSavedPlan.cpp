@@ -9,6 +9,9 @@
 #include "routing/planning/EditorRouteCalculation.h"
 
 #include <QDebug>
+#include <QUuid>
+
+#include <algorithm>
 
 namespace quorvane {
 
@@ -265,6 +268,116 @@ QCoro::Task<void> RouteLegsController::persistRoutePlan(Trip trip)
     m_savedPlanFingerprint = snapshot->fingerprint;
     m_rememberedWorkOrder = trip;
     m_driverRouteOutdated = m_publishedPlanFingerprint != snapshot->fingerprint;
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+namespace {
+constexpr char kSaveFirst[] = "saved_route_save_first";
+} // namespace
+
+bool hasUnresolvedStopTruckAccess(const TripActivity& stop)
+{
+    if (stop.isCityLevelLocation || !stop.routeAccessToNext.isEmpty())
+        return true;
+    if (stop.routingProviderToNext == u"tomtom"_s && stop.routeViolationsToNext) {
+        for (const Json& violation : *stop.routeViolationsToNext) {
+            if (violation.is_object() && violation.value("type", std::string()) == "VEHICLE_RESTRICTION")
+                return true;
+        }
+    }
+    return false;
+}
+
+QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString summary, QString planFingerprint,
+    QString requestId, Trip trip, QString workerId, Json driverSnapshot)
+{
+    for (const TripActivity& stop : trip.activities) {
+        if (hasUnresolvedStopTruckAccess(stop))
+            throw StateError(u"truck_route_access_unresolved"_s);
+    }
+    co_return co_await plans.publishSavedDriverRoute(trip.id, workerId, trip.updatedAt, planFingerprint, requestId,
+        std::move(driverSnapshot), summary);
+}
+
+QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QString workOrderId, QString workerId)
+{
+    syncWithDraft();
+    const bool allComplete = std::all_of(m_state.legs.cbegin(), m_state.legs.cend(), [](const RouteLegOptions& l) { return l.complete; });
+    if (hasBusyRouteLeg(m_state) || m_state.loading || m_state.publishing || m_state.legs.isEmpty() || !allComplete)
+        co_return false;
+    {
+        RouteLegsState next = m_state;
+        next.publishing = true;
+        next.errorCode.reset();
+        publish(std::move(next));
+    }
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        const auto saveFirst = [] { return StateError(QString::fromLatin1(kSaveFirst)); };
+        if (m_restoring || m_restoreFailed || m_saveFailed)
+            throw saveFirst();
+        if (m_loadedPlanWorkOrderId != workOrderId || !m_savedPlanFingerprint)
+            throw saveFirst();
+        if (!m_rememberedWorkOrder || m_rememberedWorkOrder->id != workOrderId)
+            throw saveFirst();
+        const Trip saved = *m_rememberedWorkOrder;
+        if (saved.driverId.value_or(QString()) != workerId)
+            throw saveFirst();
+        if (m_hooks.editorPlanDiffers && m_hooks.editorPlanDiffers(saved))
+            throw saveFirst();
+        const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+        if (buildRouteSnapshot(currentRows(), profile, m_state.legs).fingerprint != *m_savedPlanFingerprint)
+            throw saveFirst();
+
+        const Json snapshot = m_hooks.driverSnapshot ? m_hooks.driverSnapshot(saved) : Json::object();
+        const QString fingerprint = *m_savedPlanFingerprint;
+        const QString key = canonicalJsonFingerprint(Json::array({saved.id.toStdString(),
+            routePlanRevisionText(saved.updatedAt).toStdString(), workerId.toStdString(), fingerprint.toStdString(), snapshot,
+            summary.toStdString()}));
+        if (m_publishRequestKey != key) {
+            m_publishRequestKey = key;
+            m_publishRequestId = m_hooks.newRequestId ? m_hooks.newRequestId() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+        }
+        if (!m_hooks.publishSavedDriverRoute)
+            throw StateError(QString::fromLatin1(kSaveFirst));
+        auto publishing = m_hooks.publishSavedDriverRoute(summary, fingerprint, *m_publishRequestId, saved, workerId, snapshot);
+        const QString answer = co_await std::move(publishing);
+        if (!*alive)
+            co_return true;
+        m_publishedPlanFingerprint = fingerprint;
+        m_publishedSnapshotFingerprint = canonicalJsonFingerprint(snapshot);
+        m_publishedWorkerId = workerId;
+        m_rememberedWorkOrder = saved;
+        m_driverRouteOutdated = false;
+        if (m_hooks.driverRoutePublished)
+            m_hooks.driverRoutePublished(saved.id);
+        if (!*alive)
+            co_return true;
+        RouteLegsState next = m_state;
+        next.publishing = false;
+        next.message = answer;
+        next.hasUserChoice = true;
+        publish(std::move(next));
+        co_return true;
+    } catch (const AppError& e) {
+        if (*alive) {
+            RouteLegsState next = m_state;
+            next.publishing = false;
+            next.errorCode = e.message();
+            publish(std::move(next));
+        }
+    } catch (const std::exception& e) {
+        if (*alive) {
+            RouteLegsState next = m_state;
+            next.publishing = false;
+            next.errorCode = QString::fromUtf8(e.what());
+            publish(std::move(next));
+        }
+    }
+    co_return false;
 }
 
 } // namespace quorvane

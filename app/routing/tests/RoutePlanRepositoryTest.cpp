@@ -315,6 +315,7 @@ protected:
     {
         Trip trip;
         trip.id = tripId;
+        trip.driverId = driverId;
         trip.updatedAt = revision();
         for (const QString& id : stopIds) {
             TripActivity a;
@@ -349,7 +350,24 @@ protected:
                 profile = p;
             },
             .setRestoring = [this](bool on) { restoringSeen.append(on); },
+            .driverSnapshot = [](const Trip& t) {
+                Json stops = Json::array();
+                for (const TripActivity& a : t.activities)
+                    stops.push_back(Json{{"stop_id", a.stopId.value_or(QString()).toStdString()}});
+                return Json{{"schema_version", 2}, {"trip_number", t.tripNumber.toStdString()}, {"stops", stops}};
+            },
+            .editorPlanDiffers = [this](const Trip&) { return editorDiffers; },
+            .publishSavedDriverRoute = [this](QString summary, QString fingerprint, QString requestId, Trip t, QString worker, Json snap) {
+                requestIds.append(requestId);
+                return publishSavedDriverRoute(plans, std::move(summary), std::move(fingerprint), std::move(requestId), std::move(t),
+                    std::move(worker), std::move(snap));
+            },
+            .driverRoutePublished = [this](const QString& id) { publishedTrips.append(id); },
+            .newRequestId = {},
         }};
+    bool editorDiffers = false;
+    QStringList requestIds;
+    QStringList publishedTrips;
 
     QString refusal(const Trip& trip)
     {
@@ -464,6 +482,76 @@ TEST_F(SavedPlanFlow, ASecondResetSupersedesARunningRestore)
     runTask(legs.restoreSavedPlan(savedTrip()));
     EXPECT_FALSE(legs.isRestoring());
     EXPECT_EQ(legs.state().legs.size(), 2);
+}
+
+TEST_F(SavedPlanFlow, PublishesTheStoredPlanOnlyWhenTheEditorShowsIt)
+{
+    legs.reset();
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    // Nothing stored yet: publishing refuses.
+    EXPECT_FALSE(runTask(legs.publishDriverRoute(u"Updated by dispatch"_s, tripId, driverId)));
+    EXPECT_EQ(legs.state().errorCode, u"saved_route_save_first"_s);
+    runTask(plans.saveRoutePlan(tripId, revision(), buildRouteSnapshot(threeStops(), profile, {})));
+    legs.reset();
+    runTask(legs.restoreSavedPlan(savedTrip()));
+    runTask(legs.persistRoutePlan(savedTrip()));
+    ASSERT_EQ(saves, 0) << "the stored plan is the editor's";
+
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        QString worker;
+        const char* code;
+    } refused[] = {
+        {"another driver", [] {}, u"00000000-0000-4000-8000-000000000001"_s, "saved_route_save_first"},
+        {"editor shows other stops", [this] { editorDiffers = true; }, driverId, "saved_route_save_first"},
+    };
+    for (const auto& c : refused) {
+        c.arrange();
+        EXPECT_FALSE(runTask(legs.publishDriverRoute(u"Updated by dispatch"_s, tripId, c.worker))) << c.what;
+        EXPECT_EQ(legs.state().errorCode, QString::fromLatin1(c.code)) << c.what;
+        EXPECT_FALSE(legs.state().publishing);
+        editorDiffers = false;
+    }
+    EXPECT_TRUE(requestIds.isEmpty()) << "refusals never call the server";
+
+    ASSERT_TRUE(runTask(legs.publishDriverRoute(u"Updated by dispatch"_s, tripId, driverId))) << legs.state().errorCode.value_or(u""_s).toStdString();
+    const QString version = legs.state().message.value_or(QString());
+    EXPECT_FALSE(version.isEmpty());
+    EXPECT_EQ(legs.publishedPlanFingerprint(), legs.savedPlanFingerprint());
+    EXPECT_EQ(legs.publishedWorkerId(), driverId);
+    EXPECT_FALSE(legs.driverRouteOutdated());
+    EXPECT_TRUE(legs.state().hasUserChoice);
+    EXPECT_EQ(publishedTrips, QStringList{tripId});
+    // A second press with the same inputs is the same request: the server answers as before.
+    ASSERT_TRUE(runTask(legs.publishDriverRoute(u"Updated by dispatch"_s, tripId, driverId)));
+    ASSERT_EQ(requestIds.size(), 2);
+    EXPECT_EQ(requestIds[0], requestIds[1]);
+    EXPECT_EQ(legs.state().message, version);
+    EXPECT_EQ(count(u"select count(*) from public.driver_route_versions v join public.driver_assignments a on a.id = v.assignment_id "
+                    "where a.trip_id = $1"_s),
+        u"1"_s);
+    EXPECT_EQ(runTask(plans.loadRoutePlan(tripId))->publishedFingerprint, legs.savedPlanFingerprint());
+    // Another summary is another request.
+    ASSERT_TRUE(runTask(legs.publishDriverRoute(u"New unloading time"_s, tripId, driverId)));
+    EXPECT_NE(requestIds[2], requestIds[0]);
+
+    // Another truck drops the legs until they are loaded again: nothing to publish, no error.
+    const QString before = legs.routeSignature();
+    profile.weight = 40000;
+    ASSERT_NE(before, legs.routeSignature());
+    legs.vehicleProfileChanged();
+    EXPECT_FALSE(runTask(legs.publishDriverRoute(u"New unloading time"_s, tripId, driverId)));
+    EXPECT_EQ(requestIds.size(), 3);
+    EXPECT_TRUE(legs.driverRouteOutdated());
+
+    // A city-level stop has no resolved truck access: refused before any call.
+    Trip cityLevel = savedTrip();
+    cityLevel.activities[1].isCityLevelLocation = true;
+    EXPECT_THROW(runTask(publishSavedDriverRoute(plans, u"x"_s, *legs.savedPlanFingerprint(), u"r-city"_s, cityLevel, driverId,
+                     Json::object())),
+        StateError);
+    EXPECT_EQ(count(u"select count(*) from public.driver_route_versions where request_id = 'r-city' and $1::text is not null"_s), u"0"_s);
 }
 
 } // namespace

@@ -4,12 +4,14 @@
 // (AppModules::extend); a part left empty leaves that piece out.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -41,6 +43,11 @@ struct WorkOrdersExtensions {
     std::function<QCoro::Task<void>(ProviderContainer& account, Trip trip)> restoreSavedPlan;
     std::function<QCoro::Task<void>(ProviderContainer& account, Trip saved)> saveRouteSettings;
     std::function<RouteSettingsStatus(ProviderContainer& account)> routeSettingsStatus;
+    // Sends the stored route of the saved work order to its driver's app; false when it cannot,
+    // with the reason's text in the language given (none when it did not say).
+    std::function<QCoro::Task<bool>(ProviderContainer& account, QString notice, QString tripId, QString workerId)>
+        publishDriverRoute;
+    std::function<std::optional<QString>(ProviderContainer& account, Language language)> routePublishErrorText;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

@@ -342,6 +342,13 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         actionHooks.routeLegBusy = [this, legBusy] { return legBusy(m_account); };
     if (const auto& store = extensions.saveRouteSettings)
         actionHooks.save.saveRouteSettings = [this, store](const Trip& saved) { return store(m_account, saved); };
+    if (const auto& publishRoute = extensions.publishDriverRoute) {
+        actionHooks.publishDriverRoute = [this, publishRoute](QString notice, QString tripId, QString workerId) {
+            return publishRoute(m_account, std::move(notice), std::move(tripId), std::move(workerId));
+        };
+    }
+    if (const auto& publishError = extensions.routePublishErrorText)
+        actionHooks.routePublishErrorText = [this, publishError, language] { return publishError(m_account, language); };
     if (const auto& status = extensions.routeSettingsStatus) {
         actionHooks.save.routeSettingsBlocker = [this, status] {
             const WorkOrdersExtensions::RouteSettingsStatus now = status(m_account);
