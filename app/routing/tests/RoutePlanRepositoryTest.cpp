@@ -5,6 +5,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "routing/gps_planner/GpsRouteFuel.h"
 #include "routing/planning/CanonicalJson.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/RoutePlanRepository.h"
@@ -284,6 +285,28 @@ TEST_F(RoutePlanRepositoryTest, CalendarRowAndFuelPricesAsMembersReadThem)
     EXPECT_TRUE(codes.contains(u"DE"_s));
     EXPECT_FALSE(codes.contains(u"AT"_s)) << "another company's price";
     EXPECT_ANY_THROW(runTask(client->from(u"fuel_prices"_s).insert(Json{{"country_code", "RO"}, {"price_per_liter", 1.5}}).execute()));
+
+    // The latest diesel price in effect, converted to euro; a later price is not yet in effect.
+    seed.exec(u"insert into public.fuel_prices (company_id, country_code, price_per_liter, currency, fuel_type, effective_date) values "
+              "($1, 'BG', 1.45, 'EUR', 'diesel', '2026-12-10'), ($1, 'BG', 1.99, 'EUR', 'diesel', '2027-01-10'), "
+              "($1, 'BG', 0.90, 'EUR', 'petrol', '2026-12-15'), ($1, 'RO', 3.00, 'BGN', 'diesel', '2026-12-01')"_s,
+        Json::array({companyId.toStdString()}));
+    FuelPriceRepository prices(*client);
+    const Instant asOf = *Instant::parseIso(u"2026-12-19T12:00:00Z"_s);
+    const std::optional<FuelPrice> bg = runTask(prices.latestDieselPrice(u"BG"_s, asOf));
+    ASSERT_TRUE(bg);
+    EXPECT_DOUBLE_EQ(bg->pricePerLiter, 1.45);
+    EXPECT_FALSE(runTask(prices.latestDieselPrice(u"AT"_s, asOf))) << "another company's price";
+    const QMap<QString, double> eur = runTask(prices.dieselPricesInEur({u"BG"_s, u"DE"_s, u"RO"_s, u"FR"_s}, asOf));
+    EXPECT_EQ(eur.keys(), (QList<QString>{u"BG"_s, u"DE"_s, u"RO"_s}));
+    EXPECT_NEAR(eur.value(u"RO"_s), 3.00 / 1.95583, 0.01) << "BGN at the fixed rate";
+    // The planner's estimate from those prices.
+    testing::ManualClock clock(asOf);
+    RouteFuelEstimator estimator(prices, clock);
+    const RouteFuelEstimate estimate = runTask(estimator.estimate({u"BGR"_s, u"DE"_s}, 400000, 30));
+    EXPECT_NEAR(estimate.price, (1.45 + 1.72) / 2, 1e-9);
+    EXPECT_NEAR(estimate.litres, 120, 1e-9);
+    EXPECT_FALSE(estimate.defaultPrice);
 }
 
 // The editor's legs controller over the real repository: rows with stored legs between three
