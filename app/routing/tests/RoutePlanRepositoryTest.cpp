@@ -5,7 +5,12 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "routing/gps_planner/GpsRouteFuel.h"
+#include "routing/gps_planner/GpsTruckImport.h"
 #include "routing/planning/CanonicalJson.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/RoutePlanRepository.h"
@@ -307,6 +312,59 @@ TEST_F(RoutePlanRepositoryTest, CalendarRowAndFuelPricesAsMembersReadThem)
     EXPECT_NEAR(estimate.price, (1.45 + 1.72) / 2, 1e-9);
     EXPECT_NEAR(estimate.litres, 120, 1e-9);
     EXPECT_FALSE(estimate.defaultPrice);
+}
+
+TEST_F(RoutePlanRepositoryTest, GpsVehiclesBecomeTrucksAndFailuresAreNamed)
+{
+    testing::TestEncryption encryption;
+    CompanyKeyLoader loader(*client, encryption.service);
+    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    TrucksRepository trucks(*client, encryption.fields);
+    VehicleValues existing;
+    existing.plateNumber = u"CB1234AB"_s;
+    runTask(trucks.createTruck(existing));
+
+    const auto vehicle = [](const char* id, const char* plate, const char* name, std::optional<double> km) {
+        GpsVehicle v;
+        v.id = QString::fromLatin1(id);
+        v.plate = QString::fromLatin1(plate);
+        v.name = QString::fromLatin1(name);
+        v.model = QString::fromLatin1(name);
+        v.odometerKm = km;
+        return v;
+    };
+    const QList<GpsVehicle> vehicles{vehicle("v1", "PB-7777-KK", "Scania R450", 412000.5), vehicle("v2", "CB 1234 AB", "Volvo FH", std::nullopt),
+        vehicle("v3", "E 1111 AA", "DAF XF", 1000), vehicle("v4", "X 2222 XX", "Not selected", 1)};
+    const GpsVehicleImportResult result = runTask(importGpsVehiclesToFleet(vehicles, {u"v1"_s, u"v2"_s, u"v3"_s},
+        [&](VehicleValues values) { return trucks.createTruck(std::move(values)); }));
+    EXPECT_EQ(result.created, 2);
+    ASSERT_EQ(result.failures.size(), 1);
+    EXPECT_TRUE(result.failures[0].startsWith(u"CB1234AB: A truck with plate number"_s)) << result.failures[0].toStdString();
+
+    const QList<Truck> fleet = runTask(trucks.fetchTrucks());
+    const auto find = [&](const QString& plate) {
+        for (const Truck& t : fleet)
+            if (t.plateNumber == plate)
+                return std::optional<Truck>(t);
+        return std::optional<Truck>();
+    };
+    const std::optional<Truck> scania = find(u"PB7777KK"_s);
+    ASSERT_TRUE(scania);
+    EXPECT_EQ(scania->make, u"Scania"_s);
+    EXPECT_EQ(scania->axleCount, AxleCount::five);
+    EXPECT_EQ(scania->emissionClass, EmissionClass::euro6);
+    EXPECT_EQ(scania->vehicleProfile, u"EUR_TRUCK_40T"_s);
+    EXPECT_EQ(scania->totalPermittedWeightKg, 40000);
+    EXPECT_EQ(scania->maxAxleLoadKg, 11500);
+    EXPECT_TRUE(find(u"E1111AA"_s));
+    EXPECT_FALSE(find(u"X2222XX"_s));
+
+    const VehicleValues form = gpsVehicleFormTruckValues(u" CA 5555 BB "_s, u"  "_s, u" Man "_s, u"12 345"_s);
+    EXPECT_EQ(form.plateNumber, u"CA 5555 BB"_s);
+    EXPECT_FALSE(form.model);
+    EXPECT_EQ(form.make, u"Man"_s);
+    EXPECT_FALSE(form.mileage) << "12 345 is no number";
+    EXPECT_EQ(gpsVehicleFormTruckValues(u"A"_s, u"FH"_s, u""_s, u" 1234.5 "_s).mileage, 1234.5);
 }
 
 // The editor's legs controller over the real repository: rows with stored legs between three
