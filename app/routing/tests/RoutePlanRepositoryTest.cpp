@@ -13,6 +13,14 @@
 #include "routing/gps_planner/GpsTruckImport.h"
 #include "routing/planning/CanonicalJson.h"
 #include "routing/planning/RouteLegs.h"
+#include "routing/traffic_bans/TrafficBanProviders.h"
+#include "settings/api/TrafficBanAlertCodes.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/LocalPreferences.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "routing/planning/RoutePlanRepository.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
 #include "testing/ManualClock.h"
@@ -365,6 +373,52 @@ TEST_F(RoutePlanRepositoryTest, GpsVehiclesBecomeTrucksAndFailuresAreNamed)
     EXPECT_EQ(form.make, u"Man"_s);
     EXPECT_FALSE(form.mileage) << "12 345 is no number";
     EXPECT_EQ(gpsVehicleFormTruckValues(u"A"_s, u"FH"_s, u""_s, u" 1234.5 "_s).mileage, 1234.5);
+}
+
+TEST_F(RoutePlanRepositoryTest, AlertsOfSeededActiveWorkOrders)
+{
+    testing::TestEncryption encryption;
+    CompanyKeyLoader loader(*client, encryption.service);
+    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    const QString truckId = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CB 7000 KT') returning id::text"_s,
+        Json::array({companyId.toStdString()}));
+    const auto stops = [](const char* first, const char* firstCountry, const char* last, const char* lastCountry) {
+        return Json::array({Json{{"stop_id", "a"}, {"type", "loading"}, {"dateTime", first}, {"timeType", "fixed"}, {"address", "x"}, {"country_code", firstCountry}},
+            Json{{"stop_id", "b"}, {"type", "unloading"}, {"dateTime", last}, {"timeType", "fixed"}, {"address", "y"}, {"country_code", lastCountry}}})
+            .dump();
+    };
+    const char* insert = "insert into public.trips (company_id, trip_number, truck_id, status, activities) values ($1, $2, $3, $4, $5::jsonb)";
+    seed.exec(QString::fromLatin1(insert), Json::array({companyId.toStdString(), "WO-2", truckId.toStdString(), "active",
+        stops("2026-12-19T08:00:00.000", "BG", "2026-12-21T18:00:00.000", "DE")}));
+    seed.exec(QString::fromLatin1(insert), Json::array({companyId.toStdString(), "WO-1", truckId.toStdString(), "in_progress",
+        stops("2026-12-20T08:00:00.000", "AT", "2026-12-20T18:00:00.000", "AT")}));
+    seed.exec(QString::fromLatin1(insert), Json::array({companyId.toStdString(), "WO-3", truckId.toStdString(), "completed",
+        stops("2026-12-20T08:00:00.000", "DE", "2026-12-20T18:00:00.000", "DE")}));
+    seed.exec(u"delete from public.traffic_ban_cache"_s);
+    seed.exec(u"insert into public.traffic_ban_cache (language, payload) values ('en', $1::jsonb)"_s,
+        Json::array({Json{{"days", Json::array({Json{{"date", "2026-12-20"}, {"restrictions", Json::array({
+                                                       Json{{"country", "Germany"}, {"countryCode", "DE"}, {"periods", {"00:00 - 22:00"}}},
+                                                       Json{{"country", "Austria"}, {"countryCode", "AT"}, {"periods", {"00:00 - 22:00"}}}})}}})}}
+                         .dump()}));
+
+    testing::MemoryPreferenceStore preferences;
+    testing::ManualClock clock(*Instant::parseIso(u"2026-12-19T09:00:00Z"_s));
+    const QString userId = *seed.value(u"select auth.uid()::text from (select 1) x where false union all "
+                                        "select user_id::text from public.company_members where company_id = $1 limit 1"_s,
+        Json::array({companyId.toStdString()}));
+    ProviderContainer app({overrideBackendClient(*client), encryption.override(),
+                              localPreferenceStoreProvider.overrideWithValue(preferences.factory())},
+        clock);
+    ProviderContainer account(app, ProviderScope::account,
+        {accountUserIdProvider.overrideWithValue(userId), profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId)),
+            trafficBanAlertCodesProvider.overrideWithValue(QSet<QString>{u"AT"_s})});
+    EXPECT_EQ(runTask(readFuture(account, trafficBanActiveWorkOrdersProvider)).size(), 2) << "the completed one is not read";
+    const QList<TripTrafficBanAlert> alerts = runTask(readFuture(account, trafficBanTripAlertsProvider));
+    QStringList seen;
+    for (const TripTrafficBanAlert& a : alerts)
+        seen.append(a.trip->tripNumber + u'|' + a.countryCode + u'|' + (a.isAlertCountry ? u"alert"_s : u"-"_s));
+    // By date, then number as text; the completed order is not matched.
+    EXPECT_EQ(seen, (QStringList{u"WO-1|AT|alert"_s, u"WO-2|DE|-"_s}));
 }
 
 // The editor's legs controller over the real repository: rows with stored legs between three
