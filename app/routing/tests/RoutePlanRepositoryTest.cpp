@@ -22,6 +22,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "routing/planning/RoutePlanRepository.h"
+#include "routing/tests/RouteTestRows.h"
 #include "routing/traffic_bans/TrafficBanCalendar.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -37,11 +38,7 @@ using testing::runTask;
 
 ActivityFormRow row(const char* id, double lat, double lng, int hour)
 {
-    ActivityFormRow r;
-    r.stopId = QString::fromLatin1(id);
-    r.location = LatLng{lat, lng};
-    r.dateTime = Instant::fromLocalMicros((1766131200LL + hour * 3600LL) * 1000000);
-    return r;
+    return testing::routeRow(id, lat, lng, hour);
 }
 
 RouteSnapshot snapshot(int hour = 8)
