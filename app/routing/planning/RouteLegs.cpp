@@ -1,5 +1,9 @@
 #include "routing/planning/RouteLegs.h"
 
+#include "work_orders/api/DriverRoutePlan.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
@@ -849,6 +853,22 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
     hooks.setPricingTotalKilometers = [account](double kilometres) {
         EditorPricingNotifier(*account).setPricingTotalKilometers(kilometres);
     };
+    RoutePlanRepository* plans = &ref.watch(routePlanRepositoryProvider);
+    hooks.loadRoutePlan = [plans](QString tripId) { return plans->loadRoutePlan(std::move(tripId)); };
+    hooks.saveRoutePlan = [plans](QString tripId, Instant updatedAt, RouteSnapshot snapshot) {
+        return plans->saveRoutePlan(std::move(tripId), updatedAt, std::move(snapshot));
+    };
+    hooks.setVehicleProfile = [account](const TruckVehicleProfile& profile) { account->set(editorVehicleProfileProvider, profile); };
+    hooks.setRestoring = [account](bool restoring) { account->set(savedPlanRestoringProvider, restoring); };
+    hooks.driverSnapshot = [](const Trip& trip) { return buildDriverRouteSnapshot(trip); };
+    hooks.editorPlanDiffers = [account](const Trip& saved) { return editorDriverPlanDiffers(*account, saved); };
+    hooks.publishSavedDriverRoute = [plans](QString summary, QString fingerprint, QString requestId, Trip trip, QString workerId,
+                                        Json snapshot) {
+        return publishSavedDriverRoute(*plans, std::move(summary), std::move(fingerprint), std::move(requestId), std::move(trip),
+            std::move(workerId), std::move(snapshot));
+    };
+    // The assignment list follows the new route version through its realtime feed.
+    hooks.driverRoutePublished = [account](const QString& tripId) { account->read(tripsRepositoryProvider).invalidateTrip(tripId); };
     auto controller = std::make_unique<RouteLegsController>(draft, ref.clock(), std::move(hooks));
     RouteLegsController* legs = controller.get();
     ref.listen(editorVehicleProfileProvider, [legs] { legs->vehicleProfileChanged(); });
@@ -864,5 +884,7 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
 
 const Provider<RouteLegsController> routeLegsProvider{"routeLegs", ProviderScope::account, makeRouteLegsController,
     Retention::disposeImmediately()};
+
+const Provider<bool> savedPlanRestoringProvider{"savedPlanRestoring", [](Ref&) { return false; }};
 
 } // namespace quorvane

@@ -14,6 +14,7 @@
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "routing/api/RouteResult.h"
 #include "routing/planning/RouteLegOptions.h"
+#include "routing/planning/RoutePlanRepository.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>
@@ -95,7 +96,34 @@ struct RouteLegsHooks {
     std::function<void(double)> setPricingTotalKilometers;
     // The approach points of a chosen leg (deriveWaypointApproaches when empty).
     std::function<QList<WaypointApproach>(const ActivityFormRow& from, const ActivityFormRow& to, const RouteResult&)> deriveApproaches;
+    // The stored plan of a work order and its save (RoutePlanRepository's); empty: no plan exists
+    // and nothing is stored.
+    std::function<QCoro::Task<std::optional<SavedRoutePlan>>(QString tripId)> loadRoutePlan;
+    std::function<QCoro::Task<void>(QString tripId, Instant updatedAt, RouteSnapshot snapshot)> saveRoutePlan;
+    // Puts a restored vehicle profile into the editor.
+    std::function<void(const TruckVehicleProfile&)> setVehicleProfile;
+    // Mirrors `restoring` for screens that wait for the restore.
+    std::function<void(bool)> setRestoring;
+    // Publishing to the driver: the driver snapshot of a saved work order, whether the editor now
+    // shows other stops or goods than the saved work order, the call, and what follows a success
+    // (the assignment list and the work-order caches read again).
+    std::function<Json(const Trip&)> driverSnapshot;
+    std::function<bool(const Trip& saved)> editorPlanDiffers;
+    std::function<QCoro::Task<QString>(QString summary, QString planFingerprint, QString requestId, Trip trip, QString workerId,
+        Json driverSnapshot)>
+        publishSavedDriverRoute;
+    std::function<void(const QString& tripId)> driverRoutePublished;
+    // A fresh UUID v4 text; empty: QUuid's.
+    std::function<QString()> newRequestId;
 };
+
+// The unresolved truck access of a stop: a city-level location, truck-access entries stored for
+// the leg to the next stop, or a TomTom leg with a vehicle restriction.
+bool hasUnresolvedStopTruckAccess(const TripActivity& stop);
+// Publishes the stored plan of a saved work order through the repository; StateError
+// "truck_route_access_unresolved" before any call when a stop's truck access is unresolved.
+QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString summary, QString planFingerprint,
+    QString requestId, Trip trip, QString workerId, Json driverSnapshot);
 
 // The engine the company's routing setting names; ptv without a setting yet.
 WorkOrderRoutingEngine workOrderRoutingEngineOf(const std::optional<RoutingProvider>& provider);
@@ -162,6 +190,33 @@ public:
         m_driverRouteOutdated = false;
     }
     bool hasPendingAutoLoad() const { return m_autoLoadTimer.isPending(); }
+
+    // The saved plan of a work order. reset() comes before a work order is loaded; the restore
+    // re-applies the stored profile and leg choices to the rows and never throws.
+    void reset();
+    QCoro::Task<void> restoreSavedPlan(Trip trip);
+    // Gives every chosen PTV leg without a guided-navigation code its details; throws on the first
+    // failure and StateError "Route inputs changed while preparing the saved route." when the
+    // inputs moved meanwhile.
+    QCoro::Task<void> prepareSavedRoute();
+    // Stores the plan of the work order as just saved, in its stop order, unless it is already
+    // the stored one. Throws StateError for a refusal and the save's own failure.
+    QCoro::Task<void> persistRoutePlan(Trip trip);
+    const std::optional<Trip>& rememberedWorkOrder() const { return m_rememberedWorkOrder; }
+    const std::optional<QString>& loadedPlanWorkOrderId() const { return m_loadedPlanWorkOrderId; }
+    const std::optional<QString>& savedPlanFingerprint() const { return m_savedPlanFingerprint; }
+    const std::optional<QString>& publishedPlanFingerprint() const { return m_publishedPlanFingerprint; }
+    const std::optional<QString>& publishedSnapshotFingerprint() const { return m_publishedSnapshotFingerprint; }
+    const std::optional<QString>& publishedWorkerId() const { return m_publishedWorkerId; }
+    bool isRestoring() const { return m_restoring; }
+    bool restoreFailed() const { return m_restoreFailed; }
+    bool saveFailed() const { return m_saveFailed; }
+    int restoreGeneration() const { return m_restoreGeneration; }
+
+    // Sends the stored plan of the saved work order to its driver; false (with the reason in the
+    // state's error code, none for a leg still loading or busy) when it cannot.
+    QCoro::Task<bool> publishDriverRoute(QString summary, QString workOrderId, QString workerId);
+    const std::optional<QString>& publishRequestId() const { return m_publishRequestId; }
     bool hasPendingTollEstimate(int legIndex) const;
 
 private:
@@ -191,6 +246,16 @@ private:
     bool m_restoreFailed = false;
     bool m_driverRouteOutdated = false;
     std::optional<QString> m_loadedPlanWorkOrderId;
+    std::optional<Trip> m_rememberedWorkOrder;
+    std::optional<QString> m_savedPlanFingerprint;
+    std::optional<QString> m_publishedPlanFingerprint;
+    std::optional<QString> m_publishedSnapshotFingerprint;
+    std::optional<QString> m_publishedWorkerId;
+    // The driver-route publishing's request: a repeated press with the same inputs reuses the id.
+    std::optional<QString> m_publishRequestKey;
+    std::optional<QString> m_publishRequestId;
+    int m_restoreGeneration = 0;
+    bool m_saveFailed = false;
     TimerHandle m_autoLoadTimer;
     std::unordered_map<int, TimerHandle> m_tollTimers;
     QMap<int, std::shared_ptr<int>> m_tollTokens;
@@ -208,5 +273,7 @@ class Provider;
 std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref);
 // The per-leg choices of the editor's route draft; they live while the editor listens.
 extern const Provider<RouteLegsController> routeLegsProvider;
+// True while a saved plan is being restored, so other screens can wait for it.
+extern const Provider<bool> savedPlanRestoringProvider;
 
 } // namespace quorvane
