@@ -382,8 +382,9 @@ bool ColumnWidthsPreference::applyFailure(const std::exception&)
 
 void ColumnWidthsPreference::setWidth(const QString& column, double width)
 {
-    if (const auto minimum = m_minimums.constFind(column); minimum != m_minimums.constEnd() && width < *minimum)
-        width = *minimum;
+    const double minimum = m_minimums.value(column, m_otherMinimum);
+    if (width < minimum)
+        width = minimum;
     Widths next = m_value;
     next.insert(column, width);
     if (next == m_value)

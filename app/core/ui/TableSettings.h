@@ -175,8 +175,12 @@ public:
     // Replaces the widths with a copy holding this one and writes the whole map. A width below the
     // column's minimum is raised to it.
     void setWidth(const QString& column, double width);
-    // The smallest width each column is stored with (columns not named have none).
-    void setMinimumWidths(Widths minimums) { m_minimums = std::move(minimums); }
+    // The smallest width each column is stored with; columns not named take `otherwise`.
+    void setMinimumWidths(Widths minimums, double otherwise = 0)
+    {
+        m_minimums = std::move(minimums);
+        m_otherMinimum = otherwise;
+    }
 
     // None when nothing usable is stored (no text, an empty list, not a list or object).
     static std::optional<Widths> decode(const QString& stored, const Widths& defaults);
@@ -189,6 +193,7 @@ private:
     Widths m_value;
     Widths m_defaults;
     Widths m_minimums;
+    double m_otherMinimum = 0;
 };
 
 // A table's zoom factor, kept per account under "<tableId>_zoom.<scope>" as a number. It reads
