@@ -46,7 +46,14 @@ bool InvoiceAmountConversionCache::needsConversion(const Invoice& row, const QSt
     return row.id && row.currency != baseCurrency && !isRunning(*row.id) && !amount(row, key);
 }
 
-QCoro::Task<void> convertInvoiceAmountsForDisplay(InvoiceAmountConversionCache& cache, ExchangeRateService& rates,
+DisplayCurrencyConverter DisplayCurrencyConverter::of(ExchangeRateService& rates)
+{
+    return {rates.defaultCurrency(), [&rates](QString from, QString to, double amount) {
+                return rates.convert(std::move(from), std::move(to), amount);
+            }};
+}
+
+QCoro::Task<void> convertInvoiceAmountsForDisplay(InvoiceAmountConversionCache& cache, DisplayCurrencyConverter converter,
     Invoice row)
 {
     if (!row.id)
@@ -55,7 +62,7 @@ QCoro::Task<void> convertInvoiceAmountsForDisplay(InvoiceAmountConversionCache& 
     if (!cache.mark(id))
         co_return;
     QPointer<InvoiceAmountConversionCache> alive(&cache);
-    const QString base = rates.defaultCurrency();
+    const QString base = converter.baseCurrency;
     if (row.currency == base) {
         cache.unmark(id);
         co_return;
@@ -66,8 +73,8 @@ QCoro::Task<void> convertInvoiceAmountsForDisplay(InvoiceAmountConversionCache& 
     std::optional<double> convertedGross;
     std::optional<double> convertedNet;
     try {
-        const double total = co_await rates.convert(row.currency, base, gross);
-        const double subtotal = co_await rates.convert(row.currency, base, net);
+        const double total = co_await converter.convert(row.currency, base, gross);
+        const double subtotal = co_await converter.convert(row.currency, base, net);
         convertedGross = total;
         convertedNet = subtotal;
     } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -48,9 +49,16 @@ private:
     QSet<QString> m_running;
 };
 
-// Gross, then net, through the service; when that fails, through the row's own rates or the fixed
-// table, the net in proportion to the gross. At most one runs per id.
-QCoro::Task<void> convertInvoiceAmountsForDisplay(InvoiceAmountConversionCache& cache, ExchangeRateService& rates,
+// The base currency and how an amount reaches it (the exchange-rate service's convert).
+struct DisplayCurrencyConverter {
+    QString baseCurrency;
+    std::function<QCoro::Task<double>(QString from, QString to, double amount)> convert;
+    static DisplayCurrencyConverter of(ExchangeRateService& rates);
+};
+
+// Gross, then net, through the converter; when that fails, through the row's own rates or the
+// fixed table, the net in proportion to the gross. At most one runs per id.
+QCoro::Task<void> convertInvoiceAmountsForDisplay(InvoiceAmountConversionCache& cache, DisplayCurrencyConverter converter,
     Invoice row);
 
 } // namespace quorvane
