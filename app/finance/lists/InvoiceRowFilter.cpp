@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
+#include <tuple>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -61,35 +63,58 @@ bool anyIn(const QStringList& items, const QSet<QString>& values)
     return std::any_of(items.begin(), items.end(), [&](const QString& item) { return values.contains(item); });
 }
 
-bool entryMatches(const Invoice& row, const QString& key, const QSet<QString>& values,
-    const QList<InvoiceTableColumn>& columns)
-{
-    if (key == workOrderLinkFilterKey)
-        return values.contains(invoiceLinkedTripIds(row).isEmpty() ? u"unlinked"_s : u"linked"_s);
-    if (isDateKey(key)) {
-        if (const auto range = firstRangeValue(values)) {
-            const auto [from, to] = parseDateRangeFilterValue(*range);
+// One filter entry with what it needs looked up once: the range's days, the column.
+struct PreparedEntry {
+    QString key;
+    QSet<QString> values;
+    const InvoiceTableColumn* column = nullptr;
+    bool range = false;
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+
+    bool matches(const Invoice& row) const
+    {
+        if (range) {
             const std::optional<Instant> date = dateOf(row, key);
             if (!date)
                 return false;
             const QDate day = sofiaCalendarDay(*date);
             return !(from && day < *from) && !(to && day > *to);
         }
+        if (key == workOrderLinkFilterKey)
+            return values.contains(invoiceLinkedTripIds(row).isEmpty() ? u"unlinked"_s : u"linked"_s);
+        if (key == u"vehicles") {
+            const QStringList plates = invoiceRowPlates(row);
+            return plates.isEmpty() ? values.contains(QString()) : anyIn(plates, values);
+        }
+        if (key == u"categoryTypes") {
+            const QStringList categories = invoiceRowCategories(row);
+            return categories.isEmpty() ? values.contains(QString()) : anyIn(categories, values);
+        }
+        if (!column)
+            return true;
+        if (values.contains(column->cellText(row)))
+            return true;
+        return hasRawValue(key) && values.contains(rawValue(row, key));
     }
-    if (key == u"vehicles") {
-        const QStringList plates = invoiceRowPlates(row);
-        return plates.isEmpty() ? values.contains(QString()) : anyIn(plates, values);
+};
+
+PreparedEntry prepare(const QString& key, const QSet<QString>& values, const QList<InvoiceTableColumn>& columns)
+{
+    PreparedEntry entry{key, values, columnOf(columns, key)};
+    if (isDateKey(key)) {
+        if (const auto value = firstRangeValue(values)) {
+            entry.range = true;
+            std::tie(entry.from, entry.to) = parseDateRangeFilterValue(*value);
+        }
     }
-    if (key == u"categoryTypes") {
-        const QStringList categories = invoiceRowCategories(row);
-        return categories.isEmpty() ? values.contains(QString()) : anyIn(categories, values);
-    }
-    const InvoiceTableColumn* column = columnOf(columns, key);
-    if (!column)
-        return true;
-    if (values.contains(column->cellText(row)))
-        return true;
-    return hasRawValue(key) && values.contains(rawValue(row, key));
+    return entry;
+}
+
+bool entryMatches(const Invoice& row, const QString& key, const QSet<QString>& values,
+    const QList<InvoiceTableColumn>& columns)
+{
+    return prepare(key, values, columns).matches(row);
 }
 
 int sign(int value) { return (value > 0) - (value < 0); }
@@ -124,8 +149,20 @@ int compareTime(const std::optional<Instant>& a, const std::optional<Instant>& b
 }
 
 // The comparison without the direction, and whether the direction applies to it.
+bool comparesByNumber(QStringView column) { return column == u"subtotal" || column == u"vat" || column == u"total"; }
+
+double sortNumber(const Invoice& row, QStringView column)
+{
+    if (column == u"subtotal")
+        return row.subtotal();
+    if (column == u"vat")
+        return row.taxAmount();
+    return grossOf(row);
+}
+
 int compareRows(const Invoice& a, const Invoice& b, const QString& column, int dir, const InvoiceTableColumn* definition,
-    bool withColumns, const QString* textA, const QString* textB)
+    bool withColumns, const QString* textA, const QString* textB, const double* numberA = nullptr,
+    const double* numberB = nullptr)
 {
     if (column == u"createdAt" || column == u"updatedAt") {
         const bool created = column == u"createdAt";
@@ -154,12 +191,8 @@ int compareRows(const Invoice& a, const Invoice& b, const QString& column, int d
         base = order(int(a.status), int(b.status));
     } else if (column == u"paymentType") {
         base = order(int(a.paymentType), int(b.paymentType));
-    } else if (column == u"subtotal") {
-        base = order(a.subtotal(), b.subtotal());
-    } else if (column == u"vat") {
-        base = order(a.taxAmount(), b.taxAmount());
-    } else if (column == u"total") {
-        base = order(grossOf(a), grossOf(b));
+    } else if (comparesByNumber(column)) {
+        base = numberA ? order(*numberA, *numberB) : order(sortNumber(a, column), sortNumber(b, column));
     } else {
         base = compareText(a.invoiceNumber, b.invoiceNumber);
     }
@@ -220,10 +253,29 @@ QList<Invoice> applyColumnFilters(const ColumnFilters& filters, const QList<Invo
 {
     if (filters.isEmpty())
         return rows;
+    // Every entry must pass, so the order they are tried in changes nothing but the time: the
+    // cheap ones first, the plates (a scan of every line's texts) last, each entry read once.
+    struct Entry {
+        ColumnFilters filter;
+        int cost;
+    };
+    std::vector<Entry> entries;
+    for (auto it = filters.constBegin(); it != filters.constEnd(); ++it) {
+        if (it.value().isEmpty())
+            continue;
+        const int cost = it.key() == u"vehicles" ? 3 : it.key() == u"categoryTypes" ? 2 : isDateKey(it.key()) ? 0 : 1;
+        entries.push_back({ColumnFilters{{it.key(), it.value()}}, cost});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.cost < b.cost; });
+    std::vector<PreparedEntry> prepared;
+    for (const Entry& entry : entries)
+        prepared.push_back(prepare(entry.filter.constBegin().key(), entry.filter.constBegin().value(), columns));
     QList<Invoice> kept;
-    for (const Invoice& row : rows)
-        if (invoiceRowMatchesFilters(row, filters, columns))
+    for (const Invoice& row : rows) {
+        const bool passes = std::all_of(prepared.begin(), prepared.end(), [&](const PreparedEntry& e) { return e.matches(row); });
+        if (passes)
             kept.append(row);
+    }
     return kept;
 }
 
@@ -253,13 +305,20 @@ QList<Invoice> sortInvoiceRows(const QList<Invoice>& rows, bool ascending, const
         for (const Invoice& row : rows)
             texts.append(sortText(row, column, definition));
     }
+    const bool byNumber = comparesByNumber(column);
+    std::vector<double> numbers;
+    if (byNumber)
+        for (const Invoice& row : rows)
+            numbers.push_back(sortNumber(row, column));
     std::vector<qsizetype> index(rows.size());
     std::iota(index.begin(), index.end(), 0);
     const int dir = ascending ? 1 : -1;
     std::stable_sort(index.begin(), index.end(), [&](qsizetype x, qsizetype y) {
         const QString* tx = byText ? &texts[x] : nullptr;
         const QString* ty = byText ? &texts[y] : nullptr;
-        return compareRows(rows[x], rows[y], column, dir, definition, withColumns, tx, ty) < 0;
+        const double* nx = byNumber ? &numbers[x] : nullptr;
+        const double* ny = byNumber ? &numbers[y] : nullptr;
+        return compareRows(rows[x], rows[y], column, dir, definition, withColumns, tx, ty, nx, ny) < 0;
     });
     QList<Invoice> sorted;
     sorted.reserve(rows.size());
