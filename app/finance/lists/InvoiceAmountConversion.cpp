@@ -73,8 +73,12 @@ QCoro::Task<void> convertInvoiceAmountsForDisplay(InvoiceAmountConversionCache& 
     std::optional<double> convertedGross;
     std::optional<double> convertedNet;
     try {
-        const double total = co_await converter.convert(row.currency, base, gross);
-        const double subtotal = co_await converter.convert(row.currency, base, net);
+        // Each task named before its wait: GCC 12 destroys the temporaries (the currency texts) of an
+        // awaited full expression twice.
+        auto totalTask = converter.convert(row.currency, base, gross);
+        const double total = co_await std::move(totalTask);
+        auto subtotalTask = converter.convert(row.currency, base, net);
+        const double subtotal = co_await std::move(subtotalTask);
         convertedGross = total;
         convertedNet = subtotal;
     } catch (const std::exception&) {
