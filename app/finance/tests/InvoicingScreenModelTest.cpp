@@ -2,6 +2,8 @@
 // across pages and what stops it, the full-set preload scheduled once per frame, the automatic
 // paging while searching or filtering, Refresh, and the stored table/grid choice.
 
+#include "core/runtime/AppErrors.h"
+#include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "testing/GatedPreferenceStore.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -324,6 +326,29 @@ TEST(InvoiceViewModeController, StoredIndexPlainKeyAndUserChoiceFirst)
     EXPECT_EQ(drilldown.mode(), InvoiceViewMode::table);
     drilldown.setMode(InvoiceViewMode::grid);
     EXPECT_EQ(untouched.writes, 0);
+}
+
+TEST(CompanyProfileForDocuments, PrintsOnlyWithTheLoadedProfile)
+{
+    CompanyProfile real;
+    real.companyName = u"Real Transport"_s;
+    using Load = std::function<QCoro::Task<std::optional<CompanyProfile>>()>;
+    const Load loaded = [real]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return real; };
+    EXPECT_EQ(runTask(companyProfileForDocuments(loaded, Language::english)).companyName, u"Real Transport"_s);
+
+    const Load none = []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; };
+    const Load failing = []() -> QCoro::Task<std::optional<CompanyProfile>> {
+        throw std::runtime_error("offline");
+        co_return std::nullopt;
+    };
+    for (const Load& load : {none, failing, Load()}) {
+        try {
+            runTask(companyProfileForDocuments(load, Language::bulgarian));
+            ADD_FAILURE() << "printed without a profile";
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), u"Профилът на фирмата не можа да се зареди. Нищо не е отпечатано."_s);
+        }
+    }
 }
 
 } // namespace
