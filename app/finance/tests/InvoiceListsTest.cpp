@@ -7,6 +7,7 @@
 #include "core/util/DateRangePresets.h"
 #include "core/util/SofiaTime.h"
 #include "finance/editor/InvoiceLabels.h"
+#include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/FinanceDocumentRows.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/lists/InvoiceRowFilter.h"
@@ -579,6 +580,93 @@ TEST(InvoiceListDisplay, SortLabelsDateChipsAndCompactFilters)
     EXPECT_EQ(ids(applyCompactListFilters({early, evening}, filters)), (QStringList{u"evening"_s}));
     filters.status = InvoiceStatus::sent;
     EXPECT_TRUE(applyCompactListFilters({early, evening}, filters).isEmpty());
+}
+
+QStringList keys(const QList<RowMenuEntry>& entries)
+{
+    QStringList out;
+    for (const RowMenuEntry& entry : entries)
+        out.append(entry.key);
+    return out;
+}
+
+TEST(FinanceDocumentActions, MenusPerRowKindAndOnlyForActionsWithAHandler)
+{
+    QStringList ran;
+    const auto record = [&](const char* name) { return [&ran, name](const Invoice& row) { ran.append(QString::fromLatin1(name) + u':' + *row.id); }; };
+    FinanceDocumentActions all;
+    all.open = record("open");
+    all.edit = record("edit");
+    all.duplicate = record("duplicate");
+    all.viewPdf = record("pdf");
+    all.email = record("email");
+    all.remove = record("delete");
+    all.openLinkedWorkOrders = record("linked");
+    all.toggleAnalyticsExclusion = record("analytics");
+    all.markPaid = record("paid");
+
+    Invoice outgoing = invoice(u"inv-1"_s);
+    outgoing.fileUrl = u"storage://invoice_files/x.pdf"_s;
+    outgoing.tripIds = {u"trip-1"_s};
+    Invoice incoming = invoice(u"inv-2"_s);
+    incoming.paymentType = PaymentType::credit;
+    incoming.excludeFromAnalytics = true;
+    incoming.status = InvoiceStatus::paid;
+    CreditNote credit;
+    credit.id = u"c1"_s;
+    credit.creditNoteNumber = u"CN-1"_s;
+    credit.paymentType = PaymentType::credit;
+    const Invoice creditRow = creditNoteAsInvoiceView(credit);
+    DebitNote debit;
+    debit.id = u"d1"_s;
+    debit.debitNoteNumber = u"DN-1"_s;
+    const Invoice debitRow = debitNoteAsInvoiceView(debit);
+
+    struct Case {
+        const char* name;
+        Invoice row;
+        QStringList table;
+        QStringList card;
+        QStringList compact;
+    };
+    const Case cases[] = {
+        {"outgoing invoice with a file and a work order", outgoing,
+            {u"edit"_s, u"duplicate"_s, u"view_pdf"_s, u"email"_s, u"open_linked_work_orders"_s, u"toggle_analytics_exclusion"_s, u"delete"_s},
+            {u"edit"_s, u"export"_s, u"email"_s, u"open_linked_work_orders"_s, u"toggle_analytics_exclusion"_s, u"delete"_s},
+            {u"view_details"_s, u"edit"_s, u"mark_paid"_s, u"export"_s, u"open_linked_work_orders"_s, u"email"_s, u"delete"_s}},
+        {"incoming paid invoice", incoming, {u"edit"_s, u"duplicate"_s, u"toggle_analytics_exclusion"_s, u"delete"_s},
+            {u"edit"_s, u"export"_s, u"toggle_analytics_exclusion"_s, u"delete"_s},
+            {u"view_details"_s, u"edit"_s, u"export"_s, u"delete"_s}},
+        {"credit note", creditRow, {u"edit"_s, u"duplicate"_s, u"email"_s, u"delete"_s}, {u"edit"_s, u"export"_s, u"toggle_analytics_exclusion"_s, u"delete"_s},
+            {u"view_details"_s, u"edit"_s, u"export"_s, u"email"_s, u"delete"_s}},
+        {"debit note", debitRow, {u"edit"_s, u"duplicate"_s, u"email"_s, u"delete"_s},
+            {u"edit"_s, u"export"_s, u"email"_s, u"toggle_analytics_exclusion"_s, u"delete"_s},
+            {u"view_details"_s, u"edit"_s, u"export"_s, u"email"_s, u"delete"_s}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keys(invoiceRowMenuEntries(c.row, all, Language::english)), c.table) << c.name;
+        EXPECT_EQ(keys(invoiceCardMenuEntries(c.row, all, Language::english)), c.card) << c.name;
+        EXPECT_EQ(keys(compactRowActionEntries(c.row, all, Language::english)), c.compact) << c.name;
+    }
+
+    const auto texts = invoiceRowMenuEntries(creditRow, all, Language::bulgarian);
+    EXPECT_EQ(texts[1].text, u"Дублирай кредитно известие"_s);
+    EXPECT_EQ(texts[2].text, u"Изпрати имейл"_s);
+    EXPECT_TRUE(texts.last().destructive);
+    EXPECT_EQ(invoiceRowMenuEntries(incoming, all, Language::english)[2].text, u"Include in analytics"_s);
+    EXPECT_EQ(invoiceRowMenuEntries(outgoing, all, Language::bulgarian)[3].text, u"Изпрати по имейл"_s);
+    EXPECT_EQ(compactRowActionsTitle(creditRow), u"Credit Note · CN-1"_s);
+    EXPECT_EQ(compactRowActionsTitle(outgoing), u"inv-1"_s);
+
+    // Without handlers the entries go; a picked key runs its handler once, an unknown one nothing.
+    FinanceDocumentActions some;
+    some.edit = record("edit");
+    some.remove = record("delete");
+    EXPECT_EQ(keys(invoiceRowMenuEntries(outgoing, some, Language::english)), (QStringList{u"edit"_s, u"delete"_s}));
+    EXPECT_TRUE(dispatchFinanceRowAction(u"delete"_s, outgoing, some));
+    EXPECT_FALSE(dispatchFinanceRowAction(u"email"_s, outgoing, some));
+    EXPECT_FALSE(dispatchFinanceRowAction(u"nonsense"_s, outgoing, all));
+    EXPECT_EQ(ran, QStringList{u"delete:inv-1"_s});
 }
 
 } // namespace
