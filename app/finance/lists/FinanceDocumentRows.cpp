@@ -1,6 +1,7 @@
 #include "finance/lists/FinanceDocumentRows.h"
 
 #include "core/runtime/Json.h"
+#include "finance/lists/InvoiceListDisplay.h"
 
 using namespace Qt::StringLiterals;
 
@@ -57,20 +58,11 @@ const Note* findIn(const Invoice& row, const NoteRowMap<Note>& map)
 
 QString mergeKey(const Invoice& row) { return row.id ? *row.id : row.invoiceNumber; }
 
-std::optional<Json> ratesJson(const std::optional<QMap<QString, double>>& rates)
+// Invoices and notes share these fields: a duplicate drops them and keeps the rest.
+template<typename Document>
+Document copyWithoutIdentity(const Document& document)
 {
-    if (!rates)
-        return std::nullopt;
-    Json object = Json::object();
-    for (auto it = rates->constBegin(); it != rates->constEnd(); ++it)
-        object[it.key().toStdString()] = it.value();
-    return object;
-}
-
-template<typename Note>
-Note copyNote(const Note& note)
-{
-    Note copy = note;
+    Document copy = document;
     copy.id.reset();
     copy.sourceTotalAmount.reset();
     copy.createdAt.reset();
@@ -169,28 +161,21 @@ InvoiceLineItem copyLineWithoutId(const InvoiceLineItem& line)
 
 Invoice copyInvoiceForDuplicate(const Invoice& invoice)
 {
-    Invoice copy = invoice;
-    copy.id.reset();
+    Invoice copy = copyWithoutIdentity(invoice);
     copy.invoiceNumber.clear();
-    copy.sourceTotalAmount.reset();
-    copy.createdAt.reset();
-    copy.updatedAt.reset();
-    copy.fileUrl.reset();
-    for (InvoiceLineItem& line : copy.items)
-        line = copyLineWithoutId(line);
     return copy;
 }
 
 CreditNote copyCreditNoteForDuplicate(const CreditNote& note)
 {
-    CreditNote copy = copyNote(note);
+    CreditNote copy = copyWithoutIdentity(note);
     copy.creditNoteNumber.clear();
     return copy;
 }
 
 DebitNote copyDebitNoteForDuplicate(const DebitNote& note)
 {
-    DebitNote copy = copyNote(note);
+    DebitNote copy = copyWithoutIdentity(note);
     copy.debitNoteNumber.clear();
     return copy;
 }
@@ -225,7 +210,7 @@ CreditNote creditNoteFromImportedInvoice(const QString& number, const Invoice& e
     note.iban = extracted.iban;
     note.status = DocumentStatus::received;
     note.isCopy = extracted.isCopy;
-    note.exchangeRates = ratesJson(extracted.exchangeRates);
+    note.exchangeRates = invoiceRatesJson(extracted);
     note.exchangeRateDate = extracted.exchangeRateDate;
     note.currency = extracted.currency;
     return note;

@@ -20,7 +20,9 @@ QString pick(Language language, const char* english, const char* bulgarian)
     return TextPair{english, bulgarian}.pick(language);
 }
 
-std::optional<Json> ratesJson(const Invoice& row)
+} // namespace
+
+std::optional<Json> invoiceRatesJson(const Invoice& row)
 {
     if (!row.exchangeRates)
         return std::nullopt;
@@ -29,6 +31,8 @@ std::optional<Json> ratesJson(const Invoice& row)
         object[it.key().toStdString()] = it.value();
     return object;
 }
+
+namespace {
 
 QDate wallDay(Instant instant) { return dayOf(utcToSofiaWallTime(instant)); }
 
@@ -46,7 +50,7 @@ QString invoiceDisplayCurrency(const std::optional<QString>& reportingCurrency,
 
 double convertRowAmount(const Invoice& row, double amount, const QString& currency)
 {
-    return convertCurrency(row.currency, currency, amount, ratesJson(row));
+    return convertCurrency(row.currency, currency, amount, invoiceRatesJson(row));
 }
 
 double invoiceGrossAmount(const Invoice& row)
@@ -60,7 +64,7 @@ InvoiceTotals invoiceTotals(const QList<Invoice>& rows, const QString& currency)
     totals.count = rows.size();
     totals.currency = currency;
     for (const Invoice& row : rows) {
-        const std::optional<Json> rates = ratesJson(row);
+        const std::optional<Json> rates = invoiceRatesJson(row);
         const auto convert = [&](double amount) { return convertCurrency(row.currency, currency, amount, rates); };
         totals.net += convert(row.subtotal());
         totals.vat += convert(row.taxAmount());

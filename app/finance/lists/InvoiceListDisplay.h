@@ -5,6 +5,7 @@
 // button, and the date chips and filters of the compact list.
 
 #include "core/models/DateTimeRange.h"
+#include "core/runtime/Json.h"
 #include "core/runtime/Instant.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceEnums.h"
@@ -22,6 +23,8 @@ namespace quorvane {
 QString invoiceDisplayCurrency(const std::optional<QString>& reportingCurrency,
     const std::optional<QString>& currentFinanceCurrency);
 
+// The row's rates as the JSON object conversions and notes read; none without rates.
+std::optional<Json> invoiceRatesJson(const Invoice& row);
 // `amount` of the row in `currency`, through the row's own rates, else the fixed euro table.
 double convertRowAmount(const Invoice& row, double amount, const QString& currency);
 // The gross amount the lists show: the total override, else the computed total.
