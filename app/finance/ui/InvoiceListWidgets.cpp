@@ -3,6 +3,7 @@
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "core/util/SofiaTime.h"
@@ -47,8 +48,7 @@ constexpr char16_t closeGlyph = 0xe5cd;
 
 QLabel* plainLabel(const QString& text, const char* name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainTextLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
