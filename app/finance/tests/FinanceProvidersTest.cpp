@@ -22,9 +22,14 @@
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/InvoicingPage.h"
+#include "finance/ui/InvoicingScreen.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/PageContext.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -43,7 +48,7 @@ using namespace std::chrono_literals;
 // One signed-in member with the account's container.
 struct Member {
     Member(testing::AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
-        std::vector<ProviderOverride> accountExtra = {})
+        std::vector<ProviderOverride> accountExtra = {}, std::vector<ProviderOverride> appExtra = {})
     {
         userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
         CompanyKeyLoader loader(*client, encryption.service);
@@ -51,8 +56,9 @@ struct Member {
         keeper.start(*client);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
-        app = std::make_unique<ProviderContainer>(
-            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override()}, clock);
+        std::vector<ProviderOverride> appOverrides{overrideBackendClient(*client), encryption.override()};
+        appOverrides.insert(appOverrides.end(), appExtra.begin(), appExtra.end());
+        app = std::make_unique<ProviderContainer>(std::move(appOverrides), clock);
         std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId),
             companyDocumentStorageProvider.overrideWith([this](Ref&) {
                 return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
@@ -417,6 +423,29 @@ TEST(FinanceProviders, TheInvoicingScreenPagesSelectsAndRefreshesOverTheRealList
     ASSERT_TRUE(waitUntil([&] { return !list.state().hasMore && !screen.autoLoadingPages() && screen.allDocumentsComplete(); }));
     EXPECT_EQ(screen.rows().shown.size(), 2);
     EXPECT_EQ(screen.totalCount(), 120) << "no search: the invoices loaded, as no count is known";
+}
+
+// The invoicing page of a signed-in account shows that company's documents, not another's.
+TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Page Transport"_qs), u"owner"_qs, testing::systemClock());
+    owner.invoice(u"PAGE-1"_qs);
+    owner.invoice(u"PAGE-2"_qs);
+    other.invoice(u"ELSEWHERE-1"_qs);
+    PageContext context;
+    context.account = owner.account.get();
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    auto* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    for (const Invoice& row : screen->tableRows())
+        EXPECT_TRUE(row.invoiceNumber.startsWith(u"PAGE-"_qs));
 }
 
 } // namespace
