@@ -1,4 +1,4 @@
-// The pieces of the invoicing lists on the offscreen platform: the totals bar with and without a
+// The widgets of the invoicing lists on the offscreen platform: the totals bar with and without a
 // selection, the table/grid switch, a card's due label and status chip, the active filter chips
 // with their "+1 more", and a picture of them in both themes and languages.
 
@@ -128,7 +128,7 @@ TEST(InvoiceListWidgets, TotalsToggleCardAndChips)
         page->setGeometry(window->rect());
         page->show();
         QCoreApplication::processEvents();
-        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-list-pieces-"_s + suffix + u".png"_s)));
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-list-widgets-"_s + suffix + u".png"_s)));
         delete page;
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces of the invoicing lists: the totals bar above the table, the status chip of a card,
+// Small widgets of the invoicing lists: the totals bar above the table, the status chip of a card,
 // the table/grid switch, the card of the compact list with its due label, and the row of active
 // filter chips. None loads data: each shows what it is given and hands actions back.
 
