@@ -137,7 +137,9 @@ QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> pro
     if (incomplete.isEmpty())
         co_return true;
 
-    const std::optional<CompanyDetailsDialogChoice> choice = co_await surface.showDialog(incomplete);
+    // Tasks are named before the wait: GCC 12 destroys the temporaries of an awaited expression twice.
+    auto asking = surface.showDialog(incomplete);
+    const std::optional<CompanyDetailsDialogChoice> choice = co_await std::move(asking);
     if (!surface.mounted() || surface.sessionGeneration() != generation || !wanted())
         co_return false;
     if (choice == CompanyDetailsDialogChoice::edit) {
@@ -145,8 +147,10 @@ QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> pro
             return std::any_of(d.missing.begin(), d.missing.end(),
                 [](const MissingPdfCompanyField& m) { return m.party == FinancialPdfCompanyParty::ownCompany; });
         });
-        if (ownMissing && surface.openCompanySettings)
-            co_await surface.openCompanySettings();
+        if (ownMissing && surface.openCompanySettings) {
+            auto editing = surface.openCompanySettings();
+            co_await std::move(editing);
+        }
         else if (surface.showMessage)
             surface.showMessage(kCompanyDetailsEditorHint.pick(surface.language));
     }
