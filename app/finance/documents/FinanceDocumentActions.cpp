@@ -184,15 +184,15 @@ const Provider<DebitNoteMutationController> debitNoteMutationProvider{"debitNote
 
 // --- row actions ---
 
-namespace {
-
-using Tone = FinanceRowActionSurface::Tone;
-
-void show(const FinanceRowActionSurface& surface, const QString& text, Tone tone)
+void showFinanceMessage(const FinanceRowActionSurface& surface, const QString& text, FinanceRowActionSurface::Tone tone)
 {
     if (surface.mounted() && surface.showMessage)
         surface.showMessage(text, tone);
 }
+
+namespace {
+
+using Tone = FinanceRowActionSurface::Tone;
 
 // A row status to the note status of the same position: both enumerations list the same members.
 DocumentStatus noteStatusOf(InvoiceStatus status)
@@ -221,7 +221,7 @@ QCoro::Task<bool> deleteNoteConfirmed(Controller& controller, FinanceRowActionSu
         failure = std::current_exception();
     }
     if (failure) {
-        show(surface, kFailedToDeleteInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface, kFailedToDeleteInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
         co_return false;
     }
     if (!surface.mounted())
@@ -266,7 +266,7 @@ QCoro::Task<bool> changeDocumentRowStatus(ProviderContainer& container, FinanceR
         failure = std::current_exception();
     }
     if (failure) {
-        show(surface, kFailedToUpdateInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface, kFailedToUpdateInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
         co_return false;
     }
     co_return true;
@@ -282,11 +282,11 @@ QCoro::Task<bool> markInvoicePaid(ProviderContainer& container, FinanceRowAction
         failure = std::current_exception();
     }
     if (failure) {
-        show(surface, kFailedToUpdateInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
+        showFinanceMessage(surface, kFailedToUpdateInvoices.pick(surface.language) + financeErrorText(failure), Tone::error);
         co_return false;
     }
     const TextPair paid{"Invoice %1 marked as paid", "Фактура %1 е маркирана като платена"};
-    show(surface, paid.pick(surface.language).arg(row.invoiceNumber), Tone::success);
+    showFinanceMessage(surface, paid.pick(surface.language).arg(row.invoiceNumber), Tone::success);
     co_return true;
 }
 
@@ -304,12 +304,12 @@ QCoro::Task<bool> toggleInvoiceAnalyticsExclusion(ProviderContainer& container, 
     if (failure) {
         const TextPair text{"Could not update the invoice analytics setting",
             "Настройката за анализи на фактурата не можа да бъде обновена"};
-        show(surface, text.pick(surface.language), Tone::error);
+        showFinanceMessage(surface, text.pick(surface.language), Tone::error);
         co_return false;
     }
     const TextPair text = excluded ? TextPair{"Invoice excluded from analytics", "Фактурата е изключена от анализите"}
                                    : TextPair{"Invoice included in analytics", "Фактурата е включена в анализите"};
-    show(surface, text.pick(surface.language), Tone::floating);
+    showFinanceMessage(surface, text.pick(surface.language), Tone::floating);
     co_return true;
 }
 
@@ -319,7 +319,7 @@ QCoro::Task<bool> deleteInvoiceConfirmed(ProviderContainer& container, FinanceRo
     auto deleting = container.read(invoiceActionsProvider).deleteInvoice(row.id.value_or(QString()));
     const std::optional<QString> error = co_await std::move(deleting);
     if (error)
-        show(surface, kFailedToDeleteInvoices.pick(surface.language) + *error, Tone::error);
+        showFinanceMessage(surface, kFailedToDeleteInvoices.pick(surface.language) + *error, Tone::error);
     co_return !error;
 }
 

@@ -80,13 +80,20 @@ extern const Provider<InvoiceActionsController> invoiceActionsProvider;
 extern const Provider<CreditNoteMutationController> creditNoteMutationProvider;
 extern const Provider<DebitNoteMutationController> debitNoteMutationProvider;
 
-// What a row action needs of its screen.
+// What a finance action needs of its screen.
 struct FinanceRowActionSurface {
-    enum class Tone { floating, success, error };
+    enum class Tone { floating, success, warning, error };
     std::function<bool()> mounted = [] { return true; };
     std::function<void(QString text, Tone tone)> showMessage;
+    // A modal waiting dialog the user cannot dismiss; the answer closes it (once).
+    std::function<std::function<void()>(QString text)> showBusy;
+    // Hands a local file to the system's default application.
+    std::function<void(QString path)> openFile;
     Language language = Language::english;
 };
+
+// Shown only while the screen is there.
+void showFinanceMessage(const FinanceRowActionSurface& surface, const QString& text, FinanceRowActionSurface::Tone tone);
 
 inline constexpr TextPair kFailedToUpdateInvoices{"Failed to update invoices: ", "Грешка при обновяване на фактурите: "};
 inline constexpr TextPair kFailedToDeleteInvoices{"Failed to delete invoices: ", "Грешка при изтриване на фактурите: "};
