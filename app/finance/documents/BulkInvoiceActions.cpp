@@ -132,49 +132,36 @@ QCoro::Task<QList<Invoice>> resolveSelectedFinanceDocuments(ProviderContainer& c
     co_return out;
 }
 
-QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, BulkActionSurface surface,
-    QList<Invoice> visibleRows, InvoiceExportContext context)
+namespace {
+
+// The guard, then the targets resolved (notes left out); none when the run stops here (a failure
+// is shown with `failedText`).
+QCoro::Task<std::optional<QList<Invoice>>> invoiceTargets(ProviderContainer& container, const BulkActionSurface& surface,
+    QList<Invoice> visibleRows, QString operation, TextPair failedText)
 {
-    BulkRunOutcome outcome;
-    const Language language = surface.screen.language;
-    const TextPair failed{"Failed to export PDFs: ", "Грешка при експорт на PDF: "};
-    if (guardRefuses(container, surface, visibleRows, u"Bulk PDF export"_qs))
-        co_return outcome;
-    QList<Invoice> targets;
-    std::optional<CompanyProfile> profile;
+    if (guardRefuses(container, surface, visibleRows, operation))
+        co_return std::nullopt;
     std::exception_ptr failure;
     try {
         auto resolving = resolveSelectedFinanceDocuments(container, visibleRows);
-        targets = keepInvoiceRows(co_await std::move(resolving));
-        if (targets.isEmpty())
-            co_return outcome;
-        auto loading = context.loadProfile();
-        profile = co_await std::move(loading);
-        if (!surface.screen.mounted())
-            co_return outcome;
-        if (!profile)
-            throw StateError(kCompanyProfileNotFound.pick(language));
+        co_return keepInvoiceRows(co_await std::move(resolving));
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        showFinanceMessage(surface.screen, failed.pick(language) + financeErrorText(failure), Tone::error);
-        co_return outcome;
-    }
-    QList<DocumentCounterparty> counterparties;
-    for (const Invoice& invoice : targets)
-        counterparties.append(documentCounterparty(invoice));
-    auto checking = ensureCompanyDetailsComplete(profile, context.companyDetails, counterparties);
-    if (!co_await std::move(checking) || !surface.screen.mounted())
-        co_return outcome;
+    showFinanceMessage(surface.screen, failedText.pick(surface.screen.language) + financeErrorText(failure), Tone::error);
+    co_return std::nullopt;
+}
 
-    const QString progressText = language == Language::english ? u"Generating %1 PDF(s)..."_qs.arg(targets.size())
-                                                               : u"Генериране на %1 PDF..."_qs.arg(targets.size());
-    BulkProgressHandle progress = surface.showProgress ? surface.showProgress(progressText) : BulkProgressHandle{};
+// `step` for every target in turn; a failure is listed and its row stays ticked, a cancellation
+// leaves the rest untouched and ticked.
+QCoro::Task<BulkRunOutcome> forEachInvoice(ProviderContainer& container, QList<Invoice> targets,
+    std::function<QCoro::Task<void>(const Invoice&)> step, std::function<bool()> cancelled)
+{
+    BulkRunOutcome outcome;
     QList<QString> keep;
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const Invoice& invoice = targets[i];
-        if (progress.cancelled()) {
+        if (cancelled && cancelled()) {
             outcome.cancelled = true;
             for (qsizetype j = i; j < targets.size(); ++j)
                 keep.append(targets[j].id.value_or(QString()));
@@ -182,12 +169,8 @@ QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, 
         }
         std::exception_ptr error;
         try {
-            const std::function<void(QString)> open = [&surface](QString path) {
-                if (isOpenableExportFile(path) && surface.screen.openFile)
-                    surface.screen.openFile(path);
-            };
-            auto writing = writeAndOpenInvoicePdf(context.pdf, invoice, *profile, context.folder, open);
-            co_await std::move(writing);
+            auto running = step(invoice);
+            co_await std::move(running);
             ++outcome.changed;
         } catch (...) {
             error = std::current_exception();
@@ -197,9 +180,59 @@ QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, 
             keep.append(invoice.id.value_or(QString()));
         }
     }
-    progress.close();
     keepTicked(container, keep);
-    reportRun(surface, outcome, int(targets.size()),
+    co_return outcome;
+}
+
+} // namespace
+
+QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows, InvoiceExportContext context)
+{
+    const Language language = surface.screen.language;
+    const TextPair failed{"Failed to export PDFs: ", "Грешка при експорт на PDF: "};
+    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk PDF export"_qs, failed);
+    const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
+    if (!targets || targets->isEmpty())
+        co_return BulkRunOutcome{};
+    std::optional<CompanyProfile> profile;
+    std::exception_ptr failure;
+    try {
+        auto loading = context.loadProfile();
+        profile = co_await std::move(loading);
+        if (!surface.screen.mounted())
+            co_return BulkRunOutcome{};
+        if (!profile)
+            throw StateError(kCompanyProfileNotFound.pick(language));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        showFinanceMessage(surface.screen, failed.pick(language) + financeErrorText(failure), Tone::error);
+        co_return BulkRunOutcome{};
+    }
+    QList<DocumentCounterparty> counterparties;
+    for (const Invoice& invoice : *targets)
+        counterparties.append(documentCounterparty(invoice));
+    auto checking = ensureCompanyDetailsComplete(profile, context.companyDetails, counterparties);
+    if (!co_await std::move(checking) || !surface.screen.mounted())
+        co_return BulkRunOutcome{};
+
+    const QString progressText = language == Language::english ? u"Generating %1 PDF(s)..."_qs.arg(targets->size())
+                                                               : u"Генериране на %1 PDF..."_qs.arg(targets->size());
+    BulkProgressHandle progress = surface.showProgress ? surface.showProgress(progressText) : BulkProgressHandle{};
+    const std::function<void(QString)> open = [&surface](QString path) {
+        if (isOpenableExportFile(path) && surface.screen.openFile)
+            surface.screen.openFile(path);
+    };
+    const std::function<QCoro::Task<void>(const Invoice&)> step = [&](const Invoice& invoice) -> QCoro::Task<void> {
+        auto writing = writeAndOpenInvoicePdf(context.pdf, invoice, *profile, context.folder, open);
+        co_await std::move(writing);
+    };
+    auto running = forEachInvoice(container, *targets, step, progress.cancelled);
+    const BulkRunOutcome outcome = co_await std::move(running);
+    progress.close();
+    reportRun(surface, outcome, int(targets->size()),
         language == Language::english ? u"Exported %1 PDF(s) successfully"_qs.arg(outcome.changed)
                                       : u"Експортирани %1 PDF успешно"_qs.arg(outcome.changed));
     co_return outcome;
@@ -208,53 +241,30 @@ QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, 
 QCoro::Task<BulkRunOutcome> bulkDeleteInvoices(ProviderContainer& container, BulkActionSurface surface,
     QList<Invoice> visibleRows)
 {
-    BulkRunOutcome outcome;
     const Language language = surface.screen.language;
-    if (guardRefuses(container, surface, visibleRows, u"Bulk delete"_qs))
-        co_return outcome;
-    QList<Invoice> targets;
-    std::exception_ptr failure;
-    try {
-        auto resolving = resolveSelectedFinanceDocuments(container, visibleRows);
-        targets = keepInvoiceRows(co_await std::move(resolving));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        showFinanceMessage(surface.screen, kFailedToDeleteInvoices.pick(language) + financeErrorText(failure), Tone::error);
-        co_return outcome;
-    }
-    if (targets.isEmpty())
-        co_return outcome;
+    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk delete"_qs, kFailedToDeleteInvoices);
+    const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
+    if (!targets || targets->isEmpty())
+        co_return BulkRunOutcome{};
     if (surface.confirmDelete) {
-        auto confirming = surface.confirmDelete(int(targets.size()));
+        auto confirming = surface.confirmDelete(int(targets->size()));
         if (!co_await std::move(confirming))
-            co_return outcome;
+            co_return BulkRunOutcome{};
     }
     InvoiceRepository& repository = container.read(invoiceRepositoryProvider);
-    QList<QString> keep;
-    for (const Invoice& invoice : targets) {
-        std::exception_ptr error;
-        try {
-            auto deleting = repository.deleteInvoice(invoice.id.value_or(QString()));
-            co_await std::move(deleting);
-            removeInvoiceFromLists(container, invoice.id.value_or(QString()));
-            ++outcome.changed;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            outcome.errors.append(invoiceErrorLine(invoice, error));
-            keep.append(invoice.id.value_or(QString()));
-        }
-    }
-    keepTicked(container, keep);
+    const std::function<QCoro::Task<void>(const Invoice&)> step = [&](const Invoice& invoice) -> QCoro::Task<void> {
+        auto deleting = repository.deleteInvoice(invoice.id.value_or(QString()));
+        co_await std::move(deleting);
+        removeInvoiceFromLists(container, invoice.id.value_or(QString()));
+    };
+    auto running = forEachInvoice(container, *targets, step, {});
+    const BulkRunOutcome outcome = co_await std::move(running);
     // Deleted invoices must leave the list even when others failed.
     if (outcome.changed > 0) {
         auto refreshing = refreshAfterBulkChange(container);
         co_await std::move(refreshing);
     }
-    reportRun(surface, outcome, int(targets.size()),
+    reportRun(surface, outcome, int(targets->size()),
         language == Language::english ? u"Deleted %1 invoice(s)"_qs.arg(outcome.changed)
                                       : u"Изтрити %1 фактура(и)"_qs.arg(outcome.changed));
     co_return outcome;
@@ -263,42 +273,21 @@ QCoro::Task<BulkRunOutcome> bulkDeleteInvoices(ProviderContainer& container, Bul
 QCoro::Task<BulkRunOutcome> bulkUpdateInvoiceStatus(ProviderContainer& container, BulkActionSurface surface,
     QList<Invoice> visibleRows, InvoiceStatus status)
 {
-    BulkRunOutcome outcome;
     const Language language = surface.screen.language;
-    if (guardRefuses(container, surface, visibleRows, u"Bulk status updates"_qs))
-        co_return outcome;
-    QList<Invoice> targets;
-    std::exception_ptr failure;
-    try {
-        auto resolving = resolveSelectedFinanceDocuments(container, visibleRows);
-        targets = keepInvoiceRows(co_await std::move(resolving));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        showFinanceMessage(surface.screen, kFailedToUpdateInvoices.pick(language) + financeErrorText(failure), Tone::error);
-        co_return outcome;
-    }
+    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk status updates"_qs, kFailedToUpdateInvoices);
+    const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
+    if (!targets)
+        co_return BulkRunOutcome{};
     InvoiceActionsController& actions = container.read(invoiceActionsProvider);
-    QList<QString> keep;
-    for (const Invoice& invoice : targets) {
-        std::exception_ptr error;
-        try {
-            // Each row changes at once and is put back when the backend refuses it.
-            auto changing = actions.setStatus(invoice, status);
-            co_await std::move(changing);
-            ++outcome.changed;
-        } catch (...) {
-            error = std::current_exception();
-        }
-        if (error) {
-            outcome.errors.append(invoiceErrorLine(invoice, error));
-            keep.append(invoice.id.value_or(QString()));
-        }
-    }
-    keepTicked(container, keep);
+    // Each row changes at once and is put back when the backend refuses it.
+    const std::function<QCoro::Task<void>(const Invoice&)> step = [&](const Invoice& invoice) -> QCoro::Task<void> {
+        auto changing = actions.setStatus(invoice, status);
+        co_await std::move(changing);
+    };
+    auto running = forEachInvoice(container, *targets, step, {});
+    const BulkRunOutcome outcome = co_await std::move(running);
     const QString label = invoiceStatusLabel(status, language);
-    reportRun(surface, outcome, int(targets.size()),
+    reportRun(surface, outcome, int(targets->size()),
         language == Language::english ? u"Updated %1 invoice(s) to %2"_qs.arg(outcome.changed).arg(label)
                                       : u"Обновени %1 фактура(и) към %2"_qs.arg(outcome.changed).arg(label));
     co_return outcome;
