@@ -110,6 +110,7 @@ ZipArchiveWriter::Entry ZipArchiveWriter::compress(const QString& name, const QB
     stream.avail_out = uInt(entry.compressed.size());
     const int status = deflate(&stream, Z_FINISH);
     entry.compressed.resize(qsizetype(stream.total_out));
+    entry.compressed.squeeze();
     deflateEnd(&stream);
     if (status != Z_STREAM_END)
         throw StateError(u"Could not compress "_qs + name);
@@ -306,8 +307,9 @@ EmailZipPackagingResult runInvoiceEmailZipWorker(InvoiceEmailZipJob job)
         const SizeTest test = testSize(candidate.documents, candidate.bytes.size(), int(closed.size()) + 1,
             documentCount, job.senderName, job.maxEncodedBytes);
         if (test.tooLarge) {
+            // A closed package needs only its bytes.
             if (!current.documents.isEmpty())
-                closed.append(current);
+                closed.append(OpenPackage{current.documents, {}, current.bytes});
             current = OpenPackage{{packaged}, own.entries(), ownBytes};
         } else {
             current = std::move(candidate);
