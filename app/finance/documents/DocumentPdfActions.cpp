@@ -72,6 +72,20 @@ QCoro::Task<QByteArray> renderInvoicePdf(InvoicePdfService service, Invoice invo
     co_return co_await std::move(rendering);
 }
 
+QCoro::Task<CompanyProfile> loadCompanyProfileForDocuments(CompanyProfile given,
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile)
+{
+    if (given.id != u"temp"_qs && given.id != u"default"_qs)
+        co_return given;
+    if (!fetchProfile)
+        throw StateError(u"Company profile repository is not configured."_qs);
+    auto fetching = fetchProfile();
+    const std::optional<CompanyProfile> stored = co_await std::move(fetching);
+    if (!stored)
+        throw StateError(kCompanyProfileNotFound.english());
+    co_return *stored;
+}
+
 QString safeExportFileNumber(const QString& number)
 {
     QString out = number;

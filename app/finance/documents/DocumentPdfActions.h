@@ -54,6 +54,12 @@ QCoro::Task<QString> writeAndOpenInvoicePdf(InvoicePdfService service, Invoice i
 inline constexpr TextPair kCompanyProfileNotFound{"Company profile not found. Please set up your profile first.",
     "Фирменият профил не е намерен. Моля, първо настройте профила си."};
 
+// A placeholder profile ("temp", "default") replaced by the stored one; a real one as it is.
+// "Company profile repository is not configured." without `fetchProfile`, "Company profile not
+// found. Please set up your profile first." when none is stored.
+QCoro::Task<CompanyProfile> loadCompanyProfileForDocuments(CompanyProfile given,
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile);
+
 // What the export of one invoice needs besides the screen.
 struct InvoiceExportContext {
     std::function<QCoro::Task<std::optional<CompanyProfile>>()> loadProfile;

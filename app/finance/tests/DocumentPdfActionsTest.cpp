@@ -151,7 +151,10 @@ TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsChec
     std::optional<CompanyDetailsDialogChoice> answer;
     int dialogs = 0;
     InvoiceExportContext context;
-    context.loadProfile = [&]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return profile; };
+    context.loadProfile = [&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        const CompanyProfile copy = profile; // GCC 12 moves from a captured name in co_return
+        co_return copy;
+    };
     context.companyDetails.mounted = [] { return true; };
     context.companyDetails.sessionGeneration = [] { return quint64(1); };
     context.companyDetails.showDialog = [&](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
@@ -208,6 +211,39 @@ TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsChec
     EXPECT_TRUE(isOpenableExportFile(u"/tmp/a.xlsx"_qs));
     EXPECT_FALSE(isOpenableExportFile(u"/tmp/a.desktop"_qs));
     EXPECT_FALSE(isOpenableExportFile(u"/tmp/a.pdf.sh"_qs));
+}
+
+TEST(CompanyProfileForDocuments, PlaceholdersAreReplacedByTheStoredProfile)
+{
+    CompanyProfile stored;
+    stored.id = u"real"_qs;
+    stored.companyName = u"Stored"_qs;
+    int fetches = 0;
+    const auto fetch = [&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        ++fetches;
+        // A copy: GCC 12 moves from a captured name in co_return.
+        const CompanyProfile copy = stored;
+        co_return copy;
+    };
+    const auto none = []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; };
+    CompanyProfile given;
+    given.id = u"mine"_qs;
+    EXPECT_EQ(runTask(loadCompanyProfileForDocuments(given, fetch)), given);
+    EXPECT_EQ(fetches, 0);
+    for (const QString& placeholder : {u"temp"_qs, u"default"_qs}) {
+        given.id = placeholder;
+        EXPECT_EQ(runTask(loadCompanyProfileForDocuments(given, fetch)), stored);
+        const auto failure = [&](std::function<QCoro::Task<std::optional<CompanyProfile>>()> f) {
+            try {
+                runTask(loadCompanyProfileForDocuments(given, f));
+            } catch (const StateError& error) {
+                return error.message();
+            }
+            return QString();
+        };
+        EXPECT_EQ(failure({}), u"Company profile repository is not configured."_qs);
+        EXPECT_EQ(failure(none), u"Company profile not found. Please set up your profile first."_qs);
+    }
 }
 
 } // namespace
