@@ -1,6 +1,14 @@
 #include "finance/documents/DocumentBundleRun.h"
 
+#include "core/runtime/AppErrors.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/NotePdfRenderer.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotePdf.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/documents/FinanceDocumentActions.h"
 
 // Every task is named before it is awaited: GCC 12 destroys the temporaries of an awaited full
@@ -50,6 +58,113 @@ QString outcomeMessage(std::exception_ptr error, Language language)
 }
 
 } // namespace
+
+namespace {
+
+QCoro::Task<CompanyProfile> profileForRun(ProviderContainer& account, const BundleRunSettings& settings)
+{
+    if (settings.profile)
+        co_return *settings.profile;
+    auto fetching = account.read(financeCompanyProfileProvider)();
+    const std::optional<CompanyProfile> fetched = co_await std::move(fetching);
+    settings.abortCheck();
+    if (!fetched)
+        throw StateError(u"Company profile not found"_qs);
+    co_return *fetched;
+}
+
+// A note re-read, its PDF made and stored with it when wanted and missing.
+template <typename Note, typename Repository, typename Render, typename Save, typename View>
+QCoro::Task<std::optional<ReloadedDocument>> reloadNote(ProviderContainer& account, Repository& repository,
+    BundleRunSettings settings, QString id, bool withPdf, Render render, Save save, View view)
+{
+    auto reading = repository.getById(id);
+    std::optional<Note> note = co_await std::move(reading);
+    settings.abortCheck();
+    if (!note)
+        co_return std::nullopt;
+    bool regenerated = false;
+    if (withPdf && note->fileUrl.value_or(QString()).trimmed().isEmpty()) {
+        auto loading = profileForRun(account, settings);
+        const CompanyProfile profile = co_await std::move(loading);
+        NotePdfRenderInput<Note> input{*note, profile, settings.language, settings.showAmountInWords,
+            settings.showPaymentTerms};
+        auto rendering = render(account.read(notePdfRendererProvider), input);
+        const QByteArray bytes = co_await std::move(rendering);
+        settings.abortCheck();
+        auto saving = save(repository, *note, bytes);
+        note = co_await std::move(saving);
+        settings.abortCheck();
+        regenerated = true;
+    }
+    co_return ReloadedDocument{view(*note), regenerated};
+}
+
+} // namespace
+
+BundleContext accountBundleContext(ProviderContainer& account, DocumentBundler& bundler, CompanyDocumentStorage& storage,
+    DocumentCache* cache, InvoiceEmailService related, BundleRunSettings settings)
+{
+    BundleContext context;
+    context.bundler = &bundler;
+    context.related = std::move(related);
+    context.abortCheck = settings.abortCheck;
+    context.reloadDocument = [&account, settings](Invoice row, bool withPdf) -> QCoro::Task<std::optional<ReloadedDocument>> {
+        const QString rowId = row.id.value_or(QString());
+        const FinanceDocumentTableType kind = documentKind(row);
+        const QString id = rowId.mid(kind == FinanceDocumentTableType::debitNote ? 11
+                : kind == FinanceDocumentTableType::creditNote                   ? 12
+                                                                                 : 0);
+        if (id.isEmpty())
+            throw DocumentReloadError();
+        if (kind == FinanceDocumentTableType::creditNote) {
+            auto reloading = reloadNote<CreditNote>(account, account.read(creditNotesRepositoryProvider), settings, id,
+                withPdf,
+                [](NotePdfRenderer& r, CreditNotePdfRenderInput in) { return renderCreditNotePdfBytes(r, in); },
+                [](CreditNotesRepository& repo, CreditNote n, QByteArray b) { return repo.saveCreditNote(n, b); },
+                [](const CreditNote& n) { return creditNoteAsInvoiceView(n); });
+            co_return co_await std::move(reloading);
+        }
+        if (kind == FinanceDocumentTableType::debitNote) {
+            auto reloading = reloadNote<DebitNote>(account, account.read(debitNotesRepositoryProvider), settings, id,
+                withPdf,
+                [](NotePdfRenderer& r, DebitNotePdfRenderInput in) { return renderDebitNotePdfBytes(r, in); },
+                [](DebitNotesRepository& repo, DebitNote n, QByteArray b) { return repo.saveDebitNote(n, b); },
+                [](const DebitNote& n) { return debitNoteAsInvoiceView(n); });
+            co_return co_await std::move(reloading);
+        }
+        auto reading = account.read(invoiceRepositoryProvider).fetchInvoiceWithLines(id);
+        std::optional<Invoice> invoice = co_await std::move(reading);
+        settings.abortCheck();
+        if (!invoice)
+            co_return std::nullopt;
+        bool regenerated = false;
+        if (withPdf && invoice->fileUrl.value_or(QString()).trimmed().isEmpty()) {
+            SaveWithPdfOptions options;
+            options.profile = settings.profile;
+            options.activeCheck = settings.abortCheck;
+            auto saving = account.read(invoiceServiceProvider).saveWithPdf(*invoice, settings.language,
+                settings.paymentMethod, options);
+            invoice = co_await std::move(saving);
+            settings.abortCheck();
+            regenerated = true;
+        }
+        co_return ReloadedDocument{*invoice, regenerated};
+    };
+    context.loadDocumentPdf = [&storage, cache, abort = settings.abortCheck](QString reference)
+        -> QCoro::Task<std::optional<QByteArray>> {
+        // Every kind is kept under "invoice" in the cache, as the stored invoice PDF is.
+        if (cache)
+            if (std::optional<QByteArray> cached = cache->readDocumentCache(reference, u"invoice"_qs); cached && !cached->isEmpty())
+                co_return cached;
+        abort();
+        auto loading = loadStoredInvoicePdf(storage, cache, reference);
+        std::optional<QByteArray> bytes = co_await std::move(loading);
+        abort();
+        co_return bytes;
+    };
+    return context;
+}
 
 QString bundleFileName(const Invoice& row)
 {

@@ -81,6 +81,26 @@ struct DocumentBundleOutcome {
     std::variant<DocumentBundle, QString> result;
 };
 
+class CompanyDocumentStorage;
+class DocumentCache;
+class ProviderContainer;
+
+// The preferences and profile one run prints with.
+struct BundleRunSettings {
+    QString language = QStringLiteral("en");
+    QString paymentMethod = QStringLiteral("none");
+    bool showAmountInWords = true;
+    bool showPaymentTerms = true;
+    // The profile the caller loaded; none: fetched when a PDF must be made.
+    std::optional<CompanyProfile> profile;
+    std::function<void()> abortCheck = [] {};
+};
+
+// The run's sources in the signed-in account: rows re-read through its repositories (a missing
+// note or invoice PDF rendered and stored), PDFs through `storage` and `cache` (kind "invoice").
+BundleContext accountBundleContext(ProviderContainer& account, DocumentBundler& bundler, CompanyDocumentStorage& storage,
+    DocumentCache* cache, InvoiceEmailService related, BundleRunSettings settings);
+
 // "Invoice_<number>_documents.pdf" (DebitNote_, CreditNote_ for notes).
 QString bundleFileName(const Invoice& row);
 
