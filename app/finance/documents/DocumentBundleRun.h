@@ -5,6 +5,7 @@
 // originals beside it; three documents at a time, progress per document, and one document's
 // failure kept as its own message while the others go on. Only the run's abort check stops it.
 
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/documents/EmailZipPackaging.h"
