@@ -851,6 +851,63 @@ QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optio
     co_return stored;
 }
 
+QCoro::Task<Invoice> InvoiceRepository::updateReturningInvoice(std::optional<QString> id, Json change, QString noIdMessage)
+{
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    if (!id || id->isEmpty())
+        throw StateError(noIdMessage);
+    change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
+    const Json row = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *id).select(kInvoiceSelect)
+                         .single().execute();
+    Invoice stored = co_await parseInvoiceRow(row);
+    invalidateCache();
+    co_return stored;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::setStatus(Invoice invoice, InvoiceStatus status)
+{
+    if (invoice.paymentType == PaymentType::credit && status == InvoiceStatus::draft)
+        status = InvoiceStatus::received;
+    Json change = Json::object();
+    change["status"] = enumName(status).toStdString();
+    const QString noId = u"Cannot update invoice status without ID"_qs;
+    auto updating = updateReturningInvoice(invoice.id, std::move(change), noId);
+    co_return co_await std::move(updating);
+}
+
+QCoro::Task<Invoice> InvoiceRepository::setExcludedFromAnalytics(Invoice invoice, bool excluded)
+{
+    Json change = Json::object();
+    change["exclude_from_analytics"] = excluded;
+    const QString noId = u"Cannot update invoice analytics setting without ID"_qs;
+    auto updating = updateReturningInvoice(invoice.id, std::move(change), noId);
+    co_return co_await std::move(updating);
+}
+
+QCoro::Task<void> InvoiceRepository::markSent(QString invoiceId)
+{
+    if (invoiceId.isEmpty())
+        throw ArgumentError(u"invoiceId must not be empty"_qs);
+    Json change = Json::object();
+    change["status"] = "sent";
+    change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
+    const Json rows = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, invoiceId)
+                          .eq(u"status"_qs, u"draft"_qs).select(u"id"_qs).execute();
+    if (!rows.is_array() || rows.empty())
+        // Not a draft any more is fine; gone is not.
+        co_await m_client.from(u"invoices"_qs).select(u"id"_qs).eq(u"id"_qs, invoiceId).single().execute();
+    invalidateCache();
+}
+
+QCoro::Task<void> InvoiceRepository::deleteInvoice(QString invoiceId)
+{
+    const Json rows = co_await m_client.from(u"invoices"_qs).remove().eq(u"id"_qs, invoiceId).select(u"id"_qs).execute();
+    if (!rows.is_array() || rows.empty())
+        throw StateError(u"Invoice deletion did not remove a record."_qs);
+    invalidateCache();
+}
+
 QCoro::Task<Invoice> InvoiceRepository::refreshPdfReference(Invoice invoice, QByteArray pdf)
 {
     if (!invoice.id || !invoice.updatedAt)

@@ -28,6 +28,7 @@
 #include "core/shell/PageContext.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/FinanceTestMember.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/PdfReadBack.h"
@@ -45,43 +46,7 @@ using testing::runTask;
 using testing::waitUntil;
 using namespace std::chrono_literals;
 
-// One signed-in member with the account's container.
-struct Member {
-    Member(testing::AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
-        std::vector<ProviderOverride> accountExtra = {}, std::vector<ProviderOverride> appExtra = {})
-    {
-        userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
-        CompanyKeyLoader loader(*client, encryption.service);
-        runTask(ensureCompanyKeyLoaded(loader));
-        keeper.start(*client);
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
-        std::vector<ProviderOverride> appOverrides{overrideBackendClient(*client), encryption.override()};
-        appOverrides.insert(appOverrides.end(), appExtra.begin(), appExtra.end());
-        app = std::make_unique<ProviderContainer>(std::move(appOverrides), clock);
-        std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId),
-            companyDocumentStorageProvider.overrideWith([this](Ref&) {
-                return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
-            })};
-        accountOverrides.insert(accountOverrides.end(), accountExtra.begin(), accountExtra.end());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
-    }
-
-    Invoice invoice(const QString& number)
-    {
-        const Invoice i = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
-        return runTask(account->read(invoiceRepositoryProvider).createInvoice(i));
-    }
-
-    testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
-    RealtimeTokenKeeper keeper;
-    DocumentSession session;
-    std::unique_ptr<CompanyDocumentStorage> storage;
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
-    QString userId;
-};
+using Member = testing::FinanceTestMember;
 
 TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
 {
