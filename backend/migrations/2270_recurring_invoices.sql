@@ -196,11 +196,11 @@ DECLARE
   items jsonb;
   newest date;
   saved public.recurring_invoices;
-  name text := btrim(coalesce(p_name, ''));
+  v_name text := btrim(coalesce(p_name, ''));
 BEGIN
   SELECT * INTO who FROM app.recurring_caller();
 
-  IF name = '' OR length(name) > 120 THEN
+  IF v_name = '' OR length(v_name) > 120 THEN
     RAISE EXCEPTION 'The name must hold 1 to 120 characters' USING ERRCODE = '22023';
   END IF;
   IF p_billing_day IS NULL OR p_billing_day NOT BETWEEN 1 AND 31 THEN
@@ -272,7 +272,7 @@ BEGIN
         next_run_date, end_date, is_proforma, is_active, auto_email, language, recipient_email, email_subject,
         email_body, invoice_snapshot, items_snapshot, numbering_mode, minimum_number, pdf_template_path,
         last_error_code, created_at, updated_at)
-    VALUES (who.company, who.caller, source.id, btrim(source.invoice_number), name, p_billing_day, p_start_date,
+    VALUES (who.company, who.caller, source.id, btrim(source.invoice_number), v_name, p_billing_day, p_start_date,
             app.recurring_next_run_date(p_billing_day, p_start_date, NULL, app.today_sofia()), p_end_date,
             p_is_proforma, true, p_auto_email, p_language, p_recipient_email, p_email_subject, p_email_body,
             snapshot, items, p_numbering_mode, p_minimum_number, p_pdf_template_path, NULL,
@@ -283,7 +283,7 @@ BEGIN
        SET sender_user_id = who.caller,
            source_invoice_id = coalesce(source.id, r.source_invoice_id),
            source_invoice_number = coalesce(btrim(source.invoice_number), r.source_invoice_number),
-           name = save_recurring_invoice.name, billing_day = p_billing_day, start_date = p_start_date,
+           name = v_name, billing_day = p_billing_day, start_date = p_start_date,
            next_run_date = app.recurring_next_run_date(p_billing_day, p_start_date, newest, app.today_sofia()),
            end_date = p_end_date, is_proforma = p_is_proforma, auto_email = p_auto_email, language = p_language,
            recipient_email = p_recipient_email, email_subject = p_email_subject, email_body = p_email_body,
