@@ -11,6 +11,8 @@
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/RecurringInvoiceRepository.h"
+#include "finance/recurring/RecurringScheduleForm.h"
+#include "finance/recurring/RecurringTexts.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -250,6 +252,159 @@ TEST_F(RecurringRepositoryTest, TheBackendsNextDateRuleIsTheApplicationsRule)
         EXPECT_EQ(QString::fromStdString(a["occurrence"]), monthlyOccurrenceOnOrAfter(today, day).toString(Qt::ISODate))
             << a.dump();
     }
+}
+
+// The schedule form's operations on the real repository, with a renderer that records what it drew.
+class RecurringFormTest : public RecurringRepositoryTest {
+protected:
+    void SetUp() override
+    {
+        RecurringRepositoryTest::SetUp();
+        shared = std::make_shared<RecurringInvoiceRepository>(*client, encryption.service, encryption.fields, *storage);
+    }
+
+    RecurringFormServices services()
+    {
+        RecurringFormServices s;
+        s.repository = shared;
+        s.loadInvoice = [this](QString id) { return invoices->fetchInvoiceWithLines(id); };
+        s.loadProfile = [this]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            if (!hasProfile)
+                co_return std::nullopt;
+            CompanyProfile profile;
+            profile.companyName = u"Превоз ЕООД"_qs;
+            co_return profile;
+        };
+        s.numberingMode = []() -> QCoro::Task<InvoiceNumberingMode> { co_return InvoiceNumberingMode::consecutive; };
+        s.lastUsedNumber = []() -> QCoro::Task<std::optional<qint64>> { co_return 77; };
+        s.renderPdf = [this](Invoice invoice, CompanyProfile, QString language, bool recurringTemplate) -> QCoro::Task<QByteArray> {
+            rendered.append({invoice, language, recurringTemplate});
+            co_return QByteArrayLiteral("%PDF-1.7\n% ") + invoice.invoiceNumber.toUtf8() + '\n';
+        };
+        s.today = [this] { return today; };
+        s.schedulesChanged = [this] { ++listInvalidations; };
+        s.defaultLanguage = u"bg"_qs;
+        return s;
+    }
+
+    struct Render {
+        Invoice invoice;
+        QString language;
+        bool recurringTemplate;
+    };
+    std::shared_ptr<RecurringInvoiceRepository> shared;
+    QList<Render> rendered;
+    QDate today{2025, 3, 5};
+    bool hasProfile = true;
+    int listInvalidations = 0;
+};
+
+TEST_F(RecurringFormTest, ANewScheduleTakesItsSourceDefaultsAndSaves)
+{
+    RecurringScheduleForm form(services(), std::nullopt);
+    EXPECT_EQ(form.startDate, today);
+    EXPECT_EQ(form.billingDay, 1);
+    EXPECT_EQ(form.language, u"bg"_qs) << "the stored invoice language";
+    EXPECT_EQ(form.nextDocumentDate(), QDate(2025, 4, 1));
+
+    Invoice proforma = savedInvoice(u"PF-1"_qs);
+    runTask(client->from(u"invoices"_qs).update(Json{{"status", "cancelled"}}).eq(u"id"_qs, *proforma.id).execute());
+    runTask(form.chooseSourceInvoice(*proforma.id));
+    EXPECT_EQ(form.errorText()->english(), u"Could not load recurring invoices."_qs) << "a cancelled source";
+    EXPECT_FALSE(form.sourceInvoice());
+
+    const Invoice source = savedInvoice(u"2025030050"_qs);
+    runTask(form.chooseSourceInvoice(*source.id));
+    EXPECT_FALSE(form.errorText());
+    EXPECT_TRUE(form.sourceReplaced());
+    EXPECT_EQ(form.name, u"Acme Logistics"_qs);
+    EXPECT_EQ(form.recipientEmail, u"billing@acme.example"_qs);
+    EXPECT_EQ(form.emailSubject, u"Фактура {{number}}"_qs);
+    EXPECT_TRUE(form.emailBody.endsWith(u"Поздрави,\nПревоз ЕООД"_qs)) << form.emailBody.toStdString();
+    form.setLanguage(u"en"_qs);
+    EXPECT_EQ(form.emailSubject, u"Invoice {{number}}"_qs) << "defaults follow the language until typed in";
+    form.setProforma(true);
+    EXPECT_EQ(form.emailSubject, u"Proforma {{number}}"_qs);
+    form.emailSubject = u"Our {{number}}"_qs;
+    form.markEmailTextEdited();
+    form.setLanguage(u"bg"_qs);
+    EXPECT_EQ(form.emailSubject, u"Our {{number}}"_qs);
+
+    // The checks, in their order.
+    form.autoEmail = true;
+    form.recipientEmail = u"a@b.bg, c@d.bg"_qs;
+    EXPECT_FALSE(runTask(form.save(true)));
+    EXPECT_EQ(form.recipientError->english(), u"Enter one valid email address."_qs);
+    form.recipientEmail = u"billing@acme.example"_qs;
+    form.billingDay = 10;
+    form.endDate = QDate(2025, 3, 9);
+    EXPECT_FALSE(runTask(form.save(true)));
+    EXPECT_EQ(form.errorText()->english(), u"Choose valid dates and a next document date within the schedule period."_qs);
+    form.endDate = QDate(2025, 3, 10);
+    EXPECT_FALSE(runTask(form.save(false)));
+    EXPECT_EQ(form.errorText()->english(), u"Connect Gmail in your company profile to enable automatic sending."_qs);
+    EXPECT_TRUE(rendered.isEmpty()) << "nothing is rendered before the checks pass";
+
+    const std::optional<RecurringInvoiceSchedule> saved = runTask(form.save(true));
+    ASSERT_TRUE(saved) << (form.errorText() ? form.errorText()->english().toStdString() : "");
+    EXPECT_EQ(listInvalidations, 1);
+    EXPECT_EQ(saved->numberingMode, InvoiceNumberingMode::consecutive) << "a new schedule takes the stored mode";
+    EXPECT_EQ(saved->minimumNumber, 77);
+    EXPECT_EQ(saved->endDate, QDate(2025, 3, 10)) << "an end date equal to the next document date is accepted";
+    ASSERT_EQ(rendered.size(), 1);
+    EXPECT_TRUE(rendered[0].recurringTemplate);
+    EXPECT_EQ(rendered[0].invoice.invoiceNumber, u"0000000000"_qs);
+    EXPECT_EQ(rendered[0].invoice.issueDate.toDateTime().date(), QDate(2025, 3, 10));
+    EXPECT_EQ(rendered[0].invoice.dueDate.toDateTime().date(), QDate(2025, 4, 9));
+    EXPECT_FALSE(form.isSaving());
+}
+
+TEST_F(RecurringFormTest, AnEditedScheduleLoadsItsDataKeepsItsTextsAndReportsAStaleSave)
+{
+    const Invoice source = savedInvoice(u"R2025020001"_qs, PaymentType::credit);
+    RecurringScheduleSave first = input(source);
+    first.autoEmail = false;
+    const RecurringInvoiceSchedule saved = runTask(shared->saveSchedule(first));
+    seed.exec(u"insert into public.recurring_invoice_runs (company_id, recurring_invoice_id, period_month, occurrence_date, "
+              "invoice_number, status) values ($1, $2, '2025-03-01', '2025-03-15', 'R2025030001', 'completed')"_qs,
+        Json::array({companyId.toStdString(), saved.id.toStdString()}));
+
+    RecurringScheduleForm form(services(), saved);
+    EXPECT_TRUE(form.emailTextEdited());
+    runTask(form.loadExisting());
+    EXPECT_FALSE(form.errorText());
+    EXPECT_EQ(form.newestGeneratedMonth(), QDate(2025, 3, 1));
+    EXPECT_EQ(form.nextDocumentDate(), QDate(2025, 4, 15)) << "past the month already generated";
+    EXPECT_EQ(form.sourceInvoice()->invoiceNumber, u"R2025020001"_qs);
+    form.setLanguage(u"en"_qs);
+    EXPECT_EQ(form.emailSubject, u"Фактура {{number}}"_qs) << "an edited schedule never gets default texts";
+
+    const std::optional<QByteArray> preview = runTask(form.previewPdf());
+    ASSERT_TRUE(preview);
+    EXPECT_FALSE(rendered.back().recurringTemplate);
+    EXPECT_EQ(rendered.back().invoice.invoiceNumber, u"R2025040001"_qs);
+    EXPECT_EQ(rendered.back().invoice.status, InvoiceStatus::received);
+    EXPECT_EQ(rendered.back().language, u"en"_qs);
+
+    // Someone else saved the schedule meanwhile.
+    RecurringScheduleSave other = input(source);
+    other.sourceInvoice.reset();
+    other.existing = saved;
+    other.autoEmail = false;
+    runTask(shared->saveSchedule(other));
+    EXPECT_FALSE(runTask(form.save(true)));
+    EXPECT_EQ(form.errorText()->english(),
+        u"The invoice or schedule changed while this form was open. Reload it before saving."_qs);
+    EXPECT_EQ(form.name, u"  Monthly Acme  "_qs.trimmed()) << "the values stay";
+
+    hasProfile = false;
+    RecurringScheduleForm without(services(), saved);
+    runTask(without.loadExisting());
+    EXPECT_FALSE(runTask(without.previewPdf()));
+    EXPECT_EQ(without.errorText()->bulgarian(),
+        u"Периодичността не можа да се запази. Проверете фактурата източник, връзката с Gmail и датите и опитайте отново."_qs);
+    EXPECT_EQ(without.firstSelectableDate(true), today) << "the start lies before today";
+    EXPECT_EQ(without.lastSelectableDate(), QDate(2045, 12, 31));
 }
 
 } // namespace
