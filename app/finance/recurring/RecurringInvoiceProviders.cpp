@@ -4,6 +4,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "documents/api/DocumentProviders.h"
+#include "core/runtime/AppErrors.h"
 #include "finance/api/FinanceProviders.h"
 
 namespace quorvane {
@@ -45,6 +46,19 @@ const Provider<std::function<QCoro::Task<void>()>> refreshInvoicesActionProvider
         ProviderContainer* container = &ref.container();
         return std::make_unique<std::function<QCoro::Task<void>()>>([container]() -> QCoro::Task<void> {
             co_await refreshAfterInvoiceChange(*container, std::nullopt, std::nullopt, true);
+        });
+    }};
+
+const Provider<std::function<std::optional<QString>()>> recurringGmailSenderProvider{"recurringGmailSender",
+    ProviderScope::account, [](Ref&) {
+        return std::make_unique<std::function<std::optional<QString>()>>([] { return std::optional<QString>(); });
+    }};
+
+const Provider<std::function<QCoro::Task<void>(Invoice)>> recurringOpenInvoiceEditorProvider{"recurringOpenInvoiceEditor",
+    ProviderScope::account, [](Ref&) {
+        return std::make_unique<std::function<QCoro::Task<void>(Invoice)>>([](Invoice) -> QCoro::Task<void> {
+            throw StateError(QStringLiteral("Invoice unavailable"));
+            co_return;
         });
     }};
 
