@@ -126,7 +126,8 @@ void RecurringInvoicesJob::issue(PgConnection &connection, Json &report)
         count(report, "issued", issued);
         count(report, "skipped", skipped);
         count(report, "issue_failed", failed);
-        if (issued + skipped + failed < m_settings.batch)
+        // A batch of failures only would come back the same each round.
+        if (issued + skipped == 0 || issued + skipped + failed < m_settings.batch)
             return;
     }
 }
