@@ -7,6 +7,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/prefs/PreferenceProviders.h"
+#include "settings/ui/GmailProviders.h"
 #include "settings/ui/PictureViews.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "settings/ui/SettingsScreen.h"
@@ -43,6 +44,12 @@ void registerSettingsModule(AppModules& modules)
     modules.extend(financeDocumentsExtensionsProvider, [](FinanceDocumentsExtensions& extensions) {
         extensions.fetchBankAccounts = [](ProviderContainer& account) {
             return account.read(bankAccountRepositoryProvider).getBankAccounts();
+        };
+        extensions.gmailSender = [](ProviderContainer& account) -> std::optional<QString> {
+            const GmailConnectionState& state = account.read(gmailConnectionControllerProvider).state();
+            if (state.connection && state.connection->isConnected)
+                return state.connection->email;
+            return std::nullopt;
         };
     });
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {

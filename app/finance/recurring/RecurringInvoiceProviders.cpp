@@ -5,6 +5,7 @@
 #include "core/auth/EncryptionProviders.h"
 #include "documents/api/DocumentProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
 
 namespace quorvane {
@@ -50,8 +51,11 @@ const Provider<std::function<QCoro::Task<void>()>> refreshInvoicesActionProvider
     }};
 
 const Provider<std::function<std::optional<QString>()>> recurringGmailSenderProvider{"recurringGmailSender",
-    ProviderScope::account, [](Ref&) {
-        return std::make_unique<std::function<std::optional<QString>()>>([] { return std::optional<QString>(); });
+    ProviderScope::account, [](Ref& ref) {
+        ProviderContainer* account = &ref.container();
+        const FinanceDocumentsExtensions& extensions = ref.watch(financeDocumentsExtensionsProvider);
+        return std::make_unique<std::function<std::optional<QString>()>>(
+            [account, sender = extensions.gmailSender] { return sender ? sender(*account) : std::optional<QString>(); });
     }};
 
 const Provider<std::function<QCoro::Task<void>(Invoice)>> recurringOpenInvoiceEditorProvider{"recurringOpenInvoiceEditor",

@@ -107,8 +107,11 @@ nlohmann::json RecurringInvoicesJob::run(PgConnection &connection)
     Json report = {{"issued", 0},  {"skipped", 0},          {"issue_failed", 0},   {"filled", 0},
                    {"fill_failed", 0}, {"emailed", 0}, {"delivery_unknown", 0}, {"delivery_failed", 0}};
     issue(connection, report);
-    fill(connection, report);
-    deliver(connection, report);
+    // Claimed a batch at a time until one comes back short.
+    for (int round = 0; round < 1000 && fill(connection, report) == m_settings.batch; ++round) {
+    }
+    for (int round = 0; round < 1000 && deliver(connection, report) == m_settings.batch; ++round) {
+    }
     return report;
 }
 
@@ -132,7 +135,7 @@ void RecurringInvoicesJob::issue(PgConnection &connection, Json &report)
     }
 }
 
-void RecurringInvoicesJob::fill(PgConnection &connection, Json &report)
+int RecurringInvoicesJob::fill(PgConnection &connection, Json &report)
 {
     const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);
     PgResult claimed;
@@ -202,9 +205,10 @@ void RecurringInvoicesJob::fill(PgConnection &connection, Json &report)
             count(report, "fill_failed");
         }
     }
+    return claimed.rows();
 }
 
-void RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
+int RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
 {
     const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);
     PgResult claimed;
@@ -302,6 +306,7 @@ void RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
             count(report, "delivery_failed");
         }
     }
+    return claimed.rows();
 }
 
 } // namespace quorvane::backend::recurring

@@ -40,8 +40,9 @@ public:
 
 private:
     void issue(PgConnection &connection, nlohmann::json &report);
-    void fill(PgConnection &connection, nlohmann::json &report);
-    void deliver(PgConnection &connection, nlohmann::json &report);
+    // Each handles one claimed batch and returns how many rows it claimed.
+    int fill(PgConnection &connection, nlohmann::json &report);
+    int deliver(PgConnection &connection, nlohmann::json &report);
 
     ServerServices &m_services;
     std::shared_ptr<storage::StorageService> m_storage;
