@@ -12,6 +12,7 @@
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/recurring/RecurringRules.h"
 #include "finance/recurring/RecurringTexts.h"
+#include "finance/ui/RecurringDialogParts.h"
 #include "finance/ui/RecurringScheduleFormDialog.h"
 
 #include <QFrame>
@@ -28,18 +29,9 @@
 namespace quorvane {
 
 namespace rt = recurringTexts;
+using recurringParts::plainLabel;
 
 namespace {
-
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap = true)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(wrap);
-    label->setObjectName(name);
-    return label;
-}
 
 QToolButton* iconButton(const QString& text, const QString& tooltip, const QString& name, QWidget* parent)
 {
@@ -88,15 +80,6 @@ QStackedWidget* stateStack(QWidget* parent, const QString& prefix, const QString
     return states;
 }
 
-void clearLayout(QVBoxLayout* layout)
-{
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
-}
-
 } // namespace
 
 RecurringInvoicesDialog::RecurringInvoicesDialog(ProviderContainer& account, QWidget* parent)
@@ -141,22 +124,11 @@ RecurringInvoicesDialog::~RecurringInvoicesDialog() = default;
 
 void RecurringInvoicesDialog::rebuild()
 {
-    const auto& state = m_account.read(recurringSchedulesProvider);
-    if (state.isLoading()) {
-        m_states->setCurrentIndex(0);
+    const QList<RecurringInvoiceSchedule>* schedules =
+        recurringParts::showListState(m_states, m_account.read(recurringSchedulesProvider), m_cards);
+    if (!schedules)
         return;
-    }
-    if (state.hasError()) {
-        m_states->setCurrentIndex(1);
-        return;
-    }
-    const QList<RecurringInvoiceSchedule>& schedules = state.value();
-    if (schedules.isEmpty()) {
-        m_states->setCurrentIndex(2);
-        return;
-    }
-    clearLayout(m_cards);
-    for (const RecurringInvoiceSchedule& schedule : schedules)
+    for (const RecurringInvoiceSchedule& schedule : *schedules)
         m_cards->addWidget(card(schedule));
     m_cards->addStretch();
     m_states->setCurrentIndex(3);
@@ -284,21 +256,11 @@ GeneratedDocumentsDialog::~GeneratedDocumentsDialog() = default;
 
 void GeneratedDocumentsDialog::rebuild()
 {
-    const auto& state = m_account.read(recurringRunsProvider(m_schedule.id));
-    if (state.isLoading()) {
-        m_states->setCurrentIndex(0);
+    const QList<RecurringInvoiceRun>* found =
+        recurringParts::showListState(m_states, m_account.read(recurringRunsProvider(m_schedule.id)), m_rows);
+    if (!found)
         return;
-    }
-    if (state.hasError()) {
-        m_states->setCurrentIndex(1);
-        return;
-    }
-    const QList<RecurringInvoiceRun>& runs = state.value();
-    if (runs.isEmpty()) {
-        m_states->setCurrentIndex(2);
-        return;
-    }
-    clearLayout(m_rows);
+    const QList<RecurringInvoiceRun>& runs = *found;
     for (qsizetype i = 0; i < runs.size(); ++i) {
         if (i > 0) {
             auto* divider = new QFrame();

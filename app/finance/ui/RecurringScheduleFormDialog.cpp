@@ -11,6 +11,7 @@
 #include "finance/recurring/RecurringRules.h"
 #include "finance/recurring/RecurringScheduleForm.h"
 #include "finance/recurring/RecurringTexts.h"
+#include "finance/ui/RecurringDialogParts.h"
 
 #include <QBuffer>
 #include <QCalendarWidget>
@@ -38,19 +39,9 @@ namespace rt = recurringTexts;
 
 namespace {
 
-QLabel* formLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setWordWrap(true);
-    label->setObjectName(name);
-    return label;
-}
-
 QLabel* formErrorLabel(const QString& name, QWidget* parent)
 {
-    QLabel* label = formLabel({}, name, parent);
+    QLabel* label = recurringParts::plainLabel({}, name, parent);
     label->setStyleSheet(QStringLiteral("color: palette(bright-text);"));
     label->hide();
     return label;
@@ -78,7 +69,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
 
     auto* outer = new QVBoxLayout(this);
     auto* header = new QHBoxLayout();
-    header->addWidget(formLabel(t(editing ? rt::editSchedule : rt::addSchedule), QStringLiteral("scheduleFormTitle"), this), 1);
+    header->addWidget(recurringParts::plainLabel(t(editing ? rt::editSchedule : rt::addSchedule), QStringLiteral("scheduleFormTitle"), this), 1);
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
     m_close->setToolTip(t(rt::close));
@@ -105,7 +96,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     m_name->setPlaceholderText(t(rt::scheduleName));
     m_name->setMaxLength(120);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form->name = text; });
-    layout->addWidget(formLabel(t(rt::scheduleName), QStringLiteral("scheduleNameLabel"), content));
+    layout->addWidget(recurringParts::plainLabel(t(rt::scheduleName), QStringLiteral("scheduleNameLabel"), content));
     layout->addWidget(m_name);
     m_nameError = formErrorLabel(QStringLiteral("scheduleNameError"), content);
     layout->addWidget(m_nameError);
@@ -117,13 +108,13 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
         startOwnedTask(this, QStringLiteral("recurringChooseSource"), [this] { return chooseSourceInvoice(); });
     });
     layout->addWidget(m_source);
-    m_total = formLabel({}, QStringLiteral("scheduleSourceTotal"), content);
+    m_total = recurringParts::plainLabel({}, QStringLiteral("scheduleSourceTotal"), content);
     layout->addWidget(m_total);
-    layout->addWidget(formLabel(t(rt::sourceNote), QStringLiteral("scheduleSourceNote"), content));
+    layout->addWidget(recurringParts::plainLabel(t(rt::sourceNote), QStringLiteral("scheduleSourceNote"), content));
 
     auto* selectors = new QHBoxLayout();
     auto* dayBox = new QVBoxLayout();
-    dayBox->addWidget(formLabel(t(rt::dayOfMonth), QStringLiteral("scheduleDayLabel"), content));
+    dayBox->addWidget(recurringParts::plainLabel(t(rt::dayOfMonth), QStringLiteral("scheduleDayLabel"), content));
     m_day = new QComboBox(content);
     m_day->setObjectName(QStringLiteral("scheduleDayCombo"));
     for (int day = 1; day <= 31; ++day)
@@ -135,7 +126,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     dayBox->addWidget(m_day);
     selectors->addLayout(dayBox);
     auto* typeBox = new QVBoxLayout();
-    typeBox->addWidget(formLabel(t(rt::documentType), QStringLiteral("scheduleTypeLabel"), content));
+    typeBox->addWidget(recurringParts::plainLabel(t(rt::documentType), QStringLiteral("scheduleTypeLabel"), content));
     m_type = new QComboBox(content);
     m_type->setObjectName(QStringLiteral("scheduleTypeCombo"));
     m_type->addItem(t(rt::invoiceWord), false);
@@ -144,7 +135,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     typeBox->addWidget(m_type);
     selectors->addLayout(typeBox);
     layout->addLayout(selectors);
-    layout->addWidget(formLabel(t(rt::shorterMonths), QStringLiteral("scheduleShorterMonthsNote"), content));
+    layout->addWidget(recurringParts::plainLabel(t(rt::shorterMonths), QStringLiteral("scheduleShorterMonthsNote"), content));
 
     auto* dates = new QHBoxLayout();
     m_start = new QPushButton(content);
@@ -170,12 +161,12 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     dates->addWidget(m_clearEnd);
     dates->addStretch();
     layout->addLayout(dates);
-    m_next = formLabel({}, QStringLiteral("scheduleNextDocument"), content);
+    m_next = recurringParts::plainLabel({}, QStringLiteral("scheduleNextDocument"), content);
     layout->addWidget(m_next);
-    m_numbering = formLabel({}, QStringLiteral("scheduleNumberingNote"), content);
+    m_numbering = recurringParts::plainLabel({}, QStringLiteral("scheduleNumberingNote"), content);
     layout->addWidget(m_numbering);
 
-    layout->addWidget(formLabel(t(rt::invoiceLanguage), QStringLiteral("scheduleLanguageLabel"), content));
+    layout->addWidget(recurringParts::plainLabel(t(rt::invoiceLanguage), QStringLiteral("scheduleLanguageLabel"), content));
     m_language = new QComboBox(content);
     m_language->setObjectName(QStringLiteral("scheduleLanguageCombo"));
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
@@ -193,14 +184,14 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
         refresh();
     });
     layout->addWidget(m_autoEmail);
-    m_sender = formLabel({}, QStringLiteral("scheduleSenderLine"), content);
+    m_sender = recurringParts::plainLabel({}, QStringLiteral("scheduleSenderLine"), content);
     layout->addWidget(m_sender);
 
     m_emailArea = new QWidget(content);
     auto* email = new QVBoxLayout(m_emailArea);
     email->setContentsMargins(0, 0, 0, 0);
-    email->addWidget(formLabel(t(rt::reviewRecipient), QStringLiteral("scheduleReviewNote"), m_emailArea));
-    email->addWidget(formLabel(t(rt::recipientEmail), QStringLiteral("scheduleRecipientLabel"), m_emailArea));
+    email->addWidget(recurringParts::plainLabel(t(rt::reviewRecipient), QStringLiteral("scheduleReviewNote"), m_emailArea));
+    email->addWidget(recurringParts::plainLabel(t(rt::recipientEmail), QStringLiteral("scheduleRecipientLabel"), m_emailArea));
     m_recipient = new QLineEdit(m_emailArea);
     m_recipient->setObjectName(QStringLiteral("scheduleRecipientField"));
     m_recipient->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -208,7 +199,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     email->addWidget(m_recipient);
     m_recipientError = formErrorLabel(QStringLiteral("scheduleRecipientError"), m_emailArea);
     email->addWidget(m_recipientError);
-    email->addWidget(formLabel(t(rt::emailSubject), QStringLiteral("scheduleSubjectLabel"), m_emailArea));
+    email->addWidget(recurringParts::plainLabel(t(rt::emailSubject), QStringLiteral("scheduleSubjectLabel"), m_emailArea));
     m_subject = new QLineEdit(m_emailArea);
     m_subject->setObjectName(QStringLiteral("scheduleSubjectField"));
     m_subject->setMaxLength(500);
@@ -219,7 +210,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     email->addWidget(m_subject);
     m_subjectError = formErrorLabel(QStringLiteral("scheduleSubjectError"), m_emailArea);
     email->addWidget(m_subjectError);
-    email->addWidget(formLabel(t(rt::emailMessage), QStringLiteral("scheduleBodyLabel"), m_emailArea));
+    email->addWidget(recurringParts::plainLabel(t(rt::emailMessage), QStringLiteral("scheduleBodyLabel"), m_emailArea));
     m_body = new QPlainTextEdit(m_emailArea);
     m_body->setObjectName(QStringLiteral("scheduleBodyField"));
     const int line = m_body->fontMetrics().lineSpacing();
@@ -241,7 +232,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     email->addWidget(m_body);
     m_bodyError = formErrorLabel(QStringLiteral("scheduleBodyError"), m_emailArea);
     email->addWidget(m_bodyError);
-    email->addWidget(formLabel(t(rt::placeholders), QStringLiteral("schedulePlaceholdersNote"), m_emailArea));
+    email->addWidget(recurringParts::plainLabel(t(rt::placeholders), QStringLiteral("schedulePlaceholdersNote"), m_emailArea));
     layout->addWidget(m_emailArea);
     layout->addStretch();
 
@@ -441,7 +432,7 @@ SourceInvoicePicker::SourceInvoicePicker(ProviderContainer& account, QWidget* pa
     const AppStrings& t = AppStrings::of(parent);
     setWindowTitle(t(rt::chooseInvoice));
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(formLabel(t(rt::chooseInvoice), QStringLiteral("sourcePickerTitle"), this));
+    layout->addWidget(recurringParts::plainLabel(t(rt::chooseInvoice), QStringLiteral("sourcePickerTitle"), this));
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("sourcePickerSearch"));
     m_search->setPlaceholderText(QStringLiteral("🔍 ") + t(rt::searchByNumber));
@@ -460,14 +451,14 @@ SourceInvoicePicker::SourceInvoicePicker(ProviderContainer& account, QWidget* pa
     auto* error = new QWidget(m_states);
     error->setObjectName(QStringLiteral("sourcePickerError"));
     auto* errorLayout = new QVBoxLayout(error);
-    errorLayout->addWidget(formLabel(t(rt::loadFailed), QStringLiteral("sourcePickerErrorText"), error));
+    errorLayout->addWidget(recurringParts::plainLabel(t(rt::loadFailed), QStringLiteral("sourcePickerErrorText"), error));
     auto* retryButton = new QPushButton(t(rt::retry), error);
     retryButton->setObjectName(QStringLiteral("sourcePickerRetryButton"));
     connect(retryButton, &QPushButton::clicked, this, [this] { m_account.invalidate(sourceInvoiceSearchProvider(m_query)); });
     errorLayout->addWidget(retryButton, 0, Qt::AlignLeft);
     errorLayout->addStretch();
     m_states->addWidget(error);
-    m_states->addWidget(formLabel(t(rt::noInvoicesFound), QStringLiteral("sourcePickerEmpty"), m_states));
+    m_states->addWidget(recurringParts::plainLabel(t(rt::noInvoicesFound), QStringLiteral("sourcePickerEmpty"), m_states));
     auto* scroll = new QScrollArea(m_states);
     scroll->setObjectName(QStringLiteral("sourcePickerList"));
     scroll->setWidgetResizable(true);
@@ -497,27 +488,12 @@ void SourceInvoicePicker::searchNow()
 
 void SourceInvoicePicker::rebuild()
 {
-    const auto& state = m_account.read(sourceInvoiceSearchProvider(m_query));
-    if (state.isLoading()) {
-        m_states->setCurrentIndex(0);
+    const QList<SourceInvoiceOption>* options =
+        recurringParts::showListState(m_states, m_account.read(sourceInvoiceSearchProvider(m_query)), m_rows);
+    if (!options)
         return;
-    }
-    if (state.hasError()) {
-        m_states->setCurrentIndex(1);
-        return;
-    }
-    const QList<SourceInvoiceOption>& options = state.value();
-    if (options.isEmpty()) {
-        m_states->setCurrentIndex(2);
-        return;
-    }
-    while (QLayoutItem* item = m_rows->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            widget->deleteLater();
-        delete item;
-    }
     const Language language = AppStrings::of(this).language();
-    for (const SourceInvoiceOption& option : options) {
+    for (const SourceInvoiceOption& option : *options) {
         auto* row = new QPushButton(QStringLiteral("🧾 ") + option.invoiceNumber + u'\n' + option.clientName
             + QStringLiteral(" · ") + paymentTypeLabel(option.paymentType, language));
         row->setObjectName(QStringLiteral("sourcePickerRow"));
