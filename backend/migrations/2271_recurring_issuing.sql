@@ -60,6 +60,19 @@ $$;
 REVOKE ALL ON FUNCTION app.next_recurring_invoice_number(uuid, text, text, bigint, date) FROM PUBLIC;
 GRANT EXECUTE ON FUNCTION app.next_recurring_invoice_number(uuid, text, text, bigint, date) TO service_role;
 
+-- The columns of `relation` among the keys of `row`: a snapshot written before a column existed
+-- (or after one went) still inserts, the missing columns taking their defaults.
+CREATE OR REPLACE FUNCTION app.recurring_insert_columns(p_relation regclass, p_row jsonb) RETURNS text
+LANGUAGE sql STABLE
+SET search_path = ''
+AS $$
+  SELECT string_agg(format('%I', a.attname), ', ' ORDER BY a.attnum)
+    FROM pg_catalog.pg_attribute a
+   WHERE a.attrelid = p_relation AND a.attnum > 0 AND NOT a.attisdropped AND p_row ? a.attname
+$$;
+REVOKE ALL ON FUNCTION app.recurring_insert_columns(regclass, jsonb) FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION app.recurring_insert_columns(regclass, jsonb) TO service_role;
+
 -- Issues up to p_limit due occurrences, oldest first, each in a subtransaction of its own: the run
 -- (once per month), the invoice and its lines copied from the snapshot (envelopes as they are),
 -- numbered, and the schedule moved to its next month. A server that was off catches up one month
@@ -79,6 +92,8 @@ DECLARE
   v_number text;
   v_type text;
   header jsonb;
+  line jsonb;
+  columns text;
   failed_ids uuid[] := '{}';
   issued integer := 0;
   skipped integer := 0;
@@ -120,15 +135,23 @@ BEGIN
             'payment_type', v_type, 'is_proforma', s.is_proforma, 'is_copy', false, 'trip_ids', '[]'::jsonb,
             'payment_term_start_date', NULL, 'purchase_order_number', NULL, 'source_total_amount', NULL,
             'file_url', NULL, 'is_auto_numbered', true, 'primary_trip_id', NULL);
-        INSERT INTO public.invoices SELECT r.* FROM jsonb_populate_record(NULL::public.invoices, header) AS r
-        RETURNING id INTO v_invoice;
-        INSERT INTO public.invoice_line_items
-        SELECT r.*
-          FROM jsonb_array_elements(s.items_snapshot) AS e (item),
-               LATERAL jsonb_populate_record(NULL::public.invoice_line_items,
-                   e.item || jsonb_build_object('id', gen_random_uuid(), 'invoice_id', v_invoice,
-                                                'company_id', s.company_id, 'trip_id', NULL, 'created_at', now())) AS r
-         WHERE jsonb_typeof(e.item) = 'object';
+        -- Keys that hold null take the column's default where it has one (a snapshot has no say
+        -- in NOT NULL columns it left empty).
+        header := jsonb_strip_nulls(header);
+        columns := app.recurring_insert_columns('public.invoices'::regclass, header);
+        EXECUTE format('INSERT INTO public.invoices (%s) SELECT %s FROM jsonb_populate_record(NULL::public.invoices, $1) r '
+                       'RETURNING id', columns, columns)
+          INTO v_invoice USING header;
+        FOR line IN SELECT e.item FROM jsonb_array_elements(s.items_snapshot) AS e (item)
+                     WHERE jsonb_typeof(e.item) = 'object' LOOP
+          line := jsonb_strip_nulls(line || jsonb_build_object('id', gen_random_uuid(), 'invoice_id', v_invoice,
+                                                                'company_id', s.company_id, 'trip_id', NULL,
+                                                                'created_at', now()));
+          columns := app.recurring_insert_columns('public.invoice_line_items'::regclass, line);
+          EXECUTE format('INSERT INTO public.invoice_line_items (%s) SELECT %s '
+                         'FROM jsonb_populate_record(NULL::public.invoice_line_items, $1) r', columns, columns)
+            USING line;
+        END LOOP;
         UPDATE public.recurring_invoice_runs r
            SET invoice_id = v_invoice, invoice_number = v_number,
                invoice_revision = (SELECT i.updated_at FROM public.invoices i WHERE i.id = v_invoice)

@@ -391,6 +391,25 @@ TEST_F(RecurringBackendTest, NumbersFollowTheModeAndASupplierInvoiceGetsItsInter
     EXPECT_EQ(*seed.value(u"select status from public.invoices where id = $1"_qs, Json::array({supplierRuns[0]["invoice_id"]})),
         u"received"_qs);
     EXPECT_EQ(runs(consecutiveId)[0]["invoice_number"], "0000000042");
+
+    // A snapshot from before some columns existed still issues; the missing ones take defaults.
+    setToday(u"2026-03-05T10:00:00Z"_qs);
+    const QString sparse = *seed.value(u"insert into public.recurring_invoices (company_id, sender_user_id, "
+                                       "source_invoice_number, name, billing_day, start_date, next_run_date, "
+                                       "invoice_snapshot, items_snapshot, pdf_template_path) values ($1, $2, 'OLD', 'Old', "
+                                       "10, '2026-03-01', '2026-03-10', '{\"client_name\": \"Acme\", \"unknown_key\": 1}', "
+                                       "'[{\"description\": \"Transport\", \"quantity\": 1, \"unit_price\": 5, "
+                                       "\"retired_column\": true}]', $3) returning id::text"_qs,
+        Json::array({companyId.toStdString(), userId.toStdString(), uploadTemplate(*client, companyId, userId).toStdString()}));
+    setToday(u"2026-03-10T09:00:00Z"_qs);
+    runJob();
+    const Json sparseRuns = runs(sparse);
+    ASSERT_EQ(sparseRuns.size(), 1u);
+    EXPECT_EQ(sparseRuns[0]["status"], "completed") << sparseRuns.dump();
+    EXPECT_EQ(*seed.value(u"select currency || ' ' || tax_rate || ' ' || (select count(*) from public.invoice_line_items l "
+                          "where l.invoice_id = i.id) from public.invoices i where id = $1"_qs,
+                  Json::array({sparseRuns[0]["invoice_id"]})),
+        u"BGN 20 1"_qs);
 }
 
 TEST_F(RecurringBackendTest, SavesAreCheckedAndAStaleSourceOrScheduleGives40001)
