@@ -45,11 +45,16 @@ void registerSettingsModule(AppModules& modules)
         extensions.fetchBankAccounts = [](ProviderContainer& account) {
             return account.read(bankAccountRepositoryProvider).getBankAccounts();
         };
-        extensions.gmailSender = [](ProviderContainer& account) -> std::optional<QString> {
-            const GmailConnectionState& state = account.read(gmailConnectionControllerProvider).state();
+        extensions.gmailSender = [](ProviderContainer& account) -> QCoro::Task<std::optional<QString>> {
+            GmailConnectionController& controller = account.read(gmailConnectionControllerProvider);
+            if (controller.state().isLoading) {
+                QCoro::Task<void> loading = controller.load();
+                co_await std::move(loading);
+            }
+            const GmailConnectionState& state = controller.state();
             if (state.connection && state.connection->isConnected)
-                return state.connection->email;
-            return std::nullopt;
+                co_return state.connection->email;
+            co_return std::nullopt;
         };
     });
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {

@@ -50,12 +50,17 @@ const Provider<std::function<QCoro::Task<void>()>> refreshInvoicesActionProvider
         });
     }};
 
-const Provider<std::function<std::optional<QString>()>> recurringGmailSenderProvider{"recurringGmailSender",
+const Provider<std::function<QCoro::Task<std::optional<QString>>()>> recurringGmailSenderProvider{"recurringGmailSender",
     ProviderScope::account, [](Ref& ref) {
         ProviderContainer* account = &ref.container();
         const FinanceDocumentsExtensions& extensions = ref.watch(financeDocumentsExtensionsProvider);
-        return std::make_unique<std::function<std::optional<QString>()>>(
-            [account, sender = extensions.gmailSender] { return sender ? sender(*account) : std::optional<QString>(); });
+        return std::make_unique<std::function<QCoro::Task<std::optional<QString>>()>>(
+            [account, sender = extensions.gmailSender]() -> QCoro::Task<std::optional<QString>> {
+                if (!sender)
+                    co_return std::nullopt;
+                QCoro::Task<std::optional<QString>> reading = sender(*account);
+                co_return co_await std::move(reading);
+            });
     }};
 
 const Provider<std::function<QCoro::Task<void>(Invoice)>> recurringOpenInvoiceEditorProvider{"recurringOpenInvoiceEditor",

@@ -68,8 +68,8 @@ protected:
                     std::function<QCoro::Task<std::optional<CompanyProfile>>()>([profile]() -> QCoro::Task<std::optional<CompanyProfile>> {
                         co_return profile;
                     })),
-                recurringGmailSenderProvider.overrideWithValue(
-                    std::function<std::optional<QString>()>([] { return std::optional<QString>(u"dispatch@recurring.example"_qs); }))});
+                recurringGmailSenderProvider.overrideWithValue(std::function<QCoro::Task<std::optional<QString>>()>(
+                    []() -> QCoro::Task<std::optional<QString>> { co_return u"dispatch@recurring.example"_qs; }))});
         seedSchedules();
         window = testing::makeWindow(QSize(900, 900));
         window->show();

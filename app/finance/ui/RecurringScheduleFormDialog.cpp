@@ -261,6 +261,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     resize(560, 760);
 
     refresh();
+    startOwnedTask(this, QStringLiteral("recurringGmailSender"), [this] { return loadGmailSender(); });
     if (editing)
         startOwnedTask(this, QStringLiteral("recurringLoadSchedule"), [this] { return m_form->loadExisting(); });
 }
@@ -277,10 +278,16 @@ void RecurringScheduleFormDialog::reject()
         QDialog::reject();
 }
 
-std::optional<QString> RecurringScheduleFormDialog::gmailSender() const
+QCoro::Task<void> RecurringScheduleFormDialog::loadGmailSender()
 {
-    const auto& sender = m_account.read(recurringGmailSenderProvider);
-    return sender ? sender() : std::nullopt;
+    QPointer<RecurringScheduleFormDialog> self(this);
+    const auto sender = m_account.read(recurringGmailSenderProvider);
+    QCoro::Task<std::optional<QString>> reading = sender();
+    std::optional<QString> address = co_await std::move(reading);
+    if (!self)
+        co_return;
+    m_gmailSender = std::move(address);
+    refresh();
 }
 
 void RecurringScheduleFormDialog::refresh()
@@ -317,7 +324,7 @@ void RecurringScheduleFormDialog::refresh()
     m_numbering->setText(t(source && source->paymentType == PaymentType::credit ? rt::creditNumberingNote : rt::numberingNote));
     m_language->setCurrentIndex(f.language == u"bg" ? 1 : 0);
     m_language->setEnabled(!disabled);
-    const std::optional<QString> sender = gmailSender();
+    const std::optional<QString>& sender = m_gmailSender;
     m_autoEmail->setChecked(f.autoEmail);
     m_autoEmail->setEnabled(!disabled && (sender || f.autoEmail));
     m_sender->setText(sender ? t(rt::sendFrom) + *sender : t(rt::connectGmail));
@@ -417,7 +424,7 @@ QCoro::Task<void> RecurringScheduleFormDialog::preview()
 QCoro::Task<void> RecurringScheduleFormDialog::save()
 {
     QPointer<RecurringScheduleFormDialog> self(this);
-    QCoro::Task<std::optional<RecurringInvoiceSchedule>> saving = m_form->save(gmailSender().has_value());
+    QCoro::Task<std::optional<RecurringInvoiceSchedule>> saving = m_form->save(m_gmailSender.has_value());
     std::optional<RecurringInvoiceSchedule> saved = co_await std::move(saving);
     if (!self || !saved)
         co_return;

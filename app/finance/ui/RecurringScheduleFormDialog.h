@@ -50,12 +50,13 @@ protected:
 
 private:
     void refresh();
-    std::optional<QString> gmailSender() const;
+    QCoro::Task<void> loadGmailSender();
 
     ProviderContainer& m_account;
     std::unique_ptr<RecurringScheduleForm> m_form;
     std::optional<RecurringInvoiceSchedule> m_saved;
     bool m_updating = false;
+    std::optional<QString> m_gmailSender;
     QToolButton* m_close = nullptr;
     QProgressBar* m_progress = nullptr;
     QLineEdit* m_name = nullptr;
