@@ -4,6 +4,7 @@
 // (loading, failed, empty, the rows) following a provider's value.
 
 #include "core/runtime/AsyncValue.h"
+#include "core/ui/ThemeAccess.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +23,12 @@ inline QLabel* plainLabel(const QString& text, const QString& name, QWidget* par
     label->setWordWrap(wrap);
     label->setObjectName(name);
     return label;
+}
+
+// Text in the theme's error colour.
+inline void useErrorColour(QWidget* widget, const QWidget* themed)
+{
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(themed).scheme.error)));
 }
 
 inline void clearLayout(QLayout* layout)

@@ -156,8 +156,7 @@ QWidget* RecurringInvoicesDialog::card(const RecurringInvoiceSchedule& schedule)
     if (schedule.lastErrorCode) {
         QLabel* error = plainLabel(t(*schedule.lastErrorCode == u"sender_unavailable" ? rt::senderUnavailable : rt::statusNeedsAttention),
             QStringLiteral("scheduleError"), frame);
-        error->setForegroundRole(QPalette::BrightText);
-        error->setStyleSheet(QStringLiteral("color: palette(bright-text);"));
+        recurringParts::useErrorColour(error, this);
         layout->addWidget(error);
     }
     const bool busy = m_busy.contains(schedule.id);

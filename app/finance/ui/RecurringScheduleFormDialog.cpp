@@ -42,7 +42,7 @@ namespace {
 QLabel* formErrorLabel(const QString& name, QWidget* parent)
 {
     QLabel* label = recurringParts::plainLabel({}, name, parent);
-    label->setStyleSheet(QStringLiteral("color: palette(bright-text);"));
+    recurringParts::useErrorColour(label, parent);
     label->hide();
     return label;
 }
