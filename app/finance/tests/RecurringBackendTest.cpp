@@ -10,6 +10,7 @@
 #include "core/pdf/PdfResources.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
+#include "finance/tests/RecurringTemplatePdf.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -108,26 +109,7 @@ Json line(double quantity, double price, int position)
 
 QByteArray templatePdf()
 {
-    static const QByteArray pdf = [] {
-        Invoice invoice;
-        invoice.invoiceNumber = u"0000000000"_qs;
-        invoice.issueDate = Instant::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC));
-        invoice.dueDate = Instant::fromDateTime(QDateTime(QDate(2026, 4, 9), QTime(0, 0), Qt::UTC));
-        invoice.clientName = u"Acme Logistics"_qs;
-        invoice.currency = u"EUR"_qs;
-        InvoiceLineItem item;
-        item.description = u"Transport Sofia - Milan"_qs;
-        item.quantity = 2;
-        item.unitPrice = 100;
-        invoice.items.append(item);
-        CompanyProfile profile;
-        profile.companyName = u"Recurring Transport"_qs;
-        PdfResources resources;
-        InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
-        InvoicePdfOptions options;
-        options.isRecurringTemplate = true;
-        return runTask(builder.build(invoice, profile, options));
-    }();
+    static const QByteArray pdf = testing::recurringTemplatePdf();
     return pdf;
 }
 

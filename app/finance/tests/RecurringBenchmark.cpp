@@ -7,9 +7,8 @@
 
 #include "core/backend/RestQuery.h"
 #include "core/backend/StorageClient.h"
-#include "core/pdf/PdfResources.h"
 #include "core/tests/auth/AccountTestBackend.h"
-#include "finance/pdf/InvoicePdfBuilder.h"
+#include "finance/tests/RecurringTemplatePdf.h"
 #include "recurring/TemplateFill.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -25,40 +24,12 @@ using namespace quorvane;
 using testing::ms;
 using testing::runTask;
 
-namespace {
-
-QByteArray templatePdf()
-{
-    Invoice invoice;
-    invoice.invoiceNumber = u"0000000000"_qs;
-    invoice.issueDate = Instant::fromDateTime(QDateTime(QDate(2026, 3, 10), QTime(0, 0), Qt::UTC));
-    invoice.dueDate = Instant::fromDateTime(QDateTime(QDate(2026, 4, 9), QTime(0, 0), Qt::UTC));
-    invoice.clientName = u"Acme Logistics"_qs;
-    invoice.currency = u"EUR"_qs;
-    for (int i = 0; i < 2; ++i) {
-        InvoiceLineItem item;
-        item.description = u"Transport Sofia - Milan"_qs;
-        item.quantity = 1;
-        item.unitPrice = 100;
-        invoice.items.append(item);
-    }
-    CompanyProfile profile;
-    profile.companyName = u"Recurring Benchmark"_qs;
-    PdfResources resources;
-    InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
-    InvoicePdfOptions options;
-    options.isRecurringTemplate = true;
-    return runTask(builder.build(invoice, profile, options));
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     const int count = argc > 1 ? std::atoi(argv[1]) : 1000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
-    const QByteArray pdf = templatePdf();
+    const QByteArray pdf = testing::recurringTemplatePdf(2);
     testing::AccountSeed seed;
     const QByteArray serviceKey = testing::accountBackend().serviceKey();
 
