@@ -288,6 +288,12 @@ TEST_F(RecurringDialogsTest, TheFormChoosesItsSourceChecksItsFieldsAndSaves)
     form->setAttribute(Qt::WA_DeleteOnClose);
     form->show();
     EXPECT_FALSE(child<QPushButton>(form, "scheduleSaveButton")->isEnabled()) << "no source yet";
+    const auto top = [form](const char* name) { return child<QWidget>(form, name)->mapTo(form, QPoint(0, 0)).y(); };
+    EXPECT_EQ(top("scheduleDayCombo"), top("scheduleTypeCombo")) << "side by side when wide";
+    form->resize(400, 760);
+    QCoreApplication::processEvents();
+    EXPECT_GT(top("scheduleTypeCombo"), top("scheduleDayCombo")) << "one under the other below 440 px";
+    form->resize(560, 760);
     EXPECT_EQ(child<QPushButton>(form, "scheduleSourceButton")->text(), u"Choose invoice"_qs);
     click(child<QPushButton>(form, "scheduleSourceButton"));
     auto* picker = waitFor<SourceInvoicePicker>(window.get(), "sourceInvoicePicker");

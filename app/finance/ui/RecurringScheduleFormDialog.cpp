@@ -13,6 +13,7 @@
 #include "finance/recurring/RecurringTexts.h"
 #include "finance/ui/RecurringDialogParts.h"
 
+#include <QBoxLayout>
 #include <QBuffer>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -112,7 +113,9 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     layout->addWidget(m_total);
     layout->addWidget(recurringParts::plainLabel(t(rt::sourceNote), QStringLiteral("scheduleSourceNote"), content));
 
-    auto* selectors = new QHBoxLayout();
+    // Side by side from 440 px on, else one under the other.
+    auto* selectors = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_selectors = selectors;
     auto* dayBox = new QVBoxLayout();
     dayBox->addWidget(recurringParts::plainLabel(t(rt::dayOfMonth), QStringLiteral("scheduleDayLabel"), content));
     m_day = new QComboBox(content);
@@ -264,6 +267,14 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     startOwnedTask(this, QStringLiteral("recurringGmailSender"), [this] { return loadGmailSender(); });
     if (editing)
         startOwnedTask(this, QStringLiteral("recurringLoadSchedule"), [this] { return m_form->loadExisting(); });
+}
+
+void RecurringScheduleFormDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const QBoxLayout::Direction direction = width() >= 440 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_selectors->direction() != direction)
+        m_selectors->setDirection(direction);
 }
 
 RecurringScheduleFormDialog::~RecurringScheduleFormDialog()

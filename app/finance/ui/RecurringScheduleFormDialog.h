@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -47,6 +48,7 @@ public:
 
 protected:
     void reject() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
@@ -63,6 +65,7 @@ private:
     QLabel* m_nameError = nullptr;
     QPushButton* m_source = nullptr;
     QLabel* m_total = nullptr;
+    QBoxLayout* m_selectors = nullptr;
     QComboBox* m_day = nullptr;
     QComboBox* m_type = nullptr;
     QPushButton* m_start = nullptr;
