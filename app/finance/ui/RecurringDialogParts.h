@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces the recurring dialogs share: plain-text labels, and the stack of a list's states
+// What the recurring dialogs share: plain-text labels, and the stack of a list's states
 // (loading, failed, empty, the rows) following a provider's value.
 
 #include "core/runtime/AsyncValue.h"
