@@ -119,8 +119,13 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                         QStringLiteral("Base address of Google's token and Gmail endpoints for the\n"
                                                        "server's sends (default Google's own; also QUORVANE_GOOGLE_HOST)."),
                                         QStringLiteral("url"));
-    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, sealingKey,
-                       googleHost});
+    const QCommandLineOption trafficBanSource(
+        QStringLiteral("traffic-ban-source"),
+        QStringLiteral("Address (http or https) of the truck traffic-ban calendar that the job traffic-ban-refresh\n"
+                       "stores at start and every 6 hours (default: $QUORVANE_TRAFFIC_BAN_SOURCE; none: no refresh)."),
+        QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
+    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
+                       sealingKey, googleHost});
 
     // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
     // the option is given in (the config holds bytes or milliseconds).
@@ -171,6 +176,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         {"max-password-checks", "Password hashes computed at once (sign-ins, sign-ups, password changes); each "
                                 "holds 64 MiB while it runs, the others wait their turn",
          [&](qint64 v) { config.maxPasswordChecks = int(v); }, config.maxPasswordChecks, 1, 256},
+        {"traffic-ban-timeout-ms", "Time the traffic-ban source has for its whole answer",
+         [&](qint64 v) { config.trafficBanTimeoutMs = int(v); }, config.trafficBanTimeoutMs, 100, 600000},
         {"realtime-max-channels", "Channels one realtime socket may join",
          [&](qint64 v) { config.realtimeMaxChannels = int(v); }, config.realtimeMaxChannels, 1, 100000},
         {"recurring-interval-s", "Seconds between runs of the recurring-invoices job; 0 runs it only on request",
@@ -216,6 +223,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.testHooks = parser.isSet(testHooks);
     config.sealingKeyFile = parser.value(sealingKey);
     config.googleHost = parser.isSet(googleHost) ? parser.value(googleHost) : qEnvironmentVariable("QUORVANE_GOOGLE_HOST");
+    config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];
         const qint64 value = parser.value(limitOptions[i]).toLongLong(&ok);

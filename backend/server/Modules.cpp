@@ -25,6 +25,9 @@
 #ifdef QUORVANE_BACKEND_HAS_RECURRING
 #include "recurring/RecurringModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_TRAFFICBANS
+#include "trafficbans/TrafficBansModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -55,6 +58,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_RECURRING
     registerRecurringModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_TRAFFICBANS
+    registerTrafficBansModule(module);
 #endif
 }
 

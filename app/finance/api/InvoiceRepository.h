@@ -154,6 +154,8 @@ public:
     std::uint64_t listGeneration() const { return m_listGeneration; }
 
 private:
+    static QCoro::Task<FinanceDocumentPage> readInvoicePage(InvoiceRepository* self, int limit,
+        std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId);
     QCoro::Task<QList<Invoice>> loadAllInvoices();
     QCoro::Task<Invoice> storeAnswer(Json answer, Invoice stored);
     QCoro::Task<void> completeLinkedWorkOrders(const Invoice& stored);

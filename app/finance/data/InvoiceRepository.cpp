@@ -457,6 +457,20 @@ QCoro::Task<QString> InvoiceRepository::currentCompanyId()
     co_return company;
 }
 
+QCoro::Task<FinanceDocumentPage> InvoiceRepository::readInvoicePage(InvoiceRepository* self, int limit,
+    std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId)
+{
+    CompanyKeyLoader loader(self->m_client, self->m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    const std::function<QCoro::Task<FinanceDocument>(Json)> parseRow = [self](Json row) -> QCoro::Task<FinanceDocument> {
+        auto parsing = self->parseInvoiceRow(std::move(row));
+        co_return co_await std::move(parsing);
+    };
+    auto reading = fetchFinanceKeysetPage(self->m_client, u"invoices"_qs, kInvoiceSelect, parseRow, limit,
+        std::move(cursorCreatedAt), std::move(cursorId));
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, std::optional<Instant> cursorCreatedAt,
     std::optional<QString> cursorId)
 {
@@ -474,14 +488,14 @@ QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, 
     const std::uint64_t generation = m_pageGeneration;
     std::exception_ptr failure;
     FinanceDocumentPage page;
+    // The start, the parser and each task are named before their waits: GCC 12 destroys the
+    // temporaries of an awaited full expression twice.
+    const std::function<QCoro::Task<FinanceDocumentPage>()> start = [this, limit, cursorCreatedAt, cursorId] {
+        return readInvoicePage(this, limit, cursorCreatedAt, cursorId);
+    };
     try {
-        page = co_await flight->join([this, limit, cursorCreatedAt, cursorId]() -> QCoro::Task<FinanceDocumentPage> {
-            CompanyKeyLoader loader(m_client, m_fields.service());
-            co_await ensureFinanceEncryptionReady(loader);
-            co_return co_await fetchFinanceKeysetPage(m_client, u"invoices"_qs, kInvoiceSelect,
-                [this](Json row) -> QCoro::Task<FinanceDocument> { co_return co_await parseInvoiceRow(std::move(row)); },
-                limit, cursorCreatedAt, cursorId);
-        });
+        auto joined = flight->join(start);
+        page = co_await std::move(joined);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -51,6 +51,10 @@ struct Config
     QString googleHost;
     int gmailTimeoutMs = 30000;
 
+    // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
+    QString trafficBanSourceUrl;
+    int trafficBanTimeoutMs = 20000;              // the whole answer of the source
+
     // Generated at first start (see loadOrCreateKeys); never built in.
     QByteArray jwtSecret;
     QByteArray anonKey;

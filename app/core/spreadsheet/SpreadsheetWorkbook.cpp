@@ -1,0 +1,236 @@
+#include "core/spreadsheet/SpreadsheetWorkbook.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <QFile>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <vector>
+
+#include <xlsxwriter.h>
+
+namespace quorvane {
+
+namespace {
+
+QString writerFailure(const char* step, lxw_error error)
+{
+    return QStringLiteral("Spreadsheet %1 failed: %2")
+        .arg(QString::fromLatin1(step), QString::fromUtf8(lxw_strerror(error)));
+}
+
+void check(const char* step, lxw_error error)
+{
+    if (error == LXW_NO_ERROR)
+        return;
+    if (error == LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE || error == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+        throw ArgumentError(writerFailure(step, error));
+    throw StateError(writerFailure(step, error));
+}
+
+std::optional<lxw_color_t> colourValue(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const uint value = text.startsWith(QLatin1Char('#')) && text.size() == 7 ? text.mid(1).toUInt(&ok, 16) : 0;
+    if (!ok)
+        throw ArgumentError(QStringLiteral("Not a colour: %1").arg(text));
+    return static_cast<lxw_color_t>(value);
+}
+
+uint8_t alignmentValue(SpreadsheetCellStyle::Alignment alignment)
+{
+    switch (alignment) {
+    case SpreadsheetCellStyle::Alignment::Left:
+        return LXW_ALIGN_LEFT;
+    case SpreadsheetCellStyle::Alignment::Centre:
+        return LXW_ALIGN_CENTER;
+    case SpreadsheetCellStyle::Alignment::Right:
+        return LXW_ALIGN_RIGHT;
+    case SpreadsheetCellStyle::Alignment::General:
+        break;
+    }
+    return LXW_ALIGN_NONE;
+}
+
+void checkCell(int row, int column)
+{
+    if (row < 0 || column < 0 || row >= LXW_ROW_MAX || column >= LXW_COL_MAX)
+        throw ArgumentError(QStringLiteral("Spreadsheet cell out of range: row %1, column %2").arg(row).arg(column));
+}
+
+} // namespace
+
+// The writer only writes to a named file, so each workbook has a private folder for its file and
+// the writer's own temporary files.
+struct SpreadsheetWorkbook::Impl {
+    QTemporaryDir folder;
+    QByteArray filePath;
+    QByteArray tempPath;
+    lxw_workbook* workbook = nullptr;
+    std::vector<lxw_format*> formats;
+    QHash<QString, int> styleNames;
+
+    ~Impl()
+    {
+        if (workbook)
+            lxw_workbook_free(workbook);
+    }
+};
+
+SpreadsheetWorkbook::SpreadsheetWorkbook() : m_impl(std::make_unique<Impl>())
+{
+    if (!m_impl->folder.isValid())
+        throw StateError(QStringLiteral("Spreadsheet folder could not be created: %1").arg(m_impl->folder.errorString()));
+    m_impl->filePath = QFile::encodeName(m_impl->folder.filePath(QStringLiteral("workbook.xlsx")));
+    m_impl->tempPath = QFile::encodeName(m_impl->folder.path());
+    lxw_workbook_options options{};
+    options.tmpdir = m_impl->tempPath.data();
+    m_impl->workbook = workbook_new_opt(m_impl->filePath.constData(), &options);
+    if (!m_impl->workbook)
+        throw StateError(QStringLiteral("Spreadsheet workbook could not be created"));
+}
+
+SpreadsheetWorkbook::~SpreadsheetWorkbook() = default;
+SpreadsheetWorkbook::SpreadsheetWorkbook(SpreadsheetWorkbook&& other) noexcept = default;
+SpreadsheetWorkbook& SpreadsheetWorkbook::operator=(SpreadsheetWorkbook&& other) noexcept = default;
+
+SpreadsheetWorkbook::Impl& SpreadsheetWorkbook::impl() const
+{
+    if (!m_impl)
+        throw StateError(QStringLiteral("Spreadsheet workbook is already finished"));
+    return *m_impl;
+}
+
+SpreadsheetSheet SpreadsheetWorkbook::addSheet(const QString& name)
+{
+    auto& state = impl();
+    const QByteArray utf8 = name.toUtf8();
+    const lxw_error nameError = workbook_validate_sheet_name(state.workbook, utf8.constData());
+    if (nameError != LXW_NO_ERROR)
+        throw ArgumentError(QStringLiteral("Not a sheet name: \"%1\" (%2)").arg(name, QString::fromUtf8(lxw_strerror(nameError))));
+    lxw_worksheet* sheet = workbook_add_worksheet(state.workbook, utf8.constData());
+    if (!sheet)
+        throw StateError(QStringLiteral("Spreadsheet sheet could not be added: \"%1\"").arg(name));
+    return SpreadsheetSheet(this, sheet);
+}
+
+int SpreadsheetWorkbook::addStyle(const QString& name, const SpreadsheetCellStyle& style)
+{
+    auto& state = impl();
+    if (const auto known = state.styleNames.constFind(name); known != state.styleNames.cend())
+        return *known;
+    const auto fill = colourValue(style.fillColour);
+    const auto font = colourValue(style.fontColour);
+    lxw_format* format = workbook_add_format(state.workbook);
+    if (!format)
+        throw StateError(QStringLiteral("Spreadsheet style could not be added: \"%1\"").arg(name));
+    if (style.bold)
+        format_set_bold(format);
+    if (fill) {
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, *fill);
+    }
+    if (font)
+        format_set_font_color(format, *font);
+    if (const uint8_t align = alignmentValue(style.horizontal); align != LXW_ALIGN_NONE)
+        format_set_align(format, align);
+    if (!style.numberFormat.isEmpty())
+        format_set_num_format(format, style.numberFormat.toUtf8().constData());
+    const int index = static_cast<int>(state.formats.size());
+    state.formats.push_back(format);
+    state.styleNames.insert(name, index);
+    return index;
+}
+
+std::optional<int> SpreadsheetWorkbook::style(const QString& name) const
+{
+    const auto& names = impl().styleNames;
+    if (const auto known = names.constFind(name); known != names.cend())
+        return *known;
+    return std::nullopt;
+}
+
+void* SpreadsheetWorkbook::format(std::optional<int> style) const
+{
+    if (!style)
+        return nullptr;
+    const auto& formats = impl().formats;
+    if (*style < 0 || *style >= static_cast<int>(formats.size()))
+        throw ArgumentError(QStringLiteral("Unknown spreadsheet style %1").arg(*style));
+    return formats[static_cast<std::size_t>(*style)];
+}
+
+QByteArray SpreadsheetWorkbook::toBytes()
+{
+    auto& state = impl();
+    lxw_workbook* workbook = std::exchange(state.workbook, nullptr);
+    // workbook_close frees the workbook whatever it answers.
+    const lxw_error error = workbook_close(workbook);
+    std::unique_ptr<Impl> finished = std::move(m_impl);
+    check("save", error);
+    QFile file(QFile::decodeName(finished->filePath));
+    if (!file.open(QIODevice::ReadOnly))
+        throw StateError(QStringLiteral("Spreadsheet file could not be read: %1").arg(file.errorString()));
+    return file.readAll();
+}
+
+void SpreadsheetSheet::setText(int row, int column, const QString& text, std::optional<int> style)
+{
+    m_workbook->impl();
+    checkCell(row, column);
+    auto* format = static_cast<lxw_format*>(m_workbook->format(style));
+    const QByteArray utf8 = truncateSpreadsheetText(text).toUtf8();
+    check("text cell",
+          worksheet_write_string(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+                                 static_cast<lxw_col_t>(column), utf8.constData(), format));
+}
+
+void SpreadsheetSheet::setNumber(int row, int column, double value, std::optional<int> style)
+{
+    m_workbook->impl();
+    checkCell(row, column);
+    if (!std::isfinite(value))
+        throw ArgumentError(QStringLiteral("A spreadsheet number must be finite (row %1, column %2)").arg(row).arg(column));
+    auto* format = static_cast<lxw_format*>(m_workbook->format(style));
+    check("number cell", worksheet_write_number(static_cast<lxw_worksheet*>(m_sheet), static_cast<lxw_row_t>(row),
+                                                static_cast<lxw_col_t>(column), value, format));
+}
+
+void SpreadsheetSheet::setDate(int row, int column, const QDate& day, std::optional<int> style)
+{
+    if (!day.isValid())
+        throw ArgumentError(QStringLiteral("Not a date for a spreadsheet cell (row %1, column %2)").arg(row).arg(column));
+    setNumber(row, column, spreadsheetDayNumber(day), style);
+}
+
+void SpreadsheetSheet::setColumnWidth(int column, double width)
+{
+    checkCell(0, column);
+    if (!std::isfinite(width) || width < 0 || width > 255)
+        throw ArgumentError(QStringLiteral("Not a column width: %1").arg(width));
+    m_workbook->impl();
+    const auto col = static_cast<lxw_col_t>(column);
+    check("column width", worksheet_set_column(static_cast<lxw_worksheet*>(m_sheet), col, col, width, nullptr));
+}
+
+double spreadsheetDayNumber(const QDate& day)
+{
+    static const QDate dayZero(1899, 12, 30);
+    return static_cast<double>(dayZero.daysTo(day));
+}
+
+QString truncateSpreadsheetText(const QString& text, int limit)
+{
+    if (text.size() <= limit)
+        return text;
+    qsizetype cut = limit;
+    if (cut > 0 && text.at(cut - 1).isHighSurrogate())
+        --cut;
+    return text.left(cut);
+}
+
+} // namespace quorvane
