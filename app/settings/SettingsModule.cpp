@@ -7,6 +7,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/prefs/PreferenceProviders.h"
+#include "settings/ui/GmailProviders.h"
 #include "settings/ui/PictureViews.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "settings/ui/SettingsScreen.h"
@@ -43,6 +44,17 @@ void registerSettingsModule(AppModules& modules)
     modules.extend(financeDocumentsExtensionsProvider, [](FinanceDocumentsExtensions& extensions) {
         extensions.fetchBankAccounts = [](ProviderContainer& account) {
             return account.read(bankAccountRepositoryProvider).getBankAccounts();
+        };
+        extensions.gmailSender = [](ProviderContainer& account) -> QCoro::Task<std::optional<QString>> {
+            GmailConnectionController& controller = account.read(gmailConnectionControllerProvider);
+            if (controller.state().isLoading) {
+                QCoro::Task<void> loading = controller.load();
+                co_await std::move(loading);
+            }
+            const GmailConnectionState& state = controller.state();
+            if (state.connection && state.connection->isConnected)
+                co_return state.connection->email;
+            co_return std::nullopt;
         };
     });
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {

@@ -111,12 +111,21 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                        QStringLiteral("Serve the test and admin hooks under /_standin/ (SQL, faults, clock, users,\n"
                                                       "outbox) to the service key on loopback. Off by default; for tests and the\n"
                                                       "run command only."));
+    const QCommandLineOption sealingKey(QStringLiteral("sealing-key"),
+                                        QStringLiteral("Key file that opens what clients seal for the server's jobs\n"
+                                                       "(default <data-dir>/sealing.key; made at first start)."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption googleHost(QStringLiteral("google-host"),
+                                        QStringLiteral("Base address of Google's token and Gmail endpoints for the\n"
+                                                       "server's sends (default Google's own; also QUORVANE_GOOGLE_HOST)."),
+                                        QStringLiteral("url"));
     const QCommandLineOption trafficBanSource(
         QStringLiteral("traffic-ban-source"),
         QStringLiteral("Address (http or https) of the truck traffic-ban calendar that the job traffic-ban-refresh\n"
                        "stores at start and every 6 hours (default: $QUORVANE_TRAFFIC_BAN_SOURCE; none: no refresh)."),
         QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
-    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource});
+    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource,
+                       sealingKey, googleHost});
 
     // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
     // the option is given in (the config holds bytes or milliseconds).
@@ -171,6 +180,10 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.trafficBanTimeoutMs = int(v); }, config.trafficBanTimeoutMs, 100, 600000},
         {"realtime-max-channels", "Channels one realtime socket may join",
          [&](qint64 v) { config.realtimeMaxChannels = int(v); }, config.realtimeMaxChannels, 1, 100000},
+        {"recurring-interval-s", "Seconds between runs of the recurring-invoices job; 0 runs it only on request",
+         [&](qint64 v) { config.recurringIntervalSeconds = int(v); }, config.recurringIntervalSeconds, 0, 86400},
+        {"gmail-timeout-ms", "Time the server waits for Google's answer to one request",
+         [&](qint64 v) { config.gmailTimeoutMs = int(v); }, config.gmailTimeoutMs, 100, 600000},
         {"realtime-max-message-kb", "Largest realtime WebSocket frame and message in KiB",
          [&](qint64 v) { config.realtimeMaxMessageBytes = v; }, config.realtimeMaxMessageBytes, 1, 1024 * 1024, 1024},
     };
@@ -208,6 +221,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.pgBinDir = parser.value(pgBin);
     config.quiet = parser.isSet(quiet);
     config.testHooks = parser.isSet(testHooks);
+    config.sealingKeyFile = parser.value(sealingKey);
+    config.googleHost = parser.isSet(googleHost) ? parser.value(googleHost) : qEnvironmentVariable("QUORVANE_GOOGLE_HOST");
     config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];

@@ -24,6 +24,8 @@ struct GoogleOAuthFake::State {
     QStringList issuedAccess;
     QStringList issuedRefresh;
     QStringList sent;
+    std::deque<SendAnswer> sendAnswers;
+    int sendAttempts = 0;
 
     QString next(const char* kind) { return QStringLiteral("%1-%2-%3").arg(QLatin1String(kind)).arg(++serial).arg(account.section(u'@', 0, 0)); }
 };
@@ -176,8 +178,18 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
         auto state = weak.lock();
         if (!state)
             return HttpAnswer::empty(503);
+        ++state->sendAttempts;
         if (!state->liveAccess.contains(bearer(r)))
             return oauthError("invalid_token", 401);
+        SendAnswer scripted = SendAnswer::accept;
+        if (!state->sendAnswers.empty()) {
+            scripted = state->sendAnswers.front();
+            state->sendAnswers.pop_front();
+        }
+        if (scripted == SendAnswer::rateLimited)
+            return oauthError("rateLimitExceeded", 429).withHeader("Retry-After", "0");
+        if (scripted == SendAnswer::unavailable)
+            return oauthError("backendError", 503);
         Json body;
         try {
             body = r.json();
@@ -187,7 +199,9 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
         if (!body.is_object() || !body.value("raw", Json()).is_string())
             return oauthError("invalid_request");
         state->sent << QString::fromStdString(body["raw"].get<std::string>());
-        return HttpAnswer::json(Json{{"id", state->next("message").toStdString()}, {"labelIds", Json::array({"SENT"})}});
+        const HttpAnswer answer =
+            HttpAnswer::json(Json{{"id", state->next("message").toStdString()}, {"labelIds", Json::array({"SENT"})}});
+        return scripted == SendAnswer::stall ? answer.after(std::chrono::minutes(2)) : answer;
     });
 }
 
@@ -222,6 +236,33 @@ QStringList GoogleOAuthFake::issuedRefreshTokens() const
 QStringList GoogleOAuthFake::sentMessages() const
 {
     return m_state->sent;
+}
+
+int GoogleOAuthFake::sendAttempts() const
+{
+    return m_state->sendAttempts;
+}
+
+std::pair<QString, QString> GoogleOAuthFake::grant(const QString& email)
+{
+    const QString access = m_state->next("ya29.access");
+    const QString refresh = m_state->next("1//refresh");
+    m_state->liveAccess.insert(access, email);
+    m_state->liveRefresh.insert(refresh, email);
+    m_state->issuedAccess << access;
+    m_state->issuedRefresh << refresh;
+    return {access, refresh};
+}
+
+void GoogleOAuthFake::expireAccessTokens()
+{
+    m_state->liveAccess.clear();
+}
+
+void GoogleOAuthFake::queueSendAnswers(QList<SendAnswer> answers)
+{
+    for (SendAnswer answer : answers)
+        m_state->sendAnswers.push_back(answer);
 }
 
 } // namespace quorvane::testing

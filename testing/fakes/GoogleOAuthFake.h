@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 
 namespace quorvane::testing {
 
@@ -38,6 +39,14 @@ public:
         abandon,      // show the page and never redirect (the user closed the browser)
     };
 
+    // What the send endpoint does with the next message from a live token.
+    enum class SendAnswer {
+        accept,       // 200 with a message id
+        rateLimited,  // 429 with Retry-After: 0
+        unavailable,  // 503
+        stall,        // reads the message, counts it as sent, and never answers in time
+    };
+
     explicit GoogleOAuthFake(FakeHttpServer& server);
     ~GoogleOAuthFake();
     GoogleOAuthFake(const GoogleOAuthFake&) = delete;
@@ -52,8 +61,16 @@ public:
     // Access and refresh tokens issued so far, in order.
     QStringList issuedAccessTokens() const;
     QStringList issuedRefreshTokens() const;
-    // Raw messages sent, in order.
+    // Raw messages sent, in order (a stalled send counts: Gmail had it).
     QStringList sentMessages() const;
+    // Messages that reached the send endpoint, whatever it answered.
+    int sendAttempts() const;
+    // Live tokens for `email`, as a consent and code exchange would give: {access, refresh}.
+    std::pair<QString, QString> grant(const QString& email);
+    // Every access token issued so far stops working (401); refresh tokens keep working.
+    void expireAccessTokens();
+    // The next sends get these, in order; then accept.
+    void queueSendAnswers(QList<SendAnswer> answers);
 
     struct State;
 

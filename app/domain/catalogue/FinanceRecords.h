@@ -13,6 +13,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceEnums.h"
 
+#include <QDate>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -322,6 +323,80 @@ struct DebitNotePreviewData {
         (bool) showPaymentTerms)
 };
 
+// One recurring schedule (a `recurring_invoices` row, its envelopes already decrypted). The
+// client name, payment type, currency and total come from the invoice snapshot; the backend keeps
+// nextRunDate and lastErrorCode.
+struct RecurringInvoiceSchedule {
+    QUORVANE_RECORD(RecurringInvoiceSchedule,
+        (QString) id,
+        (QString) name,
+        (QString) clientName,
+        (qint64) billingDay,
+        (QDate) startDate,
+        (QDate) nextRunDate,
+        (std::optional<QDate>) endDate,
+        (bool) isProforma,
+        (bool) isActive,
+        (bool) autoEmail,
+        (QString) language,
+        (QString) recipientEmail,
+        (QString) emailSubject,
+        (QString) emailBody,
+        (double) totalAmount,
+        (QString) currency,
+        (Instant) updatedAt,
+        (InvoiceNumberingMode) numberingMode,
+        (qint64) minimumNumber,
+        (PaymentType) paymentType,
+        (std::optional<QString>) lastErrorCode)
+
+    // A decrypted row; a missing required field (source_invoice_number among them), a value of
+    // the wrong type or a payment type other than "debit"/"credit" fails with
+    // records::RecordJsonException or ArgumentError.
+    static RecurringInvoiceSchedule fromJson(const Json& row);
+
+};
+
+// One document a schedule generated (a `recurring_invoice_runs` row).
+struct RecurringInvoiceRun {
+    QUORVANE_RECORD(RecurringInvoiceRun,
+        (QString) id,
+        (std::optional<QString>) invoiceId,
+        (QString) invoiceNumber,
+        (QDate) occurrenceDate,
+        (RecurringInvoiceRunStatus) status,
+        (std::optional<Instant>) emailedAt,
+        (std::optional<QString>) errorCode)
+
+    // An unknown status fails with ArgumentError "Unknown recurring invoice status: <text>".
+    static RecurringInvoiceRun fromJson(const Json& row);
+};
+
+// One invoice offered as the source of a schedule.
+struct SourceInvoiceOption {
+    QUORVANE_RECORD(SourceInvoiceOption,
+        (QString) id,
+        (QString) invoiceNumber,
+        (QString) clientName,
+        (PaymentType) paymentType)
+};
+
+// The next document date of a schedule (the record's own field is the date the backend stored):
+// the occurrence on or after the later of `today` and the start date, moved past the month of
+// the newest generated document (any day of that month). Throws ArgumentError "day" for a billing
+// day outside 1 to 31.
+QDate scheduleNextRunDate(int billingDay, const QDate& startDate, const std::optional<QDate>& newestGeneratedMonth,
+    const QDate& today);
+
+// The billing day in the month of `date`, clamped to that month's length; the following month's
+// when that lies before `date`. Throws ArgumentError "day" outside 1 to 31.
+QDate monthlyOccurrenceOnOrAfter(const QDate& date, int billingDay);
+
+// The total a schedule issues, from its invoice snapshot and line snapshots: line nets
+// (overrides first), the lines' own taxes when any line carries one, the snapshot's tax and
+// total overrides. JSON nulls count as absent.
+double recurringSnapshotTotal(const Json& invoiceSnapshot, const Json& itemsSnapshot);
+
 struct InvoiceTemplate {
     QUORVANE_RECORD(InvoiceTemplate,
         (QString) id,
@@ -423,6 +498,9 @@ QUORVANE_RECORD_EXTERN(quorvane::LineItemDraft)
 QUORVANE_RECORD_EXTERN(quorvane::InvoicePreviewData)
 QUORVANE_RECORD_EXTERN(quorvane::DebitNotePreviewData)
 QUORVANE_RECORD_EXTERN(quorvane::InvoiceTemplate)
+QUORVANE_RECORD_EXTERN(quorvane::RecurringInvoiceSchedule)
+QUORVANE_RECORD_EXTERN(quorvane::RecurringInvoiceRun)
+QUORVANE_RECORD_EXTERN(quorvane::SourceInvoiceOption)
 QUORVANE_RECORD_EXTERN(quorvane::InvoiceCustomAttachment)
 QUORVANE_RECORD_EXTERN(quorvane::Expense)
 QUORVANE_RECORD_EXTERN(quorvane::MonthlyFinancial)

@@ -1,4 +1,5 @@
-// The row JSON, object form and totals of invoices, their lines and the two notes.
+// The row JSON, object form and totals of invoices, their lines and the two notes, and the rows
+// of recurring schedules and their generated documents.
 
 #include "domain/catalogue/FinanceRecords.h"
 
@@ -639,6 +640,198 @@ Json CreditNote::toJson(const EnvelopeLookup& envelopeFor) const
 Json DebitNote::toJson(const EnvelopeLookup& envelopeFor) const
 {
     return noteToJson(*this, "debit_note_number", debitNoteNumber, envelopeFor);
+}
+
+namespace {
+
+bool requiredBool(const Json& row, const char* key)
+{
+    const Json* value = member(row, key);
+    if (!value)
+        throw RecordJsonException(key, "is missing");
+    if (!value->is_boolean())
+        wrongType(key, "a bool");
+    return value->get<bool>();
+}
+
+QDate parseDay(const Json& value, const char* key)
+{
+    if (!value.is_string())
+        wrongType(key, "a date");
+    const QString text = QString::fromStdString(value.get<std::string>());
+    const QDate day = QDate::fromString(text.left(10), Qt::ISODate);
+    if (!day.isValid())
+        wrongType(key, "a date");
+    return day;
+}
+
+QDate requiredDay(const Json& row, const char* key)
+{
+    const Json* value = member(row, key);
+    if (!value)
+        throw RecordJsonException(key, "is missing");
+    return parseDay(*value, key);
+}
+
+std::optional<QDate> optionalDay(const Json& row, const char* key)
+{
+    const Json* value = member(row, key);
+    return value ? std::optional<QDate>(parseDay(*value, key)) : std::nullopt;
+}
+
+const Json& requiredObject(const Json& row, const char* key)
+{
+    const Json* value = member(row, key);
+    if (!value)
+        throw RecordJsonException(key, "is missing");
+    if (!value->is_object())
+        wrongType(key, "an object");
+    return *value;
+}
+
+void checkBillingDay(int billingDay)
+{
+    if (billingDay < 1 || billingDay > 31)
+        throw ArgumentError(u"day: %1 is not in the range 1 to 31"_qs.arg(billingDay));
+}
+
+} // namespace
+
+QDate monthlyOccurrenceOnOrAfter(const QDate& date, int billingDay)
+{
+    checkBillingDay(billingDay);
+    const auto inMonth = [billingDay](int year, int month) {
+        const QDate first(year, month, 1);
+        return QDate(year, month, std::min(billingDay, first.daysInMonth()));
+    };
+    const QDate candidate = inMonth(date.year(), date.month());
+    if (candidate >= date)
+        return candidate;
+    const QDate next = QDate(date.year(), date.month(), 1).addMonths(1);
+    return inMonth(next.year(), next.month());
+}
+
+QDate scheduleNextRunDate(int billingDay, const QDate& startDate,
+    const std::optional<QDate>& newestGeneratedMonth, const QDate& today)
+{
+    const QDate base = startDate < today ? today : startDate;
+    const QDate candidate = monthlyOccurrenceOnOrAfter(base, billingDay);
+    if (!newestGeneratedMonth)
+        return candidate;
+    const QDate newestFirst(newestGeneratedMonth->year(), newestGeneratedMonth->month(), 1);
+    if (QDate(candidate.year(), candidate.month(), 1) > newestFirst)
+        return candidate;
+    return monthlyOccurrenceOnOrAfter(newestFirst.addMonths(1), billingDay);
+}
+
+double recurringSnapshotTotal(const Json& invoiceSnapshot, const Json& itemsSnapshot)
+{
+    const double invoiceRate = optionalReal(invoiceSnapshot, "tax_rate").value_or(20.0);
+    struct Line {
+        double net;
+        std::optional<double> taxOverride;
+        std::optional<double> ownRate;
+    };
+    QList<Line> lines;
+    if (itemsSnapshot.is_array()) {
+        for (const Json& item : itemsSnapshot) {
+            if (!item.is_object())
+                throw RecordJsonException("items_snapshot", "holds a line that is not an object");
+            const std::optional<double> netOverride = optionalReal(item, "net_amount_override");
+            const double net = netOverride ? *netOverride : realOr(item, "quantity", 0) * realOr(item, "unit_price", 0);
+            const std::optional<double> rate = optionalReal(item, "tax_rate");
+            const bool hasSource = member(item, "source_document_number") != nullptr;
+            lines.append({net, optionalReal(item, "tax_amount_override"), hasSource ? rate : std::nullopt});
+        }
+    }
+    double subtotal = 0;
+    for (const Line& line : lines)
+        subtotal += line.net;
+    const bool ownTax = std::any_of(lines.begin(), lines.end(),
+        [](const Line& line) { return line.taxOverride.has_value() || line.ownRate.has_value(); });
+    double tax = 0;
+    if (ownTax) {
+        for (const Line& line : lines)
+            tax += line.taxOverride ? *line.taxOverride : line.net * line.ownRate.value_or(invoiceRate) / 100.0;
+    } else {
+        tax = subtotal * invoiceRate / 100.0;
+    }
+    if (const std::optional<double> taxOverride = optionalReal(invoiceSnapshot, "tax_amount_override"))
+        tax = *taxOverride;
+    if (const std::optional<double> totalOverride = optionalReal(invoiceSnapshot, "total_amount_override"))
+        return *totalOverride;
+    return subtotal + tax;
+}
+
+RecurringInvoiceSchedule RecurringInvoiceSchedule::fromJson(const Json& row)
+{
+    if (!row.is_object())
+        throw RecordJsonException({}, "is not an object");
+    RecurringInvoiceSchedule s;
+    s.id = requiredText(row, "id");
+    s.name = requiredText(row, "name");
+    requiredText(row, "source_invoice_number");
+    const Json& snapshot = requiredObject(row, "invoice_snapshot");
+    const Json* items = member(row, "items_snapshot");
+    if (items && !items->is_array())
+        wrongType("items_snapshot", "an array");
+    s.clientName = requiredText(snapshot, "client_name");
+    s.currency = requiredText(snapshot, "currency");
+    const std::optional<QString> paymentType = optionalText(snapshot, "payment_type");
+    if (!paymentType || *paymentType == u"debit")
+        s.paymentType = PaymentType::debit;
+    else if (*paymentType == u"credit")
+        s.paymentType = PaymentType::credit;
+    else
+        throw ArgumentError(u"`"_qs + *paymentType + u"` is not one of the supported values: debit, credit"_qs);
+    const Json* day = member(row, "billing_day");
+    if (!day)
+        throw RecordJsonException("billing_day", "is missing");
+    if (!day->is_number_integer())
+        wrongType("billing_day", "an integer");
+    s.billingDay = day->get<qint64>();
+    s.startDate = requiredDay(row, "start_date");
+    s.nextRunDate = requiredDay(row, "next_run_date");
+    s.endDate = optionalDay(row, "end_date");
+    s.isProforma = requiredBool(row, "is_proforma");
+    s.isActive = requiredBool(row, "is_active");
+    s.autoEmail = requiredBool(row, "auto_email");
+    s.language = requiredText(row, "language");
+    s.recipientEmail = optionalText(row, "recipient_email").value_or(QString());
+    s.emailSubject = optionalText(row, "email_subject").value_or(QString());
+    s.emailBody = optionalText(row, "email_body").value_or(QString());
+    s.totalAmount = recurringSnapshotTotal(snapshot, items ? *items : Json::array());
+    s.updatedAt = requiredInstant(row, "updated_at");
+    s.numberingMode = requiredEnum(row, "numbering_mode", InvoiceNumberingMode::monthly);
+    if (!member(row, "numbering_mode"))
+        throw RecordJsonException("numbering_mode", "is missing");
+    const Json* minimum = member(row, "minimum_number");
+    if (!minimum)
+        throw RecordJsonException("minimum_number", "is missing");
+    if (!minimum->is_number())
+        wrongType("minimum_number", "a number");
+    s.minimumNumber = minimum->is_number_integer() ? minimum->get<qint64>() : static_cast<qint64>(std::trunc(minimum->get<double>()));
+    s.lastErrorCode = optionalText(row, "last_error_code");
+    return s;
+}
+
+RecurringInvoiceRun RecurringInvoiceRun::fromJson(const Json& row)
+{
+    if (!row.is_object())
+        throw RecordJsonException({}, "is not an object");
+    RecurringInvoiceRun run;
+    run.id = requiredText(row, "id");
+    run.invoiceId = optionalText(row, "invoice_id");
+    run.invoiceNumber = requiredText(row, "invoice_number");
+    run.occurrenceDate = requiredDay(row, "occurrence_date");
+    const QString status = requiredText(row, "status");
+    const std::optional<RecurringInvoiceRunStatus> parsed = enumFromStored<RecurringInvoiceRunStatus>(status);
+    if (!parsed)
+        throw ArgumentError(u"Unknown recurring invoice status: "_qs + status);
+    run.status = *parsed;
+    run.emailedAt = optionalInstant(row, "emailed_at");
+    run.errorCode = optionalText(row, "error_code");
+    return run;
 }
 
 } // namespace quorvane

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the finance documents need of the settings area: the signed-in user's bank accounts,
-// printed on invoices and notes. The settings module fills it (AppModules::extend); without it
+// printed on invoices and notes, and the Gmail sender of recurring invoices. The settings module fills it (AppModules::extend); without it
 // there is no account.
 
 #include "core/models/CompanyRecords.h"
@@ -21,6 +21,10 @@ struct FinanceDocumentsExtensions {
     // "Failed to get bank accounts: ..." when they cannot be read.
     std::function<QCoro::Task<QList<BankAccount>>(ProviderContainer& account)> fetchBankAccounts =
         [](ProviderContainer&) -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; };
+    // The Gmail address the account's documents are sent from while its connection is connected
+    // (loaded when it was not yet); none otherwise (automatic e-mail of recurring invoices stays off).
+    std::function<QCoro::Task<std::optional<QString>>(ProviderContainer& account)> gmailSender =
+        [](ProviderContainer&) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
 };
 
 extern const Provider<FinanceDocumentsExtensions> financeDocumentsExtensionsProvider;

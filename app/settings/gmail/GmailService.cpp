@@ -6,6 +6,7 @@
 #include "core/backend/BackendHttp.h"
 #include "core/backend/ServiceClient.h"
 #include "core/encryption/AccountScope.h"
+#include "core/encryption/BackendSeal.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
@@ -119,6 +120,21 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
     co_await std::move(store);
     if (accountCheck)
         accountCheck();
+    // The server's jobs send recurring invoices while no application runs; the envelopes above
+    // are closed to them, so they get a copy only they can open.
+    Json tokens = Json::object();
+    tokens["email"] = connection.email.toStdString();
+    tokens["access_token"] = connection.accessToken.toStdString();
+    tokens["refresh_token"] = connection.refreshToken.value_or(QString()).toStdString();
+    tokens["expires_at"] = connection.expiresAt.toUtc().toIsoUtc().toStdString();
+    auto key = fetchBackendSealingKey(m_client);
+    const QByteArray publicKey = co_await std::move(key);
+    if (accountCheck)
+        accountCheck();
+    Json sealArguments = Json::object();
+    sealArguments["p_sealed"] = sealForBackend(publicKey, QByteArray::fromStdString(tokens.dump())).toStdString();
+    auto seal = m_client.rpc(QStringLiteral("store_gmail_sender_seal"), std::move(sealArguments)).execute();
+    co_await std::move(seal);
 }
 
 DesktopSignInFlow& GmailService::desktopSignInFlow(int port)

@@ -153,6 +153,11 @@ TEST_F(GmailConnectionTest, ConnectStoresEncryptedTokensAndReplacingTheAccountRe
         const QString stored = QString::fromStdString(row[column].get<std::string>());
         EXPECT_FALSE(stored.contains(u"access-"_qs) || stored.contains(u"refresh-"_qs)) << column << " " << stored.toStdString();
     }
+    // The server's jobs get their own sealed copy, also not in the clear.
+    const std::optional<QString> sealed = seed.value(
+        u"select sealed from public.gmail_sender_seals where user_id = $1"_qs, Json::array({userId.toStdString()}));
+    ASSERT_TRUE(sealed.has_value());
+    EXPECT_FALSE(QByteArray::fromBase64(sealed->toLatin1()).contains(connection->accessToken.toUtf8()));
     const std::optional<GmailConnection> loaded = runTask(gmail->loadActiveConnection());
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->accessToken, connection->accessToken);

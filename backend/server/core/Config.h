@@ -43,6 +43,14 @@ struct Config
     int realtimeMaxChannels = 100;                // channels joined on one socket
     qint64 realtimeMaxMessageBytes = 1024 * 1024; // one WebSocket frame and one message
 
+    // The recurring-invoices job: how often it runs on its own (0: only through the test hook),
+    // the key file that opens what clients sealed for it (empty: <data>/sealing.key), and Google's
+    // host for its Gmail sends (empty: Google's own; a fake's base in tests).
+    int recurringIntervalSeconds = 60;
+    QString sealingKeyFile;
+    QString googleHost;
+    int gmailTimeoutMs = 30000;
+
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;
     int trafficBanTimeoutMs = 20000;              // the whole answer of the source

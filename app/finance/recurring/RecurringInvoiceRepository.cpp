@@ -1,0 +1,284 @@
+#include "finance/api/RecurringInvoiceRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
+#include "core/backend/RestQuery.h"
+#include "core/encryption/BackendSeal.h"
+#include "core/encryption/EncryptedFieldSchema.h"
+#include "core/encryption/EncryptionGuards.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentLocation.h"
+
+#include <QDebug>
+#include <QUuid>
+
+#include <typeinfo>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+const EncryptedColumns& snapshotEnvelopeFields()
+{
+    static const EncryptedColumns fields{"iban", "client_vat_number", "client_eik", "client_address",
+        "client_phone_number", "client_email", "client_name", "notes"};
+    return fields;
+}
+
+const EncryptedColumns& clientNameField()
+{
+    static const EncryptedColumns fields{"client_name"};
+    return fields;
+}
+
+const EncryptedColumns& lineEnvelopeFields()
+{
+    static const EncryptedColumns fields{"description", "notes"};
+    return fields;
+}
+
+Json textOrNull(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+QString isoInstant(const Instant& instant)
+{
+    return instant.toDateTime().toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+RecurringInvoiceRepository::RecurringInvoiceRepository(BackendClient& client, EncryptionService& encryption,
+    FieldEncryption& fields, CompanyDocumentStorage& storage)
+    : m_client(client), m_encryption(encryption), m_fields(fields), m_storage(storage), m_scope(client)
+{
+}
+
+QCoro::Task<RecurringInvoiceSchedule> RecurringInvoiceRepository::decodeScheduleRow(Json row)
+{
+    Json decrypted = co_await m_fields.decryptNamedFields(m_scope, std::move(row), recurringInvoiceEmailFields());
+    auto snapshot = decrypted.find("invoice_snapshot");
+    if (snapshot == decrypted.end() || !snapshot->is_object())
+        throw FormatError(QStringLiteral("invoice_snapshot is not an object"));
+    Json plainSnapshot = co_await m_fields.decryptNamedFields(m_scope, *snapshot, clientNameField());
+    decrypted["invoice_snapshot"] = std::move(plainSnapshot);
+    co_return RecurringInvoiceSchedule::fromJson(decrypted);
+}
+
+QCoro::Task<QList<RecurringInvoiceSchedule>> RecurringInvoiceRepository::listSchedules()
+{
+    co_await ensureInvoiceEncryptionReady(m_scope, m_encryption);
+    // No company filter: the rows policy confines them to the caller's company.
+    const Json rows = co_await m_client.from(QStringLiteral("recurring_invoices"))
+                          .select()
+                          .order(QStringLiteral("created_at"), RestOrder::desc())
+                          .execute();
+    std::vector<QCoro::Task<RecurringInvoiceSchedule>> decoding;
+    if (rows.is_array()) {
+        for (const Json& row : rows)
+            decoding.push_back(decodeScheduleRow(row));
+    }
+    QList<RecurringInvoiceSchedule> schedules;
+    schedules.reserve(static_cast<qsizetype>(decoding.size()));
+    // Started together, collected in row order.
+    for (QCoro::Task<RecurringInvoiceSchedule>& task : decoding) {
+        RecurringInvoiceSchedule schedule = co_await std::move(task);
+        schedules.append(std::move(schedule));
+    }
+    m_scope.assertSameAccount();
+    co_return schedules;
+}
+
+QCoro::Task<QList<RecurringInvoiceRun>> RecurringInvoiceRepository::fetchRuns(QString scheduleId)
+{
+    m_scope.assertSameAccount();
+    const Json rows = co_await m_client.from(QStringLiteral("recurring_invoice_runs"))
+                          .select(QStringLiteral("id,invoice_id,invoice_number,occurrence_date,status,emailed_at,error_code"))
+                          .eq(QStringLiteral("recurring_invoice_id"), scheduleId)
+                          .order(QStringLiteral("occurrence_date"), RestOrder::desc())
+                          .limit(50)
+                          .execute();
+    m_scope.assertSameAccount();
+    QList<RecurringInvoiceRun> runs;
+    if (rows.is_array()) {
+        for (const Json& row : rows)
+            runs.append(RecurringInvoiceRun::fromJson(row));
+    }
+    co_return runs;
+}
+
+QCoro::Task<Invoice> RecurringInvoiceRepository::fetchSourceInvoice(QString scheduleId)
+{
+    co_await ensureInvoiceEncryptionReady(m_scope, m_encryption);
+    const Json row = co_await m_client.from(QStringLiteral("recurring_invoices"))
+                         .select(QStringLiteral("invoice_snapshot,items_snapshot"))
+                         .eq(QStringLiteral("id"), scheduleId)
+                         .single()
+                         .execute();
+    const auto snapshot = row.find("invoice_snapshot");
+    if (snapshot == row.end() || !snapshot->is_object())
+        throw FormatError(QStringLiteral("invoice_snapshot is not an object"));
+    const Json header = co_await m_fields.decryptNamedFields(m_scope, *snapshot, snapshotEnvelopeFields());
+    QList<InvoiceLineItem> lines;
+    const auto items = row.find("items_snapshot");
+    if (items != row.end() && items->is_array()) {
+        for (const Json& item : *items) {
+            if (!item.is_object())
+                throw FormatError(QStringLiteral("items_snapshot holds a line that is not an object"));
+            const Json plain = co_await m_fields.decryptNamedFields(m_scope, item, lineEnvelopeFields());
+            lines.append(InvoiceLineItem::fromJson(plain));
+        }
+    }
+    m_scope.assertSameAccount();
+    Invoice invoice = Invoice::fromJson(header);
+    invoice.items = lines;
+    co_return invoice;
+}
+
+QCoro::Task<RecurringInvoiceSchedule> RecurringInvoiceRepository::saveSchedule(RecurringScheduleSave input)
+{
+    co_await ensureInvoiceEncryptionReady(m_scope, m_encryption);
+    if (!m_scope.capturedUserId())
+        throw StateError(QStringLiteral("Account changed"));
+    const QString userId = *m_scope.capturedUserId();
+    const Json company = co_await m_client.rpc(QStringLiteral("get_user_company_id")).execute();
+    if (!company.is_string())
+        throw FormatError(QStringLiteral("get_user_company_id did not answer a company id"));
+    m_scope.assertSameAccount();
+    const QString companyId = QString::fromStdString(company.get<std::string>());
+    const QString objectName = userId + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf");
+
+    const Json plainDelivery{{"recipient_email", input.recipientEmail.trimmed().toStdString()},
+        {"email_subject", input.emailSubject.trimmed().toStdString()},
+        {"email_body", input.emailBody.trimmed().toStdString()}};
+    QCoro::Task<Json> encrypting = m_fields.encryptRecordFields(plainDelivery, recurringInvoiceEmailFields(), {}, &m_client);
+    const Json envelopes = co_await std::move(encrypting);
+    m_scope.assertSameAccount();
+
+    StorageFileOptions options;
+    options.contentType = QStringLiteral("application/pdf");
+    options.cacheControlSeconds = 3600;
+    options.upsert = false;
+    const QString reference = co_await m_storage.uploadDocument(QStringLiteral("recurring_invoice_templates"),
+        input.templatePdf, options, companyId + u'/' + objectName);
+    const QString templatePath = parseDocumentReference(reference, m_client.config().url.toString()).path();
+
+    // A failure before the procedure answered, or the procedure's own refusal, leaves a template
+    // nobody will read: remove it. A lost answer may have saved, so the template stays then.
+    const auto removeTemplate = [this, reference, userId]() -> QCoro::Task<void> {
+        if (m_scope.isDisposed() || signedInUserId(m_client) != userId)
+            co_return;
+        try {
+            co_await m_storage.deleteDocument(reference);
+        } catch (const std::exception& error) {
+            qWarning().noquote() << "Unused recurring template cleanup failed (" + QString::fromLatin1(typeid(error).name()) + QStringLiteral(").");
+        }
+    };
+
+    Json saved;
+    bool procedureCalled = false;
+    std::exception_ptr failure;
+    bool removeAfterFailure = false;
+    try {
+        m_scope.assertSameAccount();
+        const Instant* sourceUpdated = input.sourceInvoice && input.sourceInvoice->updatedAt ? &*input.sourceInvoice->updatedAt : nullptr;
+        Json arguments{{"p_name", input.name.trimmed().toStdString()}, {"p_billing_day", input.billingDay},
+            {"p_start_date", input.startDate.toString(Qt::ISODate).toStdString()},
+            {"p_end_date", input.endDate ? Json(input.endDate->toString(Qt::ISODate).toStdString()) : Json(nullptr)},
+            {"p_is_proforma", input.isProforma}, {"p_auto_email", input.autoEmail},
+            {"p_language", input.language.toStdString()}, {"p_recipient_email", envelopes["recipient_email"]},
+            {"p_email_subject", envelopes["email_subject"]}, {"p_email_body", envelopes["email_body"]},
+            {"p_pdf_template_path", templatePath.toStdString()},
+            {"p_numbering_mode", storedValue(input.numberingMode).toStdString()},
+            {"p_minimum_number", input.minimumNumber},
+            {"p_source_invoice_id", input.sourceInvoice ? textOrNull(input.sourceInvoice->id) : Json(nullptr)},
+            {"p_source_updated_at", sourceUpdated ? Json(isoInstant(*sourceUpdated).toStdString()) : Json(nullptr)},
+            {"p_id", input.existing ? Json(input.existing->id.toStdString()) : Json(nullptr)},
+            {"p_expected_updated_at",
+                input.existing ? Json(isoInstant(input.existing->updatedAt).toStdString()) : Json(nullptr)}};
+        procedureCalled = true;
+        QCoro::Task<Json> call = m_client.rpc(QStringLiteral("save_recurring_invoice"), std::move(arguments)).execute();
+        saved = co_await std::move(call);
+    } catch (const BackendException&) {
+        failure = std::current_exception();
+        removeAfterFailure = true;
+    } catch (...) {
+        failure = std::current_exception();
+        removeAfterFailure = !procedureCalled;
+    }
+    // (A coroutine cannot wait inside a handler.)
+    if (failure) {
+        if (removeAfterFailure)
+            co_await removeTemplate();
+        std::rethrow_exception(failure);
+    }
+    RecurringInvoiceSchedule schedule = co_await decodeScheduleRow(saved);
+    if (input.autoEmail) {
+        // The server's job sends while no application runs; it cannot open the envelopes.
+        const QByteArray key = co_await fetchBackendSealingKey(m_client);
+        m_scope.assertSameAccount();
+        Json sealArguments{{"p_id", schedule.id.toStdString()},
+            {"p_sealed", sealForBackend(key, QByteArray::fromStdString(plainDelivery.dump())).toStdString()}};
+        QCoro::Task<Json> sealing =
+            m_client.rpc(QStringLiteral("store_recurring_invoice_delivery_seal"), std::move(sealArguments)).execute();
+        co_await std::move(sealing);
+    }
+    m_scope.assertSameAccount();
+    co_return schedule;
+}
+
+QCoro::Task<void> RecurringInvoiceRepository::resolveRun(QString runId, bool confirmSent)
+{
+    m_scope.assertSameAccount();
+    Json arguments{{"p_id", runId.toStdString()}, {"p_action", confirmSent ? "confirm_sent" : "retry"}};
+    QCoro::Task<Json> call = m_client.rpc(QStringLiteral("resolve_recurring_invoice_run"), std::move(arguments)).execute();
+    co_await std::move(call);
+    m_scope.assertSameAccount();
+}
+
+QCoro::Task<void> RecurringInvoiceRepository::setActive(QString scheduleId, bool active)
+{
+    m_scope.assertSameAccount();
+    Json arguments{{"p_id", scheduleId.toStdString()}, {"p_active", active}};
+    QCoro::Task<Json> call = m_client.rpc(QStringLiteral("set_recurring_invoice_active"), std::move(arguments)).execute();
+    co_await std::move(call);
+    m_scope.assertSameAccount();
+}
+
+QCoro::Task<QList<SourceInvoiceOption>> RecurringInvoiceRepository::searchSourceInvoices(QString text)
+{
+    co_await ensureInvoiceEncryptionReady(m_scope, m_encryption);
+    // Only the number is searched: the client name is stored encrypted. The pattern is bound as
+    // a value, and its like characters match themselves.
+    const Json rows = co_await m_client.from(QStringLiteral("invoices"))
+                          .select(QStringLiteral("id,invoice_number,client_name,payment_type"))
+                          .neq(QStringLiteral("status"), QStringLiteral("cancelled"))
+                          .ilike(QStringLiteral("invoice_number"), u'%' + likeLiteral(text.trimmed()) + u'%')
+                          .order(QStringLiteral("created_at"), RestOrder::desc())
+                          .limit(30)
+                          .execute();
+    QList<SourceInvoiceOption> options;
+    if (rows.is_array()) {
+        for (const Json& row : rows) {
+            const Json plain = co_await m_fields.decryptNamedFields(m_scope, row, clientNameField());
+            const auto text = [&plain](const char* key) {
+                const auto found = plain.find(key);
+                if (found == plain.end() || !found->is_string())
+                    throw FormatError(QStringLiteral("A source invoice lacks %1").arg(QLatin1String(key)));
+                return QString::fromStdString(found->get<std::string>());
+            };
+            const std::optional<PaymentType> type = enumFromStored<PaymentType>(text("payment_type"));
+            if (!type)
+                throw ArgumentError(QStringLiteral("Unknown payment type: ") + text("payment_type"));
+            options.append({text("id"), text("invoice_number"), text("client_name"), *type});
+        }
+    }
+    m_scope.assertSameAccount();
+    co_return options;
+}
+
+} // namespace quorvane

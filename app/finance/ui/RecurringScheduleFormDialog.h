@@ -1,0 +1,115 @@
+#pragma once
+
+// The dialog in which a recurring schedule is added or edited, over RecurringScheduleForm, and
+// the picker of its source invoice. A tap outside does not close them; Close and Cancel reject.
+
+#include "domain/catalogue/FinanceRecords.h"
+
+#include <QDialog>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+class RecurringScheduleForm;
+
+class RecurringScheduleFormDialog : public QDialog {
+public:
+    RecurringScheduleFormDialog(ProviderContainer& account, std::optional<RecurringInvoiceSchedule> schedule,
+        QWidget* parent = nullptr);
+    ~RecurringScheduleFormDialog() override;
+
+    RecurringScheduleForm& form() { return *m_form; }
+    // Set when the dialog was accepted.
+    const std::optional<RecurringInvoiceSchedule>& savedSchedule() const { return m_saved; }
+
+    QCoro::Task<void> chooseSourceInvoice();
+    QCoro::Task<void> pickDate(bool endDate);
+    QCoro::Task<void> preview();
+    QCoro::Task<void> save();
+
+protected:
+    void reject() override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void refresh();
+    QCoro::Task<void> loadGmailSender();
+
+    ProviderContainer& m_account;
+    std::unique_ptr<RecurringScheduleForm> m_form;
+    std::optional<RecurringInvoiceSchedule> m_saved;
+    bool m_updating = false;
+    std::optional<QString> m_gmailSender;
+    QToolButton* m_close = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLabel* m_nameError = nullptr;
+    QPushButton* m_source = nullptr;
+    QLabel* m_total = nullptr;
+    QBoxLayout* m_selectors = nullptr;
+    QComboBox* m_day = nullptr;
+    QComboBox* m_type = nullptr;
+    QPushButton* m_start = nullptr;
+    QPushButton* m_end = nullptr;
+    QToolButton* m_clearEnd = nullptr;
+    QLabel* m_next = nullptr;
+    QLabel* m_numbering = nullptr;
+    QComboBox* m_language = nullptr;
+    QCheckBox* m_autoEmail = nullptr;
+    QLabel* m_sender = nullptr;
+    QWidget* m_emailArea = nullptr;
+    QLineEdit* m_recipient = nullptr;
+    QLabel* m_recipientError = nullptr;
+    QLineEdit* m_subject = nullptr;
+    QLabel* m_subjectError = nullptr;
+    QPlainTextEdit* m_body = nullptr;
+    QLabel* m_bodyError = nullptr;
+    QLabel* m_error = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_preview = nullptr;
+    QPushButton* m_save = nullptr;
+};
+
+// "Choose invoice": a search by number (300 ms after the last key), newest first, at most 30.
+class SourceInvoicePicker : public QDialog {
+public:
+    SourceInvoicePicker(ProviderContainer& account, QWidget* parent = nullptr);
+    ~SourceInvoicePicker() override;
+
+    const std::optional<QString>& chosenId() const { return m_chosen; }
+    // The typed text becomes the search now (what the timer does).
+    void searchNow();
+
+private:
+    void rebuild();
+
+    ProviderContainer& m_account;
+    QString m_query;
+    std::optional<QString> m_chosen;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+    QLineEdit* m_search = nullptr;
+    QTimer* m_timer = nullptr;
+    QStackedWidget* m_states = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+};
+
+} // namespace quorvane

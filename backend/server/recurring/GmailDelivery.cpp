@@ -1,0 +1,215 @@
+#include "recurring/GmailDelivery.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QUuid>
+
+#include <nlohmann/json.hpp>
+
+namespace quorvane::backend::recurring {
+
+namespace {
+
+QUrl endpoint(const QUrl &host, const QString &path)
+{
+    QUrl url = host;
+    QString base = url.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    url.setPath(base + path);
+    return url;
+}
+
+// A header value on one line: encoded words for anything beyond plain ASCII.
+QByteArray headerText(const QString &text)
+{
+    QString flat = text;
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    bool plain = true;
+    for (const QChar c : flat)
+        plain = plain && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (plain)
+        return flat.toLatin1();
+    return "=?UTF-8?B?" + flat.toUtf8().toBase64() + "?=";
+}
+
+QByteArray wrapped(const QByteArray &base64)
+{
+    QByteArray out;
+    out.reserve(base64.size() + base64.size() / 76 * 2 + 2);
+    for (qsizetype i = 0; i < base64.size(); i += 76)
+        out += base64.mid(i, 76) + "\r\n";
+    return out;
+}
+
+struct HttpResult
+{
+    int status = 0;             // 0: no answer
+    bool requestSent = false;   // every byte of the request left before the answer failed
+    bool timedOut = false;
+    QByteArray body;
+    int retryAfterSeconds = -1;
+};
+
+HttpResult post(QNetworkAccessManager &network, QNetworkRequest request, const QByteArray &body,
+                std::chrono::milliseconds timeout)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = network.post(request, body);
+    HttpResult result;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        result.timedOut = true;
+        reply->abort();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, &loop, [&](qint64 sent, qint64 total) {
+        if (total > 0 && sent >= total)
+            result.requestSent = true;
+    });
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    timer.start(timeout);
+    if (!reply->isFinished())
+        loop.exec();
+    timer.stop();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!result.timedOut && status.isValid()) {
+        result.status = status.toInt();
+        result.body = reply->readAll();
+        bool ok = false;
+        const int retryAfter = reply->rawHeader("Retry-After").trimmed().toInt(&ok);
+        if (ok && retryAfter >= 0)
+            result.retryAfterSeconds = retryAfter;
+    }
+    reply->deleteLater();
+    return result;
+}
+
+std::optional<GmailTokens> refresh(QNetworkAccessManager &network, const GoogleSettings &settings,
+                                   const GmailTokens &tokens, const QDateTime &now)
+{
+    if (tokens.refreshToken.isEmpty())
+        return std::nullopt;
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    form.addQueryItem(QStringLiteral("refresh_token"), tokens.refreshToken);
+    form.addQueryItem(QStringLiteral("client_id"), settings.clientId);
+    form.addQueryItem(QStringLiteral("client_secret"), settings.clientSecret);
+    QNetworkRequest request(endpoint(settings.oauthHost, QStringLiteral("/token")));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
+    const HttpResult answer = post(network, request, form.toString(QUrl::FullyEncoded).toUtf8(), settings.timeout);
+    if (answer.status != 200)
+        return std::nullopt;
+    const auto json = nlohmann::json::parse(answer.body.constBegin(), answer.body.constEnd(), nullptr, false);
+    if (!json.is_object() || !json.value("access_token", nlohmann::json()).is_string())
+        return std::nullopt;
+    GmailTokens next = tokens;
+    next.accessToken = QString::fromStdString(json["access_token"].get<std::string>());
+    if (json.value("refresh_token", nlohmann::json()).is_string())
+        next.refreshToken = QString::fromStdString(json["refresh_token"].get<std::string>());
+    const int expiresIn = json.value("expires_in", nlohmann::json(3600)).is_number_integer()
+                              ? json["expires_in"].get<int>() : 3600;
+    next.expiresAt = now.addSecs(expiresIn);
+    return next;
+}
+
+} // namespace
+
+QByteArray buildMimeMessage(const OutgoingMail &mail)
+{
+    const QByteArray boundary = "=_" + QUuid::createUuid().toByteArray(QUuid::Id128);
+    QString fileName;
+    for (const QChar c : mail.attachmentName)
+        fileName.append(c.isLetterOrNumber() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('_')
+                            ? c : QLatin1Char('_'));
+    QByteArray out;
+    out += "From: " + headerText(mail.from) + "\r\n";
+    out += "To: " + headerText(mail.to) + "\r\n";
+    out += "Subject: " + headerText(mail.subject) + "\r\n";
+    out += "MIME-Version: 1.0\r\n";
+    out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    out += "--" + boundary + "\r\n";
+    out += "Content-Type: text/html; charset=UTF-8\r\nContent-Transfer-Encoding: base64\r\n\r\n";
+    out += wrapped(mail.htmlBody.toUtf8().toBase64());
+    out += "--" + boundary + "\r\n";
+    out += "Content-Type: application/pdf; name=\"" + headerText(fileName) + "\"\r\n";
+    out += "Content-Disposition: attachment; filename=\"" + headerText(fileName) + "\"\r\n";
+    out += "Content-Transfer-Encoding: base64\r\n\r\n";
+    out += wrapped(mail.attachment.toBase64());
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
+DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailTokens &tokens, const OutgoingMail &mail,
+                                 const QDateTime &now)
+{
+    QNetworkAccessManager network;
+    DeliveryOutcome outcome;
+    GmailTokens current = tokens;
+    bool refreshed = false;
+    const auto refreshOnce = [&]() -> bool {
+        if (refreshed)
+            return false;
+        refreshed = true;
+        const std::optional<GmailTokens> next = refresh(network, settings, current, now);
+        if (!next)
+            return false;
+        current = *next;
+        outcome.refreshed = current;
+        return true;
+    };
+    if (current.expiresAt.isValid() && current.expiresAt <= now.addSecs(60) && !refreshOnce()) {
+        outcome.errorCode = QStringLiteral("sender_unavailable");
+        return outcome;
+    }
+
+    const QByteArray raw = buildMimeMessage(mail).toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+    const QByteArray body = QByteArray::fromStdString(nlohmann::json{{"raw", raw.toStdString()}}.dump());
+    bool retried = false;
+    for (;;) {
+        QNetworkRequest request(endpoint(settings.apiHost, QStringLiteral("/gmail/v1/users/me/messages/send")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        request.setRawHeader("Authorization", "Bearer " + current.accessToken.toUtf8());
+        const HttpResult answer = post(network, request, body, settings.timeout);
+        if (answer.status >= 200 && answer.status < 300) {
+            outcome.kind = DeliveryOutcome::Kind::sent;
+            return outcome;
+        }
+        if (answer.status == 0) {
+            // Only a request that never fully left can be called failed; otherwise Gmail may
+            // have taken it, and sending again could deliver it twice.
+            if (answer.requestSent) {
+                outcome.kind = DeliveryOutcome::Kind::unknown;
+            } else {
+                outcome.errorCode = QStringLiteral("gmail_unreachable");
+            }
+            return outcome;
+        }
+        if (answer.status == 401) {
+            if (refreshOnce())
+                continue;
+            outcome.errorCode = QStringLiteral("sender_unavailable");
+            return outcome;
+        }
+        if ((answer.status == 429 || answer.status >= 500) && !retried) {
+            retried = true;
+            std::chrono::milliseconds wait = settings.retryWait;
+            if (answer.retryAfterSeconds >= 0)
+                wait = std::min(wait, std::chrono::milliseconds(answer.retryAfterSeconds * 1000LL));
+            QThread::msleep(static_cast<unsigned long>(wait.count()));
+            continue;
+        }
+        outcome.errorCode = answer.status == 429   ? QStringLiteral("gmail_rate_limited")
+                            : answer.status >= 500 ? QStringLiteral("gmail_unavailable")
+                                                   : QStringLiteral("gmail_rejected");
+        return outcome;
+    }
+}
+
+} // namespace quorvane::backend::recurring

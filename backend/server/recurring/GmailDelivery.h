@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <optional>
+
+namespace quorvane::backend::recurring {
+
+// Where and as which OAuth client the server talks to Google.
+struct GoogleSettings
+{
+    QUrl oauthHost{QStringLiteral("https://oauth2.googleapis.com")}; // "/token"
+    QUrl apiHost{QStringLiteral("https://gmail.googleapis.com")};     // "/gmail/v1/users/me/messages/send"
+    QString clientId;
+    QString clientSecret;
+    std::chrono::milliseconds timeout{30000};
+    // The wait before the one retry of a 429 or 5xx, when the answer names none shorter.
+    std::chrono::milliseconds retryWait{1000};
+};
+
+// A sender's tokens as the client sealed them.
+struct GmailTokens
+{
+    QString email;
+    QString accessToken;
+    QString refreshToken;
+    QDateTime expiresAt;
+};
+
+struct OutgoingMail
+{
+    QString from;
+    QString to;
+    QString subject;
+    QString htmlBody;
+    QString attachmentName;
+    QByteArray attachment; // application/pdf
+};
+
+// The end of one send. `unknown`: the request left and no answer came, so the mail may have gone.
+struct DeliveryOutcome
+{
+    enum class Kind { sent, unknown, failed } kind = Kind::failed;
+    QString errorCode;
+    // Set when the tokens were refreshed on the way: the caller stores them again.
+    std::optional<GmailTokens> refreshed;
+};
+
+// One message as RFC 5322 with the PDF attached; header values are encoded, never raw.
+QByteArray buildMimeMessage(const OutgoingMail &mail);
+
+// Sends through Gmail's API: refreshes an expired token first and once after a 401, retries a
+// 429 or 5xx once, and never resends after a time-out of a request that went out. Blocks the
+// calling thread on a local event loop; tokens and bodies are never logged.
+DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailTokens &tokens, const OutgoingMail &mail,
+                                 const QDateTime &now);
+
+} // namespace quorvane::backend::recurring

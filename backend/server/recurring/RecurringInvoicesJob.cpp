@@ -1,0 +1,312 @@
+#include "recurring/RecurringInvoicesJob.h"
+
+#include "core/ServerServices.h"
+#include "core/ServiceRoleCaller.h"
+#include "db/CallerTransaction.h"
+#include "db/PgError.h"
+#include "db/PgParams.h"
+#include "recurring/SealingKey.h"
+#include "recurring/TemplateFill.h"
+#include "storage/StorageService.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QUuid>
+
+namespace quorvane::backend::recurring {
+
+namespace {
+
+using Json = nlohmann::json;
+
+QDate dateOf(const PgResult &r, int row, int column)
+{
+    return QDate::fromString(r.text(row, column), Qt::ISODate);
+}
+
+QString pathSafe(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        out.append(kept ? c : QChar(u'_'));
+    }
+    return out.isEmpty() ? QStringLiteral("invoice") : out;
+}
+
+std::optional<QByteArray> readObject(CallerTransaction &tx, storage::StorageService &storage, const QString &bucket,
+                                     const QString &name, qsizetype limit)
+{
+    PgParams p;
+    const PgResult r = tx.exec("select version from storage.objects where bucket_id = " + p.add(bucket) +
+                                   " and name = " + p.add(name),
+                               p);
+    if (r.rows() == 0)
+        return std::nullopt;
+    QFile file(storage.files().pathOf(r.text(0, 0)));
+    if (!file.open(QIODevice::ReadOnly) || file.size() > limit)
+        return std::nullopt;
+    return file.readAll();
+}
+
+Json parsed(const std::optional<QByteArray> &bytes)
+{
+    if (!bytes)
+        return Json();
+    return Json::parse(bytes->constBegin(), bytes->constEnd(), nullptr, false);
+}
+
+QString textOf(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
+}
+
+void count(Json &report, const char *key, int n = 1)
+{
+    report[key] = report.value(key, 0) + n;
+}
+
+} // namespace
+
+QString fillRecurringPlaceholders(QString text, const QString &number, const QDate &issueDate, const QDate &dueDate)
+{
+    const QString format = QStringLiteral("dd.MM.yyyy");
+    text.replace(QStringLiteral("{{number}}"), number);
+    text.replace(QStringLiteral("{{issue_date}}"), issueDate.toString(format));
+    text.replace(QStringLiteral("{{due_date}}"), dueDate.toString(format));
+    return text;
+}
+
+QString plainTextAsHtml(const QString &text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    escaped.replace(QLatin1Char('\n'), QStringLiteral("<br>\n"));
+    return QStringLiteral("<!DOCTYPE html><html><body><div>") + escaped + QStringLiteral("</div></body></html>");
+}
+
+bool isSingleEmailAddress(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[^\\s@,;<>]+@[^\\s@,;<>]+\\.[^\\s@,;<>]+$"));
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
+RecurringInvoicesJob::RecurringInvoicesJob(ServerServices &services, std::shared_ptr<storage::StorageService> storage,
+                                           std::shared_ptr<const SealingKey> key, Settings settings)
+    : m_services(services), m_storage(std::move(storage)), m_key(std::move(key)), m_settings(std::move(settings))
+{
+}
+
+nlohmann::json RecurringInvoicesJob::run(PgConnection &connection)
+{
+    Json report = {{"issued", 0},  {"skipped", 0},          {"issue_failed", 0},   {"filled", 0},
+                   {"fill_failed", 0}, {"emailed", 0}, {"delivery_unknown", 0}, {"delivery_failed", 0}};
+    issue(connection, report);
+    // Claimed a batch at a time until one comes back short.
+    for (int round = 0; round < 1000 && fill(connection, report) == m_settings.batch; ++round) {
+    }
+    for (int round = 0; round < 1000 && deliver(connection, report) == m_settings.batch; ++round) {
+    }
+    return report;
+}
+
+void RecurringInvoicesJob::issue(PgConnection &connection, Json &report)
+{
+    // Batches until one comes back short: a server that was off for months catches up in one run.
+    for (int round = 0; round < 1000; ++round) {
+        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+        PgParams p;
+        const PgResult r = tx.execAndCommit("select app.issue_due_recurring_invoices(" + p.add(QString::number(m_settings.batch)) +
+                                                "::integer)::text",
+                                            p);
+        const Json batch = Json::parse(r.bytes(0, 0).toStdString());
+        const int issued = batch.value("issued", 0), skipped = batch.value("skipped", 0), failed = batch.value("failed", 0);
+        count(report, "issued", issued);
+        count(report, "skipped", skipped);
+        count(report, "issue_failed", failed);
+        // A batch of failures only would come back the same each round.
+        if (issued + skipped == 0 || issued + skipped + failed < m_settings.batch)
+            return;
+    }
+}
+
+int RecurringInvoicesJob::fill(PgConnection &connection, Json &report)
+{
+    const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    PgResult claimed;
+    {
+        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+        PgParams p;
+        claimed = tx.execAndCommit("select run_id, company_id, invoice_number, issue_date, due_date, template_path "
+                                   "from app.claim_recurring_fills(" + p.add(claim, PgOid::Uuid) + ", " +
+                                       p.add(QString::number(m_settings.batch)) + "::integer)",
+                                   p);
+    }
+    for (int row = 0; row < claimed.rows(); ++row) {
+        const QString run = claimed.text(row, 0);
+        const QString company = claimed.text(row, 1);
+        const QString number = claimed.text(row, 2);
+        try {
+            CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+            const std::optional<QByteArray> templateBytes =
+                readObject(tx, *m_storage, QStringLiteral("recurring_invoice_templates"), claimed.text(row, 5),
+                           kMaxTemplateBytes);
+            QByteArray pdf;
+            try {
+                if (!templateBytes)
+                    throw TemplateInvalid("the template is missing or too large");
+                pdf = fillRecurringTemplate(*templateBytes, {number, dateOf(claimed, row, 3), dateOf(claimed, row, 4)});
+            } catch (const TemplateInvalid &error) {
+                qWarning().noquote() << "recurring: the template of run" << run << "cannot be filled:" << error.what();
+                PgParams p;
+                tx.execAndCommit("select app.fail_recurring_run(" + p.add(run, PgOid::Uuid) + ", 'template_invalid')", p);
+                count(report, "fill_failed");
+                continue;
+            }
+
+            const QString path = company + QStringLiteral("/invoices/") + pathSafe(number) + u'_' + run + QStringLiteral(".pdf");
+            const QString fileUrl = QStringLiteral("storage://invoice_files/") + path;
+            PgParams p;
+            const PgResult finished = tx.exec("select app.finish_recurring_fill(" + p.add(run, PgOid::Uuid) + ", " +
+                                                  p.add(claim, PgOid::Uuid) + ", " + p.add(path) + ", " + p.add(fileUrl) + ")",
+                                              p);
+            const QString status = finished.rows() > 0 ? finished.text(0, 0) : QString();
+            if (status != QLatin1String("pending") && status != QLatin1String("completed")) {
+                tx.commit();
+                count(report, "fill_failed");
+                continue;
+            }
+            const std::optional<QString> staged = m_storage->files().stage(pdf);
+            if (!staged)
+                throw std::runtime_error("the filled PDF could not be staged");
+            const QString version = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            storage::StorageService::Written written;
+            try {
+                const QByteArray md5 = QCryptographicHash::hash(pdf, QCryptographicHash::Md5).toHex();
+                written = storage::StorageService::writeObjectRow(
+                    tx, {QStringLiteral("invoice_files"), path}, version,
+                    storage::StorageService::objectMetadata(md5, pdf.size(), QStringLiteral("application/pdf"),
+                                                            QStringLiteral("max-age=3600")),
+                    storage::StorageService::WriteMode::Insert);
+            } catch (...) {
+                m_storage->files().discard(*staged);
+                throw;
+            }
+            m_storage->commitObject(tx, *staged, version, written);
+            count(report, "filled");
+        } catch (const std::exception &error) {
+            // Left claimed: a later run takes it up again once the claim is old.
+            qWarning().noquote() << "recurring: run" << run << "was not filled:" << error.what();
+            count(report, "fill_failed");
+        }
+    }
+    return claimed.rows();
+}
+
+int RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
+{
+    const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    PgResult claimed;
+    {
+        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+        PgParams p;
+        claimed = tx.execAndCommit("select run_id, company_id, sender_user_id, invoice_number, issue_date, due_date, "
+                                   "pdf_path, delivery_seal, sender_seal from app.claim_recurring_deliveries(" +
+                                       p.add(claim, PgOid::Uuid) + ", " + p.add(QString::number(m_settings.batch)) +
+                                       "::integer)",
+                                   p);
+    }
+    const auto finish = [&](const QString &run, const char *outcome, const QString &code) {
+        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+        PgParams p;
+        tx.execAndCommit("select app.finish_recurring_delivery(" + p.add(run, PgOid::Uuid) + ", " + p.add(claim, PgOid::Uuid) +
+                             ", " + p.add(QByteArray(outcome)) + ", " +
+                             (code.isEmpty() ? p.addNull() : p.add(code)) + ")",
+                         p);
+    };
+    for (int row = 0; row < claimed.rows(); ++row) {
+        const QString run = claimed.text(row, 0);
+        const QString company = claimed.text(row, 1);
+        const QString sender = claimed.text(row, 2);
+        const QString number = claimed.text(row, 3);
+        const QDate issueDate = dateOf(claimed, row, 4);
+        const QDate dueDate = dateOf(claimed, row, 5);
+        try {
+            // Opened in memory only for this send; nothing of them is logged.
+            const Json delivery = m_key ? parsed(m_key->open(claimed.bytes(row, 7))) : Json();
+            const Json senderTokens = m_key ? parsed(m_key->open(claimed.bytes(row, 8))) : Json();
+            if (!delivery.is_object() || !senderTokens.is_object() || textOf(senderTokens, "access_token").isEmpty()) {
+                finish(run, "failed", QStringLiteral("sender_unavailable"));
+                count(report, "delivery_failed");
+                continue;
+            }
+            const QString recipient = textOf(delivery, "recipient_email").trimmed();
+            if (!isSingleEmailAddress(recipient)) {
+                finish(run, "failed", QStringLiteral("recipient_invalid"));
+                count(report, "delivery_failed");
+                continue;
+            }
+            std::optional<QByteArray> pdf;
+            {
+                CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+                pdf = readObject(tx, *m_storage, QStringLiteral("invoice_files"), claimed.text(row, 6), 64 * 1024 * 1024);
+                tx.commit();
+            }
+            if (!pdf) {
+                finish(run, "failed", QStringLiteral("pdf_missing"));
+                count(report, "delivery_failed");
+                continue;
+            }
+            GmailTokens tokens{textOf(senderTokens, "email"), textOf(senderTokens, "access_token"),
+                               textOf(senderTokens, "refresh_token"),
+                               QDateTime::fromString(textOf(senderTokens, "expires_at"), Qt::ISODateWithMs)};
+            OutgoingMail mail;
+            mail.from = tokens.email;
+            mail.to = recipient;
+            mail.subject = fillRecurringPlaceholders(textOf(delivery, "email_subject"), number, issueDate, dueDate);
+            mail.htmlBody = plainTextAsHtml(fillRecurringPlaceholders(textOf(delivery, "email_body"), number, issueDate, dueDate));
+            mail.attachmentName = pathSafe(number) + QStringLiteral(".pdf");
+            mail.attachment = *pdf;
+            const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_services.clock().nowMs(), Qt::UTC);
+            const DeliveryOutcome outcome = sendThroughGmail(m_settings.google, tokens, mail, now);
+            if (outcome.refreshed && m_key) {
+                const Json refreshed = {{"email", outcome.refreshed->email.toStdString()},
+                                        {"access_token", outcome.refreshed->accessToken.toStdString()},
+                                        {"refresh_token", outcome.refreshed->refreshToken.toStdString()},
+                                        {"expires_at", outcome.refreshed->expiresAt.toUTC().toString(Qt::ISODateWithMs).toStdString()}};
+                CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+                PgParams p;
+                tx.execAndCommit("update public.gmail_sender_seals set sealed = " +
+                                     p.add(m_key->seal(QByteArray::fromStdString(refreshed.dump()))) +
+                                     ", updated_at = now() where user_id = " + p.add(sender, PgOid::Uuid) +
+                                     " and company_id = " + p.add(company, PgOid::Uuid),
+                                 p);
+            }
+            switch (outcome.kind) {
+            case DeliveryOutcome::Kind::sent:
+                finish(run, "sent", {});
+                count(report, "emailed");
+                break;
+            case DeliveryOutcome::Kind::unknown:
+                finish(run, "unknown", {});
+                count(report, "delivery_unknown");
+                break;
+            case DeliveryOutcome::Kind::failed:
+                finish(run, "failed", outcome.errorCode);
+                count(report, "delivery_failed");
+                break;
+            }
+        } catch (const std::exception &error) {
+            qWarning().noquote() << "recurring: the delivery of run" << run << "failed:" << error.what();
+            count(report, "delivery_failed");
+        }
+    }
+    return claimed.rows();
+}
+
+} // namespace quorvane::backend::recurring

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "recurring/GmailDelivery.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+
+namespace quorvane::backend {
+class PgConnection;
+class ServerServices;
+namespace storage {
+class StorageService;
+}
+} // namespace quorvane::backend
+
+namespace quorvane::backend::recurring {
+
+class SealingKey;
+
+// One run of the "recurring-invoices" job: issue every due occurrence (2271's procedure), fill
+// each new run's template and store it as the invoice's PDF, then e-mail the runs that wait for
+// it through their sender's Gmail. Each step claims its rows, so overlapping runs (two servers,
+// the timer and the test hook) share the work instead of repeating it.
+class RecurringInvoicesJob
+{
+public:
+    struct Settings
+    {
+        GoogleSettings google;
+        int batch = 100;
+    };
+
+    RecurringInvoicesJob(ServerServices &services, std::shared_ptr<storage::StorageService> storage,
+                         std::shared_ptr<const SealingKey> key, Settings settings);
+
+    // {"issued", "skipped", "issue_failed", "filled", "fill_failed", "emailed", "delivery_unknown",
+    // "delivery_failed"}. Throws PgError when the database cannot be reached.
+    nlohmann::json run(PgConnection &connection);
+
+private:
+    void issue(PgConnection &connection, nlohmann::json &report);
+    // Each handles one claimed batch and returns how many rows it claimed.
+    int fill(PgConnection &connection, nlohmann::json &report);
+    int deliver(PgConnection &connection, nlohmann::json &report);
+
+    ServerServices &m_services;
+    std::shared_ptr<storage::StorageService> m_storage;
+    std::shared_ptr<const SealingKey> m_key;
+    Settings m_settings;
+};
+
+// The text of a subject or body with {{number}}, {{issue_date}} and {{due_date}} filled in.
+QString fillRecurringPlaceholders(QString text, const QString &number, const QDate &issueDate, const QDate &dueDate);
+// The plain text of a message as HTML: every character escaped, line breaks kept.
+QString plainTextAsHtml(const QString &text);
+// One address: a name, "@", a domain with a dot; no blanks, commas, semicolons or angle brackets.
+bool isSingleEmailAddress(const QString &text);
+
+} // namespace quorvane::backend::recurring

@@ -1,0 +1,107 @@
+#include "recurring/RecurringModule.h"
+
+#include "core/JobRegistry.h"
+#include "core/ServerServices.h"
+#include "core/ServiceRoleCaller.h"
+#include "db/CallerTransaction.h"
+#include "db/PgConnection.h"
+#include "db/PgParams.h"
+#include "recurring/RecurringInvoicesJob.h"
+#include "recurring/SealingKey.h"
+#include "storage/StorageService.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QThreadPool>
+#include <QTimer>
+
+#include <atomic>
+
+namespace quorvane::backend {
+
+namespace {
+
+constexpr char kJobName[] = "recurring-invoices";
+
+recurring::GoogleSettings googleSettings(const Config &config)
+{
+    recurring::GoogleSettings google;
+    if (!config.googleHost.isEmpty()) {
+        google.oauthHost = QUrl(config.googleHost);
+        google.apiHost = QUrl(config.googleHost);
+    }
+    // The desktop application's OAuth client, whose refresh tokens the server renews.
+    google.clientId = qEnvironmentVariable("GMAIL_DESKTOP_CLIENT_ID");
+    google.clientSecret = qEnvironmentVariable("GMAIL_DESKTOP_CLIENT_SECRET");
+    google.timeout = std::chrono::milliseconds(config.gmailTimeoutMs);
+    return google;
+}
+
+} // namespace
+
+void registerRecurringModule(ModuleContext &module)
+{
+    ServerServices &services = module.services;
+    const Config &config = services.config();
+    std::shared_ptr<const recurring::SealingKey> key;
+    try {
+        const QString path = config.sealingKeyFile.isEmpty() ? QDir(config.dataDir).filePath(QStringLiteral("sealing.key"))
+                                                             : config.sealingKeyFile;
+        key = std::make_shared<const recurring::SealingKey>(recurring::SealingKey::loadOrCreate(path));
+    } catch (const std::exception &error) {
+        // Issuing and filling go on; only deliveries, which need the key, fail.
+        qWarning().noquote() << "recurring: the sealing key is unavailable:" << error.what();
+    }
+    const auto job = std::make_shared<recurring::RecurringInvoicesJob>(
+        services, storage::StorageService::of(services), key,
+        recurring::RecurringInvoicesJob::Settings{googleSettings(config), 100});
+    services.jobs().add(QString::fromLatin1(kJobName), [job](JobRegistry::Context &context) {
+        return job->run(context.connection);
+    });
+
+    auto timer = std::make_shared<std::unique_ptr<QTimer>>();
+    auto running = std::make_shared<std::atomic<bool>>(false);
+    const int interval = config.recurringIntervalSeconds;
+    services.onStarted([&services, key, timer, running, interval] {
+        if (key) {
+            try {
+                PgConnection connection(services.appConnInfo());
+                CallerTransaction tx(connection, serviceRoleCaller(), services.transactionSettings());
+                PgParams p;
+                tx.execAndCommit("insert into public.backend_sealing_keys (name, public_key) values ('jobs', " +
+                                     p.add(key->publicKeyBase64()) +
+                                     ") on conflict (name) do update set public_key = excluded.public_key, updated_at = now()",
+                                 p);
+            } catch (const std::exception &error) {
+                qWarning().noquote() << "recurring: the sealing key could not be published:" << error.what();
+            }
+        }
+        if (interval <= 0)
+            return;
+        *timer = std::make_unique<QTimer>();
+        QObject::connect(timer->get(), &QTimer::timeout, [&services, running] {
+            // One run at a time in this process; the claims keep other processes apart.
+            if (running->exchange(true))
+                return;
+            QThreadPool::globalInstance()->start([&services, running] {
+                try {
+                    if (const auto found = services.jobs().find(QString::fromLatin1(kJobName))) {
+                        PgConnection connection(services.appConnInfo());
+                        JobRegistry::Context context{services, connection};
+                        (*found)(context);
+                    }
+                } catch (const std::exception &error) {
+                    qWarning().noquote() << "recurring: the job failed:" << error.what();
+                }
+                running->store(false);
+            });
+        });
+        (*timer)->start(std::chrono::seconds(interval));
+    });
+    services.onStopping([timer] {
+        timer->reset();
+        QThreadPool::globalInstance()->waitForDone();
+    });
+}
+
+} // namespace quorvane::backend
