@@ -4,6 +4,7 @@
 // work-order controller does to them.
 
 #include "work_orders/api/WorkOrderProviders.h"
+#include "core/auth/AccountProviders.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
@@ -55,7 +56,9 @@ std::unique_ptr<TripListController> makeTripListController(Ref& ref)
 
 std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(Ref& ref)
 {
-    auto controller = std::make_unique<WorkOrderListQueryController>(ref.watch(localPreferenceStoreProvider));
+    // Keys of the account: one company's customer names and plates never reach another account.
+    auto controller = std::make_unique<WorkOrderListQueryController>(ref.watch(localPreferenceStoreProvider),
+                                                                     ref.watch(storageScopeKeyProvider));
     WorkOrderListQueryController* query = controller.get();
     startOwnedTask(query, QStringLiteral("workOrderTableFiltersRestore"), [query] { return query->ensureRestored(); });
     WorkOrderSearchNotifier* search = &ref.watch(workOrderSearchFiltersProvider);
