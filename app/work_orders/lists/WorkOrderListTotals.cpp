@@ -53,12 +53,19 @@ WorkOrderListTotals summarizeTotalsRecords(const std::vector<WorkOrderTotalsInpu
 {
     WorkOrderListTotals totals;
     QSet<QString> currencies;
+    // Most work orders repeat the currency text of the one before: normalise each text once.
+    QString lastText;
+    bool hasLast = false;
     for (const auto& input : inputs) {
         totals.distanceKm += input.distanceKm;
         totals.revenue += input.revenue;
         totals.carrierCost += input.carrierCost;
-        const QString code = input.currency.trimmed().toUpper();
-        currencies.insert(code.isEmpty() ? u"EUR"_qs : code);
+        if (!hasLast || input.currency != lastText) {
+            const QString code = input.currency.trimmed().toUpper();
+            currencies.insert(code.isEmpty() ? u"EUR"_qs : code);
+            lastText = input.currency;
+            hasLast = true;
+        }
         ++totals.count;
     }
     if (currencies.isEmpty())

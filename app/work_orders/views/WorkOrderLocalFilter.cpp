@@ -22,9 +22,21 @@ bool containsLower(const std::optional<QString>& text, const QString& lowered)
     return text && containsLower(*text, lowered);
 }
 
-bool matchesSearch(const Trip& trip, const QString& search, const QString& lowered)
+// The search text as each field compares it, prepared once for the whole list.
+struct PreparedSearch {
+    QString lowered;
+    QString plate; // as plates compare: normalised
+};
+
+bool plateMatches(const QString& plate, const PreparedSearch& search)
 {
-    if (containsLower(trip.tripNumber, lowered) || plateMatchesSearch(trip.truckPlateNumber, search)
+    return normalizePlateNumber(plate).contains(search.plate);
+}
+
+bool matchesSearch(const Trip& trip, const PreparedSearch& search)
+{
+    const QString& lowered = search.lowered;
+    if (containsLower(trip.tripNumber, lowered) || plateMatches(trip.truckPlateNumber, search)
         || containsLower(trip.driverId, lowered))
         return true;
     for (const TripActivity& stop : trip.activities) {
@@ -34,7 +46,7 @@ bool matchesSearch(const Trip& trip, const QString& search, const QString& lower
     if (containsLower(trip.customerName, lowered) || containsLower(trip.contractorName, lowered)
         || containsLower(trip.driverName, lowered))
         return true;
-    if (trip.trailerPlateNumber && plateMatchesSearch(*trip.trailerPlateNumber, search))
+    if (trip.trailerPlateNumber && plateMatches(*trip.trailerPlateNumber, search))
         return true;
     for (const TripActivity& stop : trip.activities) {
         if (containsLower(stop.companyName, lowered))
@@ -73,14 +85,14 @@ int threeWay(const T& a, const T& b)
 // Sorts the indices by one key per work order, computed once: the sort of a large list compares
 // prepared numbers rather than walking stops or parsing statuses on every comparison.
 template <typename Key, typename Less>
-std::vector<int> sortedBy(const QList<Trip>& trips, Key key, Less less)
+std::vector<int> sortedBy(const std::vector<const Trip*>& trips, Key key, Less less)
 {
-    using Value = decltype(key(trips.front()));
+    using Value = decltype(key(*trips.front()));
     std::vector<Value> keys;
-    keys.reserve(static_cast<std::size_t>(trips.size()));
-    for (const Trip& trip : trips)
-        keys.push_back(key(trip));
-    std::vector<int> order(static_cast<std::size_t>(trips.size()));
+    keys.reserve(trips.size());
+    for (const Trip* trip : trips)
+        keys.push_back(key(*trip));
+    std::vector<int> order(trips.size());
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) {
         return less(keys[static_cast<std::size_t>(a)], keys[static_cast<std::size_t>(b)], a, b);
@@ -88,9 +100,9 @@ std::vector<int> sortedBy(const QList<Trip>& trips, Key key, Less less)
     return order;
 }
 
-std::vector<int> sortOrder(const QList<Trip>& trips, TripSortOption option)
+std::vector<int> sortOrder(const std::vector<const Trip*>& trips, TripSortOption option)
 {
-    if (trips.isEmpty())
+    if (trips.empty())
         return {};
     const auto byNumber = [](bool descending) {
         return [descending](double a, double b, int, int) { return descending ? b < a : a < b; };
@@ -153,7 +165,7 @@ std::vector<int> sortOrder(const QList<Trip>& trips, TripSortOption option)
                         });
     }
     }
-    std::vector<int> order(static_cast<std::size_t>(trips.size()));
+    std::vector<int> order(trips.size());
     std::iota(order.begin(), order.end(), 0);
     return order;
 }
@@ -189,19 +201,23 @@ int compareByStopDate(const Trip& a, const Trip& b, TripActivityType type, bool 
     return ascending ? c : -c;
 }
 
-QList<Trip> applyWorkOrderSearchFilters(const WorkOrderSearchFilters& filters, const QList<Trip>& trips,
-                                        const std::optional<QSet<QString>>& invoicedIds)
+std::vector<int> workOrderSearchOrder(const WorkOrderSearchFilters& filters, const QList<Trip>& trips,
+                                      const std::optional<QSet<QString>>& invoicedIds)
 {
     const QString& search = filters.searchQuery;
-    const QString lowered = search.toLower();
+    const PreparedSearch prepared{search.toLower(), normalizePlateNumber(search)};
     const bool byInvoice = filters.invoiceFilter != TripInvoiceFilter::all && invoicedIds.has_value();
     const std::optional<QDate> fromDay = filters.dateFrom ? std::optional(sofiaCalendarDay(*filters.dateFrom)) : std::nullopt;
     const std::optional<QDate> toDay = filters.dateTo ? std::optional(sofiaCalendarDay(*filters.dateTo)) : std::nullopt;
 
-    QList<Trip> kept;
-    kept.reserve(trips.size());
-    for (const Trip& trip : trips) {
-        if (!search.isEmpty() && !matchesSearch(trip, search, lowered))
+    // Work orders are large records: the filter and the sort handle pointers and positions.
+    std::vector<const Trip*> kept;
+    std::vector<int> keptIndex;
+    kept.reserve(static_cast<std::size_t>(trips.size()));
+    keptIndex.reserve(static_cast<std::size_t>(trips.size()));
+    for (int i = 0; i < trips.size(); ++i) {
+        const Trip& trip = trips[i];
+        if (!search.isEmpty() && !matchesSearch(trip, prepared))
             continue;
         if (byInvoice && invoicedIds->contains(trip.id) != (filters.invoiceFilter == TripInvoiceFilter::invoiced))
             continue;
@@ -212,13 +228,24 @@ QList<Trip> applyWorkOrderSearchFilters(const WorkOrderSearchFilters& filters, c
         }
         if (filters.showOnlyCompleted && tripStatusEnum(trip) != TripStatusEnum::completed)
             continue;
-        kept.append(trip);
+        kept.push_back(&trip);
+        keptIndex.push_back(i);
     }
-    const std::vector<int> order = sortOrder(kept, filters.sortOption);
+    std::vector<int> order = sortOrder(kept, filters.sortOption);
+    for (int& position : order)
+        position = keptIndex[static_cast<std::size_t>(position)];
+    return order;
+}
+
+QList<Trip> applyWorkOrderSearchFilters(const WorkOrderSearchFilters& filters, QList<Trip> trips,
+                                        const std::optional<QSet<QString>>& invoicedIds)
+{
+    const std::vector<int> order = workOrderSearchOrder(filters, std::as_const(trips), invoicedIds);
+    // Each kept work order is moved once into the result.
     QList<Trip> sorted;
-    sorted.reserve(kept.size());
+    sorted.reserve(static_cast<qsizetype>(order.size()));
     for (const int index : order)
-        sorted.append(kept[index]);
+        sorted.append(std::move(trips[index]));
     return sorted;
 }
 

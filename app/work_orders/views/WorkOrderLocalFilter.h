@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -22,8 +23,14 @@ std::optional<Instant> stopDateForSort(const Trip& trip, TripActivityType type, 
 // ascending; equal times fall back to the trip number, reversed with the direction.
 int compareByStopDate(const Trip& a, const Trip& b, TripActivityType type, bool ascending, bool last);
 
-// A filtered and sorted copy. The invoice filter applies only when `invoicedIds` is given.
-QList<Trip> applyWorkOrderSearchFilters(const WorkOrderSearchFilters& filters, const QList<Trip>& trips,
+// The positions in `trips` of the work orders the search keeps, in the order of its sort option:
+// the whole work, without touching the records.
+std::vector<int> workOrderSearchOrder(const WorkOrderSearchFilters& filters, const QList<Trip>& trips,
+                                      const std::optional<QSet<QString>>& invoicedIds = std::nullopt);
+
+// The kept work orders, sorted. The invoice filter applies only when `invoicedIds` is given. A list
+// handed over (moved) is taken apart without copying its work orders; a shared one is copied.
+QList<Trip> applyWorkOrderSearchFilters(const WorkOrderSearchFilters& filters, QList<Trip> trips,
                                         const std::optional<QSet<QString>>& invoicedIds = std::nullopt);
 
 } // namespace quorvane

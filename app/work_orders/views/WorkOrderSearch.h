@@ -30,9 +30,9 @@ public:
     bool hasPendingSearch() const { return m_pending.isPending(); }
 
     // The work orders held in memory as the search shows them (see applyWorkOrderSearchFilters).
-    QList<Trip> applyToTrips(const QList<Trip>& trips, const std::optional<QSet<QString>>& invoicedIds = std::nullopt) const
+    QList<Trip> applyToTrips(QList<Trip> trips, const std::optional<QSet<QString>>& invoicedIds = std::nullopt) const
     {
-        return applyWorkOrderSearchFilters(m_filters, trips, invoicedIds);
+        return applyWorkOrderSearchFilters(m_filters, std::move(trips), invoicedIds);
     }
 
     int addListener(std::function<void()> listener);
