@@ -166,6 +166,15 @@ public:
     // Releases what hangs on the work order (beforeDelete), deletes it and reads it back: "Failed
     // to delete trip: Record still exists" when it is still there. False when there was none.
     QCoro::Task<bool> deleteTrip(QString id);
+    // Every id matching the query, in list order (its unpaged list page).
+    QCoro::Task<QList<QString>> fetchMatchingTripIds(WorkOrderListQuery query);
+    // Writes a stored status text on one work order, without a revision check, and answers the
+    // stored record: "Failed to update trip status - trip not found with ID: <id>" when no row
+    // comes back. updated_at goes as UTC with "Z". Completed and cancelled work orders have their
+    // geofences deactivated (deactivateTripGeofences) before the caches are cleared.
+    QCoro::Task<Trip> updateTripStatus(QString tripId, QString newStatus);
+    // Every stop completed and the status with it; the stops' geofences released in the background.
+    QCoro::Task<Trip> completeTrip(QString tripId);
     // Completes the work orders an invoice covers, 100 at a time, through the backend procedure
     // or, on a backend without it, one by one.
     QCoro::Task<void> completeInvoicedWorkOrders(QList<QString> ids);
@@ -204,6 +213,10 @@ public:
     // of a completed work order's stops. Runs in the background; its failure is only reported.
     using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
     void setReleaseStopGeofences(ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
+    // Deactivates the geofences of a work order that is completed or cancelled; awaited by
+    // updateTripStatus. Nothing until the GPS area supplies it.
+    using DeactivateTripGeofences = std::function<QCoro::Task<void>(Trip trip)>;
+    void setDeactivateTripGeofences(DeactivateTripGeofences deactivate) { m_deactivateTripGeofences = std::move(deactivate); }
 
     // --- caches ---
     void clearAllCaches();
@@ -307,6 +320,7 @@ private:
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
     ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
+    DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
 
     // The all-trips list and the read that fills it.

@@ -153,10 +153,13 @@ SpreadsheetWorkbook buildWorkOrderExportWorkbook(const QList<Trip>& trips, const
 QCoro::Task<QString> exportWorkOrdersToExcel(WorkOrderExportService& service, QList<Trip> trips, QString languageCode,
                                              WorkbookDestination destination)
 {
-    const QHash<QString, QString> vatNumbers = co_await service.fetchCustomerVatNumbers(trips);
+    // Tasks are named before their wait: GCC 12 destroys a by-value argument of an awaited call twice.
+    QCoro::Task<QHash<QString, QString>> lookup = service.fetchCustomerVatNumbers(trips);
+    const QHash<QString, QString> vatNumbers = co_await lookup;
     SpreadsheetWorkbook workbook = buildWorkOrderExportWorkbook(trips, vatNumbers, languageCode);
-    co_return co_await saveWorkbookToDocuments(std::move(workbook), QString::fromLatin1(workOrderExportBaseName),
-                                               std::move(destination));
+    QCoro::Task<QString> save = saveWorkbookToDocuments(std::move(workbook), QString::fromLatin1(workOrderExportBaseName),
+                                                        std::move(destination));
+    co_return co_await save;
 }
 
 } // namespace quorvane

@@ -15,7 +15,7 @@ namespace {
 
 using testing::runTask;
 
-Trip trip(const char* number, std::optional<PricingConfiguration> pricing = std::nullopt)
+Trip exportTrip(const char* number, std::optional<PricingConfiguration> pricing = std::nullopt)
 {
     Trip t;
     t.id = QString::fromLatin1(number).toLower();
@@ -27,7 +27,7 @@ Trip trip(const char* number, std::optional<PricingConfiguration> pricing = std:
     return t;
 }
 
-PricingConfiguration rate(double price, const char* currency = "EUR")
+PricingConfiguration exportRate(double price, const char* currency = "EUR")
 {
     PricingConfiguration p;
     p.pricingType = PricingType::rateBased;
@@ -36,7 +36,7 @@ PricingConfiguration rate(double price, const char* currency = "EUR")
     return p;
 }
 
-SpreadsheetReadSheet readBack(const QList<Trip>& trips, const QHash<QString, QString>& vat, const QString& language)
+SpreadsheetReadSheet exportReadBack(const QList<Trip>& trips, const QHash<QString, QString>& vat, const QString& language)
 {
     auto sheets = readSpreadsheet(buildWorkOrderExportWorkbook(trips, vat, language).toBytes());
     EXPECT_EQ(sheets.size(), 1u);
@@ -59,7 +59,7 @@ TEST(WorkOrderExportTest, HeadersSheetNameStyleAndWidthsInBothLanguages)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.language);
-        const auto sheet = readBack({}, {}, QString::fromLatin1(c.language));
+        const auto sheet = exportReadBack({}, {}, QString::fromLatin1(c.language));
         EXPECT_EQ(sheet.name, c.sheetName);
         EXPECT_EQ(sheet.text(0, 0), c.first);
         EXPECT_EQ(sheet.text(0, 12), c.last);
@@ -88,21 +88,21 @@ TEST(WorkOrderExportTest, HeadersSheetNameStyleAndWidthsInBothLanguages)
 
 TEST(WorkOrderExportTest, RowsCarryTheTextsAndTheCutAmounts)
 {
-    Trip full = trip("WO-1", rate(100.129, "BGN"));
+    Trip full = exportTrip("WO-1", exportRate(100.129, "BGN"));
     full.customerId = u"c1"_qs;
     full.customerName = u"=HYPERLINK(\"http://x\",\"y\")"_qs;
     full.contractorName = u"Carrier Ltd"_qs;
     full.truckPlateNumber = u"CB1234AB"_qs;
     full.driverName = u"Ivan"_qs;
     full.totalDistance = 987;
-    Trip noCustomerId = trip("WO-2");
+    Trip noCustomerId = exportTrip("WO-2");
     noCustomerId.customerName = u"Named Only"_qs;
     noCustomerId.status = u"completed"_qs;
     // A forwarded work order whose pricing is not marked forwarded is priced by its rate.
-    Trip forwarded = trip("WO-3", rate(250));
+    Trip forwarded = exportTrip("WO-3", exportRate(250));
     forwarded.isForwarder = true;
     forwarded.pricingConfiguration->supplierPrice = 999;
-    PricingConfiguration markedForwarded = rate(400);
+    PricingConfiguration markedForwarded = exportRate(400);
     markedForwarded.isForwarder = true;
     markedForwarded.supplierPrice = 310.555;
     PricingConfiguration byKilometre;
@@ -111,8 +111,8 @@ TEST(WorkOrderExportTest, RowsCarryTheTextsAndTheCutAmounts)
     byKilometre.pricePerKilometer = 1.1;
     byKilometre.currency = u"USD"_qs;
 
-    const QList<Trip> trips = {full, noCustomerId, forwarded, trip("WO-4", markedForwarded), trip("WO-5", byKilometre)};
-    const auto sheet = readBack(trips, {{u"c1"_qs, u"BG123456789"_qs}}, u"en"_qs);
+    const QList<Trip> trips = {full, noCustomerId, forwarded, exportTrip("WO-4", markedForwarded), exportTrip("WO-5", byKilometre)};
+    const auto sheet = exportReadBack(trips, {{u"c1"_qs, u"BG123456789"_qs}}, u"en"_qs);
     ASSERT_EQ(sheet.rowCount(), 6);
 
     const QStringList firstRowTexts = {u"WO-1"_qs, u"=HYPERLINK(\"http://x\",\"y\")"_qs, u"BG123456789"_qs,
@@ -169,16 +169,16 @@ TEST(WorkOrderExportTest, VatLookupReadsCustomersOnlyWhenAWorkOrderHasOne)
         unrelated.vatNumber = u"BG333"_qs;
         co_return QList<Customer>{withVat, withoutVat, unrelated};
     });
-    Trip named = trip("A");
+    Trip named = exportTrip("A");
     named.customerName = u"Name without id"_qs;
-    EXPECT_TRUE(runTask(service.fetchCustomerVatNumbers({named, trip("B")})).isEmpty());
+    EXPECT_TRUE(runTask(service.fetchCustomerVatNumbers({named, exportTrip("B")})).isEmpty());
     EXPECT_EQ(reads, 0);
 
-    Trip first = trip("C");
+    Trip first = exportTrip("C");
     first.customerId = u"c1"_qs;
-    Trip second = trip("D");
+    Trip second = exportTrip("D");
     second.customerId = u"c2"_qs;
-    Trip gone = trip("E");
+    Trip gone = exportTrip("E");
     gone.customerId = u"deleted"_qs;
     const auto numbers = runTask(service.fetchCustomerVatNumbers({first, second, gone, first}));
     EXPECT_EQ(reads, 1);
@@ -192,7 +192,7 @@ TEST(WorkOrderExportTest, ExportWritesTheTimeStampedFileAndOpensIt)
     QStringList opened;
     WorkOrderExportService service({});
     const QString path = runTask(exportWorkOrdersToExcel(
-        service, {trip("WO-9", rate(10))}, u"bg"_qs,
+        service, {exportTrip("WO-9", exportRate(10))}, u"bg"_qs,
         {[&] { return documents.path(); }, &clock, [&](const QString& p) { opened.append(p); }}));
     EXPECT_EQ(path, documents.path() + u"/"_qs + timestampedWorkbookName(u"work_orders_export"_qs, clock.now()));
     EXPECT_EQ(opened, QStringList{path});

@@ -12,7 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-WorkOrderTotalsInput in(const char* currency, double revenue = 0)
+WorkOrderTotalsInput totalsInput(const char* currency, double revenue = 0)
 {
     return WorkOrderTotalsInput{0, QString::fromUtf8(currency), 0, revenue};
 }
@@ -26,10 +26,10 @@ TEST(WorkOrderListTotalsTest, CurrencyOfASumIsTheSharedOneOrNone)
     };
     const std::vector<Case> cases = {
         {"nothing summed", {}, u"EUR"_qs},
-        {"written two ways", {in(" eur "), in("EUR")}, u"EUR"_qs},
-        {"two currencies", {in("EUR"), in("BGN")}, std::nullopt},
-        {"no currency counts as euros", {in(""), in("  "), in("eur")}, u"EUR"_qs},
-        {"all in leva", {in("bgn"), in("BGN ")}, u"BGN"_qs},
+        {"written two ways", {totalsInput(" eur "), totalsInput("EUR")}, u"EUR"_qs},
+        {"two currencies", {totalsInput("EUR"), totalsInput("BGN")}, std::nullopt},
+        {"no currency counts as euros", {totalsInput(""), totalsInput("  "), totalsInput("eur")}, u"EUR"_qs},
+        {"all in leva", {totalsInput("bgn"), totalsInput("BGN ")}, u"BGN"_qs},
     };
     for (const auto& c : cases) {
         const auto totals = summarizeTotalsRecords(c.inputs);

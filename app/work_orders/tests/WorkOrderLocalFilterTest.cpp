@@ -13,7 +13,7 @@ constexpr std::int64_t kDay = 86400LL * 1000000;
 // 2025-03-10 10:00 UTC.
 const Instant kBase = Instant::fromUtcMicros(1741600800LL * 1000000);
 
-TripActivity stop(TripActivityType type, Instant at, const char* address = "", const char* company = nullptr)
+TripActivity filterStop(TripActivityType type, Instant at, const char* address = "", const char* company = nullptr)
 {
     TripActivity s;
     s.type = type;
@@ -24,7 +24,7 @@ TripActivity stop(TripActivityType type, Instant at, const char* address = "", c
     return s;
 }
 
-Trip trip(const char* number, const char* status = "active")
+Trip filterTrip(const char* number, const char* status = "active")
 {
     Trip t;
     t.id = QString::fromLatin1(number);
@@ -35,7 +35,7 @@ Trip trip(const char* number, const char* status = "active")
     return t;
 }
 
-QStringList numbers(const QList<Trip>& trips)
+QStringList filterNumbers(const QList<Trip>& trips)
 {
     QStringList out;
     for (const Trip& t : trips)
@@ -43,40 +43,40 @@ QStringList numbers(const QList<Trip>& trips)
     return out;
 }
 
-QStringList searched(const QList<Trip>& trips, const QString& text)
+QStringList filterSearched(const QList<Trip>& trips, const QString& text)
 {
     WorkOrderSearchFilters filters;
     filters.searchQuery = text;
     filters.sortOption = TripSortOption::tripNumberAsc;
-    return numbers(applyWorkOrderSearchFilters(filters, trips));
+    return filterNumbers(applyWorkOrderSearchFilters(filters, trips));
 }
 
 TEST(WorkOrderLocalFilterTest, SearchTextMatchesEachFieldLowerCased)
 {
-    Trip number = trip("WO-100");
-    Trip plate = trip("A1");
+    Trip number = filterTrip("WO-100");
+    Trip plate = filterTrip("A1");
     plate.truckPlateNumber = u"СВ 1234 АВ"_qs; // Cyrillic look-alikes match the Latin search
-    Trip driverId = trip("A2");
+    Trip driverId = filterTrip("A2");
     driverId.driverId = u"drv-77"_qs;
-    Trip address = trip("A3");
-    address.activities = {stop(TripActivityType::unloading, kBase, "Hamburg Port")};
-    Trip customer = trip("A4");
+    Trip address = filterTrip("A3");
+    address.activities = {filterStop(TripActivityType::unloading, kBase, "Hamburg Port")};
+    Trip customer = filterTrip("A4");
     customer.customerName = u"Acme Logistics"_qs;
-    Trip contractor = trip("A5");
+    Trip contractor = filterTrip("A5");
     contractor.contractorName = u"Петров ЕООД"_qs;
-    Trip driver = trip("A6");
+    Trip driver = filterTrip("A6");
     driver.driverName = u"Ivan Ivanov"_qs;
-    Trip trailer = trip("A7");
+    Trip trailer = filterTrip("A7");
     trailer.trailerPlateNumber = u"TR 5555 XX"_qs;
-    Trip company = trip("A8");
-    company.activities = {stop(TripActivityType::midpoint, kBase, "", "Lidl Warehouse")};
-    Trip tag = trip("A9");
+    Trip company = filterTrip("A8");
+    company.activities = {filterStop(TripActivityType::midpoint, kBase, "", "Lidl Warehouse")};
+    Trip tag = filterTrip("A9");
     tag.tags = {u"Urgent"_qs};
-    Trip comment = trip("B1");
+    Trip comment = filterTrip("B1");
     comment.additionalComments = u"Call before arrival"_qs;
-    Trip status = trip("B2", "in_progress");
-    Trip loading = trip("B3");
-    loading.activities = {stop(TripActivityType::loading, kBase, "Sofia")};
+    Trip status = filterTrip("B2", "in_progress");
+    Trip loading = filterTrip("B3");
+    loading.activities = {filterStop(TripActivityType::loading, kBase, "Sofia")};
     const QList<Trip> all = {number, plate, driverId, address, customer, contractor, driver, trailer, company, tag,
                              comment, status, loading};
 
@@ -103,20 +103,20 @@ TEST(WorkOrderLocalFilterTest, SearchTextMatchesEachFieldLowerCased)
         {u"nothing like it"_qs, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(searched(all, c.text), c.expected) << c.text.toStdString();
-    EXPECT_EQ(searched(all, u"active"_qs).size(), all.size() - 1) << "every status text holding it";
-    EXPECT_EQ(searched(all, QString()).size(), all.size());
+        EXPECT_EQ(filterSearched(all, c.text), c.expected) << c.text.toStdString();
+    EXPECT_EQ(filterSearched(all, u"active"_qs).size(), all.size() - 1) << "every status text holding it";
+    EXPECT_EQ(filterSearched(all, QString()).size(), all.size());
 }
 
 TEST(WorkOrderLocalFilterTest, InvoiceDayRangeAndCompletedFilters)
 {
-    Trip invoiced = trip("I-1", "completed");
-    Trip open = trip("I-2");
-    Trip early = trip("I-3", "completed");
+    Trip invoiced = filterTrip("I-1", "completed");
+    Trip open = filterTrip("I-2");
+    Trip early = filterTrip("I-3", "completed");
     early.createdAt = kBase.addMicros(-2 * kDay);
-    Trip lateSameDay = trip("I-4");
+    Trip lateSameDay = filterTrip("I-4");
     lateSameDay.createdAt = Instant::fromUtcMicros(1741647000LL * 1000000); // 2025-03-10 22:50 UTC: 00:50 in Sofia on the 11th
-    Trip sameDayEvening = trip("I-5");
+    Trip sameDayEvening = filterTrip("I-5");
     sameDayEvening.createdAt = Instant::fromUtcMicros(1741636800LL * 1000000); // 2025-03-10 20:00 UTC, 22:00 Sofia
     const QList<Trip> all = {invoiced, open, early, lateSameDay, sameDayEvening};
     const QSet<QString> invoicedIds{u"I-1"_qs};
@@ -151,7 +151,7 @@ TEST(WorkOrderLocalFilterTest, InvoiceDayRangeAndCompletedFilters)
         filters.showOnlyCompleted = c.completedOnly;
         filters.sortOption = TripSortOption::tripNumberAsc;
         const auto ids = c.withIds ? std::optional(invoicedIds) : std::nullopt;
-        EXPECT_EQ(numbers(applyWorkOrderSearchFilters(filters, all, ids)), c.expected) << c.name;
+        EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all, ids)), c.expected) << c.name;
     }
 }
 
@@ -159,24 +159,24 @@ TEST(WorkOrderLocalFilterTest, EverySortOption)
 {
     // Three work orders whose keys differ for every option, one without pricing, distance,
     // duration or stops.
-    Trip a = trip("A", "completed");
+    Trip a = filterTrip("A", "completed");
     a.createdAt = kBase;
     a.updatedAt = kBase.addMicros(3 * kDay);
     a.pricingConfiguration = PricingConfiguration{.calculatedTotal = 500};
     a.totalDistance = 100;
     a.totalDuration = 30;
-    a.activities = {stop(TripActivityType::loading, kBase.addMicros(2 * kDay)),
-                    stop(TripActivityType::unloading, kBase.addMicros(4 * kDay)),
-                    stop(TripActivityType::unloading, kBase.addMicros(9 * kDay))};
-    Trip b = trip("B", "draft");
+    a.activities = {filterStop(TripActivityType::loading, kBase.addMicros(2 * kDay)),
+                    filterStop(TripActivityType::unloading, kBase.addMicros(4 * kDay)),
+                    filterStop(TripActivityType::unloading, kBase.addMicros(9 * kDay))};
+    Trip b = filterTrip("B", "draft");
     b.createdAt = kBase.addMicros(kDay);
     b.updatedAt = kBase.addMicros(kDay);
     b.pricingConfiguration = PricingConfiguration{.calculatedTotal = 900};
     b.totalDistance = 50;
     b.totalDuration = 90;
-    b.activities = {stop(TripActivityType::loading, kBase.addMicros(5 * kDay)),
-                    stop(TripActivityType::unloading, kBase.addMicros(6 * kDay))};
-    Trip c = trip("C", "in_progress");
+    b.activities = {filterStop(TripActivityType::loading, kBase.addMicros(5 * kDay)),
+                    filterStop(TripActivityType::unloading, kBase.addMicros(6 * kDay))};
+    Trip c = filterTrip("C", "in_progress");
     c.createdAt = kBase.addMicros(2 * kDay);
     c.updatedAt = kBase.addMicros(2 * kDay);
     const QList<Trip> all = {b, c, a};
@@ -208,29 +208,29 @@ TEST(WorkOrderLocalFilterTest, EverySortOption)
     for (const auto& s : cases) {
         WorkOrderSearchFilters filters;
         filters.sortOption = s.option;
-        EXPECT_EQ(numbers(applyWorkOrderSearchFilters(filters, all)), s.expected) << enumName(s.option).toStdString();
+        EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all)), s.expected) << enumName(s.option).toStdString();
     }
-    EXPECT_EQ(numbers(all), (QStringList{u"B"_qs, u"C"_qs, u"A"_qs})) << "the input is left as it was";
+    EXPECT_EQ(filterNumbers(all), (QStringList{u"B"_qs, u"C"_qs, u"A"_qs})) << "the input is left as it was";
 }
 
 TEST(WorkOrderLocalFilterTest, StopDateTiesAndMissingStops)
 {
     const Instant same = kBase.addMicros(kDay);
-    Trip x1 = trip("X1");
-    x1.activities = {stop(TripActivityType::loading, same)};
-    Trip x2 = trip("X2");
-    x2.activities = {stop(TripActivityType::loading, same)};
-    Trip none1 = trip("N1");
-    Trip none2 = trip("N2");
-    none2.activities = {stop(TripActivityType::unloading, same)};
+    Trip x1 = filterTrip("X1");
+    x1.activities = {filterStop(TripActivityType::loading, same)};
+    Trip x2 = filterTrip("X2");
+    x2.activities = {filterStop(TripActivityType::loading, same)};
+    Trip none1 = filterTrip("N1");
+    Trip none2 = filterTrip("N2");
+    none2.activities = {filterStop(TripActivityType::unloading, same)};
     const QList<Trip> all = {none2, x1, none1, x2};
 
     WorkOrderSearchFilters filters;
     filters.sortOption = TripSortOption::issueDateNewestFirst;
     // Same date: trip numbers reversed with the direction; no loading stop: last, numbers ascending.
-    EXPECT_EQ(numbers(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X2"_qs, u"X1"_qs, u"N1"_qs, u"N2"_qs}));
+    EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X2"_qs, u"X1"_qs, u"N1"_qs, u"N2"_qs}));
     filters.sortOption = TripSortOption::issueDateOldestFirst;
-    EXPECT_EQ(numbers(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X1"_qs, u"X2"_qs, u"N1"_qs, u"N2"_qs}));
+    EXPECT_EQ(filterNumbers(applyWorkOrderSearchFilters(filters, all)), (QStringList{u"X1"_qs, u"X2"_qs, u"N1"_qs, u"N2"_qs}));
 
     EXPECT_EQ(compareByStopDate(x1, none1, TripActivityType::loading, false, false), -1);
     EXPECT_EQ(compareByStopDate(none1, x1, TripActivityType::loading, true, false), 1);
