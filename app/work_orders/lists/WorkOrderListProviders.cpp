@@ -14,6 +14,7 @@
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
@@ -129,6 +130,8 @@ void invalidateWorkOrderListPages(ProviderContainer& container)
     container.invalidate(pages);
     container.invalidate(records);
     container.invalidate(options);
+    const ProviderFamily<AsyncValue<WorkOrderListTotals>, WorkOrderListQuery>& totals = workOrderListTotalsProvider;
+    container.invalidate(totals);
 }
 
 const Provider<WorkOrderListQueryController> workOrderListQueryProvider{"workOrderListQuery", ProviderScope::account,
@@ -150,6 +153,16 @@ const Provider<TripListSelectionController> tripListSelectionProvider{"tripListS
 const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
 
 const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
+
+const FutureProviderFamily<WorkOrderListTotals, WorkOrderListQuery> workOrderListTotalsProvider{"workOrderListTotals",
+    ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListTotals> {
+        ref.watch(tripsRefreshProvider);
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        auto restored = awaitTableFiltersRestored(ref.container());
+        co_await std::move(restored);
+        QCoro::Task<WorkOrderListTotals> totals = fetchWorkOrderListTotals(repository, query.forTotals());
+        co_return co_await totals;
+    }};
 
 const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrderListPageProvider{"workOrderListPage",
     ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListPage> {

@@ -1,6 +1,8 @@
 #include "work_orders/lists/WorkOrderListTotals.h"
 
 #include "core/util/NumberText.h"
+#include "core/runtime/AppErrors.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/records/TripJson.h"
 
 #include <QSet>
@@ -132,6 +134,16 @@ WorkOrderListTotals summarizeTripTotals(const QList<Trip>& trips)
     for (const Trip& trip : trips)
         inputs.push_back(totalsInputFromTrip(trip));
     return summarizeTotalsRecords(inputs);
+}
+
+QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(TripsRepository& repository, WorkOrderListQuery query)
+{
+    // Named before the wait: GCC 12 destroys a by-value argument of an awaited call twice.
+    QCoro::Task<WorkOrderListPage> read = repository.fetchWorkOrderListPage(query.forTotals());
+    const WorkOrderListPage page = co_await read;
+    if (page.rows.size() != page.totalCount)
+        throw StateError(u"Incomplete work-order totals response"_qs);
+    co_return summarizeListRowTotals(page.rows);
 }
 
 } // namespace quorvane

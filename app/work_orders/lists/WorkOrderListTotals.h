@@ -3,9 +3,11 @@
 // How many work orders the list holds, the kilometres they cover, what they earn and what their
 // carriers cost, in one currency when they share one.
 
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/records/TripTableRow.h"
+#include "work_orders/records/WorkOrderListQuery.h"
 
 #include <QList>
 #include <QString>
@@ -43,5 +45,16 @@ WorkOrderListTotals summarizeListRowTotals(const QList<TripTableRow>& rows);
 WorkOrderTotalsInput totalsInputFromListRow(const Json& row);
 WorkOrderTotalsInput totalsInputFromTrip(const Trip& trip);
 WorkOrderListTotals summarizeTripTotals(const QList<Trip>& trips);
+
+class TripsRepository;
+
+// The totals of every work order matching `query` (reduced with forTotals), from its every-row
+// list page (the repository's page cache serves repeats): "Incomplete work-order totals response"
+// when that page does not hold every matching row.
+QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(TripsRepository& repository, WorkOrderListQuery query);
+
+// The totals of a query's matching work orders. Keyed by the query's totals form, so that a change
+// of page or sort does not recompute them: read it with `query.forTotals()`.
+extern const FutureProviderFamily<WorkOrderListTotals, WorkOrderListQuery> workOrderListTotalsProvider;
 
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include "core/runtime/AppErrors.h"
 #include "work_orders/bulk/BulkWorkOrderService.h"
 #include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
@@ -129,6 +130,25 @@ TEST_F(WorkOrderBulkStatusTest, SelectAllFromTheTableNeverClaimsMoreThanItSelect
     EXPECT_EQ(selection.state().mode, TripListSelectionMode::explicitIds);
     EXPECT_TRUE(runTask(selectAllMatchingWorkOrders(query, table, selection, onScreen, real)));
     EXPECT_EQ(selection.state().matchingCount, 3);
+}
+
+// The totals of every matching work order, whatever page or sort the list shows.
+TEST_F(WorkOrderBulkStatusTest, ListTotalsCoverEveryMatchingWorkOrder)
+{
+    insert("T-1");
+    insert("T-2");
+    const Trip third = insert("T-3");
+    runTask(repository->updateTripStatus(third.id, u"completed"_qs));
+    WorkOrderListQuery query = initialWorkOrderListQuery();
+    query.pagination = ListPagination{0, 1};
+    const WorkOrderListPage all = runTask(repository->fetchWorkOrderListPage(query.unpaged()));
+    const WorkOrderListTotals totals = runTask(fetchWorkOrderListTotals(*repository, query));
+    EXPECT_EQ(totals.count, 3);
+    EXPECT_EQ(totals, summarizeListRowTotals(all.rows));
+    EXPECT_GT(totals.revenue, 0);
+
+    query.table.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    EXPECT_EQ(runTask(fetchWorkOrderListTotals(*repository, query)).count, 1);
 }
 
 } // namespace
