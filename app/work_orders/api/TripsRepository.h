@@ -122,6 +122,10 @@ public:
     // The work orders whose dispatch days (first stop to last stop's end, or the expected
     // completion) meet [start, end): empty unless end is after start; kept 60 s per window.
     QCoro::Task<QList<Trip>> fetchDispatchWindow(QString companyId, Instant start, Instant end);
+    // The finance order-status rows (trips_finance_order_status) whose first loading day is on or
+    // after `from`'s day and before `to`'s, through a window cache kept per user and company (none:
+    // the signed-in user's company).
+    QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from, Instant to);
     QCoro::Task<FirstTripPage> fetchFirstTripPage();
     QCoro::Task<qint64> countTrips();
     QCoro::Task<QList<Trip>> fetchActiveTripsWithTruck();
@@ -250,6 +254,8 @@ private:
     // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
+    // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
+    QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);
     // The company's rows of the dashboard relation in the window (created before its upper bound;
     // created, changed or due to complete from its lower bound on).
     RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
@@ -310,6 +316,8 @@ private:
     QString m_financeScope;
     WindowedListCache<Trip> m_dispatchCache;
     QString m_dispatchScope;
+    WindowedListCache<Trip> m_financeCache;
+    QString m_financeWindowScope;
     std::optional<QString> m_companyId;
     QString m_companyUser;
     Instant m_companyFetchedAt;

@@ -11,7 +11,11 @@
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
 
+#include "core/util/SofiaTime.h"
+
 #include <QUuid>
+
+#include <algorithm>
 
 #include <stdexcept>
 
@@ -149,6 +153,28 @@ TEST_F(WorkOrderBulkStatusTest, ListTotalsCoverEveryMatchingWorkOrder)
 
     query.table.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
     EXPECT_EQ(runTask(fetchWorkOrderListTotals(*repository, query)).count, 1);
+}
+
+// The finance order-status window: the work orders whose first loading day is in the window.
+TEST_F(WorkOrderBulkStatusTest, FinanceWindowHoldsTheWorkOrdersLoadingInIt)
+{
+    const Trip created = insert("F-1");
+    const auto loading = std::find_if(created.activities.cbegin(), created.activities.cend(),
+                                      [](const TripActivity& a) { return a.type == TripActivityType::loading; });
+    ASSERT_NE(loading, created.activities.cend());
+    const QDate day = sofiaCalendarDay(loading->dateTime);
+    const auto midnight = [](QDate d) { return Instant::fromDateTime(QDateTime(d, QTime(0, 0), Qt::LocalTime)); };
+    const auto idsIn = [&](QDate from, QDate to) {
+        QStringList ids;
+        for (const Trip& t : runTask(repository->fetchFinanceOrderStatusTrips(std::nullopt, midnight(from), midnight(to))))
+            ids.append(t.id);
+        return ids;
+    };
+    EXPECT_EQ(idsIn(day, day.addDays(1)), QStringList{created.id});
+    EXPECT_EQ(idsIn(day.addDays(-3), day.addDays(3)), QStringList{created.id}) << "a wider window, read again";
+    EXPECT_TRUE(idsIn(day.addDays(1), day.addDays(2)).isEmpty());
+    EXPECT_TRUE(idsIn(day.addDays(-2), day).isEmpty());
+    EXPECT_EQ(runTask(repository->fetchFinanceOrderStatusTrips(companyId, midnight(day), midnight(day.addDays(1)))).size(), 1);
 }
 
 } // namespace
