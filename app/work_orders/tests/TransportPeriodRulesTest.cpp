@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::int64_t kPeriodDay = 86400LL * 1000000;
 
-Instant utc(int y, int m, int d, int h = 0, int min = 0)
+Instant periodUtc(int y, int m, int d, int h = 0, int min = 0)
 {
     return Instant::fromDateTime(QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC));
 }
@@ -26,7 +26,7 @@ Trip periodTrip(const char* number, std::optional<Instant> loading, const char* 
     t.id = QString::fromLatin1(number);
     t.tripNumber = QString::fromLatin1(number);
     t.status = QString::fromLatin1(status);
-    t.createdAt = utc(2025, 1, 1);
+    t.createdAt = periodUtc(2025, 1, 1);
     if (loading) {
         TripActivity stop;
         stop.type = TripActivityType::loading;
@@ -43,9 +43,9 @@ TEST(TransportPeriodRulesTest, LookBackAndExclusiveEnd)
         Instant expected;
     };
     const std::vector<LookBack> lookBacks = {
-        {{utc(2025, 3, 1), utc(2025, 3, 31)}, utc(2025, 3, 1).addMicros(-90 * kPeriodDay)},          // 31 days: 90
-        {{utc(2025, 1, 1), utc(2025, 6, 30)}, utc(2025, 1, 1).addMicros(-181 * kPeriodDay)},         // 180 days + 1
-        {{utc(2025, 3, 10, 12), utc(2025, 3, 10, 12)}, utc(2025, 3, 10, 12).addMicros(-90 * kPeriodDay)},
+        {{periodUtc(2025, 3, 1), periodUtc(2025, 3, 31)}, periodUtc(2025, 3, 1).addMicros(-90 * kPeriodDay)},          // 31 days: 90
+        {{periodUtc(2025, 1, 1), periodUtc(2025, 6, 30)}, periodUtc(2025, 1, 1).addMicros(-181 * kPeriodDay)},         // 180 days + 1
+        {{periodUtc(2025, 3, 10, 12), periodUtc(2025, 3, 10, 12)}, periodUtc(2025, 3, 10, 12).addMicros(-90 * kPeriodDay)},
     };
     for (const auto& c : lookBacks)
         EXPECT_EQ(periodLookBackStart(c.range), c.expected);
@@ -56,10 +56,10 @@ TEST(TransportPeriodRulesTest, LookBackAndExclusiveEnd)
         Instant expected;
     };
     const std::vector<End> ends = {
-        {"whole days", {utc(2025, 3, 1), utc(2025, 3, 31)}, utc(2025, 4, 1)},
-        {"end with a time", {utc(2025, 3, 1), utc(2025, 3, 31, 18)}, utc(2025, 3, 31, 18)},
-        {"start with a time", {utc(2025, 3, 1, 8), utc(2025, 3, 31)}, utc(2025, 3, 31)},
-        {"one day", {utc(2025, 3, 5), utc(2025, 3, 5)}, utc(2025, 3, 6)},
+        {"whole days", {periodUtc(2025, 3, 1), periodUtc(2025, 3, 31)}, periodUtc(2025, 4, 1)},
+        {"end with a time", {periodUtc(2025, 3, 1), periodUtc(2025, 3, 31, 18)}, periodUtc(2025, 3, 31, 18)},
+        {"start with a time", {periodUtc(2025, 3, 1, 8), periodUtc(2025, 3, 31)}, periodUtc(2025, 3, 31)},
+        {"one day", {periodUtc(2025, 3, 5), periodUtc(2025, 3, 5)}, periodUtc(2025, 3, 6)},
     };
     for (const auto& c : ends)
         EXPECT_EQ(exclusiveRangeEnd(c.range), c.expected) << c.name;
@@ -67,11 +67,11 @@ TEST(TransportPeriodRulesTest, LookBackAndExclusiveEnd)
 
 TEST(TransportPeriodRulesTest, PeriodHoldsWorkOrdersByFirstStopAndMergeKeepsFirstPlaces)
 {
-    const DateTimeRange march{utc(2025, 3, 1), utc(2025, 3, 31)};
+    const DateTimeRange march{periodUtc(2025, 3, 1), periodUtc(2025, 3, 31)};
     Trip noStops = periodTrip("NO-STOPS", std::nullopt);
-    noStops.createdAt = utc(2025, 3, 15);
-    const QList<Trip> all = {periodTrip("FIRST", utc(2025, 3, 1)), periodTrip("LAST", utc(2025, 3, 31, 23, 59)),
-                             periodTrip("APRIL", utc(2025, 4, 1)), periodTrip("FEB", utc(2025, 2, 28, 23, 59)),
+    noStops.createdAt = periodUtc(2025, 3, 15);
+    const QList<Trip> all = {periodTrip("FIRST", periodUtc(2025, 3, 1)), periodTrip("LAST", periodUtc(2025, 3, 31, 23, 59)),
+                             periodTrip("APRIL", periodUtc(2025, 4, 1)), periodTrip("FEB", periodUtc(2025, 2, 28, 23, 59)),
                              noStops};
     QStringList kept;
     for (const Trip& t : filterWorkOrdersInRange(all, march))
@@ -142,25 +142,25 @@ TEST(TransportPeriodRulesTest, RevenuePerTruckMatchesByIdThenPlateAndSortsByReve
         t.pricingConfiguration = PricingConfiguration{.ratePrice = price, .currency = u"EUR"_qs};
         return t;
     };
-    Trip byId = priced("ID", utc(2025, 3, 5), 100);
+    Trip byId = priced("ID", periodUtc(2025, 3, 5), 100);
     byId.truckId = u" t1 "_qs;
-    Trip byPlate = priced("PLATE", utc(2025, 3, 6), 700);
+    Trip byPlate = priced("PLATE", periodUtc(2025, 3, 6), 700);
     byPlate.truckPlateNumber = u"СВ1111АА"_qs; // Cyrillic look-alikes
-    Trip second1 = priced("S1", utc(2025, 3, 7), 400);
+    Trip second1 = priced("S1", periodUtc(2025, 3, 7), 400);
     second1.truckId = u"t2"_qs;
-    Trip second2 = priced("S2", utc(2025, 3, 31, 23), 400);
+    Trip second2 = priced("S2", periodUtc(2025, 3, 31, 23), 400);
     second2.truckId = u"t2"_qs;
-    Trip cancelled = priced("X", utc(2025, 3, 8), 9999);
+    Trip cancelled = priced("X", periodUtc(2025, 3, 8), 9999);
     cancelled.truckId = u"t1"_qs;
     cancelled.status = u"cancelled"_qs;
-    Trip outside = priced("O", utc(2025, 4, 1), 9999);
+    Trip outside = priced("O", periodUtc(2025, 4, 1), 9999);
     outside.truckId = u"t1"_qs;
-    Trip onTrailer = priced("T", utc(2025, 3, 9), 9999);
+    Trip onTrailer = priced("T", periodUtc(2025, 3, 9), 9999);
     onTrailer.truckId = u"t3"_qs;
     Trip noLoading = periodTrip("N", std::nullopt);
     noLoading.truckId = u"t1"_qs;
 
-    const auto rows = summarizeTruckRevenue({utc(2025, 3, 1), utc(2025, 3, 31)}, u"EUR"_qs,
+    const auto rows = summarizeTruckRevenue({periodUtc(2025, 3, 1), periodUtc(2025, 3, 31)}, u"EUR"_qs,
                                             {byId, byPlate, second1, second2, cancelled, outside, onTrailer, noLoading},
                                             {first, second, trailer});
     ASSERT_EQ(rows.size(), 2);
