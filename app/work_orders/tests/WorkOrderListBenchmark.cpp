@@ -72,7 +72,8 @@ const QList<Trip>& hundredThousand()
     return trips;
 }
 
-// A list of its own, as the export holds what it fetched: made outside the timing.
+// A list of its own, as the export holds what it fetched: made outside the timing (as is the
+// sample itself, built on first use).
 QList<Trip> ownedCopy(benchmark::State& state)
 {
     state.PauseTiming();
@@ -84,6 +85,7 @@ QList<Trip> ownedCopy(benchmark::State& state)
 
 void BM_SearchFilter(benchmark::State& state)
 {
+    hundredThousand();
     WorkOrderSearchFilters filters;
     filters.searchQuery = u"hamburg"_qs;
     filters.sortOption = TripSortOption::newestFirst;
@@ -96,6 +98,7 @@ BENCHMARK(BM_SearchFilter)->Unit(benchmark::kMillisecond);
 
 void BM_SearchFilterOrder(benchmark::State& state)
 {
+    hundredThousand();
     WorkOrderSearchFilters filters;
     filters.searchQuery = u"hamburg"_qs;
     filters.sortOption = TripSortOption::newestFirst;
@@ -106,6 +109,7 @@ BENCHMARK(BM_SearchFilterOrder)->Unit(benchmark::kMillisecond);
 
 void BM_BareCopyIfOnTheSameField(benchmark::State& state)
 {
+    hundredThousand();
     const QString needle = u"hamburg"_qs;
     for (auto _ : state) {
         QList<Trip> owned = ownedCopy(state);
@@ -122,6 +126,7 @@ BENCHMARK(BM_BareCopyIfOnTheSameField)->Unit(benchmark::kMillisecond);
 
 void BM_Sort(benchmark::State& state)
 {
+    hundredThousand();
     WorkOrderSearchFilters filters;
     filters.sortOption = static_cast<TripSortOption>(state.range(0));
     state.SetLabel(enumName(filters.sortOption).toStdString());
@@ -134,6 +139,7 @@ BENCHMARK(BM_Sort)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
 
 void BM_SortOrder(benchmark::State& state)
 {
+    hundredThousand();
     WorkOrderSearchFilters filters;
     filters.sortOption = static_cast<TripSortOption>(state.range(0));
     state.SetLabel(enumName(filters.sortOption).toStdString());
@@ -145,6 +151,7 @@ BENCHMARK(BM_SortOrder)->DenseRange(0, 16)->Unit(benchmark::kMillisecond);
 // std::stable_sort over pointers to the same records: the bare sort without moving records.
 void BM_BareStableSortPointersByCreatedAt(benchmark::State& state)
 {
+    hundredThousand();
     for (auto _ : state) {
         std::vector<const Trip*> pointers;
         pointers.reserve(static_cast<std::size_t>(hundredThousand().size()));
@@ -159,6 +166,7 @@ BENCHMARK(BM_BareStableSortPointersByCreatedAt)->Unit(benchmark::kMillisecond);
 
 void BM_BareStableSortByCreatedAt(benchmark::State& state)
 {
+    hundredThousand();
     for (auto _ : state) {
         QList<Trip> copy = ownedCopy(state);
         std::stable_sort(copy.begin(), copy.end(), [](const Trip& a, const Trip& b) { return b.createdAt < a.createdAt; });
@@ -169,6 +177,7 @@ BENCHMARK(BM_BareStableSortByCreatedAt)->Unit(benchmark::kMillisecond);
 
 void BM_BareStableSortByFirstLoading(benchmark::State& state)
 {
+    hundredThousand();
     for (auto _ : state) {
         QList<Trip> copy = ownedCopy(state);
         std::stable_sort(copy.begin(), copy.end(), [](const Trip& a, const Trip& b) {
@@ -183,6 +192,7 @@ BENCHMARK(BM_BareStableSortByFirstLoading)->Unit(benchmark::kMillisecond);
 // into it (and freeing both lists).
 void BM_BareMoveIntoNewList(benchmark::State& state)
 {
+    hundredThousand();
     for (auto _ : state) {
         QList<Trip> owned = ownedCopy(state);
         QList<Trip> moved;
@@ -197,6 +207,7 @@ BENCHMARK(BM_BareMoveIntoNewList)->Unit(benchmark::kMillisecond);
 
 void BM_Totals(benchmark::State& state)
 {
+    hundredThousand();
     for (auto _ : state)
         benchmark::DoNotOptimize(summarizeTripTotals(hundredThousand()));
 }
@@ -204,6 +215,7 @@ BENCHMARK(BM_Totals)->Unit(benchmark::kMillisecond);
 
 void BM_BareTotalsLoop(benchmark::State& state)
 {
+    hundredThousand();
     for (auto _ : state) {
         double revenue = 0;
         double distance = 0;

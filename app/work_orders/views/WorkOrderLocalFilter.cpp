@@ -12,9 +12,11 @@ namespace quorvane {
 
 namespace {
 
+// The lower-cased search text inside the field, without lower-casing a copy of every field: Qt's
+// case-insensitive search folds both sides alike.
 bool containsLower(const QString& text, const QString& lowered)
 {
-    return text.contains(lowered, Qt::CaseInsensitive) && text.toLower().contains(lowered);
+    return text.contains(lowered, Qt::CaseInsensitive);
 }
 
 bool containsLower(const std::optional<QString>& text, const QString& lowered)
