@@ -8,6 +8,7 @@
 #include "documents/api/DocumentCache.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QHostAddress>
 
 namespace quorvane {
@@ -185,9 +186,29 @@ QCoro::Task<QUrl> CompanyDocumentStorage::createSignedUrl(QString reference)
     const std::uint64_t generation = m_session.generation();
     co_await authorize(location, QStringLiteral("read"), context, generation);
     checkSession(context, generation);
-    QUrl url = co_await m_client.storage().from(location.bucket()).createSignedUrl(location.path(), 300);
+    const QUrl url = co_await m_client.storage().from(location.bucket()).createSignedUrl(location.path(), 300);
     checkSession(context, generation);
-    co_return url;
+    co_return signedDocumentUrl(location, url, m_client.endpoint("/"));
+}
+
+QUrl signedDocumentUrl(const DocumentLocation& location, const QUrl& signedUrl, const QUrl& storageBase)
+{
+    static const QRegularExpression token(QStringLiteral("[?&]token=([A-Za-z0-9_.-]+)(?:[&#]|$)"));
+    const QRegularExpressionMatch match = token.match(signedUrl.toString(QUrl::FullyEncoded));
+    if (!match.hasMatch())
+        throw FormatError(QStringLiteral("Document signing failed"));
+    // Built from the location, never from the answer's path: the answer only lends its token.
+    QStringList segments = {QStringLiteral("storage"), QStringLiteral("v1"), QStringLiteral("object"),
+        QStringLiteral("sign"), location.bucket()};
+    segments.append(location.path().split(QLatin1Char('/')));
+    QString path;
+    for (const QString& segment : segments)
+        path += QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(segment));
+    QUrl out = storageBase;
+    out.setPath(path, QUrl::StrictMode);
+    out.setQuery(QStringLiteral("token=") + match.captured(1), QUrl::StrictMode);
+    out.setFragment(QString());
+    return out;
 }
 
 QCoro::Task<QString> CompanyDocumentStorage::openDocumentFile(QString reference, QString kind)

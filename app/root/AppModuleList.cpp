@@ -2,6 +2,7 @@
 
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/pdf/FinancePdfModule.h"
+#include "finance/ui/FinanceUiModule.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
@@ -25,6 +26,7 @@ void registerAppModules(AppModules& modules)
     registerRoutingModule(modules);
     registerFinanceNotesModule(modules);
     registerFinancePdfModule(modules);
+    registerFinanceUiModule(modules);
 }
 
 } // namespace quorvane

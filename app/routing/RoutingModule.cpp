@@ -1,11 +1,15 @@
 #include "routing/RoutingModule.h"
 
 #include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteErrorTexts.h"
+#include "routing/planning/RouteLegs.h"
 #include "routing/planning/StopTimeZoneLookup.h"
 #include "work_orders/api/RouteDraft.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 
 namespace quorvane {
 
@@ -43,6 +47,36 @@ void registerRoutingModule(AppModules& modules)
             calculation, lookup));
         return draft;
     }));
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.routeLegBusy = [](ProviderContainer& account) { return hasBusyRouteLeg(account.read(routeLegsProvider).state()); };
+        extensions.resetRouteLegs = [](ProviderContainer& account) { account.read(routeLegsProvider).reset(); };
+        extensions.restoreSavedPlan = [](ProviderContainer& account, Trip trip) {
+            return account.read(routeLegsProvider).restoreSavedPlan(std::move(trip));
+        };
+        // Only a controller the editor already made has choices to store.
+        extensions.saveRouteSettings = [](ProviderContainer& account, Trip saved) -> QCoro::Task<void> {
+            if (!account.exists(routeLegsProvider))
+                co_return;
+            co_await account.read(routeLegsProvider).persistRoutePlan(std::move(saved));
+        };
+        extensions.publishDriverRoute = [](ProviderContainer& account, QString notice, QString tripId, QString workerId) {
+            return account.read(routeLegsProvider).publishDriverRoute(std::move(notice), std::move(tripId), std::move(workerId));
+        };
+        extensions.routePublishErrorText = [](ProviderContainer& account, Language language) -> std::optional<QString> {
+            if (!account.exists(routeLegsProvider))
+                return std::nullopt;
+            const std::optional<QString>& code = account.read(routeLegsProvider).state().errorCode;
+            if (!code)
+                return std::nullopt;
+            return routeErrorMessage(AppStrings::forLanguage(language), *code);
+        };
+        extensions.routeSettingsStatus = [](ProviderContainer& account) {
+            if (!account.exists(routeLegsProvider))
+                return WorkOrdersExtensions::RouteSettingsStatus{};
+            const RouteLegsController& legs = account.read(routeLegsProvider);
+            return WorkOrdersExtensions::RouteSettingsStatus{legs.restoreFailed(), legs.isRestoring(), hasBusyRouteLeg(legs.state())};
+        };
+    });
 }
 
 } // namespace quorvane

@@ -111,7 +111,12 @@ ParsedOptions parseOptions(const QCoreApplication &app)
                                        QStringLiteral("Serve the test and admin hooks under /_standin/ (SQL, faults, clock, users,\n"
                                                       "outbox) to the service key on loopback. Off by default; for tests and the\n"
                                                       "run command only."));
-    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks});
+    const QCommandLineOption trafficBanSource(
+        QStringLiteral("traffic-ban-source"),
+        QStringLiteral("Address (http or https) of the truck traffic-ban calendar that the job traffic-ban-refresh\n"
+                       "stores at start and every 6 hours (default: $QUORVANE_TRAFFIC_BAN_SOURCE; none: no refresh)."),
+        QStringLiteral("url"), qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SOURCE"));
+    parser.addOptions({dataDir, host, port, workers, migrations, initOnly, noFsync, pgBin, quiet, testHooks, trafficBanSource});
 
     // Numeric settings: option, help, where it goes, smallest and largest value, and the unit
     // the option is given in (the config holds bytes or milliseconds).
@@ -162,6 +167,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
         {"max-password-checks", "Password hashes computed at once (sign-ins, sign-ups, password changes); each "
                                 "holds 64 MiB while it runs, the others wait their turn",
          [&](qint64 v) { config.maxPasswordChecks = int(v); }, config.maxPasswordChecks, 1, 256},
+        {"traffic-ban-timeout-ms", "Time the traffic-ban source has for its whole answer",
+         [&](qint64 v) { config.trafficBanTimeoutMs = int(v); }, config.trafficBanTimeoutMs, 100, 600000},
         {"realtime-max-channels", "Channels one realtime socket may join",
          [&](qint64 v) { config.realtimeMaxChannels = int(v); }, config.realtimeMaxChannels, 1, 100000},
         {"realtime-max-message-kb", "Largest realtime WebSocket frame and message in KiB",
@@ -201,6 +208,7 @@ ParsedOptions parseOptions(const QCoreApplication &app)
     config.pgBinDir = parser.value(pgBin);
     config.quiet = parser.isSet(quiet);
     config.testHooks = parser.isSet(testHooks);
+    config.trafficBanSourceUrl = parser.value(trafficBanSource).trimmed();
     for (size_t i = 0; i < limits.size(); ++i) {
         const Limit &limit = limits[i];
         const qint64 value = parser.value(limitOptions[i]).toLongLong(&ok);

@@ -22,6 +22,9 @@
 #ifdef QUORVANE_BACKEND_HAS_REALTIME
 #include "realtime/RealtimeModule.h"
 #endif
+#ifdef QUORVANE_BACKEND_HAS_TRAFFICBANS
+#include "trafficbans/TrafficBansModule.h"
+#endif
 
 namespace quorvane::backend {
 
@@ -49,6 +52,9 @@ void registerModules(ModuleContext &module)
 #endif
 #ifdef QUORVANE_BACKEND_HAS_REALTIME
     registerRealtimeModule(module);
+#endif
+#ifdef QUORVANE_BACKEND_HAS_TRAFFICBANS
+    registerTrafficBansModule(module);
 #endif
 }
 

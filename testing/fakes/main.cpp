@@ -7,7 +7,7 @@
 // settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
 // QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
 // QUORVANE_GOOGLE_HOST, QUORVANE_HERE_HOST, QUORVANE_HERE_KEY,
-// QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY, QUORVANE_PTV_HOST, QUORVANE_PTV_KEY and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
+// QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY, QUORVANE_PTV_HOST, QUORVANE_PTV_KEY, QUORVANE_TRAFFIC_BAN_SOURCE and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
 
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/DocumentAssetsFake.h"
@@ -18,6 +18,7 @@
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TileFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
+#include "testing/fakes/TrafficBanFake.h"
 #include "testing/fakes/VehicleReferenceFake.h"
 #include "testing/fakes/ViesFake.h"
 #include "testing/fakes/ExchangeRateFake.h"
@@ -83,6 +84,8 @@ int main(int argc, char** argv)
     HereRoutingFake here(placesServer);
     TomTomRoutingFake tomTom(placesServer);
     PtvRoutingFake ptv(placesServer);
+    // The traffic-ban calendar, read by the local backend's refresh job.
+    TrafficBanFake trafficBans(placesServer);
     vehicleReference.addSampleCatalogue();
 
     const QString base = server.baseUrl().toString();
@@ -102,6 +105,7 @@ int main(int argc, char** argv)
     env += QByteArray("QUORVANE_PTV_KEY=") + PtvRoutingFake::kKey + '\n';
     env += "QUORVANE_TOMTOM_HOST=" + tomTom.host().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_TOMTOM_KEY=") + TomTomRoutingFake::kKey + '\n';
+    env += "QUORVANE_TRAFFIC_BAN_SOURCE=" + TrafficBanFake::calendarUrl(placesServer).toString().toUtf8() + '\n';
     if (parser.isSet(envOption)) {
         const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
         const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));

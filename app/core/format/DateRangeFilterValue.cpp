@@ -35,11 +35,12 @@ DateRangeFilter parseDateRangeFilterValue(const QString& value)
         return {};
     DateRangeFilter result;
     bool ok = true;
-    if (!parts[1].isEmpty())
+    // Other writers mark open ends with the first and last day a calendar can hold.
+    if (!parts[1].isEmpty() && parts[1] != QLatin1String("0000-01-01"))
         result.first = parseDay(parts[1], &ok);
     if (!ok)
         return {};
-    if (!parts[2].isEmpty())
+    if (!parts[2].isEmpty() && parts[2] != QLatin1String("9999-12-31"))
         result.second = parseDay(parts[2], &ok);
     if (!ok)
         return {};

@@ -16,7 +16,8 @@ inline constexpr char dateRangeFilterPrefix[] = "range:";
 using DateRangeFilter = std::pair<std::optional<QDate>, std::optional<QDate>>;
 
 // The two dates of a filter value. Anything malformed (another prefix, not exactly three parts, a
-// side that is not a date) gives neither date; it never throws. The start may lie after the end.
+// side that is not a date) gives neither date; it never throws. "0000-01-01" as the start and
+// "9999-12-31" as the end are open ends. The start may lie after the end.
 DateRangeFilter parseDateRangeFilterValue(const QString& value);
 
 // The filter value of a range; none when neither date is set (the column's filter is cleared).

@@ -224,6 +224,11 @@ void ImportProgressNotifier::setStep(ImportProgressStep step)
     emit changed();
 }
 
+void ImportProgressNotifier::setStep(const QString& message, const std::optional<QString>& detail)
+{
+    setStep(ImportProgressStep{m_step.title, detail, message});
+}
+
 QDialog* showImportProgressDialog(QWidget* context, ImportProgressNotifier& notifier)
 {
     notifier.setDialogShown(true);

@@ -82,6 +82,9 @@ public:
     }
     const ImportProgressStep& step() const { return m_step; }
     void setStep(ImportProgressStep step);
+    // The next stage of the same import: the title stays, message and detail are replaced (a
+    // missing detail too).
+    void setStep(const QString& message, const std::optional<QString>& detail);
     bool dialogShown() const { return m_dialogShown; }
     void setDialogShown(bool shown) { m_dialogShown = shown; }
     // The dialog that follows this notifier, while it is open.

@@ -2,6 +2,7 @@
 
 #include "core/backend/SharedFlight.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/util/TableZoomGesture.h"
 
 #include <QDebug>
 #include <QJsonArray>
@@ -64,8 +65,18 @@ QCoro::Task<void> TableSettingHolder::load()
     try {
         auto open = m_preferences();
         const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
-        if (store)
+        if (store) {
             stored = store->readString(m_key);
+            if ((!stored || stored->isEmpty()) && !m_legacyKey.isEmpty()) {
+                const std::optional<QString> legacy = store->readString(m_legacyKey);
+                if (legacy && !legacy->isEmpty()) {
+                    stored = legacy;
+                    // The old key stays for installations that still read it.
+                    if (m_persist)
+                        store->writeString(m_key, *legacy);
+                }
+            }
+        }
     } catch (...) {
         failure = std::current_exception();
     }
@@ -213,9 +224,10 @@ void TableFilterPreference::clearAll()
 }
 
 HiddenColumnsPreference::HiddenColumnsPreference(QSet<QString> defaults, QString key, PreferenceStoreFactory preferences,
-    QObject* parent)
+    QObject* parent, QString legacyKey)
     : TableSettingHolder(std::move(key), std::move(preferences), true, parent), m_value(defaults), m_defaults(std::move(defaults))
 {
+    setLegacyKey(std::move(legacyKey));
     startLoading();
 }
 
@@ -246,9 +258,11 @@ void HiddenColumnsPreference::update(QSet<QString> hidden)
     store(tableSettingsListText(ids));
 }
 
-ColumnWidthsPreference::ColumnWidthsPreference(Widths defaults, QString key, PreferenceStoreFactory preferences, QObject* parent)
+ColumnWidthsPreference::ColumnWidthsPreference(Widths defaults, QString key, PreferenceStoreFactory preferences, QObject* parent,
+    QString legacyKey)
     : TableSettingHolder(std::move(key), std::move(preferences), true, parent), m_value(defaults), m_defaults(std::move(defaults))
 {
+    setLegacyKey(std::move(legacyKey));
     startLoading();
 }
 
@@ -311,12 +325,96 @@ bool ColumnWidthsPreference::applyFailure(const std::exception&)
 
 void ColumnWidthsPreference::setWidth(const QString& column, double width)
 {
+    const double minimum = m_minimums.value(column, m_otherMinimum);
+    if (width < minimum)
+        width = minimum;
     Widths next = m_value;
     next.insert(column, width);
     if (next == m_value)
         return;
     m_value = std::move(next);
     store(tableSettingsListText(encode(m_value)));
+}
+
+TableZoomController::TableZoomController(QString key, PreferenceStoreFactory preferences, QObject* parent)
+    : QObject(parent), m_key(std::move(key)), m_preferences(std::move(preferences))
+{
+    if (m_preferences)
+        startOwnedTask(this, u"tableZoomLoad"_qs, [this] { return load(); });
+}
+
+TableZoomController::~TableZoomController() = default;
+
+QCoro::Task<void> TableZoomController::load()
+{
+    QPointer<TableZoomController> self(this);
+    std::optional<QString> stored;
+    try {
+        auto open = m_preferences();
+        const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
+        if (store)
+            stored = store->readString(m_key);
+    } catch (const std::exception& error) {
+        qDebug().noquote() << u"Unable to load table zoom preference: "_qs + QString::fromUtf8(error.what());
+        co_return;
+    }
+    if (!self || m_userChanged || !stored)
+        co_return;
+    bool number = false;
+    const double value = stored->toDouble(&number);
+    if (!number || !std::isfinite(value))
+        co_return;
+    const double zoom = clampTableZoom(value);
+    if (std::abs(zoom - m_zoom) >= 0.001) {
+        m_zoom = zoom;
+        emit changed();
+    }
+}
+
+void TableZoomController::setZoom(double zoom)
+{
+    const double next = clampTableZoom(zoom);
+    m_userChanged = true;
+    if (std::abs(next - m_zoom) >= 0.001) {
+        m_zoom = next;
+        emit changed();
+    }
+    if (!m_preferences)
+        return;
+    m_pending.append(next);
+    if (!m_saving)
+        startOwnedTask(this, u"tableZoomSave"_qs, [this] { return writePending(); });
+}
+
+void TableZoomController::previewZoom(double zoom)
+{
+    const double next = clampTableZoom(zoom);
+    if (std::abs(next - m_zoom) < 0.001)
+        return;
+    m_userChanged = true;
+    m_zoom = next;
+    emit changed();
+}
+
+QCoro::Task<void> TableZoomController::writePending()
+{
+    QPointer<TableZoomController> self(this);
+    m_saving = true;
+    const PreferenceStoreFactory preferences = m_preferences;
+    const QString key = m_key;
+    while (self && !m_pending.isEmpty()) {
+        const double value = m_pending.takeFirst();
+        try {
+            auto open = preferences();
+            const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
+            if (!store || !store->writeString(key, QString::number(value, 'g', 17)))
+                throw std::runtime_error("the store refused the write");
+        } catch (const std::exception& error) {
+            qDebug().noquote() << u"Unable to save table zoom preference: "_qs + QString::fromUtf8(error.what());
+        }
+    }
+    if (self)
+        m_saving = false;
 }
 
 } // namespace quorvane

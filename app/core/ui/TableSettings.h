@@ -37,6 +37,11 @@ public:
     ~TableSettingHolder() override;
 
     const QString& key() const { return m_key; }
+    // A key the setting was kept under before it was kept per account: read when the key holds
+    // nothing, and copied to the key. Set it before the first read; a holder whose values may name
+    // another account's data must not be given one.
+    void setLegacyKey(QString legacyKey) { m_legacyKey = std::move(legacyKey); }
+    const QString& legacyKey() const { return m_legacyKey; }
     bool persist() const { return m_persist; }
     bool loaded() const { return m_loaded; }
     QCoro::Task<void> ensureLoaded();
@@ -60,6 +65,7 @@ private:
     QCoro::Task<void> load();
 
     QString m_key;
+    QString m_legacyKey;
     PreferenceStoreFactory m_preferences;
     bool m_persist;
     bool m_loaded = false;
@@ -95,8 +101,9 @@ private:
 
 // Column id to the values a row's text must be one of, stored as a list of texts
 // "<column>:<value>|<value>". A value may hold ":" itself (a date range "range:<from>:<to>"), so
-// only the first ":" ends the column. Reads when the table first asks (ensureLoaded); a missing or
-// empty list leaves the filters as they are.
+// only the first ":" ends the column. Inside a value "|" is written "\|" and "\" is written "\\"
+// (a stored text without a backslash reads as it always did). Reads when the table first asks
+// (ensureLoaded); a missing or empty list leaves the filters as they are.
 class TableFilterPreference final : public TableSettingHolder {
     Q_OBJECT
 public:
@@ -129,7 +136,8 @@ private:
 class HiddenColumnsPreference final : public TableSettingHolder {
     Q_OBJECT
 public:
-    HiddenColumnsPreference(QSet<QString> defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr);
+    HiddenColumnsPreference(QSet<QString> defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr,
+        QString legacyKey = {});
 
     const QSet<QString>& value() const { return m_value; }
     const QSet<QString>& defaults() const { return m_defaults; }
@@ -153,12 +161,20 @@ class ColumnWidthsPreference final : public TableSettingHolder {
 public:
     using Widths = QHash<QString, double>;
 
-    ColumnWidthsPreference(Widths defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr);
+    ColumnWidthsPreference(Widths defaults, QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr,
+        QString legacyKey = {});
 
     const Widths& value() const { return m_value; }
     const Widths& defaults() const { return m_defaults; }
-    // Replaces the widths with a copy holding this one and writes the whole map.
+    // Replaces the widths with a copy holding this one and writes the whole map. A width below the
+    // column's minimum is raised to it.
     void setWidth(const QString& column, double width);
+    // The smallest width each column is stored with; columns not named take `otherwise`.
+    void setMinimumWidths(Widths minimums, double otherwise = 0)
+    {
+        m_minimums = std::move(minimums);
+        m_otherMinimum = otherwise;
+    }
 
     // None when nothing usable is stored (no text, an empty list, not a list or object).
     static std::optional<Widths> decode(const QString& stored, const Widths& defaults);
@@ -170,6 +186,47 @@ private:
 
     Widths m_value;
     Widths m_defaults;
+    Widths m_minimums;
+    double m_otherMinimum = 0;
+};
+
+// A table's zoom factor, kept per account under "<tableId>_zoom.<scope>" as a number. It reads
+// the stored factor when created and takes it only if the user has not zoomed meanwhile; every
+// set is stored, one save after another in the order they were made, so the last one chosen is
+// the one stored last. Failures are logged ("Unable to load table zoom preference: ",
+// "Unable to save table zoom preference: ") and change nothing on screen.
+class TableZoomController final : public QObject {
+    Q_OBJECT
+public:
+    TableZoomController(QString key, PreferenceStoreFactory preferences, QObject* parent = nullptr);
+    ~TableZoomController() override;
+
+    const QString& key() const { return m_key; }
+    double zoom() const { return m_zoom; }
+    bool userChanged() const { return m_userChanged; }
+    // No save is waiting or running.
+    bool saved() const { return m_pending.isEmpty() && !m_saving; }
+
+    // Normalised (clampTableZoom), shown when it moves by 0.001 or more, and stored in any case.
+    void setZoom(double zoom);
+    // Shown only, while a pinch goes on.
+    void previewZoom(double zoom);
+    void zoomIn() { setZoom(m_zoom + 0.1); }
+    void zoomOut() { setZoom(m_zoom - 0.1); }
+    void resetZoom() { setZoom(1.0); }
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> load();
+    QCoro::Task<void> writePending();
+    QString m_key;
+    PreferenceStoreFactory m_preferences;
+    double m_zoom = 1.0;
+    bool m_userChanged = false;
+    bool m_saving = false;
+    QList<double> m_pending;
 };
 
 } // namespace quorvane

@@ -29,11 +29,47 @@ std::optional<TableSort> decodeTableSort(const QString& stored)
     return TableSort{parts[0], parts[1].compare(u"asc", Qt::CaseInsensitive) == 0};
 }
 
+namespace {
+
+QString escapeFilterValue(const QString& value)
+{
+    QString escaped = value;
+    escaped.replace(u'\\', u"\\\\"_qs);
+    escaped.replace(u'|', u"\\|"_qs);
+    return escaped;
+}
+
+// Values joined with "|"; a backslash takes the next character as it is.
+QStringList splitFilterValues(const QString& joined)
+{
+    if (!joined.contains(u'\\'))
+        return joined.split(u'|');
+    QStringList values;
+    QString current;
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        const QChar c = joined[i];
+        if (c == u'\\' && i + 1 < joined.size()) {
+            current.append(joined[++i]);
+        } else if (c == u'|') {
+            values.append(current);
+            current.clear();
+        } else {
+            current.append(c);
+        }
+    }
+    values.append(current);
+    return values;
+}
+
+} // namespace
+
 QStringList encodeTableFilters(const TableColumnFilterList& filters)
 {
     QStringList texts;
     for (const auto& [column, values] : filters) {
-        QStringList sorted(values.cbegin(), values.cend());
+        QStringList sorted;
+        for (const QString& value : values)
+            sorted.append(escapeFilterValue(value));
         std::sort(sorted.begin(), sorted.end());
         texts.append(column + u':' + sorted.join(u'|'));
     }
@@ -48,7 +84,7 @@ TableColumnFilterList decodeTableFilters(const QStringList& texts)
         if (colon < 0)
             continue;
         const QString column = text.left(colon);
-        const QStringList parts = text.mid(colon + 1).split(u'|');
+        const QStringList parts = splitFilterValues(text.mid(colon + 1));
         QSet<QString> values(parts.cbegin(), parts.cend());
         const auto same = std::find_if(filters.begin(), filters.end(), [&](const auto& entry) { return entry.first == column; });
         if (same != filters.end())

@@ -31,10 +31,11 @@ QString encodeTableSort(const TableSort& sort);
 // earlier versions stored. None for anything else (missing, empty, no ":", more than one).
 std::optional<TableSort> decodeTableSort(const QString& stored);
 
-// One "<column>:<value>|<value>" text per column, the values sorted, the texts in column order.
-// Nothing is escaped: a value holding "|" reads back as two values.
+// One "<column>:<value>|<value>" text per column, the values sorted, the texts in column order. A
+// "|" or a backslash inside a value is written after a backslash, so every value reads back as itself.
 QStringList encodeTableFilters(const TableColumnFilterList& filters);
-// Texts without ":" are skipped; only the first ":" ends the column (values may hold ":"); a later
+// Texts without ":" are skipped; only the first ":" ends the column (values may hold ":"); a
+// backslash takes the next character as it is; a later
 // text of a column replaces the values of an earlier one in its place; an empty value text gives
 // the one empty value.
 TableColumnFilterList decodeTableFilters(const QStringList& texts);

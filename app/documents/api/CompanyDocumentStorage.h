@@ -81,6 +81,12 @@ private:
 // code written against a plain fetch; failures are thrown, never another status.
 QCoro::Task<BackendResponse> fetchDocumentResponse(CompanyDocumentStorage& storage, QString url);
 
+// The address handed out for a signed object: the storage service's base address with the path
+// /storage/v1/object/sign/<bucket>/<path segments> and only the token of `signedUrl` as query.
+// FormatError "Document signing failed" when the signed address carries no token of
+// [A-Za-z0-9_.-].
+QUrl signedDocumentUrl(const DocumentLocation& location, const QUrl& signedUrl, const QUrl& storageBase);
+
 // Whether a signed address may be handed to the system's opener: https, or http only on the
 // loopback backend the application is configured with.
 bool isOpenableSignedUrl(const QUrl& url, const QUrl& backendUrl);

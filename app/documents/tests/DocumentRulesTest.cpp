@@ -3,6 +3,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "documents/api/AttachmentFiles.h"
+#include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "documents/api/DocumentSession.h"
 #include "testing/RunTask.h"
@@ -123,6 +124,33 @@ TEST(DocumentRulesTest, TheSessionGenerationGrowsWhenASessionEnds)
     session.end();
     EXPECT_EQ(session.generation(), start + 2);
     EXPECT_FALSE(session.isCurrent(u"u"_qs, u"d"_qs));
+}
+
+TEST(DocumentRulesTest, SignedAddressesKeepOnlyTheTokenOnTheLocationsPath)
+{
+    const DocumentLocation location = DocumentLocation::create(u"invoice_files"_qs, u"c1/invoices/Invoice 17.pdf"_qs);
+    const QUrl base(kOrigin + u"/"_qs);
+    const std::pair<QString, QString> cases[] = {
+        {u"http://127.0.0.1:54321/storage/v1/object/sign/invoice_files/c1/invoices/x.pdf?token=abc.DEF_1-2"_qs,
+            u"http://127.0.0.1:54321/storage/v1/object/sign/invoice_files/c1/invoices/Invoice%2017.pdf?token=abc.DEF_1-2"_qs},
+        // Other parameters, a fragment and another path in the answer are not passed on.
+        {u"http://elsewhere.test/evil?x=1&token=t0k&download=1#frag"_qs,
+            u"http://127.0.0.1:54321/storage/v1/object/sign/invoice_files/c1/invoices/Invoice%2017.pdf?token=t0k"_qs},
+        {u"/object/sign/a?token=t#x"_qs,
+            u"http://127.0.0.1:54321/storage/v1/object/sign/invoice_files/c1/invoices/Invoice%2017.pdf?token=t"_qs},
+    };
+    for (const auto& [answer, expected] : cases)
+        EXPECT_EQ(signedDocumentUrl(location, QUrl(answer), base).toString(QUrl::FullyEncoded), expected) << answer.toStdString();
+
+    for (const QString& refused : {u"http://h/x?token=a~b"_qs, u"http://h/x?token="_qs, u"http://h/x?tok=abc"_qs,
+             u"http://h/x?mytoken=abc"_qs, u"http://h/x"_qs}) {
+        try {
+            signedDocumentUrl(location, QUrl(refused), base);
+            ADD_FAILURE() << refused.toStdString();
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), u"Document signing failed"_qs);
+        }
+    }
 }
 
 } // namespace

@@ -133,6 +133,16 @@ public:
     // Received and/or a new payment-term start (the due date counted from it in calendar days);
     // the row re-read with its lines.
     QCoro::Task<Invoice> updateStatus(Invoice invoice, std::optional<QDate> paymentTermStart, bool markReceived);
+    // The status (an incoming invoice asked to become a draft becomes received), the row re-read
+    // with its lines. "Cannot update invoice status without ID".
+    QCoro::Task<Invoice> setStatus(Invoice invoice, InvoiceStatus status);
+    // A draft becomes sent; any other status stays as it is. Fails when the invoice is gone.
+    QCoro::Task<void> markSent(QString invoiceId);
+    // "Cannot update invoice analytics setting without ID".
+    QCoro::Task<Invoice> setExcludedFromAnalytics(Invoice invoice, bool excluded);
+    // "Invoice deletion did not remove a record." when nothing was removed (gone, or another
+    // company's). The lines go with it.
+    QCoro::Task<void> deleteInvoice(QString invoiceId);
     // A newly rendered PDF stored under the revision the invoice was read with.
     QCoro::Task<Invoice> refreshPdfReference(Invoice invoice, QByteArray pdf);
     QCoro::Task<QString> uploadInvoicePdf(QString invoiceNumber, QByteArray pdf);
@@ -154,6 +164,9 @@ public:
     std::uint64_t listGeneration() const { return m_listGeneration; }
 
 private:
+    static QCoro::Task<FinanceDocumentPage> readInvoicePage(InvoiceRepository* self, int limit,
+        std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId);
+    QCoro::Task<Invoice> updateReturningInvoice(std::optional<QString> id, Json change, QString noIdMessage);
     QCoro::Task<QList<Invoice>> loadAllInvoices();
     QCoro::Task<Invoice> storeAnswer(Json answer, Invoice stored);
     QCoro::Task<void> completeLinkedWorkOrders(const Invoice& stored);

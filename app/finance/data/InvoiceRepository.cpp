@@ -457,6 +457,20 @@ QCoro::Task<QString> InvoiceRepository::currentCompanyId()
     co_return company;
 }
 
+QCoro::Task<FinanceDocumentPage> InvoiceRepository::readInvoicePage(InvoiceRepository* self, int limit,
+    std::optional<Instant> cursorCreatedAt, std::optional<QString> cursorId)
+{
+    CompanyKeyLoader loader(self->m_client, self->m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    const std::function<QCoro::Task<FinanceDocument>(Json)> parseRow = [self](Json row) -> QCoro::Task<FinanceDocument> {
+        auto parsing = self->parseInvoiceRow(std::move(row));
+        co_return co_await std::move(parsing);
+    };
+    auto reading = fetchFinanceKeysetPage(self->m_client, u"invoices"_qs, kInvoiceSelect, parseRow, limit,
+        std::move(cursorCreatedAt), std::move(cursorId));
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, std::optional<Instant> cursorCreatedAt,
     std::optional<QString> cursorId)
 {
@@ -474,14 +488,14 @@ QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, 
     const std::uint64_t generation = m_pageGeneration;
     std::exception_ptr failure;
     FinanceDocumentPage page;
+    // The start, the parser and each task are named before their waits: GCC 12 destroys the
+    // temporaries of an awaited full expression twice.
+    const std::function<QCoro::Task<FinanceDocumentPage>()> start = [this, limit, cursorCreatedAt, cursorId] {
+        return readInvoicePage(this, limit, cursorCreatedAt, cursorId);
+    };
     try {
-        page = co_await flight->join([this, limit, cursorCreatedAt, cursorId]() -> QCoro::Task<FinanceDocumentPage> {
-            CompanyKeyLoader loader(m_client, m_fields.service());
-            co_await ensureFinanceEncryptionReady(loader);
-            co_return co_await fetchFinanceKeysetPage(m_client, u"invoices"_qs, kInvoiceSelect,
-                [this](Json row) -> QCoro::Task<FinanceDocument> { co_return co_await parseInvoiceRow(std::move(row)); },
-                limit, cursorCreatedAt, cursorId);
-        });
+        auto joined = flight->join(start);
+        page = co_await std::move(joined);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -835,6 +849,63 @@ QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optio
     Invoice stored = co_await parseInvoiceRow(rows[0]);
     invalidateCache();
     co_return stored;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::updateReturningInvoice(std::optional<QString> id, Json change, QString noIdMessage)
+{
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    if (!id || id->isEmpty())
+        throw StateError(noIdMessage);
+    change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
+    const Json row = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, *id).select(kInvoiceSelect)
+                         .single().execute();
+    Invoice stored = co_await parseInvoiceRow(row);
+    invalidateCache();
+    co_return stored;
+}
+
+QCoro::Task<Invoice> InvoiceRepository::setStatus(Invoice invoice, InvoiceStatus status)
+{
+    if (invoice.paymentType == PaymentType::credit && status == InvoiceStatus::draft)
+        status = InvoiceStatus::received;
+    Json change = Json::object();
+    change["status"] = enumName(status).toStdString();
+    const QString noId = u"Cannot update invoice status without ID"_qs;
+    auto updating = updateReturningInvoice(invoice.id, std::move(change), noId);
+    co_return co_await std::move(updating);
+}
+
+QCoro::Task<Invoice> InvoiceRepository::setExcludedFromAnalytics(Invoice invoice, bool excluded)
+{
+    Json change = Json::object();
+    change["exclude_from_analytics"] = excluded;
+    const QString noId = u"Cannot update invoice analytics setting without ID"_qs;
+    auto updating = updateReturningInvoice(invoice.id, std::move(change), noId);
+    co_return co_await std::move(updating);
+}
+
+QCoro::Task<void> InvoiceRepository::markSent(QString invoiceId)
+{
+    if (invoiceId.isEmpty())
+        throw ArgumentError(u"invoiceId must not be empty"_qs);
+    Json change = Json::object();
+    change["status"] = "sent";
+    change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
+    const Json rows = co_await m_client.from(u"invoices"_qs).update(change).eq(u"id"_qs, invoiceId)
+                          .eq(u"status"_qs, u"draft"_qs).select(u"id"_qs).execute();
+    if (!rows.is_array() || rows.empty())
+        // Not a draft any more is fine; gone is not.
+        co_await m_client.from(u"invoices"_qs).select(u"id"_qs).eq(u"id"_qs, invoiceId).single().execute();
+    invalidateCache();
+}
+
+QCoro::Task<void> InvoiceRepository::deleteInvoice(QString invoiceId)
+{
+    const Json rows = co_await m_client.from(u"invoices"_qs).remove().eq(u"id"_qs, invoiceId).select(u"id"_qs).execute();
+    if (!rows.is_array() || rows.empty())
+        throw StateError(u"Invoice deletion did not remove a record."_qs);
+    invalidateCache();
 }
 
 QCoro::Task<Invoice> InvoiceRepository::refreshPdfReference(Invoice invoice, QByteArray pdf)

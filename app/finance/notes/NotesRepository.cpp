@@ -658,6 +658,31 @@ QCoro::Task<Note> NotesRepository<Note>::save(Note note, std::optional<QByteArra
 }
 
 template <typename Note>
+QCoro::Task<void> NotesRepository<Note>::updateStatus(QString id, DocumentStatus status)
+{
+    using Traits = NoteTraits<Note>;
+    Json change = Json::object();
+    change["status"] = enumName(status).toStdString();
+    change["updated_at"] = m_client.clock().now().toUtc().toIsoUtc().toStdString();
+    const Json rows = co_await m_client.from(QLatin1String(Traits::table)).update(change).eq(u"id"_qs, id)
+                          .select(u"id"_qs).execute();
+    if (!rows.is_array() || rows.empty())
+        throw StateError(u"The "_qs + noteWord<Note>() + u" status was not updated: no such note."_qs);
+    invalidateCache();
+}
+
+template <typename Note>
+QCoro::Task<void> NotesRepository<Note>::deleteWithLines(QString id)
+{
+    using Traits = NoteTraits<Note>;
+    const Json rows = co_await m_client.from(QLatin1String(Traits::table)).remove().eq(u"id"_qs, id)
+                          .select(u"id"_qs).execute();
+    if (!rows.is_array() || rows.empty())
+        throw StateError(u"The "_qs + noteWord<Note>() + u" deletion did not remove a record."_qs);
+    invalidateCache();
+}
+
+template <typename Note>
 QCoro::Task<Note> NotesRepository<Note>::restartPaymentTerm(Note note, QDate start)
 {
     using Traits = NoteTraits<Note>;

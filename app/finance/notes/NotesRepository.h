@@ -160,6 +160,12 @@ public:
     // The payment term restarted at `start` (a calendar day): due date counted from it, an overdue
     // note whose new due date lies ahead back to open. No revision check.
     QCoro::Task<Note> restartPaymentTerm(Note note, QDate start);
+    // The status (and updated_at in UTC); fails when no row changed: a deleted note, or one of
+    // another company, must not look updated.
+    QCoro::Task<void> updateStatus(QString id, DocumentStatus status);
+    // The note and its lines in one statement (the lines cascade with it): both go, or neither.
+    // Fails when no row was removed.
+    QCoro::Task<void> deleteWithLines(QString id);
 
     // --- PDFs ---
     // The stored reference, or none on any failure (also a changed cache session).

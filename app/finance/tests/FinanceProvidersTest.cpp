@@ -21,9 +21,16 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/InvoicingPage.h"
+#include "finance/ui/InvoicingScreen.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/PageContext.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/FinanceTestMember.h"
 #include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -39,42 +46,7 @@ using testing::runTask;
 using testing::waitUntil;
 using namespace std::chrono_literals;
 
-// One signed-in member with the account's container.
-struct Member {
-    Member(testing::AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
-        std::vector<ProviderOverride> accountExtra = {})
-    {
-        userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
-        CompanyKeyLoader loader(*client, encryption.service);
-        runTask(ensureCompanyKeyLoaded(loader));
-        keeper.start(*client);
-        session.begin(userId, companyId);
-        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
-        app = std::make_unique<ProviderContainer>(
-            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override()}, clock);
-        std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId),
-            companyDocumentStorageProvider.overrideWith([this](Ref&) {
-                return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
-            })};
-        accountOverrides.insert(accountOverrides.end(), accountExtra.begin(), accountExtra.end());
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
-    }
-
-    Invoice invoice(const QString& number)
-    {
-        const Invoice i = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
-        return runTask(account->read(invoiceRepositoryProvider).createInvoice(i));
-    }
-
-    testing::TestEncryption encryption;
-    std::unique_ptr<BackendClient> client = testing::newBackendClient();
-    RealtimeTokenKeeper keeper;
-    DocumentSession session;
-    std::unique_ptr<CompanyDocumentStorage> storage;
-    std::unique_ptr<ProviderContainer> app;
-    std::unique_ptr<ProviderContainer> account;
-    QString userId;
-};
+using Member = testing::FinanceTestMember;
 
 TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
 {
@@ -315,6 +287,130 @@ TEST(FinanceProviders, TheAccountRendersRealInvoiceAndNotePdfs)
     EXPECT_TRUE(noteText.contains(u"КРЕДИТНО ИЗВЕСТИЕ"_qs)) << noteText.toStdString();
     EXPECT_TRUE(noteText.contains(u"CN-3"_qs));
     EXPECT_FALSE(noteText.contains(u"ФАКТУРА"_qs));
+}
+
+
+// The invoicing screen's state over the real list of one company among two: select-all through
+// three pages of 50, a selection change and a page error that stop it, a search and a column
+// filter that page through everything, and Refresh dropping the full set.
+TEST(FinanceProviders, TheInvoicingScreenPagesSelectsAndRefreshesOverTheRealList)
+{
+    testing::AccountSeed seed;
+    Member owner(seed, seed.createCompany(u"Paging Transport"_qs), u"owner"_qs, testing::systemClock());
+    Member other(seed, seed.createCompany(u"Other Transport"_qs), u"owner"_qs, testing::systemClock());
+    for (int i = 0; i < 3; ++i)
+        other.invoice(u"OTHER-%1"_qs.arg(i));
+    for (int i = 0; i < 120; ++i)
+        owner.invoice(u"P-%1"_qs.arg(i, 3, 10, QChar(u'0')));
+
+    InvoiceRepository& repository = owner.account->read(invoiceRepositoryProvider);
+    int fetches = 0;
+    int failAt = 0;
+    std::function<void()> onSecondPage;
+    FinanceListSources sources = FinanceListSources::of(repository, nullptr, nullptr);
+    const auto realPage = sources.invoicePage;
+    sources.invoicePage = [&, realPage](int limit, std::optional<Instant> at, std::optional<QString> id)
+        -> QCoro::Task<FinanceDocumentPage> {
+        const int fetch = ++fetches;
+        if (fetch == 2 && onSecondPage)
+            onSecondPage();
+        if (fetch == failAt)
+            throw StateError(u"page refused"_qs);
+        // Named before the wait: GCC 12 destroys the temporaries of an awaited full expression twice.
+        auto reading = realPage(limit, std::move(at), std::move(id));
+        co_return co_await std::move(reading);
+    };
+    FinanceDocumentListController list(sources);
+    runTask(list.loadFirstPage());
+    ASSERT_EQ(list.state().invoices.size(), 50);
+
+    FinanceDocumentSelection selection;
+    std::vector<std::function<void()>> frame;
+    int fullDrops = 0;
+    InvoicingScreenModel::Dependencies deps;
+    deps.list = &list;
+    deps.selection = &selection;
+    deps.columns = invoiceTableColumnLabel(Language::english);
+    deps.loadAllDocuments = [&] { return readFuture(*owner.account, allFinanceDocumentsProvider); };
+    deps.dropAllDocuments = [&] {
+        ++fullDrops;
+        owner.account->invalidate(allFinanceDocumentsProvider);
+    };
+    deps.afterFrame = [&](std::function<void()> callback) { frame.push_back(std::move(callback)); };
+    InvoicingScreenModel screen(deps);
+    QStringList messages;
+    QObject::connect(&screen, &InvoicingScreenModel::message, [&](const QString& text) { messages.append(text); });
+
+    // The user clears the selection while the second page loads: no third page is asked for.
+    onSecondPage = [&] { selection.clear(); };
+    runTask(screen.selectAllMatchingDocuments(screen.rows().shown));
+    EXPECT_TRUE(selection.ids().isEmpty());
+    EXPECT_EQ(fetches, 2);
+    EXPECT_FALSE(selection.selectAllInProgress());
+    onSecondPage = nullptr;
+
+    // A failing page ends the run with the message; what was selected stays.
+    failAt = 3;
+    runTask(screen.selectAllMatchingDocuments(screen.rows().shown));
+    EXPECT_EQ(selection.ids().size(), 100);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], u"Error loading invoices: page refused"_qs);
+    failAt = 0;
+
+    runTask(screen.selectAllMatchingDocuments(screen.rows().shown));
+    EXPECT_EQ(selection.ids().size(), 120) << "all three pages, the other company's invoices never among them";
+    for (const QString& id : selection.ids())
+        EXPECT_TRUE(screen.rows().known.value(id).invoiceNumber.startsWith(u"P-"_qs));
+
+    // Refresh: the first page again, the full set dropped.
+    screen.requestAllFinanceDocuments();
+    ASSERT_TRUE(waitUntil([&] { return screen.allDocumentsComplete(); }));
+    EXPECT_EQ(screen.allDocuments()->value().size(), 120);
+    runTask(screen.refresh());
+    EXPECT_FALSE(screen.allDocuments());
+    EXPECT_GE(fullDrops, 1);
+    EXPECT_EQ(list.state().invoices.size(), 50);
+
+    // A search and then a column filter page through the whole list by themselves.
+    screen.setSearchText(u"P-11"_qs);
+    screen.afterBuild();
+    for (auto& callback : std::exchange(frame, {}))
+        callback();
+    ASSERT_TRUE(waitUntil([&] { return !list.state().hasMore && !screen.autoLoadingPages(); }));
+    EXPECT_EQ(screen.rows().shown.size(), 10) << "P-110 ... P-119";
+    runTask(screen.refresh());
+    screen.setSearchText({});
+    screen.setFilters({{u"invoiceNumber"_qs, {u"P-000"_qs, u"P-119"_qs}}});
+    screen.afterBuild();
+    ASSERT_EQ(frame.size(), 2u) << "the preload and the paging";
+    for (auto& callback : std::exchange(frame, {}))
+        callback();
+    ASSERT_TRUE(waitUntil([&] { return !list.state().hasMore && !screen.autoLoadingPages() && screen.allDocumentsComplete(); }));
+    EXPECT_EQ(screen.rows().shown.size(), 2);
+    EXPECT_EQ(screen.totalCount(), 120) << "no search: the invoices loaded, as no count is known";
+}
+
+// The invoicing page of a signed-in account shows that company's documents, not another's.
+TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Page Transport"_qs), u"owner"_qs, testing::systemClock());
+    owner.invoice(u"PAGE-1"_qs);
+    owner.invoice(u"PAGE-2"_qs);
+    other.invoice(u"ELSEWHERE-1"_qs);
+    PageContext context;
+    context.account = owner.account.get();
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    auto* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    for (const Invoice& row : screen->tableRows())
+        EXPECT_TRUE(row.invoiceNumber.startsWith(u"PAGE-"_qs));
 }
 
 } // namespace

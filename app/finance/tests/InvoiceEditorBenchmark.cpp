@@ -4,6 +4,8 @@
 //   build/app/finance/tests/finance_editor_benchmark
 
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoiceEditorRules.h"
+#include "finance/editor/WorkOrderAmountMismatches.h"
 #include "finance/tests/FinanceTestInvoices.h"
 
 #include <benchmark/benchmark.h>
@@ -75,6 +77,69 @@ void BM_BareJsonDump(benchmark::State& state)
     }
 }
 BENCHMARK(BM_BareJsonDump)->Unit(benchmark::kMicrosecond);
+
+// What the editor works out again after one keystroke in a line of a form with 100 lines and 20
+// linked work orders: the line replaced, subtotal, tax, the work-order comparison, the imported
+// total check and the e-mail rule; beside a bare sum of the lines.
+constexpr int kRebuildLines = 100;
+
+void fillPricedTrips(InvoiceEditorFields& form)
+{
+    for (int i = 0; i < kTrips; ++i) {
+        Trip trip;
+        trip.id = u"trip-"_qs + QString::number(i);
+        trip.tripNumber = u"T-"_qs + QString::number(i);
+        PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
+        pricing.ratePrice = 500 + i;
+        trip.pricingConfiguration = pricing;
+        form.selectedTrips.append(trip);
+    }
+}
+
+void BM_KeystrokeRebuild(benchmark::State& state)
+{
+    InvoiceEditorOpening opening;
+    Invoice invoice = largeInvoice();
+    invoice.items.resize(kRebuildLines);
+    opening.invoice = invoice;
+    InvoiceEditorFields form(opening);
+    fillPricedTrips(form);
+    form.sourceTotalAmount = 123456.78;
+    int keystroke = 0;
+    for (auto _ : state) {
+        LineItemDraft edited = form.lineItems[7];
+        edited.unitPrice = 100 + (++keystroke % 10);
+        form.updateLine(7, edited);
+        const double subtotal = form.subtotal();
+        const double tax = form.editorTaxAmount();
+        const auto mismatches =
+            findWorkOrderAmountMismatches(form.lineItems, form.paymentType, form.selectedTrips, form.selectedCurrency);
+        const auto comparison = importedTotalComparison(form.sourceTotalAmount, subtotal + tax,
+            form.totalAmount.text(), form.selectedCurrency, Language::english);
+        const bool email = isValidInvoiceEmail(form.clientEmail.text());
+        benchmark::DoNotOptimize(mismatches);
+        benchmark::DoNotOptimize(comparison);
+        benchmark::DoNotOptimize(email);
+    }
+}
+BENCHMARK(BM_KeystrokeRebuild)->Unit(benchmark::kMicrosecond);
+
+// The floor: the 100 lines' net amounts summed.
+void BM_BareLineSum(benchmark::State& state)
+{
+    InvoiceEditorOpening opening;
+    Invoice invoice = largeInvoice();
+    invoice.items.resize(kRebuildLines);
+    opening.invoice = invoice;
+    InvoiceEditorFields form(opening);
+    for (auto _ : state) {
+        double sum = 0;
+        for (const LineItemDraft& line : form.lineItems)
+            sum += line.netAmountOverride.value_or(line.quantity * line.unitPrice);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_BareLineSum)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/RoutingEnums.h"
+#include "fleet/api/TruckPresets.h"
 
 #include <QList>
 #include <QString>
@@ -11,14 +12,6 @@
 
 namespace quorvane {
 
-struct TruckPreset {
-    const char* key;
-    int heightCm, lengthCm, widthCm, heightAboveFrontAxleCm;
-    int maxAxleLoadKg, emptyWeightKg, totalPermittedWeightKg, technicallyPermittedWeightKg;
-    AxleCount axles;
-    TextPair name;
-};
-
 struct TrailerPreset {
     const char* key;
     int heightCm, lengthCm, widthCm;
@@ -26,10 +19,7 @@ struct TrailerPreset {
     TextPair name;
 };
 
-// The truck presets in declaration order (the chooser offers all but EUR_TRAILER_TRUCK).
-const QList<TruckPreset>& truckPresets();
 const QList<TrailerPreset>& trailerPresets();
-std::optional<TruckPreset> truckPreset(const QString& key);
 std::optional<TrailerPreset> trailerPreset(const QString& key);
 
 // The eight number fields of a vehicle form, as their texts.

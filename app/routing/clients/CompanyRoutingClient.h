@@ -1,7 +1,7 @@
 #pragma once
 
 // The routing client of the signed-in company: every call reads the company's routing setting,
-// runs on the client it selects (PTV, or the company's TomTom client), and reads the setting
+// runs on the client it selects (PTV, the company's TomTom client or their comparison), and reads the setting
 // again; when the setting changed meanwhile the answer of the old client is dropped and the call
 // fails with RoutingSettingsChangedException, so that the caller calculates again.
 
@@ -20,6 +20,7 @@
 
 namespace quorvane {
 
+class HybridRoutingClient;
 class PtvRoutingClient;
 class TomTomRoutingClient;
 
@@ -40,6 +41,8 @@ public:
     // The company's TomTom client, made on first use and kept (a switch to hybrid and back finds
     // the same one).
     TomTomRoutingClient& tomTomFor(const QString& companyId);
+    // The company's comparison of PTV and its TomTom client, made on first use and kept.
+    HybridRoutingClient& hybridFor(const QString& companyId);
 
 private:
     template<typename Run>
@@ -49,6 +52,7 @@ private:
     std::shared_ptr<PtvRoutingClient> m_ptv;
     TomTomFactory m_tomTomFactory;
     QHash<QString, std::shared_ptr<TomTomRoutingClient>> m_tomTom;
+    QHash<QString, std::shared_ptr<HybridRoutingClient>> m_hybrid;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 

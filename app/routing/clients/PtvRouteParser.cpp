@@ -1,5 +1,7 @@
 #include "routing/clients/PtvRouteParser.h"
 
+#include "routing/planning/RouteSnapshot.h"
+
 #include "core/runtime/AppErrors.h"
 
 #include <QByteArrayView>
@@ -285,13 +287,7 @@ std::optional<QString> decodeGuidedNavigation(const Json& route)
     const Json* value = member(route, "guidedNavigation");
     if (!value || !value->is_string())
         return std::nullopt;
-    const std::string& encoded = value->get_ref<const std::string&>();
-    if (encoded.empty())
-        return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(encoded), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || !QByteArrayView(*decoded).isValidUtf8())
-        return std::nullopt;
-    return QString::fromUtf8(*decoded);
+    return decodeBase64Text(QString::fromStdString(value->get_ref<const std::string&>()));
 }
 
 } // namespace

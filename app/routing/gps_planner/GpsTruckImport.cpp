@@ -1,5 +1,8 @@
 #include "routing/gps_planner/GpsTruckImport.h"
 
+#include "core/runtime/AppErrors.h"
+#include "fleet/api/TruckPresets.h"
+
 #include <array>
 #include <cmath>
 
@@ -101,6 +104,61 @@ QCoro::Task<void> GpsTruckImportState::checkPlateExists(QString text)
         duplicatePlate = *exists;
     if (onChanged)
         onChanged();
+}
+
+VehicleValues gpsVehicleTruckValues(QString plate, std::optional<QString> make, std::optional<QString> model,
+    std::optional<double> mileage)
+{
+    const TruckPreset preset = *truckPreset(QStringLiteral("EUR_TRUCK_40T"));
+    VehicleValues v;
+    v.plateNumber = std::move(plate);
+    v.make = std::move(make);
+    v.model = std::move(model);
+    v.mileage = mileage;
+    v.vehicleType = QStringLiteral("truck");
+    v.emissionClass = EmissionClass::euro6;
+    v.axleCount = preset.axles;
+    v.heightCm = preset.heightCm;
+    v.lengthCm = preset.lengthCm;
+    v.widthCm = preset.widthCm;
+    v.heightAboveFrontAxleCm = preset.heightAboveFrontAxleCm;
+    v.maxAxleLoadKg = preset.maxAxleLoadKg;
+    v.emptyWeightKg = preset.emptyWeightKg;
+    v.totalPermittedWeightKg = preset.totalPermittedWeightKg;
+    v.technicallyPermittedWeightKg = preset.technicallyPermittedWeightKg;
+    v.vehicleProfile = QStringLiteral("EUR_TRUCK_40T");
+    return v;
+}
+
+QCoro::Task<GpsVehicleImportResult> importGpsVehiclesToFleet(QList<GpsVehicle> vehicles, QSet<QString> selectedIds,
+    std::function<QCoro::Task<Truck>(VehicleValues)> createTruck)
+{
+    GpsVehicleImportResult result;
+    for (const GpsVehicle& vehicle : vehicles) {
+        if (!selectedIds.contains(vehicle.id))
+            continue;
+        const QString plate = plateForGpsVehicle(vehicle);
+        try {
+            auto creating = createTruck(gpsVehicleTruckValues(plate, detectTruckMake(vehicle), vehicle.model, vehicle.odometerKm));
+            co_await std::move(creating);
+            ++result.created;
+        } catch (const AppError& e) {
+            result.failures.append(plate + QStringLiteral(": ") + e.message());
+        } catch (const std::exception& e) {
+            result.failures.append(plate + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+    }
+    co_return result;
+}
+
+VehicleValues gpsVehicleFormTruckValues(const QString& plate, const QString& model, const QString& make, const QString& odometer)
+{
+    const QString m = model.trimmed();
+    const QString k = make.trimmed();
+    bool ok = false;
+    const double km = odometer.trimmed().toDouble(&ok);
+    return gpsVehicleTruckValues(plate.trimmed(), k.isEmpty() ? std::nullopt : std::optional<QString>(k),
+        m.isEmpty() ? std::nullopt : std::optional<QString>(m), ok ? std::optional<double>(km) : std::nullopt);
 }
 
 } // namespace quorvane

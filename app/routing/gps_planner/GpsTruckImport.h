@@ -4,8 +4,12 @@
 // make, and the state of the import dialog with its duplicate-plate check.
 
 #include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/fleet/FleetRepositories.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -52,5 +56,25 @@ private:
     PlateExists m_plateExists;
     std::shared_ptr<Life> m_life;
 };
+
+// What a truck created from a GPS vehicle is filled with: the standard 40 t preset, euro6, five
+// axles, profile "EUR_TRUCK_40T", vehicle type "truck"; plate, make, model and mileage as given.
+VehicleValues gpsVehicleTruckValues(QString plate, std::optional<QString> make, std::optional<QString> model,
+    std::optional<double> mileage);
+
+struct GpsVehicleImportResult {
+    int created = 0;
+    // "<plate>: <error>" of every vehicle that got no truck, in list order.
+    QStringList failures;
+};
+
+// Creates a truck for every selected vehicle, in list order, through `createTruck`; a vehicle
+// whose creation fails is skipped and named in the failures.
+QCoro::Task<GpsVehicleImportResult> importGpsVehiclesToFleet(QList<GpsVehicle> vehicles, QSet<QString> selectedIds,
+    std::function<QCoro::Task<Truck>(VehicleValues)> createTruck);
+
+// The single-vehicle form's save: plate, model and make trimmed (model and make left out when
+// empty), the odometer text as a decimal number (none when it is not one).
+VehicleValues gpsVehicleFormTruckValues(const QString& plate, const QString& model, const QString& make, const QString& odometer);
 
 } // namespace quorvane

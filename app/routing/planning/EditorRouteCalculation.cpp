@@ -7,11 +7,14 @@
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
+#include <cmath>
 #include <coroutine>
 #include <memory>
 
@@ -25,6 +28,7 @@ const QString kPreparing = u"Preparing route calculation..."_s;
 const QString kValidating = u"Validating locations"_s;
 const QString kCalculating = u"Calculating truck routes"_s;
 const QString kPreparingMap = u"Preparing route map..."_s;
+const QString kFindingApproach = u"Finding a truck approach..."_s;
 
 class LegTimedOut : public std::runtime_error {
 public:
@@ -79,6 +83,18 @@ QCoro::Task<void> runLeg(std::shared_ptr<Race> race, QCoro::Task<RouteResult> wo
     race->decide();
 }
 
+// One leg through the approach search; the search's own state lives in this frame.
+QCoro::Task<RouteResult> approachLeg(TruckRouteCalculation::RouteCall call, std::shared_ptr<TruckApproachCaches> caches,
+    Clock& clock, LatLng from, bool fromCityLevel, LatLng to, bool toCityLevel, std::function<bool()> isCurrent,
+    TruckVehicleProfile profile, std::function<void(int, int)> onApproachAttempt)
+{
+    TruckRouteCalculation calculation(std::move(call), *caches, clock);
+    auto leg = calculation.calculateLeg(to, toCityLevel, std::move(isCurrent), from, fromCityLevel, std::move(profile),
+        std::move(onApproachAttempt));
+    VerifiedLegRoute verified = co_await std::move(leg);
+    co_return verified.route;
+}
+
 bool samePosition(const ActivityFormRow& a, const ActivityFormRow& b)
 {
     return isSameValidCoordinate(a.location, b.location);
@@ -100,19 +116,26 @@ Json legCacheEntry(const ActivityFormRow& from, const ActivityFormRow& to, const
     return entry;
 }
 
-// The cached leg when it was calculated between the same positions and has a line.
-bool applyCachedLeg(const Json& entry, const ActivityFormRow& from, const ActivityFormRow& to, ActivityFormRow& row)
+std::optional<LatLng> cachedPosition(const Json& pair)
 {
-    const auto at = [](const Json& pair, const ActivityFormRow& r) {
-        return pair.is_array() && pair.size() == 2 && r.location && pair[0] == r.location->latitude && pair[1] == r.location->longitude;
-    };
-    if (!entry.is_object() || !at(entry.value("from", Json()), from) || !at(entry.value("to", Json()), to))
-        return false;
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number())
+        return std::nullopt;
+    return LatLng{pair[0].get<double>(), pair[1].get<double>()};
+}
+
+// Whether the cached leg was calculated between the rows' very positions.
+bool cachedAt(const Json& entry, const ActivityFormRow& from, const ActivityFormRow& to)
+{
+    return entry.is_object() && from.location && to.location
+        && cachedPosition(entry.value("from", Json())) == from.location && cachedPosition(entry.value("to", Json())) == to.location;
+}
+
+// Writes a cached leg (at the rows' positions, valid, with a line) into the row.
+void applyCachedLeg(const Json& entry, ActivityFormRow& row)
+{
     QList<QList<double>> points;
     for (const Json& p : entry.value("points", Json::array()))
         points.append({p[0].get<double>(), p[1].get<double>()});
-    if (points.size() < 2)
-        return false;
     row.routePointsToNext = points;
     row.distanceToNext = entry["distance"].get<double>();
     row.timeToNext = entry["time"].get<qint64>();
@@ -120,7 +143,6 @@ bool applyCachedLeg(const Json& entry, const ActivityFormRow& from, const Activi
         row.routingProviderToNext = entry["provider"].get<QString>();
     if (entry["tollTotal"].is_number())
         row.tollCostToNext = entry["tollTotal"].get<double>();
-    return true;
 }
 
 void writeLeg(ActivityFormRow& row, const RouteResult& route, const QList<LatLng>& line)
@@ -173,6 +195,23 @@ Instant departureOf(const ActivityFormRow& row, const Instant& now)
 
 } // namespace editor_route_calculation
 
+bool isValidCachedLeg(const Json& leg)
+{
+    using editor_route_calculation::cachedPosition;
+    if (!leg.is_object())
+        return false;
+    const Json distance = leg.value("distance", Json()), time = leg.value("time", Json());
+    if (!distance.is_number() || !std::isfinite(distance.get<double>()) || distance.get<double>() < 0 || !time.is_number()
+        || time.get<double>() < 0)
+        return false;
+    if (!isValidLatLng(cachedPosition(leg.value("from", Json()))) || !isValidLatLng(cachedPosition(leg.value("to", Json()))))
+        return false;
+    const Json points = leg.value("points", Json());
+    if (!points.is_array() || points.empty())
+        return false;
+    return std::all_of(points.begin(), points.end(), [](const Json& p) { return isValidLatLng(cachedPosition(p)); });
+}
+
 EditorRouteCalculation::EditorRouteCalculation(RouteDraftController& draft, Clock& clock, EditorRouteCalculationHooks hooks,
     QObject* parent)
     : QObject(parent), m_draft(draft), m_clock(clock), m_hooks(std::move(hooks))
@@ -192,8 +231,8 @@ void EditorRouteCalculation::install()
     m_draft.setHooks(std::move(hooks));
 }
 
-QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile profile, LatLng from, LatLng to,
-    std::optional<Instant> departure)
+QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile profile, ActivityFormRow from, ActivityFormRow to,
+    std::optional<Instant> departure, int run, std::function<void(int, int)> onApproachAttempt)
 {
     using namespace editor_route_calculation;
     auto race = std::make_shared<Race>();
@@ -204,9 +243,18 @@ QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile p
         race->failure = std::make_exception_ptr(LegTimedOut());
         race->decide(true);
     });
-    startOwnedTask(this, u"editorRouteLeg"_s, [race, work = m_hooks.calculateLeg(profile, from, to, departure)]() mutable {
-        return runLeg(race, std::move(work));
-    });
+    // A leg that timed out or whose run ended stops searching at its next step.
+    QPointer<EditorRouteCalculation> self(this);
+    auto isCurrent = [self, run, weak = std::weak_ptr<Race>(race)] {
+        const std::shared_ptr<Race> race = weak.lock();
+        return self && race && !race->decided && self->m_draft.isRunCurrent(run);
+    };
+    TruckRouteCalculation::RouteCall call = [calculate = m_hooks.calculateLeg, profile, departure](LatLng a, LatLng b) {
+        return calculate(profile, a, b, departure);
+    };
+    auto work = approachLeg(std::move(call), m_approachCaches, m_clock, *from.location, from.isCityLevelLocation, *to.location,
+        to.isCityLevelLocation, std::move(isCurrent), profile, std::move(onApproachAttempt));
+    startOwnedTask(this, u"editorRouteLeg"_s, [race, work = std::move(work)]() mutable { return runLeg(race, std::move(work)); });
     // A named awaiter: g++ 12 mishandles temporaries inside co_await expressions.
     RaceAwaiter awaiter{race};
     co_await awaiter;
@@ -240,6 +288,11 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
         if (isValidLatLng(rows[i].location))
             located.append(i);
     }
+    // Legs cached for other routing inputs say nothing about these.
+    if (const QString key = m_draft.hooks().truckAccessKey(rows); m_draft.resultCache().keyDiffers(key)) {
+        m_draft.resultCache().clear();
+        m_draft.resultCache().key = key;
+    }
     const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
     if (!profile.excludeCountries.isEmpty()) {
         QSet<QString> excluded;
@@ -267,7 +320,12 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
             const RouteResult section = makeNoDrivingSection(*from.location, *to.location, from.isCityLevelLocation, to.isCityLevelLocation);
             writeLeg(row, section, {});
             polylines.append(QList<LatLng>{});
-        } else if (const auto cached = cache.lookup(fromIndex, toIndex); cached && applyCachedLeg(*cached, from, to, row)) {
+        } else if (const auto cached = cache.lookup(fromIndex, toIndex); cached && cachedAt(*cached, from, to)) {
+            if (!isValidCachedLeg(*cached) || cached->value("points", Json::array()).size() < 2) {
+                m_draft.failRun(run, u"Cached route geometry is invalid."_s);
+                co_return;
+            }
+            applyCachedLeg(*cached, row);
             QList<LatLng> line;
             for (const QList<double>& p : *row.routePointsToNext)
                 line.append({p[0], p[1]});
@@ -276,7 +334,11 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
         } else {
             RouteResult route;
             try {
-                auto leg = legWithin(profile, *from.location, *to.location, departureOf(from, m_clock.now().toUtc()));
+                const int done = k;
+                auto leg = legWithin(profile, from, to, departureOf(from, m_clock.now().toUtc()), run,
+                    [this, run, done, legs](int, int) {
+                        m_draft.publishRunProgress(run, kFindingApproach, QStringLiteral("%1 / %2").arg(done).arg(legs), 0.9 * done / legs);
+                    });
                 route = co_await std::move(leg);
             } catch (...) {
                 const std::exception_ptr error = std::current_exception();

@@ -10,16 +10,27 @@
 #include "core/runtime/Clock.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
+#include "routing/planning/TruckApproach.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QObject>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
+
+namespace editor_route_calculation {
+// The departure of the leg after `row`: its appointment, or `now` without one.
+Instant departureOf(const ActivityFormRow& row, const Instant& now);
+} // namespace editor_route_calculation
+
+// A cached leg (as the run stores it in the draft's cache) with a finite, non-negative distance and
+// time, valid end positions and a non-empty line of valid points.
+bool isValidCachedLeg(const Json& leg);
 
 struct EditorRouteCalculationHooks {
     // One leg of the company's routing client.
@@ -48,13 +59,18 @@ public:
     int runsStarted() const { return m_runs; }
 
 private:
-    QCoro::Task<RouteResult> legWithin(TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure);
+    // The leg through the approach search, within the leg's time limit.
+    QCoro::Task<RouteResult> legWithin(TruckVehicleProfile profile, ActivityFormRow from, ActivityFormRow to,
+        std::optional<Instant> departure, int run, std::function<void(int, int)> onApproachAttempt);
     QCoro::Task<void> estimateTolls(int run, QList<std::pair<int, RouteResult>> legs, TruckVehicleProfile profile);
 
     RouteDraftController& m_draft;
     Clock& m_clock;
     EditorRouteCalculationHooks m_hooks;
     int m_runs = 0;
+    // Approach points that worked, for the next runs over the same stops (shared with legs still
+    // running after their run ended).
+    std::shared_ptr<TruckApproachCaches> m_approachCaches = std::make_shared<TruckApproachCaches>();
 };
 
 } // namespace quorvane

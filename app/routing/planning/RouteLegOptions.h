@@ -5,6 +5,7 @@
 
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "routing/api/RouteResult.h"
+#include "routing/planning/RouteGeometry.h"
 #include "work_orders/api/RouteDraft.h"
 
 #include <QList>
@@ -27,6 +28,8 @@ struct RouteLegOptions {
     // The choice is known and matches the geometry stored in the editor row.
     bool complete = false;
     QList<RouteResult> preShapingRoutes;
+    // Where the alternatives diverge, with the variants of each section.
+    std::optional<RouteSectionAnalysis> sections;
     // Section key "<start>:<end>" to the chosen variant.
     QMap<QString, int> sectionChoices;
 

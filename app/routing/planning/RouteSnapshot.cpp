@@ -219,4 +219,14 @@ QList<RouteLegOptions> RouteSnapshot::restoreLegOptions(const QList<ActivityForm
     return restored;
 }
 
+std::optional<QString> decodeBase64Text(const std::optional<QString>& text)
+{
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || !QByteArrayView(*decoded).isValidUtf8())
+        return std::nullopt;
+    return QString::fromUtf8(*decoded);
+}
+
 } // namespace quorvane

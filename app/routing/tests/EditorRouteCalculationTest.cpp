@@ -9,6 +9,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "core/shell/AppModules.h"
+#include "core/util/GeoMath.h"
 #include "routing/RoutingModule.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/clients/PtvRoutingClient.h"
@@ -136,12 +137,42 @@ TEST(EditorRouteCalculation, ABurstOfEditsGivesOneRunWithProgress)
 TEST(EditorRouteCalculation, AnUnreachableStopNamesItself)
 {
     CalculationFixture f;
-    f.ptvFake.addUnreachableZone({42.5048, 27.4626}, 500);
+    // Wider than a stop's reach: no approach point near it helps.
+    f.ptvFake.addUnreachableZone({42.5048, 27.4626}, 4000);
     f.setStops();
     f.runPending();
     EXPECT_TRUE(f.draft.state().routeFailed);
     EXPECT_EQ(f.draft.state().routeError, u"tomtom_truck_access_unavailable:3"_s);
     EXPECT_TRUE(f.draft.state().legPolylines.isEmpty());
+}
+
+TEST(EditorRouteCalculation, AStopTheTruckCannotReachIsApproachedNearby)
+{
+    CalculationFixture f;
+    const LatLng burgas{42.5048, 27.4626};
+    f.ptvFake.addUnreachableZone(burgas, 500);
+    f.setStops();
+    f.runPending();
+    ASSERT_FALSE(f.draft.state().routeFailed) << f.draft.state().routeError.value_or(QString()).toStdString();
+    EXPECT_TRUE(f.progress.contains(u"Finding a truck approach..."_s));
+    const ActivityFormRow leg = f.draft.state().rows[1];
+    ASSERT_EQ(leg.routeAccessToNext.size(), 1);
+    const WaypointApproach approach = WaypointApproach::fromJson(leg.routeAccessToNext[0]);
+    EXPECT_EQ(approach.waypointIndex, 1);
+    EXPECT_EQ(approach.kind, TruckRouteAccessKind::suggestedApproach);
+    EXPECT_EQ(approach.requested, burgas);
+    const double offset = vincentyDistanceMeters(approach.requested, approach.approach);
+    EXPECT_GT(offset, 500);
+    EXPECT_LE(offset, 3000);
+    EXPECT_TRUE(f.draft.state().rows[0].routeAccessToNext.isEmpty());
+
+    // The next calculation of the same stops goes straight to the approach that worked.
+    const int before = f.ptvFake.requestLog().size();
+    f.draft.restartCalculation();
+    f.runPending();
+    ASSERT_FALSE(f.draft.state().routeFailed);
+    EXPECT_EQ(f.draft.state().rows[1].routeAccessToNext, leg.routeAccessToNext);
+    EXPECT_LE(f.ptvFake.requestLog().size() - before, 2);
 }
 
 TEST(EditorRouteCalculation, TheNextRunFollowsTheSettingAndTollsArriveLater)
@@ -161,6 +192,25 @@ TEST(EditorRouteCalculation, TheNextRunFollowsTheSettingAndTollsArriveLater)
     EXPECT_EQ(f.tollEstimates, 2);
     EXPECT_EQ(f.draft.state().rows[0].tollCostToNext, 42.5);
     EXPECT_EQ(f.draft.state().rows[1].tollSourceToNext, u"ptv"_s);
+}
+
+TEST(EditorRouteCalculation, UnderTheHybridSettingEveryLegIsCompared)
+{
+    CalculationFixture f;
+    f.settings = CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::hybrid, .updatedAt = u"4"_s};
+    f.setStops();
+    f.runPending();
+    ASSERT_FALSE(f.draft.state().routeFailed) << f.draft.state().routeError.value_or(QString()).toStdString();
+    EXPECT_EQ(f.ptvFake.requestLog().size(), 2);
+    EXPECT_EQ(f.tomTomFake.requestLog().size(), 2);
+    EXPECT_EQ(f.draft.state().legPolylines.size(), 2);
+    // Both stops demand the comparison: one provider failing fails the leg.
+    f.tomTomFake.queue({RoutingFakeFailure::serverError});
+    ActivityFormRow moved = f.draft.rows()[2];
+    moved.location = LatLng{42.51, 27.47};
+    f.draft.setRow(2, moved);
+    f.runPending();
+    EXPECT_EQ(f.draft.state().routeError, u"hybrid_routing_unavailable"_s);
 }
 
 TEST(EditorRouteCalculation, ASettingSavedDuringARunRecalculates)

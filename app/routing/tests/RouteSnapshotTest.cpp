@@ -1,4 +1,5 @@
 #include "routing/planning/RouteSnapshot.h"
+#include "routing/tests/RouteTestRows.h"
 
 #include "core/runtime/AppErrors.h"
 #include "routing/api/TruckProfileForms.h"
@@ -12,11 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 ActivityFormRow row(const char* id, double lat, double lng, int hour)
 {
-    ActivityFormRow r;
-    r.stopId = QString::fromLatin1(id);
-    r.location = LatLng{lat, lng};
-    r.dateTime = Instant::fromLocalMicros((1766131200LL + hour * 3600LL) * 1000000);
-    return r;
+    return testing::routeRow(id, lat, lng, hour);
 }
 
 // Four stops with stored legs; the second leg has shaping and tolls.

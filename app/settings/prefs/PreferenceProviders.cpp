@@ -1,5 +1,7 @@
 #include "settings/prefs/PreferenceProviders.h"
 
+#include "settings/api/TrafficBanAlertCodes.h"
+
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
@@ -53,5 +55,15 @@ const Provider<TrafficBanAlertCountries> trafficBanAlertCountriesProvider{"traff
         }
         return countries;
     }};
+
+const Provider<QSet<QString>> trafficBanAlertCodesProvider{"trafficBanAlertCodes", ProviderScope::account, [](Ref& ref) {
+    TrafficBanAlertCountries& countries = ref.watch(trafficBanAlertCountriesProvider);
+    // The notifier stays while the set changes, so a change rebuilds only this value.
+    const QMetaObject::Connection connection =
+        QObject::connect(&countries, &TrafficBanAlertCountries::changed, [ref]() mutable { ref.invalidateSelf(); });
+    ref.onDispose([connection] { QObject::disconnect(connection); });
+    const QStringList codes = countries.codes();
+    return QSet<QString>(codes.begin(), codes.end());
+}};
 
 } // namespace quorvane

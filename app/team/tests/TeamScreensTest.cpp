@@ -448,7 +448,9 @@ TEST_F(TeamFlowTest, TheRefreshControlLoadsAFailedListAgain)
     Account owner = signUp();
     TeamRepository ownerTeam(*owner.client);
     runTask(ownerTeam.createCompanyFromVat(u"Sofia"_qs, u"Refresh Freight"_qs, u"BG175074752"_qs));
-    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_members"}, {"code", "42501"}});
+    // The own-membership and company look-ups read company_members too, in any order: a one-shot
+    // fault could spring on them and leave the members list loaded.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_members"}, {"code", "42501"}, {"times", -1}});
     open(owner);
     auto window = themedWindow(kVariants[0]);
     auto* team = new TeamManagementView(*owner.account, teamPrompts(), window.get());

@@ -202,6 +202,12 @@ public:
     QCoro::Task<Json> insertTripRow(Json row);
     // The revision-checked update of one row (updateRowWithRevision), with the same second try.
     QCoro::Task<Json> updateTripRow(QString id, Json row, std::optional<Instant> expectedUpdatedAt);
+    // A quick edit of the loaded work order `opened`: only the column groups that differ in
+    // `edited` (buildQuickEditUpdatePayload) and, for the stop `stopIndex`, its date and window
+    // end in the stored stops and editor rows, all under the revision `opened` was loaded at. The
+    // saved work order, or `opened` itself when nothing differs; RevisionConflictError when a
+    // colleague saved meanwhile (nothing is written then).
+    QCoro::Task<Trip> saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex);
 
     // The option values of the table's column filters for the query's search part; kept 600 s,
     // at most 16 queries.

@@ -4,11 +4,16 @@
 // (AppModules::extend); a part left empty leaves that piece out.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
@@ -23,6 +28,26 @@ struct WorkOrdersExtensions {
     // last locations; empty: the header leaves them out.
     std::function<QWidget*(const PageContext& context, QWidget* parent)> driverAttentionButton;
     std::function<QWidget*(const PageContext& context, QWidget* parent)> driverLocationsButton;
+    // Some leg of the editor's route waits for a recalculation after its shaping changed, so the
+    // editor must not save yet; empty: no leg ever waits.
+    std::function<bool(ProviderContainer& account)> routeLegBusy;
+    // The route settings stored with a work order: dropped before the editor loads one, restored
+    // once it has (the restore reports its own failure), stored after a save (throws when they
+    // could not be), and what a save must wait for; empty: none are kept.
+    struct RouteSettingsStatus {
+        bool restoreFailed = false;
+        bool restoring = false;
+        bool legBusy = false;
+    };
+    std::function<void(ProviderContainer& account)> resetRouteLegs;
+    std::function<QCoro::Task<void>(ProviderContainer& account, Trip trip)> restoreSavedPlan;
+    std::function<QCoro::Task<void>(ProviderContainer& account, Trip saved)> saveRouteSettings;
+    std::function<RouteSettingsStatus(ProviderContainer& account)> routeSettingsStatus;
+    // Sends the stored route of the saved work order to its driver's app; false when it cannot,
+    // with the reason's text in the language given (none when it did not say).
+    std::function<QCoro::Task<bool>(ProviderContainer& account, QString notice, QString tripId, QString workerId)>
+        publishDriverRoute;
+    std::function<std::optional<QString>(ProviderContainer& account, Language language)> routePublishErrorText;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

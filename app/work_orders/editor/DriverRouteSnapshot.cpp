@@ -3,7 +3,9 @@
 #include "core/enums/EnumSupport.h"
 #include "core/models/RecordJson.h"
 #include "core/util/DateHelpers.h"
+#include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/records/TripJson.h"
+#include "work_orders/stops/RouteDraftController.h"
 
 namespace quorvane {
 
@@ -121,6 +123,11 @@ Trip tripWithEditorPlan(Trip saved, const QList<ActivityFormRow>& rows, const QL
 bool driverPlanDiffers(const Trip& saved, const QList<ActivityFormRow>& rows, const QList<Goods>& goods)
 {
     return buildDriverRouteSnapshot(tripWithEditorPlan(saved, rows, goods)).dump() != buildDriverRouteSnapshot(saved).dump();
+}
+
+bool editorDriverPlanDiffers(ProviderContainer& account, const Trip& saved)
+{
+    return driverPlanDiffers(saved, account.read(routeDraftProvider).rows(), account.read(editorGoodsProvider));
 }
 
 } // namespace quorvane

@@ -7,13 +7,12 @@
 
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/DriverRoutePlan.h"
 #include "work_orders/records/ActivityFormRow.h"
 
 namespace quorvane {
 
 inline constexpr int kDriverRouteSnapshotVersion = 2;
-
-Json buildDriverRouteSnapshot(const Trip& trip);
 
 // The row as a stop with its route points, shaping points and violations to the next stop
 // cleared, so that two plans differing only in geometry compare equal.

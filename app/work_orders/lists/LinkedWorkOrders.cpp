@@ -2,6 +2,8 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TextPair.h"
+#include "core/util/CurrencyConversion.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 #include <QHash>
 
@@ -112,6 +114,22 @@ QString describeLinkedWorkOrdersError(std::exception_ptr failure, Language langu
     } catch (...) {
     }
     return kUnprepared.pick(language);
+}
+
+double workOrderInvoiceAmount(const Trip& trip, PaymentType paymentType, QStringView invoiceCurrency)
+{
+    const auto& pricing = trip.pricingConfiguration;
+    double amount = 0;
+    if (!isForwardedTrip(trip))
+        amount = tripRevenue(trip);
+    else if (paymentType == PaymentType::credit)
+        amount = tripCarrierCost(trip);
+    else
+        amount = trip.supplierPrice ? *trip.supplierPrice : (pricing ? pricing->supplierPrice : 0.0);
+    // The work order's money is in its pricing block's currency, "EUR" without one; an invoice in
+    // another currency must not compare 1,000 EUR with 1,000 of its own.
+    const QString source = pricing && !pricing->currency.trimmed().isEmpty() ? pricing->currency.trimmed() : u"EUR"_qs;
+    return convertCurrency(source, invoiceCurrency, amount);
 }
 
 } // namespace quorvane

@@ -90,6 +90,10 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
         container->invalidate(dashboardTripSnapshotProvider);
         refreshWorkOrderViews(*container);
     });
+    controller->setForgetTrip([container](const QString& id) {
+        container->invalidate(workOrderByIdProvider(id));
+        return container->exists(tripListProvider);
+    });
     return controller;
 }
 

@@ -3,7 +3,9 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/backend/RevisionCheckedWrite.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/records/TripDerivedValues.h"
 
 namespace quorvane {
 
@@ -57,6 +59,67 @@ QCoro::Task<bool> TripController::setActivityCompleted(QString id, int stopIndex
     co_return true;
 }
 
+void TripController::applySavedTrip(const Trip& trip)
+{
+    m_replaceInLists(trip);
+    m_afterUpdate(trip);
+    publish(TripStateSuccess{trip});
+}
+
+void TripController::setQuickEditFollowUps(CarrierAssetSync syncCarrierAssets, SaveFollowUp refreshGeofenceLinks)
+{
+    m_quickEditCarrierSync = std::move(syncCarrierAssets);
+    m_quickEditGeofenceRefresh = std::move(refreshGeofenceLinks);
+}
+
+QCoro::Task<Trip> TripController::saveQuickEdit(Trip opened, Trip edited, std::optional<CustomerDriver> carrierDriver,
+    std::optional<int> stopIndex)
+{
+    bool conflict = false;
+    Trip saved;
+    try {
+        saved = co_await m_repository.saveQuickEdit(opened, edited, stopIndex);
+    } catch (const RevisionConflictError&) {
+        conflict = true;
+    }
+    if (conflict) {
+        m_repository.invalidateTrip(opened.id);
+        if (m_forgetTrip(opened.id)) {
+            std::optional<Trip> fresh;
+            try {
+                fresh = co_await m_repository.fetchTrip(opened.id, true);
+            } catch (...) {
+                // The conflict is what the caller must hear; the lists catch up on their next load.
+            }
+            if (fresh)
+                applySavedTrip(*fresh);
+        }
+        throw RevisionConflictError();
+    }
+    if (saved == opened)
+        co_return saved;
+    applySavedTrip(saved);
+    const bool vehicleOrDriverChanged = saved.truckId != opened.truckId || saved.truckPlateNumber != opened.truckPlateNumber
+        || saved.trailerId != opened.trailerId || saved.trailerPlateNumber != opened.trailerPlateNumber
+        || saved.driverId != opened.driverId || saved.driverName != opened.driverName || saved.driverPhone != opened.driverPhone;
+    if (isForwardedTrip(saved) && vehicleOrDriverChanged && m_quickEditCarrierSync) {
+        try {
+            co_await m_quickEditCarrierSync(saved, carrierDriver);
+        } catch (...) {
+            // The carrier's history is a convenience; the edit itself is stored.
+        }
+    }
+    const bool truckUnchanged = saved.truckId == opened.truckId && saved.truckPlateNumber == opened.truckPlateNumber;
+    if ((!truckUnchanged || stopIndex) && m_quickEditGeofenceRefresh) {
+        try {
+            co_await m_quickEditGeofenceRefresh(saved);
+        } catch (...) {
+            // Links are refreshed again by the next save; the edit itself is stored.
+        }
+    }
+    co_return saved;
+}
+
 void TripController::setSaveFollowUps(SaveFollowUp syncCarrierAssets, SaveFollowUp refreshGeofenceLinks)
 {
     m_syncCarrierAssets = std::move(syncCarrierAssets);
@@ -85,8 +148,6 @@ QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, 
         }
         if (m_refreshGeofenceLinks)
             co_await m_refreshGeofenceLinks(saved);
-        m_replaceInLists(saved);
-        m_afterUpdate(saved);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -94,7 +155,7 @@ QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, 
         publish(TripStateError{failureText(failure)});
         std::rethrow_exception(failure);
     }
-    publish(TripStateSuccess{saved});
+    applySavedTrip(saved);
     co_return saved;
 }
 

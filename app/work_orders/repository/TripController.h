@@ -7,6 +7,7 @@
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/TripState.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "work_orders/repository/TripSavePayload.h"
 #endif
 
@@ -42,10 +43,27 @@ public:
     // cannot be empty", "At least one activity is required" or "All activities must have an
     // address", or with the write's own failure (RevisionConflictError when it changed meanwhile).
     QCoro::Task<Trip> updateTrip(TripSaveValues values, QString id, QString number, std::optional<Instant> expectedUpdatedAt);
+    // A work order saved anywhere else (an import, a quick edit, another list): it replaces its
+    // namesake in the loaded lists (none are made for it), the views that show work orders load
+    // again, and the state becomes success with it.
+    void applySavedTrip(const Trip& trip);
+
+    // A quick edit of `opened` (TripsRepository::saveQuickEdit), put in the lists when it changed
+    // anything; then the carrier's history of a forwarded order whose vehicle or driver changed
+    // (with the carrier driver chosen in the edit), and the geofence links when the truck or a
+    // stop changed. A RevisionConflictError is passed on after the work order was dropped from the
+    // caches and, while a list shows it, read again into the lists.
+    using SaveFollowUp = std::function<QCoro::Task<void>(Trip saved)>;
+    QCoro::Task<Trip> saveQuickEdit(Trip opened, Trip edited, std::optional<CustomerDriver> carrierDriver,
+        std::optional<int> stopIndex);
+    // The follow-ups of a quick edit; both swallow their own failures. Nothing runs without them.
+    using CarrierAssetSync = std::function<QCoro::Task<void>(Trip saved, std::optional<CustomerDriver> carrierDriver)>;
+    void setQuickEditFollowUps(CarrierAssetSync syncCarrierAssets, SaveFollowUp refreshGeofenceLinks);
+    // Forgets the cached reads of one work order; true when a loaded list may still show it.
+    void setForgetTrip(std::function<bool(const QString& id)> forgetTrip) { m_forgetTrip = std::move(forgetTrip); }
 
     // What follows a stored update: the carrier's truck, trailer and driver history (not awaited),
     // the work order's geofence links (awaited); both swallow their own failures.
-    using SaveFollowUp = std::function<QCoro::Task<void>(Trip saved)>;
     void setSaveFollowUps(SaveFollowUp syncCarrierAssets, SaveFollowUp refreshGeofenceLinks);
     // The views refreshed after a stored update (dashboards, list pages, the work-order caches).
     void setAfterUpdate(std::function<void(const Trip&)> afterUpdate) { m_afterUpdate = std::move(afterUpdate); }
@@ -62,6 +80,9 @@ private:
     std::function<void(const Trip&)> m_afterUpdate = [](const Trip&) {};
     SaveFollowUp m_syncCarrierAssets;
     SaveFollowUp m_refreshGeofenceLinks;
+    CarrierAssetSync m_quickEditCarrierSync;
+    SaveFollowUp m_quickEditGeofenceRefresh;
+    std::function<bool(const QString&)> m_forgetTrip = [](const QString&) { return false; };
     TripState m_state = TripStateInitial{};
 };
 

@@ -12,9 +12,12 @@
 #include "core/backend/RevisionCheckedWrite.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/util/DateHelpers.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
+#include "work_orders/repository/QuickEditPayload.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 
@@ -148,6 +151,64 @@ QCoro::Task<Json> TripsRepository::updateTripRow(QString id, Json row, std::opti
         return updateRowWithRevision(m_client, m_clock, id, kTrips, std::move(written), RowFilters(), expectedUpdatedAt);
     };
     co_return co_await writeTripRowWithoutMissingEta(std::move(row), update);
+}
+
+namespace {
+
+// The stored stops with only the edited stop's date and window end replaced, and the editor rows
+// of that stop with the new date: every other value stays as the row holds it.
+void placeStopDate(Json& payload, const Json& stored, const TripActivity& stop, int index)
+{
+    const auto wallClock = [](const std::optional<Instant>& value) {
+        return value ? Json(formatLocalIsoDateTime(*value).toStdString()) : Json();
+    };
+    Json activities = stored.value("activities", Json::array());
+    if (!activities.is_array() || index < 0 || index >= int(activities.size()))
+        throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
+    activities[std::size_t(index)]["dateTime"] = wallClock(stop.dateTime);
+    activities[std::size_t(index)]["slotEndTime"] = wallClock(stop.slotEndTime);
+    payload["activities"] = std::move(activities);
+    const auto rows = stored.find("activity_form_rows");
+    if (rows == stored.end() || !rows->is_array() || !stop.stopId || stop.stopId->isEmpty())
+        return;
+    const std::string stopId = stop.stopId->toStdString();
+    Json changed = Json::array();
+    for (Json row : *rows) {
+        if (row.is_object() && row.value("stop_id", Json()) == Json(stopId))
+            row["date_time"] = wallClock(stop.dateTime);
+        changed.push_back(std::move(row));
+    }
+    payload["activity_form_rows"] = std::move(changed);
+}
+
+} // namespace
+
+QCoro::Task<Trip> TripsRepository::saveQuickEdit(Trip opened, Trip edited, std::optional<int> stopIndex)
+{
+    Json payload = buildQuickEditUpdatePayload(opened, edited);
+    co_await ensureEncryptionReady();
+    if (stopIndex) {
+        if (*stopIndex < 0 || *stopIndex >= edited.activities.size())
+            throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
+        const Json stored = co_await m_client.from(kTrips)
+                                .select(u"activities,activity_form_rows"_qs)
+                                .eq(u"id"_qs, opened.id)
+                                .eq(u"updated_at"_qs, opened.updatedAt.toIsoUtc())
+                                .maybeSingle()
+                                .execute();
+        if (!stored.is_object())
+            throw RevisionConflictError();
+        placeStopDate(payload, stored, edited.activities.at(*stopIndex), *stopIndex);
+    }
+    if (payload.empty())
+        co_return opened;
+    payload["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
+    const Json row = co_await encryptRow(std::move(payload));
+    const Json written = co_await updateTripRow(opened.id, row, opened.updatedAt);
+    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, written));
+    clearAllCaches();
+    upsertCachedTrip(trip);
+    co_return trip;
 }
 
 QCoro::Task<void> TripsRepository::ensureTripRevision(QString id, Instant expectedUpdatedAt)

@@ -764,6 +764,26 @@ void RouteDraftController::routingEngineChanged()
     m_cache.clear();
 }
 
+void RouteDraftController::restartCalculation()
+{
+    cancelPendingRecalculation();
+    m_cache.clear();
+    clearRoute(true);
+    scheduleRecalculation(0);
+}
+
+void RouteDraftController::applyChosenRoute(QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines,
+    QList<RouteStopMarker> markers)
+{
+    RouteDraftState next = m_state;
+    next.rows = std::move(rows);
+    next.legPolylines = std::move(legPolylines);
+    next.stopMarkers = std::move(markers);
+    endCalculation(next);
+    next.progressFraction = 1.0;
+    publish(std::move(next));
+}
+
 void RouteDraftController::endCalculation(RouteDraftState& state)
 {
     state.isCalculating = false;

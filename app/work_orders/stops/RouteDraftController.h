@@ -44,6 +44,8 @@ public:
         key.reset();
     }
     int size() const { return int(m_entries.size()); }
+    // The entries belong to another truck-access key (or to none).
+    bool keyDiffers(const QString& truckAccessKey) const { return key != truckAccessKey; }
 
     // The truck-access key the entries belong to.
     std::optional<QString> key;
@@ -174,6 +176,11 @@ public:
     void clearResultCache() { m_cache.clear(); }
     // The company's routing engine changed: nothing calculated so far counts.
     void routingEngineChanged();
+    // Calculates the whole route again from the first leg, without the cached legs.
+    void restartCalculation();
+    // A route chosen for a leg outside any run: the rows with the chosen leg, the drawn legs and
+    // markers; no calculation is left running, pending or shown as failed.
+    void applyChosenRoute(QList<ActivityFormRow> rows, QList<QList<LatLng>> legPolylines, QList<RouteStopMarker> markers);
 
     // --- one calculation run (the calculation hook drives these) ---
     // A new run: the revision is raised and the drawn route cleared; returns the run's revision.

@@ -51,6 +51,31 @@ TEST_F(WorkOrderListPagesTest, TheControllerDeletesFromEveryList)
     EXPECT_EQ(runTask(readFuture(account, workOrderListPageProvider(query(TripSortOption::newestFirst)))).totalCount, 3);
 }
 
+// A work order saved elsewhere replaces its namesake in the loaded lists at once and the state
+// carries it; a list nobody opened is not made for it.
+TEST_F(WorkOrderListPagesTest, ASavedWorkOrderReplacesItsNamesakeInTheOpenListsOnly)
+{
+    openAccount();
+    ProviderContainer& account = *this->account;
+    TripsNotifier& notifier = account.read(tripsNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
+    const QString id = notifier.trips().first().id;
+    seed.exec(u"update public.trips set total_distance = 432100 where id = $1"_qs, nlohmann::json::array({id.toStdString()}));
+    const std::optional<Trip> saved = runTask(repository->fetchTrip(id, true));
+    ASSERT_TRUE(saved);
+
+    TripController& controller = account.read(tripControllerProvider);
+    controller.applySavedTrip(*saved);
+    ASSERT_TRUE(std::holds_alternative<TripStateSuccess>(controller.state()));
+    EXPECT_EQ(std::get<TripStateSuccess>(controller.state()).trip.id, id);
+    EXPECT_EQ(notifier.trips().size(), 4) << "replaced, not inserted";
+    EXPECT_EQ(notifier.trips().first().totalDistance, 432100.0);
+    EXPECT_FALSE(account.exists(tripListProvider));
+    // The reload it starts reads the same stored copy.
+    EXPECT_TRUE(waitUntil([&] { return !notifier.isRefreshing() && notifier.trips().size() == 4; }));
+    EXPECT_EQ(runTask(readFuture(account, workOrderByIdProvider(id)))->totalDistance, 432100.0);
+}
+
 // The Delete button of the confirmation closes it and the table's detail before the backend is
 // asked, also when the deletion is then refused; a deletion that goes through takes the work order
 // out of the table's selection and expanded rows and clears the bulk selection.

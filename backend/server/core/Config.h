@@ -43,6 +43,10 @@ struct Config
     int realtimeMaxChannels = 100;                // channels joined on one socket
     qint64 realtimeMaxMessageBytes = 1024 * 1024; // one WebSocket frame and one message
 
+    // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
+    QString trafficBanSourceUrl;
+    int trafficBanTimeoutMs = 20000;              // the whole answer of the source
+
     // Generated at first start (see loadOrCreateKeys); never built in.
     QByteArray jwtSecret;
     QByteArray anonKey;

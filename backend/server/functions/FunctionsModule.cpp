@@ -3,6 +3,7 @@
 #include "core/Caller.h"
 #include "functions/DriverInvitations.h"
 #include "functions/FunctionRegistry.h"
+#include "functions/SharedTrackingChange.h"
 #include "functions/StopTimeZoneTable.h"
 #include "http/RequestContext.h"
 #include "http/Router.h"
@@ -67,6 +68,7 @@ void registerFunctionsModule(ModuleContext &module)
     FunctionRegistry &registry = FunctionRegistry::of(module.services);
     registry.add(QStringLiteral("resolve-stop-timezones"), FunctionRegistry::Access::User, resolveStopTimezones);
     registry.add(QStringLiteral("invite-driver"), FunctionRegistry::Access::User, inviteDriver);
+    registry.add(QStringLiteral("notify-shared-tracking-change"), FunctionRegistry::Access::User, notifySharedTrackingChange);
     if (qEnvironmentVariable("QUORVANE_BACKEND_TEST_FUNCTIONS") == QLatin1String("1"))
         registry.add(QStringLiteral("test-identity"), FunctionRegistry::Access::User, testIdentity);
 

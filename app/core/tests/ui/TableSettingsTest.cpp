@@ -7,8 +7,11 @@
 #include "testing/GatedPreferenceStore.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -250,6 +253,118 @@ TEST(TableSettingsTest, FailuresPrintTextsAndSettingsAsText)
     EXPECT_EQ(::testing::PrintToString(QHash<QString, QSet<QString>>{{u"city"_qs, {u"Sofia"_qs}}, {u"area"_qs, {}}}),
         "{area: {}; city: {Sofia}}");
     EXPECT_EQ(::testing::PrintToString(QHash<QString, double>{{u"name"_qs, 120.5}, {u"city"_qs, 80}}), "{city: 80, name: 120.5}");
+}
+
+
+TEST(TableSettingsTest, FilterValuesHoldingBarsAndBackslashesComeBackWhole)
+{
+    const struct {
+        QSet<QString> values;
+    } cases[] = {
+        {{u"A|B Ltd"_qs}},
+        {{u"back\\slash"_qs, u"a"_qs}},
+        {{u"\\|"_qs, u"|"_qs, u"\\"_qs}},
+        {{u"range:2025-01-01:"_qs}},
+        {{u""_qs, u"CA1234AB"_qs}},
+    };
+    for (const auto& c : cases) {
+        const TableFilterPreference::Filters filters{{u"clientName"_qs, c.values}};
+        const QStringList texts = TableFilterPreference::encode(filters);
+        const QString stored = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson());
+        EXPECT_EQ(TableFilterPreference::decode(stored), filters) << texts.join(u" ").toStdString();
+    }
+    // A value written before bars were escaped reads as it always did.
+    EXPECT_EQ(TableFilterPreference::decode(uR"(["status:paid|sent"])"_qs),
+        (TableFilterPreference::Filters{{u"status"_qs, {u"paid"_qs, u"sent"_qs}}}));
+    EXPECT_EQ(TableFilterPreference::encode({{u"clientName"_qs, {u"A|B"_qs}}}), QStringList{uR"(clientName:A\|B)"_qs});
+}
+
+TEST(TableSettingsTest, ALegacyKeyIsTakenOverOnceAndOnlyWhereGiven)
+{
+    testing::MemoryPreferenceStore store;
+    store.writeString(u"invoice_table_sort"_qs, u"dueDate:asc"_qs);
+    store.writeString(u"invoice_column_widths"_qs, uR"(["status:140.0"])"_qs);
+    store.writeString(u"invoice_table_filters"_qs, uR"(["clientName:Other Company"])"_qs);
+
+    TableSortPreference sort(u"createdAt"_qs, false, u"invoice_table_sort.scope-a"_qs, store.factory());
+    sort.setLegacyKey(u"invoice_table_sort"_qs);
+    runTask(sort.ensureLoaded());
+    EXPECT_EQ(sort.value(), (TableSort{u"dueDate"_qs, true}));
+    EXPECT_EQ(store.readString(u"invoice_table_sort.scope-a"_qs), u"dueDate:asc"_qs) << "copied to the scoped key";
+    EXPECT_EQ(store.readString(u"invoice_table_sort"_qs), u"dueDate:asc"_qs) << "the old key stays";
+
+    TableFilterPreference filters(u"invoice_table_filters.scope-a"_qs, store.factory());
+    runTask(filters.ensureLoaded());
+    EXPECT_TRUE(filters.value().isEmpty()) << "no legacy key: another company's names stay where they are";
+
+    ColumnWidthsPreference widths({{u"status"_qs, 150.0}}, u"invoice_column_widths.scope-a"_qs, store.factory(), nullptr,
+        u"invoice_column_widths"_qs);
+    EXPECT_TRUE(testing::waitUntil([&] { return widths.loaded(); }));
+    EXPECT_EQ(widths.value().value(u"status"_qs), 140.0);
+    // A scoped value wins over the legacy one; later changes go to the scoped key only.
+    widths.setWidth(u"status"_qs, 160.0);
+    EXPECT_TRUE(testing::waitUntil([&] { return store.readString(u"invoice_column_widths.scope-a"_qs)->contains(u"160"_qs); }));
+    EXPECT_EQ(store.readString(u"invoice_column_widths"_qs), uR"(["status:140.0"])"_qs);
+}
+
+TEST(TableSettingsTest, StoredWidthsAreRaisedToTheirColumnsMinimum)
+{
+    testing::MemoryPreferenceStore store;
+    ColumnWidthsPreference widths({}, kWidthsKey, store.factory());
+    widths.setMinimumWidths({{u"status"_qs, 129.0}, {u"paymentType"_qs, 99.0}}, 59.0);
+    const struct {
+        const char* column;
+        double width;
+        double stored;
+    } cases[] = {{"status", 100, 129}, {"status", 200, 200}, {"paymentType", 89, 99}, {"clientName", 20, 59}, {"vat", 59, 59}};
+    for (const auto& c : cases) {
+        widths.setWidth(QString::fromLatin1(c.column), c.width);
+        EXPECT_EQ(widths.value().value(QString::fromLatin1(c.column)), c.stored) << c.column << " " << c.width;
+    }
+}
+
+TEST(TableSettingsTest, ZoomIsNormalisedChainedInOrderAndLosesNothingToALateRead)
+{
+    const struct {
+        double set;
+        double shown;
+    } cases[] = {{2.0, 1.2}, {0.333, 0.6}, {0.876, 0.88}, {0.604, 0.6}, {1.0, 1.0}};
+    for (const auto& c : cases) {
+        testing::MemoryPreferenceStore store;
+        TableZoomController zoom(u"invoice_table_zoom.scope-a"_qs, store.factory());
+        zoom.setZoom(c.set);
+        EXPECT_DOUBLE_EQ(zoom.zoom(), c.shown) << c.set;
+        EXPECT_TRUE(testing::waitUntil([&] { return zoom.saved(); }));
+        EXPECT_DOUBLE_EQ(store.readString(u"invoice_table_zoom.scope-a"_qs)->toDouble(), c.shown);
+    }
+
+    // The stored factor arrives after the user zoomed: the user's stays. Saves wait for the store
+    // and then run in the order they were made.
+    testing::MemoryPreferenceStore store;
+    store.writeString(u"t_zoom.a"_qs, u"0.7"_qs);
+    testing::GatedPreferenceStore gated(store);
+    TableZoomController zoom(u"t_zoom.a"_qs, gated.factory());
+    QSignalSpy changed(&zoom, &TableZoomController::changed);
+    zoom.setZoom(1.2);
+    zoom.zoomIn(); // still 1.2, and stored once more
+    zoom.zoomOut();
+    zoom.previewZoom(0.9);
+    zoom.resetZoom();
+    EXPECT_DOUBLE_EQ(zoom.zoom(), 1.0);
+    const int writesBefore = store.writes;
+    gated.open();
+    EXPECT_TRUE(testing::waitUntil([&] { return zoom.saved(); }));
+    EXPECT_DOUBLE_EQ(zoom.zoom(), 1.0) << "the late read does not undo the user's zoom";
+    EXPECT_EQ(store.writes - writesBefore, 4) << "setZoom, zoomIn, zoomOut and reset; the preview is not stored";
+    EXPECT_EQ(store.readString(u"t_zoom.a"_qs), u"1"_qs) << "the last one chosen is stored last";
+    EXPECT_EQ(changed.count(), 4) << "1.2, 1.1, 0.9, 1.0";
+
+    // Without a user change the stored factor is shown; two accounts keep their own.
+    store.writeString(u"t_zoom.b"_qs, u"0.8"_qs);
+    TableZoomController other(u"t_zoom.b"_qs, store.factory());
+    EXPECT_TRUE(testing::waitUntil([&] { return other.zoom() == 0.8; }));
+    TableZoomController first(u"t_zoom.a"_qs, store.factory());
+    EXPECT_TRUE(testing::waitUntil([&] { return first.zoom() == 1.0; }));
 }
 
 } // namespace

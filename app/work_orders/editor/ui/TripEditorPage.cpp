@@ -1,5 +1,7 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 
+#include "work_orders/api/WorkOrdersExtensions.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
@@ -20,6 +22,7 @@
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/editor/ForwarderSwitch.h"
@@ -325,11 +328,33 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     TripEditorStartHooks startHooks;
     startHooks.lookups = customerRecordLookups(m_account.read(customersRepositoryProvider));
     startHooks.showError = [this](const QString& text) { showErrorSnackMessage(this, text); };
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    if (const auto& reset = extensions.resetRouteLegs)
+        startHooks.resetRouteLegs = [this, reset] { reset(m_account); };
+    if (const auto& restore = extensions.restoreSavedPlan)
+        startHooks.restoreSavedPlan = [this, restore](Trip trip) { return restore(m_account, std::move(trip)); };
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::move(startHooks));
 
     TripEditorActionHooks actionHooks;
     actionHooks.routeRows = [this] { return m_draft.rows(); };
+    if (const auto& legBusy = m_account.read(workOrdersExtensionsProvider).routeLegBusy)
+        actionHooks.routeLegBusy = [this, legBusy] { return legBusy(m_account); };
+    if (const auto& store = extensions.saveRouteSettings)
+        actionHooks.save.saveRouteSettings = [this, store](const Trip& saved) { return store(m_account, saved); };
+    if (const auto& publishRoute = extensions.publishDriverRoute) {
+        actionHooks.publishDriverRoute = [this, publishRoute](QString notice, QString tripId, QString workerId) {
+            return publishRoute(m_account, std::move(notice), std::move(tripId), std::move(workerId));
+        };
+    }
+    if (const auto& publishError = extensions.routePublishErrorText)
+        actionHooks.routePublishErrorText = [this, publishError, language] { return publishError(m_account, language); };
+    if (const auto& status = extensions.routeSettingsStatus) {
+        actionHooks.save.routeSettingsBlocker = [this, status] {
+            const WorkOrdersExtensions::RouteSettingsStatus now = status(m_account);
+            return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
+        };
+    }
     actionHooks.showMessage = [this](const QString& text, bool error) {
         if (error)
             showErrorSnackMessage(this, text);

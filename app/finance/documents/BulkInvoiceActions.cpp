@@ -1,0 +1,366 @@
+#include "finance/documents/BulkInvoiceActions.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/util/PlateNumbers.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/editor/InvoiceLabels.h"
+#include "finance/notes/NotesRepository.h"
+
+#include <QRegularExpression>
+#include <QUuid>
+
+// Every task is named before it is awaited: GCC 12 destroys the temporaries of an awaited full
+// expression twice.
+
+namespace quorvane {
+
+const Provider<QList<QString>> selectedFinanceDocumentIdsProvider{"selectedFinanceDocumentIds", ProviderScope::account,
+    [](Ref&) { return QList<QString>(); }};
+
+namespace {
+
+using Tone = FinanceRowActionSurface::Tone;
+
+QList<Invoice> keepInvoiceRows(const QList<Invoice>& rows)
+{
+    QList<Invoice> out;
+    for (const Invoice& row : rows)
+        if (!isNoteRow(row))
+            out.append(row);
+    return out;
+}
+
+bool guardRefuses(ProviderContainer& container, const BulkActionSurface& surface, const QList<Invoice>& visible,
+    const QString& operation)
+{
+    if (!surface.rejectNoteRows)
+        return false;
+    QList<QString> ids = container.read(selectedFinanceDocumentIdsProvider);
+    if (ids.isEmpty())
+        for (const Invoice& row : visible)
+            ids.append(row.id.value_or(QString()));
+    return surface.rejectNoteRows(ids, operation);
+}
+
+QString invoiceErrorLine(const Invoice& invoice, std::exception_ptr error)
+{
+    return u"Invoice "_qs + invoice.invoiceNumber + u": "_qs + financeErrorText(error);
+}
+
+// The failed rows stay ticked, and so do those a cancellation left untouched; the rest is done.
+void keepTicked(ProviderContainer& container, const QList<QString>& ids)
+{
+    container.set(selectedFinanceDocumentIdsProvider, ids);
+}
+
+void reportRun(const BulkActionSurface& surface, const BulkRunOutcome& outcome, int total, const QString& success)
+{
+    if (!surface.screen.mounted())
+        return;
+    if (!outcome.errors.isEmpty() && surface.showResult) {
+        surface.showResult({total, outcome.changed, int(outcome.errors.size()), outcome.errors});
+        return;
+    }
+    showFinanceMessage(surface.screen, success, Tone::success);
+}
+
+QCoro::Task<void> refreshAfterBulkChange(ProviderContainer& container)
+{
+    if (container.exists(invoiceRepositoryProvider))
+        container.read(invoiceRepositoryProvider).invalidateCache();
+    if (container.exists(financeDocumentListProvider)) {
+        auto refreshing = container.read(financeDocumentListProvider).refresh(false);
+        co_await std::move(refreshing);
+    }
+    container.invalidate(allFinanceDocumentsProvider);
+    if (container.exists(invoiceListProvider))
+        container.invalidate(invoiceListProvider);
+    if (container.exists(invoiceCountProvider))
+        container.invalidate(invoiceCountProvider);
+    invalidateInvoicedWorkOrderViews(container);
+    invalidateFinanceViews(container);
+}
+
+} // namespace
+
+void invalidateInvoicedWorkOrderViews(ProviderContainer& container)
+{
+    refreshWorkOrderInvoiceLinks(container);
+}
+
+QCoro::Task<QList<Invoice>> resolveSelectedFinanceDocuments(ProviderContainer& container, QList<Invoice> visibleRows,
+    bool includeNotes)
+{
+    const QList<QString> selected = container.read(selectedFinanceDocumentIdsProvider);
+    if (selected.isEmpty())
+        co_return visibleRows;
+    QHash<QString, Invoice> visible;
+    for (const Invoice& row : visibleRows)
+        if (row.id)
+            visible.insert(*row.id, row);
+    QList<Invoice> out;
+    for (const QString& id : selected) {
+        const FinanceDocumentTableType kind = financeDocumentKindFromId(id);
+        if (kind != FinanceDocumentTableType::invoice && !includeNotes)
+            continue;
+        const QString recordId = id.mid(kind == FinanceDocumentTableType::debitNote ? 11
+                : kind == FinanceDocumentTableType::creditNote                      ? 12
+                                                                                    : 0);
+        if (recordId.isEmpty())
+            continue;
+        std::optional<Invoice> fresh;
+        if (kind == FinanceDocumentTableType::creditNote) {
+            auto reading = container.read(creditNotesRepositoryProvider).getById(recordId);
+            if (const std::optional<CreditNote> note = co_await std::move(reading))
+                fresh = creditNoteAsInvoiceView(*note);
+        } else if (kind == FinanceDocumentTableType::debitNote) {
+            auto reading = container.read(debitNotesRepositoryProvider).getById(recordId);
+            if (const std::optional<DebitNote> note = co_await std::move(reading))
+                fresh = debitNoteAsInvoiceView(*note);
+        } else {
+            auto reading = container.read(invoiceRepositoryProvider).fetchInvoiceWithLines(recordId);
+            fresh = co_await std::move(reading);
+        }
+        if (!fresh && visible.contains(id))
+            fresh = visible.value(id);
+        if (fresh)
+            out.append(*fresh);
+    }
+    co_return out;
+}
+
+namespace {
+
+// The guard, then the targets resolved (notes left out); none when the run stops here (a failure
+// is shown with `failedText`).
+QCoro::Task<std::optional<QList<Invoice>>> invoiceTargets(ProviderContainer& container, const BulkActionSurface& surface,
+    QList<Invoice> visibleRows, QString operation, TextPair failedText)
+{
+    if (guardRefuses(container, surface, visibleRows, operation))
+        co_return std::nullopt;
+    std::exception_ptr failure;
+    try {
+        auto resolving = resolveSelectedFinanceDocuments(container, visibleRows);
+        co_return keepInvoiceRows(co_await std::move(resolving));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    showFinanceMessage(surface.screen, failedText.pick(surface.screen.language) + financeErrorText(failure), Tone::error);
+    co_return std::nullopt;
+}
+
+// `step` for every target in turn; a failure is listed and its row stays ticked, a cancellation
+// leaves the rest untouched and ticked.
+QCoro::Task<BulkRunOutcome> forEachInvoice(ProviderContainer& container, QList<Invoice> targets,
+    std::function<QCoro::Task<void>(const Invoice&)> step, std::function<bool()> cancelled)
+{
+    BulkRunOutcome outcome;
+    QList<QString> keep;
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const Invoice& invoice = targets[i];
+        if (cancelled && cancelled()) {
+            outcome.cancelled = true;
+            for (qsizetype j = i; j < targets.size(); ++j)
+                keep.append(targets[j].id.value_or(QString()));
+            break;
+        }
+        std::exception_ptr error;
+        try {
+            auto running = step(invoice);
+            co_await std::move(running);
+            ++outcome.changed;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            outcome.errors.append(invoiceErrorLine(invoice, error));
+            keep.append(invoice.id.value_or(QString()));
+        }
+    }
+    keepTicked(container, keep);
+    co_return outcome;
+}
+
+} // namespace
+
+QCoro::Task<BulkRunOutcome> bulkExportInvoicePdfs(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows, InvoiceExportContext context)
+{
+    const Language language = surface.screen.language;
+    const TextPair failed{"Failed to export PDFs: ", "Грешка при експорт на PDF: "};
+    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk PDF export"_qs, failed);
+    const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
+    if (!targets || targets->isEmpty())
+        co_return BulkRunOutcome{};
+    std::optional<CompanyProfile> profile;
+    std::exception_ptr failure;
+    try {
+        auto loading = context.loadProfile();
+        profile = co_await std::move(loading);
+        if (!surface.screen.mounted())
+            co_return BulkRunOutcome{};
+        if (!profile)
+            throw StateError(kCompanyProfileNotFound.pick(language));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        showFinanceMessage(surface.screen, failed.pick(language) + financeErrorText(failure), Tone::error);
+        co_return BulkRunOutcome{};
+    }
+    QList<DocumentCounterparty> counterparties;
+    for (const Invoice& invoice : *targets)
+        counterparties.append(documentCounterparty(invoice));
+    auto checking = ensureCompanyDetailsComplete(profile, context.companyDetails, counterparties);
+    if (!co_await std::move(checking) || !surface.screen.mounted())
+        co_return BulkRunOutcome{};
+
+    const QString progressText = language == Language::english ? u"Generating %1 PDF(s)..."_qs.arg(targets->size())
+                                                               : u"Генериране на %1 PDF..."_qs.arg(targets->size());
+    BulkProgressHandle progress = surface.showProgress ? surface.showProgress(progressText) : BulkProgressHandle{};
+    const std::function<void(QString)> open = [&surface](QString path) {
+        if (isOpenableExportFile(path) && surface.screen.openFile)
+            surface.screen.openFile(path);
+    };
+    const std::function<QCoro::Task<void>(const Invoice&)> step = [&](const Invoice& invoice) -> QCoro::Task<void> {
+        auto writing = writeAndOpenInvoicePdf(context.pdf, invoice, *profile, context.folder, open);
+        co_await std::move(writing);
+    };
+    auto running = forEachInvoice(container, *targets, step, progress.cancelled);
+    const BulkRunOutcome outcome = co_await std::move(running);
+    progress.close();
+    reportRun(surface, outcome, int(targets->size()),
+        language == Language::english ? u"Exported %1 PDF(s) successfully"_qs.arg(outcome.changed)
+                                      : u"Експортирани %1 PDF успешно"_qs.arg(outcome.changed));
+    co_return outcome;
+}
+
+QCoro::Task<BulkRunOutcome> bulkDeleteInvoices(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows)
+{
+    const Language language = surface.screen.language;
+    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk delete"_qs, kFailedToDeleteInvoices);
+    const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
+    if (!targets || targets->isEmpty())
+        co_return BulkRunOutcome{};
+    if (surface.confirmDelete) {
+        auto confirming = surface.confirmDelete(int(targets->size()));
+        if (!co_await std::move(confirming))
+            co_return BulkRunOutcome{};
+    }
+    InvoiceRepository& repository = container.read(invoiceRepositoryProvider);
+    const std::function<QCoro::Task<void>(const Invoice&)> step = [&](const Invoice& invoice) -> QCoro::Task<void> {
+        auto deleting = repository.deleteInvoice(invoice.id.value_or(QString()));
+        co_await std::move(deleting);
+        removeInvoiceFromLists(container, invoice.id.value_or(QString()));
+    };
+    auto running = forEachInvoice(container, *targets, step, {});
+    const BulkRunOutcome outcome = co_await std::move(running);
+    // Deleted invoices must leave the list even when others failed.
+    if (outcome.changed > 0) {
+        auto refreshing = refreshAfterBulkChange(container);
+        co_await std::move(refreshing);
+    }
+    reportRun(surface, outcome, int(targets->size()),
+        language == Language::english ? u"Deleted %1 invoice(s)"_qs.arg(outcome.changed)
+                                      : u"Изтрити %1 фактура(и)"_qs.arg(outcome.changed));
+    co_return outcome;
+}
+
+QCoro::Task<BulkRunOutcome> bulkUpdateInvoiceStatus(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows, InvoiceStatus status)
+{
+    const Language language = surface.screen.language;
+    auto resolving = invoiceTargets(container, surface, visibleRows, u"Bulk status updates"_qs, kFailedToUpdateInvoices);
+    const std::optional<QList<Invoice>> targets = co_await std::move(resolving);
+    if (!targets)
+        co_return BulkRunOutcome{};
+    InvoiceActionsController& actions = container.read(invoiceActionsProvider);
+    // Each row changes at once and is put back when the backend refuses it.
+    const std::function<QCoro::Task<void>(const Invoice&)> step = [&](const Invoice& invoice) -> QCoro::Task<void> {
+        auto changing = actions.setStatus(invoice, status);
+        co_await std::move(changing);
+    };
+    auto running = forEachInvoice(container, *targets, step, {});
+    const BulkRunOutcome outcome = co_await std::move(running);
+    const QString label = invoiceStatusLabel(status, language);
+    reportRun(surface, outcome, int(targets->size()),
+        language == Language::english ? u"Updated %1 invoice(s) to %2"_qs.arg(outcome.changed).arg(label)
+                                      : u"Обновени %1 фактура(и) към %2"_qs.arg(outcome.changed).arg(label));
+    co_return outcome;
+}
+
+// --- duplicates ---
+
+QString newDuplicateReference()
+{
+    return u"COPY-"_qs + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
+}
+
+QString replacePlateInLineDescription(const QString& description, const QString& newPlate, const QString& oldPlate)
+{
+    const QString target = normalizePlateNumber(oldPlate);
+    const QString replacement = newPlate.trimmed();
+    if (description.isEmpty() || target.isEmpty() || replacement.isEmpty())
+        return description;
+    static const QRegularExpression plate(
+        u"(?:^|[^A-Za-zА-Яа-я0-9])([ABCEHKMOPTXYАаВвСсЕеНнКкМмОоРрТтХхУу]{1,3}[\\s\\-.]?\\d{3,6}[\\s\\-.]?"
+        "[ABCEHKMOPTXYАаВвСсЕеНнКкМмОоРрТтХхУу]{0,3})(?=$|[^A-Za-zА-Яа-я0-9])"_qs,
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator it = plate.globalMatch(description);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (normalizePlateNumber(m.captured(1)) != target)
+            continue;
+        out += description.mid(copied, m.capturedStart(1) - copied) + replacement;
+        copied = m.capturedEnd(1);
+    }
+    return out + description.mid(copied);
+}
+
+Invoice buildInvoiceDuplicateCopy(const Invoice& invoice, const DuplicateInvoiceOptions& options)
+{
+    Invoice copy = invoice;
+    copy.id.reset();
+    copy.invoiceNumber.clear();
+    copy.paymentTermStartDate.reset();
+    copy.createdAt.reset();
+    copy.updatedAt.reset();
+    copy.fileUrl.reset();
+    copy.issueDate = Instant::fromDateTime(options.issueDate.startOfDay(Qt::UTC));
+    copy.dueDate = Instant::fromDateTime(options.dueDate.startOfDay(Qt::UTC));
+    copy.status = invoice.paymentType == PaymentType::credit ? InvoiceStatus::received : InvoiceStatus::draft;
+    for (InvoiceLineItem& line : copy.items) {
+        line.id.reset();
+        if (!options.truckPlate)
+            continue;
+        const QString oldVehicle = line.vehicle.value_or(QString()).trimmed();
+        line.vehicle = *options.truckPlate;
+        line.vehicleIdentityId.reset();
+        if (!oldVehicle.isEmpty())
+            line.description = replacePlateInLineDescription(line.description, *options.truckPlate, oldVehicle);
+    }
+    return copy;
+}
+
+QCoro::Task<Invoice> duplicateInvoice(InvoiceRepository& repository, Invoice invoice, DuplicateInvoiceOptions options)
+{
+    Invoice copy = buildInvoiceDuplicateCopy(invoice, options);
+    for (int attempt = 1;; ++attempt) {
+        copy.invoiceNumber = newDuplicateReference();
+        try {
+            auto creating = repository.insertWithNumberCheck(copy, false, std::nullopt);
+            co_return co_await std::move(creating);
+        } catch (const DuplicateInvoiceNumberException&) {
+            if (attempt >= 3)
+                throw;
+        }
+    }
+}
+
+} // namespace quorvane

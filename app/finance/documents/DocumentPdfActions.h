@@ -1,0 +1,102 @@
+#pragma once
+
+// One document's PDF from the invoicing list: a stored note or invoice PDF opened through the
+// account's document cache, an invoice PDF rendered afresh and exported to the temporary folder,
+// and the invoice PDF of an e-mail.
+
+#include "core/models/CompanyRecords.h"
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "finance/documents/FinanceDocumentActions.h"
+#include "finance/logic/CompanyDetailsCheck.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class CompanyDocumentStorage;
+class DocumentCache;
+class InvoicePdfRenderer;
+class InvoiceRepository;
+
+// What every invoice PDF of the list is rendered with.
+struct InvoicePdfService {
+    std::shared_ptr<InvoicePdfRenderer> renderer;
+    QString paymentMethod = QStringLiteral("none");
+    bool showAmountInWords = true;
+    bool showPaymentTerms = true;
+    // The "invoice_language" preference; exports ignore it and print English.
+    QString emailLanguage = QStringLiteral("en");
+};
+
+QCoro::Task<QByteArray> renderInvoicePdf(InvoicePdfService service, Invoice invoice, CompanyProfile profile,
+    QString language = QStringLiteral("en"));
+
+// The number as a file-name part: control characters and < > : " / \ | ? * become "_".
+QString safeExportFileNumber(const QString& number);
+// "<folder>/Invoice_<safe number>.pdf"
+QString invoiceExportPath(const QString& folder, const QString& number);
+
+// Only these types are handed to the system's opener: they run no code.
+bool isOpenableExportFile(const QString& path);
+
+// Renders in English, writes (replacing an earlier file) and opens; answers the path.
+QCoro::Task<QString> writeAndOpenInvoicePdf(InvoicePdfService service, Invoice invoice, CompanyProfile profile,
+    QString folder, std::function<void(QString)> openFile);
+
+inline constexpr TextPair kCompanyProfileNotFound{"Company profile not found. Please set up your profile first.",
+    "Фирменият профил не е намерен. Моля, първо настройте профила си."};
+
+// A placeholder profile ("temp", "default") replaced by the stored one; a real one as it is.
+// "Company profile repository is not configured." without `fetchProfile`, "Company profile not
+// found. Please set up your profile first." when none is stored.
+QCoro::Task<CompanyProfile> loadCompanyProfileForDocuments(CompanyProfile given,
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> fetchProfile);
+
+// What the export of one invoice needs besides the screen.
+struct InvoiceExportContext {
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> loadProfile;
+    CompanyDetailsCheckSurface companyDetails;
+    InvoicePdfService pdf;
+    QString folder;
+};
+
+// The PDF entry of an invoice row: company details checked, "Generating PDF...", the file written
+// and opened; "PDF exported successfully" or "Failed to export PDF". With `compact` (the compact
+// list) the success is green and a failure names its error. Answers the path when exported.
+QCoro::Task<std::optional<QString>> exportInvoicePdf(FinanceRowActionSurface surface, InvoiceExportContext context,
+    Invoice invoice, bool compact = false);
+
+// The stored PDF of a document opened from the cache of `kind`, else downloaded and cached under
+// the generation the open started in. `errorTemplate` carries "{error}".
+QCoro::Task<bool> openNotePdf(FinanceRowActionSurface surface, CompanyDocumentStorage& storage, DocumentCache& cache,
+    QString reference, QString kind, TextPair errorTemplate);
+QCoro::Task<bool> openCreditNotePdf(FinanceRowActionSurface surface, CompanyDocumentStorage& storage,
+    DocumentCache& cache, CreditNote note);
+QCoro::Task<bool> openDebitNotePdf(FinanceRowActionSurface surface, CompanyDocumentStorage& storage,
+    DocumentCache& cache, DebitNote note);
+// "Preparing PDF...", then the cache, the stored invoice PDF, or a plain authorised download.
+QCoro::Task<bool> openInvoicePdfFromDialog(FinanceRowActionSurface surface, CompanyDocumentStorage& storage,
+    DocumentCache& cache, Invoice invoice);
+
+// A row of the list: a debit note or credit note of the maps opens its stored PDF; any other row
+// is an invoice and is exported.
+QCoro::Task<void> exportDocumentRowPdf(FinanceRowActionSurface surface, InvoiceExportContext context,
+    CompanyDocumentStorage& storage, DocumentCache& cache, Invoice row, QHash<QString, DebitNote> debitNotes,
+    QHash<QString, CreditNote> creditNotes);
+
+// The e-mail's invoice PDF in the "invoice_language" preference; "Company profile not found.
+// Please set up your profile first." without a profile.
+QCoro::Task<QByteArray> renderInvoicePdfForEmail(InvoicePdfService service, Invoice invoice,
+    std::optional<CompanyProfile> profile);
+// The stored invoice with its lines; the given one when it has no id or is not found.
+QCoro::Task<Invoice> reloadInvoiceForEmail(InvoiceRepository& repository, Invoice invoice);
+
+} // namespace quorvane

@@ -1,0 +1,114 @@
+#pragma once
+
+// The one-document changes of the invoicing screen: status, paid, analytics and deletion of an
+// invoice with an optimistic change of the loaded lists that is rolled back when the write is
+// refused; status and deletion of a note; and the row actions with their messages.
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceRecords.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class CreditNotesRepository;
+class DebitNotesRepository;
+class InvoiceRepository;
+
+// The error's own text: an application error's message, else what() as UTF-8.
+QString financeErrorText(std::exception_ptr error);
+
+// A state without data: every request raises the revision before and after it, so watchers hear
+// of each one.
+class InvoiceActionsController {
+public:
+    InvoiceActionsController(ProviderContainer& container, InvoiceRepository& repository);
+
+    qint64 revision() const { return m_revision; }
+    void onChanged(std::function<void()> listener) { m_listener = std::move(listener); }
+
+    QCoro::Task<Invoice> setStatus(Invoice invoice, InvoiceStatus status);
+    QCoro::Task<Invoice> setExcludedFromAnalytics(Invoice invoice, bool excluded);
+    // None on success, else the error's text; never throws. A failure leaves the lists alone.
+    QCoro::Task<std::optional<QString>> deleteInvoice(QString invoiceId);
+
+private:
+    QCoro::Task<Invoice> applyOptimistically(Invoice original, Invoice changed, bool differs,
+        std::function<QCoro::Task<Invoice>()> write);
+    void publish();
+
+    ProviderContainer& m_container;
+    InvoiceRepository& m_repository;
+    qint64 m_revision = 0;
+    std::function<void()> m_listener;
+};
+
+enum class NoteMutationState { done, loading, error };
+
+// The result of the last change of one note kind; kept until the next one.
+template <typename Repository>
+class NoteMutationController {
+public:
+    NoteMutationController(ProviderContainer& container, Repository& repository, std::function<void(ProviderContainer&)> refresh);
+
+    NoteMutationState state() const { return m_state; }
+    const QString& lastError() const { return m_error; }
+
+    QCoro::Task<void> setStatus(QString noteId, DocumentStatus status);
+    QCoro::Task<void> deleteNote(QString noteId);
+
+private:
+    QCoro::Task<void> run(std::function<QCoro::Task<void>()> change);
+
+    ProviderContainer& m_container;
+    Repository& m_repository;
+    std::function<void(ProviderContainer&)> m_refresh;
+    NoteMutationState m_state = NoteMutationState::done;
+    QString m_error;
+};
+
+using CreditNoteMutationController = NoteMutationController<CreditNotesRepository>;
+using DebitNoteMutationController = NoteMutationController<DebitNotesRepository>;
+
+extern const Provider<InvoiceActionsController> invoiceActionsProvider;
+extern const Provider<CreditNoteMutationController> creditNoteMutationProvider;
+extern const Provider<DebitNoteMutationController> debitNoteMutationProvider;
+
+// What a finance action needs of its screen.
+struct FinanceRowActionSurface {
+    enum class Tone { floating, success, warning, error };
+    std::function<bool()> mounted = [] { return true; };
+    std::function<void(QString text, Tone tone)> showMessage;
+    // A modal waiting dialog the user cannot dismiss; the answer closes it (once).
+    std::function<std::function<void()>(QString text)> showBusy;
+    // Hands a local file to the system's default application.
+    std::function<void(QString path)> openFile;
+    Language language = Language::english;
+};
+
+// Shown only while the screen is there.
+void showFinanceMessage(const FinanceRowActionSurface& surface, const QString& text, FinanceRowActionSurface::Tone tone);
+
+inline constexpr TextPair kFailedToUpdateInvoices{"Failed to update invoices: ", "Грешка при обновяване на фактурите: "};
+inline constexpr TextPair kFailedToDeleteInvoices{"Failed to delete invoices: ", "Грешка при изтриване на фактурите: "};
+
+// Each answers whether the change was made; failures are shown, never thrown.
+QCoro::Task<bool> changeDocumentRowStatus(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row,
+    InvoiceStatus status);
+QCoro::Task<bool> markInvoicePaid(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row);
+QCoro::Task<bool> toggleInvoiceAnalyticsExclusion(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row);
+// After the user confirmed (the dialog closes at once): the deletion, and its failure shown.
+QCoro::Task<bool> deleteInvoiceConfirmed(ProviderContainer& container, FinanceRowActionSurface surface, Invoice row);
+// The confirmation dialog stays open on failure: `closeDialog` runs only on success.
+QCoro::Task<bool> deleteCreditNoteConfirmed(ProviderContainer& container, FinanceRowActionSurface surface,
+    CreditNote note, std::function<void()> closeDialog);
+QCoro::Task<bool> deleteDebitNoteConfirmed(ProviderContainer& container, FinanceRowActionSurface surface,
+    DebitNote note, std::function<void()> closeDialog);
+
+} // namespace quorvane

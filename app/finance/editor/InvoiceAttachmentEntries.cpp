@@ -1,0 +1,69 @@
+#include "finance/editor/InvoiceAttachmentEntries.h"
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+namespace entryTexts {
+constexpr TextPair invoice{"Invoice ", "Фактура "};
+constexpr TextPair invoicePdf{"Invoice PDF", "PDF на фактура"};
+constexpr TextPair workOrder{"Work Order ", "Заявка "};
+constexpr TextPair workOrderPdf{"Work Order PDF", "PDF на заявка"};
+} // namespace entryTexts
+} // namespace
+
+QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoice>& savedInvoice,
+    const QList<Trip>& workOrders, const QList<InvoiceCustomAttachment>& added, Language language)
+{
+    QList<InvoiceAttachmentEntry> entries;
+    if (savedInvoice && !savedInvoice->fileUrl.value_or(QString()).isEmpty()) {
+        InvoiceAttachmentEntry entry;
+        entry.kind = AttachmentType::invoice;
+        entry.fileUrl = *savedInvoice->fileUrl;
+        entry.title = entryTexts::invoice.pick(language) + savedInvoice->invoiceNumber;
+        entry.fileType = u"pdf"_s;
+        entry.subtitle = entryTexts::invoicePdf.pick(language);
+        entries.append(entry);
+    }
+    for (const Trip& trip : workOrders) {
+        if (trip.pdfUrl.value_or(QString()).isEmpty())
+            continue;
+        InvoiceAttachmentEntry entry;
+        entry.kind = AttachmentType::workOrder;
+        entry.fileUrl = *trip.pdfUrl;
+        entry.title = entryTexts::workOrder.pick(language) + trip.tripNumber;
+        entry.fileType = u"pdf"_s;
+        entry.subtitle = entryTexts::workOrderPdf.pick(language);
+        entries.append(entry);
+    }
+    for (const InvoiceCustomAttachment& file : added) {
+        InvoiceAttachmentEntry entry;
+        entry.kind = AttachmentType::custom;
+        entry.fileUrl = file.fileUrl;
+        const QString label = file.label.value_or(QString());
+        entry.title = label.isEmpty() ? file.fileName : label;
+        entry.attachmentId = file.id;
+        entry.fileType = file.fileType;
+        entry.subtitle = file.fileType.toUpper();
+        entry.fileSize = file.fileSize;
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QString attachmentBadge(AttachmentType kind)
+{
+    switch (kind) {
+    case AttachmentType::invoice:
+        return u"INV"_s;
+    case AttachmentType::workOrder:
+    case AttachmentType::workOrderCustom:
+        return u"WO"_s;
+    case AttachmentType::custom:
+        break;
+    }
+    return u"CUSTOM"_s;
+}
+
+} // namespace quorvane

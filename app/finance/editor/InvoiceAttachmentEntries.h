@@ -1,0 +1,36 @@
+#pragma once
+
+// The rows of the invoice editor's attachments section: the invoice's own PDF, the linked work
+// orders' PDFs and the files added to the invoice, in that order.
+
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct InvoiceAttachmentEntry {
+    AttachmentType kind = AttachmentType::custom;
+    QString fileUrl;
+    QString title;
+    std::optional<QString> attachmentId;
+    QString fileType;
+    QString subtitle;
+    std::optional<QString> storageBucket;
+    std::optional<QString> storagePath;
+    qint64 fileSize = 0;
+    friend bool operator==(const InvoiceAttachmentEntry&, const InvoiceAttachmentEntry&) = default;
+};
+
+QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoice>& savedInvoice,
+    const QList<Trip>& workOrders, const QList<InvoiceCustomAttachment>& added, Language language);
+
+// "INV", "WO" or "CUSTOM".
+QString attachmentBadge(AttachmentType kind);
+
+} // namespace quorvane

@@ -1,0 +1,201 @@
+#include "finance/editor/InvoiceEditorController.h"
+
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoiceEditorRules.h"
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+constexpr Clock::Duration previewDebounce{300};
+} // namespace
+
+InvoiceEditorController::InvoiceEditorController(InvoiceEditorFields& fields, Clock& clock, Setup setup,
+    QObject* parent)
+    : QObject(parent), m_fields(fields), m_clock(clock), m_setup(std::move(setup)),
+      m_savedInvoice(m_setup.savedInvoice), m_pendingOriginalDocument(m_setup.hasPendingOriginalDocument)
+{
+    // Every typed change reaches the preview through the debounce.
+    for (InvoiceEditorText* text : m_fields.texts())
+        connect(text, &InvoiceEditorText::changed, this, [this] { schedulePreviewRefresh(); });
+    m_savedSnapshot = m_fields.snapshot();
+}
+
+InvoiceEditorController::~InvoiceEditorController() = default;
+
+QCoro::Task<> InvoiceEditorController::prepare()
+{
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this);
+    m_preparing = true;
+    m_preparationFailure = nullptr;
+    emit stateChanged();
+    std::exception_ptr failure;
+    try {
+        if (m_setup.prepare) {
+            QCoro::Task<void> reading = m_setup.prepare();
+            co_await reading;
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!alive)
+        co_return;
+    m_preparationFailure = failure;
+    if (!failure) {
+        m_preparing = false;
+        retakeSnapshot();
+    }
+    emit stateChanged();
+}
+
+void InvoiceEditorController::startPreparation()
+{
+    startOwnedTask(this, u"invoiceEditorPreparation"_s, [this] { return prepare(); });
+}
+
+QString InvoiceEditorController::preparationError(Language language) const
+{
+    if (!m_preparationFailure)
+        return {};
+    if (m_setup.describeFailure)
+        return m_setup.describeFailure(m_preparationFailure, language);
+    return failureText(m_preparationFailure);
+}
+
+void InvoiceEditorController::setSavedInvoice(const Invoice& invoice, bool storedOriginalDocument)
+{
+    m_savedInvoice = invoice;
+    m_fields.applySavedInvoice(invoice);
+    if (storedOriginalDocument)
+        m_pendingOriginalDocument = false;
+    retakeSnapshot();
+    emit stateChanged();
+}
+
+void InvoiceEditorController::retakeSnapshot()
+{
+    m_savedSnapshot = m_fields.snapshot();
+}
+
+bool InvoiceEditorController::hasUnsavedChanges() const
+{
+    if (m_preparing)
+        return m_preparationFailure ? m_pendingOriginalDocument : true;
+    if (m_pendingOriginalDocument)
+        return true;
+    return m_savedSnapshot && m_fields.snapshot() != *m_savedSnapshot;
+}
+
+bool InvoiceEditorController::isBusy() const
+{
+    return m_printing || m_loadingLinkedWorkOrders || (m_preparing && !m_preparationFailure);
+}
+
+void InvoiceEditorController::setPrinting(bool printing)
+{
+    if (m_printing == printing)
+        return;
+    m_printing = printing;
+    emit stateChanged();
+}
+
+void InvoiceEditorController::setLoadingLinkedWorkOrders(bool loading)
+{
+    if (m_loadingLinkedWorkOrders == loading)
+        return;
+    m_loadingLinkedWorkOrders = loading;
+    emit stateChanged();
+}
+
+void InvoiceEditorController::schedulePreviewRefresh()
+{
+    m_previewTimer = m_clock.startTimer(previewDebounce, [this] { bumpDocumentRevision(); });
+}
+
+void InvoiceEditorController::flushPreview()
+{
+    m_previewTimer = {};
+    bumpDocumentRevision();
+}
+
+void InvoiceEditorController::bumpDocumentRevision()
+{
+    ++m_documentRevision;
+    emit previewRequested(m_documentRevision);
+}
+
+void InvoiceEditorController::selectCustomer(const Customer& customer)
+{
+    m_fields.applyCustomer(customer);
+    m_customerLink = {customer.id, true};
+    schedulePreviewRefresh();
+}
+
+void InvoiceEditorController::clearClient()
+{
+    m_fields.clearClientFields();
+    m_customerLink = {};
+    schedulePreviewRefresh();
+}
+
+void InvoiceEditorController::linkWorkOrder(const Trip& trip)
+{
+    for (const Trip& linked : m_fields.selectedTrips) {
+        if (linked.id == trip.id)
+            return;
+    }
+    m_fields.selectedTrips.append(trip);
+    m_fields.refreshWorkOrderNumbers();
+    schedulePreviewRefresh();
+    emit stateChanged();
+}
+
+void InvoiceEditorController::unlinkWorkOrder(const QString& tripId)
+{
+    m_fields.selectedTrips.removeIf([&](const Trip& trip) { return trip.id == tripId; });
+    m_fields.lineItems.removeIf([&](const LineItemDraft& line) { return line.tripId && *line.tripId == tripId; });
+    m_fields.refreshWorkOrderNumbers();
+    schedulePreviewRefresh();
+    emit stateChanged();
+}
+
+void InvoiceEditorController::currencyFromVat(const QString& vatText)
+{
+    if (vatText.size() >= 2)
+        m_fields.selectCurrency(vatCountryCurrency(QStringView(vatText).left(2)));
+}
+
+void InvoiceEditorController::applyStoredCustomer(const Customer& customer, const QString& vatText)
+{
+    const auto orEmpty = [](const std::optional<QString>& value) { return value.value_or(QString()); };
+    m_fields.clientName.setText(customer.name);
+    m_fields.clientAddress.setText(orEmpty(customer.address));
+    m_fields.clientEik.setText(orEmpty(customer.eik));
+    m_fields.clientPhoneNumber.setText(orEmpty(customer.phoneNumber));
+    m_fields.iban.setText(orEmpty(customer.iban));
+    currencyFromVat(vatText);
+    schedulePreviewRefresh();
+}
+
+bool InvoiceEditorController::applyViesResult(const QString& address, const QString& name,
+    const std::optional<QString>& eik, const QString& checkedVat)
+{
+    // The user may have typed another number while VIES answered.
+    if (m_fields.clientVatNumber.text().trimmed() != checkedVat)
+        return false;
+    if (!address.isEmpty())
+        m_fields.clientAddress.setText(address);
+    if (!name.isEmpty())
+        m_fields.clientName.setText(name);
+    if (eik)
+        m_fields.clientEik.setText(*eik);
+    currencyFromVat(checkedVat);
+    schedulePreviewRefresh();
+    return true;
+}
+
+} // namespace quorvane

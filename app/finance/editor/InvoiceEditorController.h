@@ -1,0 +1,134 @@
+#pragma once
+
+// The invoice editor's life beside its form: the preparation behind the overlay with its Retry,
+// the saved invoice and the unsaved-changes baseline, what makes the page busy, the customer the
+// client block belongs to, the VAT-lookup answers written into the block, and the preview's
+// debounced revision. Widget-free: the page binds its controls to this and to the form.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "core/runtime/Clock.h"
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/CustomerRecords.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#endif
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class InvoiceEditorFields;
+
+// The stored customer the client block belongs to. Chosen from the suggestions, the registration
+// after a save writes the block over the customer; otherwise it only fills the customer's gaps.
+struct InvoiceCustomerLink {
+    std::optional<QString> linkedCustomerId;
+    bool chosenFromList = false;
+    friend bool operator==(const InvoiceCustomerLink&, const InvoiceCustomerLink&) = default;
+};
+
+class InvoiceEditorController : public QObject {
+    Q_OBJECT
+public:
+    struct Setup {
+        // An invoice with an id, or a draft without one (an import under review).
+        std::optional<Invoice> savedInvoice;
+        // The original document of an import: it is stored with the first save.
+        bool hasPendingOriginalDocument = false;
+        // Reads what the editor needs (linked work orders, defaults, the default template, ...);
+        // throws when that fails.
+        std::function<QCoro::Task<void>()> prepare;
+        // The bilingual sentence of a preparation failure; the failure's own text without it.
+        std::function<QString(std::exception_ptr, Language)> describeFailure;
+    };
+
+    InvoiceEditorController(InvoiceEditorFields& fields, Clock& clock, Setup setup, QObject* parent = nullptr);
+    ~InvoiceEditorController() override;
+
+    InvoiceEditorFields& fields() { return m_fields; }
+
+    // Runs the preparation (at the first frame and from Retry). While it runs the page is
+    // preparing; a failure keeps it preparing with its error shown.
+    QCoro::Task<> prepare();
+    // prepare() tied to the controller.
+    void startPreparation();
+    bool isPreparing() const { return m_preparing; }
+    bool hasPreparationError() const { return static_cast<bool>(m_preparationFailure); }
+    QString preparationError(Language language) const;
+
+    const std::optional<Invoice>& savedInvoice() const { return m_savedInvoice; }
+    bool isSaved() const { return m_savedInvoice && m_savedInvoice->id && !m_savedInvoice->id->isEmpty(); }
+    // A save went through: the form takes over the invoice and the baseline is retaken.
+    void setSavedInvoice(const Invoice& invoice, bool storedOriginalDocument);
+    bool hasPendingOriginalDocument() const { return m_pendingOriginalDocument; }
+    void retakeSnapshot();
+
+    // While preparing: true, except after a failed preparation, when nothing was changed or
+    // written and only a pending original document is worth a question. A pending original
+    // document always counts; otherwise the snapshot against the baseline.
+    bool hasUnsavedChanges() const;
+    // Leave requests are ignored while printing, reading linked work orders or preparing (not
+    // while a preparation error is shown, so such a page can still be closed).
+    bool isBusy() const;
+    bool isPrinting() const { return m_printing; }
+    void setPrinting(bool printing);
+    bool isLoadingLinkedWorkOrders() const { return m_loadingLinkedWorkOrders; }
+    void setLoadingLinkedWorkOrders(bool loading);
+
+    // The preview follows the form 300 ms after the last change, or at once when flushed.
+    void schedulePreviewRefresh();
+    void flushPreview();
+    quint64 documentRevision() const { return m_documentRevision; }
+
+    const InvoiceCustomerLink& customerLink() const { return m_customerLink; }
+    void selectCustomer(const Customer& customer);
+    void clearClient();
+    void setCustomerLink(InvoiceCustomerLink link) { m_customerLink = std::move(link); }
+
+    // Links a work order once (matched by id) and rewrites the work-order numbers text.
+    void linkWorkOrder(const Trip& trip);
+    // The work order leaves the links with every line that names it; lines added by hand stay.
+    void unlinkWorkOrder(const QString& tripId);
+
+    // "Use This Data": the stored customer's name, address, EIK, phone and IBAN (empty where it
+    // has none); VAT number, e-mail and MOL stay; the currency follows the VAT country.
+    void applyStoredCustomer(const Customer& customer, const QString& vatText);
+    // A VIES answer for `checkedVat`: dropped (false) when the VAT field no longer holds that
+    // number; otherwise its non-empty values replace the block's and the currency follows.
+    bool applyViesResult(const QString& address, const QString& name, const std::optional<QString>& eik,
+        const QString& checkedVat);
+
+signals:
+    // Preparation, busy flags or the saved invoice changed: the page rebuilds.
+    void stateChanged();
+    // The document revision rose: the preview renders the form again.
+    void previewRequested(quint64 revision);
+
+private:
+    void bumpDocumentRevision();
+    void currencyFromVat(const QString& vatText);
+
+    InvoiceEditorFields& m_fields;
+    Clock& m_clock;
+    Setup m_setup;
+    std::optional<Invoice> m_savedInvoice;
+    bool m_pendingOriginalDocument = false;
+    bool m_preparing = true;
+    std::exception_ptr m_preparationFailure;
+    std::optional<QString> m_savedSnapshot;
+    bool m_printing = false;
+    bool m_loadingLinkedWorkOrders = false;
+    TimerHandle m_previewTimer;
+    quint64 m_documentRevision = 0;
+    InvoiceCustomerLink m_customerLink;
+};
+
+} // namespace quorvane

@@ -1,0 +1,400 @@
+#include "finance/lists/InvoicingScreenModel.h"
+
+#include "core/runtime/BackgroundTask.h"
+
+#include <QDebug>
+
+#include <typeinfo>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+constexpr auto kViewModeKey = "invoice_view_mode";
+
+QString errorTypeName(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromLatin1(typeid(e).name());
+    } catch (...) {
+        return u"unknown"_s;
+    }
+}
+
+} // namespace
+
+FinanceDocumentListState FinanceDrilldownDocuments::asListState() const
+{
+    FinanceDocumentListState state;
+    for (const auto& document : documents) {
+        if (const auto* invoice = std::get_if<Invoice>(&document))
+            state.invoices.append(*invoice);
+        else if (const auto* debit = std::get_if<DebitNote>(&document))
+            state.debitNotes.append(*debit);
+        else
+            state.creditNotes.append(std::get<CreditNote>(document));
+    }
+    state.isLoading = false;
+    state.isLoadingMore = false;
+    state.hasMore = false;
+    return state;
+}
+
+void FinanceDocumentSelection::setSelection(QSet<QString> ids)
+{
+    m_ids = std::move(ids);
+    m_selectAll = false;
+    emit changed();
+}
+
+void FinanceDocumentSelection::setSelectAllInProgress(bool running)
+{
+    if (m_selectAll == running)
+        return;
+    m_selectAll = running;
+    emit changed();
+}
+
+void FinanceDocumentSelection::replaceFromSelectAll(QSet<QString> ids)
+{
+    m_ids = std::move(ids);
+    emit changed();
+}
+
+InvoiceViewModeController::InvoiceViewModeController(PreferenceStoreFactory preferences, bool load, QObject* parent)
+    : QObject(parent), m_preferences(std::move(preferences)), m_load(load)
+{
+    if (m_load)
+        startOwnedTask(m_guard.ticket(), u"invoiceViewMode"_s, [this] { return read(); });
+    else
+        *m_readDone = true;
+}
+
+QCoro::Task<void> InvoiceViewModeController::read()
+{
+    const auto ticket = m_guard.ticket();
+    const auto done = m_readDone;
+    std::optional<QString> stored;
+    try {
+        const auto store = co_await m_preferences();
+        stored = store->readString(QString::fromLatin1(kViewModeKey));
+    } catch (const std::exception&) {
+        // A store that cannot be read keeps the table.
+    }
+    *done = true;
+    if (!ticket || m_userChanged || !stored)
+        co_return;
+    bool ok = false;
+    const int index = stored->toInt(&ok);
+    if (!ok || index < 0 || index > 1)
+        co_return;
+    const auto mode = index == 0 ? InvoiceViewMode::grid : InvoiceViewMode::table;
+    if (mode != m_mode) {
+        m_mode = mode;
+        emit changed();
+    }
+}
+
+void InvoiceViewModeController::setMode(InvoiceViewMode mode)
+{
+    m_userChanged = true;
+    if (mode != m_mode) {
+        m_mode = mode;
+        emit changed();
+    }
+    if (!m_load)
+        return;
+    startOwnedTask(m_guard.ticket(), u"invoiceViewModeSave"_s, [preferences = m_preferences, mode]() -> QCoro::Task<void> {
+        try {
+            const auto store = co_await preferences();
+            store->writeString(QString::fromLatin1(kViewModeKey), QString::number(mode == InvoiceViewMode::grid ? 0 : 1));
+        } catch (const std::exception&) {
+            // The choice is kept for this session; the next start shows the table.
+        }
+    });
+}
+
+qsizetype invoicingTotalCount(bool drilldown, const QString& searchText, qsizetype rowCount,
+    std::optional<qint64> invoiceCount, std::optional<qint64> noteCount, const FinanceDocumentListState& state)
+{
+    if (drilldown || !searchText.trimmed().isEmpty())
+        return rowCount;
+    const qint64 invoices = invoiceCount.value_or(state.invoices.size());
+    const qint64 notes = noteCount.value_or(state.debitNotes.size() + state.creditNotes.size());
+    return qsizetype(invoices + notes);
+}
+
+InvoicingScreenModel::InvoicingScreenModel(Dependencies dependencies, QObject* parent)
+    : QObject(parent), m_deps(std::move(dependencies))
+{
+    if (m_deps.list)
+        connect(m_deps.list, &FinanceDocumentListController::stateChanged, this, &InvoicingScreenModel::changed);
+}
+
+InvoicingScreenModel::~InvoicingScreenModel() = default;
+
+FinanceDocumentListState InvoicingScreenModel::listState() const
+{
+    if (m_deps.drilldown)
+        return m_deps.drilldown->asListState();
+    return m_deps.list ? m_deps.list->state() : FinanceDocumentListState{};
+}
+
+void InvoicingScreenModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    emit changed();
+}
+
+void InvoicingScreenModel::setFilters(const ColumnFilters& filters)
+{
+    if (filters == m_filters)
+        return;
+    m_filters = filters;
+    emit changed();
+}
+
+void InvoicingScreenModel::setSearchResults(QList<Invoice> invoices, QList<DebitNote> debitNotes, QList<CreditNote> creditNotes)
+{
+    m_invoiceSearchResults = std::move(invoices);
+    m_debitSearchResults = std::move(debitNotes);
+    m_creditSearchResults = std::move(creditNotes);
+    emit changed();
+}
+
+void InvoicingScreenModel::setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount)
+{
+    m_invoiceCount = invoiceCount;
+    m_noteCount = noteCount;
+    emit changed();
+}
+
+FinanceRows InvoicingScreenModel::rows() const
+{
+    const FinanceDocumentListState state = listState();
+    FinanceRowSources sources;
+    sources.invoices = state.invoices;
+    sources.debitNotes = state.debitNotes;
+    sources.creditNotes = state.creditNotes;
+    sources.drilldown = hasDrilldown();
+    if (!sources.drilldown) {
+        sources.invoiceSearchResults = m_invoiceSearchResults;
+        sources.debitNoteSearchResults = m_debitSearchResults;
+        sources.creditNoteSearchResults = m_creditSearchResults;
+    }
+    sources.searchText = m_searchText;
+    sources.filters = m_filters;
+    return buildWideFinanceRows(sources, m_deps.columns);
+}
+
+qsizetype InvoicingScreenModel::totalCount() const
+{
+    const FinanceDocumentListState state = listState();
+    const qsizetype shown = rows().shown.size();
+    if (hasDrilldown())
+        return shown;
+    return invoicingTotalCount(false, m_searchText, shown, m_invoiceCount, m_noteCount, state);
+}
+
+bool InvoicingScreenModel::showsLoading() const
+{
+    const FinanceDocumentListState state = listState();
+    return state.isLoading && state.loadedCount() == 0;
+}
+
+std::optional<QString> InvoicingScreenModel::blockingError() const
+{
+    const FinanceDocumentListState state = listState();
+    if (state.isLoading || state.loadedCount() != 0 || !state.error)
+        return std::nullopt;
+    return state.error;
+}
+
+bool InvoicingScreenModel::showsEmptyState() const
+{
+    if (hasDrilldown())
+        return false;
+    const FinanceDocumentListState state = listState();
+    return !state.isLoading && !state.error && state.loadedCount() == 0;
+}
+
+bool InvoicingScreenModel::allDocumentsComplete() const
+{
+    return hasDrilldown() || (m_allDocuments && m_allDocuments->hasValue());
+}
+
+void InvoicingScreenModel::requestAllFinanceDocuments()
+{
+    if (hasDrilldown() || !m_deps.loadAllDocuments)
+        return;
+    if (m_allDocuments && m_allDocuments->hasError()) {
+        if (m_deps.dropAllDocuments)
+            m_deps.dropAllDocuments();
+        m_allDocuments.reset();
+    }
+    if (m_allDocuments)
+        return;
+    m_allDocuments = AsyncValue<QList<Invoice>>::loading();
+    const std::uint64_t generation = ++m_allDocumentsGeneration;
+    emit changed();
+    const auto ticket = m_guard.ticket();
+    startOwnedTask(ticket, u"invoiceFilterPreload"_s, [this, ticket, generation]() -> QCoro::Task<void> {
+        std::optional<QList<Invoice>> documents;
+        std::exception_ptr failure;
+        try {
+            documents = co_await m_deps.loadAllDocuments();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!ticket || generation != m_allDocumentsGeneration)
+            co_return;
+        if (failure) {
+            qDebug().noquote() << "Invoice filter preload failed: " << errorTypeName(failure);
+            m_allDocuments = AsyncValue<QList<Invoice>>::failure(failure);
+        } else {
+            m_allDocuments = AsyncValue<QList<Invoice>>::data(std::move(*documents));
+        }
+        emit changed();
+    });
+}
+
+void InvoicingScreenModel::scheduleInvoiceFilterPreload()
+{
+    if (hasDrilldown() || m_allDocuments || m_preloadScheduled || !m_deps.afterFrame)
+        return;
+    m_preloadScheduled = true;
+    const auto ticket = m_guard.ticket();
+    m_deps.afterFrame([this, ticket] {
+        if (!ticket)
+            return;
+        m_preloadScheduled = false;
+        if (!m_allDocuments)
+            requestAllFinanceDocuments();
+    });
+}
+
+bool InvoicingScreenModel::wantsAllPages() const
+{
+    return !m_searchText.trimmed().isEmpty() || !m_filters.isEmpty();
+}
+
+void InvoicingScreenModel::afterBuild()
+{
+    if (hasDrilldown())
+        return;
+    if (!m_filters.isEmpty())
+        scheduleInvoiceFilterPreload();
+    const FinanceDocumentListState state = listState();
+    if (!wantsAllPages() || m_autoLoading || m_autoScheduled || !state.hasMore || state.isLoading || state.isLoadingMore
+        || state.error || !m_deps.afterFrame)
+        return;
+    m_autoScheduled = true;
+    const auto ticket = m_guard.ticket();
+    m_deps.afterFrame([this, ticket] {
+        if (!ticket)
+            return;
+        m_autoScheduled = false;
+        if (m_autoLoading || (m_deps.selection && m_deps.selection->selectAllInProgress()))
+            return;
+        startOwnedTask(ticket, u"invoiceAutoPaging"_s, [this] { return runAutoPaging(); });
+    });
+}
+
+QCoro::Task<void> InvoicingScreenModel::runAutoPaging()
+{
+    const auto ticket = m_guard.ticket();
+    m_autoLoading = true;
+    struct Reset {
+        InvoicingScreenModel* model;
+        AsyncGuard::Ticket ticket;
+        ~Reset()
+        {
+            if (ticket)
+                model->m_autoLoading = false;
+        }
+    } reset{this, ticket};
+    while (ticket) {
+        if (m_deps.selection && m_deps.selection->selectAllInProgress())
+            break;
+        if (!wantsAllPages())
+            break;
+        const FinanceDocumentListState state = m_deps.list->state();
+        if (!state.hasMore || state.isLoading || state.isLoadingMore)
+            break;
+        co_await m_deps.list->loadNextPage();
+        if (!ticket || m_deps.list->state().error)
+            break;
+    }
+}
+
+QSet<QString> InvoicingScreenModel::matchingIds(const QList<Invoice>& extra) const
+{
+    QSet<QString> ids;
+    const FinanceRows current = rows();
+    for (const QList<Invoice>* list : std::initializer_list<const QList<Invoice>*>{&extra, &current.shown})
+        for (const Invoice& row : *list)
+            if (row.id && !row.id->isEmpty())
+                ids.insert(*row.id);
+    return ids;
+}
+
+QCoro::Task<void> InvoicingScreenModel::selectAllMatchingDocuments(QList<Invoice> shownRows)
+{
+    FinanceDocumentSelection* selection = m_deps.selection;
+    if (!selection || selection->selectAllInProgress())
+        co_return;
+    const auto ticket = m_guard.ticket();
+    QPointer<FinanceDocumentSelection> selectionAlive(selection);
+    selection->setSelectAllInProgress(true);
+    selection->replaceFromSelectAll(matchingIds(shownRows));
+    std::optional<QString> failure;
+    if (!hasDrilldown() && m_deps.list) {
+        while (ticket && selectionAlive) {
+            if (!m_deps.list->state().hasMore || !selection->selectAllInProgress())
+                break;
+            try {
+                co_await m_deps.list->loadNextPage();
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            if (!ticket || !selectionAlive || !selection->selectAllInProgress())
+                break;
+            if (!failure && m_deps.list->state().error)
+                failure = m_deps.list->state().error;
+            if (failure)
+                break;
+            selection->replaceFromSelectAll(matchingIds({}));
+        }
+    }
+    if (failure && ticket)
+        emit message(TextPair{"Error loading invoices", "Грешка при зареждане на фактурите"}.pick(m_deps.language) + u": "_s
+            + *failure);
+    if (selectionAlive)
+        selection->setSelectAllInProgress(false);
+}
+
+QCoro::Task<void> InvoicingScreenModel::refresh()
+{
+    const auto ticket = m_guard.ticket();
+    if (m_deps.selection)
+        m_deps.selection->setSelectAllInProgress(false);
+    ++m_allDocumentsGeneration;
+    m_allDocuments.reset();
+    if (m_deps.dropAllDocuments)
+        m_deps.dropAllDocuments();
+    emit changed();
+    if (m_deps.list)
+        co_await m_deps.list->refresh(false);
+    if (!ticket)
+        co_return;
+    if (m_deps.invalidateSources)
+        m_deps.invalidateSources();
+}
+
+} // namespace quorvane

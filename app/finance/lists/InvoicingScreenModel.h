@@ -1,0 +1,175 @@
+#pragma once
+
+// The state behind the invoicing screen, without widgets: the combined list or a drill-down set,
+// the rows it shows, the total the table reports, select-all across pages, the automatic paging
+// while a search or a column filter is set, the full document set the filters need, Refresh, and
+// the table/grid choice.
+
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/AsyncValue.h"
+#include "core/runtime/PreferenceStore.h"
+#include "core/runtime/TextPair.h"
+#ifndef Q_MOC_RUN
+#include "finance/api/FinanceDocumentListController.h"
+#include "finance/lists/FinanceDocumentRows.h"
+#endif
+
+#include <QObject>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <variant>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// A fixed set handed in by a dashboard drill-down.
+struct FinanceDrilldownDocuments {
+    QList<std::variant<Invoice, DebitNote, CreditNote>> documents;
+    FinanceDocumentListState asListState() const;
+};
+
+// The selected row ids and whether a select-all is running; any change the user makes stops it.
+class FinanceDocumentSelection : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    const QSet<QString>& ids() const { return m_ids; }
+    bool selectAllInProgress() const { return m_selectAll; }
+    // The user's change: stops a running select-all.
+    void setSelection(QSet<QString> ids);
+    void clear() { setSelection({}); }
+    void setSelectAllInProgress(bool running);
+    // Select-all's own update, which leaves the flag set.
+    void replaceFromSelectAll(QSet<QString> ids);
+
+signals:
+    void changed();
+
+private:
+    QSet<QString> m_ids;
+    bool m_selectAll = false;
+};
+
+// Table (the default) or grid, stored as the index under "invoice_view_mode" (0 grid, 1 table) in
+// the plain, unscoped preferences. A controller that does not load neither reads nor writes.
+class InvoiceViewModeController : public QObject {
+    Q_OBJECT
+public:
+    explicit InvoiceViewModeController(PreferenceStoreFactory preferences, bool load = true, QObject* parent = nullptr);
+    InvoiceViewMode mode() const { return m_mode; }
+    void setMode(InvoiceViewMode mode);
+    // The stored mode has been read (at once for a controller that does not load).
+    bool readFinished() const { return *m_readDone; }
+
+signals:
+    void changed();
+
+private:
+    QCoro::Task<void> read();
+    PreferenceStoreFactory m_preferences;
+    bool m_load;
+    bool m_userChanged = false;
+    InvoiceViewMode m_mode = InvoiceViewMode::table;
+    std::shared_ptr<bool> m_readDone = std::make_shared<bool>(false);
+    AsyncGuard m_guard;
+};
+
+// Without a drill-down set: the rows when the trimmed search is not blank, else the invoice and
+// note counts (each falling back to what is loaded while its count is not known); with one: the
+// rows after the filters.
+qsizetype invoicingTotalCount(bool drilldown, const QString& searchText, qsizetype rowCount,
+    std::optional<qint64> invoiceCount, std::optional<qint64> noteCount, const FinanceDocumentListState& state);
+
+class InvoicingScreenModel : public QObject {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        // The combined list; none with a drill-down set.
+        FinanceDocumentListController* list = nullptr;
+        std::optional<FinanceDrilldownDocuments> drilldown;
+        FinanceDocumentSelection* selection = nullptr;
+        QList<InvoiceTableColumn> columns;
+        // The full set of documents (invoices and adapted notes); `dropAllDocuments` makes the next
+        // call load anew.
+        std::function<QCoro::Task<QList<Invoice>>()> loadAllDocuments;
+        std::function<void()> dropAllDocuments;
+        // What Refresh drops besides the list and the full set: the note caches, the counts, the
+        // note search and the finance views.
+        std::function<void()> invalidateSources;
+        // Runs a callback once the current frame has been drawn.
+        std::function<void(std::function<void()>)> afterFrame;
+        Language language = Language::english;
+    };
+
+    explicit InvoicingScreenModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~InvoicingScreenModel() override;
+
+    bool hasDrilldown() const { return m_deps.drilldown.has_value(); }
+    FinanceDocumentListState listState() const;
+
+    void setSearchText(const QString& text);
+    void setFilters(const ColumnFilters& filters);
+    void setSearchResults(QList<Invoice> invoices, QList<DebitNote> debitNotes, QList<CreditNote> creditNotes);
+    void setCounts(std::optional<qint64> invoiceCount, std::optional<qint64> noteCount);
+    const QString& searchText() const { return m_searchText; }
+    const ColumnFilters& filters() const { return m_filters; }
+
+    FinanceRows rows() const;
+    qsizetype totalCount() const;
+    // Shown when the list holds nothing and the first page failed or is loading.
+    bool showsLoading() const;
+    std::optional<QString> blockingError() const;
+    // No drill-down set and nothing at all in the list.
+    bool showsEmptyState() const;
+
+    // The full set, once requested: loading, loaded or failed; none before.
+    const std::optional<AsyncValue<QList<Invoice>>>& allDocuments() const { return m_allDocuments; }
+    bool allDocumentsComplete() const;
+    // Starts the full set's load unless one is pending or done; a failed one is dropped first.
+    void requestAllFinanceDocuments();
+    // One preload after the frame while none is pending or done, however often this is called.
+    void scheduleInvoiceFilterPreload();
+    bool preloadScheduled() const { return m_preloadScheduled; }
+
+    // What a build does after drawing: the preload when filters are set, the automatic paging when
+    // a search or a filter is set.
+    void afterBuild();
+    bool autoLoadingPages() const { return m_autoLoading; }
+
+    // Selects `shownRows` and the matching note rows, then loads page after page, recomputing the
+    // selection, until nothing is left or the user changes the selection. Reports a page error
+    // as "Error loading invoices: <error>".
+    QCoro::Task<void> selectAllMatchingDocuments(QList<Invoice> shownRows);
+    QCoro::Task<void> refresh();
+
+signals:
+    void changed();
+    void message(const QString& text);
+
+private:
+    QCoro::Task<void> runAutoPaging();
+    bool wantsAllPages() const;
+    QSet<QString> matchingIds(const QList<Invoice>& extra) const;
+
+    Dependencies m_deps;
+    QString m_searchText;
+    ColumnFilters m_filters;
+    QList<Invoice> m_invoiceSearchResults;
+    QList<DebitNote> m_debitSearchResults;
+    QList<CreditNote> m_creditSearchResults;
+    std::optional<qint64> m_invoiceCount;
+    std::optional<qint64> m_noteCount;
+    std::optional<AsyncValue<QList<Invoice>>> m_allDocuments;
+    std::uint64_t m_allDocumentsGeneration = 0;
+    bool m_preloadScheduled = false;
+    bool m_autoLoading = false;
+    bool m_autoScheduled = false;
+    AsyncGuard m_guard;
+};
+
+} // namespace quorvane

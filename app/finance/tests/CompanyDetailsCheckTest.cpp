@@ -1,0 +1,183 @@
+// The company-details check before a finance PDF: what counts as a value and as an address, which
+// fields are listed, the dialog's paragraphs, and what the awaited check answers for each choice.
+
+#include "finance/logic/CompanyDetailsCheck.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using P = FinancialPdfCompanyParty;
+using F = FinancialPdfCompanyField;
+
+CompanyProfile completeProfile(const QString& id = u"profile-1"_qs)
+{
+    CompanyProfile profile;
+    profile.id = id;
+    profile.companyName = u"Quorvane Transport OOD"_qs;
+    profile.address = u"ul. Vitosha 12, Sofia"_qs;
+    profile.vatNumber = u"BG123456789"_qs;
+    return profile;
+}
+
+DocumentCounterparty completeCounterparty(const QString& number = u"0000000017"_qs)
+{
+    return {number, u"Acme Logistics"_qs, u"Hauptstr. 5, Berlin"_qs, u"DE811907980"_qs, std::nullopt};
+}
+
+TEST(CompanyDetailsCheck, PartyTextsAndAddresses)
+{
+    const std::pair<std::optional<QString>, bool> texts[] = {
+        {std::nullopt, false}, {u""_qs, false}, {u"   "_qs, false}, {u" N/A "_qs, false}, {u"—"_qs, false},
+        {u"Client Name"_qs, false}, {u"ИМЕ НА ФИРМАТА"_qs, false}, {u"Our company"_qs, false}, {u"null"_qs, false},
+        {u"Acme"_qs, true}, {u"0"_qs, true}, {u"n/a ltd"_qs, true},
+    };
+    for (const auto& [text, meaningful] : texts)
+        EXPECT_EQ(isMeaningfulPartyText(text), meaningful) << text.value_or(u"<none>"_qs).toStdString();
+
+    const std::pair<std::optional<QString>, bool> addresses[] = {
+        {u"Bulgaria"_qs, false}, {u"BG"_qs, false}, {u"BGR"_qs, false}, {u"българия"_qs, false},
+        {u" bg. "_qs, false}, {u"Germany"_qs, false}, {u"Vatican City"_qs, false}, {u"XKX"_qs, false},
+        {u"нидерландия"_qs, false}, {u"n/a"_qs, false}, {u"123"_qs, false}, {u"1, 2; 3"_qs, false},
+        {u"1000"_qs, true}, {u"Varna"_qs, true}, {u"ul. Vitosha 12"_qs, true}, {u"Sofia, Bulgaria"_qs, true},
+    };
+    for (const auto& [text, meaningful] : addresses)
+        EXPECT_EQ(isMeaningfulAddress(text), meaningful) << text.value_or(u"<none>"_qs).toStdString();
+}
+
+TEST(CompanyDetailsCheck, MissingFieldsInOrder)
+{
+    const std::vector<MissingPdfCompanyField> allOwn = {{P::ownCompany, F::name}, {P::ownCompany, F::address},
+        {P::ownCompany, F::vatNumber}};
+    EXPECT_TRUE(findMissingPdfCompanyFields(completeProfile(), completeCounterparty()).empty());
+    // Placeholder profiles print nothing real even when filled in.
+    EXPECT_EQ(findMissingPdfCompanyFields(completeProfile(u"default"_qs), completeCounterparty()), allOwn);
+    EXPECT_EQ(findMissingPdfCompanyFields(completeProfile(u"temp"_qs), completeCounterparty()), allOwn);
+    EXPECT_EQ(findMissingPdfCompanyFields(std::nullopt, completeCounterparty()), allOwn);
+    EXPECT_TRUE(findMissingPdfCompanyFields(std::nullopt, completeCounterparty(), false).empty());
+
+    DocumentCounterparty eikOnly = completeCounterparty();
+    eikOnly.clientVatNumber = u""_qs;
+    eikOnly.clientEik = u"204567890"_qs;
+    EXPECT_TRUE(findMissingPdfCompanyFields(completeProfile(), eikOnly).empty());
+
+    DocumentCounterparty bare{u"7"_qs, u"CLIENT NAME"_qs, u"BG"_qs, u"n/a"_qs, u"-"_qs};
+    CompanyProfile noAddress = completeProfile();
+    noAddress.address = u"Bulgaria"_qs;
+    const std::vector<MissingPdfCompanyField> expected = {{P::ownCompany, F::address}, {P::counterparty, F::name},
+        {P::counterparty, F::address}, {P::counterparty, F::taxIdentifier}};
+    EXPECT_EQ(findMissingPdfCompanyFields(noAddress, bare), expected);
+}
+
+TEST(CompanyDetailsCheck, DialogParagraphInBothLanguages)
+{
+    const IncompleteDocumentDetails document{completeCounterparty(u"2025030001"_qs),
+        {{P::ownCompany, F::address}, {P::ownCompany, F::vatNumber}, {P::counterparty, F::taxIdentifier}}};
+    EXPECT_EQ(incompleteDocumentParagraph(document, Language::english),
+        u"2025030001\nYour company: Address, VAT number\nCustomer / supplier: VAT or registration number"_qs);
+    EXPECT_EQ(incompleteDocumentParagraph(document, Language::bulgarian),
+        u"2025030001\nВашата фирма: Адрес, ДДС номер\nКлиент / доставчик: ДДС номер или регистрационен номер"_qs);
+    const IncompleteDocumentDetails unnumbered{DocumentCounterparty{}, {{P::counterparty, F::name}}};
+    EXPECT_EQ(incompleteDocumentParagraph(unnumbered, Language::english), u"Customer / supplier: Company name"_qs);
+}
+
+// A screen double: records what the check asked of it and answers the dialog as told.
+struct SurfaceDouble {
+    bool mounted = true;
+    quint64 generation = 1;
+    std::optional<CompanyDetailsDialogChoice> answer;
+    quint64 generationAfterDialog = 1;
+    bool hasRouter = true;
+    QList<QList<IncompleteDocumentDetails>> dialogs;
+    int settingsOpened = 0;
+    QStringList messages;
+
+    CompanyDetailsCheckSurface surface()
+    {
+        CompanyDetailsCheckSurface s;
+        s.mounted = [this] { return mounted; };
+        s.sessionGeneration = [this] { return generation; };
+        s.showDialog = [this](QList<IncompleteDocumentDetails> listed) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+            dialogs.append(listed);
+            generation = generationAfterDialog;
+            co_return answer;
+        };
+        if (hasRouter)
+            s.openCompanySettings = [this]() -> QCoro::Task<void> {
+                ++settingsOpened;
+                co_return;
+            };
+        s.showMessage = [this](QString m) { messages.append(m); };
+        return s;
+    }
+};
+
+TEST(CompanyDetailsCheck, AwaitedCheckAnswersPerChoice)
+{
+    DocumentCounterparty noVat = completeCounterparty(u"B"_qs);
+    noVat.clientVatNumber.reset();
+    const QList<DocumentCounterparty> documents = {completeCounterparty(u"A"_qs), noVat, completeCounterparty(u"C"_qs)};
+
+    {   // Nothing missing: no dialog at all.
+        SurfaceDouble screen;
+        EXPECT_TRUE(runTask(ensureCompanyDetailsComplete(completeProfile(), screen.surface(), {completeCounterparty()})));
+        EXPECT_TRUE(screen.dialogs.isEmpty());
+    }
+    {   // Only the incomplete documents are listed, in order; generate goes on.
+        SurfaceDouble screen;
+        screen.answer = CompanyDetailsDialogChoice::generate;
+        EXPECT_TRUE(runTask(ensureCompanyDetailsComplete(completeProfile(), screen.surface(), documents)));
+        ASSERT_EQ(screen.dialogs.size(), 1);
+        ASSERT_EQ(screen.dialogs[0].size(), 1);
+        EXPECT_EQ(screen.dialogs[0][0].counterparty.documentNumber, u"B"_qs);
+    }
+    {   // Only counterparty fields missing: edit shows the hint instead of the settings and stops.
+        SurfaceDouble screen;
+        screen.answer = CompanyDetailsDialogChoice::edit;
+        EXPECT_FALSE(runTask(ensureCompanyDetailsComplete(completeProfile(), screen.surface(), documents)));
+        EXPECT_EQ(screen.settingsOpened, 0);
+        EXPECT_EQ(screen.messages, QStringList{u"Complete the listed company fields in the document editor, then try again."_qs});
+    }
+    {   // Own company fields missing: edit opens the company settings and still stops.
+        SurfaceDouble screen;
+        screen.answer = CompanyDetailsDialogChoice::edit;
+        EXPECT_FALSE(runTask(ensureCompanyDetailsComplete(std::nullopt, screen.surface(), documents)));
+        EXPECT_EQ(screen.settingsOpened, 1);
+        EXPECT_TRUE(screen.messages.isEmpty());
+        EXPECT_EQ(screen.dialogs[0].size(), 3);
+    }
+    {   // Without a router the hint is shown even for own company fields.
+        SurfaceDouble screen;
+        screen.answer = CompanyDetailsDialogChoice::edit;
+        screen.hasRouter = false;
+        EXPECT_FALSE(runTask(ensureCompanyDetailsComplete(std::nullopt, screen.surface(), documents)));
+        EXPECT_EQ(screen.messages.size(), 1);
+    }
+    {   // Closed without a choice.
+        SurfaceDouble screen;
+        EXPECT_FALSE(runTask(ensureCompanyDetailsComplete(std::nullopt, screen.surface(), documents)));
+    }
+    {   // The account or company changed while the dialog was open: generate no longer counts.
+        SurfaceDouble screen;
+        screen.answer = CompanyDetailsDialogChoice::generate;
+        screen.generationAfterDialog = 2;
+        EXPECT_FALSE(runTask(ensureCompanyDetailsComplete(std::nullopt, screen.surface(), documents)));
+    }
+    {   // Gone before it starts, or no longer wanted: no dialog.
+        SurfaceDouble screen;
+        screen.mounted = false;
+        EXPECT_FALSE(runTask(ensureCompanyDetailsComplete(std::nullopt, screen.surface(), documents)));
+        SurfaceDouble unwanted;
+        unwanted.answer = CompanyDetailsDialogChoice::generate;
+        EXPECT_FALSE(runTask(ensureCompanyDetailsComplete(std::nullopt, unwanted.surface(), documents, [] { return false; })));
+        EXPECT_TRUE(screen.dialogs.isEmpty());
+        EXPECT_TRUE(unwanted.dialogs.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace quorvane

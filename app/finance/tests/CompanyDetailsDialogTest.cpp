@@ -1,0 +1,83 @@
+// The incomplete-company-details dialog on the offscreen platform: its texts by object name, each
+// button's answer, and pictures in both themes and languages.
+
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "finance/ui/CompanyDetailsDialog.h"
+#include "testing/RunTask.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+
+QList<IncompleteDocumentDetails> listed()
+{
+    using P = FinancialPdfCompanyParty;
+    using F = FinancialPdfCompanyField;
+    DocumentCounterparty first;
+    first.documentNumber = u"0000000017"_s;
+    DocumentCounterparty second;
+    second.documentNumber = u"CN-<b>5</b>"_s;
+    return {{first, {{P::ownCompany, F::address}, {P::ownCompany, F::vatNumber}, {P::counterparty, F::taxIdentifier}}},
+        {second, {{P::counterparty, F::name}, {P::counterparty, F::address}}}};
+}
+
+TEST(CompanyDetailsDialog, ListsTheDocumentsAndAnswersEachButton)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+
+    const std::pair<const char*, std::optional<CompanyDetailsDialogChoice>> buttons[] = {
+        {"companyDetailsCancelButton", std::nullopt},
+        {"companyDetailsEditButton", CompanyDetailsDialogChoice::edit},
+        {"companyDetailsGenerateButton", CompanyDetailsDialogChoice::generate},
+    };
+    for (const auto& [name, expected] : buttons) {
+        QCoro::Task<std::optional<CompanyDetailsDialogChoice>> task = showCompanyDetailsDialog(window.get(), listed());
+        CompanyDetailsDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            const auto dialogs = window->findChildren<CompanyDetailsDialog*>(u"companyDetailsDialog"_s);
+            for (auto* d : dialogs)
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        EXPECT_EQ(dialog->windowTitle(), u"Company details are incomplete"_s);
+        const QList<QLabel*> documents = dialog->findChildren<QLabel*>(u"companyDetailsDocument"_s);
+        ASSERT_EQ(documents.size(), 2);
+        EXPECT_EQ(documents[0]->text(),
+            u"0000000017\nYour company: Address, VAT number\nCustomer / supplier: VAT or registration number"_s);
+        EXPECT_EQ(documents[1]->textFormat(), Qt::PlainText) << "numbers from data are never markup";
+        testing::click(child<QPushButton>(dialog, name));
+        EXPECT_EQ(testing::runTask(std::move(task)), expected) << name;
+    }
+}
+
+TEST(CompanyDetailsDialog, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto* dialog = new CompanyDetailsDialog(listed(), AppStrings::of(window.get()).language(), window.get());
+        dialog->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(child<QPushButton>(dialog, "companyDetailsGenerateButton")->text(),
+            suffix.endsWith(u"bg"_s) ? u"Генерирай въпреки това"_s : u"Generate anyway"_s);
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"company-details-dialog-"_s + suffix + u".png"_s)));
+        delete dialog;
+    });
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,250 @@
+// One document's PDF on the real local backend: stored note and invoice PDFs opened through the
+// account's document cache (the second open downloads nothing), the export of an invoice after
+// the company-details check, and the stored invoice PDF of a mail.
+
+#include "core/runtime/AppErrors.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
+#include "finance/api/InvoicePdfRenderer.h"
+#include "finance/documents/DocumentPdfActions.h"
+#include "finance/documents/RelatedDocuments.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "testing/SamplePdf.h"
+#include "testing/TempDir.h"
+#include "testing/TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using Tone = FinanceRowActionSurface::Tone;
+
+class FakeInvoiceRenderer final : public InvoicePdfRenderer {
+public:
+    QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
+    {
+        requests.append(request);
+        co_return testing::samplePdf(1, u"Invoice "_qs + request.invoice.invoiceNumber);
+    }
+    QList<InvoicePdfRequest> requests;
+};
+
+// The screen as the actions see it: messages, the waiting dialog and the system's opener.
+struct ScreenDouble {
+    QList<std::pair<QString, Tone>> messages;
+    QStringList opened;
+    QStringList busy;
+    int busyOpen = 0;
+    FinanceRowActionSurface surface(Language language = Language::english)
+    {
+        FinanceRowActionSurface s;
+        s.language = language;
+        s.showMessage = [this](QString text, Tone tone) { messages.append({text, tone}); };
+        s.showBusy = [this](QString text) -> std::function<void()> {
+            busy.append(text);
+            ++busyOpen;
+            return [this] { --busyOpen; };
+        };
+        s.openFile = [this](QString path) { opened.append(path); };
+        return s;
+    }
+};
+
+class DocumentPdfActionsTest : public ::testing::Test {
+protected:
+    QString store(const QString& path, const QByteArray& bytes)
+    {
+        StorageFileOptions options;
+        options.contentType = u"application/pdf"_qs;
+        return runTask(owner.storage->uploadDocument(u"invoice_files"_qs, bytes, options, path));
+    }
+
+    testing::AccountSeed seed;
+    QString companyId = seed.createCompany(u"Pdf Actions"_qs);
+    testing::FinanceTestMember owner{seed, companyId, u"owner"_qs, testing::systemClock()};
+    testing::TempDir cacheFolder;
+    DocumentCache cache{owner.session, cacheFolder.path()};
+};
+
+TEST_F(DocumentPdfActionsTest, StoredPdfsOpenFromTheCacheTheSecondTime)
+{
+    const QByteArray pdf = testing::samplePdf(2, u"Credit note"_qs);
+    CreditNote note;
+    note.creditNoteNumber = u"CN-5"_qs;
+    note.fileUrl = store(u"credit_notes/CN_5.pdf"_qs, pdf);
+
+    ScreenDouble screen;
+    ASSERT_TRUE(runTask(openCreditNotePdf(screen.surface(), *owner.storage, cache, note)));
+    ASSERT_EQ(screen.opened.size(), 1);
+    QFile first(screen.opened[0]);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), pdf);
+    EXPECT_EQ(screen.busyOpen, 0) << "the waiting dialog was closed";
+
+    // The object goes from storage: the second open can only come from the cache.
+    runTask(owner.storage->deleteDocument(*note.fileUrl));
+    ASSERT_TRUE(runTask(openCreditNotePdf(screen.surface(), *owner.storage, cache, note)));
+    EXPECT_EQ(screen.opened.value(1), screen.opened[0]);
+    EXPECT_TRUE(screen.messages.isEmpty());
+
+    // Not cached under the debit kind, and gone from storage: the error is shown, nothing opens.
+    DebitNote debit;
+    debit.debitNoteNumber = u"DN-1"_qs;
+    debit.fileUrl = note.fileUrl;
+    EXPECT_FALSE(runTask(openDebitNotePdf(screen.surface(Language::bulgarian), *owner.storage, cache, debit)));
+    EXPECT_EQ(screen.opened.size(), 2);
+    ASSERT_EQ(screen.messages.size(), 1);
+    EXPECT_TRUE(screen.messages[0].first.startsWith(u"Грешка при отваряне на PDF: "_qs)) << screen.messages[0].first.toStdString();
+
+    // No stored PDF: the warning, no dialog.
+    debit.fileUrl.reset();
+    const int dialogs = screen.busy.size();
+    EXPECT_FALSE(runTask(openDebitNotePdf(screen.surface(), *owner.storage, cache, debit)));
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"No PDF file available for this debit note."_qs, Tone::warning));
+    EXPECT_EQ(screen.busy.size(), dialogs);
+}
+
+TEST_F(DocumentPdfActionsTest, InvoicePdfFromTheDialogAndForAMail)
+{
+    const QByteArray pdf = testing::samplePdf(1, u"Invoice"_qs);
+    Invoice invoice = owner.invoice(u"2024/17"_qs);
+    invoice.fileUrl = store(u"invoices/Invoice_2024_17.pdf"_qs, pdf);
+
+    EXPECT_EQ(runTask(loadStoredInvoicePdf(*owner.storage, &cache, *invoice.fileUrl)), pdf);
+    EXPECT_EQ(cache.readDocumentCache(*invoice.fileUrl, u"invoice"_qs), pdf) << "kept for the next open";
+    runTask(owner.storage->deleteDocument(*invoice.fileUrl));
+    EXPECT_EQ(runTask(loadStoredInvoicePdf(*owner.storage, &cache, *invoice.fileUrl)), pdf);
+    EXPECT_EQ(runTask(loadStoredInvoicePdf(*owner.storage, &cache, u"storage://invoice_files/"_qs + companyId
+        + u"/invoices/missing.pdf"_qs)), std::nullopt);
+
+    ScreenDouble screen;
+    ASSERT_TRUE(runTask(openInvoicePdfFromDialog(screen.surface(), *owner.storage, cache, invoice)));
+    EXPECT_EQ(screen.busy, QStringList{u"Preparing PDF..."_qs});
+    ASSERT_EQ(screen.opened.size(), 1);
+    EXPECT_TRUE(screen.opened[0].endsWith(u".pdf"_qs));
+
+    // A changed session (another account signed in) keeps the download out of the cache.
+    DocumentCache otherCache(owner.session, cacheFolder.path());
+    Invoice other = invoice;
+    other.fileUrl = store(u"invoices/other.pdf"_qs, pdf);
+    // The read is under way (tasks start at once) when the session ends.
+    auto loading = loadStoredInvoicePdf(*owner.storage, &otherCache, *other.fileUrl);
+    owner.session.end();
+    EXPECT_EQ(runTask(std::move(loading)), std::nullopt);
+    EXPECT_FALSE(otherCache.findDocumentCache(*other.fileUrl, u"invoice"_qs));
+}
+
+TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsCheck)
+{
+    auto renderer = std::make_shared<FakeInvoiceRenderer>();
+    testing::TempDir exports;
+    CompanyProfile profile;
+    profile.id = u"p1"_qs;
+    profile.companyName = u"Quorvane Transport"_qs;
+    profile.address = u"ul. Vitosha 12, Sofia"_qs;
+    profile.vatNumber = u"BG123456789"_qs;
+    std::optional<CompanyDetailsDialogChoice> answer;
+    int dialogs = 0;
+    InvoiceExportContext context;
+    context.loadProfile = [&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        const CompanyProfile copy = profile; // GCC 12 moves from a captured name in co_return
+        co_return copy;
+    };
+    context.companyDetails.mounted = [] { return true; };
+    context.companyDetails.sessionGeneration = [] { return quint64(1); };
+    context.companyDetails.showDialog = [&](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+        ++dialogs;
+        co_return answer;
+    };
+    context.pdf.renderer = renderer;
+    context.pdf.paymentMethod = u"bank"_qs;
+    context.pdf.emailLanguage = u"bg"_qs;
+    context.folder = exports.path();
+
+    Invoice invoice = testing::sampleInvoice(u"2024/17"_qs);
+    invoice.clientAddress = u"BG"_qs; // no address: the dialog is asked
+
+    ScreenDouble screen;
+    EXPECT_EQ(runTask(exportInvoicePdf(screen.surface(), context, invoice)), std::nullopt);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(renderer->requests.isEmpty()) << "cancelled: nothing rendered";
+    EXPECT_TRUE(screen.messages.isEmpty()) << "and nothing said";
+
+    answer = CompanyDetailsDialogChoice::generate;
+    const auto path = runTask(exportInvoicePdf(screen.surface(), context, invoice));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(QFileInfo(*path).fileName(), u"Invoice_2024_17.pdf"_qs);
+    EXPECT_EQ(screen.opened, QStringList{*path});
+    EXPECT_EQ(screen.busy.last(), u"Generating PDF..."_qs);
+    EXPECT_EQ(screen.busyOpen, 0);
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"PDF exported successfully"_qs, Tone::floating));
+    ASSERT_EQ(renderer->requests.size(), 1);
+    EXPECT_EQ(renderer->requests[0].language, u"en"_qs) << "exports print English whatever the preference";
+    EXPECT_EQ(renderer->requests[0].paymentMethod, u"bank"_qs);
+    EXPECT_TRUE(QFile(*path).size() > 0);
+
+    // Without a profile: the compact list names the error, the wide one does not.
+    context.loadProfile = []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; };
+    EXPECT_FALSE(runTask(exportInvoicePdf(screen.surface(), context, invoice)));
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Failed to export PDF"_qs, Tone::floating));
+    EXPECT_FALSE(runTask(exportInvoicePdf(screen.surface(Language::bulgarian), context, invoice, true)));
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Неуспешно експортиране на PDF: Фирменият профил не е намерен. "
+                                                     "Моля, първо настройте профила си."_qs, Tone::error));
+
+    // The mail's PDF follows the language preference.
+    runTask(renderInvoicePdfForEmail(context.pdf, invoice, profile));
+    EXPECT_EQ(renderer->requests.last().language, u"bg"_qs);
+    EXPECT_THROW(runTask(renderInvoicePdfForEmail(context.pdf, invoice, std::nullopt)), StateError);
+
+    const std::pair<QString, QString> names[] = {
+        {u"2024/17"_qs, u"2024_17"_qs}, {u"A<B>:C\"D\\E|F?G*H"_qs, u"A_B__C_D_E_F_G_H"_qs},
+        {u"Ф-1\t2"_qs, u"Ф-1_2"_qs}, {u"../x"_qs, u".._x"_qs},
+    };
+    for (const auto& [number, safe] : names)
+        EXPECT_EQ(safeExportFileNumber(number), safe) << number.toStdString();
+    EXPECT_TRUE(isOpenableExportFile(u"/tmp/a.PDF"_qs));
+    EXPECT_TRUE(isOpenableExportFile(u"/tmp/a.xlsx"_qs));
+    EXPECT_FALSE(isOpenableExportFile(u"/tmp/a.desktop"_qs));
+    EXPECT_FALSE(isOpenableExportFile(u"/tmp/a.pdf.sh"_qs));
+}
+
+TEST(CompanyProfileForDocuments, PlaceholdersAreReplacedByTheStoredProfile)
+{
+    CompanyProfile stored;
+    stored.id = u"real"_qs;
+    stored.companyName = u"Stored"_qs;
+    int fetches = 0;
+    const auto fetch = [&]() -> QCoro::Task<std::optional<CompanyProfile>> {
+        ++fetches;
+        // A copy: GCC 12 moves from a captured name in co_return.
+        const CompanyProfile copy = stored;
+        co_return copy;
+    };
+    const auto none = []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; };
+    CompanyProfile given;
+    given.id = u"mine"_qs;
+    EXPECT_EQ(runTask(loadCompanyProfileForDocuments(given, fetch)), given);
+    EXPECT_EQ(fetches, 0);
+    for (const QString& placeholder : {u"temp"_qs, u"default"_qs}) {
+        given.id = placeholder;
+        EXPECT_EQ(runTask(loadCompanyProfileForDocuments(given, fetch)), stored);
+        const auto failure = [&](std::function<QCoro::Task<std::optional<CompanyProfile>>()> f) {
+            try {
+                runTask(loadCompanyProfileForDocuments(given, f));
+            } catch (const StateError& error) {
+                return error.message();
+            }
+            return QString();
+        };
+        EXPECT_EQ(failure({}), u"Company profile repository is not configured."_qs);
+        EXPECT_EQ(failure(none), u"Company profile not found. Please set up your profile first."_qs);
+    }
+}
+
+} // namespace
+} // namespace quorvane

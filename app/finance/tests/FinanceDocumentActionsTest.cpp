@@ -1,0 +1,213 @@
+// One document's writes on the real local backend: status, paid, analytics and deletion of an
+// invoice with the loaded list changed at once and rolled back when the write is refused; note
+// status and deletion with the lines; another company's ids change nothing.
+
+#include "core/runtime/AppErrors.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/documents/FinanceDocumentActions.h"
+#include "finance/notes/NotesRepository.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "testing/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using Tone = FinanceRowActionSurface::Tone;
+
+struct Messages {
+    QList<std::pair<QString, Tone>> shown;
+    FinanceRowActionSurface surface(Language language = Language::english)
+    {
+        FinanceRowActionSurface s;
+        s.showMessage = [this](QString text, Tone tone) { shown.append({text, tone}); };
+        s.language = language;
+        return s;
+    }
+};
+
+class FinanceDocumentActionsTest : public ::testing::Test {
+protected:
+    QString column(const QString& table, const QString& column, const QString& id)
+    {
+        return seed.value(u"select %1::text from public.%2 where id = $1"_qs.arg(column, table),
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(u"<none>"_qs);
+    }
+    QString lineCount(const QString& table, const QString& parent, const QString& id)
+    {
+        return seed.value(u"select count(*)::text from public.%1 where %2 = $1"_qs.arg(table, parent),
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    }
+    CreditNote creditNote(testing::FinanceTestMember& member, const QString& number)
+    {
+        CreditNote note;
+        note.creditNoteNumber = number;
+        note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+        note.clientName = u"Acme"_qs;
+        note.status = DocumentStatus::received;
+        note.currency = u"EUR"_qs;
+        InvoiceLineItem line;
+        line.description = u"Refund"_qs;
+        line.quantity = 1;
+        line.unitPrice = 10;
+        note.items = {line, line};
+        return runTask(member.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    }
+
+    testing::AccountSeed seed;
+    QString companyId = seed.createCompany(u"Actions One"_qs);
+    QString otherCompanyId = seed.createCompany(u"Actions Two"_qs);
+    testing::FinanceTestMember owner{seed, companyId, u"owner"_qs, testing::systemClock()};
+    testing::FinanceTestMember stranger{seed, otherCompanyId, u"owner"_qs, testing::systemClock()};
+};
+
+TEST_F(FinanceDocumentActionsTest, StatusPaidAndAnalyticsAreStoredAndShownAtOnce)
+{
+    ProviderContainer& account = *owner.account;
+    const Invoice created = owner.invoice(u"A-1"_qs);
+    account.set(loadedInvoicesProvider, QList<Invoice>{created});
+    InvoiceActionsController& actions = account.read(invoiceActionsProvider);
+    // What the list shows while the write is under way.
+    QList<InvoiceStatus> shownDuringWrite;
+    actions.onChanged([&] { shownDuringWrite.append(account.read(loadedInvoicesProvider).value(0).status); });
+
+    Messages messages;
+    ASSERT_TRUE(runTask(markInvoicePaid(account, messages.surface(Language::bulgarian), created)));
+    EXPECT_EQ(column(u"invoices"_qs, u"status"_qs, *created.id), u"paid"_qs);
+    EXPECT_EQ(shownDuringWrite.value(0), InvoiceStatus::paid) << "the row changed before the write finished";
+    EXPECT_EQ(account.read(loadedInvoicesProvider).value(0).status, InvoiceStatus::paid);
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_EQ(messages.shown[0].first, u"Фактура A-1 е маркирана като платена"_qs);
+    EXPECT_EQ(messages.shown[0].second, Tone::success);
+    // updated_at went out in UTC: the stored instant is the client's clock, not shifted by a zone.
+    const QString stamp = column(u"invoices"_qs, u"extract(epoch from updated_at)::bigint"_qs, *created.id);
+    EXPECT_LE(std::abs(stamp.toLongLong() - testing::systemClock().now().microsSinceEpoch() / 1000000), 60);
+
+    const Invoice paid = account.read(loadedInvoicesProvider).value(0);
+    ASSERT_TRUE(runTask(toggleInvoiceAnalyticsExclusion(account, messages.surface(), paid)));
+    EXPECT_EQ(column(u"invoices"_qs, u"exclude_from_analytics"_qs, *created.id), u"true"_qs);
+    EXPECT_EQ(messages.shown.last().first, u"Invoice excluded from analytics"_qs);
+    ASSERT_TRUE(runTask(toggleInvoiceAnalyticsExclusion(account, messages.surface(), account.read(loadedInvoicesProvider).value(0))));
+    EXPECT_EQ(column(u"invoices"_qs, u"exclude_from_analytics"_qs, *created.id), u"false"_qs);
+    EXPECT_EQ(messages.shown.last().first, u"Invoice included in analytics"_qs);
+
+    // The same status again: no optimistic change, the write still goes out.
+    const QString before = column(u"invoices"_qs, u"updated_at"_qs, *created.id);
+    runTask(actions.setStatus(account.read(loadedInvoicesProvider).value(0), InvoiceStatus::paid));
+    EXPECT_NE(column(u"invoices"_qs, u"updated_at"_qs, *created.id), before);
+
+    // An incoming invoice set to draft is stored as received.
+    Invoice incoming = testing::sampleInvoice(u"IN-1"_qs);
+    incoming.paymentType = PaymentType::credit;
+    incoming.status = InvoiceStatus::received;
+    incoming = runTask(account.read(invoiceRepositoryProvider).createInvoice(incoming));
+    EXPECT_EQ(runTask(actions.setStatus(incoming, InvoiceStatus::draft)).status, InvoiceStatus::received);
+}
+
+TEST_F(FinanceDocumentActionsTest, RefusedWritesRollBackAndAreShown)
+{
+    ProviderContainer& account = *owner.account;
+    const Invoice theirs = stranger.invoice(u"T-1"_qs);
+    // A row that names another company's invoice: the backend finds no row for us.
+    account.set(loadedInvoicesProvider, QList<Invoice>{theirs});
+    InvoiceActionsController& actions = account.read(invoiceActionsProvider);
+    QList<InvoiceStatus> shownDuringWrite;
+    actions.onChanged([&] { shownDuringWrite.append(account.read(loadedInvoicesProvider).value(0).status); });
+
+    Messages messages;
+    EXPECT_FALSE(runTask(changeDocumentRowStatus(account, messages.surface(), theirs, InvoiceStatus::cancelled)));
+    EXPECT_EQ(shownDuringWrite.value(0), InvoiceStatus::cancelled);
+    EXPECT_EQ(account.read(loadedInvoicesProvider).value(0), theirs) << "rolled back";
+    ASSERT_EQ(messages.shown.size(), 1);
+    EXPECT_TRUE(messages.shown[0].first.startsWith(u"Failed to update invoices: "_qs)) << messages.shown[0].first.toStdString();
+    EXPECT_EQ(messages.shown[0].second, Tone::error);
+
+    EXPECT_FALSE(runTask(toggleInvoiceAnalyticsExclusion(account, messages.surface(Language::bulgarian), theirs)));
+    EXPECT_EQ(messages.shown.last().first, u"Настройката за анализи на фактурата не можа да бъде обновена"_qs);
+    EXPECT_FALSE(account.read(loadedInvoicesProvider).value(0).excludeFromAnalytics);
+
+    // A refused deletion is shown and the row stays.
+    EXPECT_FALSE(runTask(deleteInvoiceConfirmed(account, messages.surface(), theirs)));
+    EXPECT_EQ(messages.shown.last().first, u"Failed to delete invoices: Invoice deletion did not remove a record."_qs);
+    EXPECT_EQ(account.read(loadedInvoicesProvider).size(), 1);
+    EXPECT_EQ(column(u"invoices"_qs, u"status"_qs, *theirs.id), u"sent"_qs) << "nothing of theirs changed";
+    EXPECT_EQ(column(u"invoices"_qs, u"exclude_from_analytics"_qs, *theirs.id), u"false"_qs);
+
+    Invoice withoutId = theirs;
+    withoutId.id.reset();
+    EXPECT_THROW(runTask(actions.setStatus(withoutId, InvoiceStatus::paid)), StateError);
+
+    // Our own invoice is deleted with its lines and leaves the list.
+    const Invoice ours = owner.invoice(u"O-1"_qs);
+    account.set(loadedInvoicesProvider, QList<Invoice>{ours, theirs});
+    EXPECT_TRUE(runTask(deleteInvoiceConfirmed(account, messages.surface(), ours)));
+    EXPECT_EQ(column(u"invoices"_qs, u"id"_qs, *ours.id), u"<none>"_qs);
+    EXPECT_EQ(lineCount(u"invoice_line_items"_qs, u"invoice_id"_qs, *ours.id), u"0"_qs);
+    EXPECT_EQ(account.read(loadedInvoicesProvider), QList<Invoice>{theirs});
+}
+
+TEST_F(FinanceDocumentActionsTest, MarkSentOnlyTurnsDrafts)
+{
+    InvoiceRepository& repository = owner.account->read(invoiceRepositoryProvider);
+    Invoice draft = testing::sampleInvoice(u"D-1"_qs);
+    draft.status = InvoiceStatus::draft;
+    draft = runTask(repository.createInvoice(draft));
+    runTask(repository.markSent(*draft.id));
+    EXPECT_EQ(column(u"invoices"_qs, u"status"_qs, *draft.id), u"sent"_qs);
+
+    Invoice paid = owner.invoice(u"P-1"_qs);
+    paid = runTask(repository.setStatus(paid, InvoiceStatus::paid));
+    runTask(repository.markSent(*paid.id));
+    EXPECT_EQ(column(u"invoices"_qs, u"status"_qs, *paid.id), u"paid"_qs) << "a paid invoice stays paid";
+
+    const Invoice theirs = stranger.invoice(u"T-2"_qs);
+    EXPECT_ANY_THROW(runTask(repository.markSent(*theirs.id))) << "another company's invoice is gone for us";
+    EXPECT_THROW(runTask(repository.markSent(QString())), ArgumentError);
+}
+
+TEST_F(FinanceDocumentActionsTest, NotesChangeStatusAndLeaveWithTheirLines)
+{
+    ProviderContainer& account = *owner.account;
+    const CreditNote note = creditNote(owner, u"CN-1"_qs);
+    const CreditNote theirs = creditNote(stranger, u"CN-1"_qs);
+    EXPECT_EQ(lineCount(u"credit_note_line_items"_qs, u"credit_note_id"_qs, *note.id), u"2"_qs);
+
+    Messages messages;
+    const Invoice row = creditNoteAsInvoiceView(note);
+    ASSERT_TRUE(runTask(changeDocumentRowStatus(account, messages.surface(), row, InvoiceStatus::paid)));
+    EXPECT_EQ(column(u"credit_notes"_qs, u"status"_qs, *note.id), u"paid"_qs);
+    EXPECT_EQ(account.read(creditNoteMutationProvider).state(), NoteMutationState::done);
+    EXPECT_TRUE(messages.shown.isEmpty());
+
+    // Another company's note: no row changes, and that is a failure now.
+    EXPECT_FALSE(runTask(changeDocumentRowStatus(account, messages.surface(), creditNoteAsInvoiceView(theirs),
+        InvoiceStatus::cancelled)));
+    EXPECT_EQ(account.read(creditNoteMutationProvider).state(), NoteMutationState::error);
+    EXPECT_EQ(column(u"credit_notes"_qs, u"status"_qs, *theirs.id), u"received"_qs);
+
+    Invoice noId = row;
+    noId.id = u"credit-note:"_qs;
+    EXPECT_FALSE(runTask(changeDocumentRowStatus(account, messages.surface(), noId, InvoiceStatus::paid)));
+    EXPECT_EQ(messages.shown.last().first, u"Failed to update invoices: Cannot update credit note status without ID"_qs);
+
+    // The stranger's note stays with its lines; the dialog stays open.
+    int closed = 0;
+    EXPECT_FALSE(runTask(deleteCreditNoteConfirmed(account, messages.surface(Language::bulgarian), theirs, [&] { ++closed; })));
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(messages.shown.last().first.startsWith(u"Грешка при изтриване на фактурите: "_qs));
+    EXPECT_EQ(lineCount(u"credit_note_line_items"_qs, u"credit_note_id"_qs, *theirs.id), u"2"_qs);
+
+    const qint64 counter = account.read(financeDocumentRefreshCounter);
+    EXPECT_TRUE(runTask(deleteCreditNoteConfirmed(account, messages.surface(), note, [&] { ++closed; })));
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(column(u"credit_notes"_qs, u"id"_qs, *note.id), u"<none>"_qs);
+    EXPECT_EQ(lineCount(u"credit_note_line_items"_qs, u"credit_note_id"_qs, *note.id), u"0"_qs);
+    EXPECT_GT(account.read(financeDocumentRefreshCounter), counter);
+}
+
+} // namespace
+} // namespace quorvane

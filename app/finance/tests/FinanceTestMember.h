@@ -1,0 +1,61 @@
+#pragma once
+
+// A signed-in member of a company on the local backend with the account's provider container:
+// company key loaded, realtime token kept, document storage of the member's session.
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/tests/FinanceTestInvoices.h"
+#include "testing/RunTask.h"
+
+#include <memory>
+#include <vector>
+
+namespace quorvane::testing {
+
+// One signed-in member with the account's container.
+struct FinanceTestMember {
+    FinanceTestMember(AccountSeed& seed, const QString& companyId, const QString& role, Clock& clock,
+        std::vector<ProviderOverride> accountExtra = {}, std::vector<ProviderOverride> appExtra = {})
+    {
+        userId = seed.signInMember(*client, companyId, u"finance"_qs, u"Finance"_qs, role);
+        CompanyKeyLoader loader(*client, encryption.service);
+        runTask(ensureCompanyKeyLoaded(loader));
+        keeper.start(*client);
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        std::vector<ProviderOverride> appOverrides{overrideBackendClient(*client), encryption.override()};
+        appOverrides.insert(appOverrides.end(), appExtra.begin(), appExtra.end());
+        app = std::make_unique<ProviderContainer>(std::move(appOverrides), clock);
+        std::vector<ProviderOverride> accountOverrides{accountUserIdProvider.overrideWithValue(userId),
+            companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+            })};
+        accountOverrides.insert(accountOverrides.end(), accountExtra.begin(), accountExtra.end());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
+    }
+
+    Invoice invoice(const QString& number)
+    {
+        const Invoice i = sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
+        return runTask(account->read(invoiceRepositoryProvider).createInvoice(i));
+    }
+
+    TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = newBackendClient();
+    RealtimeTokenKeeper keeper;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    QString userId;
+};
+
+} // namespace quorvane::testing

@@ -1,0 +1,398 @@
+// The invoice editor's questions on the offscreen platform, answered by object name, with
+// pictures in both themes and languages: print copies, the stored customer, the work order that
+// another invoice bills, the price difference, and the load-error panel.
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/DuplicateInvoicesDialog.h"
+#include "finance/ui/FinanceReportFilterDialog.h"
+#include "finance/ui/InvoiceTypeChooser.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+using testing::click;
+
+// Starts the question and keeps its answer once it has one.
+template<typename T>
+struct Asked {
+    std::optional<std::optional<T>> answer;
+    void start(QObject* owner, std::function<QCoro::Task<std::optional<T>>()> ask)
+    {
+        // The callable outlives the wait inside startOwnedTask; a lambda coroutine's own captures would not.
+        startOwnedTask(owner, u"askInTest"_s, [this, ask = std::move(ask)]() -> QCoro::Task<void> {
+            QCoro::Task<std::optional<T>> asking = ask();
+            answer = co_await asking;
+        });
+    }
+};
+
+template<typename D = QDialog>
+D* openDialog(QWidget* window, const char* name)
+{
+    return testing::eventuallyLastChild<D>(window, name, [](D* d) { return d->isVisible(); });
+}
+
+void shoot(QWidget* dialog, const QString& name)
+{
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(name + u".png"_s)));
+}
+
+TEST(InvoiceEditorDialogsTest, PrintCopies)
+{
+    auto window = testing::makeWindow(QSize(600, 400));
+    window->show();
+    const struct {
+        const char* name;
+        QList<const char*> clear;
+        bool printEnabled;
+        const char* press;
+        std::optional<PrintCopiesSelection> answer;
+    } cases[] = {
+        {"both at once", {}, true, "printCopiesPrintButton", PrintCopiesSelection{true, true}},
+        {"only the copy", {"printOriginalOption"}, true, "printCopiesPrintButton", PrintCopiesSelection{false, true}},
+        {"neither: Print is off, Cancel gives none", {"printOriginalOption", "printCopyOption"}, false,
+            "dialogCancelButton", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked<PrintCopiesSelection> asked;
+        asked.start(window.get(), [&] { return showPrintCopiesDialog(window.get()); });
+        auto* dialog = openDialog<PrintCopiesDialog>(window.get(), "printCopiesDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(child<QCheckBox>(dialog, "printOriginalOption")->isChecked());
+        EXPECT_TRUE(child<QCheckBox>(dialog, "printCopyOption")->isChecked());
+        for (const char* name : c.clear)
+            child<QCheckBox>(dialog, name)->setChecked(false);
+        EXPECT_EQ(child<QPushButton>(dialog, "printCopiesPrintButton")->isEnabled(), c.printEnabled);
+        click(child<QPushButton>(dialog, c.press));
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, c.answer);
+    }
+    // Closed without a button.
+    Asked<PrintCopiesSelection> closed;
+    closed.start(window.get(), [&] { return showPrintCopiesDialog(window.get()); });
+    openDialog<PrintCopiesDialog>(window.get(), "printCopiesDialog")->reject();
+    ASSERT_TRUE(testing::eventually([&] { return closed.answer.has_value(); }));
+    EXPECT_EQ(*closed.answer, std::nullopt);
+}
+
+TEST(InvoiceEditorDialogsTest, ExistingCustomerAndAlreadyInvoiced)
+{
+    auto window = testing::makeWindow(QSize(700, 600));
+    window->show();
+    Customer customer;
+    customer.name = u"Stored EOOD"_s;
+    customer.address = u"Sofia"_s;
+    customer.iban = u""_s;   // empty values get no row
+    const struct {
+        const char* press;
+        std::optional<bool> answer;
+    } presses[] = {
+        {"existingCustomerUseThisData", true}, {"existingCustomerUpdateFromApi", false}, {"existingCustomerCancel", std::nullopt}};
+    for (const auto& p : presses) {
+        SCOPED_TRACE(p.press);
+        Asked<bool> asked;
+        asked.start(window.get(), [&] { return showExistingCustomerDialog(window.get(), customer); });
+        QDialog* dialog = openDialog(window.get(), "existingCustomerDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(child<QLabel>(dialog, "existingCustomerName")->text(), u"Stored EOOD"_s);
+        EXPECT_NE(dialog->findChild<QLabel*>(u"existingCustomerAddress"_s), nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"existingCustomerIban"_s), nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"existingCustomerPhone"_s), nullptr);
+        click(child<QPushButton>(dialog, p.press));
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, p.answer);
+    }
+
+    const QList<TripInvoiceLink> links{{u"t1"_s, u"i1"_s, u"0000000007"_s}, {u"t2"_s, u"i2"_s, u"0000000009"_s}};
+    const struct {
+        const char* press;
+        std::optional<bool> answer;
+    } answers[] = {{"alreadyInvoicedContinue", true}, {"dialogCancelButton", false}, {nullptr, std::nullopt}};
+    for (const auto& a : answers) {
+        Asked<bool> asked;
+        asked.start(window.get(), [&] {
+            return confirmAlreadyInvoicedWorkOrders(window.get(), links, {{u"t1"_s, u"WO-15"_s}});
+        });
+        QDialog* dialog = openDialog(window.get(), "alreadyInvoicedDialog");
+        ASSERT_NE(dialog, nullptr);
+        QStringList shown;
+        for (QLabel* line : dialog->findChildren<QLabel*>(u"alreadyInvoicedLine"_s))
+            shown.append(line->text());
+        EXPECT_EQ(shown, (QStringList{u"Work order WO-15 → invoice 0000000007"_s, u"Work order t2 → invoice 0000000009"_s}));
+        if (a.press)
+            click(child<QPushButton>(dialog, a.press));
+        else
+            dialog->reject();
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, a.answer);
+    }
+}
+
+TEST(InvoiceEditorDialogsTest, InvoiceTypeChooser)
+{
+    auto window = testing::makeWindow(QSize(700, 600));
+    window->show();
+    const struct {
+        const char* name;
+        QList<const char*> presses;   // "back" cancels the second dialog
+        std::optional<InvoiceTypeChoice> answer;
+    } cases[] = {
+        {"debit, manual", {"invoiceTypeDebit", "invoiceCreationManual"},
+            InvoiceTypeChoice{PaymentType::debit, InvoiceCreationType::manual}},
+        {"credit, import", {"invoiceTypeCredit", "invoiceCreationImport"},
+            InvoiceTypeChoice{PaymentType::credit, InvoiceCreationType::import}},
+        {"back from the second question, then credit", {"invoiceTypeDebit", "back", "invoiceTypeCredit", "invoiceCreationManual"},
+            InvoiceTypeChoice{PaymentType::credit, InvoiceCreationType::manual}},
+        {"cancel", {"cancel"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked<InvoiceTypeChoice> asked;
+        asked.start(window.get(), [&] { return showInvoiceTypeChooser(window.get()); });
+        QDialog* first = openDialog(window.get(), "invoiceTypeDialog");
+        ASSERT_NE(first, nullptr);
+        for (const char* press : c.presses) {
+            const QByteArray name(press);
+            if (name == "cancel") {
+                click(child<QPushButton>(first, "invoiceTypeCancel"));
+            } else if (name == "back") {
+                QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
+                click(child<QPushButton>(second, "invoiceTypeCancel"));
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                EXPECT_TRUE(first->isVisible()) << "the first question stays";
+            } else if (name.startsWith("invoiceCreation")) {
+                QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
+                ASSERT_NE(second, nullptr);
+                const bool debit = c.answer && c.answer->paymentType == PaymentType::debit;
+                EXPECT_EQ(second->windowTitle(), debit ? u"Create Debit Invoice"_s : u"Create Credit Invoice"_s);
+                click(child<QPushButton>(second, press));
+            } else {
+                click(child<QPushButton>(first, press));
+            }
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, c.answer);
+    }
+}
+
+TEST(InvoiceEditorDialogsTest, DuplicateInvoices)
+{
+    auto window = testing::makeWindow(QSize(700, 700));
+    window->show();
+    std::optional<QDate> nextPick;
+    QList<std::pair<QDate, QDate>> bounds;
+    DatePicker pick = [&](QWidget*, QDate, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
+        bounds.append({first, last});
+        co_return nextPick;
+    };
+    Asked<DuplicateInvoicesRequest> asked;
+    asked.start(window.get(), [&] {
+        return showDuplicateInvoicesDialog(window.get(), 3, QDate(2025, 6, 10), {u"CA-1234-AB"_s, u"PB 5678 XX"_s}, pick);
+    });
+    auto* dialog = openDialog<DuplicateInvoicesDialog>(window.get(), "duplicateInvoicesDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(child<QLabel>(dialog, "duplicateTitle")->text(), u"Duplicate Invoices"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "duplicateText")->text(),
+        u"Choose one issue date and due date for all 3 new invoices."_s);
+    nextPick = QDate(2025, 6, 20);
+    click(child<QPushButton>(dialog, "duplicate-issue-date"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bounds.last(), (std::pair{QDate(2000, 1, 1), QDate(2100, 1, 1)}));
+    EXPECT_TRUE(child<QPushButton>(dialog, "duplicate-due-date")->text().contains(u"20"_s));
+    click(child<QPushButton>(dialog, "duplicate-due-date"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bounds.last().first, QDate(2025, 6, 20)) << "the due date starts at the issue date";
+    EXPECT_TRUE(child<QPushButton>(dialog, "duplicateConfirm")->isEnabled());
+
+    child<QCheckBox>(dialog, "duplicateUseAnotherTruck")->setChecked(true);
+    EXPECT_FALSE(child<QPushButton>(dialog, "duplicateConfirm")->isEnabled());
+    EXPECT_TRUE(child<QLabel>(dialog, "duplicatePlateMessage")->isVisible());
+    EXPECT_EQ(child<QLabel>(dialog, "duplicateTruckSubtitle")->text(),
+        u"The selected truck will be used on all 3 new invoices."_s);
+    QTest::keyClicks(child<QLineEdit>(dialog, "replacement-truck-plate"), u" ca 1234 "_s);
+    EXPECT_EQ(child<QListWidget>(dialog, "duplicatePlateSuggestions")->count(), 1);
+    click(child<QPushButton>(dialog, "duplicateConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+    EXPECT_EQ(*asked.answer, (DuplicateInvoicesRequest{QDate(2025, 6, 20), QDate(2025, 6, 20), u"CA 1234"_s}));
+}
+
+TEST(InvoiceEditorDialogsTest, FinanceReportFilter)
+{
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    const ReportPeriod june{QDate(2025, 6, 1), QDate(2025, 6, 30)};
+    QList<std::pair<QDate, QDate>> bounds;
+    FinanceReportPickers pickers;
+    pickers.today = [] { return QDate(2025, 6, 10); };
+    pickers.day = [&](QWidget*, QDate, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
+        bounds.append({first, last});
+        co_return QDate(2025, 5, 31);
+    };
+    pickers.range = [&](QWidget*, ReportPeriod, QDate first, QDate last) -> QCoro::Task<std::optional<ReportPeriod>> {
+        bounds.append({first, last});
+        co_return ReportPeriod{QDate(2025, 1, 1), QDate(2025, 3, 31)};
+    };
+    const QList<TruckAllocationOption> options{{u"truck:1"_s, u"CA 1234 AB"_s}};
+
+    // The aging report asks for one day; the start stays.
+    {
+        Asked<FinanceReportRequest> asked;
+        asked.start(window.get(), [&] {
+            return showFinanceReportFilterDialog(window.get(),
+                {FinanceReportType::receivablesPayablesAging, june, ReportLanguage::bulgarian, std::nullopt}, options, pickers);
+        });
+        auto* dialog = openDialog<FinanceReportFilterDialog>(window.get(), "financeReportFilterDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QComboBox*>(u"financeReportAllocation"_s), nullptr);
+        EXPECT_TRUE(child<QPushButton>(dialog, "financeReportPeriod")->text().startsWith(u"As of: "_s));
+        EXPECT_TRUE(child<QRadioButton>(dialog, "financeReportBulgarian")->isChecked());
+        click(child<QPushButton>(dialog, "financeReportPeriod"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bounds.last(), (std::pair{QDate(2000, 1, 1), QDate(2030, 12, 31)}));
+        child<QRadioButton>(dialog, "financeReportEnglish")->setChecked(true);
+        click(child<QPushButton>(dialog, "financeReportGenerate"));
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, (FinanceReportRequest{FinanceReportType::receivablesPayablesAging,
+                                     {QDate(2025, 6, 1), QDate(2025, 5, 31)}, ReportLanguage::english, std::nullopt}));
+    }
+    // The register offers the allocation filter.
+    {
+        Asked<FinanceReportRequest> asked;
+        asked.start(window.get(), [&] {
+            return showFinanceReportFilterDialog(window.get(),
+                {FinanceReportType::financialDocumentRegister, june, ReportLanguage::english, std::nullopt}, options, pickers);
+        });
+        auto* dialog = openDialog<FinanceReportFilterDialog>(window.get(), "financeReportFilterDialog");
+        auto* allocation = child<QComboBox>(dialog, "financeReportAllocation");
+        ASSERT_EQ(allocation->count(), 2);
+        EXPECT_EQ(allocation->itemText(0), u"All financial documents"_s);
+        click(child<QPushButton>(dialog, "financeReportPeriod"));
+        QCoreApplication::processEvents();
+        allocation->setCurrentIndex(1);
+        emit allocation->activated(1);
+        click(child<QPushButton>(dialog, "financeReportGenerate"));
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, (FinanceReportRequest{FinanceReportType::financialDocumentRegister,
+                                     {QDate(2025, 1, 1), QDate(2025, 3, 31)}, ReportLanguage::english, u"truck:1"_s}));
+    }
+}
+
+TEST(InvoiceEditorDialogsTest, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(800, 700));
+    window->show();
+    Customer customer;
+    customer.name = u"Транс Логистик ООД"_s;
+    customer.address = u"бул. България 100, София"_s;
+    customer.eik = u"204567890"_s;
+    customer.phoneNumber = u"+359 888 123 456"_s;
+    WorkOrderAmountMismatch mismatch;
+    mismatch.tripLabels = {u"WO-1"_s, u"WO-2"_s};
+    mismatch.workOrdersTotal = 1500;
+    mismatch.invoiceSubtotal = 1600;
+    mismatch.differences = {{u"WO-2"_s, 500, 600}};
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        {
+            Asked<PrintCopiesSelection> asked;
+            asked.start(window.get(), [&] { return showPrintCopiesDialog(window.get()); });
+            QDialog* dialog = openDialog<PrintCopiesDialog>(window.get(), "printCopiesDialog");
+            shoot(dialog, u"invoice-print-copies-"_s + suffix);
+            dialog->reject();
+        }
+        {
+            Asked<bool> asked;
+            asked.start(window.get(), [&] { return showExistingCustomerDialog(window.get(), customer); });
+            QDialog* dialog = openDialog(window.get(), "existingCustomerDialog");
+            shoot(dialog, u"invoice-existing-customer-"_s + suffix);
+            dialog->reject();
+        }
+        {
+            Asked<bool> asked;
+            asked.start(window.get(), [&] {
+                return confirmAlreadyInvoicedWorkOrders(window.get(), {{u"t1"_s, u"i1"_s, u"0000000007"_s}},
+                    {{u"t1"_s, u"WO-15"_s}});
+            });
+            QDialog* dialog = openDialog(window.get(), "alreadyInvoicedDialog");
+            shoot(dialog, u"invoice-already-invoiced-"_s + suffix);
+            dialog->reject();
+        }
+        {
+            QDialog* dialog = buildWorkOrderPriceDifferenceDialog(window.get(), {mismatch}, u"EUR"_s);
+            dialog->show();
+            shoot(dialog, u"invoice-price-difference-"_s + suffix);
+            dialog->close();
+        }
+        {
+            Asked<FinanceReportRequest> asked;
+            asked.start(window.get(), [&] {
+                return showFinanceReportFilterDialog(window.get(),
+                    {FinanceReportType::financialDocumentRegister, {QDate(2025, 1, 1), QDate(2025, 3, 31)},
+                        ReportLanguage::english, std::nullopt},
+                    {{u"truck:1"_s, u"CA 1234 AB"_s}}, {});
+            });
+            QDialog* dialog = openDialog(window.get(), "financeReportFilterDialog");
+            dialog->adjustSize();
+            shoot(dialog, u"finance-report-filter-"_s + suffix);
+            dialog->reject();
+        }
+        {
+            Asked<DuplicateInvoicesRequest> asked;
+            asked.start(window.get(), [&] {
+                return showDuplicateInvoicesDialog(window.get(), 1, QDate(2025, 3, 5), {u"CA-1234-AB"_s}, {});
+            });
+            QDialog* dialog = openDialog(window.get(), "duplicateInvoicesDialog");
+            child<QCheckBox>(dialog, "duplicateUseAnotherTruck")->setChecked(true);
+            dialog->adjustSize();
+            shoot(dialog, u"invoice-duplicate-"_s + suffix);
+            dialog->reject();
+        }
+        {
+            Asked<InvoiceTypeChoice> asked;
+            asked.start(window.get(), [&] { return showInvoiceTypeChooser(window.get()); });
+            QDialog* first = openDialog(window.get(), "invoiceTypeDialog");
+            shoot(first, u"invoice-type-chooser-"_s + suffix);
+            click(child<QPushButton>(first, "invoiceTypeCredit"));
+            QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
+            shoot(second, u"invoice-type-creation-"_s + suffix);
+            second->reject();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            first->reject();
+        }
+        {
+            QWidget* panel = buildInvoiceLoadErrorPanel(u"Failed to load invoices: connection refused"_s, window.get());
+            panel->resize(400, 160);
+            panel->show();
+            EXPECT_EQ(child<QLabel>(panel, "invoiceLoadErrorTitle")->text().isEmpty(), false);
+            shoot(panel, u"invoice-load-error-"_s + suffix);
+            delete panel;
+        }
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    });
+}
+
+} // namespace
+} // namespace quorvane

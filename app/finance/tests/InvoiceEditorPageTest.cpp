@@ -1,0 +1,576 @@
+// The invoice editor page on the offscreen platform, driven by object name: the overlay and its
+// Retry with the leave guard, the layouts at 599/600 px, the action bar at 679/680 px, the
+// outgoing and incoming forms, e-mail, save, lines, totals with their conversions, review marks,
+// and pictures in both themes and languages.
+
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "core/util/CurrencyConversion.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/DocumentNumberSuggestions.h"
+#include "finance/ui/DocumentNumberField.h"
+#include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/WorkOrderLinkPicker.h"
+#include "finance/ui/InvoiceEditorPage.h"
+#include "finance/preview/InvoicePreview.h"
+#include "finance/ui/InvoicePreviewPane.h"
+#include "testing/ManualClock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFuture>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPromise>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <qcoro/qcorofuture.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+using testing::click;
+
+void settle()
+{
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// What the page was given, with the answers the test sets.
+struct Stage {
+    testing::ManualClock clock{*Instant::parseIso(u"2025-06-10T09:30:00Z"_s)};
+    std::shared_ptr<QPromise<void>> gate;
+    bool failPreparation = false;
+    bool holdPreparation = false;
+    int leaves = 0;
+    QList<QString> routes;
+    QList<QString> searches;
+    bool failSearch = false;
+    int prints = 0;
+    int emails = 0;
+    bool failConversion = false;
+    std::optional<Invoice> saveAnswer;
+
+    InvoiceEditorPageServices services()
+    {
+        InvoiceEditorPageServices s;
+        s.clock = &clock;
+        s.prepare = [this]() -> QCoro::Task<void> {
+            if (holdPreparation) {
+                gate = std::make_shared<QPromise<void>>();
+                gate->start();
+                auto waiting = gate;
+                co_await waiting->future();
+            }
+            if (failPreparation)
+                throw std::runtime_error("The linked work order was deleted.");
+        };
+        s.save = [this](InvoiceEditorController&) -> QCoro::Task<std::optional<Invoice>> { co_return saveAnswer; };
+        s.printInvoice = [this](InvoiceEditorController&) -> QCoro::Task<void> {
+            ++prints;
+            co_return;
+        };
+        s.emailInvoice = [this](InvoiceEditorController&) -> QCoro::Task<void> {
+            ++emails;
+            co_return;
+        };
+        s.convert = [this](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
+            if (failConversion)
+                throw std::runtime_error("rates unavailable");
+            co_return convertCurrency(from, to, amount) + 0.5;   // told apart from the fixed rates
+        };
+        s.makePreview = [](InvoiceEditorController&, QWidget* parent) {
+            auto* preview = new QLabel(u"preview"_s, parent);
+            preview->setObjectName(u"invoicePreviewStub"_s);
+            return preview;
+        };
+        s.makePaymentsPanel = [](const Invoice&, QWidget* parent) {
+            auto* panel = new QLabel(u"payments"_s, parent);
+            panel->setObjectName(u"invoicePaymentsStub"_s);
+            return panel;
+        };
+        s.leave = [this] { ++leaves; };
+        s.navigate = [this](const QString& route) { routes.append(route); };
+        s.searchWorkOrders = [this](QString query) -> QCoro::Task<QList<Trip>> {
+            searches.append(query);
+            if (failSearch)
+                throw std::runtime_error("offline");
+            QList<Trip> found;
+            for (int i = 1; i <= 3; ++i) {
+                Trip trip;
+                trip.id = u"t"_s + QString::number(i);
+                trip.tripNumber = u"WO-"_s + QString::number(i);
+                if (query.isEmpty() || trip.tripNumber.contains(query))
+                    found.append(trip);
+            }
+            co_return found;
+        };
+        s.addAttachments = [](InvoiceEditorController&, QWidget*) -> QCoro::Task<void> { co_return; };
+        return s;
+    }
+};
+
+struct Opened {
+    std::unique_ptr<QWidget> window;
+    InvoiceEditorPage* page = nullptr;
+};
+
+Opened open(Stage& stage, InvoiceEditorPageParams params, QSize size = QSize(1200, 900))
+{
+    Opened opened;
+    opened.window = testing::makeWindow(size);
+    auto* layout = new QVBoxLayout(opened.window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    opened.page = new InvoiceEditorPage(std::move(params), stage.services(), opened.window.get());
+    layout->addWidget(opened.page);
+    opened.window->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(opened.window.get()));
+    settle();
+    return opened;
+}
+
+template<typename T = QWidget>
+T* found(QObject* root, const char* name)
+{
+    return root->findChild<T*>(QString::fromLatin1(name));
+}
+
+TEST(InvoiceEditorPageTest, OverlayRetryAndLeavingAFailedPage)
+{
+    Stage stage;
+    stage.holdPreparation = true;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    QWidget* overlay = child(page, "invoicePreparationOverlay");
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(child<QLabel>(overlay, "invoicePreparingText")->text(), u"Preparing invoice..."_s);
+    EXPECT_TRUE(page->guard()->isBusy());
+    click(child<QToolButton>(page, "invoiceEditorClose"));
+    settle();
+    EXPECT_EQ(stage.leaves, 0) << "leave requests wait while preparing";
+
+    stage.failPreparation = true;
+    stage.gate->finish();
+    settle();
+    EXPECT_TRUE(overlay->isVisible());
+    EXPECT_EQ(child<QLabel>(overlay, "invoicePreparationError")->text(), u"The linked work order was deleted."_s);
+    EXPECT_FALSE(page->guard()->isBusy());
+
+    stage.failPreparation = false;
+    click(child<QPushButton>(overlay, "invoicePreparationRetry"));
+    settle();
+    EXPECT_NE(found(overlay, "invoicePreparingText"), nullptr) << "Retry prepares again behind the progress";
+    stage.gate->finish();
+    settle();
+    EXPECT_FALSE(overlay->isVisible());
+
+    // A failed page is left by Close with no question when nothing was changed.
+    Stage failing;
+    failing.failPreparation = true;
+    Opened second = open(failing, {});
+    EXPECT_TRUE(child(second.page, "invoicePreparationOverlay")->isVisible());
+    click(child<QToolButton>(second.page, "invoiceEditorClose"));
+    settle();
+    EXPECT_EQ(failing.leaves, 1);
+}
+
+TEST(InvoiceEditorPageTest, LayoutsByWidthAndDirection)
+{
+    const struct {
+        const char* name;
+        int width;
+        PaymentType type;
+        bool wide;
+        bool preview;
+        QList<const char*> buttons;
+        const char16_t* title;
+    } cases[] = {
+        {"599 px outgoing", 599, PaymentType::debit, false, false,
+            {"invoiceCancelButton", "invoiceGeneratePdfButton", "invoicePrintButton", "invoiceEmailButton",
+                "invoiceSaveButton"},
+            u"Create Debit Invoice"},
+        {"600 px outgoing", 600, PaymentType::debit, true, true,
+            {"invoiceCancelButton", "invoiceGeneratePdfButton", "invoicePrintButton", "invoiceEmailButton",
+                "invoiceSaveButton"},
+            u"Create Debit Invoice"},
+        {"wide incoming", 1200, PaymentType::credit, true, false, {"invoiceCancelButton", "invoiceSaveButton"},
+            u"Create Credit Invoice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        InvoiceEditorPageParams params;
+        params.paymentType = c.type;
+        Opened opened = open(stage, params, QSize(c.width, 900));
+        InvoiceEditorPage* page = opened.page;
+        EXPECT_EQ(page->isCompact(), !c.wide);
+        EXPECT_EQ(found(page, "invoiceCopyCheckbox") != nullptr, c.wide) << "Copy sits in the wide header only";
+        EXPECT_NE(found(page, "invoiceProformaToggle"), nullptr);
+        EXPECT_EQ(found(page, "invoicePreviewStub") != nullptr, c.preview);
+        EXPECT_EQ(child<QLabel>(page, "invoiceEditorTitle")->text(), QString::fromUtf16(c.title));
+        QWidget* bar = child(page, "invoiceEditorActionBar");
+        EXPECT_EQ(bar->findChildren<QPushButton*>().size(), c.buttons.size());
+        for (const char* name : c.buttons)
+            EXPECT_NE(found(bar, name), nullptr) << name;
+    }
+
+    // Widening across 600 px keeps every value.
+    Stage stage;
+    Opened opened = open(stage, {}, QSize(599, 900));
+    QTest::keyClicks(child<QLineEdit>(opened.page, "invoiceClientNameField"), u"Klient OOD"_s);
+    opened.window->resize(900, 900);
+    settle();
+    EXPECT_FALSE(opened.page->isCompact());
+    EXPECT_EQ(child<QLineEdit>(opened.page, "invoiceClientNameField")->text(), u"Klient OOD"_s);
+}
+
+TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
+{
+    auto window = testing::makeWindow(QSize(900, 200));
+    int saves = 0;
+    InvoiceEditorActionBar::Actions actions;
+    actions.save = [&] { ++saves; };
+    auto* bar = new InvoiceEditorActionBar(true, std::move(actions), window.get());
+    window->show();
+    for (const auto& [width, compact] : {std::pair{679, true}, std::pair{680, false}}) {
+        bar->resize(width, 60);
+        settle();
+        EXPECT_EQ(bar->isCompact(), compact) << width;
+        auto* save = child<QPushButton>(bar, "invoiceSaveButton");
+        EXPECT_EQ(save->text(), compact ? QString() : u"Save Invoice"_s);
+        EXPECT_EQ(save->toolTip(), compact ? u"Save Invoice"_s : QString());
+    }
+    click(child<QPushButton>(bar, "invoiceSaveButton"));
+    EXPECT_EQ(saves, 1);
+
+    // Beside the preview of a 1200 px window the bar is narrower than 680 px.
+    Stage stage;
+    Opened opened = open(stage, {}, QSize(1200, 900));
+    EXPECT_TRUE(child<InvoiceEditorActionBar>(opened.page, "invoiceEditorActionBar")->isCompact());
+}
+
+TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
+{
+    Stage stage;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    auto* email = child<QLineEdit>(page, "invoiceClientEmailField");
+    const struct {
+        const char16_t* typed;
+        bool enabled;
+    } emails[] = {{u"anna@firma", false}, {u" anna@firma.bg ", true}, {u"an na@firma.bg", false}};
+    for (const auto& e : emails) {
+        email->clear();
+        QTest::keyClicks(email, QString::fromUtf16(e.typed));
+        settle();
+        EXPECT_EQ(child<QPushButton>(page, "invoiceEmailButton")->isEnabled(), e.enabled);
+        EXPECT_EQ(child<QToolButton>(page, "invoiceStatusBarEmail")->isEnabled(), e.enabled);
+    }
+    click(child<QPushButton>(page, "invoiceEmailButton"));
+    settle();
+    EXPECT_EQ(stage.emails, 0) << "no valid address";
+    QTest::keyClicks(email, u"x"_s);
+    email->setText(u"anna@firma.bg"_s);
+    page->fields().clientEmail.setText(u"anna@firma.bg"_s);
+    settle();
+    click(child<QPushButton>(page, "invoiceEmailButton"));
+    settle();
+    EXPECT_EQ(stage.emails, 1);
+
+    EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "not saved yet";
+    EXPECT_EQ(found(page, "invoiceAttachFilesButton"), nullptr);
+    EXPECT_TRUE(page->guard() && page->controller().hasUnsavedChanges());
+    Invoice saved;
+    saved.id = u"inv-1"_s;
+    saved.invoiceNumber = u"0000000001"_s;
+    saved.paymentType = PaymentType::debit;
+    saved.clientEmail = u"anna@firma.bg"_s;
+    saved.issueDate = page->fields().issueDate;
+    saved.dueDate = page->fields().dueDate;
+    stage.saveAnswer = saved;
+    click(child<QPushButton>(page, "invoiceSaveButton"));
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceEditorTitle")->text(), u"Edit Invoice"_s);
+    EXPECT_NE(found(page, "invoicePaymentsStub"), nullptr);
+    EXPECT_NE(found(page, "invoiceAttachFilesButton"), nullptr) << "Attach Files once saved";
+    child<QCheckBox>(page, "invoiceProformaToggle")->setChecked(true);
+    settle();
+    EXPECT_EQ(found(page, "invoicePaymentsStub"), nullptr) << "a pro forma has no payments";
+    EXPECT_FALSE(child<QComboBox>(page, "invoiceStatusSelector")->isEnabled()) << "the status is locked";
+    EXPECT_EQ(page->fields().status, InvoiceStatus::draft);
+}
+
+TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
+{
+    Stage stage;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    ASSERT_EQ(page->fields().selectedCurrency, u"BGN"_s);
+    const qsizetype initial = page->fields().lineItems.size();
+    click(child<QPushButton>(page, "invoiceAddItemButton"));
+    settle();
+    click(child<QPushButton>(page, "invoiceAddItemButton"));
+    settle();
+    ASSERT_EQ(page->fields().lineItems.size(), initial + 2);
+    EXPECT_FALSE(child<QToolButton>(page, "invoiceLineUp0")->isEnabled());
+    EXPECT_TRUE(child<QToolButton>(page, "invoiceLineDown0")->isEnabled());
+    const QByteArray lastDown = "invoiceLineDown" + QByteArray::number(initial + 1);
+    EXPECT_FALSE(child<QToolButton>(page, lastDown.constData())->isEnabled());
+
+    QTest::keyClicks(child<QLineEdit>(page, "invoiceLineDescription0"), u"Transport"_s);
+    auto* price = child<QLineEdit>(page, "invoiceLineUnitPrice0");
+    price->selectAll();
+    QTest::keyClicks(price, u"100,5"_s);
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount0")->text(), u"BGN 100.50"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceSubtotal")->text(), u"BGN 100.50"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceTotal")->text(), u"BGN 120.60"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceEurTotal")->text(),
+        u"EUR "_s + QString::number(convertCurrency(u"BGN", u"EUR", 120.60) + 0.5, 'f', 2));
+
+    click(child<QToolButton>(page, "invoiceLineDown0"));
+    settle();
+    EXPECT_EQ(page->fields().lineItems[1].description, u"Transport"_s);
+    EXPECT_EQ(page->fields().lineItems[1].position, 1);
+    click(child<QToolButton>(page, "invoiceLineRemove0"));
+    settle();
+    ASSERT_EQ(page->fields().lineItems.size(), initial + 1);
+    EXPECT_EQ(page->fields().lineItems[0].description, u"Transport"_s);
+    EXPECT_EQ(page->fields().lineItems[0].position, 0) << "renumbered";
+
+    // A failed conversion shows the total at the fixed euro rate, not the leva as euros.
+    stage.failConversion = true;
+    page->fields().taxRate.setText(u"0"_s);
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceEurTotal")->text(),
+        u"EUR "_s + QString::number(convertCurrency(u"BGN", u"EUR", 100.50), 'f', 2));
+
+    // A euro invoice of a leva company shows the home-currency line.
+    auto* currency = child<QComboBox>(page, "invoiceCurrencySelector");
+    EXPECT_EQ(currency->currentIndex(), -1) << "BGN is not among the offered currencies";
+    page->selectCurrency(u"EUR"_s);
+    settle();
+    EXPECT_EQ(page->fields().taxRate.text(), u"0"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceHomeCurrencyTotal")->text(),
+        u"BGN "_s + QString::number(convertCurrency(u"EUR", u"BGN", 100.50), 'f', 2));
+    EXPECT_EQ(found(page, "invoiceEurTotal"), nullptr);
+}
+
+TEST(InvoiceEditorPageTest, ImportedInvoiceAsksForItsDates)
+{
+    Stage stage;
+    Invoice draft;
+    draft.paymentType = PaymentType::credit;
+    draft.issueDate = *Instant::parseIso(u"2025-05-02T10:00:00Z"_s);
+    draft.dueDate = *Instant::parseIso(u"2025-06-01T10:00:00Z"_s);
+    draft.sourceTotalAmount = 118.50;
+    InvoiceEditorPageParams params;
+    params.invoice = draft;
+    params.paymentType = PaymentType::credit;
+    params.hasOriginalDocument = true;
+    params.unreadableDateFields = {u"issueDate"_s, u"dueDate"_s};
+    params.validateImmediately = true;
+    Opened opened = open(stage, params, QSize(599, 1400));
+    InvoiceEditorPage* page = opened.page;
+    EXPECT_TRUE(page->controller().hasUnsavedChanges()) << "an original document always asks";
+    EXPECT_TRUE(child<QLabel>(page, "invoiceNumberError")->isVisible()) << "an incoming number is required";
+    EXPECT_NE(found(page, "invoiceIssueDateReview"), nullptr);
+    EXPECT_NE(found(page, "invoiceDueDateReview"), nullptr);
+    EXPECT_NE(found(page, "imported-amount-comparison"), nullptr) << "118.50 against a total of 0";
+}
+
+TEST(InvoiceEditorPageTest, TwoNumberFieldsShareOneHintAndOneRetry)
+{
+    auto window = testing::makeWindow(QSize(600, 300));
+    auto* layout = new QVBoxLayout(window.get());
+    bool fail = true;
+    int asked = 0;
+    DocumentNumberSuggestions suggestions([&](QDate day) -> QCoro::Task<QString> {
+        ++asked;
+        if (fail)
+            throw std::runtime_error("offline");
+        co_return day.toString(u"yyyyMM"_s) + u"0007"_s;
+    });
+    InvoiceEditorText first, second, manual;
+    const QDate day(2025, 6, 10);
+    auto* a = new DocumentNumberField(first, u"Invoice Number"_s, day, true, &suggestions, window.get());
+    auto* b = new DocumentNumberField(second, u"Credit Note Number"_s, day, true, &suggestions, window.get());
+    auto* off = new DocumentNumberField(manual, u"Invoice Number"_s, day, false, &suggestions, window.get());
+    for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(off)})
+        layout->addWidget(w);
+    window->show();
+    settle();
+    EXPECT_EQ(asked, 1) << "one value for the day, none for the field without automatic numbering";
+    EXPECT_TRUE(child<QToolButton>(a, "documentNumberRetry")->isVisible());
+    EXPECT_TRUE(child<QToolButton>(b, "documentNumberRetry")->isVisible());
+    EXPECT_FALSE(child<QLabel>(off, "documentNumberAuto")->isVisible());
+
+    fail = false;
+    click(child<QToolButton>(a, "documentNumberRetry"));
+    settle();
+    EXPECT_EQ(asked, 2);
+    for (DocumentNumberField* field : {a, b}) {
+        EXPECT_EQ(field->edit()->placeholderText(), u"2025060007"_s);
+        EXPECT_FALSE(child<QToolButton>(field, "documentNumberRetry")->isVisible());
+        EXPECT_TRUE(child<QLabel>(field, "documentNumberAuto")->isVisible());
+    }
+    EXPECT_TRUE(first.text().isEmpty()) << "the hint is never written into the field";
+
+    // Blanks count as empty; a typed number turns the hint off, clearing brings it back.
+    first.setText(u"  "_s);
+    EXPECT_TRUE(a->showsAutoNumber());
+    QTest::keyClicks(a->edit(), u"42"_s);
+    EXPECT_FALSE(a->showsAutoNumber());
+    EXPECT_TRUE(a->edit()->placeholderText().isEmpty());
+    EXPECT_FALSE(child<QLabel>(a, "documentNumberAuto")->isVisible());
+    first.setText(QString());
+    EXPECT_EQ(a->edit()->placeholderText(), u"2025060007"_s);
+}
+
+TEST(InvoiceEditorPageTest, WorkOrdersSearchedLinkedOpenedAndRemoved)
+{
+    Stage stage;
+    Opened opened = open(stage, {}, QSize(1200, 1200));
+    InvoiceEditorPage* page = opened.page;
+    QApplication::setActiveWindow(opened.window.get());
+    auto* picker = child<WorkOrderLinkPicker>(page, "workOrderLinkPicker");
+    picker->edit()->setFocus();
+    settle();
+    ASSERT_TRUE(picker->isCardShown());
+    EXPECT_EQ(stage.searches, QList<QString>{QString()}) << "a blank text lists the recent ones at once";
+    EXPECT_EQ(child<QListWidget>(picker, "workOrderSuggestionList")->count(), 3);
+
+    QTest::keyClicks(picker->edit(), u"WO-2"_s);
+    stage.clock.advance(std::chrono::milliseconds(299));
+    settle();
+    EXPECT_EQ(stage.searches.size(), 1) << "300 ms after the last keystroke";
+    stage.clock.advance(std::chrono::milliseconds(1));
+    settle();
+    EXPECT_EQ(stage.searches.last(), u"WO-2"_s);
+    auto* list = child<QListWidget>(picker, "workOrderSuggestionList");
+    ASSERT_EQ(list->count(), 1);
+    emit list->itemClicked(list->item(0));
+    settle();
+    ASSERT_EQ(page->fields().selectedTrips.size(), 1);
+    EXPECT_EQ(page->fields().selectedTrips[0].id, u"t2"_s);
+
+    // The linked work order never shows among the suggestions again.
+    picker = child<WorkOrderLinkPicker>(page, "workOrderLinkPicker");
+    picker->edit()->clear();
+    page->fields().workOrderNumber.setText(QString());
+    picker->edit()->setFocus();
+    settle();
+    EXPECT_EQ(child<QListWidget>(picker, "workOrderSuggestionList")->count(), 2);
+
+    click(child<QToolButton>(page, "unlinkWorkOrder0"));
+    settle();
+    EXPECT_TRUE(page->fields().selectedTrips.isEmpty());
+
+    // Opening a linked work order leaves through the guard, then goes to its route.
+    Trip third;
+    third.id = u"t3"_s;
+    third.tripNumber = u"WO-3"_s;
+    page->linkWorkOrder(third);
+    settle();
+    page->controller().retakeSnapshot();
+    click(child<QPushButton>(page, "linkedWorkOrder0"));
+    settle();
+    EXPECT_EQ(stage.leaves, 1);
+    EXPECT_EQ(stage.routes, QList<QString>{u"/transport/work-orders/edit-trip/t3"_s});
+}
+
+void fillSample(InvoiceEditorPage& page)
+{
+    InvoiceEditorFields& f = page.fields();
+    f.clientName.setText(u"Транс Логистик ООД"_s);
+    f.clientEmail.setText(u"office@translogistik.bg"_s);
+    f.clientAddress.setText(u"бул. България 100, София 1404, BG"_s);
+    f.clientVatNumber.setText(u"BG204567890"_s);
+    f.clientEik.setText(u"204567890"_s);
+    f.mol.setText(u"Иван Петров"_s);
+    f.iban.setText(u"BG80BNBG96611020345678"_s);
+    f.paymentTerms.setText(u"30"_s);
+    LineItemDraft first = f.lineItems.isEmpty() ? LineItemDraft{} : f.lineItems.first();
+    first.description = u"Transport service: София - Милано"_s;
+    first.quantity = 1;
+    first.unitPrice = 2450;
+    if (f.lineItems.isEmpty())
+        f.lineItems.append(first);
+    else
+        f.lineItems[0] = first;
+    LineItemDraft second = first;
+    second.position = 1;
+    second.description = u"Тол такси"_s;
+    second.unitPrice = 180.4;
+    f.lineItems.append(second);
+}
+
+TEST(InvoiceEditorPageTest, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1280, 900));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        struct Shot {
+            const char* name;
+            QSize size;
+            PaymentType type;
+            bool hold;
+            bool fail;
+        };
+        const Shot shots[] = {
+            {"wide", QSize(1280, 1100), PaymentType::debit, false, false},
+            {"wide-incoming", QSize(1100, 1100), PaymentType::credit, false, false},
+            {"narrow", QSize(480, 1900), PaymentType::debit, false, false},
+            {"overlay", QSize(900, 700), PaymentType::debit, true, false},
+            {"error", QSize(900, 700), PaymentType::debit, false, true},
+        };
+        for (const Shot& shot : shots) {
+            Stage stage;
+            stage.holdPreparation = shot.hold;
+            stage.failPreparation = shot.fail;
+            InvoicePreviewPaneModel previewModel(
+                [](InvoicePreviewRequest) -> QCoro::Task<std::optional<QByteArray>> { co_return std::nullopt; });
+            InvoiceEditorPageServices services = stage.services();
+            services.makePreview = [&](InvoiceEditorController&, QWidget* parent) -> QWidget* {
+                return new InvoicePreviewPane(previewModel, {}, parent);
+            };
+            window->resize(shot.size);
+            InvoiceEditorPageParams params;
+            params.paymentType = shot.type;
+            auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
+            page->setAutoFillBackground(true);
+            page->setGeometry(QRect(QPoint(0, 0), shot.size));
+            fillSample(*page);
+            page->show();
+            settle();
+            // The lines were set on the form directly: the form is drawn again to show them.
+            page->addLine();
+            page->removeLine(page->fields().lineItems.size() - 1);
+            previewModel.schedulePreviewIfChanged(InvoicePreviewRequest{});
+            settle();
+            EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir())
+                    .filePath(u"invoice-editor-"_s + QString::fromLatin1(shot.name) + u'-' + suffix + u".png"_s)));
+            if (stage.gate)
+                stage.gate->finish();
+            settle();
+            delete page;
+            settle();
+        }
+    });
+}
+
+} // namespace
+} // namespace quorvane

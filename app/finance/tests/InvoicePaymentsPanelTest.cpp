@@ -1,0 +1,240 @@
+// The payments panel over an in-memory source on the offscreen platform: the summary, recording
+// (a rejected amount, a failed save repeating its request id, a saved one), voiding, the load
+// failure with its reload, and pictures in both themes and languages.
+
+#include "core/tests/ui/UiTestSupport.h"
+#include "finance/ui/InvoicePaymentsPanel.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+using testing::click;
+
+void settlePanel()
+{
+    for (int i = 0; i < 8; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+struct Ledger {
+    InvoicePaymentSummary summary;
+    bool failLoad = false;
+    bool failRecord = false;
+    int loads = 0;
+    int rereads = 0;
+    QList<QString> requestIds;
+    QList<qint64> recorded;
+    QList<QString> voided;
+    QList<QString> messages;
+    int ids = 0;
+
+    Ledger()
+    {
+        summary.invoiceTotal = 12000;
+        summary.adjustedTotal = 10000;
+        summary.paidTotal = 2500;
+        summary.balance = 7500;
+        InvoiceAdjustment credit;
+        credit.id = u"n1"_s;
+        credit.number = u"0000000003"_s;
+        credit.issueDate = QDate(2025, 6, 2);
+        credit.amountCents = 2000;
+        credit.kind = InvoiceAdjustmentKind::credit;
+        summary.adjustments = {credit};
+        InvoicePayment cash;
+        cash.id = u"p1"_s;
+        cash.paidOn = QDate(2025, 6, 5);
+        cash.amountCents = 2500;
+        cash.method = InvoicePaymentMethod::cash;
+        cash.reference = u"Receipt 12"_s;
+        InvoicePayment gone = cash;
+        gone.id = u"p0"_s;
+        gone.method = InvoicePaymentMethod::card;
+        gone.voidedAt = *Instant::parseIso(u"2025-06-06T08:00:00Z"_s);
+        summary.payments = {cash, gone};
+    }
+
+    InvoicePaymentsSource source()
+    {
+        InvoicePaymentsSource s;
+        s.fetchSummary = [this](QString) -> QCoro::Task<InvoicePaymentSummary> {
+            ++loads;
+            if (failLoad)
+                throw std::runtime_error("Invoice payment encryption is unavailable");
+            // A named local: GCC 12 moves out of a member named in co_return.
+            InvoicePaymentSummary copy = summary;
+            co_return copy;
+        };
+        s.recordPayment = [this](qint64 cents, QString, QString, InvoicePaymentMethod, QString, QDate, QString,
+                              QString requestId) -> QCoro::Task<void> {
+            requestIds.append(requestId);
+            if (failRecord)
+                throw std::runtime_error("balance changed");
+            recorded.append(cents);
+            summary.paidTotal += cents;
+            summary.balance -= cents;
+            co_return;
+        };
+        s.voidPayment = [this](QString id) -> QCoro::Task<void> {
+            voided.append(id);
+            co_return;
+        };
+        s.confirmVoid = [](QWidget*) -> QCoro::Task<bool> { co_return true; };
+        s.showMessage = [this](const TextPair& text) { messages.append(text.english()); };
+        s.paymentsChanged = [this]() -> QCoro::Task<void> {
+            ++rereads;
+            co_return;
+        };
+        s.today = [] { return QDate(2025, 6, 10); };
+        s.newRequestId = [this] { return u"request-"_s + QString::number(++ids); };
+        return s;
+    }
+};
+
+Invoice savedInvoice()
+{
+    Invoice invoice;
+    invoice.id = u"inv-1"_s;
+    invoice.currency = u"EUR"_s;
+    invoice.status = InvoiceStatus::sent;
+    return invoice;
+}
+
+TEST(InvoicePaymentsPanelTest, SummaryRecordAndVoid)
+{
+    auto window = testing::makeWindow(QSize(600, 900));
+    auto* layout = new QVBoxLayout(window.get());
+    Ledger ledger;
+    auto* panel = new InvoicePaymentsPanel(savedInvoice(), ledger.source(), window.get());
+    layout->addWidget(panel);
+    layout->addStretch(1);
+    window->show();
+    settlePanel();
+    EXPECT_EQ(child<QLabel>(panel, "invoicePaymentsStatus")->text(), u"EUR 75.00 remaining"_s);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"invoicePaymentsBody"_s), nullptr) << "starts collapsed";
+    click(child(panel, "invoicePaymentsHeader"));
+    settlePanel();
+    ASSERT_TRUE(panel->isExpanded());
+    EXPECT_EQ(child<QLabel>(panel, "invoicePaymentsBalance")->text(), u"EUR 75.00"_s);
+    EXPECT_NE(panel->findChild<QLabel*>(u"invoicePartiallyPaid"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(panel, "invoiceAdjustmentAmount")->text(), u"\u2212EUR 20.00"_s);
+    QStringList lines;
+    for (QLabel* line : panel->findChildren<QLabel*>(u"invoicePaymentLine"_s))
+        lines.append(line->text());
+    EXPECT_EQ(lines, (QStringList{u"05.06.2025 · Cash"_s, u"05.06.2025 · Card · Voided"_s}));
+    EXPECT_EQ(panel->findChildren<QToolButton*>(u"invoiceVoidPayment"_s).size(), 1) << "only active payments";
+
+    // The form opens with the balance; too much is refused before anything is sent.
+    click(child<QPushButton>(panel, "invoiceRecordPayment"));
+    settlePanel();
+    auto* amount = child<QLineEdit>(panel, "invoicePaymentAmountField");
+    EXPECT_EQ(amount->text(), u"75.00"_s);
+    amount->selectAll();
+    QTest::keyClicks(amount, u"80"_s);
+    click(child<QPushButton>(panel, "invoicePaymentSave"));
+    settlePanel();
+    EXPECT_EQ(ledger.messages.value(0),
+        u"Enter an amount greater than zero and no more than the remaining balance."_s);
+    EXPECT_TRUE(ledger.requestIds.isEmpty());
+
+    // A failed save keeps the form and repeats its request id; a changed amount gets a new one.
+    ledger.failRecord = true;
+    amount = child<QLineEdit>(panel, "invoicePaymentAmountField");
+    amount->selectAll();
+    QTest::keyClicks(amount, u"40,5"_s);
+    QTest::keyClicks(amount, u"55"_s);   // a third decimal is refused
+    EXPECT_EQ(amount->text(), u"40,55"_s);
+    click(child<QPushButton>(panel, "invoicePaymentSave"));
+    settlePanel();
+    click(child<QPushButton>(panel, "invoicePaymentSave"));
+    settlePanel();
+    ASSERT_EQ(ledger.requestIds.size(), 2);
+    EXPECT_EQ(ledger.requestIds[0], ledger.requestIds[1]);
+    EXPECT_EQ(ledger.messages.last(), u"Could not save the payment. Check the balance and try again."_s);
+    EXPECT_NE(panel->findChild<QWidget*>(u"invoicePaymentForm"_s), nullptr);
+
+    ledger.failRecord = false;
+    click(child<QPushButton>(panel, "invoicePaymentSave"));
+    settlePanel();
+    EXPECT_EQ(ledger.recorded, (QList<qint64>{4055}));
+    EXPECT_EQ(ledger.rereads, 1) << "the editor re-reads the invoice";
+    EXPECT_EQ(panel->findChild<QWidget*>(u"invoicePaymentForm"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(panel, "invoicePaymentsBalance")->text(), u"EUR 34.45"_s);
+    EXPECT_FALSE(panel->requestId());
+
+    click(child<QToolButton>(panel, "invoiceVoidPayment"));
+    settlePanel();
+    EXPECT_EQ(ledger.voided, (QList<QString>{u"p1"_s}));
+    EXPECT_EQ(ledger.rereads, 2);
+}
+
+TEST(InvoicePaymentsPanelTest, LoadFailureAndPaidMarker)
+{
+    auto window = testing::makeWindow(QSize(600, 600));
+    auto* layout = new QVBoxLayout(window.get());
+    Ledger ledger;
+    ledger.failLoad = true;
+    auto* panel = new InvoicePaymentsPanel(savedInvoice(), ledger.source(), window.get());
+    layout->addWidget(panel);
+    window->show();
+    panel->setExpanded(true);
+    settlePanel();
+    EXPECT_EQ(child<QLabel>(panel, "invoicePaymentsLoadFailed")->text(), u"Could not load payment history."_s);
+    EXPECT_TRUE(child<QLabel>(panel, "invoicePaymentsStatus")->text().isEmpty());
+    ledger.failLoad = false;
+    ledger.summary.paidTotal = 0;
+    ledger.summary.payments.clear();
+    ledger.summary.adjustments.clear();
+    Invoice paid = savedInvoice();
+    paid.status = InvoiceStatus::paid;
+    auto* marked = new InvoicePaymentsPanel(paid, ledger.source(), window.get());
+    layout->addWidget(marked);
+    marked->setExpanded(true);
+    click(child<QToolButton>(panel, "invoicePaymentsReload"));
+    settlePanel();
+    EXPECT_EQ(panel->findChild<QLabel*>(u"invoicePaymentsLoadFailed"_s), nullptr);
+    EXPECT_EQ(child<QLabel>(marked, "invoicePaymentsStatus")->text(), u"Paid"_s);
+    EXPECT_NE(marked->findChild<QLabel*>(u"invoicePaymentsMarkedPaid"_s), nullptr);
+    EXPECT_NE(marked->findChild<QLabel*>(u"invoicePaymentsNone"_s), nullptr);
+}
+
+TEST(InvoicePaymentsPanelTest, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(640, 900));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const bool form : {false, true}) {
+            Ledger ledger;
+            auto* panel = new InvoicePaymentsPanel(savedInvoice(), ledger.source(), window.get());
+            panel->setAutoFillBackground(true);
+            panel->setGeometry(0, 0, 640, form ? 900 : 520);
+            panel->show();
+            panel->setExpanded(true);
+            settlePanel();
+            if (form) {
+                click(child<QPushButton>(panel, "invoiceRecordPayment"));
+                settlePanel();
+            }
+            EXPECT_TRUE(panel->grab().save(QDir(testing::screenshotDir())
+                    .filePath(u"invoice-payments-"_s + (form ? u"form-"_s : u"summary-"_s) + suffix + u".png"_s)));
+            delete panel;
+            settlePanel();
+        }
+    });
+}
+
+} // namespace
+} // namespace quorvane

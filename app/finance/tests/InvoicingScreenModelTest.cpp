@@ -1,0 +1,355 @@
+// The invoicing screen's state over an invoice list in memory: the total it reports, select-all
+// across pages and what stops it, the full-set preload scheduled once per frame, the automatic
+// paging while searching or filtering, Refresh, and the stored table/grid choice.
+
+#include "core/runtime/AppErrors.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "testing/GatedPreferenceStore.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
+
+#include <coroutine>
+#include <stdexcept>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::runTask;
+
+Invoice numbered(int n)
+{
+    Invoice row;
+    row.id = u"inv-%1"_s.arg(n, 3, 10, QChar(u'0'));
+    row.invoiceNumber = row.id.value();
+    row.clientName = n % 2 ? u"Odd Ltd"_s : u"Even Ltd"_s;
+    row.createdAt = Instant::fromUtcMicros((1'735'689'600LL + n * 60LL) * 1'000'000);
+    row.currency = u"EUR"_s;
+    return row;
+}
+
+// Newest first, pages after the id of the last row given, with a gate and a failing page.
+struct InvoicePages {
+    QList<Invoice> rows;
+    int fetches = 0;
+    int failAtFetch = 0;
+    bool gated = false;
+    std::vector<std::coroutine_handle<>> waiting;
+
+    struct Gate {
+        InvoicePages* pages;
+        bool await_ready() const noexcept { return !pages->gated; }
+        void await_suspend(std::coroutine_handle<> h) { pages->waiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    void open()
+    {
+        gated = false;
+        for (auto h : std::exchange(waiting, {}))
+            h.resume();
+    }
+
+    QCoro::Task<FinanceDocumentPage> page(int limit, std::optional<Instant>, std::optional<QString> afterId)
+    {
+        const int fetch = ++fetches;
+        // Named first: g++ 12 mishandles a braced temporary inside a co_await expression.
+        Gate gate{this};
+        co_await gate;
+        if (fetch == failAtFetch)
+            throw std::runtime_error("page refused");
+        qsizetype start = 0;
+        if (afterId)
+            while (start < rows.size() && rows[start].id != afterId)
+                ++start;
+        if (afterId)
+            ++start;
+        FinanceDocumentPage out;
+        for (qsizetype i = start; i < rows.size() && out.items.size() < limit; ++i)
+            out.items.append(rows[i]);
+        out.hasMore = start + out.items.size() < rows.size();
+        if (out.hasMore) {
+            out.nextCreatedAt = std::get<Invoice>(out.items.last()).createdAt;
+            out.nextId = std::get<Invoice>(out.items.last()).id;
+        }
+        co_return out;
+    }
+};
+
+class InvoicingScreenModelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (int n = 150; n >= 1; --n)
+            pages.rows.append(numbered(n));
+        FinanceListSources sources;
+        sources.invoicePage = [this](int limit, std::optional<Instant> at, std::optional<QString> id) {
+            return pages.page(limit, at, id);
+        };
+        sources.invalidateInvoices = [] {};
+        list = std::make_unique<FinanceDocumentListController>(sources);
+        runTask(list->loadFirstPage());
+    }
+
+    std::unique_ptr<InvoicingScreenModel> model(std::optional<FinanceDrilldownDocuments> drilldown = std::nullopt)
+    {
+        InvoicingScreenModel::Dependencies deps;
+        deps.list = drilldown ? nullptr : list.get();
+        deps.drilldown = std::move(drilldown);
+        deps.selection = &selection;
+        deps.columns = invoiceTableColumnLabel(Language::english);
+        deps.loadAllDocuments = [this]() -> QCoro::Task<QList<Invoice>> {
+            ++fullLoads;
+            if (failFullLoad)
+                throw std::runtime_error("offline");
+            // A copy: QCoro's co_return would move a member out.
+            QList<Invoice> all = pages.rows;
+            co_return all;
+        };
+        deps.dropAllDocuments = [this] { ++fullDrops; };
+        deps.invalidateSources = [this] { ++sourceInvalidations; };
+        deps.afterFrame = [this](std::function<void()> callback) { frame.push_back(std::move(callback)); };
+        return std::make_unique<InvoicingScreenModel>(std::move(deps));
+    }
+
+    void endFrame()
+    {
+        for (auto& callback : std::exchange(frame, {}))
+            callback();
+    }
+
+    InvoicePages pages;
+    std::unique_ptr<FinanceDocumentListController> list;
+    FinanceDocumentSelection selection;
+    std::vector<std::function<void()>> frame;
+    int fullLoads = 0;
+    int fullDrops = 0;
+    int sourceInvalidations = 0;
+    bool failFullLoad = false;
+};
+
+TEST(InvoicingTotalCount, SearchDrilldownAndCountFallbacks)
+{
+    FinanceDocumentListState state;
+    state.invoices = {numbered(1), numbered(2)};
+    state.creditNotes = {CreditNote{}};
+    struct Case {
+        const char* name;
+        bool drilldown;
+        QString search;
+        std::optional<qint64> invoices;
+        std::optional<qint64> notes;
+        qsizetype expected;
+    };
+    const Case cases[] = {
+        {"both counts", false, {}, 120, 7, 127},
+        {"blank search counts, not rows", false, u"   "_s, 120, 7, 127},
+        {"a search counts rows", false, u"odd"_s, 120, 7, 9},
+        {"no invoice count: the loaded invoices", false, {}, std::nullopt, 7, 9},
+        {"no note count: the loaded notes", false, {}, 120, std::nullopt, 121},
+        {"drill-down: the filtered rows", true, {}, 120, 7, 9},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(invoicingTotalCount(c.drilldown, c.search, 9, c.invoices, c.notes, state), c.expected) << c.name;
+}
+
+TEST_F(InvoicingScreenModelTest, SelectAllWalksEveryPageOfTheMatchingRows)
+{
+    auto screen = model();
+    screen->setSearchText(u"odd"_s);
+    ASSERT_EQ(screen->rows().shown.size(), 25);
+    runTask(screen->selectAllMatchingDocuments(screen->rows().shown));
+    EXPECT_EQ(selection.ids().size(), 75) << "the odd invoices of all three pages";
+    EXPECT_TRUE(selection.ids().contains(u"inv-001"_s));
+    EXPECT_FALSE(selection.selectAllInProgress());
+    EXPECT_EQ(pages.fetches, 3);
+    EXPECT_EQ(screen->totalCount(), 75);
+}
+
+TEST_F(InvoicingScreenModelTest, SelectAllStopsWhenTheUserChangesTheSelection)
+{
+    auto screen = model();
+    QStringList messages;
+    QObject::connect(screen.get(), &InvoicingScreenModel::message, [&](const QString& text) { messages.append(text); });
+    pages.gated = true;
+    auto run = screen->selectAllMatchingDocuments(screen->rows().shown);
+    EXPECT_EQ(selection.ids().size(), 50);
+    EXPECT_TRUE(selection.selectAllInProgress());
+    // A second select-all while one runs does nothing.
+    runTask(screen->selectAllMatchingDocuments({}));
+    EXPECT_EQ(pages.fetches, 2);
+    selection.setSelection({u"inv-150"_s});
+    EXPECT_FALSE(selection.selectAllInProgress());
+    pages.open();
+    runTask(std::move(run));
+    EXPECT_EQ(selection.ids(), QSet<QString>{u"inv-150"_s}) << "the user's selection stays";
+    EXPECT_EQ(pages.fetches, 2) << "no page after the change";
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(InvoicingScreenModelTest, SelectAllReportsAPageErrorAndKeepsWhatItSelected)
+{
+    auto screen = model();
+    QStringList messages;
+    QObject::connect(screen.get(), &InvoicingScreenModel::message, [&](const QString& text) { messages.append(text); });
+    pages.failAtFetch = 3;
+    runTask(screen->selectAllMatchingDocuments(screen->rows().shown));
+    EXPECT_EQ(selection.ids().size(), 100);
+    EXPECT_FALSE(selection.selectAllInProgress());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(u"Error loading invoices: "_s)) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].contains(u"page refused"_s));
+}
+
+TEST_F(InvoicingScreenModelTest, PreloadIsScheduledOncePerFrameAndRetriedAfterAFailure)
+{
+    auto screen = model();
+    screen->afterBuild();
+    EXPECT_TRUE(frame.empty()) << "no filter, no search: nothing scheduled";
+    screen->setFilters({{u"status"_s, {u"paid"_s}}});
+    failFullLoad = true;
+    for (int build = 0; build < 3; ++build)
+        screen->scheduleInvoiceFilterPreload();
+    EXPECT_TRUE(screen->preloadScheduled());
+    ASSERT_EQ(frame.size(), 1u);
+    endFrame();
+    EXPECT_EQ(fullLoads, 1);
+    ASSERT_TRUE(screen->allDocuments());
+    EXPECT_TRUE(screen->allDocuments()->hasError());
+    EXPECT_FALSE(screen->allDocumentsComplete());
+
+    failFullLoad = false;
+    screen->requestAllFinanceDocuments();
+    EXPECT_EQ(fullDrops, 1) << "a failed set is dropped before the next load";
+    EXPECT_EQ(fullLoads, 2);
+    EXPECT_TRUE(screen->allDocumentsComplete());
+    EXPECT_EQ(screen->allDocuments()->value().size(), 150);
+    screen->scheduleInvoiceFilterPreload();
+    screen->requestAllFinanceDocuments();
+    EXPECT_EQ(fullLoads, 2) << "none while one is done";
+}
+
+TEST_F(InvoicingScreenModelTest, SearchAndFiltersPageThroughTheWholeList)
+{
+    auto screen = model();
+    screen->setFilters({{u"clientName"_s, {u"Even Ltd"_s}}});
+    screen->afterBuild();
+    screen->afterBuild();
+    // The preload and one paging run.
+    ASSERT_EQ(frame.size(), 2u);
+    endFrame();
+    EXPECT_TRUE(testing::waitUntil([&] { return !list->state().hasMore && !screen->autoLoadingPages(); }));
+    EXPECT_EQ(pages.fetches, 3);
+    EXPECT_EQ(screen->rows().shown.size(), 75);
+
+    // Select-all in progress: the run does not start.
+    SetUp();
+    auto other = model();
+    other->setSearchText(u"odd"_s);
+    other->afterBuild();
+    selection.setSelectAllInProgress(true);
+    endFrame();
+    EXPECT_EQ(pages.fetches, 4) << "only the first page of the new list";
+}
+
+TEST_F(InvoicingScreenModelTest, RefreshStopsSelectAllAndDropsTheFullSet)
+{
+    auto screen = model();
+    screen->requestAllFinanceDocuments();
+    ASSERT_TRUE(screen->allDocumentsComplete());
+    selection.setSelectAllInProgress(true);
+    runTask(screen->refresh());
+    EXPECT_FALSE(selection.selectAllInProgress());
+    EXPECT_FALSE(screen->allDocuments());
+    EXPECT_EQ(fullDrops, 1);
+    EXPECT_EQ(sourceInvalidations, 1);
+    EXPECT_EQ(pages.fetches, 2) << "the first page again";
+    EXPECT_EQ(list->state().invoices.size(), 50);
+}
+
+TEST_F(InvoicingScreenModelTest, ADrilldownSetNeverPagesCountsOrLoadsTheFullSet)
+{
+    FinanceDrilldownDocuments documents;
+    documents.documents = {numbered(1), numbered(2)};
+    CreditNote credit;
+    credit.id = u"c"_s;
+    documents.documents.append(credit);
+    auto screen = model(documents);
+    EXPECT_FALSE(screen->listState().hasMore);
+    EXPECT_EQ(screen->rows().shown.size(), 3);
+    EXPECT_TRUE(screen->allDocumentsComplete());
+    screen->setFilters({{u"documentType"_s, {u"Invoice"_s}}});
+    screen->afterBuild();
+    EXPECT_TRUE(frame.empty());
+    EXPECT_EQ(screen->totalCount(), 2);
+    EXPECT_FALSE(screen->showsEmptyState());
+    runTask(screen->selectAllMatchingDocuments(screen->rows().shown));
+    EXPECT_EQ(selection.ids().size(), 2);
+    EXPECT_EQ(fullLoads, 0);
+}
+
+TEST(InvoiceViewModeController, StoredIndexPlainKeyAndUserChoiceFirst)
+{
+    struct Case {
+        std::optional<QString> stored;
+        InvoiceViewMode mode;
+    };
+    const Case cases[] = {{u"0"_s, InvoiceViewMode::grid}, {u"1"_s, InvoiceViewMode::table}, {std::nullopt, InvoiceViewMode::table},
+        {u"7"_s, InvoiceViewMode::table}};
+    for (const Case& c : cases) {
+        testing::MemoryPreferenceStore store;
+        if (c.stored)
+            store.values.insert(u"invoice_view_mode"_s, *c.stored);
+        InvoiceViewModeController controller(store.factory());
+        EXPECT_TRUE(testing::waitUntil([&] { return controller.readFinished(); }));
+        EXPECT_EQ(controller.mode(), c.mode) << c.stored.value_or(u"none"_s).toStdString();
+    }
+
+    testing::MemoryPreferenceStore store;
+    store.values.insert(u"invoice_view_mode"_s, u"1"_s);
+    testing::GatedPreferenceStore gated(store);
+    InvoiceViewModeController controller(gated.factory());
+    controller.setMode(InvoiceViewMode::grid);
+    gated.open();
+    EXPECT_TRUE(testing::waitUntil([&] { return controller.readFinished(); }));
+    EXPECT_EQ(controller.mode(), InvoiceViewMode::grid) << "the user's choice wins over a late read";
+    EXPECT_EQ(store.values.value(u"invoice_view_mode"_s).toString(), u"0"_s);
+
+    testing::MemoryPreferenceStore untouched;
+    untouched.values.insert(u"invoice_view_mode"_s, u"0"_s);
+    InvoiceViewModeController drilldown(untouched.factory(), false);
+    EXPECT_EQ(drilldown.mode(), InvoiceViewMode::table);
+    drilldown.setMode(InvoiceViewMode::grid);
+    EXPECT_EQ(untouched.writes, 0);
+}
+
+TEST(CompanyProfileForDocuments, PrintsOnlyWithTheLoadedProfile)
+{
+    CompanyProfile real;
+    real.companyName = u"Real Transport"_s;
+    using Load = std::function<QCoro::Task<std::optional<CompanyProfile>>()>;
+    const Load loaded = [real]() -> QCoro::Task<std::optional<CompanyProfile>> { co_return real; };
+    EXPECT_EQ(runTask(companyProfileForDocuments(loaded, Language::english)).companyName, u"Real Transport"_s);
+
+    const Load none = []() -> QCoro::Task<std::optional<CompanyProfile>> { co_return std::nullopt; };
+    const Load failing = []() -> QCoro::Task<std::optional<CompanyProfile>> {
+        throw std::runtime_error("offline");
+        co_return std::nullopt;
+    };
+    for (const Load& load : {none, failing, Load()}) {
+        try {
+            runTask(companyProfileForDocuments(load, Language::bulgarian));
+            ADD_FAILURE() << "printed without a profile";
+        } catch (const StateError& error) {
+            EXPECT_EQ(error.message(), u"Профилът на фирмата не можа да се зареди. Нищо не е отпечатано."_s);
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,182 @@
+#include "finance/ui/InvoiceAttachmentsSection.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "finance/editor/InvoiceEditorRules.h"
+#include "finance/ui/FinanceTextLabels.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace attachmentTexts {
+constexpr TextPair heading{"Attachments (", "Прикачени файлове ("};
+constexpr TextPair attach{"Attach Files", "Прикачи файлове"};
+constexpr TextPair remove{"Delete attachment", "Изтриване на прикачения файл"};
+} // namespace attachmentTexts
+
+constexpr char16_t tilePdfIcon = 0xe415;
+constexpr char16_t tileImageIcon = 0xe3f4;
+constexpr char16_t tileDocumentIcon = 0xe873;
+constexpr char16_t tileTextIcon = 0xe262;
+constexpr char16_t tileFileIcon = 0xe24d;
+constexpr char16_t tileOpenIcon = 0xe89e;
+constexpr char16_t tileDeleteIcon = 0xe872;
+constexpr char16_t tileAttachIcon = 0xe226;
+
+struct FileLook {
+    char16_t glyph;
+    QColor color;
+};
+
+FileLook fileLook(const InvoiceAttachmentEntry& entry)
+{
+    if (entry.kind == AttachmentType::invoice || entry.kind == AttachmentType::workOrder)
+        return {tilePdfIcon, QColor(0xE5, 0x39, 0x35)};
+    const QString type = entry.fileType.toLower();
+    if (type == u"pdf"_s)
+        return {tilePdfIcon, QColor(0xE5, 0x39, 0x35)};
+    if (type == u"bmp"_s || fileTypeIcon(u"x."_s + type) == AttachmentFileKind::image)
+        return {tileImageIcon, QColor(0x21, 0x96, 0xF3)};
+    if (type == u"doc"_s || type == u"docx"_s)
+        return {tileDocumentIcon, QColor(0x15, 0x65, 0xC0)};
+    if (type == u"txt"_s)
+        return {tileTextIcon, QColor(0x75, 0x75, 0x75)};
+    return {tileFileIcon, QColor(0x75, 0x75, 0x75)};
+}
+
+QColor badgeColor(AttachmentType kind)
+{
+    switch (kind) {
+    case AttachmentType::invoice:
+        return QColor(0x4C, 0xAF, 0x50);
+    case AttachmentType::workOrder:
+    case AttachmentType::workOrderCustom:
+        return QColor(0x21, 0x96, 0xF3);
+    case AttachmentType::custom:
+        break;
+    }
+    return QColor(0x9C, 0x27, 0xB0);
+}
+
+} // namespace
+
+InvoiceAttachmentTile::InvoiceAttachmentTile(InvoiceAttachmentEntry entry,
+    std::function<void(const InvoiceAttachmentEntry&)> open, std::function<void(const QString&)> remove,
+    std::function<QCoro::Task<bool>(QWidget*, QString)> confirmDelete, QWidget* parent)
+    : QFrame(parent), m_entry(std::move(entry)), m_open(std::move(open))
+{
+    setObjectName(u"invoiceAttachmentTile"_s);
+    setFrameShape(QFrame::StyledPanel);
+    setCursor(Qt::PointingHandCursor);
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    auto* row = new QHBoxLayout(this);
+    const FileLook look = fileLook(m_entry);
+    auto* icon = new MaterialIconLabel(look.glyph, 28, this);
+    icon->setColor(look.color);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    QLabel* title = financeLabel(m_entry.title, this, "attachmentTitle");
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    texts->addWidget(title);
+    // The kind and the size, the size left out when there is none.
+    const QString size = formatFileSize(m_entry.fileSize);
+    QLabel* subtitle = financeLabel(size.isEmpty() ? m_entry.subtitle : m_entry.subtitle + u" · "_s + size, this,
+        "attachmentSubtitle");
+    QPalette grey = subtitle->palette();
+    grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    subtitle->setPalette(grey);
+    texts->addWidget(subtitle);
+    row->addLayout(texts, 1);
+    QLabel* badge = financeLabel(attachmentBadge(m_entry.kind), this, "attachmentBadge", false);
+    QPalette tinted = badge->palette();
+    tinted.setColor(QPalette::WindowText, badgeColor(m_entry.kind));
+    badge->setPalette(tinted);
+    QFont bold = badge->font();
+    bold.setWeight(QFont::Bold);
+    badge->setFont(bold);
+    row->addWidget(badge);
+    if (remove && m_entry.attachmentId) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(u"attachmentDelete"_s);
+        button->setText(QString(QChar(tileDeleteIcon)));
+        button->setFont(materialIconFont(20));
+        button->setToolTip(strings(attachmentTexts::remove));
+        // The application style sheet sets button colours, so the red goes through one too.
+        button->setStyleSheet(u"QToolButton { color: %1; }"_s.arg(theme.scheme.error.name()));
+        connect(button, &QToolButton::clicked, this,
+            [this, remove = std::move(remove), confirmDelete = std::move(confirmDelete)] {
+                startOwnedTask(this, u"attachmentDelete"_s, [this, remove, confirmDelete]() -> QCoro::Task<void> {
+                    const QPointer<InvoiceAttachmentTile> alive(this);
+                    bool confirmed = true;
+                    if (confirmDelete) {
+                        QCoro::Task<bool> asking = confirmDelete(this, m_entry.title);
+                        confirmed = co_await asking;
+                    }
+                    if (alive && confirmed)
+                        remove(*m_entry.attachmentId);
+                });
+            });
+        row->addWidget(button);
+    } else {
+        auto* mark = new MaterialIconLabel(tileOpenIcon, 20, this);
+        mark->setObjectName(u"attachmentOpenMark"_s);
+        row->addWidget(mark);
+    }
+}
+
+void InvoiceAttachmentTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (rect().contains(event->position().toPoint()) && m_open)
+        m_open(m_entry);
+}
+
+QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& entries, InvoiceAttachmentsActions actions,
+    QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* section = new QWidget(parent);
+    section->setObjectName(u"invoiceAttachmentsSection"_s);
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (!entries.isEmpty()) {
+        auto* headingRow = new QHBoxLayout;
+        headingRow->addWidget(new MaterialIconLabel(tileAttachIcon, 20, section));
+        QLabel* heading = financeLabel(strings(attachmentTexts::heading) + QString::number(entries.size()) + u")"_s,
+            section, "invoiceAttachmentsHeading");
+        QFont font = heading->font();
+        font.setWeight(QFont::DemiBold);
+        heading->setFont(font);
+        headingRow->addWidget(heading, 1);
+        column->addLayout(headingRow);
+        for (const InvoiceAttachmentEntry& entry : entries) {
+            const bool removable = entry.kind == AttachmentType::custom;
+            column->addWidget(new InvoiceAttachmentTile(entry, actions.open,
+                removable ? actions.remove : std::function<void(const QString&)>(), actions.confirmDelete, section));
+        }
+    }
+    if (actions.attachFiles) {
+        auto* attach = new QPushButton(materialIconOf(tileAttachIcon, theme.scheme.primary, 18),
+            strings(attachmentTexts::attach), section);
+        attach->setObjectName(u"invoiceAttachFilesButton"_s);
+        QObject::connect(attach, &QPushButton::clicked, section, [run = actions.attachFiles] { run(); });
+        column->addWidget(attach, 0, Qt::AlignLeft);
+    }
+    section->setVisible(!entries.isEmpty() || actions.attachFiles);
+    return section;
+}
+
+} // namespace quorvane

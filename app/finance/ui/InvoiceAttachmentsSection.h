@@ -1,0 +1,48 @@
+#pragma once
+
+// The invoice editor's attachments: one tile per entry (file icon, title, kind and size, badge,
+// and open or delete), under "Attachments (N)"; "Attach Files" once the invoice is saved.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "finance/editor/InvoiceAttachmentEntries.h"
+#endif
+
+#include <QFrame>
+#include <QList>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class InvoiceAttachmentTile : public QFrame {
+    Q_OBJECT
+public:
+    // `remove` only for added files; it runs after the tile's own question.
+    InvoiceAttachmentTile(InvoiceAttachmentEntry entry, std::function<void(const InvoiceAttachmentEntry&)> open,
+        std::function<void(const QString& attachmentId)> remove,
+        std::function<QCoro::Task<bool>(QWidget* context, QString title)> confirmDelete, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    InvoiceAttachmentEntry m_entry;
+    std::function<void(const InvoiceAttachmentEntry&)> m_open;
+};
+
+struct InvoiceAttachmentsActions {
+    std::function<void(const InvoiceAttachmentEntry&)> open;
+    std::function<void(const QString& attachmentId)> remove;
+    std::function<QCoro::Task<bool>(QWidget* context, QString title)> confirmDelete;
+    // "Attach Files"; none while the invoice has no id.
+    std::function<void()> attachFiles;
+};
+
+// Nothing (a hidden widget) without entries.
+QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& entries, InvoiceAttachmentsActions actions,
+    QWidget* parent);
+
+} // namespace quorvane

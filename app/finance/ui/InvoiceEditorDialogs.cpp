@@ -1,0 +1,308 @@
+#include "finance/ui/InvoiceEditorDialogs.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "finance/ui/AwaitAccepted.h"
+#include "core/ui/ThemeAccess.h"
+#include "finance/editor/InvoiceEditorRules.h"
+#include "finance/ui/FinanceTextLabels.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace dialogTexts {
+constexpr TextPair printOptions{"Print Options", "Принтирай Опции"};
+constexpr TextPair original{"Original", "Оригинал"};
+constexpr TextPair copy{"Copy", "Копие"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair print{"Print", "Принтирай"};
+constexpr TextPair existingTitle{"Existing Customer Found", "Намерен е съществуващ клиент"};
+constexpr TextPair existingText{"A customer with this VAT number already exists:", "Вече съществува клиент с този номер по ДДС:"};
+constexpr TextPair name{"Name", "Име"};
+constexpr TextPair address{"Address", "Адрес"};
+constexpr TextPair eik{"EIK", "EIK"};
+constexpr TextPair phone{"Phone", "Телефон"};
+constexpr TextPair iban{"IBAN", "IBAN"};
+constexpr TextPair useQuestion{"Would you like to use this saved data?", "Искате ли да използвате тези запазени данни?"};
+constexpr TextPair updateFromApi{"Update from API", "Обнови от API"};
+constexpr TextPair useThisData{"Use This Data", "Използвай тези данни"};
+constexpr TextPair invoicedTitle{"Work order already invoiced", "Заявката вече е фактурирана"};
+constexpr TextPair invoicedText{
+    "One or more selected work orders are linked to another active invoice. Continuing will invoice the same work "
+    "order again.",
+    "Една или повече избрани заявки са свързани с друга активна фактура. Ако продължите, същата заявка ще бъде "
+    "фактурирана отново."};
+constexpr TextPair workOrder{"Work order ", "Заявка "};
+constexpr TextPair arrowInvoice{" → invoice ", " → фактура "};
+constexpr TextPair invoiceAnyway{"Invoice anyway", "Фактурирай въпреки това"};
+constexpr TextPair differenceTitle{"Work-order price difference", "Разлика в цената на заявките"};
+constexpr TextPair differenceText{"The combined total of the linked work orders differs from the invoice net subtotal.",
+    "Общата сума на свързаните заявки се различава от нетната междинна сума на фактурата."};
+constexpr TextPair agreed{"Agreed", "Договорено"};
+constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
+constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
+constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
+} // namespace dialogTexts
+
+constexpr char16_t dialogPrintIcon = 0xe8ad;
+constexpr char16_t dialogPersonSearchIcon = 0xf106;
+constexpr char16_t dialogWarningIcon = 0xe002;
+constexpr char16_t dialogErrorOutlineIcon = 0xe001;
+
+QDialog* newDialog(QWidget* context, const char* name, const QString& title)
+{
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    return dialog;
+}
+
+// Cancel (rejects) and the filled accept button at the end.
+QPushButton* footer(QDialog* dialog, QBoxLayout* layout, const QString& cancelText, const QString& acceptText,
+    const char* acceptName)
+{
+    addDialogFooter(dialog, layout, u"dialogCancelButton"_s, cancelText, QString::fromLatin1(acceptName), acceptText);
+    return dialog->findChild<QPushButton*>(QString::fromLatin1(acceptName));
+}
+
+// Opens the dialog: Accepted is true, the code 2 false, anything else (a dismissal) none.
+QCoro::Task<std::optional<bool>> awaitThreeWay(QPointer<QDialog> dialog)
+{
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    if (code == QDialog::Accepted)
+        co_return true;
+    if (code == 2)
+        co_return false;
+    co_return std::nullopt;
+}
+
+} // namespace
+
+PrintCopiesDialog::PrintCopiesDialog(PrintCopiesSelection initial, QWidget* parent) : QDialog(parent)
+{
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    setObjectName(u"printCopiesDialog"_s);
+    setWindowTitle(strings(dialogTexts::printOptions));
+    auto* column = new QVBoxLayout(this);
+    QLabel* title = financeLabel(strings(dialogTexts::printOptions), this, "printCopiesTitle");
+    QFont font = title->font();
+    font.setPointSizeF(14);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    column->addWidget(title);
+    m_original = new QCheckBox(strings(dialogTexts::original), this);
+    m_original->setObjectName(u"printOriginalOption"_s);
+    m_original->setChecked(initial.original);
+    m_copy = new QCheckBox(strings(dialogTexts::copy), this);
+    m_copy->setObjectName(u"printCopyOption"_s);
+    m_copy->setChecked(initial.copy);
+    column->addWidget(m_original);
+    column->addWidget(m_copy);
+    m_print = footer(this, column, strings(dialogTexts::cancel), strings(dialogTexts::print), "printCopiesPrintButton");
+    m_print->setIcon(materialIconOf(dialogPrintIcon, themeOf(parent ? parent : this).scheme.onPrimary, 18));
+    connect(m_original, &QCheckBox::toggled, this, [this] { follow(); });
+    connect(m_copy, &QCheckBox::toggled, this, [this] { follow(); });
+    follow();
+}
+
+PrintCopiesSelection PrintCopiesDialog::selection() const
+{
+    return {m_original->isChecked(), m_copy->isChecked()};
+}
+
+void PrintCopiesDialog::follow()
+{
+    m_print->setEnabled(m_original->isChecked() || m_copy->isChecked());
+}
+
+QCoro::Task<std::optional<PrintCopiesSelection>> showPrintCopiesDialog(QWidget* context)
+{
+    QPointer<PrintCopiesDialog> dialog = new PrintCopiesDialog({true, true}, context);
+    QCoro::Task<std::optional<PrintCopiesSelection>> waiting = awaitAccepted(dialog, &PrintCopiesDialog::selection);
+    co_return co_await waiting;
+}
+
+QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Customer customer)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    QPointer<QDialog> dialog = newDialog(context, "existingCustomerDialog", strings(dialogTexts::existingTitle));
+    auto* column = new QVBoxLayout(dialog);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new MaterialIconLabel(dialogPersonSearchIcon, 24, dialog);
+    icon->setColor(theme.scheme.primary);
+    titleRow->addWidget(icon);
+    QLabel* title = financeLabel(strings(dialogTexts::existingTitle), dialog, "existingCustomerTitle");
+    QFont font = title->font();
+    font.setPointSizeF(14);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    column->addWidget(financeLabel(strings(dialogTexts::existingText), dialog));
+    column->addSpacing(16);
+    const auto addRow = [&](const TextPair& caption, const QString& value, const char* name) {
+        QLabel* small = financeLabel(strings(caption), dialog);
+        QPalette grey = small->palette();
+        grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+        small->setPalette(grey);
+        column->addWidget(small);
+        column->addWidget(financeLabel(value, dialog, name));
+    };
+    addRow(dialogTexts::name, customer.name, "existingCustomerName");
+    const auto optional = [&](const TextPair& caption, const std::optional<QString>& value, const char* name) {
+        if (value && !value->isEmpty())
+            addRow(caption, *value, name);
+    };
+    optional(dialogTexts::address, customer.address, "existingCustomerAddress");
+    optional(dialogTexts::eik, customer.eik, "existingCustomerEik");
+    optional(dialogTexts::phone, customer.phoneNumber, "existingCustomerPhone");
+    optional(dialogTexts::iban, customer.iban, "existingCustomerIban");
+    column->addSpacing(16);
+    QLabel* question = financeLabel(strings(dialogTexts::useQuestion), dialog);
+    QPalette grey = question->palette();
+    grey.setColor(QPalette::WindowText, theme.scheme.onSurfaceVariant);
+    question->setPalette(grey);
+    column->addWidget(question);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(strings(dialogTexts::cancel), dialog);
+    cancel->setObjectName(u"existingCustomerCancel"_s);
+    auto* update = new QPushButton(strings(dialogTexts::updateFromApi), dialog);
+    update->setObjectName(u"existingCustomerUpdateFromApi"_s);
+    auto* use = new QPushButton(strings(dialogTexts::useThisData), dialog);
+    use->setObjectName(u"existingCustomerUseThisData"_s);
+    use->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(update);
+    buttons->addWidget(use);
+    column->addLayout(buttons);
+    // Accepted is "use", 2 is "update"; anything else (cancel, dismissal) is none.
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(use, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(update, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(2); });
+    QCoro::Task<std::optional<bool>> asking = awaitThreeWay(dialog);
+    co_return co_await asking;
+}
+
+QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* context, QList<TripInvoiceLink> links,
+    QHash<QString, QString> numbersById)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    const AppTheme& theme = themeOf(context);
+    QPointer<QDialog> dialog = newDialog(context, "alreadyInvoicedDialog", strings(dialogTexts::invoicedTitle));
+    auto* column = new QVBoxLayout(dialog);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new MaterialIconLabel(dialogWarningIcon, 24, dialog);
+    icon->setColor(theme.scheme.error);
+    titleRow->addWidget(icon);
+    titleRow->addWidget(financeLabel(strings(dialogTexts::invoicedTitle), dialog, "alreadyInvoicedTitle"), 1);
+    column->addLayout(titleRow);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setMaximumSize(520, 360);
+    auto* body = new QWidget(scroll);
+    auto* lines = new QVBoxLayout(body);
+    lines->addWidget(financeLabel(strings(dialogTexts::invoicedText), body));
+    lines->addSpacing(12);
+    for (const TripInvoiceLink& link : links) {
+        const QString number = numbersById.value(link.tripId, link.tripId);
+        lines->addWidget(financeLabel(strings(dialogTexts::workOrder) + number + strings(dialogTexts::arrowInvoice)
+                + link.invoiceNumber,
+            body, "alreadyInvoicedLine"));
+    }
+    scroll->setWidget(body);
+    column->addWidget(scroll);
+    footer(dialog, column, strings(dialogTexts::cancel), strings(dialogTexts::invoiceAnyway), "alreadyInvoicedContinue");
+    // Cancel answers false, a dismissal none: Cancel finishes with its own code.
+    auto* cancel = dialog->findChild<QPushButton*>(u"dialogCancelButton"_s);
+    QObject::disconnect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(2); });
+    QCoro::Task<std::optional<bool>> asking = awaitThreeWay(dialog);
+    co_return co_await asking;
+}
+
+QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkOrderAmountMismatch>& mismatches,
+    const QString& currency)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    QDialog* dialog = newDialog(context, "workOrderPriceDifferenceDialog", strings(dialogTexts::differenceTitle));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(financeLabel(strings(dialogTexts::differenceTitle), dialog, "priceDifferenceTitle"));
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFixedWidth(420);
+    auto* body = new QWidget(scroll);
+    auto* lines = new QVBoxLayout(body);
+    lines->addWidget(financeLabel(strings(dialogTexts::differenceText), body));
+    lines->addSpacing(16);
+    for (const WorkOrderAmountMismatch& mismatch : mismatches) {
+        lines->addWidget(financeLabel(mismatch.tripLabels.join(u", "_s) + u": "_s
+                + formatEditorMoney(currency, mismatch.workOrdersTotal) + u" / "_s
+                + formatEditorMoney(currency, mismatch.invoiceSubtotal),
+            body, "priceDifferenceTotals"));
+        for (const WorkOrderAmountDifference& difference : mismatch.differences) {
+            lines->addWidget(financeLabel(difference.label + u" — "_s + strings(dialogTexts::agreed) + u' '
+                    + formatEditorMoney(currency, difference.agreedAmount) + u", "_s + strings(dialogTexts::invoiced)
+                    + u' ' + formatEditorMoney(currency, difference.invoicedAmount),
+                body, "priceDifferenceRow"));
+        }
+        lines->addSpacing(12);
+    }
+    scroll->setWidget(body);
+    column->addWidget(scroll);
+    footer(dialog, column, strings(dialogTexts::cancel), strings(dialogTexts::saveAnyway), "priceDifferenceSaveAnyway");
+    return dialog;
+}
+
+QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const AppTheme& theme = themeOf(parent);
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(u"invoiceLoadErrorPanel"_s);
+    panel->setMaximumWidth(400);
+    panel->setAutoFillBackground(true);
+    QPalette tint = panel->palette();
+    tint.setColor(QPalette::Window, theme.scheme.errorContainer);
+    tint.setColor(QPalette::WindowText, theme.scheme.error);
+    panel->setPalette(tint);
+    auto* column = new QVBoxLayout(panel);
+    auto* icon = new MaterialIconLabel(dialogErrorOutlineIcon, 40, panel);
+    icon->setColor(theme.scheme.error);
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    QLabel* title = financeLabel(strings(dialogTexts::loadError), panel, "invoiceLoadErrorTitle");
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    // At most three lines: the rest of a long text is cut with an ellipsis.
+    const QFontMetrics metrics(panel->font());
+    QString shown = error;
+    const int limit = 3 * 380;
+    if (metrics.horizontalAdvance(error) > limit)
+        shown = metrics.elidedText(error, Qt::ElideRight, limit - metrics.averageCharWidth() * 6);
+    QLabel* text = financeLabel(shown, panel, "invoiceLoadErrorText");
+    text->setAlignment(Qt::AlignCenter);
+    text->setMaximumWidth(380);
+    column->addWidget(text);
+    return panel;
+}
+
+} // namespace quorvane

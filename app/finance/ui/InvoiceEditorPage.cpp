@@ -1,0 +1,1178 @@
+#include "finance/ui/InvoiceEditorPage.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppPalette.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "core/util/CurrencyConversion.h"
+#include "core/util/NumberText.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoiceEditorRules.h"
+#include "finance/editor/InvoiceLabels.h"
+#include "finance/editor/WorkOrderAmountMismatches.h"
+#include "finance/editor/InvoiceAttachmentEntries.h"
+#include "finance/ui/DocumentNumberField.h"
+#include "finance/ui/InvoiceAttachmentsSection.h"
+#include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/WorkOrderLinkPicker.h"
+#include "partners/api/CustomerTrips.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace pageTexts {
+constexpr TextPair preparing{"Preparing invoice...", "Подготовка на фактурата..."};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair proforma{"Proforma", "Проформа"};
+constexpr TextPair proformaTip{"When enabled, this will be a proforma invoice with status locked to Draft",
+    "Когато е включено, това ще бъде проформа фактура със статус заключен на Чернова"};
+constexpr TextPair copy{"Copy", "Копие"};
+constexpr TextPair copyTip{"When enabled, the invoice will be marked as a copy",
+    "Когато е включено, фактурата ще бъде маркирана като копие"};
+constexpr TextPair status{"Status", "Статус"};
+constexpr TextPair paymentType{"Payment Type", "Тип плащане"};
+constexpr TextPair emailInvoice{"Email Invoice", "Изпрати по имейл"};
+constexpr TextPair details{"Invoice Details", "Данни за фактура"};
+constexpr TextPair invoiceNumber{"Invoice Number", "Номер на фактура"};
+constexpr TextPair numberRequired{"Please enter an invoice number", "Моля, въведете номер на фактура"};
+constexpr TextPair dates{"Date Information", "Информация за дати"};
+constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
+constexpr TextPair dueDate{"Due Date", "Краен срок"};
+constexpr TextPair reviewDate{"Choose the date from the original document.", "Изберете датата от оригиналния документ."};
+constexpr TextPair paymentTerms{"Payment Terms", "Условия за плащане"};
+constexpr TextPair paymentTermsHint{"e.g. 30", "напр. 30"};
+constexpr TextPair company{"Company Information", "Фирмена информация"};
+constexpr TextPair clearClient{"Clear all client information", "Изчисти информацията за клиента"};
+constexpr TextPair mol{"MOL", "MOL"};
+constexpr TextPair clientName{"Client Name", "Име на клиента"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair address{"Address", "Адрес"};
+constexpr TextPair vatNumber{"VAT Number", "ДДС номер"};
+constexpr TextPair vatHint{"e.g. BG123456789", "напр. BG123456789"};
+constexpr TextPair searchVat{"Search VAT number", "Търси ДДС номер"};
+constexpr TextPair eik{"EIK", "ЕИК"};
+constexpr TextPair eikHint{"Auto-filled for BG companies", "Попълва се автоматично за български фирми"};
+constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+constexpr TextPair bank{"Bank Details", "Банкови данни"};
+constexpr TextPair iban{"IBAN", "IBAN"};
+constexpr TextPair lines{"Line Items", "Артикули"};
+constexpr TextPair addItem{"Add Item", "Добави артикул"};
+constexpr TextPair type{"Type", "Тип"};
+constexpr TextPair description{"Description", "Описание"};
+constexpr TextPair quantity{"Quantity", "Количество"};
+constexpr TextPair unitPrice{"Unit Price", "Единична цена"};
+constexpr TextPair amount{"Amount", "Сума"};
+constexpr TextPair moveUp{"Move item up", "Премести нагоре"};
+constexpr TextPair moveDown{"Move item down", "Премести надолу"};
+constexpr TextPair removeItem{"Remove item", "Премахни артикул"};
+constexpr TextPair taxRate{"Tax Rate:", "Данъчна ставка:"};
+constexpr TextPair subtotal{"Subtotal:", "Междинна сума:"};
+constexpr TextPair vatAmount{"VAT amount", "Сума на ДДС"};
+constexpr TextPair adjustment{"Amount adjustment", "Корекция на сумата"};
+constexpr TextPair total{"Total:", "Общо:"};
+constexpr TextPair totalIn{"Total in ", "Общо в "};
+constexpr TextPair usePdfTotal{"Use PDF total", "Използвай сумата от PDF"};
+constexpr TextPair useCalculatedTotal{"Use calculated total", "Използвай изчислената сума"};
+constexpr TextPair notes{"Notes", "Бележки"};
+constexpr TextPair notesLabel{"Notes (optional)", "Бележки (незадължително)"};
+constexpr TextPair notesHint{"Enter any additional notes for this invoice", "Въведете допълнителни бележки за тази фактура"};
+constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
+constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
+constexpr TextPair priceDifference{"Work-order price difference", "Разлика в цената на заявките"};
+} // namespace pageTexts
+
+constexpr int pageCompactBelow = 600;
+constexpr char16_t pageCloseIcon = 0xe5cd;
+constexpr char16_t pageErrorIcon = 0xe000;
+constexpr char16_t pageRefreshIcon = 0xe5d5;
+constexpr char16_t pageClearAllIcon = 0xe0b8;
+constexpr char16_t pageSearchIcon = 0xe8b6;
+constexpr char16_t pageAddIcon = 0xe145;
+constexpr char16_t pageUpIcon = 0xe5d8;
+constexpr char16_t pageDownIcon = 0xe5db;
+constexpr char16_t pageDeleteIcon = 0xe872;
+constexpr char16_t pageEmailIcon = 0xe0be;
+constexpr char16_t pageCalendarIcon = 0xe935;
+constexpr char16_t pageLinkIcon = 0xe157;
+constexpr char16_t pageWarningIcon = 0xe002;
+
+QLabel* pagePlain(const QString& text, QWidget* parent, const char* name = nullptr, double points = 0, int weight = 0)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (name)
+        label->setObjectName(QString::fromLatin1(name));
+    if (points > 0 || weight > 0) {
+        QFont font = label->font();
+        if (points > 0)
+            font.setPointSizeF(points);
+        if (weight > 0)
+            font.setWeight(QFont::Weight(weight));
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLabel* pageHeading(const QString& text, QWidget* parent)
+{
+    QLabel* label = pagePlain(text, parent, nullptr, 14, 600);
+    return label;
+}
+
+QFrame* pageCard(QWidget* parent, const char* name)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QString::fromLatin1(name));
+    frame->setFrameShape(QFrame::StyledPanel);
+    return frame;
+}
+
+QToolButton* pageIconButton(char16_t glyph, const QString& tip, const char* name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(QString(QChar(glyph)));
+    button->setFont(materialIconFont(20));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+// A line edit that writes its form text and follows it when the form sets it.
+QLineEdit* pageBoundEdit(InvoiceEditorText& text, const QString& placeholder, const char* name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(text.text(), parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setPlaceholderText(placeholder);
+    QObject::connect(edit, &QLineEdit::textEdited, &text, [&text](const QString& value) { text.setText(value); });
+    QObject::connect(&text, &InvoiceEditorText::changed, edit, [edit](const QString& value) {
+        if (edit->text() != value)
+            edit->setText(value);
+    });
+    return edit;
+}
+
+QWidget* pageLabelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(pagePlain(label, box));
+    column->addWidget(field);
+    return box;
+}
+
+QDate pageLocalDate(const Instant& instant)
+{
+    return instant.toDateTime().toLocalTime().date();
+}
+
+// The picked day at the instant's own local time of day.
+Instant pageOnDay(const Instant& instant, const QDate& day)
+{
+    const QDateTime local = instant.toDateTime().toLocalTime();
+    return Instant::fromDateTime(QDateTime(day, local.time()).toUTC());
+}
+
+// The scrim over the whole page while it prepares: the progress card, or the error with Retry.
+class InvoicePreparationOverlay : public QWidget {
+public:
+    explicit InvoicePreparationOverlay(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(u"invoicePreparationOverlay"_s);
+        setAttribute(Qt::WA_NoMousePropagation);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, int(0.26 * 255)));
+    }
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+} // namespace
+
+InvoiceEditorPage::InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEditorPageServices services, QWidget* parent)
+    : QWidget(parent), m_params(std::move(params)), m_services(std::move(services))
+{
+    setObjectName(u"invoiceEditorPage"_s);
+    Q_ASSERT(m_services.clock);
+    InvoiceEditorOpening opening;
+    opening.invoice = m_params.invoice;
+    opening.paymentType = m_params.paymentType;
+    opening.documentLanguage = m_params.documentLanguage;
+    opening.hasSourceDocument = m_params.hasOriginalDocument;
+    opening.unreadableDateFields = m_params.unreadableDateFields;
+    opening.now = m_services.clock->now();
+    m_fields = std::make_unique<InvoiceEditorFields>(opening);
+    m_fields->homeCurrency = m_params.homeCurrency;
+    m_controller = std::make_unique<InvoiceEditorController>(*m_fields, *m_services.clock,
+        InvoiceEditorController::Setup{.savedInvoice = m_params.invoice,
+            .hasPendingOriginalDocument = m_params.hasOriginalDocument,
+            .prepare = m_services.prepare,
+            .describeFailure = m_services.describeFailure});
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget;
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_guard = new UnsavedChangesGuard(m_content,
+        {.hasUnsavedChanges = [this] { return m_controller->hasUnsavedChanges(); },
+            .onSave = [this]() -> QCoro::Task<bool> {
+                QCoro::Task<bool> saving = save();
+                co_return co_await saving;
+            },
+            .onLeave = [this]() -> QCoro::Task<> {
+                const std::optional<QString> workOrder = std::exchange(m_workOrderToOpen, std::nullopt);
+                if (m_services.leave)
+                    m_services.leave();
+                if (workOrder && m_services.navigate)
+                    m_services.navigate(u"/transport/work-orders/edit-trip/"_s + *workOrder);
+                co_return;
+            }},
+        m_services.registry, m_services.router, this);
+    outer->addWidget(m_guard);
+
+    m_overlay = new InvoicePreparationOverlay(this);
+    connect(m_controller.get(), &InvoiceEditorController::stateChanged, this, [this] { refreshState(); });
+    for (InvoiceEditorText* text : m_fields->texts())
+        connect(text, &InvoiceEditorText::changed, this, [this] { refreshState(); });
+    m_compact = width() < pageCompactBelow;
+    rebuildForm();
+    // The preparation starts after the first frame.
+    QTimer::singleShot(0, this, [this] { m_controller->startPreparation(); });
+}
+
+InvoiceEditorPage::~InvoiceEditorPage()
+{
+    // The form's widgets are bound to the form's texts: they go first.
+    delete m_guard;
+    m_guard = nullptr;
+}
+
+void InvoiceEditorPage::run(const char* name, std::function<QCoro::Task<void>()> action)
+{
+    startOwnedTask(this, QString::fromLatin1(name), std::move(action));
+}
+
+void InvoiceEditorPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeOverlay();
+    const bool compact = event->size().width() < pageCompactBelow;
+    if (compact != m_compact) {
+        m_compact = compact;
+        // Not inside the resize: the form being replaced may be the one resizing.
+        if (!m_rebuildPending) {
+            m_rebuildPending = true;
+            QTimer::singleShot(0, this, [this] {
+                m_rebuildPending = false;
+                rebuildForm();
+            });
+        }
+    }
+}
+
+void InvoiceEditorPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    placeOverlay();
+}
+
+void InvoiceEditorPage::placeOverlay()
+{
+    if (!m_overlay)
+        return;
+    m_overlay->setGeometry(rect());
+    m_overlay->raise();
+}
+
+bool InvoiceEditorPage::isClientEmailValid() const
+{
+    return isValidInvoiceEmail(m_fields->clientEmail.text());
+}
+
+void InvoiceEditorPage::close()
+{
+    if (!m_guard)
+        return;
+    run("invoiceEditorLeave", [guard = QPointer<UnsavedChangesGuard>(m_guard)]() -> QCoro::Task<void> {
+        if (guard)
+            co_await guard->handleBack();
+    });
+}
+
+QCoro::Task<bool> InvoiceEditorPage::save()
+{
+    if (!m_services.save)
+        co_return false;
+    QPointer<InvoiceEditorPage> alive(this);
+    QCoro::Task<std::optional<Invoice>> saving = m_services.save(*m_controller);
+    const std::optional<Invoice> saved = co_await saving;
+    if (!alive || !saved)
+        co_return false;
+    m_controller->setSavedInvoice(*saved, m_controller->hasPendingOriginalDocument());
+    rebuildForm();
+    co_return true;
+}
+
+void InvoiceEditorPage::selectCurrency(const QString& code)
+{
+    m_fields->selectCurrency(code);
+    m_controller->schedulePreviewRefresh();
+    refreshState();
+}
+
+void InvoiceEditorPage::setPaymentType(PaymentType type)
+{
+    if (type == m_fields->paymentType)
+        return;
+    m_fields->setPaymentType(type);
+    m_controller->schedulePreviewRefresh();
+    rebuildForm();
+}
+
+void InvoiceEditorPage::setStatus(InvoiceStatus status)
+{
+    m_fields->status = status;
+    m_controller->schedulePreviewRefresh();
+    refreshState();
+}
+
+void InvoiceEditorPage::setProforma(bool flag)
+{
+    if (flag == m_fields->isProforma)
+        return;
+    m_fields->setProforma(flag);
+    m_controller->schedulePreviewRefresh();
+    rebuildForm();
+}
+
+void InvoiceEditorPage::setCopy(bool flag)
+{
+    m_fields->isCopy = flag;
+    m_controller->schedulePreviewRefresh();
+    refreshState();
+}
+
+void InvoiceEditorPage::addLine()
+{
+    m_fields->addLine(InvoiceQuantityType::none);
+    m_controller->schedulePreviewRefresh();
+    rebuildForm();
+}
+
+void InvoiceEditorPage::moveLine(qsizetype from, qsizetype to)
+{
+    m_fields->moveLine(from, to);
+    m_controller->schedulePreviewRefresh();
+    rebuildForm();
+}
+
+void InvoiceEditorPage::removeLine(qsizetype index)
+{
+    m_fields->removeLine(index);
+    m_controller->schedulePreviewRefresh();
+    rebuildForm();
+}
+
+void InvoiceEditorPage::clearClient()
+{
+    m_controller->clearClient();
+    refreshState();
+}
+
+void InvoiceEditorPage::linkWorkOrder(const Trip& trip)
+{
+    m_controller->linkWorkOrder(trip);
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+}
+
+void InvoiceEditorPage::unlinkWorkOrder(const QString& tripId)
+{
+    m_controller->unlinkWorkOrder(tripId);
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+}
+
+void InvoiceEditorPage::openLinkedWorkOrder(const QString& tripId)
+{
+    m_workOrderToOpen = tripId;
+    close();
+}
+
+void InvoiceEditorPage::pickDate(bool issue)
+{
+    const Instant current = issue ? m_fields->issueDate : m_fields->dueDate;
+    const QDate initial = pageLocalDate(current);
+    const QDate first = initial.year() < 1900 ? QDate(initial.year(), 1, 1) : QDate(1900, 1, 1);
+    const QDate last = initial.year() > 2100 ? QDate(initial.year(), 12, 31) : QDate(2100, 12, 31);
+    run("invoiceDatePick", [this, issue, current, initial, first, last, alive = QPointer<InvoiceEditorPage>(this)]()
+            -> QCoro::Task<void> {
+        std::optional<QDate> picked;
+        if (m_services.pickDate) {
+            QCoro::Task<std::optional<QDate>> asking = m_services.pickDate(this, initial, first, last);
+            picked = co_await asking;
+        } else {
+            QCoro::Task<std::optional<QDate>> asking = showSingleDateDialog(this, initial, QString(), *m_services.clock, first, last);
+            picked = co_await asking;
+        }
+        if (!alive || !picked)
+            co_return;
+        if (issue)
+            m_fields->setIssueDate(pageOnDay(current, *picked));
+        else
+            m_fields->setDueDate(pageOnDay(current, *picked));
+        m_controller->schedulePreviewRefresh();
+        rebuildForm();
+    });
+}
+
+void InvoiceEditorPage::rebuildForm()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    if (m_form) {
+        // Out of the page at once (a control of it may be running this), deleted afterwards.
+        m_form->hide();
+        m_form->setParent(nullptr);
+        m_form->deleteLater();
+    }
+    m_emailButtons.clear();
+    m_lineAmounts.clear();
+    m_form = new QWidget(m_content);
+    m_form->setObjectName(m_compact ? u"invoiceEditorNarrowLayout"_s : u"invoiceEditorWideLayout"_s);
+    auto* column = new QVBoxLayout(m_form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(buildHeader(m_form));
+
+    auto* body = new QHBoxLayout;
+    column->addLayout(body, 1);
+    auto* scroll = new QScrollArea(m_form);
+    scroll->setObjectName(u"invoiceEditorScroll"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* sheet = new QWidget(scroll);
+    auto* sections = new QVBoxLayout(sheet);
+    sections->setContentsMargins(16, 8, 16, 8);
+    sections->setSpacing(16);
+    const bool outgoing = m_fields->paymentType == PaymentType::debit;
+    const bool showPayments = m_controller->isSaved() && !m_fields->isProforma && m_services.makePaymentsPanel;
+
+    if (m_compact) {
+        auto* top = new QWidget(sheet);
+        auto* topColumn = new QVBoxLayout(top);
+        topColumn->setContentsMargins(0, 0, 0, 0);
+        topColumn->addWidget(buildProformaToggle(top));
+        topColumn->addWidget(buildStatusPaymentBar(top));
+        sections->addWidget(top);
+        sections->addWidget(buildDetails(sheet));
+        sections->addWidget(buildDates(sheet));
+        sections->addWidget(buildClient(sheet));
+        sections->addWidget(buildWorkOrders(sheet));
+        sections->addWidget(buildBank(sheet));
+        sections->addWidget(buildLines(sheet));
+        sections->addWidget(buildTotals(sheet));
+    } else {
+        auto* columns = new QHBoxLayout;
+        auto* left = new QVBoxLayout;
+        left->addWidget(buildDetails(sheet));
+        left->addWidget(buildDates(sheet));
+        left->addWidget(buildWorkOrders(sheet));
+        left->addStretch(1);
+        auto* right = new QVBoxLayout;
+        right->addWidget(buildClient(sheet));
+        right->addWidget(buildBank(sheet));
+        right->addStretch(1);
+        columns->addLayout(left, 1);
+        columns->addLayout(right, 1);
+        sections->addLayout(columns);
+        sections->addWidget(buildLines(sheet));
+        auto* totalsRow = new QHBoxLayout;
+        totalsRow->addStretch(7);
+        totalsRow->addWidget(buildTotals(sheet), 3);
+        sections->addLayout(totalsRow);
+    }
+    if (showPayments)
+        sections->addWidget(m_services.makePaymentsPanel(*m_controller->savedInvoice(), sheet));
+    sections->addWidget(buildNotes(sheet));
+    {
+        const std::optional<Invoice>& saved = m_controller->savedInvoice();
+        QList<InvoiceCustomAttachment> added;
+        if (m_controller->isSaved() && m_services.addedAttachments)
+            added = m_services.addedAttachments(*saved->id);
+        InvoiceAttachmentsActions actions;
+        actions.open = [this](const InvoiceAttachmentEntry& entry) {
+            if (m_services.openAttachment)
+                m_services.openAttachment(entry.fileUrl, entry.storageBucket, entry.storagePath);
+        };
+        actions.confirmDelete = m_services.confirmDeleteAttachment;
+        if (m_services.deleteAttachment) {
+            actions.remove = [this](const QString& id) {
+                run("invoiceDeleteAttachment", [this, id]() -> QCoro::Task<void> {
+                    QCoro::Task<void> deleting = m_services.deleteAttachment(*m_controller, id);
+                    co_await deleting;
+                    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+                });
+            };
+        }
+        if (m_controller->isSaved() && m_services.addAttachments) {
+            actions.attachFiles = [this] {
+                run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
+                    QCoro::Task<void> adding = m_services.addAttachments(*m_controller, this);
+                    co_await adding;
+                    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+                });
+            };
+        }
+        sections->addWidget(buildInvoiceAttachmentsSection(
+            invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language()), std::move(actions),
+            sheet));
+    }
+    m_actionBar = new InvoiceEditorActionBar(outgoing,
+        {.cancel = [this] { close(); },
+            .generatePdf = [this] {
+                if (m_services.generatePdf)
+                    run("invoiceGeneratePdf", [this] { return m_services.generatePdf(*m_controller); });
+            },
+            .print = [this] {
+                if (!m_services.printInvoice || m_controller->isPrinting())
+                    return;
+                run("invoicePrint", [this, alive = QPointer<InvoiceEditorPage>(this)]() -> QCoro::Task<void> {
+                    m_controller->setPrinting(true);
+                    std::exception_ptr failure;
+                    try {
+                        QCoro::Task<void> printing = m_services.printInvoice(*m_controller);
+                        co_await printing;
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    if (alive)
+                        m_controller->setPrinting(false);
+                    if (failure)
+                        std::rethrow_exception(failure);
+                });
+            },
+            .email = [this] {
+                if (m_services.emailInvoice && isClientEmailValid())
+                    run("invoiceEmail", [this] { return m_services.emailInvoice(*m_controller); });
+            },
+            .save = [this] {
+                run("invoiceSave", [this]() -> QCoro::Task<void> {
+                    QCoro::Task<bool> saving = save();
+                    co_await saving;
+                });
+            }},
+        sheet);
+    sections->addWidget(m_actionBar);
+    sections->addStretch(1);
+    scroll->setWidget(sheet);
+    body->addWidget(scroll, 1);
+    if (!m_compact && outgoing && m_services.makePreview) {
+        QWidget* preview = m_services.makePreview(*m_controller, m_form);
+        body->addWidget(preview, 1);
+    }
+    m_contentLayout->addWidget(m_form);
+    m_built = true;
+    (void)strings;
+    refreshState();
+}
+
+void InvoiceEditorPage::refreshState()
+{
+    if (!m_built)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    const bool emailValid = isClientEmailValid();
+    if (m_title)
+        m_title->setText(strings(invoiceEditorTitle(m_controller->isSaved(), m_fields->paymentType)));
+    if (m_actionBar) {
+        m_actionBar->setEmailValid(emailValid);
+        m_actionBar->setPrinting(m_controller->isPrinting());
+    }
+    for (const QPointer<QWidget>& button : m_emailButtons) {
+        if (button)
+            button->setEnabled(emailValid);
+    }
+    refreshTotals();
+    if (m_guard)
+        m_guard->setBusy(m_controller->isBusy());
+
+    // The overlay: progress while preparing, the error with Retry after a failure.
+    const bool preparing = m_controller->isPreparing();
+    m_overlay->setVisible(preparing);
+    if (!preparing)
+        return;
+    delete m_overlay->layout();
+    for (QWidget* old : m_overlay->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete old;
+    auto* centre = new QVBoxLayout(m_overlay);
+    auto* box = pageCard(m_overlay, "invoicePreparationCard");
+    box->setAutoFillBackground(true);
+    box->setMinimumWidth(320);
+    box->setMaximumWidth(560);
+    auto* inner = new QVBoxLayout(box);
+    inner->setContentsMargins(24, 24, 24, 24);
+    const AppTheme& theme = themeOf(this);
+    if (!m_controller->hasPreparationError()) {
+        auto* progress = new QProgressBar(box);
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumHeight(6);
+        inner->addWidget(progress);
+        inner->addSpacing(16);
+        QLabel* text = pagePlain(strings(pageTexts::preparing), box, "invoicePreparingText");
+        text->setAlignment(Qt::AlignCenter);
+        inner->addWidget(text);
+    } else {
+        auto* icon = new MaterialIconLabel(pageErrorIcon, 32, box);
+        icon->setColor(theme.scheme.error);
+        inner->addWidget(icon, 0, Qt::AlignHCenter);
+        inner->addSpacing(12);
+        QLabel* text = pagePlain(m_controller->preparationError(strings.language()), box, "invoicePreparationError");
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        text->setMaximumWidth(520);
+        inner->addWidget(text);
+        inner->addSpacing(16);
+        auto* retry = new QPushButton(materialIconOf(pageRefreshIcon, theme.scheme.primary, 18), strings(pageTexts::retry), box);
+        retry->setObjectName(u"invoicePreparationRetry"_s);
+        connect(retry, &QPushButton::clicked, this, [this] { m_controller->startPreparation(); });
+        inner->addWidget(retry, 0, Qt::AlignHCenter);
+    }
+    centre->addWidget(box, 0, Qt::AlignCenter);
+    placeOverlay();
+}
+
+QWidget* InvoiceEditorPage::buildHeader(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* header = new QWidget(parent);
+    header->setObjectName(u"invoiceEditorHeader"_s);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(8, 4, 16, 4);
+    QToolButton* closeButton = pageIconButton(pageCloseIcon, QString(), "invoiceEditorClose", header);
+    connect(closeButton, &QToolButton::clicked, this, [this] { close(); });
+    row->addWidget(closeButton);
+    m_title = pagePlain(strings(invoiceEditorTitle(m_controller->isSaved(), m_fields->paymentType)), header,
+        "invoiceEditorTitle", 16, 600);
+    m_title->setMinimumWidth(40);
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_title, 1);
+    if (!m_compact) {
+        row->addWidget(buildProformaToggle(header));
+        auto* copyBox = new QCheckBox(strings(pageTexts::copy), header);
+        copyBox->setObjectName(u"invoiceCopyCheckbox"_s);
+        copyBox->setToolTip(strings(pageTexts::copyTip));
+        copyBox->setChecked(m_fields->isCopy);
+        connect(copyBox, &QCheckBox::toggled, this, [this](bool on) { setCopy(on); });
+        row->addWidget(copyBox);
+        row->addWidget(buildStatusPaymentBar(header));
+    }
+    return header;
+}
+
+QWidget* InvoiceEditorPage::buildProformaToggle(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* toggle = new QCheckBox(strings(pageTexts::proforma), parent);
+    toggle->setObjectName(u"invoiceProformaToggle"_s);
+    toggle->setToolTip(strings(pageTexts::proformaTip));
+    toggle->setChecked(m_fields->isProforma);
+    connect(toggle, &QCheckBox::toggled, this, [this](bool on) {
+        QTimer::singleShot(0, this, [this, on] { setProforma(on); });
+    });
+    return toggle;
+}
+
+QWidget* InvoiceEditorPage::buildStatusPaymentBar(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const Language language = strings.language();
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(u"invoiceStatusPaymentBar"_s);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* statusBox = new QComboBox(bar);
+    statusBox->setObjectName(u"invoiceStatusSelector"_s);
+    statusBox->setToolTip(strings(pageTexts::status));
+    for (InvoiceStatus value : enumValues<InvoiceStatus>())
+        statusBox->addItem(invoiceStatusLabel(value, language), int(enumIndex(value)));
+    statusBox->setCurrentIndex(int(enumIndex(m_fields->status)));
+    statusBox->setEnabled(!m_fields->isStatusLocked());
+    statusBox->setFixedWidth(180);
+    connect(statusBox, &QComboBox::activated, this, [this](int index) {
+        setStatus(enumValues<InvoiceStatus>()[std::size_t(index)]);
+    });
+    row->addWidget(statusBox);
+    auto* typeBox = new QComboBox(bar);
+    typeBox->setObjectName(u"invoicePaymentTypeSelector"_s);
+    typeBox->setToolTip(strings(pageTexts::paymentType));
+    for (PaymentType value : enumValues<PaymentType>())
+        typeBox->addItem(paymentTypeLabel(value, language), int(enumIndex(value)));
+    typeBox->setCurrentIndex(int(enumIndex(m_fields->paymentType)));
+    typeBox->setFixedWidth(180);
+    connect(typeBox, &QComboBox::activated, this, [this](int index) {
+        const PaymentType chosen = enumValues<PaymentType>()[std::size_t(index)];
+        QTimer::singleShot(0, this, [this, chosen] { setPaymentType(chosen); });
+    });
+    row->addWidget(typeBox);
+    if (m_fields->paymentType == PaymentType::debit) {
+        QToolButton* mail = pageIconButton(pageEmailIcon, strings(pageTexts::emailInvoice), "invoiceStatusBarEmail", bar);
+        mail->setEnabled(isClientEmailValid());
+        connect(mail, &QToolButton::clicked, this, [this] {
+            if (m_services.emailInvoice && isClientEmailValid())
+                run("invoiceEmail", [this] { return m_services.emailInvoice(*m_controller); });
+        });
+        m_emailButtons.append(mail);
+        row->addWidget(mail);
+    }
+    row->addStretch(1);
+    return bar;
+}
+
+QWidget* InvoiceEditorPage::buildDetails(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QFrame* box = pageCard(parent, "invoiceDetailsSection");
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(pageHeading(strings(pageTexts::details), box));
+    const bool required = m_fields->paymentType == PaymentType::credit || m_fields->hasSourceDocument;
+    const bool automatic = !m_controller->isSaved() && m_fields->isInvoiceNumberAuto && !required;
+    auto* number = new DocumentNumberField(m_fields->invoiceNumber, strings(pageTexts::invoiceNumber),
+        pageLocalDate(m_fields->issueDate), automatic, m_services.numberSuggestions, box);
+    number->edit()->setObjectName(u"invoiceNumberField"_s);
+    column->addWidget(number);
+    QLabel* error = pagePlain(strings(pageTexts::numberRequired), box, "invoiceNumberError");
+    QPalette red = error->palette();
+    red.setColor(QPalette::WindowText, themeOf(this).scheme.error);
+    error->setPalette(red);
+    column->addWidget(error);
+    const auto check = [this, error, required] {
+        error->setVisible(required && m_params.validateImmediately && m_fields->invoiceNumber.text().trimmed().isEmpty());
+    };
+    check();
+    connect(&m_fields->invoiceNumber, &InvoiceEditorText::changed, error, [this, check] {
+        m_fields->invoiceNumberChanged();
+        check();
+    });
+    return box;
+}
+
+QWidget* InvoiceEditorPage::buildDates(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QFrame* box = pageCard(parent, "invoiceDatesSection");
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(pageHeading(strings(pageTexts::dates), box));
+    const auto dateField = [&](bool issue) {
+        auto* field = new QWidget(box);
+        auto* fieldColumn = new QVBoxLayout(field);
+        fieldColumn->setContentsMargins(0, 0, 0, 0);
+        fieldColumn->setSpacing(2);
+        fieldColumn->addWidget(pagePlain(strings(issue ? pageTexts::issueDate : pageTexts::dueDate), field));
+        auto* button = new QPushButton(materialIconOf(pageCalendarIcon, theme.scheme.onSurfaceVariant, 18),
+            pageLocalDate(issue ? m_fields->issueDate : m_fields->dueDate).toString(u"dd.MM.yyyy"_s), field);
+        button->setObjectName(issue ? u"invoiceIssueDateField"_s : u"invoiceDueDateField"_s);
+        button->setStyleSheet(u"text-align: left;"_s);
+        connect(button, &QPushButton::clicked, this, [this, issue] { pickDate(issue); });
+        fieldColumn->addWidget(button);
+        if (m_fields->fieldsToReview.contains(issue ? u"issueDate"_s : u"dueDate"_s)) {
+            QLabel* review = pagePlain(strings(pageTexts::reviewDate), field, issue ? "invoiceIssueDateReview" : "invoiceDueDateReview");
+            QPalette red = review->palette();
+            red.setColor(QPalette::WindowText, theme.scheme.error);
+            review->setPalette(red);
+            fieldColumn->addWidget(review);
+        }
+        return field;
+    };
+    auto* row = new QHBoxLayout;
+    row->addWidget(dateField(true), 7);
+    QLineEdit* terms = pageBoundEdit(m_fields->paymentTerms, strings(pageTexts::paymentTermsHint), "invoicePaymentTermsField", box);
+    connect(terms, &QLineEdit::textEdited, this, [this] {
+        m_fields->applyPaymentTermDueDate();
+        if (auto* due = findChild<QPushButton*>(u"invoiceDueDateField"_s))
+            due->setText(pageLocalDate(m_fields->dueDate).toString(u"dd.MM.yyyy"_s));
+        m_controller->schedulePreviewRefresh();
+    });
+    row->addWidget(pageLabelled(strings(pageTexts::paymentTerms), terms, box), 3);
+    column->addLayout(row);
+    column->addWidget(dateField(false));
+    return box;
+}
+
+QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QFrame* box = pageCard(parent, "invoiceClientSection");
+    auto* column = new QVBoxLayout(box);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(pageHeading(strings(pageTexts::company), box), 1);
+    QToolButton* clear = pageIconButton(pageClearAllIcon, strings(pageTexts::clearClient), "invoiceClearClientButton", box);
+    connect(clear, &QToolButton::clicked, this, [this] { clearClient(); });
+    titleRow->addWidget(clear);
+    column->addLayout(titleRow);
+    column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
+    column->addWidget(pageLabelled(strings(pageTexts::clientName),
+        pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
+    column->addWidget(pageLabelled(strings(pageTexts::email),
+        pageBoundEdit(m_fields->clientEmail, {}, "invoiceClientEmailField", box), box));
+    column->addWidget(pageLabelled(strings(pageTexts::address),
+        pageBoundEdit(m_fields->clientAddress, {}, "invoiceClientAddressField", box), box));
+    auto* vatRow = new QHBoxLayout;
+    auto* vatField = new QWidget(box);
+    auto* vatLine = new QHBoxLayout(vatField);
+    vatLine->setContentsMargins(0, 0, 0, 0);
+    vatLine->addWidget(pageBoundEdit(m_fields->clientVatNumber, strings(pageTexts::vatHint), "invoiceClientVatField", vatField), 1);
+    QToolButton* search = pageIconButton(pageSearchIcon, strings(pageTexts::searchVat), "invoiceSearchVatButton", vatField);
+    connect(search, &QToolButton::clicked, this, [this] {
+        if (m_services.lookupVatNumber)
+            run("invoiceVatLookup", [this] { return m_services.lookupVatNumber(*m_controller, this); });
+    });
+    vatLine->addWidget(search);
+    vatRow->addWidget(pageLabelled(strings(pageTexts::vatNumber), vatField, box), 1);
+    QLineEdit* eikEdit = pageBoundEdit(m_fields->clientEik, strings(pageTexts::eikHint), "invoiceClientEikField", box);
+    eikEdit->setReadOnly(true);
+    vatRow->addWidget(pageLabelled(strings(pageTexts::eik), eikEdit, box), 1);
+    column->addLayout(vatRow);
+    column->addWidget(pageLabelled(strings(pageTexts::phone),
+        pageBoundEdit(m_fields->clientPhoneNumber, {}, "invoiceClientPhoneField", box), box));
+    return box;
+}
+
+QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QFrame* box = pageCard(parent, "invoiceWorkOrdersSection");
+    auto* column = new QVBoxLayout(box);
+    const QList<Trip>& trips = m_fields->selectedTrips;
+    auto* titleRow = new QHBoxLayout;
+    auto* link = new MaterialIconLabel(pageLinkIcon, 20, box);
+    titleRow->addWidget(link);
+    titleRow->addWidget(pageHeading(strings(pageTexts::linkedWorkOrders) + QString::number(trips.size()) + u")"_s, box), 1);
+    column->addLayout(titleRow);
+    WorkOrderLinkPicker::Setup picker;
+    picker.search = m_services.searchWorkOrders;
+    picker.linked = [this] { return m_fields->selectedTrips; };
+    picker.link = [this](const Trip& trip) { linkWorkOrder(trip); };
+    picker.clock = m_services.clock;
+    column->addWidget(new WorkOrderLinkPicker(m_fields->workOrderNumber, picker, box));
+    const bool english = strings.language() == Language::english;
+    for (qsizetype i = 0; i < trips.size(); ++i) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(pagePlain(QString::number(i + 1), box));
+        auto* open = new QPushButton(
+            (trips[i].tripNumber.trimmed().isEmpty() ? trips[i].id : trips[i].tripNumber) + u"  "_s
+                + routeSummary(trips[i], english),
+            box);
+        open->setObjectName(u"linkedWorkOrder"_s + QString::number(i));
+        open->setFlat(true);
+        open->setStyleSheet(u"text-align: left;"_s);
+        connect(open, &QPushButton::clicked, this, [this, id = trips[i].id] { openLinkedWorkOrder(id); });
+        row->addWidget(open, 1);
+        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeWorkOrder), "unlinkWorkOrder", box);
+        remove->setObjectName(u"unlinkWorkOrder"_s + QString::number(i));
+        connect(remove, &QToolButton::clicked, this, [this, id = trips[i].id] { unlinkWorkOrder(id); });
+        row->addWidget(remove);
+        column->addLayout(row);
+    }
+    const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(m_fields->lineItems,
+        m_fields->paymentType, trips, m_fields->selectedCurrency);
+    if (!mismatches.isEmpty()) {
+        auto* notice = new QFrame(box);
+        notice->setObjectName(u"invoiceWorkOrderPriceNotice"_s);
+        auto* noticeRow = new QHBoxLayout(notice);
+        auto* mark = new MaterialIconLabel(pageWarningIcon, 20, notice);
+        mark->setColor(theme.scheme.error);
+        noticeRow->addWidget(mark);
+        const WorkOrderAmountMismatch& m = mismatches.first();
+        noticeRow->addWidget(pagePlain(strings(pageTexts::priceDifference) + u": "_s
+                + formatEditorMoney(m_fields->selectedCurrency, m.workOrdersTotal) + u" / "_s
+                + formatEditorMoney(m_fields->selectedCurrency, m.invoiceSubtotal),
+            notice), 1);
+        column->addWidget(notice);
+    }
+    return box;
+}
+
+QWidget* InvoiceEditorPage::buildBank(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QFrame* box = pageCard(parent, "invoiceBankDetailsSection");
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(pageHeading(strings(pageTexts::bank), box));
+    column->addWidget(pageLabelled(strings(pageTexts::iban), pageBoundEdit(m_fields->iban, {}, "invoiceIbanField", box), box));
+    return box;
+}
+
+QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QFrame* box = pageCard(parent, "invoiceLineItemsSection");
+    auto* column = new QVBoxLayout(box);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->addWidget(pageHeading(strings(pageTexts::lines), box), 1);
+    auto* add = new QPushButton(materialIconOf(pageAddIcon, theme.scheme.onPrimary, 18), strings(pageTexts::addItem), box);
+    add->setObjectName(u"invoiceAddItemButton"_s);
+    connect(add, &QPushButton::clicked, this, [this] { QTimer::singleShot(0, this, [this] { addLine(); }); });
+    titleRow->addWidget(add);
+    column->addLayout(titleRow);
+
+    // The settings bar: the lines' currency among the eleven offered (BGN shows as none).
+    auto* settings = new QHBoxLayout;
+    auto* currency = new QComboBox(box);
+    currency->setObjectName(u"invoiceCurrencySelector"_s);
+    for (const QString& code : invoiceLineCurrencies())
+        currency->addItem(code);
+    currency->setCurrentIndex(int(invoiceLineCurrencies().indexOf(m_fields->selectedCurrency)));
+    connect(currency, &QComboBox::textActivated, this, [this](const QString& code) { selectCurrency(code); });
+    settings->addStretch(1);
+    settings->addWidget(currency);
+    column->addLayout(settings);
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    const TextPair headers[] = {{"#", "#"}, pageTexts::type, pageTexts::description, pageTexts::quantity, pageTexts::unitPrice, pageTexts::amount};
+    const int weights[] = {0, 10, 36, 14, 15, 12, 0};
+    for (int c = 0; c < 6; ++c) {
+        QLabel* label = pagePlain(strings(headers[c]), box, nullptr, 0, 600);
+        grid->addWidget(label, 0, c);
+    }
+    for (int c = 0; c < 7; ++c)
+        grid->setColumnStretch(c, weights[c]);
+    const QList<LineItemDraft>& drafts = m_fields->lineItems;
+    for (qsizetype i = 0; i < drafts.size(); ++i) {
+        const int r = int(i) + 1;
+        const LineItemDraft& draft = drafts[i];
+        grid->addWidget(pagePlain(QString::number(i + 1), box), r, 0);
+        const auto edit = [&](const QString& text, const QString& name, int col) {
+            auto* field = new QLineEdit(text, box);
+            field->setObjectName(name + QString::number(i));
+            grid->addWidget(field, r, col);
+            return field;
+        };
+        QLineEdit* kind = edit(draft.itemType.value_or(QString()), u"invoiceLineType"_s, 1);
+        QLineEdit* text = edit(draft.description, u"invoiceLineDescription"_s, 2);
+        QLineEdit* qty = edit(decimalText(draft.quantity), u"invoiceLineQuantity"_s, 3);
+        QLineEdit* price = edit(decimalText(draft.unitPrice), u"invoiceLineUnitPrice"_s, 4);
+        QLabel* amount = pagePlain(formatEditorMoney(m_fields->selectedCurrency,
+                                   draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)),
+            box);
+        amount->setObjectName(u"invoiceLineAmount"_s + QString::number(i));
+        m_lineAmounts.append(amount);
+        grid->addWidget(amount, r, 5);
+        const auto changed = [this, i, kind, text, qty, price] {
+            if (i >= m_fields->lineItems.size())
+                return;
+            LineItemDraft next = m_fields->lineItems[i];
+            const QString type = kind->text().trimmed();
+            next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            next.description = text->text();
+            // An unfinished number counts as 0 until it reads as one.
+            next.quantity = parseDecimalText(qty->text()).value_or(0);
+            next.unitPrice = parseDecimalText(price->text()).value_or(0);
+            m_fields->updateLine(i, next);
+            m_controller->schedulePreviewRefresh();
+            refreshTotals();
+        };
+        for (QLineEdit* field : {kind, text, qty, price})
+            connect(field, &QLineEdit::textEdited, this, changed);
+        auto* actions = new QHBoxLayout;
+        QToolButton* up = pageIconButton(pageUpIcon, strings(pageTexts::moveUp), "invoiceLineUp", box);
+        up->setObjectName(u"invoiceLineUp"_s + QString::number(i));
+        up->setEnabled(i > 0);
+        connect(up, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { moveLine(i, i - 1); }); });
+        QToolButton* down = pageIconButton(pageDownIcon, strings(pageTexts::moveDown), "invoiceLineDown", box);
+        down->setObjectName(u"invoiceLineDown"_s + QString::number(i));
+        down->setEnabled(i < drafts.size() - 1);
+        connect(down, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { moveLine(i, i + 1); }); });
+        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeItem), "invoiceLineRemove", box);
+        remove->setObjectName(u"invoiceLineRemove"_s + QString::number(i));
+        connect(remove, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { removeLine(i); }); });
+        actions->addWidget(up);
+        actions->addWidget(down);
+        actions->addWidget(remove);
+        grid->addLayout(actions, r, 6);
+    }
+    column->addLayout(grid);
+    return box;
+}
+
+QWidget* InvoiceEditorPage::buildTotals(QWidget* parent)
+{
+    QFrame* box = pageCard(parent, "invoiceTotalsSection");
+    m_totals = box;
+    new QVBoxLayout(box);
+    return box;
+}
+
+void InvoiceEditorPage::refreshTotals()
+{
+    if (!m_totals)
+        return;
+    const AppStrings& strings = AppStrings::of(this);
+    const QString& currency = m_fields->selectedCurrency;
+    for (qsizetype i = 0; i < m_lineAmounts.size() && i < m_fields->lineItems.size(); ++i) {
+        const LineItemDraft& draft = m_fields->lineItems[i];
+        if (m_lineAmounts[i])
+            m_lineAmounts[i]->setText(formatEditorMoney(currency, draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)));
+    }
+    // The panel is drawn anew from the form each time; the tax rate field keeps its focus.
+    auto* column = static_cast<QVBoxLayout*>(m_totals->layout());
+    QLineEdit* rateEdit = m_totals->findChild<QLineEdit*>(u"invoiceTaxRateField"_s);
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* w = item->widget(); w && w != rateEdit) {
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        } else if (QLayout* l = item->layout()) {
+            while (QLayoutItem* inner = l->takeAt(0)) {
+                if (QWidget* w = inner->widget(); w && w != rateEdit) {
+                    w->hide();
+                    w->setParent(nullptr);
+                    w->deleteLater();
+                }
+                delete inner;
+            }
+        }
+        delete item;
+    }
+    const double s = m_fields->subtotal();
+    const double v = m_fields->editorTaxAmount();
+    const double t = s + v;
+    const std::optional<double> entered = parseDecimalText(m_fields->totalAmount.text());
+    const double shown = entered.value_or(t);
+    const auto row = [&](const QString& label, const QString& value, const char* name, bool large = false) {
+        auto* line = new QHBoxLayout;
+        line->addWidget(pagePlain(label, m_totals, nullptr, large ? 14 : 0, large ? 600 : 0), 1);
+        QLabel* amount = pagePlain(value, m_totals, name, large ? 14 : 0, 700);
+        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(amount);
+        column->addLayout(line);
+    };
+    auto* rateRow = new QHBoxLayout;
+    rateRow->addWidget(pagePlain(strings(pageTexts::taxRate), m_totals), 1);
+    if (!rateEdit) {
+        rateEdit = pageBoundEdit(m_fields->taxRate, u"0.00"_s, "invoiceTaxRateField", m_totals);
+        rateEdit->setFixedWidth(112);
+        rateEdit->setAlignment(Qt::AlignRight);
+    }
+    rateRow->addWidget(rateEdit);
+    column->addLayout(rateRow);
+    row(strings(pageTexts::subtotal), formatEditorMoney(currency, s), "invoiceSubtotal");
+    row(strings(pageTexts::vatAmount), formatEditorMoney(currency, v), "invoiceTaxAmount");
+    if (const auto comparison = importedTotalComparison(m_fields->sourceTotalAmount, t, m_fields->totalAmount.text(),
+            currency, strings.language())) {
+        auto* panel = new QFrame(m_totals);
+        panel->setObjectName(u"imported-amount-comparison"_s);
+        auto* panelColumn = new QVBoxLayout(panel);
+        QLabel* message = pagePlain(comparison->message, panel, "importedTotalMessage");
+        message->setWordWrap(true);
+        panelColumn->addWidget(message);
+        auto* buttons = new QHBoxLayout;
+        auto* usePdf = new QPushButton(strings(pageTexts::usePdfTotal), panel);
+        usePdf->setObjectName(u"usePdfTotalButton"_s);
+        usePdf->setEnabled(comparison->usePdfTotalEnabled);
+        connect(usePdf, &QPushButton::clicked, this, [this, text = comparison->pdfTotalText] {
+            QTimer::singleShot(0, this, [this, text] { m_fields->totalAmount.setText(text); });
+        });
+        auto* useCalculated = new QPushButton(strings(pageTexts::useCalculatedTotal), panel);
+        useCalculated->setObjectName(u"useCalculatedTotalButton"_s);
+        useCalculated->setEnabled(comparison->useCalculatedTotalEnabled);
+        connect(useCalculated, &QPushButton::clicked, this, [this] {
+            QTimer::singleShot(0, this, [this] { m_fields->totalAmount.setText(QString()); });
+        });
+        buttons->addWidget(usePdf);
+        buttons->addWidget(useCalculated);
+        panelColumn->addLayout(buttons);
+        column->addWidget(panel);
+    }
+    if (!m_fields->totalAmount.text().trimmed().isEmpty())
+        row(strings(pageTexts::adjustment), formatEditorMoney(currency, entered ? shown - t : 0.0), "invoiceAdjustment");
+    row(strings(pageTexts::total), formatEditorMoney(currency, shown), "invoiceTotal", true);
+
+    // The home-currency and EUR lines: the live conversion, else the fixed euro rates.
+    const quint64 generation = ++m_conversionGeneration;
+    const auto convertedLine = [&](const QString& target, const char* name) {
+        QLabel* label = pagePlain(strings(pageTexts::totalIn) + target + u":"_s, m_totals);
+        QLabel* value = pagePlain(QString(), m_totals, name, 0, 700);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* line = new QHBoxLayout;
+        line->addWidget(label, 1);
+        line->addWidget(value);
+        column->addLayout(line);
+        const double fallback = convertCurrency(currency, target, shown);
+        if (!m_services.convert) {
+            value->setText(formatEditorMoney(target, fallback));
+            return;
+        }
+        value->setText(u"…"_s);
+        run("invoiceTotalConversion", [this, generation, target, fallback, shown, value = QPointer<QLabel>(value),
+                                          currency]() -> QCoro::Task<void> {
+            std::optional<double> converted;
+            try {
+                QCoro::Task<std::optional<double>> converting = m_services.convert(currency, target, shown);
+                converted = co_await converting;
+            } catch (...) {
+                converted = std::nullopt;
+            }
+            if (!value || generation != m_conversionGeneration)
+                co_return;
+            value->setText(formatEditorMoney(target, converted.value_or(fallback)));
+        });
+    };
+    if (currency != m_fields->homeCurrency)
+        convertedLine(m_fields->homeCurrency, "invoiceHomeCurrencyTotal");
+    if (currency == u"BGN"_s)
+        convertedLine(u"EUR"_s, "invoiceEurTotal");
+}
+
+QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QFrame* box = pageCard(parent, "invoiceNotesSection");
+    auto* column = new QVBoxLayout(box);
+    column->addWidget(pageHeading(strings(pageTexts::notes), box));
+    auto* edit = new QPlainTextEdit(m_fields->notes.text(), box);
+    edit->setObjectName(u"invoiceNotesField"_s);
+    edit->setPlaceholderText(strings(pageTexts::notesHint));
+    edit->setMaximumHeight(90);
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit] { m_fields->notes.setText(edit->toPlainText()); });
+    connect(&m_fields->notes, &InvoiceEditorText::changed, edit, [edit](const QString& value) {
+        if (edit->toPlainText() != value)
+            edit->setPlainText(value);
+    });
+    column->addWidget(pageLabelled(strings(pageTexts::notesLabel), edit, box));
+    return box;
+}
+
+} // namespace quorvane

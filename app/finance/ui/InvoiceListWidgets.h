@@ -1,0 +1,82 @@
+#pragma once
+
+// Small widgets of the invoicing lists: the totals bar above the table, the status chip of a card,
+// the table/grid switch, the card of the compact list with its due label, and the row of active
+// filter chips. None loads data: each shows what it is given and hands actions back.
+
+#ifndef Q_MOC_RUN
+#include "finance/lists/InvoiceListDisplay.h"
+#endif
+
+#include <QFrame>
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QToolButton;
+
+namespace quorvane {
+
+class InvoiceViewModeController;
+
+// "Invoices" and the count (or "N selected"), then the net, VAT and gross sums in the display
+// currency.
+class InvoiceTotalsBar : public QFrame {
+    Q_OBJECT
+public:
+    explicit InvoiceTotalsBar(QWidget* parent = nullptr);
+    void setTotals(const InvoiceTotals& totals, bool selection);
+
+private:
+    QHBoxLayout* m_row;
+};
+
+// The status label, white and bold on the due-aware colour (cancelled: black at 54 %).
+class InvoiceStatusChip : public QFrame {
+    Q_OBJECT
+public:
+    InvoiceStatusChip(InvoiceStatus status, const QColor& colour, QWidget* parent = nullptr);
+};
+
+// "Table View" / "Grid View": exactly one is checked; a choice goes to the controller.
+class InvoiceViewToggle : public QWidget {
+    Q_OBJECT
+public:
+    explicit InvoiceViewToggle(InvoiceViewModeController& controller, QWidget* parent = nullptr);
+
+private:
+    void follow();
+    InvoiceViewModeController& m_controller;
+    QToolButton* m_table;
+    QToolButton* m_grid;
+};
+
+// A card of the compact list: kind and number, client, amount with the due label, status chip.
+class InvoiceListCard : public QFrame {
+    Q_OBJECT
+public:
+    InvoiceListCard(const Invoice& row, std::optional<Instant> dueDate, bool showDueLabel, Instant now,
+        std::function<void()> onOpen, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> m_onOpen;
+};
+
+// The status, date range and sort chips of the compact list; two at most, then "+N more".
+class InvoiceFilterChips : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void()> clearStatus;
+        std::function<void()> clearDateRange;
+        std::function<void()> clearSort;
+        std::function<void()> openSheet;
+    };
+    InvoiceFilterChips(const CompactListFilters& filters, Callbacks callbacks, QWidget* parent = nullptr);
+};
+
+} // namespace quorvane

@@ -1,0 +1,88 @@
+#pragma once
+
+// The collapsible "Payments" section under a saved invoice: the summary (adjusted total, paid,
+// remaining, linked notes, every payment including voided ones), the inline form that records a
+// payment and the void button of each active one. After a change the editor re-reads the invoice.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/InvoicePayments.h"
+#endif
+
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+struct InvoicePaymentsSource {
+    std::function<QCoro::Task<InvoicePaymentSummary>(QString invoiceId)> fetchSummary;
+    std::function<QCoro::Task<void>(qint64 amountCents, QString currency, QString invoiceId, InvoicePaymentMethod method,
+        QString note, QDate paidOn, QString reference, QString requestId)>
+        recordPayment;
+    std::function<QCoro::Task<void>(QString paymentId)> voidPayment;
+    // "Void payment?" with cancel and the filled "Void payment"; true to go on.
+    std::function<QCoro::Task<bool>(QWidget* context)> confirmVoid;
+    // A 4-second message of the current screen.
+    std::function<void(const TextPair& message)> showMessage;
+    // The editor re-reads the saved invoice (its status may have changed).
+    std::function<QCoro::Task<void>()> paymentsChanged;
+    std::function<QDate()> today;
+    std::function<QString()> newRequestId;
+};
+
+class InvoicePaymentsPanel : public QWidget {
+    Q_OBJECT
+public:
+    InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSource source, QWidget* parent = nullptr);
+
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return m_expanded; }
+    const std::optional<QString>& requestId() const { return m_requestId; }
+    void reload();
+
+private:
+    void rebuild();
+    void openForm();
+    void savePayment();
+    void voidPayment(QString paymentId);
+    // The summary again, then the editor re-reads the invoice.
+    QCoro::Task<void> afterChange();
+
+    Invoice m_invoice;
+    InvoicePaymentsSource m_source;
+    std::optional<InvoicePaymentSummary> m_summary;
+    bool m_loading = false;
+    bool m_failed = false;
+    bool m_expanded = false;
+    bool m_formOpen = false;
+    bool m_busy = false;
+    quint64 m_loadGeneration = 0;
+    QDate m_paidOn;
+    InvoicePaymentMethod m_method = InvoicePaymentMethod::bankTransfer;
+    QString m_amount;
+    QString m_reference;
+    QString m_note;
+    std::optional<QString> m_requestId;
+    QWidget* m_body = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_arrow = nullptr;
+    QWidget* m_spinner = nullptr;
+    QVBoxLayout* m_column = nullptr;
+};
+
+} // namespace quorvane

@@ -1,0 +1,45 @@
+#include "finance/ui/InvoicingPage.h"
+
+#include "core/runtime/FutureProvider.h"
+#include "core/shell/AppStrings.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/InvoiceTableSettings.h"
+#include "finance/ui/InvoicingScreen.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("invoicingPage"));
+    ProviderContainer& account = *context.account;
+    InvoicingScreenModel::Dependencies deps;
+    deps.list = &account.read(financeDocumentListProvider);
+    deps.selection = &account.read(financeDocumentSelectionProvider);
+    deps.columns = invoiceTableColumnLabel(AppStrings::of(parent ? static_cast<QObject*>(parent) : this).language());
+    deps.loadAllDocuments = [&account] { return readFuture(account, allFinanceDocumentsProvider); };
+    deps.dropAllDocuments = [&account] { account.invalidate(allFinanceDocumentsProvider); };
+    deps.afterFrame = [self = QPointer<InvoicingPage>(this)](std::function<void()> callback) {
+        QTimer::singleShot(0, self, std::move(callback));
+    };
+    m_model = std::make_unique<InvoicingScreenModel>(std::move(deps));
+
+    InvoicingScreen::Dependencies screen;
+    screen.model = m_model.get();
+    screen.settings = &account.read(invoiceTableSettingsProvider);
+    screen.selection = &account.read(financeDocumentSelectionProvider);
+    screen.viewMode = &account.read(invoiceViewModeProvider);
+    screen.now = [&clock = account.clock()] { return clock.now(); };
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new InvoicingScreen(std::move(screen), this));
+}
+
+InvoicingPage::~InvoicingPage() = default;
+
+} // namespace quorvane

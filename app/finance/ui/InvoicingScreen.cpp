@@ -1,0 +1,296 @@
+#include "finance/ui/InvoicingScreen.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/InvoiceListWidgets.h"
+#include "finance/ui/InvoiceTableModel.h"
+#include "finance/ui/InvoiceTableSettings.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace invoicingTexts {
+constexpr TextPair search{"Search invoices (truck, city, client, line items, etc.)",
+    "Търсене на фактури (камион, град, клиент, артикули и т.н.)"};
+constexpr TextPair compactSearch{"Search invoices...", "Търсене на фактури..."};
+constexpr TextPair sort{"Sort", "Сортирай"};
+constexpr TextPair sortBy{"Sort By", "Сортиране по"};
+constexpr TextPair selected{" selected", " избрани"};
+} // namespace invoicingTexts
+
+constexpr char16_t searchGlyph = 0xe8b6;
+constexpr char16_t sortGlyph = 0xe164;
+
+const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, InvoiceListSortField::modified,
+    InvoiceListSortField::issueDate, InvoiceListSortField::dueDate};
+
+} // namespace
+
+InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : QWidget(parent), m_deps(std::move(dependencies))
+{
+    setObjectName(u"invoicingScreen"_s);
+    m_switcher = new CompactWideSwitcher(this, {[this] { return makeWide(); }, [this] { return makeCompact(); },
+                                                   [this] { refresh(); }, [this](QWidget*) { refresh(); },
+                                                   CompactWideSwitcher::WideForm::madeAnew});
+    connect(m_deps.model, &InvoicingScreenModel::changed, this, &InvoicingScreen::refresh);
+    connect(m_deps.selection, &FinanceDocumentSelection::changed, this, &InvoicingScreen::refresh);
+    TableSettingHolder* holders[] = {&m_deps.settings->sort(), &m_deps.settings->filters(), &m_deps.settings->hiddenColumns(),
+        &m_deps.settings->widths()};
+    for (TableSettingHolder* holder : holders)
+        connect(holder, &TableSettingHolder::changed, this, &InvoicingScreen::refresh);
+    refresh();
+}
+
+InvoicingScreen::~InvoicingScreen() = default;
+
+bool InvoicingScreen::isCompact() const { return m_switcher->layout() == PageLayout::compact; }
+
+QWidget* InvoicingScreen::makeWide()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* page = new QWidget;
+    page->setObjectName(u"invoicingWide"_s);
+    // The window's width chooses the form: the wide one's contents never hold the page wider.
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(page);
+    auto* bar = new QHBoxLayout;
+    auto* search = new QLineEdit(page);
+    search->setObjectName(u"invoiceSearchField"_s);
+    search->setPlaceholderText(strings(invoicingTexts::search));
+    search->setClearButtonEnabled(true);
+    search->addAction(materialIconOf(searchGlyph, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    search->setText(m_deps.model->searchText());
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
+    bar->addWidget(search, 1);
+
+    auto* sortButton = new QToolButton(page);
+    sortButton->setObjectName(u"invoiceSortButton"_s);
+    sortButton->setToolTip(strings(invoicingTexts::sort));
+    sortButton->setIcon(materialIconOf(sortGlyph, theme.scheme.primary, 18));
+    sortButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    sortButton->setPopupMode(QToolButton::InstantPopup);
+    sortButton->setMaximumWidth(260);
+    auto* menu = new QMenu(sortButton);
+    menu->setObjectName(u"invoiceSortMenu"_s);
+    QAction* heading = menu->addAction(strings(invoicingTexts::sortBy));
+    heading->setEnabled(false);
+    for (InvoiceListSortField field : kSortFields) {
+        QAction* action = menu->addAction(invoiceSortColumnLabel(invoiceSortColumnKey(field), strings.language()));
+        action->setObjectName(u"sortBy_"_s + invoiceSortColumnKey(field));
+        connect(action, &QAction::triggered, this, [this, field] { sortBy(field); });
+    }
+    sortButton->setMenu(menu);
+    bar->addWidget(sortButton);
+    bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, page));
+    column->addLayout(bar);
+
+    m_selectionLabel = new QLabel(page);
+    m_selectionLabel->setObjectName(u"invoiceSelectionBar"_s);
+    m_selectionLabel->setTextFormat(Qt::PlainText);
+    column->addWidget(m_selectionLabel);
+    m_totals = new InvoiceTotalsBar(page);
+    column->addWidget(m_totals);
+
+    m_table = new QTableView(page);
+    m_table->setObjectName(u"invoiceTable"_s);
+    m_tableModel = new InvoiceTableModel(m_table);
+    m_table->setModel(m_tableModel);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setWordWrap(true);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setDefaultSectionSize(60);
+    m_table->setShowGrid(false);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table, &QTableView::customContextMenuRequested, this, &InvoicingScreen::showRowMenu);
+    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        const Invoice& row = m_tableModel->rowAt(index.row());
+        if (index.column() == 0) {
+            QSet<QString> ids = m_deps.selection->ids();
+            if (row.id && !ids.remove(*row.id))
+                ids.insert(*row.id);
+            m_deps.selection->setSelection(ids);
+        } else {
+            dispatchFinanceRowAction(u"open"_s, row, m_deps.actions);
+        }
+    });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        const QString id = m_tableModel->columnId(section);
+        if (id.isEmpty())
+            return;
+        const TableSort current = m_deps.settings->sort().value();
+        m_deps.settings->sort().update(id, current.column == id ? !current.ascending : true);
+    });
+    connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        if (m_refreshing)
+            return;
+        const QString id = m_tableModel->columnId(section);
+        if (!id.isEmpty() && size >= invoiceDraggedMinimumWidth(id))
+            m_deps.settings->widths().setWidth(id, size / m_deps.settings->zoom().zoom());
+    });
+    column->addWidget(m_table, 1);
+    m_cards = nullptr;
+    m_chipsHost = nullptr;
+    return page;
+}
+
+QWidget* InvoicingScreen::makeCompact()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* page = new QWidget;
+    page->setObjectName(u"invoicingCompact"_s);
+    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* column = new QVBoxLayout(page);
+    auto* search = new QLineEdit(page);
+    search->setObjectName(u"invoiceCompactSearchField"_s);
+    search->setPlaceholderText(strings(invoicingTexts::compactSearch));
+    search->setClearButtonEnabled(true);
+    search->setText(m_deps.model->searchText());
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
+    column->addWidget(search);
+    m_chipsHost = new QWidget(page);
+    new QVBoxLayout(m_chipsHost);
+    m_chipsHost->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_chipsHost);
+    auto* scroll = new QScrollArea(page);
+    scroll->setObjectName(u"invoiceCardList"_s);
+    scroll->setWidgetResizable(true);
+    auto* list = new QWidget(scroll);
+    m_cards = new QVBoxLayout(list);
+    scroll->setWidget(list);
+    column->addWidget(scroll, 1);
+    m_table = nullptr;
+    m_tableModel = nullptr;
+    m_totals = nullptr;
+    m_selectionLabel = nullptr;
+    return page;
+}
+
+void InvoicingScreen::refresh()
+{
+    if (m_refreshing)
+        return;
+    m_refreshing = true;
+    const AppStrings& strings = AppStrings::of(this);
+    const Instant now = m_deps.now ? m_deps.now() : Instant();
+    m_deps.model->setFilters(m_deps.settings->filters().value());
+    const FinanceRows rows = m_deps.model->rows();
+    const QList<InvoiceTableColumn> all = invoiceTableColumnLabel(strings.language());
+    const TableSort sort = m_deps.settings->sort().value();
+    m_tableRows = sortInvoiceRows(rows.shown, sort.ascending, sort.column, &all);
+    if (m_tableModel) {
+        QList<InvoiceTableColumn> visible;
+        for (const InvoiceTableColumn& column : all)
+            if (!m_deps.settings->hiddenColumns().value().contains(column.id))
+                visible.append(column);
+        InvoiceTableModel::Inputs inputs;
+        inputs.rows = m_tableRows;
+        inputs.columns = visible;
+        inputs.selected = m_deps.selection->ids();
+        inputs.dueDateOf = [maps = rows](const Invoice& row) { return rowDueDate(row, maps.debitNotes, maps.creditNotes); };
+        inputs.paymentTypeOf = [maps = rows](const Invoice& row) { return rowPaymentType(row, maps.debitNotes, maps.creditNotes); };
+        inputs.language = strings.language();
+        inputs.dark = themeOf(this).isDark();
+        inputs.now = now;
+        inputs.sortColumn = sort.column;
+        inputs.ascending = sort.ascending;
+        for (auto it = m_deps.settings->filters().value().cbegin(); it != m_deps.settings->filters().value().cend(); ++it)
+            if (!it.value().isEmpty())
+                inputs.filteredColumns.insert(it.key());
+        m_tableModel->setInputs(inputs);
+        const double zoom = m_deps.settings->zoom().zoom();
+        m_table->setColumnWidth(0, int(48 * zoom));
+        for (int i = 0; i < visible.size(); ++i)
+            m_table->setColumnWidth(i + 1, int(m_deps.settings->widths().value().value(visible[i].id, 100) * zoom));
+        const QSet<QString>& selected = m_deps.selection->ids();
+        QList<Invoice> totalled;
+        if (selected.isEmpty()) {
+            totalled = m_tableRows;
+        } else {
+            for (const QString& id : selected)
+                if (rows.known.contains(id))
+                    totalled.append(rows.known.value(id));
+        }
+        m_totals->setTotals(invoiceTotals(totalled, m_deps.displayCurrency), !selected.isEmpty());
+        m_selectionLabel->setVisible(!selected.isEmpty());
+        m_selectionLabel->setText(QString::number(selected.size()) + strings(invoicingTexts::selected));
+        if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
+            sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
+    }
+    if (m_cards) {
+        while (QLayoutItem* item = m_cards->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        for (const Invoice& row : rows.shown) {
+            const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
+            const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
+            m_cards->addWidget(new InvoiceListCard(row, due, !credit || due.has_value(), now,
+                [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget()));
+        }
+        m_cards->addStretch(1);
+    }
+    m_refreshing = false;
+    // After drawing: the full set for the filters and the paging while searching or filtering.
+    m_deps.model->afterBuild();
+}
+
+QList<RowMenuEntry> InvoicingScreen::rowMenuEntries(int row) const
+{
+    if (!m_tableModel || row < 0 || row >= m_tableModel->rowCount())
+        return {};
+    return invoiceRowMenuEntries(m_tableModel->rowAt(row), m_deps.actions, AppStrings::of(this).language());
+}
+
+void InvoicingScreen::showRowMenu(const QPoint& position)
+{
+    const QModelIndex index = m_table->indexAt(position);
+    if (!index.isValid())
+        return;
+    const Invoice row = m_tableModel->rowAt(index.row());
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"invoiceRowMenu"_s);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const RowMenuEntry& entry : rowMenuEntries(index.row())) {
+        QAction* action = menu->addAction(entry.text);
+        action->setObjectName(u"rowMenu_"_s + entry.key);
+        connect(action, &QAction::triggered, this, [this, key = entry.key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
+    }
+    menu->popup(m_table->viewport()->mapToGlobal(position));
+}
+
+void InvoicingScreen::sortBy(InvoiceListSortField field)
+{
+    InvoiceListSortSeams seams;
+    seams.askAscending = m_deps.askSortDirection ? m_deps.askSortDirection
+                                                 : [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return false; };
+    seams.setSort = [settings = m_deps.settings](const QString& column, bool ascending) { settings->sort().update(column, ascending); };
+    startOwnedTask(this, u"invoiceSortChoice"_s, [field, seams] { return chooseInvoiceListSort(field, seams); });
+}
+
+void InvoicingScreen::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        refresh();
+}
+
+} // namespace quorvane

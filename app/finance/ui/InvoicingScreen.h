@@ -1,0 +1,81 @@
+#pragma once
+
+// The invoicing screen: from 600 px a search bar, the Sort menu, the table/grid switch, the
+// selection count, the totals bar and the invoice table with its row menu; below 600 px a search
+// field, the active filter chips and a list of cards. It draws the screen's state and the table's
+// stored settings, and hands every row action to the given handlers.
+
+#ifndef Q_MOC_RUN
+#include "finance/editor/InvoiceListSortChoice.h"
+#include "finance/lists/FinanceDocumentActions.h"
+#include "finance/lists/InvoiceListDisplay.h"
+#endif
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class CompactWideSwitcher;
+class FinanceDocumentSelection;
+class InvoiceTableModel;
+class InvoiceTableSettings;
+class InvoiceTotalsBar;
+class InvoiceViewModeController;
+class InvoicingScreenModel;
+
+class InvoicingScreen : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        InvoicingScreenModel* model = nullptr;
+        InvoiceTableSettings* settings = nullptr;
+        FinanceDocumentSelection* selection = nullptr;
+        InvoiceViewModeController* viewMode = nullptr;
+        FinanceDocumentActions actions;
+        // The direction dialog of the Sort menu; none: newest first.
+        std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)> askSortDirection;
+        std::function<Instant()> now;
+        QString displayCurrency = QStringLiteral("EUR");
+    };
+
+    explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
+    ~InvoicingScreen() override;
+
+    // The rows the table shows now: filtered and sorted.
+    const QList<Invoice>& tableRows() const { return m_tableRows; }
+    InvoiceTableModel* tableModel() const { return m_tableModel; }
+    // The row menu's entries for a row of the table, as the context menu shows them.
+    QList<RowMenuEntry> rowMenuEntries(int row) const;
+    bool isCompact() const;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* makeWide();
+    QWidget* makeCompact();
+    void refresh();
+    void showRowMenu(const QPoint& position);
+    void sortBy(InvoiceListSortField field);
+
+    Dependencies m_deps;
+    CompactWideSwitcher* m_switcher = nullptr;
+    InvoiceTableModel* m_tableModel = nullptr;
+    QTableView* m_table = nullptr;
+    InvoiceTotalsBar* m_totals = nullptr;
+    QLabel* m_selectionLabel = nullptr;
+    QLabel* m_sortLabel = nullptr;
+    QVBoxLayout* m_cards = nullptr;
+    QWidget* m_chipsHost = nullptr;
+    QList<Invoice> m_tableRows;
+    bool m_refreshing = false;
+};
+
+} // namespace quorvane

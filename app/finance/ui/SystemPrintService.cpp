@@ -1,0 +1,58 @@
+#include "finance/ui/SystemPrintService.h"
+
+#include "core/ui/ModalDialogs.h"
+
+#include <QBuffer>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace quorvane {
+
+bool printPdfPages(const QByteArray& pdf, QPrinter& printer)
+{
+    QBuffer buffer;
+    buffer.setData(pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    if (document.status() != QPdfDocument::Status::Ready || document.pageCount() < 1)
+        return false;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRect target = printer.pageLayout().paintRectPixels(printer.resolution());
+    for (int page = 0; page < document.pageCount(); ++page) {
+        if (page > 0)
+            printer.newPage();
+        const QSizeF points = document.pagePointSize(page);
+        const double scale = std::min(target.width() / points.width(), target.height() / points.height());
+        const QSize pixels = (points * scale).toSize();
+        const QImage image = document.render(page, pixels);
+        painter.drawImage(QRect(QPoint(0, 0), pixels), image);
+    }
+    painter.end();
+    return true;
+}
+
+QCoro::Task<bool> SystemPrintService::print(QString jobName, QByteArray pdf, PrintPageFormat format)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(jobName);
+    printer->setPageLayout(QPageLayout(QPageSize(format.size, QPageSize::Point), QPageLayout::Portrait, format.margins,
+        QPageLayout::Point));
+    QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get(), m_window);
+    dialog->setWindowTitle(jobName);
+    auto waiting = openAndAwait(dialog);
+    const int result = co_await std::move(waiting);
+    if (dialog)
+        dialog->deleteLater();
+    if (result != QDialog::Accepted)
+        co_return false;
+    co_return printPdfPages(pdf, *printer);
+}
+
+} // namespace quorvane

@@ -1,0 +1,171 @@
+#include "routing/gps_planner/HistoryTolls.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+QList<HistoryRangePoint> historyFallbackWaypoints(const QList<HistoryRangePoint>& points)
+{
+    const qsizetype n = points.size();
+    if (n <= kHistoryTollFallbackWaypoints)
+        return points;
+    const qsizetype k = std::max<qsizetype>(1, qsizetype(std::ceil(double(n - 2) / 23.0)));
+    QList<HistoryRangePoint> out;
+    QList<qsizetype> taken;
+    for (qsizetype i = 0; i < n && out.size() < kHistoryTollFallbackWaypoints - 1; i += k) {
+        out.append(points[i]);
+        taken.append(i);
+    }
+    if (taken.last() != n - 1)
+        out.append(points[n - 1]);
+    return out;
+}
+
+HistoryTollService::HistoryTollService(HistoryTrackMatcher matcher, Delay delay)
+    : m_matcher(std::move(matcher)), m_delay(std::move(delay))
+{
+}
+
+const HistoryTollRangeResult* HistoryTollService::cached(const QString& key) const
+{
+    for (const auto& [k, v] : m_cache) {
+        if (k == key)
+            return &v;
+    }
+    return nullptr;
+}
+
+void HistoryTollService::remember(const QString& key, HistoryTollRangeResult result)
+{
+    m_cache.removeIf([&](const auto& entry) { return entry.first == key; });
+    m_cache.append({key, std::move(result)});
+    while (m_cache.size() > kHistoryTollRangeCacheSize)
+        m_cache.removeFirst();
+}
+
+HistoryTollPlan HistoryTollService::plan(QList<HistoryTollRange> ranges, int historyPoints, int sampledPoints) const
+{
+    HistoryTollPlan p;
+    p.historyPoints = historyPoints;
+    p.sampledPoints = sampledPoints;
+    for (const HistoryTollRange& range : ranges) {
+        if (const HistoryTollRangeResult* hit = cached(range.key)) {
+            ++p.cachedRanges;
+            if (hit->fallback)
+                ++p.cachedFallbackRanges;
+        } else {
+            p.estimatedApiCalls += kHistoryTollCallsPerRange;
+        }
+    }
+    p.ranges = std::move(ranges);
+    p.overBudget = p.estimatedApiCalls > kHistoryTollApiBudget;
+    return p;
+}
+
+HistoryTollPreview HistoryTollService::preview(const HistoryTollPlan& plan) const
+{
+    return HistoryTollPreview{plan.estimatedApiCalls, int(plan.ranges.size()), plan.cachedRanges, plan.cachedFallbackRanges,
+        plan.overBudget};
+}
+
+QCoro::Task<HistoryTollResult> HistoryTollService::calculate(HistoryTollPlan plan, TruckVehicleProfile profile,
+    std::function<void(int, int)> onProgress)
+{
+    if (plan.overBudget)
+        throw StateError(u"GPS history toll calculation would exceed the accuracy-safe API budget. Narrow the date range or "
+                         "calculate a single movement range."_s);
+    HistoryTollResult result;
+    result.historyPoints = plan.historyPoints;
+    result.sampledPoints = plan.sampledPoints;
+    result.ranges = int(plan.ranges.size());
+    int used = 0;
+    int done = 0;
+    for (const HistoryTollRange& range : plan.ranges) {
+        HistoryTollRangeResult priced;
+        if (const HistoryTollRangeResult* hit = cached(range.key)) {
+            priced = *hit;
+            ++result.cachedRanges;
+        } else {
+            if (used > 0 && m_delay)
+                co_await m_delay(kHistoryTollRangePause);
+            priced = co_await priceRange(range, profile);
+            used += priced.apiCalls;
+            remember(range.key, priced);
+        }
+        for (auto it = priced.tollsByCountry.cbegin(); it != priced.tollsByCountry.cend(); ++it)
+            result.tollsByCountry[it.key()] += it.value();
+        result.totalToll += priced.tollPrice;
+        if (priced.fallback) {
+            ++result.fallbackRanges;
+            result.anyFallback = true;
+        }
+        ++done;
+        if (onProgress)
+            onProgress(done, result.ranges);
+    }
+    co_return result;
+}
+
+QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRange range, TruckVehicleProfile profile)
+{
+    bool useFallback = false;
+    HistoryTollRangeResult result;
+    try {
+        QList<TrackPosition> positions;
+        for (const HistoryRangePoint& p : range.points)
+            positions.append(TrackPosition{p.position.latitude, p.position.longitude, p.heading, p.time.toUtc()});
+        if (!m_matcher.match)
+            throw StateError(u"No track matching"_s);
+        const QList<HistoryMatchedPath> paths = co_await m_matcher.match(positions);
+        if (paths.isEmpty())
+            useFallback = true;
+        for (const HistoryMatchedPath& path : paths) {
+            if (useFallback)
+                break;
+            if (path.routeId.isEmpty()) {
+                useFallback = true;
+                break;
+            }
+            const qsizetype index = std::clamp<qsizetype>(path.startIndex, 0, std::max<qsizetype>(0, range.points.size() - 1));
+            const Instant departure = range.points.isEmpty() ? Instant() : range.points[index].time.toUtc();
+            const RouteResult toll = co_await m_matcher.priceRouteId(path.routeId, departure, profile);
+            result.tollPrice += toll.tollTotal.value_or(0);
+            if (toll.tollsByCountry) {
+                for (auto it = toll.tollsByCountry->cbegin(); it != toll.tollsByCountry->cend(); ++it)
+                    result.tollsByCountry[it.key()] += it.value();
+            }
+        }
+        result.apiCalls = int(paths.size()) + 2;
+    } catch (...) {
+        useFallback = true;
+    }
+    if (useFallback)
+        co_return co_await priceRangeByWaypoints(std::move(range), std::move(profile));
+    co_return result;
+}
+
+QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile)
+{
+    const QList<HistoryRangePoint> waypoints = historyFallbackWaypoints(range.points);
+    QList<LatLng> positions;
+    for (const HistoryRangePoint& p : waypoints)
+        positions.append(p.position);
+    const Instant departure = range.points.isEmpty() ? Instant() : range.points.first().time.toUtc();
+    if (!m_matcher.priceWaypoints)
+        throw StateError(u"History toll estimate unavailable. A verified TomTom match is required."_s);
+    const RouteResult toll = co_await m_matcher.priceWaypoints(departure, std::move(profile), positions);
+    HistoryTollRangeResult result;
+    result.tollPrice = toll.tollTotal.value_or(0);
+    if (toll.tollsByCountry)
+        result.tollsByCountry = *toll.tollsByCountry;
+    result.apiCalls = 3;
+    result.fallback = true;
+    co_return result;
+}
+
+} // namespace quorvane

@@ -1,0 +1,125 @@
+#pragma once
+
+// Pricing the tolls a vehicle incurred over a stretch of its GPS history: every movement range
+// map-matched and priced path by path at the time the vehicle entered it, a range that cannot be
+// matched priced once along at most 25 of its points, a request budget checked beforehand, and
+// priced ranges kept so that a repeated calculation costs nothing.
+
+#include "core/runtime/Instant.h"
+#include "core/models/LatLng.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
+#include "routing/api/RouteResult.h"
+#include "routing/api/RouteWaypoint.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+struct HistoryRangePoint {
+    LatLng position;
+    Instant time;
+    std::optional<double> heading;
+};
+
+// One movement range of the history plan, with the key its price is cached under.
+struct HistoryTollRange {
+    QString key;
+    QList<HistoryRangePoint> points;
+};
+
+struct HistoryTollRangeResult {
+    double tollPrice = 0;
+    QMap<QString, double> tollsByCountry;
+    int apiCalls = 0;
+    bool fallback = false;
+};
+
+struct HistoryTollPlan {
+    QList<HistoryTollRange> ranges;
+    int historyPoints = 0;
+    int sampledPoints = 0;
+    int estimatedApiCalls = 0;
+    int cachedRanges = 0;
+    int cachedFallbackRanges = 0;
+    bool overBudget = false;
+};
+
+struct HistoryTollResult {
+    double totalToll = 0;
+    QMap<QString, double> tollsByCountry; // by country code
+    int apiRequests = 0;
+    int billableTransactions = 0;
+    int cachedRanges = 0;
+    int historyPoints = 0;
+    int sampledPoints = 0;
+    int ranges = 0;
+    int fallbackRanges = 0;
+    bool anyFallback = false;
+};
+
+struct HistoryTollPreview {
+    int estimatedApiCalls = 0;
+    int ranges = 0;
+    int cachedRanges = 0;
+    int cachedFallbackRanges = 0;
+    bool overBudget = false;
+};
+
+// One path of a matched track: its PTV route id and the track position it starts at.
+struct HistoryMatchedPath {
+    QString routeId;
+    int startIndex = 0;
+};
+
+// The map matching and pricing the service needs (PTV's, checked against the company's setting).
+struct HistoryTrackMatcher {
+    std::function<QCoro::Task<QList<HistoryMatchedPath>>(QList<TrackPosition> positions)> match;
+    std::function<QCoro::Task<RouteResult>(QString routeId, Instant departure, TruckVehicleProfile profile)> priceRouteId;
+    std::function<QCoro::Task<RouteResult>(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints)> priceWaypoints;
+};
+
+inline constexpr int kHistoryTollApiBudget = 250;
+inline constexpr int kHistoryTollCallsPerRange = 3;
+inline constexpr int kHistoryTollRangeCacheSize = 512;
+inline constexpr std::chrono::milliseconds kHistoryTollRangePause{250};
+inline constexpr int kHistoryTollFallbackWaypoints = 25;
+
+// At most 25 points: all of them up to 25, else the first, every k-th (k = max(1, ceil((n - 2) /
+// 23))) up to 24 points, then the last unless it is the last one taken.
+QList<HistoryRangePoint> historyFallbackWaypoints(const QList<HistoryRangePoint>& points);
+
+class HistoryTollService {
+public:
+    using Delay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
+    HistoryTollService(HistoryTrackMatcher matcher, Delay delay);
+
+    // The ranges with their estimate: 3 calls per range not in the cache, over budget above 250.
+    HistoryTollPlan plan(QList<HistoryTollRange> ranges, int historyPoints, int sampledPoints) const;
+    HistoryTollPreview preview(const HistoryTollPlan& plan) const;
+    // StateError with the budget text before any request when the plan is over budget.
+    QCoro::Task<HistoryTollResult> calculate(HistoryTollPlan plan, TruckVehicleProfile profile,
+        std::function<void(int done, int total)> onProgress = {});
+    QCoro::Task<HistoryTollRangeResult> priceRange(HistoryTollRange range, TruckVehicleProfile profile);
+    QCoro::Task<HistoryTollRangeResult> priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile);
+
+    qsizetype cachedRangeCount() const { return m_cache.size(); }
+
+private:
+    const HistoryTollRangeResult* cached(const QString& key) const;
+    void remember(const QString& key, HistoryTollRangeResult result);
+
+    HistoryTrackMatcher m_matcher;
+    Delay m_delay;
+    // Oldest first; bounded so that a long-running screen does not grow it without end.
+    QList<std::pair<QString, HistoryTollRangeResult>> m_cache;
+};
+
+} // namespace quorvane

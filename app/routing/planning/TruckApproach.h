@@ -1,0 +1,136 @@
+#pragma once
+
+// Keeping a truck leg honest: the route must start and end at its stops (near them for a
+// city-level stop), and a stop the truck cannot reach directly is approached from nearby points.
+// The verification and the candidate points are plain functions; TruckRouteCalculation runs the
+// search for one leg over a routing call it is given, with the approach points that worked kept
+// for the next calculations of the same stops.
+
+#include "core/models/LatLng.h"
+#include "core/runtime/Clock.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "domain/catalogue/TruckVehicleProfile.h"
+#include "routing/api/RouteResult.h"
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+struct VerifiedLegRoute {
+    RouteResult route;
+    QList<WaypointApproach> approaches;
+};
+
+// Within this of its stop a route end reaches the stop (15 km for a city-level stop).
+double stopReachMetres(bool cityLevel);
+bool isInvalidPoint(LatLng point);
+
+// The route with the approach points of its two ends. FormatError "Truck access could not be
+// verified." for a route without usable geometry or with a restriction; EndpointAccessException
+// (no points, no violation) for an end beyond its stop's reach. A city-level end always gets a
+// cityEstimate; another end a suggestedApproach beyond 100 m (5 m with `allowShortApproach`).
+VerifiedLegRoute deriveWaypointApproaches(LatLng to, bool toCityLevel, const RouteResult& route, LatLng from,
+    bool fromCityLevel, bool allowShortApproach = false);
+
+// "lat,lng:lat,lng" with six decimals each.
+QString approachCandidateKey(LatLng from, LatLng to);
+// The sum over the approaches of the distance from the stop to its approach point.
+double totalApproachOffset(const VerifiedLegRoute& leg);
+// Adds a problem point to the hints of one end (newest first, at most 3, none beyond the reach).
+void recordApproachHint(QList<LatLng>& hints, const std::optional<LatLng>& point, LatLng stop, bool cityLevel);
+
+// A start and an end to try instead of the stops; `hinted` pairs come straight from problem points.
+struct ApproachCandidate {
+    LatLng from;
+    LatLng to;
+    bool hinted = false;
+};
+
+struct ApproachSearchState {
+    LatLng origin;
+    LatLng destination;
+    bool originCityLevel = false;
+    bool destinationCityLevel = false;
+    QList<LatLng> originHints;
+    QList<LatLng> destinationHints;
+};
+
+bool isCandidateWithinReach(const ApproachSearchState& state, LatLng from, LatLng to);
+// The pairs to try next, in order.
+QList<ApproachCandidate> truckApproachCandidates(const ApproachSearchState& state);
+
+// The restriction of the routes at the first or last waypoint, when every route has one.
+std::optional<EndpointAccessException> endpointAccessFromViolations(const QList<RouteResult>& routes, const QList<LatLng>& waypoints);
+
+// Approach points that worked, per stop and per leg: 300 s, 32 entries each, the oldest first out.
+class TruckApproachCaches {
+public:
+    static constexpr int kCapacity = 32;
+    static constexpr std::int64_t kLifetimeSeconds = 300;
+
+    void prune(Instant now);
+    // Taken out: stored again when the leg succeeds.
+    std::optional<std::pair<LatLng, LatLng>> takePair(const QString& key);
+    std::optional<LatLng> takeEndpoint(const QString& key);
+    void storePair(const QString& key, LatLng from, LatLng to, Instant now);
+    void storeEndpoint(const QString& key, LatLng stop, LatLng approach, Instant now);
+    int pairCount() const { return int(m_pairs.size()); }
+    int endpointCount() const { return int(m_endpoints.size()); }
+
+private:
+    struct PairEntry {
+        QString key;
+        LatLng from, to;
+        Instant storedAt;
+    };
+    struct EndpointEntry {
+        QString key;
+        LatLng approach;
+        Instant storedAt;
+    };
+    QList<PairEntry> m_pairs;
+    QList<EndpointEntry> m_endpoints;
+};
+
+// One leg's route through a routing call: the direct route, else the approach search (at most 12
+// attempts, 3 at a time, the smallest total approach offset winning).
+class TruckRouteCalculation {
+public:
+    static constexpr int kMaxAttempts = 12;
+    static constexpr int kBatchSize = 3;
+
+    using RouteCall = std::function<QCoro::Task<RouteResult>(LatLng from, LatLng to)>;
+
+    TruckRouteCalculation(RouteCall route, TruckApproachCaches& caches, Clock& clock, bool isHybrid = false);
+
+    // Fails with StateError "Route inputs changed." once `isCurrent` answers false.
+    QCoro::Task<VerifiedLegRoute> calculateLeg(LatLng to, bool toCityLevel, std::function<bool()> isCurrent, LatLng from,
+        bool fromCityLevel, TruckVehicleProfile profile, std::function<void(int attempt, int of)> onApproachAttempt = {});
+
+private:
+    QCoro::Task<RouteResult> requestLegRoute(LatLng origin, LatLng destination);
+    QCoro::Task<VerifiedLegRoute> routeViaApproachPair(LatLng origin, LatLng destination);
+    void ensureCurrent() const;
+    void report();
+    void recordHints(const EndpointAccessException& e);
+    VerifiedLegRoute finish(VerifiedLegRoute leg);
+
+    RouteCall m_route;
+    TruckApproachCaches& m_caches;
+    Clock& m_clock;
+    bool m_isHybrid;
+    std::function<bool()> m_isCurrent;
+    std::function<void(int, int)> m_onAttempt;
+    ApproachSearchState m_search;
+    int m_attempts = 0;
+    QString m_pairKey, m_originKey, m_destinationKey;
+};
+
+} // namespace quorvane

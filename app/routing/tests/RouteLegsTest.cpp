@@ -1,0 +1,566 @@
+// The editor's per-leg route choices over a route draft that the editor's calculation fills from
+// the PTV fake, on the manual clock: which edits drop the choices, when a stored line still is the
+// chosen alternative, what a choice writes into the draft and when its tolls are asked for, when
+// alternatives are loaded by themselves, and the shaping-point limits.
+
+#include "core/backend/NetworkHttpClient.h"
+#include "core/util/GeoMath.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/clients/PtvRoutingClient.h"
+#include "routing/clients/TomTomRoutingClient.h"
+#include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteLegs.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
+#include "testing/fakes/PtvRoutingFake.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::runTask;
+
+ActivityFormRow legStop(const char* address, double lat, double lng)
+{
+    ActivityFormRow row;
+    row.stopId = QString::fromLatin1(address);
+    row.activity = ActivityType::loading;
+    row.address = QString::fromLatin1(address);
+    row.location = LatLng{lat, lng};
+    row.addressResolutionState = ActivityAddressResolutionState::resolved;
+    row.timeZone = u"Europe/Sofia"_s;
+    return row;
+}
+
+RouteResult lineRoute(const QList<LatLng>& points, qint64 distance = 1000)
+{
+    QString coordinates;
+    for (const LatLng& p : points)
+        coordinates += (coordinates.isEmpty() ? u""_s : u","_s) + u"[%1,%2]"_s.arg(p.longitude, 0, 'g', 17).arg(p.latitude, 0, 'g', 17);
+    RouteResult route;
+    route.details.distance = distance;
+    route.details.travelTime = 60;
+    route.details.segments = {RouteSegment{.geometry = u"{\"type\":\"LineString\",\"coordinates\":[%1]}"_s.arg(coordinates)}};
+    route.provider = u"ptv"_s;
+    return route;
+}
+
+RouteLegOptions legOf(int index, QList<RouteResult> alternatives)
+{
+    RouteLegOptions leg;
+    leg.legIndex = index;
+    leg.alternatives = std::move(alternatives);
+    return leg;
+}
+
+QList<LatLng> storedLine(const ActivityFormRow& row)
+{
+    QList<LatLng> line;
+    for (const QList<double>& p : row.routePointsToNext.value_or(QList<QList<double>>{}))
+        line.append({p[0], p[1]});
+    return line;
+}
+
+struct LegsFixture {
+    testing::FakeHttpServer server;
+    testing::PtvRoutingFake ptvFake{server};
+    testing::ManualClock clock;
+    CompanyRoutingClient routing{
+        []() -> QCoro::Task<CompanyRoutingSettings> {
+            co_return CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
+        },
+        std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), clock, ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey)),
+        [this](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, clock, QString(), QString()); }};
+    TruckVehicleProfile profile = TruckVehicleProfile::standard();
+    WorkOrderRoutingEngine engine = WorkOrderRoutingEngine::ptv;
+    RouteDraftController draft{clock};
+    EditorRouteCalculation calculation{draft, clock,
+        EditorRouteCalculationHooks{
+            .calculateLeg = [this](TruckVehicleProfile p, LatLng a, LatLng b, std::optional<Instant> at) { return routing.calculateLeg(p, a, b, at); },
+            .estimateTolls = {},
+            .vehicleProfile = [this] { return profile; },
+            .setPricingTotalKilometers = {},
+        }};
+    int loads = 0;
+    int tollEstimates = 0;
+    QList<QList<int>> shapingChoices;
+    QList<double> kilometres;
+    RouteLegsController legs{draft, clock,
+        RouteLegsHooks{
+            .vehicleProfile = [this] { return profile; },
+            .engine = [this] { return engine; },
+            .estimateTolls = [this](RouteResult route, Instant at, TruckVehicleProfile p) {
+                ++tollEstimates;
+                return routing.estimateTolls(std::move(route), at, std::move(p));
+            },
+            .loadAlternatives = [this](std::optional<int>, bool) { ++loads; },
+            .applyShapingChoice = [this](int leg, int section, int variant) { shapingChoices.append({leg, section, variant}); },
+            .setPricingTotalKilometers = [this](double km) { kilometres.append(km); },
+            .deriveApproaches = {},
+        }};
+
+    LegsFixture() { calculation.install(); }
+
+    void routeStops()
+    {
+        draft.replaceRows({legStop("Sofia", 42.6977, 23.3219), legStop("Plovdiv", 42.1354, 24.7453), legStop("Burgas", 42.5048, 27.4626)}, {});
+        clock.advance(RouteDraftController::kRecalculationDelay);
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return calculation.runsStarted() > 0 && !draft.hasPendingRecalculation() && !draft.state().isCalculating
+                && !draft.state().stopMarkers.isEmpty();
+        }));
+        ASSERT_FALSE(draft.state().routeFailed);
+    }
+    // What a load of alternatives delivers: per leg the calculated route, then one through a point
+    // off the way, without its tolls.
+    void loadLegs()
+    {
+        QList<RouteLegOptions> loaded;
+        const QList<ActivityFormRow> rows = draft.rows();
+        for (int i = 0; i + 1 < rows.size(); ++i) {
+            const LatLng a = *rows[i].location, b = *rows[i + 1].location;
+            RouteResult direct = runTask(routing.calculateLeg(profile, a, b));
+            RouteResult detour = runTask(routing.calculateRouteForWaypoints(profile, {a, {(a.latitude + b.latitude) / 2 + 0.3, (a.longitude + b.longitude) / 2}, b}));
+            detour.tollTotal.reset();
+            detour.tollsByCountry.reset();
+            loaded.append(legOf(i, {direct, detour}));
+        }
+        legs.applyLoadedLegs(loaded);
+        legs.syncWithDraft();
+    }
+};
+
+TEST(RouteLegs, TheCalculatedLineIsTheChosenAlternative)
+{
+    LegsFixture f;
+    f.routeStops();
+    f.loadLegs();
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    for (const RouteLegOptions& leg : f.legs.state().legs) {
+        EXPECT_TRUE(leg.complete);
+        EXPECT_EQ(leg.selectedIndex, 0);
+        EXPECT_FALSE(isLegIncomplete(leg));
+    }
+
+    // The stored line moved by more than a micro-degree in one point is none of the alternatives.
+    const auto nudge = [&](double by) {
+        QList<ActivityFormRow> rows = f.draft.rows();
+        (*rows[0].routePointsToNext)[1][0] += by;
+        f.draft.setRowsKeepingRoute(rows);
+    };
+    nudge(0.0000005);
+    EXPECT_TRUE(f.legs.state().legs[0].complete);
+    nudge(0.000002);
+    EXPECT_TRUE(isLegIncomplete(f.legs.state().legs[0]));
+    EXPECT_TRUE(f.legs.state().legs[1].complete);
+    nudge(-0.0000025);
+    EXPECT_TRUE(f.legs.state().legs[0].complete);
+
+    // A reload that no longer offers the chosen route keeps it, appended and still chosen.
+    const RouteLegOptions reloaded = legOf(0, {f.legs.state().legs[0].alternatives[1]});
+    const RouteLegOptions kept = f.legs.rebuildLegFromRow(reloaded, f.draft.rows()[0]);
+    ASSERT_EQ(kept.alternatives.size(), 2);
+    EXPECT_EQ(kept.selectedIndex, 1);
+    EXPECT_EQ(kept.savedAlternativeIndex, 0);
+    EXPECT_TRUE(kept.complete);
+    EXPECT_EQ(routePoints(kept.alternatives[1]), storedLine(f.draft.rows()[0]));
+}
+
+TEST(RouteLegs, ChangedRoutingInputsDropTheChoices)
+{
+    struct Case {
+        const char* name;
+        std::function<void(LegsFixture&)> edit;
+        bool dropped;
+    };
+    const QList<Case> cases{
+        {"a comment", [](LegsFixture& f) {
+             ActivityFormRow row = f.draft.rows()[1];
+             row.comment = u"ring twice"_s;
+             f.draft.setRow(1, row);
+         }, false},
+        {"a stop's position", [](LegsFixture& f) {
+             ActivityFormRow row = f.draft.rows()[1];
+             row.location = LatLng{42.20, 24.80};
+             f.draft.setRow(1, row);
+         }, true},
+        {"a stop's date", [](LegsFixture& f) {
+             QList<ActivityFormRow> rows = f.draft.rows();
+             rows[0].dateTime = Instant::fromUtcMicros(1'800'000'000'000'000);
+             f.draft.setRowsKeepingRoute(rows);
+         }, true},
+        {"the vehicle", [](LegsFixture& f) {
+             f.profile.weight = 18;
+             f.legs.vehicleProfileChanged();
+         }, true},
+        {"the engine", [](LegsFixture& f) {
+             f.engine = WorkOrderRoutingEngine::tomTom;
+             f.legs.engineChanged(WorkOrderRoutingEngine::ptv);
+         }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LegsFixture f;
+        f.routeStops();
+        f.loadLegs();
+        f.legs.selectAlternative(1, 1);
+        ASSERT_TRUE(f.legs.state().hasUserChoice);
+        c.edit(f);
+        EXPECT_EQ(f.legs.state().legs.isEmpty(), c.dropped);
+        EXPECT_EQ(f.legs.state().hasUserChoice, !c.dropped);
+        EXPECT_EQ(f.legs.state().tollLegsRunning.isEmpty(), c.dropped);
+    }
+}
+
+TEST(RouteLegs, AnEngineSwitchUnderARestoredPlanKeepsItsLegs)
+{
+    LegsFixture f;
+    f.routeStops();
+    f.loadLegs();
+    f.legs.markPlanRestored(u"wo-1"_s);
+    f.legs.enableAlternatives();
+    f.engine = WorkOrderRoutingEngine::hybrid;
+    f.legs.engineChanged(WorkOrderRoutingEngine::ptv);
+    EXPECT_EQ(f.legs.state().legs.size(), 2);
+    EXPECT_FALSE(f.legs.hasPendingAutoLoad());
+    // Once the driver's route is outdated, a switch is a change like any other.
+    f.legs.selectAlternative(0, 1);
+    f.engine = WorkOrderRoutingEngine::ptv;
+    f.legs.engineChanged(WorkOrderRoutingEngine::hybrid);
+    EXPECT_TRUE(f.legs.state().legs.isEmpty());
+    EXPECT_TRUE(f.legs.hasPendingAutoLoad());
+}
+
+TEST(RouteLegs, AChoiceIsWrittenIntoItsRowAndPricedOnce)
+{
+    LegsFixture f;
+    f.routeStops();
+    f.loadLegs();
+    const RouteResult detour = f.legs.state().legs[0].alternatives[1];
+    const int revision = f.draft.revision();
+    f.legs.selectAlternative(0, 1);
+
+    const ActivityFormRow& row = f.draft.rows()[0];
+    EXPECT_EQ(storedLine(row), routePoints(detour));
+    EXPECT_EQ(row.distanceToNext, double(detour.details.distance));
+    EXPECT_FALSE(row.tollCostToNext);
+    EXPECT_EQ(f.draft.state().legPolylines.value(0), routePoints(detour));
+    EXPECT_GT(f.draft.revision(), revision);
+    EXPECT_FALSE(f.draft.hasPendingRecalculation());
+    EXPECT_EQ(f.draft.state().progressFraction, 1.0);
+    ASSERT_EQ(f.kilometres.size(), 1);
+    EXPECT_NEAR(f.kilometres[0], (row.distanceToNext.value() + f.draft.rows()[1].distanceToNext.value()) / 1000, 1e-6);
+    const RouteLegOptions& leg = f.legs.state().legs[0];
+    EXPECT_EQ(leg.selectedIndex, 1);
+    EXPECT_TRUE(leg.complete);
+    EXPECT_TRUE(f.legs.state().hasUserChoice);
+    EXPECT_EQ(f.legs.state().tollLegsRunning, (QSet<int>{0}));
+
+    // Chosen again within the second: the first estimate never runs.
+    f.clock.advance(std::chrono::milliseconds(600));
+    f.legs.selectAlternative(0, 1);
+    f.clock.advance(std::chrono::milliseconds(600));
+    EXPECT_EQ(f.tollEstimates, 0);
+    f.clock.advance(std::chrono::milliseconds(400));
+    ASSERT_TRUE(testing::waitUntil([&] { return f.legs.state().tollLegsRunning.isEmpty(); }));
+    EXPECT_EQ(f.tollEstimates, 1);
+    const RouteResult& priced = *f.legs.state().legs[0].selectedRoute();
+    ASSERT_TRUE(priced.tollTotal);
+    EXPECT_EQ(f.draft.rows()[0].tollCostToNext, priced.tollTotal);
+    EXPECT_TRUE(f.legs.state().legs[0].complete);
+
+    // A priced route, or one of another provider, is never sent.
+    f.legs.selectAlternative(0, 0);
+    EXPECT_TRUE(f.legs.state().tollLegsRunning.isEmpty());
+    EXPECT_FALSE(f.legs.hasPendingTollEstimate(0));
+}
+
+TEST(RouteLegs, AChoiceWithItsOwnApproachesKeepsTheLegs)
+{
+    LegsFixture f;
+    f.routeStops();
+    f.loadLegs();
+    // A route that ends 300 m short of the second stop: choosing it writes an approach point.
+    const LatLng from = *f.draft.rows()[0].location, to = *f.draft.rows()[1].location;
+    const LatLng shortOfIt = vincentyDestination(to, 0, 300);
+    QList<RouteLegOptions> legs = f.legs.state().legs;
+    legs[0].alternatives.append(lineRoute({from, shortOfIt}, 150000));
+    f.legs.applyLoadedLegs(legs);
+    f.legs.syncWithDraft();
+    f.legs.selectAlternative(0, 2);
+    ASSERT_EQ(f.draft.rows()[0].routeAccessToNext.size(), 1);
+    EXPECT_EQ(WaypointApproach::fromJson(f.draft.rows()[0].routeAccessToNext[0]).kind, TruckRouteAccessKind::suggestedApproach);
+    // Any later change of the draft finds the inputs as the choice left them.
+    ActivityFormRow noted = f.draft.rows()[2];
+    noted.comment = u"gate 4"_s;
+    f.draft.setRow(2, noted);
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    EXPECT_EQ(f.legs.state().legs[0].selectedIndex, 2);
+    EXPECT_TRUE(f.legs.state().legs[0].complete);
+    EXPECT_TRUE(f.legs.state().hasUserChoice);
+}
+
+TEST(RouteLegs, ChoicesOutsideTheLegsChangeNothing)
+{
+    LegsFixture f;
+    f.routeStops();
+    f.loadLegs();
+    const QList<ActivityFormRow> rows = f.draft.rows();
+    for (const auto& [leg, value] : QList<std::pair<int, int>>{{0, 2}, {0, -1}, {0, 999}, {2, 0}, {-1, 0}}) {
+        SCOPED_TRACE(leg * 10000 + value);
+        f.legs.selectAlternative(leg, value);
+        EXPECT_EQ(f.draft.rows(), rows);
+        EXPECT_FALSE(f.legs.state().hasUserChoice);
+    }
+    // From 1000 on a value is a section variant: 1017 is section 1, variant 1.
+    f.legs.selectAlternative(0, 1017);
+    EXPECT_EQ(f.shapingChoices, (QList<QList<int>>{{0, 1, 1}}));
+    EXPECT_EQ(f.draft.rows(), rows);
+    // A leg waiting for its reshaped routes takes no choice.
+    f.legs.setLegAlternatives(0, {RouteManipulationPoint{.lat = 42.5, .lng = 24.0, .radiusMeters = 1000}});
+    f.legs.selectAlternative(0, 1);
+    EXPECT_EQ(f.draft.rows(), rows);
+    EXPECT_FALSE(f.legs.isLegReady(2));
+    EXPECT_TRUE(f.legs.isLegReady(1));
+}
+
+TEST(RouteLegs, ShapingMarksTheLegBusyUntilItsRoutesArrive)
+{
+    LegsFixture f;
+    f.routeStops();
+    f.loadLegs();
+    EXPECT_FALSE(hasBusyRouteLeg(f.legs.state()));
+    const RouteManipulationPoint point{.lat = 42.5, .lng = 24.0, .radiusMeters = 1000};
+    f.legs.setLegAlternatives(1, {point}, QMap<QString, int>{{u"3:9"_s, 1}});
+    const RouteLegOptions& shaped = f.legs.state().legs[1];
+    EXPECT_TRUE(hasBusyRouteLeg(f.legs.state()));
+    EXPECT_EQ(shaped.preShapingRoutes.size(), 2);
+    EXPECT_EQ(shaped.sectionChoices.value(u"3:9"_s), 1);
+    EXPECT_TRUE(f.legs.state().hasUserChoice);
+    EXPECT_FALSE(RouteLegsState::isLegResolved(shaped));
+    // Shaping taken away: no routes from before it, no section choices.
+    f.legs.setLegAlternatives(1, {});
+    EXPECT_TRUE(f.legs.state().legs[1].preShapingRoutes.isEmpty());
+    EXPECT_TRUE(f.legs.state().legs[1].sectionChoices.isEmpty());
+    EXPECT_TRUE(f.legs.state().legs[1].busy);
+}
+
+TEST(RouteLegs, AlternativesLoadByThemselvesOnlyForReadyStops)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QList<ActivityFormRow>&)> rows;
+        bool loads;
+    };
+    const QList<Case> cases{
+        {"ready stops", [](QList<ActivityFormRow>&) {}, true},
+        {"one stop", [](QList<ActivityFormRow>& rows) { rows = {rows[0]}; }, false},
+        {"a stop without a type", [](QList<ActivityFormRow>& rows) { rows[1].activity.reset(); }, false},
+        {"an address to resolve", [](QList<ActivityFormRow>& rows) {
+             rows[1].addressResolutionState = ActivityAddressResolutionState::unresolved;
+         }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LegsFixture f;
+        QList<ActivityFormRow> rows{legStop("Sofia", 42.6977, 23.3219), legStop("Plovdiv", 42.1354, 24.7453)};
+        c.rows(rows);
+        f.draft.restoreFromSavedStops(rows, false, {}, {});
+        f.legs.enableAlternatives();
+        EXPECT_EQ(f.legs.hasPendingAutoLoad(), c.loads);
+        f.clock.advance(RouteLegsController::kAutoLoadDelay);
+        EXPECT_EQ(f.loads, c.loads ? 1 : 0);
+    }
+    // Not while the draft's own calculation is pending.
+    LegsFixture f;
+    f.legs.enableAlternatives();
+    f.draft.replaceRows({legStop("Sofia", 42.6977, 23.3219), legStop("Plovdiv", 42.1354, 24.7453)}, {});
+    f.clock.advance(RouteLegsController::kAutoLoadDelay);
+    EXPECT_EQ(f.loads, 0);
+}
+
+TEST(RouteLegs, ARouteThatDoesNotFitTheStopsLeavesTheDraftAsItWas)
+{
+    LegsFixture f;
+    f.routeStops();
+    const QList<ActivityFormRow> rows = f.draft.rows();
+    const LatLng sofia = *rows[0].location, plovdiv = *rows[1].location;
+    struct Case {
+        const char* name;
+        int leg;
+        RouteResult route;
+        QList<RouteManipulationPoint> shape;
+        QString error;
+    };
+    RouteResult noLine = lineRoute({sofia, plovdiv});
+    noLine.details.segments.clear();
+    RouteResult badPoint = lineRoute({sofia, {95, 24}});
+    const QList<Case> cases{
+        {"a leg before the first", -1, lineRoute({sofia, plovdiv}), {}, {}},
+        {"a leg past the last", 2, lineRoute({sofia, plovdiv}), {}, {}},
+        {"no-driving between other stops", 0, makeNoDrivingSection(plovdiv, plovdiv, false, false), {},
+            u"No-driving section does not match the selected stops."_s},
+        {"no line", 0, noLine, {}, u"Routing provider returned invalid route geometry."_s},
+        {"a point off the globe", 1, badPoint, {}, u"Routing provider returned invalid route geometry."_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            applyLegRoute(f.draft, c.leg, c.shape, c.route);
+            ADD_FAILURE() << "accepted";
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(), c.error);
+        } catch (const ArgumentError& e) {
+            EXPECT_TRUE(c.error.isEmpty());
+            EXPECT_TRUE(e.message().contains(u"legIndex"_s));
+        }
+        EXPECT_EQ(f.draft.rows(), rows);
+    }
+    // A leg between one position twice takes its no-driving section.
+    QList<ActivityFormRow> same = rows;
+    same[1].location = sofia;
+    same[1].isCityLevelLocation = true;
+    f.draft.restoreFromSavedStops(same, false, {}, {});
+    applyLegRoute(f.draft, 0, {}, makeNoDrivingSection(sofia, sofia, false, true));
+    EXPECT_EQ(f.draft.rows()[0].distanceToNext, 0.0);
+    EXPECT_EQ(f.draft.rows()[0].routeAccessToNext.size(), 1); // the city-level end
+}
+
+TEST(RouteLegsShaping, PointsAreKeptWithinThePtvLimit)
+{
+    EXPECT_THROW(alternativePointBudget(24, 0), RoutePointLimitException);
+    try {
+        fitShapePointsToLimit(QList<RouteManipulationPoint>(24, RouteManipulationPoint{.lat = 1, .lng = 1, .radiusMeters = 1000}));
+        ADD_FAILURE();
+    } catch (const RoutePointLimitException& e) {
+        EXPECT_EQ(e.requestedPoints(), 26);
+    }
+    EXPECT_EQ(alternativePointBudget(20, 2), 3);
+    EXPECT_EQ(alternativePointBudget(5, 1), 14);
+    EXPECT_THROW(alternativePointBudget(22, 2), RoutePointLimitException);
+    EXPECT_EQ(distributeRoundRobin({10, 10}, 3), (QList<int>{2, 1}));
+    EXPECT_EQ(distributeRoundRobin({1, 5}, 4), (QList<int>{1, 3}));
+    EXPECT_EQ(distributeRoundRobin({1, 1}, 5), (QList<int>{1, 1}));
+
+    // 20 loose points and two sections of 10: the first section keeps 2, the second 1, evenly picked.
+    QList<RouteManipulationPoint> points;
+    for (int i = 0; i < 20; ++i)
+        points.append({.lat = double(i), .lng = 0, .radiusMeters = 1000});
+    for (int g = 0; g < 2; ++g) {
+        for (int i = 0; i < 10; ++i)
+            points.append({.lat = 100.0 + g * 10 + i, .lng = 0, .radiusMeters = 1000, .sectionId = QString::number(g)});
+    }
+    const QList<RouteManipulationPoint> fitted = fitShapePointsToLimit(points);
+    ASSERT_EQ(fitted.size(), 23);
+    EXPECT_EQ(fitted[20].lat, 102); // floor(0.5 * 10 / 2)
+    EXPECT_EQ(fitted[21].lat, 107); // floor(1.5 * 10 / 2)
+    EXPECT_EQ(fitted[22].lat, 115); // floor(0.5 * 10 / 1)
+}
+
+TEST(RouteLegsShaping, FractionsAndCandidatesAlongALine)
+{
+    const QList<LatLng> line{{0, 0}, {0, 1}, {0, 3}};
+    struct Case {
+        LatLng point;
+        double fraction;
+    };
+    for (const Case& c : QList<Case>{{{0.1, 1}, 1.0 / 3}, {{0, -2}, 0}, {{0, 9}, 1}, {{1, 2}, 2.0 / 3}}) {
+        SCOPED_TRACE(c.point.longitude);
+        EXPECT_NEAR(polylineFractionAt(c.point, line), c.fraction, 1e-12);
+    }
+    EXPECT_EQ(polylineFractionAt({5, 5}, {{0, 0}}), 1);
+    EXPECT_EQ(polylineFractionAt({5, 5}, {{0, 0}, {0, 0}}), 1);
+
+    // About 111 km of line: 112 points every kilometre give ceil(112 / 20) = 6 evenly spread handles.
+    const QList<LatLng> candidates = routeShapingCandidates({{42, 23}, {43, 23}});
+    ASSERT_EQ(candidates.size(), 6);
+    EXPECT_LT(candidates.first().latitude, candidates.last().latitude);
+    EXPECT_TRUE(routeShapingCandidates({{42, 23}, {42.001, 23}}).isEmpty());
+}
+
+TEST(RouteLegsShaping, UsableRoutes)
+{
+    RouteResult negative = lineRoute({{42, 23}, {42.1, 23}}, -5);
+    struct Case {
+        const char* name;
+        RouteResult route;
+        bool usable;
+    };
+    const QList<Case> cases{
+        {"a line", lineRoute({{42, 23}, {42.1, 23}}), true},
+        {"no-driving", makeNoDrivingSection({42, 23}, {42, 23}, false, false), true},
+        {"one point", lineRoute({{42, 23}}), false},
+        {"off the globe", lineRoute({{42, 23}, {42.1, 190}}), false},
+        {"a negative distance", negative, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isUsableRouteResult(c.route), c.usable);
+    }
+}
+
+TEST(EditorRouteCache, CachedLegsAreCheckedBeforeTheyAreReused)
+{
+    const Json good = Json::parse(R"({"from":[42,23],"to":[42.1,23.1],"distance":1200.5,"time":90,"points":[[42,23],[42.1,23.1]]})");
+    struct Case {
+        const char* name;
+        const char* key;
+        Json value;
+        bool valid;
+    };
+    const QList<Case> cases{
+        {"as stored", "distance", good["distance"], true},
+        {"a NaN distance", "distance", Json(std::nan("")), false},
+        {"a negative time", "time", Json(-1), false},
+        {"no line", "points", Json::array(), false},
+        {"a point off the globe", "points", Json::parse("[[42,23],[91,23]]"), false},
+        {"an end off the globe", "to", Json::parse("[42,181]"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json leg = good;
+        leg[c.key] = c.value;
+        EXPECT_EQ(isValidCachedLeg(leg), c.valid);
+    }
+    RouteResultCache cache;
+    EXPECT_TRUE(cache.keyDiffers(QString()));
+    cache.key = u"k"_s;
+    EXPECT_FALSE(cache.keyDiffers(u"k"_s));
+    EXPECT_TRUE(cache.keyDiffers(u"k2"_s));
+}
+
+TEST(EditorRouteCache, ABrokenCachedLegFailsTheRunAndARestartCalculatesAfresh)
+{
+    LegsFixture f;
+    f.routeStops();
+    ASSERT_TRUE(f.draft.resultCache().lookup(0, 1));
+    Json broken = *f.draft.resultCache().lookup(0, 1);
+    broken["time"] = -1;
+    f.draft.resultCache().put(0, 1, broken);
+    // Calculated again at the same positions: the legs come from the cache.
+    f.draft.scheduleRecalculation(0);
+    f.clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.state().routeFailed; }));
+    EXPECT_EQ(f.draft.state().routeError, u"Cached route geometry is invalid."_s);
+
+    f.draft.restartCalculation();
+    EXPECT_EQ(f.draft.resultCache().size(), 0);
+    EXPECT_FALSE(f.draft.state().routeFailed);
+    EXPECT_EQ(f.draft.pendingLeg(), 0);
+    f.clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty(); }));
+    EXPECT_FALSE(f.draft.state().routeFailed);
+    EXPECT_EQ(f.calculation.runsStarted(), 3);
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,5 @@
+#pragma once
+
+// The files attached to a work order, for the areas that send or bundle them.
+
+#include "work_orders/editor/TripCustomAttachments.h"

@@ -1,0 +1,207 @@
+#include "work_orders/documents/TripDocumentsPanel.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
+
+namespace quorvane {
+
+namespace {
+
+QString fileNameOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+QString extensionOf(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+} // namespace
+
+QString describeOcrFailure(const TripDocumentExtraction& result, Language language)
+{
+    switch (result.failure) {
+    case TripDocumentExtraction::Failure::parse:
+        return tripDocumentTexts::parseFailed.pick(language);
+    case TripDocumentExtraction::Failure::validation:
+        return tripDocumentTexts::validationFailed.pick(language);
+    case TripDocumentExtraction::Failure::ownMessage:
+        if (!result.message.isEmpty())
+            return result.message;
+        break;
+    default:
+        break;
+    }
+    return tripDocumentTexts::extractionFailed.pick(language);
+}
+
+PreparedOcrDocument UnavailableTripDocumentExtractor::prepare(QByteArray bytes, QString name)
+{
+    if (bytes.isEmpty())
+        throw FormatError(u"Document is empty"_qs);
+    if (bytes.size() > 20 * 1024 * 1024)
+        throw FormatError(u"Document is larger than 20 MB"_qs);
+    const QString extension = extensionOf(name);
+    QString mime;
+    if (extension == u"pdf"_qs)
+        mime = u"application/pdf"_qs;
+    else if (extension == u"jpg"_qs || extension == u"jpeg"_qs)
+        mime = u"image/jpeg"_qs;
+    else if (extension == u"png"_qs)
+        mime = u"image/png"_qs;
+    else
+        throw FormatError(u"Unsupported document type: "_qs + extension);
+    return PreparedOcrDocument{std::move(bytes), mime, std::move(name)};
+}
+
+QCoro::Task<TripDocumentExtraction> UnavailableTripDocumentExtractor::extract(PreparedOcrDocument)
+{
+    co_return TripDocumentExtraction{};
+}
+
+const QStringList& TripDocumentsPanel::allowedExtensions()
+{
+    static const QStringList extensions{u"jpg"_qs, u"jpeg"_qs, u"png"_qs, u"pdf"_qs, u"tif"_qs, u"tiff"_qs};
+    return extensions;
+}
+
+TripDocumentsPanel::TripDocumentsPanel(TripDocumentExtractor& extractor, TripDocumentsPanelHooks hooks, Language language,
+    QObject* parent)
+    : QObject(parent)
+    , m_extractor(extractor)
+    , m_hooks(std::move(hooks))
+    , m_language(language)
+{
+}
+
+void TripDocumentsPanel::addFiles(const QStringList& files)
+{
+    m_files.append(files);
+    ++m_generation;
+    m_error.reset();
+    emit changed();
+}
+
+void TripDocumentsPanel::removeFileAt(int index)
+{
+    if (index < 0 || index >= m_files.size())
+        return;
+    m_files.removeAt(index);
+    ++m_generation;
+    m_error.reset();
+    emit changed();
+    m_hooks.setSelectedFiles(m_files);
+}
+
+void TripDocumentsPanel::setError(QString text)
+{
+    m_error = std::move(text);
+    emit changed();
+}
+
+void TripDocumentsPanel::setExtractionFailure(const TripDocumentExtraction& result)
+{
+    setError(describeOcrFailure(result, m_language));
+}
+
+bool TripDocumentsPanel::isExtractionCurrent(const QString& file, std::uint64_t sessionGeneration, int selectionGeneration) const
+{
+    return m_hooks.sessionGeneration() == sessionGeneration && m_generation == selectionGeneration && m_files.contains(file);
+}
+
+QCoro::Task<void> TripDocumentsPanel::pickFiles()
+{
+    if (m_busy)
+        co_return;
+    const auto ticket = m_guard.ticket();
+    const std::uint64_t session = m_hooks.sessionGeneration();
+    m_busy = true;
+    emit changed();
+    std::optional<QStringList> chosen;
+    std::exception_ptr failure;
+    try {
+        if (m_hooks.chooseFiles)
+            chosen = co_await m_hooks.chooseFiles(allowedExtensions());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!ticket)
+        co_return;
+    const bool sameSession = m_hooks.sessionGeneration() == session;
+    if (failure && sameSession)
+        setError(tripDocumentTexts::pickFailed.pick(m_language) + failureText(failure));
+    if (!failure && sameSession && chosen && !chosen->isEmpty()) {
+        QStringList collected;
+        std::optional<QString> tooLarge;
+        try {
+            for (const QString& path : std::as_const(*chosen)) {
+                // The size is read before any byte of the file.
+                if (m_hooks.fileSize(path) / 1048576.0 > double(kMaxMegabytes)) {
+                    tooLarge = tripDocumentTexts::tooLargeStart.pick(m_language) + fileNameOf(path)
+                        + tripDocumentTexts::tooLargeEnd.pick(m_language);
+                    break;
+                }
+                collected.append(path);
+            }
+        } catch (...) {
+            tooLarge = tripDocumentTexts::pickFailed.pick(m_language) + failureText(std::current_exception());
+        }
+        if (tooLarge) {
+            setError(*tooLarge);
+        } else if (m_files.size() + collected.size() > kMaxFiles) {
+            setError(tripDocumentTexts::tooMany.pick(m_language));
+        } else {
+            addFiles(collected);
+            m_hooks.setSelectedFiles(m_files);
+            co_await extractFromDocument(collected.first());
+            if (!ticket)
+                co_return;
+        }
+    }
+    m_busy = false;
+    emit changed();
+}
+
+QCoro::Task<void> TripDocumentsPanel::extractFromDocument(QString file)
+{
+    const auto ticket = m_guard.ticket();
+    const std::uint64_t session = m_hooks.sessionGeneration();
+    const int generation = m_generation;
+    const auto wanted = [&] { return ticket && isExtractionCurrent(file, session, generation); };
+    TripDocumentsPanelHooks hooks = m_hooks;
+    TripDocumentExtractor* extractor = &m_extractor;
+    const Language language = m_language;
+    hooks.showProgress(tripDocumentTexts::extracting.pick(language));
+    bool progressOpen = true;
+    std::exception_ptr failure;
+    try {
+        const QByteArray bytes = hooks.readFile(file);
+        if (wanted()) {
+            PreparedOcrDocument prepared = extractor->prepare(bytes, fileNameOf(file));
+            // Named before the wait: GCC 12 destroys an awaited expression's temporaries twice.
+            QCoro::Task<TripDocumentExtraction> extracting = extractor->extract(prepared);
+            const TripDocumentExtraction result = co_await std::move(extracting);
+            if (wanted()) {
+                hooks.closeProgress();
+                progressOpen = false;
+                if (result.failure != TripDocumentExtraction::Failure::none || !result.data)
+                    setExtractionFailure(result);
+                else if (hooks.applyExtracted) {
+                    QCoro::Task<void> applying = hooks.applyExtracted(prepared.bytes, prepared.name, *result.data, file);
+                    co_await std::move(applying);
+                }
+            }
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (progressOpen)
+        hooks.closeProgress();
+    if (failure && wanted())
+        setError(tripDocumentTexts::processingFailed.pick(language) + failureText(failure));
+}
+
+} // namespace quorvane

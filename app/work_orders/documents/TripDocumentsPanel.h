@@ -1,0 +1,138 @@
+#pragma once
+
+// The documents an import of a work order starts from: up to 10 files (JPG, PNG, PDF or TIF, at
+// most 50 MB each) that become the editor's attachments, the first file of every new batch read by
+// the document extraction. A selection generation and the document session's generation make sure
+// a slow extraction fills the editor only while the files and the account it was started for
+// still stand.
+
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/Json.h"
+#include "core/runtime/TextPair.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+namespace tripDocumentTexts {
+inline constexpr TextPair title{"Trip Documents", "Документи на курса"};
+inline constexpr TextPair subtitle{"Upload relevant documents for this trip", "Качете необходимите документи за този курс"};
+inline constexpr TextPair pickFailed{"Error picking files: ", "Грешка при избиране на файлове: "};
+inline constexpr TextPair tooLargeStart{"File \"", "Файлът \""};
+inline constexpr TextPair tooLargeEnd{"\" exceeds the 50MB limit", "\" надвишава ограничението от 50 MB"};
+inline constexpr TextPair tooMany{"Maximum allowed file count: 10", "Максимален брой файлове: 10"};
+inline constexpr TextPair extracting{"Extracting trip data from document...\nThis may take a minute.",
+    "Извличане на данни за курса от документа...\nТова може да отнеме минута."};
+inline constexpr TextPair extractionFailed{
+    "Could not extract work order data after 3 attempts. Please create the work order manually.",
+    "Неуспешно извличане на данни за заявката след 3 опита. Моля, създайте заявката ръчно."};
+inline constexpr TextPair parseFailed{
+    "Could not read enough work-order fields from this document. Please create the work order manually.",
+    "Не бяха прочетени достатъчно полета от документа. Създайте заявката ръчно."};
+inline constexpr TextPair validationFailed{
+    "The work-order OCR result is missing required data. Please review the document and try again.",
+    "В OCR резултата за заявката липсват задължителни данни. Прегледайте документа и опитайте отново."};
+inline constexpr TextPair processingFailed{"Error processing document with OCR: ", "Грешка при обработка на документа с OCR: "};
+} // namespace tripDocumentTexts
+
+// What the document extraction answers for one document.
+struct TripDocumentExtraction {
+    enum class Failure { none, generic, parse, validation, ownMessage };
+    Failure failure = Failure::generic;
+    // The extraction's own text for the failures it words itself (quota, time-out).
+    QString message;
+    std::optional<Json> data;
+};
+
+// The message a failed extraction shows in the panel.
+QString describeOcrFailure(const TripDocumentExtraction& result, Language language);
+
+// A document ready for the extraction: the bytes it reads and their type.
+struct PreparedOcrDocument {
+    QByteArray bytes;
+    QString mimeType;
+    QString name;
+};
+
+// The document extraction of work orders; until it is there, the stub below answers.
+class TripDocumentExtractor {
+public:
+    virtual ~TripDocumentExtractor() = default;
+    // Refuses what the extraction cannot read (empty, above 20 MiB, not PDF, JPEG or PNG).
+    virtual PreparedOcrDocument prepare(QByteArray bytes, QString name) = 0;
+    virtual QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) = 0;
+};
+
+// Prepares as the extraction would and answers every document with the generic failure, so that
+// an import is entered by hand.
+class UnavailableTripDocumentExtractor final : public TripDocumentExtractor {
+public:
+    PreparedOcrDocument prepare(QByteArray bytes, QString name) override;
+    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override;
+};
+
+struct TripDocumentsPanelHooks {
+    // The system file dialog for several files of the allowed extensions; none when cancelled.
+    std::function<QCoro::Task<std::optional<QStringList>>(QStringList extensions)> chooseFiles;
+    // Size and content of a picked file; both throw when the file cannot be read.
+    std::function<qint64(const QString& path)> fileSize;
+    std::function<QByteArray(const QString& path)> readFile;
+    // The document session's generation: it moves when the account or the company changes.
+    std::function<std::uint64_t()> sessionGeneration = [] { return std::uint64_t(0); };
+    // The editor's selected attachment files, replaced by a copy of the panel's.
+    std::function<void(QStringList files)> setSelectedFiles = [](QStringList) {};
+    // The editor's import of an extracted document (with the file it came from).
+    std::function<QCoro::Task<void>(QByteArray bytes, QString name, Json data, QString path)> applyExtracted;
+    std::function<void(const QString& text)> showProgress = [](const QString&) {};
+    std::function<void()> closeProgress = [] {};
+};
+
+class TripDocumentsPanel : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxFiles = 10;
+    static constexpr qint64 kMaxMegabytes = 50;
+    static const QStringList& allowedExtensions();
+
+    TripDocumentsPanel(TripDocumentExtractor& extractor, TripDocumentsPanelHooks hooks, Language language,
+        QObject* parent = nullptr);
+
+    const QStringList& selectedFiles() const { return m_files; }
+    const std::optional<QString>& errorText() const { return m_error; }
+    bool busy() const { return m_busy; }
+    int selectionGeneration() const { return m_generation; }
+
+    void addFiles(const QStringList& files);
+    void removeFileAt(int index);
+    void setError(QString text);
+    void setExtractionFailure(const TripDocumentExtraction& result);
+    bool isExtractionCurrent(const QString& file, std::uint64_t sessionGeneration, int selectionGeneration) const;
+
+    // The drop zone's tap: choose, check, add, then extract the first file of the batch.
+    QCoro::Task<void> pickFiles();
+    QCoro::Task<void> extractFromDocument(QString file);
+
+signals:
+    void changed();
+
+private:
+    TripDocumentExtractor& m_extractor;
+    TripDocumentsPanelHooks m_hooks;
+    Language m_language;
+    QStringList m_files;
+    std::optional<QString> m_error;
+    bool m_busy = false;
+    int m_generation = 0;
+    AsyncGuard m_guard;
+};
+
+} // namespace quorvane

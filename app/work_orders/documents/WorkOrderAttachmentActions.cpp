@@ -1,0 +1,143 @@
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "documents/api/DocumentLocation.h"
+#include "work_orders/editor/TripCustomAttachments.h"
+
+namespace quorvane {
+
+namespace {
+
+struct DocumentType {
+    const char* key;
+    TextPair label;
+};
+
+constexpr DocumentType kDocumentTypes[] = {
+    {"cmr_consignment_note", {"CMR consignment note", "CMR товарителница"}},
+    {"delivery_note", {"Delivery note", "Доставна бележка"}},
+    {"packing_list", {"Packing list", "Опаковъчен лист"}},
+    {"customs_document", {"Customs document", "Митнически документ"}},
+    {"delivery_document", {"Delivery document", "Документ за доставка"}},
+};
+
+const DocumentType* documentType(const QString& key)
+{
+    for (const DocumentType& type : kDocumentTypes) {
+        if (key == QLatin1String(type.key))
+            return &type;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QString attachmentStorageReference(const QString& url, const std::optional<QString>& bucket, const std::optional<QString>& path)
+{
+    if (bucket && path && !bucket->isEmpty() && !path->isEmpty())
+        return DocumentLocation::create(*bucket, *path).toReference();
+    return url;
+}
+
+const QList<QString>& tripDocumentTypeKeys()
+{
+    static const QList<QString> keys = [] {
+        QList<QString> out;
+        for (const DocumentType& type : kDocumentTypes)
+            out.append(QString::fromLatin1(type.key));
+        out.append(u"other"_qs);
+        return out;
+    }();
+    return keys;
+}
+
+QString defaultTripDocumentTypeLabel(const QString& key)
+{
+    const DocumentType* type = documentType(key);
+    return type ? type->label.english() : key;
+}
+
+QString tripDocumentTypeLabel(Language language, const QString& label, const std::optional<QString>& key)
+{
+    if (!key)
+        return label;
+    if (label != defaultTripDocumentTypeLabel(*key))
+        return label;
+    const DocumentType* type = documentType(*key);
+    return type ? type->label.pick(language) : label;
+}
+
+std::pair<QString, QString> documentEditStart(const TripCustomAttachment& attachment)
+{
+    const QString name = attachment.label && !attachment.label->isEmpty() ? *attachment.label : attachment.fileName;
+    if (attachment.labelKey && !attachment.labelKey->isEmpty())
+        return {name, *attachment.labelKey};
+    if (attachment.driverDocumentKind == u"cmr"_qs)
+        return {name, u"cmr_consignment_note"_qs};
+    if (attachment.driverDocumentKind == u"pod"_qs)
+        return {name, u"delivery_document"_qs};
+    // A label or file name that carries a type's name or key ("CMR consignment note.pdf",
+    // "packing_list_2.jpg") suggests that type.
+    const QString names = attachment.label.value_or(QString()) + u' ' + attachment.fileName;
+    for (const DocumentType& type : kDocumentTypes) {
+        if (names.contains(type.label.english(), Qt::CaseInsensitive) || names.contains(QLatin1String(type.key), Qt::CaseInsensitive))
+            return {name, QString::fromLatin1(type.key)};
+    }
+    return {name, u"other"_qs};
+}
+
+QCoro::Task<bool> deleteTripCustomAttachment(ProviderContainer& account, AttachmentDeletionHooks hooks, QString attachmentId,
+    std::optional<Trip> trip, Language language)
+{
+    if (!trip)
+        co_return false;
+    const QString tripId = trip->id;
+    std::exception_ptr failure;
+    try {
+        TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
+        std::optional<TripCustomAttachment> attachment;
+        if (const QList<TripCustomAttachment>* loaded = list.state().valueOrNull()) {
+            for (const TripCustomAttachment& each : *loaded) {
+                if (each.id == attachmentId)
+                    attachment = each;
+            }
+        }
+        if (!attachment)
+            attachment = co_await account.read(tripAttachmentsRepositoryProvider).findTripCustomAttachment(attachmentId, tripId);
+        if (!attachment)
+            throw StateError(u"Attachment "_qs + attachmentId + u" was not found"_qs);
+
+        bool fileDeleted = false;
+        try {
+            const QString reference =
+                attachmentStorageReference(attachment->fileUrl, attachment->storageBucket, attachment->storagePath);
+            if (hooks.deleteDocument) {
+                co_await hooks.deleteDocument(reference);
+                fileDeleted = true;
+            }
+        } catch (...) {
+            fileDeleted = false;
+        }
+        // An older row without bucket and path may point at a file that is long gone: the row
+        // still goes.
+        if (!fileDeleted && attachment->storageBucket && attachment->storagePath)
+            throw StateError(u"The attachment file could not be deleted"_qs);
+        if (!co_await account.read(tripAttachmentsRepositoryProvider).deleteTripCustomAttachmentRow(attachmentId))
+            throw StateError(u"The attachment record could not be deleted"_qs);
+        if (account.exists(tripCustomAttachmentsProvider(tripId)))
+            account.read(tripCustomAttachmentsProvider(tripId)).removeLocally(attachmentId);
+        account.invalidate(tripCustomAttachmentsProvider(tripId));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        hooks.showMessage(attachmentTexts::deleteFailed.pick(language) + failureText(failure), true);
+        co_return false;
+    }
+    hooks.showMessage(attachmentTexts::deleted.pick(language), false);
+    co_return true;
+}
+
+} // namespace quorvane

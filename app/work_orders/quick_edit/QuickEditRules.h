@@ -1,0 +1,85 @@
+#pragma once
+
+// The rules of the quick edits of a saved work order, without widgets: how the typed numbers
+// read, which values the price inputs start from, and how each kind of edit changes the work
+// order. Each rule changes only the fields its edit owns, so the write that follows
+// (buildQuickEditUpdatePayload) sends nothing else.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/CustomerRecords.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "domain/workers/Worker.h"
+#endif
+
+#include "core/runtime/TextPair.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+namespace quorvane {
+
+namespace quickEditTexts {
+inline constexpr TextPair invalidNumber{"Please enter a valid number", "Моля въведете валидно число"};
+} // namespace quickEditTexts
+
+// Trimmed, every "," read as ".", a plain decimal number; none unless finite and not negative.
+std::optional<double> parseQuickEditNumber(QStringView text);
+// The money inputs' filter: empty, or digits with at most 4 decimals after one "," or ".".
+bool isQuickEditMoneyText(QStringView text);
+// What a money input shows after it loses focus: the parsed value with two decimals, rounded half
+// up on the typed digits (7.125 → "7.13"); none when the text does not parse.
+std::optional<QString> quickEditMoneyOnBlur(QStringView text);
+// `value` written with two decimals, half up on its decimal digits, and read back.
+double roundToCents(double value);
+
+// The number inputs' check (a failing one shows quickEditTexts::invalidNumber). An optional input
+// may be empty and must stay finite in metres; `kilometerProduct` is, for a required input of a
+// per-kilometre order, the parsed rate times the parsed billing kilometres (0 for one that does not
+// parse), which must stay finite too.
+bool quickEditNumberValid(QStringView text, bool optional, std::optional<double> kilometerProduct = std::nullopt);
+
+// The pricing a work order without one reads: rate based, every amount 0, "EUR", not forwarded.
+PricingConfiguration quickEditDefaultPricing();
+PricingConfiguration quickEditPricing(const Trip& trip);
+bool usesKilometerRate(const Trip& trip);
+double initialPrice(const Trip& trip);
+double initialSecondValue(const Trip& trip);
+
+// The parsed text, or `reference` itself when the text shows the reference rounded to cents, so
+// that a price left as shown keeps its full precision.
+double keepUnlessEdited(QStringView text, double reference);
+
+Trip applyDistanceEdit(const Trip& trip, QStringView distanceText);
+Trip applyPriceEdit(const Trip& trip, const Trip& base, QStringView priceText, QStringView secondValueText);
+
+// `value` moved to the picked day, keeping its time of day and its distance in calendar days from
+// `stopDateTime` (a window end on the next day stays on the day after the picked one). Days are
+// counted on the calendar, so a night with a clock change counts as one day.
+Instant shiftToPickedDate(Instant value, Instant stopDateTime, QDate pickedDate);
+Trip applyAppointmentEdit(const Trip& trip, int activityIndex, std::optional<QDate> pickedDate);
+
+Trip applyCarrierChange(const Trip& trip, const std::optional<Customer>& carrier);
+
+// What the vehicle section of the edit holds when it is saved.
+struct QuickEditVehicleInputs {
+    std::optional<Truck> selectedTruck;
+    std::optional<Truck> selectedTrailer;
+    std::optional<Worker> selectedDriver;
+    std::optional<QString> truckPlateText;
+    std::optional<QString> trailerPlateText;
+    std::optional<QString> driverNameText;
+    std::optional<QString> driverPhoneText;
+    // A saved driver of the carrier, chosen in the section.
+    std::optional<CustomerDriver> carrierDriver;
+};
+Trip applyVehicleEdit(const Trip& trip, const QuickEditVehicleInputs& inputs);
+
+// The candidates of the carrier choice: not deleted, not the work order's own customer, matching
+// the query, in the list's order.
+QList<Customer> quickEditCarrierCandidates(const QList<Customer>& customers, const Trip& trip, QStringView query);
+
+} // namespace quorvane

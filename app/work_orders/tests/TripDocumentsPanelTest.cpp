@@ -1,0 +1,218 @@
+// The import's documents panel with a stand-in file dialog, file system and extraction: the limits
+// of a pick, the first new file extracted, and results dropped once the files or the account moved.
+
+#include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
+
+#include <QCoroSignal>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+// Answers when released (or at once), recording what it was asked.
+class FakeExtractor final : public TripDocumentExtractor {
+public:
+    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return stub.prepare(std::move(bytes), std::move(name)); }
+    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
+    {
+        asked.append(document.name);
+        if (hold)
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        // A copy: the promise moves from what it is given.
+        TripDocumentExtraction copy = answer;
+        co_return copy;
+    }
+    void release()
+    {
+        hold = false;
+        gate.setObjectName(gate.objectName() + u'.');
+    }
+
+    UnavailableTripDocumentExtractor stub;
+    QStringList asked;
+    bool hold = false;
+    QObject gate;
+    TripDocumentExtraction answer{TripDocumentExtraction::Failure::none, {}, Json::object({{"tripNumber", "X-1"}})};
+};
+
+class TripDocumentsPanelTest : public ::testing::Test {
+protected:
+    TripDocumentsPanelHooks hooks()
+    {
+        TripDocumentsPanelHooks h;
+        h.chooseFiles = [this](QStringList extensions) -> QCoro::Task<std::optional<QStringList>> {
+            askedExtensions = extensions;
+            if (pickFails)
+                throw std::runtime_error("portal gone");
+            co_return nextPick;
+        };
+        h.fileSize = [this](const QString& path) { return sizes.value(path, 1000); };
+        h.readFile = [this](const QString& path) {
+            read.append(path);
+            return QByteArray("%PDF-1.4 ") + path.toUtf8();
+        };
+        h.sessionGeneration = [this] { return session; };
+        h.setSelectedFiles = [this](QStringList files) { editorFiles = files; };
+        h.applyExtracted = [this](QByteArray, QString name, Json data, QString path) -> QCoro::Task<void> {
+            applied.append(name + u'@' + path + u'=' + QString::fromStdString(data["tripNumber"].get<std::string>()));
+            co_return;
+        };
+        h.showProgress = [this](const QString& text) { progress.append(text); };
+        h.closeProgress = [this] { ++closed; };
+        return h;
+    }
+
+    static QStringList files(int from, int count, const char* extension = "pdf")
+    {
+        QStringList out;
+        for (int i = from; i < from + count; ++i)
+            out.append(u"/docs/order-"_qs + QString::number(i) + u'.' + QString::fromLatin1(extension));
+        return out;
+    }
+
+    FakeExtractor extractor;
+    std::optional<QStringList> nextPick;
+    QHash<QString, qint64> sizes;
+    bool pickFails = false;
+    std::uint64_t session = 1;
+    QStringList askedExtensions;
+    QStringList read;
+    QStringList editorFiles;
+    QStringList applied;
+    QStringList progress;
+    int closed = 0;
+};
+
+TEST_F(TripDocumentsPanelTest, APickIsCheckedAsAWholeAndItsFirstFileExtracted)
+{
+    TripDocumentsPanel panel(extractor, hooks(), Language::english);
+    nextPick = files(0, 8);
+    runTask(panel.pickFiles());
+    EXPECT_EQ(askedExtensions, TripDocumentsPanel::allowedExtensions());
+    EXPECT_EQ(panel.selectedFiles().size(), 8);
+    EXPECT_EQ(editorFiles, panel.selectedFiles());
+    EXPECT_EQ(applied, QStringList{u"order-0.pdf@/docs/order-0.pdf=X-1"_qs});
+    EXPECT_EQ(progress, QStringList{u"Extracting trip data from document...\nThis may take a minute."_qs});
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(panel.busy());
+
+    nextPick = files(8, 3);
+    runTask(panel.pickFiles());
+    EXPECT_EQ(panel.errorText(), u"Maximum allowed file count: 10"_qs);
+    EXPECT_EQ(panel.selectedFiles().size(), 8);
+
+    nextPick = files(8, 2);
+    runTask(panel.pickFiles());
+    EXPECT_FALSE(panel.errorText()) << panel.errorText().value_or(QString()).toStdString();
+    EXPECT_EQ(panel.selectedFiles().size(), 10);
+    EXPECT_EQ(extractor.asked, (QStringList{u"order-0.pdf"_qs, u"order-8.pdf"_qs})) << "only the first of the batch";
+    EXPECT_EQ(panel.selectionGeneration(), 2);
+
+    // Cancelled: nothing changes.
+    nextPick.reset();
+    runTask(panel.pickFiles());
+    EXPECT_EQ(panel.selectedFiles().size(), 10);
+    EXPECT_FALSE(panel.busy());
+}
+
+TEST_F(TripDocumentsPanelTest, SizesAreCheckedBeforeAnyByteIsRead)
+{
+    const struct {
+        qint64 bytes;
+        std::optional<QString> error;
+    } cases[] = {
+        {52'428'800, std::nullopt},
+        {52'428'801, QString::fromUtf8("Файлът \"order-1.pdf\" надвишава ограничението от 50 MB")},
+    };
+    for (const auto& c : cases) {
+        read.clear();
+        TripDocumentsPanel panel(extractor, hooks(), Language::bulgarian);
+        nextPick = QStringList{u"/docs/order-0.pdf"_qs, u"/docs/order-1.pdf"_qs, u"/docs/order-2.pdf"_qs};
+        sizes = {{u"/docs/order-1.pdf"_qs, c.bytes}, {u"/docs/order-2.pdf"_qs, 999'999'999}};
+        runTask(panel.pickFiles());
+        if (c.error) {
+            EXPECT_EQ(panel.errorText(), c.error) << "the first file too large is named";
+            EXPECT_TRUE(panel.selectedFiles().isEmpty()) << "the whole pick is refused";
+            EXPECT_TRUE(read.isEmpty());
+        }
+    }
+    TripDocumentsPanel accepted(extractor, hooks(), Language::english);
+    nextPick = QStringList{u"/docs/big.pdf"_qs};
+    sizes = {{u"/docs/big.pdf"_qs, 52'428'800}};
+    runTask(accepted.pickFiles());
+    EXPECT_EQ(accepted.selectedFiles(), QStringList{u"/docs/big.pdf"_qs});
+
+    pickFails = true;
+    runTask(accepted.pickFiles());
+    EXPECT_EQ(accepted.errorText(), u"Error picking files: portal gone"_qs);
+    EXPECT_FALSE(accepted.busy());
+}
+
+TEST_F(TripDocumentsPanelTest, FailuresAndResultsThatAreNoLongerWanted)
+{
+    TripDocumentsPanel panel(extractor, hooks(), Language::english);
+    // A TIF is kept among the files, but the extraction cannot read it.
+    nextPick = files(0, 1, "tif");
+    runTask(panel.pickFiles());
+    EXPECT_EQ(panel.selectedFiles().size(), 1);
+    EXPECT_EQ(panel.errorText(), u"Error processing document with OCR: Unsupported document type: tif"_qs);
+    EXPECT_EQ(closed, 1);
+
+    const struct {
+        TripDocumentExtraction result;
+        const char* text;
+    } failures[] = {
+        {{TripDocumentExtraction::Failure::generic, {}, {}},
+            "Could not extract work order data after 3 attempts. Please create the work order manually."},
+        {{TripDocumentExtraction::Failure::parse, {}, {}},
+            "Could not read enough work-order fields from this document. Please create the work order manually."},
+        {{TripDocumentExtraction::Failure::validation, {}, {}},
+            "The work-order OCR result is missing required data. Please review the document and try again."},
+        {{TripDocumentExtraction::Failure::ownMessage, u"Daily quota reached"_qs, {}}, "Daily quota reached"},
+        {{TripDocumentExtraction::Failure::none, {}, std::nullopt},
+            "Could not extract work order data after 3 attempts. Please create the work order manually."},
+    };
+    for (const auto& f : failures) {
+        extractor.answer = f.result;
+        nextPick = files(int(panel.selectedFiles().size()), 1);
+        runTask(panel.pickFiles());
+        EXPECT_EQ(panel.errorText(), QString::fromLatin1(f.text));
+    }
+    EXPECT_TRUE(applied.isEmpty());
+
+    // The account changes while the extraction waits: no message, nothing applied.
+    extractor.answer = TripDocumentExtraction{TripDocumentExtraction::Failure::none, {}, Json::object({{"tripNumber", "X-2"}})};
+    TripDocumentsPanel fresh(extractor, hooks(), Language::english);
+    extractor.hold = true;
+    nextPick = files(0, 1);
+    QCoro::Task<void> running = fresh.pickFiles();
+    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 6; }));
+    session = 2;
+    extractor.release();
+    runTask(std::move(running));
+    EXPECT_FALSE(fresh.errorText());
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_FALSE(fresh.busy());
+
+    // A file removed while it is read: the result is dropped; the editor's files follow the panel.
+    session = 1;
+    TripDocumentsPanel removing(extractor, hooks(), Language::english);
+    extractor.hold = true;
+    nextPick = files(0, 2);
+    QCoro::Task<void> again = removing.pickFiles();
+    ASSERT_TRUE(testing::waitUntil([&] { return extractor.asked.size() == 7; }));
+    removing.removeFileAt(0);
+    EXPECT_EQ(editorFiles, QStringList{u"/docs/order-1.pdf"_qs});
+    extractor.release();
+    runTask(std::move(again));
+    EXPECT_TRUE(applied.isEmpty());
+    EXPECT_FALSE(removing.errorText());
+}
+
+} // namespace
+} // namespace quorvane

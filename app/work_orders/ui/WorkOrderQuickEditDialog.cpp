@@ -1,0 +1,255 @@
+#include "work_orders/ui/WorkOrderQuickEditDialog.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/records/TripDerivedValues.h"
+
+#include <QDateEdit>
+#include <QTimeZone>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& objectName = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
+QDate dayOf(Instant value)
+{
+    return QDateTime::fromMSecsSinceEpoch(value.microsSinceEpoch() / 1000, QTimeZone::utc()).date();
+}
+
+} // namespace
+
+WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEditSection section, std::optional<int> activityIndex,
+    QuickEditState::Save write, QList<Customer> customers, Language language, QWidget* parent)
+    : QDialog(parent)
+    , m_state(std::move(trip), section, activityIndex, language)
+    , m_write(std::move(write))
+    , m_customers(std::move(customers))
+    , m_language(language)
+{
+    setObjectName(u"quick-edit-dialog"_qs);
+    setModal(true);
+    setMaximumWidth(460);
+    setMinimumWidth(360);
+    auto* layout = new QVBoxLayout(this);
+    m_title = plainLabel(m_state.title(), this, u"quick-edit-title"_qs);
+    QFont titleFont = m_title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    titleFont.setBold(true);
+    m_title->setFont(titleFont);
+    layout->addWidget(m_title);
+
+    m_body = new QWidget(this);
+    auto* body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 8, 0, 0);
+    layout->addWidget(m_body);
+    const Trip& shown = m_state.trip();
+    if (m_state.showsPrice()) {
+        m_price = addNumberField(u"quick-edit-price"_qs, m_state.priceLabel(), m_state.priceText, true);
+        if (m_state.showsSecondValue())
+            m_second = addNumberField(u"quick-edit-second"_qs, m_state.secondValueLabel(), m_state.secondValueText,
+                m_state.secondValueIsMoney());
+    }
+    if (m_state.showsDistance()) {
+        m_distance = addNumberField(u"quick-edit-distance"_qs, quickEditTexts::plannedDistance.pick(language),
+            m_state.distanceText, false);
+        body->addWidget(plainLabel(quickEditTexts::distanceNote.pick(language), m_body, u"quick-edit-distance-note"_qs));
+    }
+    if (section == WorkOrderQuickEditSection::appointment && activityIndex && *activityIndex >= 0
+        && *activityIndex < shown.activities.size()) {
+        const TripActivity& stop = shown.activities.at(*activityIndex);
+        if (!stop.companyName.value_or(QString()).isEmpty())
+            body->addWidget(plainLabel(*stop.companyName, m_body, u"quick-edit-stop-company"_qs));
+        body->addWidget(plainLabel(stop.address, m_body, u"quick-edit-stop-address"_qs));
+        m_date = new QDateEdit(dayOf(stop.dateTime), m_body);
+        m_date->setObjectName(u"quick-edit-date"_qs);
+        m_date->setCalendarPopup(true);
+        const QDate shownDay = dayOf(stop.dateTime);
+        m_date->setDateRange(QDate(shownDay.year() - 100, 1, 1), QDate(shownDay.year() + 100, 12, 31));
+        body->addWidget(m_date);
+        body->addWidget(plainLabel(quickEditTexts::stopNote.pick(language), m_body, u"quick-edit-stop-note"_qs));
+        connect(m_date, &QDateEdit::dateChanged, this, [this](QDate date) { m_state.pickedDate = date; });
+    }
+    if (section == WorkOrderQuickEditSection::carrier) {
+        const QString current = tripCounterpartyNames(shown).secondaryName;
+        body->addWidget(plainLabel(current, m_body, u"quick-edit-current-carrier"_qs));
+        body->addWidget(plainLabel(quickEditTexts::carrierWarning.pick(language), m_body, u"quick-edit-carrier-warning"_qs));
+        m_carrierSearch = new QLineEdit(m_body);
+        m_carrierSearch->setObjectName(u"quick-edit-carrier-search"_qs);
+        m_carrierSearch->setPlaceholderText(quickEditTexts::searchCarriers.pick(language));
+        body->addWidget(m_carrierSearch);
+        m_carriers = new QListWidget(m_body);
+        m_carriers->setObjectName(u"quick-edit-carriers"_qs);
+        m_carriers->setFixedHeight(220);
+        body->addWidget(m_carriers);
+        m_noCarriers = plainLabel(quickEditTexts::noResults.pick(language), m_body, u"quick-edit-no-carriers"_qs);
+        body->addWidget(m_noCarriers);
+        m_selectedCarrier = plainLabel({}, m_body, u"quick-edit-selected-carrier"_qs);
+        body->addWidget(m_selectedCarrier);
+        connect(m_carrierSearch, &QLineEdit::textChanged, this, [this](const QString& text) {
+            m_state.carrierQuery = text;
+            fillCarriers();
+        });
+        connect(m_carriers, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+            const QString id = item->data(Qt::UserRole).toString();
+            for (const Customer& customer : std::as_const(m_customers)) {
+                if (customer.id == id)
+                    m_state.selectedCarrier = customer;
+            }
+            fillCarriers();
+            refresh();
+        });
+        fillCarriers();
+    }
+    m_fieldError = plainLabel({}, this, u"quick-edit-field-error"_qs);
+    layout->addWidget(m_fieldError);
+    m_error = plainLabel({}, this, u"quick-edit-error"_qs);
+    layout->addWidget(m_error);
+
+    auto* actions = new QHBoxLayout;
+    actions->addStretch();
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(u"quick-edit-cancel"_qs);
+    m_cancel->setProperty("variant", u"text"_qs);
+    m_save = new QPushButton(quickEditTexts::save.pick(language), this);
+    m_save->setObjectName(u"quick-edit-save"_qs);
+    m_save->setProperty("variant", u"filled"_qs);
+    actions->addWidget(m_cancel);
+    actions->addWidget(m_save);
+    layout->addLayout(actions);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_save, &QPushButton::clicked, this, &WorkOrderQuickEditDialog::startSave);
+    connect(&m_state, &QuickEditState::changed, this, &WorkOrderQuickEditDialog::refresh);
+    refresh();
+}
+
+QLineEdit* WorkOrderQuickEditDialog::addNumberField(const QString& objectName, const QString& label, const QString& text, bool money)
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
+    layout->addWidget(plainLabel(label, m_body, objectName + u"-label"_qs));
+    auto* field = new QLineEdit(text, m_body);
+    field->setObjectName(objectName);
+    field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(field);
+    if (money) {
+        m_moneyFields.append(field);
+        field->installEventFilter(this);
+        // A keystroke that would break the money form is dropped and the previous text stays.
+        auto previous = std::make_shared<QString>(text);
+        connect(field, &QLineEdit::textEdited, this, [field, previous](const QString& now) {
+            if (isQuickEditMoneyText(now)) {
+                *previous = now;
+                return;
+            }
+            field->setText(*previous);
+        });
+        connect(field, &QLineEdit::textChanged, this, [previous](const QString& now) {
+            if (isQuickEditMoneyText(now))
+                *previous = now;
+        });
+    }
+    return field;
+}
+
+bool WorkOrderQuickEditDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        for (QLineEdit* field : std::as_const(m_moneyFields)) {
+            if (field == watched) {
+                if (const std::optional<QString> rounded = quickEditMoneyOnBlur(field->text()))
+                    field->setText(*rounded);
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void WorkOrderQuickEditDialog::fillCarriers()
+{
+    m_carriers->clear();
+    const QList<Customer> candidates = quickEditCarrierCandidates(m_customers, m_state.trip(), m_state.carrierQuery);
+    for (const Customer& customer : candidates) {
+        QString text = customer.name;
+        if (customer.vatNumber && !customer.vatNumber->isEmpty())
+            text += u"\n"_qs + *customer.vatNumber;
+        const bool selected = m_state.selectedCarrier && m_state.selectedCarrier->id == customer.id;
+        if (selected)
+            text = u"\u2713 "_qs + text;
+        auto* item = new QListWidgetItem(text, m_carriers);
+        item->setData(Qt::UserRole, customer.id);
+        item->setSelected(selected);
+    }
+    m_carriers->setVisible(!candidates.isEmpty());
+    m_noCarriers->setVisible(candidates.isEmpty());
+    m_selectedCarrier->setVisible(m_state.selectedCarrier.has_value());
+    if (m_state.selectedCarrier)
+        m_selectedCarrier->setText(quickEditTexts::carrier.pick(m_language) + u" · "_qs + m_state.selectedCarrier->name);
+}
+
+void WorkOrderQuickEditDialog::refresh()
+{
+    const bool blocked = m_state.saving() || m_state.stale();
+    m_body->setEnabled(!blocked);
+    m_cancel->setText((m_state.stale() ? quickEditTexts::close : quickEditTexts::cancel).pick(m_language));
+    m_cancel->setEnabled(!m_state.saving());
+    m_save->setVisible(!m_state.stale());
+    m_save->setEnabled(m_state.canSave());
+    m_save->setText(m_state.saving() ? u"\u2026"_qs : quickEditTexts::save.pick(m_language));
+    m_error->setVisible(m_state.errorText().has_value());
+    m_error->setText(m_state.errorText().value_or(QString()));
+    m_error->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.error)));
+    m_fieldError->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.error)));
+}
+
+void WorkOrderQuickEditDialog::startSave()
+{
+    if (m_price)
+        m_state.priceText = m_price->text();
+    if (m_second)
+        m_state.secondValueText = m_second->text();
+    if (m_distance)
+        m_state.distanceText = m_distance->text();
+    const std::optional<QString> invalid = m_state.validationMessage();
+    m_fieldError->setVisible(invalid.has_value());
+    m_fieldError->setText(invalid.value_or(QString()));
+    if (invalid)
+        return;
+    QPointer<WorkOrderQuickEditDialog> self(this);
+    startOwnedTask(this, u"workOrderQuickEditSave"_qs, [self]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<QuickEditState::SaveOutcome> saving = self->m_state.save(self->m_write);
+        const QuickEditState::SaveOutcome outcome = co_await std::move(saving);
+        if (!self)
+            co_return;
+        if (outcome == QuickEditState::SaveOutcome::saved)
+            self->accept();
+        else if (outcome == QuickEditState::SaveOutcome::unchanged)
+            self->QDialog::reject();
+    });
+}
+
+void WorkOrderQuickEditDialog::reject()
+{
+    // No dismissal while the write runs.
+    if (!m_state.saving())
+        QDialog::reject();
+}
+
+} // namespace quorvane
