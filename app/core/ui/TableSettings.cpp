@@ -18,51 +18,14 @@ namespace quorvane {
 
 namespace {
 
-// A stored text list is a JSON array of texts; none when the text is not one.
 std::optional<QStringList> tableSettingsTextList(const QString& stored)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(stored.toUtf8());
-    if (!document.isArray())
-        return std::nullopt;
-    QStringList texts;
-    for (const QJsonValue& value : document.array())
-        texts.append(value.toString());
-    return texts;
+    return decodeTableSettingsTextList(stored);
 }
 
 QString tableSettingsListText(const QStringList& texts)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
-}
-
-QString escapeFilterValue(const QString& value)
-{
-    QString escaped = value;
-    escaped.replace(u'\\', u"\\\\"_qs);
-    escaped.replace(u'|', u"\\|"_qs);
-    return escaped;
-}
-
-// Values joined with "|"; a backslash takes the next character as it is.
-QStringList splitFilterValues(const QString& joined)
-{
-    if (!joined.contains(u'\\'))
-        return joined.split(u'|');
-    QStringList values;
-    QString current;
-    for (qsizetype i = 0; i < joined.size(); ++i) {
-        const QChar c = joined[i];
-        if (c == u'\\' && i + 1 < joined.size()) {
-            current.append(joined[++i]);
-        } else if (c == u'|') {
-            values.append(current);
-            current.clear();
-        } else {
-            current.append(c);
-        }
-    }
-    values.append(current);
-    return values;
+    return encodeTableSettingsTextList(texts);
 }
 
 } // namespace
@@ -161,23 +124,12 @@ TableSortPreference::TableSortPreference(QString initialColumn, bool initialAsce
 
 std::optional<TableSort> TableSortPreference::decode(const QString& stored)
 {
-    if (stored.isEmpty())
-        return std::nullopt;
-    if (stored.startsWith(u'{')) {
-        const QJsonObject object = QJsonDocument::fromJson(stored.toUtf8()).object();
-        if (!object.value(u"column").isString())
-            return std::nullopt;
-        return TableSort{object.value(u"column").toString(), object.value(u"ascending").toBool(true)};
-    }
-    const QStringList parts = stored.split(u':');
-    if (parts.size() != 2)
-        return std::nullopt;
-    return TableSort{parts[0], parts[1] == u"asc"};
+    return decodeTableSort(stored);
 }
 
 QString TableSortPreference::encode(const TableSort& sort)
 {
-    return sort.column + (sort.ascending ? u":asc"_qs : u":desc"_qs);
+    return encodeTableSort(sort);
 }
 
 bool TableSortPreference::applyStored(const std::optional<QString>& stored)
@@ -212,26 +164,17 @@ std::optional<TableFilterPreference::Filters> TableFilterPreference::decode(cons
     if (!texts || texts->isEmpty())
         return std::nullopt;
     Filters filters;
-    for (const QString& text : *texts) {
-        const qsizetype colon = text.indexOf(u':');
-        if (colon < 0)
-            continue;
-        const QStringList values = splitFilterValues(text.mid(colon + 1));
-        filters.insert(text.left(colon), QSet<QString>(values.cbegin(), values.cend()));
-    }
+    for (auto& [column, values] : decodeTableFilters(*texts))
+        filters.insert(column, std::move(values));
     return filters;
 }
 
 QStringList TableFilterPreference::encode(const Filters& filters)
 {
-    QStringList texts;
-    for (auto it = filters.cbegin(); it != filters.cend(); ++it) {
-        QStringList values;
-        for (const QString& value : it.value())
-            values.append(escapeFilterValue(value));
-        values.sort();
-        texts.append(it.key() + u':' + values.join(u'|'));
-    }
+    TableColumnFilterList list;
+    for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+        list.append({it.key(), it.value()});
+    QStringList texts = encodeTableFilters(list);
     texts.sort();
     return texts;
 }

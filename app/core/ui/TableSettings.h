@@ -9,6 +9,7 @@
 // user; a refused write is not retried.
 
 #include "core/runtime/PreferenceStore.h"
+#include "core/util/TableSettingsCodec.h"
 
 #include <QHash>
 #include <QObject>
@@ -26,13 +27,6 @@ namespace quorvane {
 
 template<typename T>
 class SharedFlight;
-
-struct TableSort {
-    QString column;
-    bool ascending = true;
-
-    bool operator==(const TableSort&) const = default;
-};
 
 // What the holders share: the key, reading the stored text once (every caller waits for the same
 // read) and writing a change in the background. A value the user changed while the stored one was
@@ -79,8 +73,8 @@ private:
     std::unique_ptr<SharedFlight<void>> m_load;
 };
 
-// "<column>:asc" or "<column>:desc". Reads that form (any direction other than exactly "asc" is
-// descending) and the object {"column": ..., "ascending": ...} that earlier versions stored.
+// "<column>:asc" or "<column>:desc", in the shared form of `encodeTableSort`/`decodeTableSort`
+// (also the object that earlier versions stored).
 class TableSortPreference final : public TableSettingHolder {
     Q_OBJECT
 public:

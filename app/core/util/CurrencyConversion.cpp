@@ -19,7 +19,9 @@ const QHash<QString, QString>& currencyNames()
     return names;
 }
 
-// Units of each currency per euro, for when no rate table is at hand.
+
+} // namespace
+
 const QHash<QString, double>& fixedEuroRates()
 {
     static const QHash<QString, double> rates{{u"EUR"_qs, 1.0}, {u"BGN"_qs, 1.95583}, {u"CHF"_qs, 0.96},
@@ -27,8 +29,6 @@ const QHash<QString, double>& fixedEuroRates()
         {u"PLN"_qs, 4.3}, {u"RON"_qs, 4.97}, {u"SEK"_qs, 11.2}, {u"USD"_qs, 1.1}};
     return rates;
 }
-
-} // namespace
 
 QHash<QString, double> parseRateMap(const Json& value)
 {

@@ -19,6 +19,10 @@ QString normalizeCurrencyCode(QStringView text);
 // (a later key wins over an earlier one of the same code). Anything but a map gives none.
 QHash<QString, double> parseRateMap(const Json& value);
 
+// Units of each currency per euro, for when no rate table is at hand. The backend's statistics
+// keep a copy (app.fixed_euro_rates) that a test holds equal to this one.
+const QHash<QString, double>& fixedEuroRates();
+
 // `amount` in `to`: through the rate table when it knows the codes (rates relative to one base,
 // {"rates": {...}} or the map itself, only positive rates), otherwise through the fixed euro rates
 // when both codes are among them, otherwise unchanged. Never fails.

@@ -122,6 +122,10 @@ public:
     // The work orders whose dispatch days (first stop to last stop's end, or the expected
     // completion) meet [start, end): empty unless end is after start; kept 60 s per window.
     QCoro::Task<QList<Trip>> fetchDispatchWindow(QString companyId, Instant start, Instant end);
+    // The finance order-status rows (trips_finance_order_status) whose first loading day is on or
+    // after `from`'s day and before `to`'s, through a window cache kept per user and company (none:
+    // the signed-in user's company).
+    QCoro::Task<QList<Trip>> fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from, Instant to);
     QCoro::Task<FirstTripPage> fetchFirstTripPage();
     QCoro::Task<qint64> countTrips();
     QCoro::Task<QList<Trip>> fetchActiveTripsWithTruck();
@@ -166,6 +170,15 @@ public:
     // Releases what hangs on the work order (beforeDelete), deletes it and reads it back: "Failed
     // to delete trip: Record still exists" when it is still there. False when there was none.
     QCoro::Task<bool> deleteTrip(QString id);
+    // Every id matching the query, in list order (its unpaged list page).
+    QCoro::Task<QList<QString>> fetchMatchingTripIds(WorkOrderListQuery query);
+    // Writes a stored status text on one work order, without a revision check, and answers the
+    // stored record: "Failed to update trip status - trip not found with ID: <id>" when no row
+    // comes back. updated_at goes as UTC with "Z". Completed and cancelled work orders have their
+    // geofences deactivated (deactivateTripGeofences) before the caches are cleared.
+    QCoro::Task<Trip> updateTripStatus(QString tripId, QString newStatus);
+    // Every stop completed and the status with it; the stops' geofences released in the background.
+    QCoro::Task<Trip> completeTrip(QString tripId);
     // Completes the work orders an invoice covers, 100 at a time, through the backend procedure
     // or, on a backend without it, one by one.
     QCoro::Task<void> completeInvoicedWorkOrders(QList<QString> ids);
@@ -210,6 +223,10 @@ public:
     // of a completed work order's stops. Runs in the background; its failure is only reported.
     using ReleaseStopGeofences = std::function<QCoro::Task<void>(QString id, QList<TripActivity> stops)>;
     void setReleaseStopGeofences(ReleaseStopGeofences release) { m_releaseStopGeofences = std::move(release); }
+    // Deactivates the geofences of a work order that is completed or cancelled; awaited by
+    // updateTripStatus. Nothing until the GPS area supplies it.
+    using DeactivateTripGeofences = std::function<QCoro::Task<void>(Trip trip)>;
+    void setDeactivateTripGeofences(DeactivateTripGeofences deactivate) { m_deactivateTripGeofences = std::move(deactivate); }
 
     // --- caches ---
     void clearAllCaches();
@@ -243,6 +260,8 @@ private:
     // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
+    // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
+    QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);
     // The company's rows of the dashboard relation in the window (created before its upper bound;
     // created, changed or due to complete from its lower bound on).
     RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
@@ -303,6 +322,8 @@ private:
     QString m_financeScope;
     WindowedListCache<Trip> m_dispatchCache;
     QString m_dispatchScope;
+    WindowedListCache<Trip> m_financeCache;
+    QString m_financeWindowScope;
     std::optional<QString> m_companyId;
     QString m_companyUser;
     Instant m_companyFetchedAt;
@@ -313,6 +334,7 @@ private:
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
     ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };
+    DeactivateTripGeofences m_deactivateTripGeofences = [](Trip) -> QCoro::Task<void> { co_return; };
     std::optional<QString> m_companyName;
 
     // The all-trips list and the read that fills it.

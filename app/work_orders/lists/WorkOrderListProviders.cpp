@@ -4,6 +4,7 @@
 // work-order controller does to them.
 
 #include "work_orders/api/WorkOrderProviders.h"
+#include "core/auth/AccountProviders.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/LocalPreferences.h"
@@ -13,6 +14,7 @@
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
@@ -55,7 +57,9 @@ std::unique_ptr<TripListController> makeTripListController(Ref& ref)
 
 std::unique_ptr<WorkOrderListQueryController> makeWorkOrderListQueryController(Ref& ref)
 {
-    auto controller = std::make_unique<WorkOrderListQueryController>(ref.watch(localPreferenceStoreProvider));
+    // Keys of the account: one company's customer names and plates never reach another account.
+    auto controller = std::make_unique<WorkOrderListQueryController>(ref.watch(localPreferenceStoreProvider),
+                                                                     ref.watch(storageScopeKeyProvider));
     WorkOrderListQueryController* query = controller.get();
     startOwnedTask(query, QStringLiteral("workOrderTableFiltersRestore"), [query] { return query->ensureRestored(); });
     WorkOrderSearchNotifier* search = &ref.watch(workOrderSearchFiltersProvider);
@@ -126,6 +130,8 @@ void invalidateWorkOrderListPages(ProviderContainer& container)
     container.invalidate(pages);
     container.invalidate(records);
     container.invalidate(options);
+    const ProviderFamily<AsyncValue<WorkOrderListTotals>, WorkOrderListQuery>& totals = workOrderListTotalsProvider;
+    container.invalidate(totals);
 }
 
 const Provider<WorkOrderListQueryController> workOrderListQueryProvider{"workOrderListQuery", ProviderScope::account,
@@ -147,6 +153,16 @@ const Provider<TripListSelectionController> tripListSelectionProvider{"tripListS
 const Provider<TripListController> tripListProvider{"tripList", ProviderScope::account, makeTripListController};
 
 const Provider<TripsNotifier> tripsNotifierProvider{"tripsNotifier", ProviderScope::account, makeTripsNotifier};
+
+const FutureProviderFamily<WorkOrderListTotals, WorkOrderListQuery> workOrderListTotalsProvider{"workOrderListTotals",
+    ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListTotals> {
+        ref.watch(tripsRefreshProvider);
+        TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+        auto restored = awaitTableFiltersRestored(ref.container());
+        co_await std::move(restored);
+        QCoro::Task<WorkOrderListTotals> totals = fetchWorkOrderListTotals(repository, query.forTotals());
+        co_return co_await totals;
+    }};
 
 const FutureProviderFamily<WorkOrderListPage, WorkOrderListQuery> workOrderListPageProvider{"workOrderListPage",
     ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListPage> {

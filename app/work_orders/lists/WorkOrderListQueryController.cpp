@@ -2,11 +2,9 @@
 
 #include "core/backend/SharedFlight.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/util/PreferenceKeys.h"
+#include "core/util/TableSettingsCodec.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
-#include <algorithm>
 
 namespace quorvane {
 
@@ -19,18 +17,23 @@ ListPagination firstPage()
 
 QStringList readTextList(const PreferenceStore& store, const QString& key)
 {
-    QStringList texts;
-    if (const std::optional<QString> stored = store.readString(key)) {
-        for (const QJsonValue& value : QJsonDocument::fromJson(stored->toUtf8()).array())
-            texts.append(value.toString());
-    }
-    return texts;
+    if (const std::optional<QString> stored = store.readString(key))
+        return decodeTableSettingsTextList(*stored).value_or(QStringList());
+    return {};
+}
+
+QString keyIn(const char* base, const QString& scopeKey)
+{
+    const QString plain = QString::fromLatin1(base);
+    return scopeKey.isEmpty() ? plain : scopedPreferenceKey(plain, scopeKey);
 }
 
 } // namespace
 
-WorkOrderListQueryController::WorkOrderListQueryController(PreferenceStoreFactory preferences, QObject* parent)
-    : QObject(parent), m_preferences(std::move(preferences)), m_query(initialWorkOrderListQuery()),
+WorkOrderListQueryController::WorkOrderListQueryController(PreferenceStoreFactory preferences, QString scopeKey,
+                                                           QObject* parent)
+    : QObject(parent), m_preferences(std::move(preferences)), m_filtersKey(keyIn(kFiltersKey, scopeKey)),
+      m_sortKey(keyIn(kSortKey, scopeKey)), m_query(initialWorkOrderListQuery()),
       m_restore(std::make_unique<SharedFlight<void>>())
 {
 }
@@ -69,8 +72,8 @@ QCoro::Task<void> WorkOrderListQueryController::restorePersisted()
         const auto held = alive.lock();
         if (!held || !*held || !store)
             co_return;
-        const QStringList filterTexts = readTextList(*store, QString::fromLatin1(kFiltersKey));
-        const QString sortText = store->readString(QString::fromLatin1(kSortKey)).value_or(QString());
+        const QStringList filterTexts = readTextList(*store, m_filtersKey);
+        const QString sortText = store->readString(m_sortKey).value_or(QString());
         if (m_tableChangedByUser)
             co_return;
         const WorkOrderTableFilters restored = decode(filterTexts, sortText);
@@ -104,7 +107,9 @@ void WorkOrderListQueryController::setTableFilters(const WorkOrderTableFilters& 
     publish(std::move(next));
     // Nothing waits for the write: a filter that is not stored is only missing at the next start.
     startOwnedTask(this, u"persistWorkOrderTableFilters"_qs,
-        [preferences = m_preferences, table] { return persistWorkOrderTableFilters(preferences, table); });
+        [preferences = m_preferences, table, filters = m_filtersKey, sort = m_sortKey] {
+            return persistWorkOrderTableFilters(preferences, table, filters, sort);
+        });
 }
 
 void WorkOrderListQueryController::setPagination(const ListPagination& pagination)
@@ -116,8 +121,13 @@ void WorkOrderListQueryController::setPagination(const ListPagination& paginatio
     publish(std::move(next));
 }
 
-QCoro::Task<void> persistWorkOrderTableFilters(PreferenceStoreFactory preferences, WorkOrderTableFilters table)
+QCoro::Task<void> persistWorkOrderTableFilters(PreferenceStoreFactory preferences, WorkOrderTableFilters table,
+                                               QString filtersKey, QString sortKey)
 {
+    if (filtersKey.isEmpty())
+        filtersKey = QString::fromLatin1(WorkOrderListQueryController::kFiltersKey);
+    if (sortKey.isEmpty())
+        sortKey = QString::fromLatin1(WorkOrderListQueryController::kSortKey);
     try {
         if (!preferences)
             co_return;
@@ -125,54 +135,30 @@ QCoro::Task<void> persistWorkOrderTableFilters(PreferenceStoreFactory preference
         const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
         if (!store)
             co_return;
-        QJsonArray texts;
-        for (const QString& text : WorkOrderListQueryController::encodeFilters(table))
-            texts.append(text);
-        store->writeString(QString::fromLatin1(WorkOrderListQueryController::kFiltersKey), QString::fromUtf8(QJsonDocument(texts).toJson(QJsonDocument::Compact)));
-        store->writeString(QString::fromLatin1(WorkOrderListQueryController::kSortKey), WorkOrderListQueryController::encodeSort(table));
+        store->writeString(filtersKey, encodeTableSettingsTextList(WorkOrderListQueryController::encodeFilters(table)));
+        store->writeString(sortKey, WorkOrderListQueryController::encodeSort(table));
     } catch (...) {
     }
 }
 
 QStringList WorkOrderListQueryController::encodeFilters(const WorkOrderTableFilters& table)
 {
-    QStringList texts;
-    for (const auto& [column, values] : table.columnFilters) {
-        QStringList sorted(values.cbegin(), values.cend());
-        std::sort(sorted.begin(), sorted.end());
-        texts.append(column + u':' + sorted.join(u'|'));
-    }
-    return texts;
+    return encodeTableFilters(table.columnFilters);
 }
 
 QString WorkOrderListQueryController::encodeSort(const WorkOrderTableFilters& table)
 {
-    return table.sortColumn + (table.sortAscending ? u":asc"_qs : u":desc"_qs);
+    return encodeTableSort(TableSort{table.sortColumn, table.sortAscending});
 }
 
 WorkOrderTableFilters WorkOrderListQueryController::decode(const QStringList& filterTexts, const QString& sortText)
 {
     WorkOrderTableFilters table;
-    for (const QString& text : filterTexts) {
-        const qsizetype colon = text.indexOf(u':');
-        if (colon < 0)
-            continue;
-        const QString column = text.left(colon);
-        // Values may hold ":" themselves; "|" always separates them.
-        const QStringList parts = text.mid(colon + 1).split(u'|');
-        QSet<QString> values(parts.cbegin(), parts.cend());
-        const auto same = std::find_if(table.columnFilters.begin(), table.columnFilters.end(),
-            [&](const auto& entry) { return entry.first == column; });
-        if (same != table.columnFilters.end())
-            same->second = std::move(values);
-        else
-            table.columnFilters.append({column, std::move(values)});
-    }
-    const QStringList sort = sortText.split(u':');
-    if (sort.size() == 2) {
-        table.sortColumn = sort.at(0);
-        table.sortAscending = sort.at(1).toLower() == u"asc"_qs;
-    }
+    table.columnFilters = decodeTableFilters(filterTexts);
+    // A sort that is not "column:direction" is no sort column, ascending.
+    const TableSort sort = decodeTableSort(sortText).value_or(TableSort{});
+    table.sortColumn = sort.column;
+    table.sortAscending = sort.ascending;
     return table;
 }
 

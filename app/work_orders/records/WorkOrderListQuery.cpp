@@ -208,4 +208,35 @@ QString columnFilterOptionsKey(const WorkOrderListQuery& query)
     return query.withoutTableAndPaging().jsonText();
 }
 
+WorkOrderTableFilters WorkOrderTableFilters::copyWith(
+    std::optional<QList<std::pair<QString, QSet<QString>>>> newColumnFilters, std::optional<QString> newSortColumn,
+    std::optional<bool> newSortAscending) const
+{
+    WorkOrderTableFilters copy = *this;
+    if (newColumnFilters)
+        copy.columnFilters = std::move(*newColumnFilters);
+    if (newSortColumn)
+        copy.sortColumn = std::move(*newSortColumn);
+    if (newSortAscending)
+        copy.sortAscending = *newSortAscending;
+    return copy;
+}
+
+WorkOrderListQuery WorkOrderListQuery::unpaged() const
+{
+    WorkOrderListQuery copy = *this;
+    copy.pagination = ListPagination{0, 0};
+    return copy;
+}
+
+WorkOrderListQuery WorkOrderListQuery::forTotals() const
+{
+    WorkOrderListQuery copy = *this;
+    copy.search.sortOption = TripSortOption::newestFirst;
+    copy.table.sortColumn.clear();
+    copy.table.sortAscending = true;
+    copy.pagination = ListPagination{0, 0};
+    return copy;
+}
+
 } // namespace quorvane

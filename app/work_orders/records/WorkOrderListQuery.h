@@ -24,6 +24,8 @@ struct ListPagination {
     int limit = 50;
     friend bool operator==(const ListPagination&, const ListPagination&) = default;
     Json toJson() const;
+    // The same offset with another limit (load more adds 50).
+    ListPagination withLimit(int newLimit) const { return ListPagination{offset, newLimit}; }
 };
 
 struct WorkOrderTableFilters {
@@ -35,6 +37,10 @@ struct WorkOrderTableFilters {
 
     const QSet<QString>* filterOf(const QString& column) const;
     Json toJson() const;
+    // A copy where every given field replaces its own; a missing one keeps it (it cannot clear it).
+    WorkOrderTableFilters copyWith(std::optional<QList<std::pair<QString, QSet<QString>>>> newColumnFilters = {},
+                                   std::optional<QString> newSortColumn = {},
+                                   std::optional<bool> newSortAscending = {}) const;
 };
 
 struct WorkOrderSearchFilters {
@@ -65,6 +71,11 @@ struct WorkOrderListQuery {
     bool canUseServerPaging() const;
     // The search part alone, every row: what the column filter options depend on.
     WorkOrderListQuery withoutTableAndPaging() const;
+    // Every matching row: pagination {0, 0}.
+    WorkOrderListQuery unpaged() const;
+    // What the totals depend on: newest first, the column filters without a header sort, every row.
+    // Queries that differ only in sort or page share their totals.
+    WorkOrderListQuery forTotals() const;
 
     // Two queries are one when their JSON texts are (the providers of a page are keyed by it).
     friend bool operator==(const WorkOrderListQuery& a, const WorkOrderListQuery& b) { return a.jsonText() == b.jsonText(); }

@@ -49,6 +49,18 @@ bool matchesDispatchWindow(const Trip& trip, const DateWindow& window)
         && (!window.to || sofiaCalendarDay(tripStartDate(trip)) < day(*window.to));
 }
 
+// The relation counts the Sofia day of the first loading stop; the bounds carry their days.
+bool matchesFinanceWindow(const Trip& trip, const DateWindow& window)
+{
+    const auto stop = std::find_if(trip.activities.cbegin(), trip.activities.cend(),
+                                   [](const TripActivity& a) { return a.type == TripActivityType::loading; });
+    if (stop == trip.activities.cend())
+        return false;
+    const QDate day = sofiaCalendarDay(stop->dateTime);
+    const auto boundDay = [](Instant at) { return at.toDateTime().date(); };
+    return (!window.from || day >= boundDay(*window.from)) && (!window.to || day < boundDay(*window.to));
+}
+
 } // namespace
 
 TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encryption, Clock& clock, QObject* parent)
@@ -63,6 +75,7 @@ TripsRepository::TripsRepository(BackendClient& client, FieldEncryption& encrypt
     , m_byId(clock)
     , m_finance(clock)
     , m_dispatchCache(clock, matchesDispatchWindow, std::chrono::seconds(60))
+    , m_financeCache(clock, matchesFinanceWindow, std::chrono::seconds(60))
     , m_columnValues(clock, std::chrono::seconds(600), 16)
 {
     // As many as the reads that are decoded side by side (the list's chunks, the reads by id).
@@ -212,6 +225,7 @@ void TripsRepository::clearColumnValuesCache()
 void TripsRepository::clearDispatchWindowCache()
 {
     m_dispatchCache.invalidate();
+    m_financeCache.invalidate();
 }
 
 void TripsRepository::clearWindowCaches()

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace quorvane {
 
@@ -28,6 +29,34 @@ const QString kFullColumns = u"id,trip_number,customer_id,customer_name,truck_id
 const QString kBaseColumns = u"id,trip_number,customer_id,customer_name,truck_id,truck_plate_number,vehicle_identity_id,"
                              "is_forwarder,activities,pricing_configuration,status,total_distance,total_duration,"
                              "created_at,updated_at,estimated_completion,client_price,supplier_price,fuel_cost"_qs;
+
+const QString kFinanceOrderColumns = u"id,truck_id,status,is_forwarder,pricing_configuration,client_price,supplier_price,"
+                                     "created_at,updated_at,trip_number,truck_plate_number,activities"_qs;
+
+// Every row of a relation that `filtered` selects, page by page in id order. A page that does not
+// move past the last id read fails with `stalled` rather than reading it again forever.
+QCoro::Task<Json> readRowsInIdOrder(std::function<RestQuery()> filtered, int pageSize, QString stalled)
+{
+    Json rows = Json::array();
+    std::optional<QString> after;
+    for (;;) {
+        RestQuery query = filtered();
+        if (after)
+            query.gt(u"id"_qs, *after);
+        const Json page = co_await query.order(u"id"_qs).limit(pageSize).execute();
+        if (!page.is_array() || page.empty())
+            break;
+        for (const Json& row : page)
+            rows.push_back(row);
+        if (page.size() < size_t(pageSize))
+            break;
+        const QString last = QString::fromStdString(page.back().value("id", std::string()));
+        if (after && last <= *after)
+            throw StateError(stalled);
+        after = last;
+    }
+    co_return rows;
+}
 
 const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
@@ -231,28 +260,64 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchDispatchWindow(QString companyId,
 
 QCoro::Task<QList<Trip>> TripsRepository::loadDispatchWindowRows(QString companyId, DateWindow window)
 {
-    constexpr int kPage = 250;
     const QString from = window.from->toDateTime().date().toString(Qt::ISODate);
     const QString to = window.to->toDateTime().date().toString(Qt::ISODate);
-    Json rows = Json::array();
-    std::optional<QString> after;
-    for (;;) {
-        RestQuery query = m_client.from(u"trips_dispatch"_qs)
-                              .select(kDispatchColumns)
-                              .eq(u"company_id"_qs, companyId)
-                              .gte(u"dispatch_end_day"_qs, from)
-                              .lt(u"dispatch_start_day"_qs, to);
-        if (after)
-            query.gt(u"id"_qs, *after);
-        const Json page = co_await query.order(u"id"_qs).limit(kPage).execute();
-        if (!page.is_array())
-            break;
-        for (const Json& row : page)
-            rows.push_back(row);
-        if (page.size() < size_t(kPage))
-            break;
-        after = QString::fromStdString(page.back().value("id", std::string()));
+    QCoro::Task<Json> read = readRowsInIdOrder(
+        [this, companyId, from, to] {
+            RestQuery query = m_client.from(u"trips_dispatch"_qs)
+                                  .select(kDispatchColumns)
+                                  .eq(u"company_id"_qs, companyId)
+                                  .gte(u"dispatch_end_day"_qs, from)
+                                  .lt(u"dispatch_start_day"_qs, to);
+            return query;
+        },
+        250, u"Dispatch pagination did not advance."_qs);
+    const Json rows = co_await read;
+    co_return decryptAndParseTrips(m_encryption, rows);
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceOrderStatusTrips(std::optional<QString> companyId, Instant from,
+                                                                       Instant to)
+{
+    if (!(from < to))
+        co_return {};
+    co_await ensureEncryptionReady();
+    // No co_await inside a conditional expression: GCC 12 miscompiles it.
+    QString company;
+    if (companyId && !companyId->isEmpty())
+        company = *companyId;
+    else
+        company = co_await currentCompanyId();
+    const std::optional<QString> user = signedInUserId(m_client);
+    const QString scope = user.value_or(QString()) + u':' + company;
+    if (scope != m_financeWindowScope) {
+        m_financeCache.invalidate();
+        m_financeWindowScope = scope;
     }
+    const WindowedListCache<Trip>::Loader loader = [this, company](DateWindow window) {
+        return loadFinanceOrderWindow(company, window);
+    };
+    const DateWindow window{from, to};
+    const QList<Trip> trips = co_await m_financeCache.get(window, loader);
+    co_return trips;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::loadFinanceOrderWindow(QString companyId, DateWindow window)
+{
+    // The days as the relation compares them: the bounds' own days (local midnights carry theirs).
+    const QString from = window.from ? window.from->toDateTime().date().toString(Qt::ISODate) : QString();
+    const QString to = window.to ? window.to->toDateTime().date().toString(Qt::ISODate) : QString();
+    QCoro::Task<Json> read = readRowsInIdOrder(
+        [this, companyId, from, to] {
+            RestQuery query = m_client.from(u"trips_finance_order_status"_qs).select(kFinanceOrderColumns).eq(u"company_id"_qs, companyId);
+            if (!from.isEmpty())
+                query.gte(u"finance_loading_day"_qs, from);
+            if (!to.isEmpty())
+                query.lt(u"finance_loading_day"_qs, to);
+            return query;
+        },
+        1000, u"Finance order pagination did not advance."_qs);
+    const Json rows = co_await read;
     co_return decryptAndParseTrips(m_encryption, rows);
 }
 

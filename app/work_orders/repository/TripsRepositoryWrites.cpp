@@ -152,6 +152,46 @@ QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
     co_return removed.is_array() && !removed.empty();
 }
 
+QCoro::Task<QList<QString>> TripsRepository::fetchMatchingTripIds(WorkOrderListQuery query)
+{
+    co_await ensureEncryptionReady();
+    QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(query.unpaged());
+    const WorkOrderListPage page = co_await read;
+    QList<QString> ids;
+    ids.reserve(page.rows.size());
+    for (const TripTableRow& row : page.rows)
+        ids.append(row.id);
+    co_return ids;
+}
+
+QCoro::Task<Trip> TripsRepository::updateTripStatus(QString tripId, QString newStatus)
+{
+    co_await ensureEncryptionReady();
+    // An instant in UTC with its zone: a zone-less local time would be read as UTC by the
+    // timestamptz column and shift the change by Sofia's offset.
+    const Json values{{"status", newStatus.toStdString()}, {"updated_at", m_clock.now().toUtc().toIsoUtc().toStdString()}};
+    const Json rows = co_await m_client.from(u"trips"_qs).update(values).eq(u"id"_qs, tripId).select(u"*"_qs).execute();
+    if (!rows.is_array() || rows.empty())
+        throw StateError(u"Failed to update trip status - trip not found with ID: %1"_qs.arg(tripId));
+    const QList<Trip> parsed = decryptAndParseTrips(m_encryption, Json::array({rows[0]}));
+    if (parsed.isEmpty())
+        throw StateError(u"Failed to update trip status - trip not found with ID: %1"_qs.arg(tripId));
+    const Trip updated = parsed.front();
+    if (newStatus == u"completed" || newStatus == u"cancelled") {
+        QCoro::Task<void> deactivate = m_deactivateTripGeofences(updated);
+        co_await deactivate;
+    }
+    clearAllCaches();
+    upsertCachedTrip(updated);
+    co_return updated;
+}
+
+QCoro::Task<Trip> TripsRepository::completeTrip(QString tripId)
+{
+    QCoro::Task<Trip> complete = completeWorkOrderWithoutProcedure(tripId);
+    co_return co_await complete;
+}
+
 QCoro::Task<Trip> TripsRepository::completeWorkOrderWithoutProcedure(QString id)
 {
     const Trip completed = co_await setStopCompletion(id, std::nullopt, true);

@@ -3,6 +3,8 @@
 // table's page records, by-id reads and column filter options; the stored table filters and other
 // clients' changes through the realtime feed.
 
+#include "core/auth/AccountProviders.h"
+#include "core/util/PreferenceKeys.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripsNotifier.h"
@@ -99,7 +101,9 @@ TEST_F(WorkOrderListPagesTest, ListProvidersInTheAccountContainer)
 // through the realtime feed.
 TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheLoadedLists)
 {
-    preferences.values.insert(u"work_orders_table_filters"_qs, u"[\"status:completed\"]"_qs);
+    // Under the keys of this account (company and user).
+    preferences.values.insert(scopedPreferenceKey(u"work_orders_table_filters", storageScopeKey(companyId, userId)),
+                              u"[\"status:completed\"]"_qs);
     openAccount();
     ProviderContainer& account = *this->account;
     TripsNotifier& notifier = account.read(tripsNotifierProvider);
@@ -107,6 +111,8 @@ TEST_F(WorkOrderListPagesTest, StoredTableFiltersAndOtherClientsChangesReachTheL
     ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing() && list.state().items.size() == 4; }));
     ASSERT_TRUE(waitUntil([&] { return account.read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
 
+    ASSERT_TRUE(waitUntil([&] { return account.read(storageScopeKeyProvider) == storageScopeKey(companyId, userId); }))
+        << account.read(storageScopeKeyProvider).toStdString();
     EXPECT_TRUE(runTask(readFuture(account, workOrderListRestoreProvider)));
     const WorkOrderListQuery restored = account.read(workOrderListQueryProvider).query();
     ASSERT_TRUE(restored.table.filterOf(u"status"_qs));

@@ -1,6 +1,7 @@
 // The work-order table's query controller: the stored table filters read once and not over the
 // user's own choice, the stored forms, and the first page after every change of the filters.
 
+#include "core/util/PreferenceKeys.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
@@ -139,6 +140,46 @@ TEST(WorkOrderListQueryControllerTest, UnreadableStoreOpensUnfilteredAndSearchRe
     controller.applySearchFilters(search);
     EXPECT_EQ(controller.query().pagination, (ListPagination{0, 50}));
     EXPECT_EQ(controller.query().search.sortOption, TripSortOption::tripNumberAsc);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// Two accounts on one machine: each keeps its own table filters under keys of its company and
+// user, and neither restores what the other chose (filter values are names and plates).
+TEST(WorkOrderListQueryControllerTest, AccountsOnOneMachineKeepTheirOwnTableFilters)
+{
+    MemoryPreferenceStore store;
+    // What an earlier version left under the device-wide keys is no account's.
+    store.values.insert(u"work_orders_table_filters"_qs, jsonList({u"customer:Old Customer"_qs}));
+    const PreferenceStoreFactory shared = [&]() -> QCoro::Task<std::shared_ptr<PreferenceStore>> {
+        co_return std::shared_ptr<PreferenceStore>(&store, [](PreferenceStore*) {});
+    };
+    const QString first = storageScopeKey(u"company-a"_qs, u"user-1"_qs);
+    const QString second = storageScopeKey(u"company-b"_qs, u"user-2"_qs);
+    {
+        WorkOrderListQueryController a(shared, first);
+        runTask(a.ensureRestored());
+        EXPECT_TRUE(a.query().table.columnFilters.isEmpty());
+        a.setTableFilters(table({{u"customer"_qs, {u"Acme Ltd"_qs}}}, u"truck"_qs, false));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(store.values.value(scopedPreferenceKey(u"work_orders_table_filters", first)).toString(),
+              jsonList({u"customer:Acme Ltd"_qs}));
+    EXPECT_EQ(store.values.value(scopedPreferenceKey(u"work_orders_table_sort", first)).toString(), u"truck:desc"_qs);
+
+    WorkOrderListQueryController b(shared, second);
+    runTask(b.ensureRestored());
+    EXPECT_TRUE(b.query().table.columnFilters.isEmpty());
+    EXPECT_TRUE(b.query().table.sortColumn.isEmpty());
+
+    WorkOrderListQueryController again(shared, first);
+    runTask(again.ensureRestored());
+    EXPECT_TRUE(sameWorkOrderTableFilters(again.query().table,
+                                          table({{u"customer"_qs, {u"Acme Ltd"_qs}}}, u"truck"_qs, false)));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // The search text of the work-order list and how typing reaches it: a burst of keystrokes stores
 // its last text once, 250 ms after it ends; a blank text, and clearing, apply at once.
 
+#include "work_orders/views/WorkOrderLocalFilter.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "work_orders/records/WorkOrderListQuery.h"
@@ -27,6 +28,12 @@ public:
     // Cancels a waiting search and stores `text` when it differs.
     void applyWorkOrderSearch(const QString& text);
     bool hasPendingSearch() const { return m_pending.isPending(); }
+
+    // The work orders held in memory as the search shows them (see applyWorkOrderSearchFilters).
+    QList<Trip> applyToTrips(QList<Trip> trips, const std::optional<QSet<QString>>& invoicedIds = std::nullopt) const
+    {
+        return applyWorkOrderSearchFilters(m_filters, std::move(trips), invoicedIds);
+    }
 
     int addListener(std::function<void()> listener);
     void removeListener(int id) { m_listeners.remove(id); }

@@ -46,7 +46,7 @@ TEST(TableSettingsTest, TheSortReadsItsOwnFormAndTheEarlierOneAndKeepsTheInitial
         {nullptr, {u"name"_qs, true}},
         {"country:asc", {u"country"_qs, true}},
         {"country:desc", {u"country"_qs, false}},
-        {"country:ASC", {u"country"_qs, false}},
+        {"country:ASC", {u"country"_qs, true}},
         {"country:up", {u"country"_qs, false}},
         {"country", {u"name"_qs, true}},
         {"", {u"name"_qs, true}},

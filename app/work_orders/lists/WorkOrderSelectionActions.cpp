@@ -1,0 +1,84 @@
+#include "work_orders/lists/WorkOrderSelectionActions.h"
+
+#include "core/runtime/FailureText.h"
+#include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/WorkOrderListQueryController.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace quorvane {
+
+TextPair selectionLoadErrorText()
+{
+    return {"Error loading trips", "Грешка при зареждане на курсовете"};
+}
+
+QCoro::Task<QList<Trip>> resolveSelectedWorkOrders(QSet<QString> selectedIds, QList<Trip> loadedTrips,
+                                                   TripsByIdsReader readByIds)
+{
+    if (selectedIds.isEmpty())
+        co_return QList<Trip>{};
+    QList<Trip> loaded;
+    for (const Trip& trip : loadedTrips) {
+        if (selectedIds.contains(trip.id))
+            loaded.append(trip);
+    }
+    if (loaded.size() == selectedIds.size())
+        co_return loaded;
+    // Named before the wait: GCC 12 destroys a by-value argument of an awaited call twice.
+    QCoro::Task<QList<Trip>> read = readByIds(QList<QString>(selectedIds.cbegin(), selectedIds.cend()));
+    co_return co_await read;
+}
+
+QCoro::Task<bool> selectAllMatchingWorkOrders(WorkOrderListQueryController& query, TripTableStateController& table,
+                                              TripListSelectionController& selection, QSet<QString> loadedIds,
+                                              MatchingIdsReader readMatchingIds)
+{
+    const QPointer<WorkOrderListQueryController> queryAlive(&query);
+    const QPointer<TripTableStateController> tableAlive(&table);
+    const QPointer<TripListSelectionController> selectionAlive(&selection);
+    const WorkOrderListQuery asked = query.query();
+    QList<QString> ids;
+    try {
+        QCoro::Task<QList<QString>> read = readMatchingIds(asked);
+        ids = co_await read;
+    } catch (...) {
+        qDebug().noquote() << "Could not select matching work orders:" << failureText(std::current_exception());
+        co_return false;
+    }
+    // A change of search, filters, sort or page meanwhile makes the answer stale.
+    if (!queryAlive || !tableAlive || !selectionAlive || !(queryAlive->query() == asked))
+        co_return true;
+    table.setSelectedTripIds(std::move(loadedIds));
+    selection.selectAllMatching(asked, ids.size(), QSet<QString>(ids.cbegin(), ids.cend()));
+    co_return true;
+}
+
+QCoro::Task<bool> selectAllMatchingFromTable(WorkOrderListQueryController& query, TripTableStateController& table,
+                                             TripListSelectionController& selection, QSet<QString> loadedIds,
+                                             MatchingIdsReader readMatchingIds)
+{
+    const QPointer<TripTableStateController> tableAlive(&table);
+    const QPointer<TripListSelectionController> selectionAlive(&selection);
+    const WorkOrderListQuery asked = query.query();
+    std::optional<QList<QString>> ids;
+    try {
+        QCoro::Task<QList<QString>> read = readMatchingIds(asked);
+        ids = co_await read;
+    } catch (...) {
+        qDebug().noquote() << "Could not select matching work orders:" << failureText(std::current_exception());
+    }
+    if (!tableAlive || !selectionAlive)
+        co_return ids.has_value();
+    table.setSelectedTripIds(loadedIds);
+    if (!ids) {
+        // Only what is on screen is selected, and the count says so.
+        selection.selectAllMatching(asked, loadedIds.size(), loadedIds);
+        co_return false;
+    }
+    selection.selectAllMatching(asked, ids->size(), QSet<QString>(ids->cbegin(), ids->cend()));
+    co_return true;
+}
+
+} // namespace quorvane

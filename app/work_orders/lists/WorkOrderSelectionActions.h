@@ -1,0 +1,49 @@
+#pragma once
+
+// Turning the list's selection into work orders for an action, and selecting every work order
+// that matches the query, from the list and from the table.
+
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/records/WorkOrderListQuery.h"
+
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class TripListSelectionController;
+class TripTableStateController;
+class WorkOrderListQueryController;
+
+// "Error loading trips": the matching work orders or the selection's records could not be read.
+TextPair selectionLoadErrorText();
+
+using MatchingIdsReader = std::function<QCoro::Task<QList<QString>>(WorkOrderListQuery query)>;
+using TripsByIdsReader = std::function<QCoro::Task<QList<Trip>>(QList<QString> ids)>;
+
+// The loaded work orders that are selected, in loaded order, when they are all of the selection;
+// otherwise every selected id read by `readByIds`.
+QCoro::Task<QList<Trip>> resolveSelectedWorkOrders(QSet<QString> selectedIds, QList<Trip> loadedTrips,
+                                                   TripsByIdsReader readByIds);
+
+// Selects every work order matching the current query: the rows on screen in the table and the
+// matching ids in the list selection. An answer for a query that has changed meanwhile is dropped.
+// False when the ids could not be read (the caller says `selectionLoadErrorText`).
+QCoro::Task<bool> selectAllMatchingWorkOrders(WorkOrderListQueryController& query, TripTableStateController& table,
+                                              TripListSelectionController& selection, QSet<QString> loadedIds,
+                                              MatchingIdsReader readMatchingIds);
+
+// The table's select-all. When the matching ids cannot be read, only the rows on screen are
+// selected, with their own count, and the answer is false (the caller says
+// `selectionLoadErrorText`): a selection never claims more work orders than its actions touch.
+QCoro::Task<bool> selectAllMatchingFromTable(WorkOrderListQueryController& query, TripTableStateController& table,
+                                             TripListSelectionController& selection, QSet<QString> loadedIds,
+                                             MatchingIdsReader readMatchingIds);
+
+} // namespace quorvane
