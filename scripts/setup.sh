@@ -11,7 +11,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   # libraries
   nlohmann-json3-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
-  libxlsxwriter-dev libquazip1-qt6-dev libqpdf-dev qt6-image-formats-plugins
+  libxlsxwriter-dev libqpdf-dev qt6-image-formats-plugins
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # local backend
