@@ -2,11 +2,16 @@
 
 #include "core/shell/AppModules.h"
 #include "insights/api/HomeActionRunner.h"
+#include "insights/ui/HomeDashboardScreen.h"
 
 namespace quorvane {
 
 void registerInsightsModule(AppModules& modules)
 {
+    // The landing page of a signed-in member; it reads the account's container.
+    modules.addPage(QStringLiteral("/dashboard"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new HomeDashboardScreen(context) : nullptr;
+    });
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.action(HomeAction::invoicing).location = u"/finance/invoicing"_qs;
         runner.action(HomeAction::workOrder).location = u"/transport/work-orders"_qs;

@@ -3,6 +3,7 @@
 #include "finance/notes/FinanceNotesModule.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "fleet/FleetModule.h"
+#include "insights/InsightsModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
 #include "root/CoreScreens.h"
@@ -25,6 +26,7 @@ void registerAppModules(AppModules& modules)
     registerRoutingModule(modules);
     registerFinanceNotesModule(modules);
     registerFinancePdfModule(modules);
+    registerInsightsModule(modules);
 }
 
 } // namespace quorvane

@@ -79,6 +79,12 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
                 return new NavigationShell(*m_result->router, m_services.navigation(), page);
             return page;
         });
+    // One availability test for every menu and dashboard entry: a location counts when the page
+    // it leads to has a registered screen.
+    m_services.navigation().setAvailability([this](const QString& location) {
+        const RouteResolution target = m_result->router->resolve(location);
+        return !target.isError() && target.route && m_pages.builderFor(*target.route) != nullptr;
+    });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();
     // The account session replaces the account's container when the signed-in user changes (the
@@ -132,6 +138,7 @@ AppRoot::~AppRoot()
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
     m_services.navigation().setAvatarView({});
+    m_services.navigation().setAvailability({});
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;
@@ -335,6 +342,8 @@ void AppRoot::resetAccountState()
 
 void AppRoot::onLifecycleChange(AppResumeTracker::Lifecycle state)
 {
+    m_result->container->read(appLifecycleProvider)
+        .setInForeground(state == AppResumeTracker::Lifecycle::resumed || state == AppResumeTracker::Lifecycle::inactive);
     if (!m_resumeTracker.onLifecycleChange(state))
         return;
     if (ConnectionMonitor* monitor = m_services.connectionMonitor())
