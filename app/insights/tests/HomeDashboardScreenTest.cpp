@@ -155,7 +155,9 @@ TEST_F(HomeDashboardScreenTest, SeededCompanyShowsItsTotalsQueuesAndCardsInEvery
 
     const auto pictures = [&](const QString& name) {
         testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
-            QCoreApplication::processEvents();
+            // The page builds itself again in the new theme or language on the next turn.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
             eventually([&] { return !totalText(window, "homeActionWorker").contains(u"—"_qs); }, 3000);
             EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
         });
@@ -193,7 +195,8 @@ TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
         return empty && empty->text() == u"Open an invoice, note, or work order to find it here next time."_qs;
     }));
     testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
-        QCoreApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
         EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(u"home-dashboard-empty-"_qs + suffix + u".png"_qs)));
     });
 }

@@ -196,6 +196,7 @@ void HomeDashboardScreen::build(bool compact)
     form->setObjectName(compact ? u"homeDashboardCompact"_qs : u"homeDashboardWide"_qs);
     m_form = form;
     m_layout->addWidget(form);
+    form->show();
 }
 
 void HomeDashboardScreen::resizeEvent(QResizeEvent* event)
