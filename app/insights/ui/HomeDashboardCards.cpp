@@ -135,6 +135,38 @@ QWidget* cardHeader(char16_t icon, const QString& title, qsizetype count, QWidge
     return header;
 }
 
+// A fresh content widget in `column` of a card, replacing `content`; its own column.
+QVBoxLayout* freshContent(QVBoxLayout* cardColumn, QPointer<QWidget>& content, QWidget* card)
+{
+    delete content;
+    content = new QWidget(card);
+    cardColumn->addWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    return column;
+}
+
+// The header with a progress bar while loading, or with the error text after a failure; false
+// when there is a value to show.
+bool showLoadingOrError(QVBoxLayout* column, char16_t icon, const QString& title, const char* name, bool loading,
+    bool failed)
+{
+    if (!loading && !failed)
+        return false;
+    QWidget* content = column->parentWidget();
+    column->addWidget(cardHeader(icon, title, 0, content, name));
+    if (loading) {
+        column->addWidget(busyBar(QString::fromLatin1(name) + u"Loading"_qs, content), 0, Qt::AlignCenter);
+        return true;
+    }
+    auto* error = plainTextLabel(AppStrings::of(content)(homeCardTexts::loadError), content);
+    error->setObjectName(QString::fromLatin1(name) + u"Error"_qs);
+    error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(content).scheme.error)));
+    column->addWidget(error);
+    return true;
+}
+
 char16_t urgencyIcon(DocumentUrgency urgency)
 {
     switch (urgency) {
@@ -513,33 +545,18 @@ ExpiringDocumentsCard::~ExpiringDocumentsCard() = default;
 
 void ExpiringDocumentsCard::update()
 {
-    delete m_content;
-    auto* content = new QWidget(this);
-    m_content = content;
-    m_column->addWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = freshContent(m_column, m_content, this);
+    QWidget* content = m_content;
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     const QString title = strings(homeCardTexts::expiring);
     const AsyncValue<QList<ExpiringDocument>>* state =
         m_context.account ? &m_context.account->read(expiringDocumentsProvider) : nullptr;
-    if (!state || state->isLoading()) {
-        column->addWidget(cardHeader(materialIcon::warning, title, 0, content, "homeExpiringTitle"));
-        column->addWidget(busyBar(QStringLiteral("homeExpiringLoading"), content), 0, Qt::AlignCenter);
+    if (showLoadingOrError(column, materialIcon::warning, title, "homeExpiring", !state || state->isLoading(),
+            state && state->hasError()))
         return;
-    }
-    if (state->hasError()) {
-        column->addWidget(cardHeader(materialIcon::warning, title, 0, content, "homeExpiringTitle"));
-        auto* error = plainTextLabel(strings(homeCardTexts::loadError), content);
-        error->setObjectName(QStringLiteral("homeExpiringError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
-        column->addWidget(error);
-        return;
-    }
     const QList<ExpiringDocument>& documents = state->value();
-    column->addWidget(cardHeader(materialIcon::warning, title, documents.size(), content, "homeExpiringTitle"));
+    column->addWidget(cardHeader(materialIcon::warning, title, documents.size(), content, "homeExpiring"));
     if (documents.isEmpty()) {
         if (m_compact) {
             auto* check = new MaterialIconLabel(materialIcon::checkCircle, 40, content);
@@ -627,32 +644,17 @@ MaintenanceSummaryCard::~MaintenanceSummaryCard() = default;
 
 void MaintenanceSummaryCard::update()
 {
-    delete m_content;
-    auto* content = new QWidget(this);
-    m_content = content;
-    m_column->addWidget(content);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
+    QVBoxLayout* column = freshContent(m_column, m_content, this);
+    QWidget* content = m_content;
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     const AppTheme& theme = themeOf(this);
     const QString title = strings(homeCardTexts::maintenance);
     const AsyncValue<QList<ServiceDueSummary>>* state =
         m_context.account ? &m_context.account->read(fleetMaintenanceSummaryProvider(true)) : nullptr;
-    if (!state || state->isLoading()) {
-        column->addWidget(cardHeader(materialIcon::buildCircle, title, 0, content, "homeMaintenanceTitle"));
-        column->addWidget(busyBar(QStringLiteral("homeMaintenanceLoading"), content), 0, Qt::AlignCenter);
+    if (showLoadingOrError(column, materialIcon::buildCircle, title, "homeMaintenance", !state || state->isLoading(),
+            state && state->hasError()))
         return;
-    }
-    if (state->hasError()) {
-        column->addWidget(cardHeader(materialIcon::buildCircle, title, 0, content, "homeMaintenanceTitle"));
-        auto* error = plainTextLabel(strings(homeCardTexts::loadError), content);
-        error->setObjectName(QStringLiteral("homeMaintenanceError"));
-        error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
-        column->addWidget(error);
-        return;
-    }
     const QList<ServiceDueSummary>& summaries = state->value();
     QList<ServiceDueSummary> attention;
     qint64 overdue = 0, due = 0, upcoming = 0;
@@ -663,7 +665,7 @@ void MaintenanceSummaryCard::update()
         if (summary.overdueCount + summary.dueCount + summary.upcomingCount > 0)
             attention.append(summary);
     }
-    column->addWidget(cardHeader(materialIcon::buildCircle, title, attention.size(), content, "homeMaintenanceTitle"));
+    column->addWidget(cardHeader(materialIcon::buildCircle, title, attention.size(), content, "homeMaintenance"));
     auto* chips = new QWidget(content);
     chips->setObjectName(QStringLiteral("homeMaintenanceChips"));
     auto* flow = new FlowLayout(chips, 6);
