@@ -8,9 +8,10 @@ namespace quorvane {
 
 void registerInsightsModule(AppModules& modules)
 {
-    // The landing page of a signed-in member; it reads the account's container.
+    // The landing page of a signed-in member; it follows the account's container, which may open
+    // just after the sign-in that led here.
     modules.addPage(QStringLiteral("/dashboard"), [](const PageContext& context, const RouterState&) -> QWidget* {
-        return context.account ? new HomeDashboardScreen(context) : nullptr;
+        return context.account || context.session ? new HomeDashboardScreen(context) : nullptr;
     });
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.action(HomeAction::invoicing).location = u"/finance/invoicing"_qs;

@@ -378,7 +378,19 @@ void HomeQuickActionsCard::updateEnabled()
     const auto& specs = actionSpecs();
     for (std::size_t i = 0; i < specs.size(); ++i) {
         const bool can = runner && runner->canRun(specs[i].action, available);
-        m_buttons[i]->setEnabled(can && !m_busy->isBusy());
+        const bool enabled = can && !m_busy->isBusy();
+        m_buttons[i]->setEnabled(enabled);
+        // The button's own text is drawn by child labels, which dim with it.
+        const AppTheme& theme = themeOf(this);
+        QColor colour = specs[i].primary ? theme.scheme.onPrimary : theme.scheme.primary;
+        if (!enabled) {
+            colour = theme.scheme.onSurface;
+            colour.setAlphaF(0.38);
+        }
+        for (QLabel* label : m_buttons[i]->findChildren<QLabel*>())
+            label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(colour)));
+        for (MaterialIconLabel* glyph : m_buttons[i]->findChildren<MaterialIconLabel*>())
+            glyph->setColor(colour);
         m_buttons[i]->setToolTip(can ? QString() : strings(navigationTexts::notAvailable));
     }
 }

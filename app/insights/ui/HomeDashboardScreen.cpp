@@ -1,6 +1,7 @@
 #include "insights/ui/HomeDashboardScreen.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/BackgroundTask.h"
@@ -74,7 +75,10 @@ HomeDashboardBody::HomeDashboardBody(PageContext context, std::optional<HomeScop
     QPointer<AppRouter> routerGuard(router);
     const QString pageKey = m_pageKey;
     // Visible means: the router's current page is this one (nothing pushed over it).
-    m_tick = new HomeDashboardTick(m_context.clock ? *m_context.clock : m_context.account->clock(),
+    Clock& clock = m_context.clock ? *m_context.clock
+        : m_context.account            ? m_context.account->clock()
+                                       : m_context.app->clock();
+    m_tick = new HomeDashboardTick(clock,
         [routerGuard, pageKey] { return !routerGuard || routerGuard->current().state.pageKey == pageKey; }, this);
     connect(m_tick, &HomeDashboardTick::reloadDue, this, &HomeDashboardBody::reload);
     if (m_context.app) {
@@ -126,20 +130,39 @@ HomeDashboardScreen::HomeDashboardScreen(PageContext context, QWidget* parent)
     setObjectName(QStringLiteral("homeDashboardScreen"));
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    if (m_context.account) {
-        m_scope = homeScopeOf(*m_context.account);
-        // Another company or user: every card reads the new scope's entries.
-        m_profile = m_context.account->listen(currentProfileProvider, [this] {
-            if (homeScopeOf(*m_context.account) != m_scope) {
-                m_scope = homeScopeOf(*m_context.account);
-                scheduleRebuild();
-            }
+    // Right after a sign-in the account's container may open after this page was built: the page
+    // waits in its loading state and follows the session.
+    if (AccountSession* session = m_context.session) {
+        connect(session, &AccountSession::accountChanged, this, [this, session] {
+            if (session->container() == m_context.account)
+                return;
+            followAccount(session->container());
+            scheduleRebuild();
         });
+        if (!m_context.account)
+            m_context.account = session->container();
     }
+    followAccount(m_context.account);
     build(false);
 }
 
 HomeDashboardScreen::~HomeDashboardScreen() = default;
+
+void HomeDashboardScreen::followAccount(ProviderContainer* account)
+{
+    m_profile.reset();
+    m_context.account = account;
+    m_scope = account ? homeScopeOf(*account) : std::nullopt;
+    if (!account)
+        return;
+    // Another company or user: every card reads the new scope's entries.
+    m_profile = account->listen(currentProfileProvider, [this] {
+        if (m_context.account && homeScopeOf(*m_context.account) != m_scope) {
+            m_scope = homeScopeOf(*m_context.account);
+            scheduleRebuild();
+        }
+    });
+}
 
 void HomeDashboardScreen::scheduleRebuild()
 {

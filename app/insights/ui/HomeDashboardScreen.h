@@ -65,6 +65,7 @@ protected:
 private:
     void build(bool compact);
     void scheduleRebuild();
+    void followAccount(ProviderContainer* account);
 
     PageContext m_context;
     bool m_compact = false;
