@@ -17,6 +17,8 @@
 #include "insights/api/HomeActionRunner.h"
 #include "insights/ui/HomeDashboardCards.h"
 #include "insights/ui/HomeDashboardScreen.h"
+#include "insights/home/HomeBusyController.h"
+#include "insights/ui/HomeSectionWidgets.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -59,6 +61,9 @@ protected:
             runner.action(HomeAction::invoicing).location = u"/finance/invoicing"_qs;
             runner.action(HomeAction::workOrder).location = u"/transport/work-orders"_qs;
             runner.opener(HomeRecordType::workOrder).locationPrefix = u"/transport/work-orders/edit-trip/"_qs;
+            runner.maintenanceTypeLabel = [](Language, MaintenanceType type, const std::optional<QString>&) {
+                return type == MaintenanceType::oilChange ? u"Oil change"_qs : u"Service"_qs;
+            };
             return runner;
         }));
         app = std::make_unique<ProviderContainer>(std::move(list), testing::systemClock());
@@ -179,6 +184,130 @@ TEST_F(HomeDashboardScreenTest, SeededCompanyShowsItsTotalsQueuesAndCardsInEvery
     EXPECT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"homeCompactExpiringDocuments"_qs) != nullptr; }));
     EXPECT_TRUE(eventually([&] { return totalText(window, "homeActionWorker") == u"Total workers: 3"_qs; }));
     pictures(u"home-dashboard-599"_qs);
+}
+
+QString childText(QWidget* root, const QString& name)
+{
+    auto* label = root ? root->findChild<QLabel*>(name) : nullptr;
+    return label ? label->text() : QString();
+}
+
+TEST_F(HomeDashboardScreenTest, QueuesDocumentsMaintenanceAndRecentRecordsOpenTheirScreens)
+{
+    // Seven drafts and two completed work orders without paperwork, one of them with an attachment.
+    for (int i = 1; i <= 7; ++i)
+        seed.exec(u"insert into public.trips (company_id, trip_number, status, updated_at) values ($1, $2, 'draft', now() - make_interval(mins => $3))"_qs,
+            Json::array({companyId.toStdString(), QStringLiteral("D-%1").arg(i).toStdString(), i}));
+    const QString completed = *seed.value(u"insert into public.trips (company_id, trip_number, status) values ($1, 'C-1', 'completed') returning id"_qs,
+        Json::array({companyId.toStdString()}));
+    const QString truck = *seed.value(u"insert into public.trucks (company_id, plate_number) values ($1, 'CA 1234 AB') returning id"_qs,
+        Json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.truck_documents (company_id, truck_id, document_type, title, expiration_date) values ($1, $2, 'insurance', 'Insurance', (now() at time zone 'Europe/Sofia')::date - 3), ($1, $2, 'technical_inspection', 'Inspection', (now() at time zone 'Europe/Sofia')::date + 5)"_qs,
+        Json::array({companyId.toStdString(), truck.toStdString()}));
+    const QString worker = *seed.value(u"insert into public.workers (company_id, name) values ($1, 'Ivan Petrov') returning id"_qs,
+        Json::array({companyId.toStdString()}));
+    seed.exec(u"insert into public.worker_documents (company_id, worker_id, type, file_url, file_name, expiry_date) values ($1, $2, 'license', 'x', 'x.pdf', now() + interval '10 days')"_qs,
+        Json::array({companyId.toStdString(), worker.toStdString()}));
+    const QString schedule = *seed.value(u"insert into public.maintenance_schedules (company_id, truck_id, maintenance_type, interval_km, interval_days, reminders_enabled) values ($1, $2, 'oil_change', 0, 180, true) returning id"_qs,
+        Json::array({companyId.toStdString(), truck.toStdString()}));
+    seed.exec(u"insert into public.maintenance_records (company_id, truck_id, schedule_id, maintenance_type, service_date, odometer_at_service) values ($1, $2, $3, 'oil_change', now() - interval '200 days', 100000)"_qs,
+        Json::array({companyId.toStdString(), truck.toStdString(), schedule.toStdString()}));
+
+    QWidget window;
+    window.resize(1280, 1400);
+    auto* screen = new HomeDashboardScreen(context(), &window);
+    screen->resize(window.size());
+    window.show();
+    ASSERT_TRUE(eventually([&] { return childText(&window, u"homeQueueDraftsCardTitle"_qs) == u"Saved drafts · 7"_qs; }));
+    const auto draftTiles = window.findChild<QWidget*>(u"homeQueueDrafts"_qs)->findChildren<HomeRecordTile*>();
+    ASSERT_EQ(draftTiles.size(), 5);
+    // Most recently updated first.
+    EXPECT_EQ(childText(draftTiles[0], u"homeRecordTitle"_qs), u"Work Order D-1"_qs);
+    EXPECT_TRUE(childText(draftTiles[0], u"homeRecordUpdated"_qs).startsWith(u"Updated "_qs));
+    EXPECT_TRUE(eventually([&] {
+        return childText(&window, u"homeQueueMissingPaperworkCardTitle"_qs) == u"Missing delivery paperwork · 1"_qs;
+    }));
+
+    // Expiring documents in their buckets: the expired and the critical truck documents, the worker's warning.
+    ASSERT_TRUE(eventually([&] { return childText(&window, u"homeExpiringCount"_qs) == u"3"_qs; }));
+    EXPECT_EQ(childText(&window, u"homeExpiringBucket_0Label"_qs), u"Expired (1)"_qs);
+    EXPECT_EQ(childText(&window, u"homeExpiringBucket_1Label"_qs), u"Critical (0-7 days)" " (1)"_qs);
+    EXPECT_EQ(childText(&window, u"homeExpiringBucket_2Label"_qs), u"Warning (8-14 days) (1)"_qs);
+    // The maintenance row speaks of the overdue date in days.
+    ASSERT_TRUE(eventually([&] { return window.findChild<QWidget*>(u"homeMaintenanceRow_"_qs + truck) != nullptr; }))
+        << (window.findChild<QWidget*>(u"homeMaintenanceAllClear"_qs) ? "all clear" : "")
+        << (window.findChild<QWidget*>(u"homeMaintenanceError"_qs) ? "error" : "")
+        << (window.findChild<QWidget*>(u"homeMaintenanceLoading"_qs) ? "loading" : "");
+    auto* maintenanceRow = window.findChild<QWidget*>(u"homeMaintenanceRow_"_qs + truck);
+    EXPECT_TRUE(childText(maintenanceRow, u"homeMaintenanceStatus"_qs).startsWith(u"Oil change • Overdue by "_qs))
+        << childText(maintenanceRow, u"homeMaintenanceStatus"_qs).toStdString();
+    EXPECT_TRUE(childText(maintenanceRow, u"homeMaintenanceStatus"_qs).endsWith(u" days"_qs));
+    testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        eventually([&] { return window.findChild<QWidget*>(u"homeMaintenanceRow_"_qs + truck) != nullptr; }, 3000);
+        EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(u"home-dashboard-data-"_qs + suffix + u".png"_qs)));
+    });
+
+    // Back in English (the page builds itself again on the next turn).
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+
+    // A truck row pushes the truck's details; a worker's document opens the workers list.
+    auto* truckRow = window.findChild<QWidget*>(u"homeMaintenanceRow_"_qs + truck);
+    ASSERT_NE(truckRow, nullptr);
+    testing::click(truckRow);
+    EXPECT_EQ(router->currentLocation(), u"/transport/fleet/trucks/"_qs + truck);
+    EXPECT_TRUE(router->canPop());
+    router->pop();
+    EXPECT_EQ(router->currentLocation(), u"/dashboard"_qs);
+    QWidget* workerRow = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* row : window.findChildren<QWidget*>()) {
+            if (row->objectName().startsWith(u"expiringDocumentRow_") && childText(row, u"expiringDocumentName"_qs) == u"Ivan Petrov"_qs)
+                workerRow = row;
+        }
+        return workerRow != nullptr;
+    }));
+    EXPECT_EQ(childText(workerRow, u"expiringDocumentDays"_qs), u"10 days"_qs);
+    testing::click(workerRow);
+    EXPECT_EQ(router->currentLocation(), u"/people/workers"_qs);
+    router->pop();
+
+    // A work order opened from the queue: its page is pushed, and once the editor remembered it,
+    // it comes first in "Recently opened"; deleted elsewhere, it is forgotten.
+    const auto draftTilesNow = [&] {
+        auto* card = window.findChild<QWidget*>(u"homeQueueDrafts"_qs);
+        return card ? card->findChildren<HomeRecordTile*>() : QList<HomeRecordTile*>{};
+    };
+    ASSERT_TRUE(eventually([&] { return !draftTilesNow().isEmpty(); }));
+    QPointer<HomeRecordTile> first = draftTilesNow().front();
+    const QString opened = first->record().recordId;
+    testing::click(first.data());
+    EXPECT_EQ(router->currentLocation(), u"/transport/work-orders/edit-trip/"_qs + opened);
+    EXPECT_TRUE(first->busy().isBusy());
+    // A second press while it opens does nothing.
+    testing::click(first.data());
+    EXPECT_EQ(router->currentLocation(), u"/transport/work-orders/edit-trip/"_qs + opened);
+    rememberRecentRecord(*account, HomeRecordType::workOrder, opened);
+    router->pop();
+    // Back on the dashboard, every card reloads (the tile may be rebuilt meanwhile).
+    ASSERT_TRUE(eventually([&] { return !first || !first->busy().isBusy(); }));
+    ASSERT_TRUE(eventually([&] {
+        auto* recent = window.findChild<QWidget*>(u"homeRecentRecords"_qs);
+        const auto tiles = recent ? recent->findChildren<HomeRecordTile*>() : QList<HomeRecordTile*>{};
+        return !tiles.isEmpty() && tiles.front()->record().recordId == opened;
+    }));
+    seed.exec(u"delete from public.trips where id = $1"_qs, Json::array({opened.toStdString()}));
+    invalidateHomeDashboard(*account);
+    ASSERT_TRUE(eventually([&] {
+        auto* recent = window.findChild<QWidget*>(u"homeRecentRecords"_qs);
+        return recent && recent->findChildren<HomeRecordTile*>().isEmpty();
+    }));
+    RecentRecordsNotifier& notifier = account->read(recentRecordsProvider);
+    EXPECT_TRUE(eventually([&] { return notifier.records() && notifier.records()->isEmpty(); }));
+    (void)completed;
+    (void)worker;
 }
 
 TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)

@@ -103,10 +103,10 @@ void later(QObject* owner, std::function<void()> work)
     QTimer::singleShot(0, owner, std::move(work));
 }
 
-QLabel* cardTitle(const QString& text, QWidget* parent, const char* objectName)
+QLabel* cardTitle(const QString& text, QWidget* parent, const QString& objectName)
 {
     auto* label = plainTextLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(objectName));
+    label->setObjectName(objectName);
     QFont font = themeOf(parent).font(TextStyleRole::titleMedium);
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
@@ -122,7 +122,7 @@ QWidget* cardHeader(char16_t icon, const QString& title, qsizetype count, QWidge
     auto* glyph = new MaterialIconLabel(icon, 20, header);
     glyph->setColor(homeColour(count > 0 ? HomeColourRole::danger : HomeColourRole::muted, parent));
     row->addWidget(glyph);
-    row->addWidget(cardTitle(title, header, objectName), 1);
+    row->addWidget(cardTitle(title, header, QString::fromLatin1(objectName) + u"Title"_qs), 1);
     if (count > 0) {
         auto* badge = plainTextLabel(QString::number(count), header);
         badge->setObjectName(QString::fromLatin1(objectName) + u"Count"_qs);
@@ -291,7 +291,7 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 16);
     column->setSpacing(10);
-    column->addWidget(cardTitle(strings(homeCardTexts::quickActions), this, "homeQuickActionsTitle"));
+    column->addWidget(cardTitle(strings(homeCardTexts::quickActions), this, u"homeQuickActionsTitle"_qs));
     m_grid = new QGridLayout;
     m_grid->setHorizontalSpacing(12);
     m_grid->setVerticalSpacing(8);
