@@ -31,6 +31,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -137,8 +138,13 @@ AppRoot::~AppRoot()
         client->abortInFlight();
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
-    m_services.navigation().setAvatarView({});
-    m_services.navigation().setAvailability({});
+    {
+        // Nobody is told: the menus still alive (a page popped but not yet deleted) would build
+        // widgets inside a window that is being destroyed.
+        const QSignalBlocker quiet(&m_services.navigation());
+        m_services.navigation().setAvatarView({});
+        m_services.navigation().setAvailability({});
+    }
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;

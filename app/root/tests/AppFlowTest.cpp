@@ -37,6 +37,7 @@
 #include "testing/TestSupport.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -548,6 +549,28 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     EXPECT_EQ(find(w, "notFoundPage"), nullptr);
     keepPicture(w, QStringLiteral("app-dashboard-after-sign-in"));
 
+    // Add Worker opens one form however often it is pressed, and the totals are read again when it
+    // closes.
+    const auto workersTotal = [&] {
+        auto* button = find<QPushButton>(w, "homeActionWorker");
+        auto* total = button ? button->findChild<QLabel*>(QStringLiteral("homeActionTotal")) : nullptr;
+        return total ? total->text() : QString();
+    };
+    ASSERT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 0"); })) << workersTotal().toStdString();
+    auto* addWorker = find<QPushButton>(w, "homeActionWorker");
+    ASSERT_TRUE(addWorker->isEnabled());
+    click(addWorker);
+    ASSERT_TRUE(eventually([&] { return find(w, "workerFormDialog") != nullptr; }));
+    EXPECT_FALSE(addWorker->isEnabled());
+    click(addWorker);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->findChildren<QDialog*>(QStringLiteral("workerFormDialog")).size(), 1);
+    seed.exec(QStringLiteral("insert into public.workers (company_id, name) values ($1, 'Added Elsewhere')"),
+        nlohmann::json::array({companyId.toStdString()}));
+    find<QDialog>(w, "workerFormDialog")->reject();
+    EXPECT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 1"); })) << workersTotal().toStdString();
+    EXPECT_TRUE(eventually([&] { return addWorker->isEnabled(); }));
+
     const auto checkEntries = [&](const std::vector<NavigationDestination>& entries, bool wide) {
         for (const NavigationDestination& entry : entries) {
             if (entry.path.isEmpty() || entry.advancesOnly)
@@ -601,6 +624,41 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     EXPECT_FALSE(find<QPushButton>(w, "moreMenuTacho")->isEnabled());
     EXPECT_TRUE(find<QPushButton>(w, "moreMenuPeople")->isEnabled());
     keepPicture(w, QStringLiteral("navigation-more-menu-disabled-light-en"));
+    // An entry closes the sheet and opens its screen.
+    click(find<QPushButton>(w, "moreMenuPeople"));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/people"));
+    ASSERT_TRUE(eventually([&] { return find(w, "moreMenu") == nullptr; }));
+
+    // The people pages keep the navigation: the bottom bar when narrow, the side navigation when wide.
+    for (const int width : {599, 1280}) {
+        app.window->resize(width, 800);
+        for (const char* location : {"/people", "/people/workers"}) {
+            app.router().go(QString::fromLatin1(location));
+            ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr; })) << location;
+            EXPECT_NE(find(w, width < 600 ? "mainNavigationBar" : "sideNavigation"), nullptr) << location << " " << width;
+            for (const bool dark : {false, true}) {
+                app.root()->result().themeMode->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+                settleTheme(w);
+                for (const char* language : {"en", "bg"}) {
+                    app.root()->result().locale->setLocale(QString::fromLatin1(language));
+                    QCoreApplication::processEvents();
+                    keepPicture(w, QStringLiteral("%1-navigation-%2-%3-%4")
+                                       .arg(QString::fromLatin1(location + 1).replace(u'/', u'-'), QString::number(width),
+                                           dark ? u"dark"_qs : u"light"_qs, QString::fromLatin1(language)));
+                }
+            }
+            app.root()->result().locale->setLocale(QStringLiteral("en"));
+            app.root()->result().themeMode->setThemeMode(ThemeMode::light);
+            settleTheme(w);
+        }
+    }
+    // Pushed from the dashboard, the workers list has a way back.
+    app.router().go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+    app.router().push(QStringLiteral("/people/workers"));
+    ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr && app.router().canPop(); }));
+    app.router().pop();
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/dashboard"));
 
     // A minimised window is in the background.
     AppLifecycle& lifecycle = app.root()->result().container->read(appLifecycleProvider);
