@@ -310,6 +310,74 @@ TEST_F(HomeDashboardScreenTest, QueuesDocumentsMaintenanceAndRecentRecordsOpenTh
     (void)worker;
 }
 
+TEST_F(HomeDashboardScreenTest, CardsLoadingAndFailedEachOnTheirOwnAndRetryReloads)
+{
+    const auto pictures = [&](QWidget& window, const QString& name) {
+        testing::inEveryThemeAndLanguage(&window, [&](const QString& suffix) {
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::processEvents();
+            EXPECT_TRUE(window.grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs)));
+        });
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    const auto faultAll = [&](const nlohmann::json& rule) {
+        for (const char* path : {"/rest/v1/rpc/dashboard_home_queue", "/rest/v1/rpc/get_expiring_documents"}) {
+            nlohmann::json r = rule;
+            r["path"] = path;
+            seed.fault(r);
+        }
+    };
+    {
+        // Slow answers: every card shows its loading state, the totals a dash.
+        faultAll({{"kind", "delay"}, {"method", "POST"}, {"delay_ms", 1500}, {"times", 2}});
+        QWidget window;
+        window.resize(1280, 900);
+        auto* screen = new HomeDashboardScreen(context(), &window);
+        screen->resize(window.size());
+        window.show();
+        QCoreApplication::processEvents();
+        auto* drafts = window.findChild<QWidget*>(u"homeQueueDrafts"_qs);
+        ASSERT_NE(drafts, nullptr);
+        EXPECT_TRUE(drafts->findChild<QLabel*>(u"sectionLoading"_qs)->isVisible());
+        EXPECT_NE(window.findChild<QWidget*>(u"homeExpiringLoading"_qs), nullptr);
+        pictures(window, u"home-dashboard-loading"_qs);
+        seed.clearFaults();
+    }
+    faultAll({{"kind", "error"}, {"method", "POST"}, {"status", 400}, {"code", "22023"}, {"times", -1}});
+    // The slow loads of the first page may still be under way: the second page loads anew.
+    invalidateHomeDashboard(*account);
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new HomeDashboardScreen(context(), &window);
+    screen->resize(window.size());
+    window.show();
+    const auto visibleError = [&](const char* card) {
+        auto* root = window.findChild<QWidget*>(QString::fromLatin1(card));
+        auto* error = root ? root->findChild<QLabel*>(u"sectionError"_qs) : nullptr;
+        return error && error->isVisible();
+    };
+    ASSERT_TRUE(eventually([&] { return visibleError("homeQueueDrafts") && visibleError("homeQueueMissingPaperwork"); }))
+        << window.findChild<QLabel*>(u"homeQueueDraftsCardTitle"_qs)->text().toStdString();
+    EXPECT_EQ(window.findChild<QWidget*>(u"homeQueueDrafts"_qs)->findChild<QLabel*>(u"sectionError"_qs)->text(),
+        u"Could not refresh this section. Please retry."_qs);
+    ASSERT_TRUE(eventually([&] { return window.findChild<QLabel*>(u"homeExpiringError"_qs) != nullptr; }));
+    EXPECT_EQ(window.findChild<QLabel*>(u"homeExpiringError"_qs)->text(), u"Error loading data"_qs);
+    // The totals and "Recently opened" are not touched by the other cards' failures.
+    EXPECT_TRUE(eventually([&] { return totalText(window, "homeActionWorker") == u"Total workers: 0"_qs; }));
+    pictures(window, u"home-dashboard-failed"_qs);
+
+    // Retry reloads both queues once the backend answers again.
+    seed.clearFaults();
+    auto* drafts = window.findChild<QWidget*>(u"homeQueueDrafts"_qs);
+    testing::click(drafts->findChild<QPushButton*>(u"sectionRetry"_qs));
+    EXPECT_TRUE(eventually([&] { return !visibleError("homeQueueDrafts") && !visibleError("homeQueueMissingPaperwork"); }));
+    EXPECT_TRUE(eventually([&] {
+        auto* title = window.findChild<QLabel*>(u"homeQueueMissingPaperworkCardTitle"_qs);
+        return title && title->text().endsWith(u" · 0"_qs);
+    }));
+}
+
 TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
 {
     QWidget window;
