@@ -378,6 +378,35 @@ TEST_F(HomeDashboardScreenTest, CardsLoadingAndFailedEachOnTheirOwnAndRetryReloa
     }));
 }
 
+TEST(HomeQuickActionsCardTest, ButtonsPerRowByWidthAndADashWithoutACompany)
+{
+    struct Case {
+        int width;
+        int columns;
+        int buttonWidth;
+    };
+    // The card's content width; buttons 12 apart: (460 - 12) / 2 = 224, (900 - 24) / 3 = 292.
+    const Case cases[] = {{459, 1, 459}, {460, 2, 224}, {899, 2, 443}, {900, 3, 292}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        QWidget window;
+        auto* card = new HomeQuickActionsCard(PageContext{}, std::nullopt, &window);
+        // 16 px of padding and the 1 px outline on either side of the buttons.
+        card->resize(c.width + 34, 400);
+        window.resize(c.width + 34, 400);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card->columns(), c.columns);
+        auto* button = card->findChild<QPushButton*>(u"homeActionWorker"_qs);
+        ASSERT_NE(button, nullptr);
+        EXPECT_NEAR(button->width(), c.buttonWidth, 1);
+        EXPECT_GE(button->height(), 52);
+        // No company: every total is a dash and nothing can run.
+        EXPECT_EQ(button->findChild<QLabel*>(u"homeActionTotal"_qs)->text(), u"Total workers: —"_qs);
+        EXPECT_FALSE(button->isEnabled());
+    }
+}
+
 TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
 {
     QWidget window;

@@ -421,7 +421,9 @@ void HomeQuickActionsCard::runAction(HomeAction action)
 void HomeQuickActionsCard::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    arrange(contentsRect().width() - 32);
+    // The buttons' width: inside the outline and the padding.
+    const QMargins padding = layout()->contentsMargins();
+    arrange(contentsRect().width() - padding.left() - padding.right());
 }
 
 void HomeQuickActionsCard::arrange(int width)
