@@ -655,10 +655,22 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     // Pushed from the dashboard, the workers list has a way back.
     app.router().go(QStringLiteral("/dashboard"));
     ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 1"); })) << workersTotal().toStdString();
     app.router().push(QStringLiteral("/people/workers"));
     ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr && app.router().canPop(); }));
     app.router().pop();
+    app.router().push(QStringLiteral("/people"));
+    ASSERT_TRUE(eventually([&] { return find(w, "peopleHubBack") != nullptr; }));
+    click(find<QToolButton>(w, "peopleHubBack"));
     EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/dashboard"));
+    app.router().push(QStringLiteral("/people/workers"));
+    ASSERT_TRUE(eventually([&] { return find(w, "workersBack") != nullptr; }));
+    // A worker added meanwhile is counted as soon as the dashboard shows again.
+    seed.exec(QStringLiteral("insert into public.workers (company_id, name) values ($1, 'Added While Away')"),
+        nlohmann::json::array({companyId.toStdString()}));
+    app.router().pop();
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/dashboard"));
+    EXPECT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 2"); })) << workersTotal().toStdString();
 
     // A minimised window is in the background.
     AppLifecycle& lifecycle = app.root()->result().container->read(appLifecycleProvider);
