@@ -272,15 +272,25 @@ QWidget* homeRecordList(const QList<HomeRecordSummary>& records, const QString& 
     return list;
 }
 
+namespace {
+// A frame bordered in `colour` on a faint tint of it, holding an icon and a label in a row.
+QFrame* tintedRow(const QString& objectName, const QColor& colour, double tintAlpha, int radius, QWidget* parent)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    QColor tint = colour;
+    tint.setAlphaF(tintAlpha);
+    frame->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: %4px; background: %3; }")
+                             .arg(objectName, cssColor(colour), cssColor(tint), QString::number(radius)));
+    new QHBoxLayout(frame);
+    return frame;
+}
+} // namespace
+
 QFrame* statusPill(const QString& objectName, char16_t icon, const QString& label, const QColor& colour, QWidget* parent)
 {
-    auto* pill = new QFrame(parent);
-    pill->setObjectName(objectName);
-    QColor tint = colour;
-    tint.setAlphaF(0.12);
-    pill->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; background: %3; }")
-                            .arg(objectName, cssColor(colour), cssColor(tint)));
-    auto* row = new QHBoxLayout(pill);
+    QFrame* pill = tintedRow(objectName, colour, 0.12, 12, parent);
+    auto* row = static_cast<QHBoxLayout*>(pill->layout());
     row->setContentsMargins(8, 3, 10, 3);
     row->setSpacing(4);
     auto* glyph = new MaterialIconLabel(icon, 16, pill);
@@ -298,14 +308,8 @@ QFrame* statusPill(const QString& objectName, char16_t icon, const QString& labe
 
 QFrame* upToDateTile(const QString& objectName, const QString& text, QWidget* parent)
 {
-    const QColor colour = homeColour(HomeColourRole::neutral, parent);
-    auto* tile = new QFrame(parent);
-    tile->setObjectName(objectName);
-    QColor tint = colour;
-    tint.setAlphaF(0.08);
-    tile->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 8px; background: %3; }")
-                            .arg(objectName, cssColor(colour), cssColor(tint)));
-    auto* row = new QHBoxLayout(tile);
+    QFrame* tile = tintedRow(objectName, homeColour(HomeColourRole::neutral, parent), 0.08, 8, parent);
+    auto* row = static_cast<QHBoxLayout*>(tile->layout());
     row->setContentsMargins(12, 10, 12, 10);
     auto* glyph = new MaterialIconLabel(materialIcon::checkCircle, 20, tile);
     glyph->setColor(homeColour(HomeColourRole::success, parent));
