@@ -407,6 +407,48 @@ TEST(HomeQuickActionsCardTest, ButtonsPerRowByWidthAndADashWithoutACompany)
     }
 }
 
+TEST_F(HomeDashboardScreenTest, AfterAnAccountSwitchOnlyTheNewCompanysRecordsShow)
+{
+    exec("insert into public.workers (company_id, name) values ($1, 'A1'), ($1, 'A2'), ($1, 'A3')");
+    exec("insert into public.trips (company_id, trip_number, status) values ($1, 'A-DRAFT', 'draft')");
+    const QString otherCompany = seed.createCompany(u"Other Haulage"_qs);
+    const QString otherEmail = testing::uniqueEmail(u"homeother"_qs);
+    const QString otherUser = seed.createUser(otherEmail, kTestPassword);
+    seed.addMember(otherCompany, otherUser, u"owner"_qs);
+    seed.exec(u"insert into public.profiles (id, name, company_id) values ($1, 'Other', $2)"_qs,
+        Json::array({otherUser.toStdString(), otherCompany.toStdString()}));
+    seed.exec(u"insert into public.workers (company_id, name) values ($1, 'B1')"_qs, Json::array({otherCompany.toStdString()}));
+    seed.exec(u"insert into public.trips (company_id, trip_number, status) values ($1, 'B-DRAFT', 'draft')"_qs,
+        Json::array({otherCompany.toStdString()}));
+
+    AccountSession session(*app);
+    session.follow(userId);
+    PageContext c = context();
+    c.account = session.container();
+    c.session = &session;
+    QWidget window;
+    window.resize(1280, 900);
+    auto* screen = new HomeDashboardScreen(c, &window);
+    screen->resize(window.size());
+    window.show();
+    const auto draftNumbers = [&] {
+        QStringList numbers;
+        if (auto* card = window.findChild<QWidget*>(u"homeQueueDrafts"_qs))
+            for (HomeRecordTile* tile : card->findChildren<HomeRecordTile*>())
+                numbers.append(tile->record().recordNumber);
+        return numbers;
+    };
+    ASSERT_TRUE(eventually([&] { return totalText(window, "homeActionWorker") == u"Total workers: 3"_qs; }));
+    ASSERT_TRUE(eventually([&] { return draftNumbers() == QStringList{u"A-DRAFT"_qs}; }));
+
+    runTask(client->auth().signInWithPassword(otherEmail, kTestPassword));
+    session.follow(otherUser);
+    ASSERT_TRUE(eventually([&] { return totalText(window, "homeActionWorker") == u"Total workers: 1"_qs; }))
+        << totalText(window, "homeActionWorker").toStdString();
+    ASSERT_TRUE(eventually([&] { return draftNumbers() == QStringList{u"B-DRAFT"_qs}; })) << draftNumbers().join(u',').toStdString();
+    EXPECT_FALSE(draftNumbers().contains(u"A-DRAFT"_qs));
+}
+
 TEST_F(HomeDashboardScreenTest, ACompanyWithoutAnythingShowsItsEmptyTexts)
 {
     QWidget window;

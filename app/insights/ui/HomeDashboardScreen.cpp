@@ -133,11 +133,11 @@ HomeDashboardScreen::HomeDashboardScreen(PageContext context, QWidget* parent)
     // Right after a sign-in the account's container may open after this page was built: the page
     // waits in its loading state and follows the session.
     if (AccountSession* session = m_context.session) {
+        // The cards are built again at once: they must not read the container that just ended (a
+        // new one may even take its address).
         connect(session, &AccountSession::accountChanged, this, [this, session] {
-            if (session->container() == m_context.account)
-                return;
             followAccount(session->container());
-            scheduleRebuild();
+            build(m_compact);
         });
         if (!m_context.account)
             m_context.account = session->container();
