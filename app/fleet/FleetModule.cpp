@@ -3,7 +3,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppModules.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/CompactFleetScreen.h"
+#include "insights/api/HomeActionRunner.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"
 #include "fleet/ui/VehicleFormPage.h"
@@ -14,7 +16,8 @@ namespace quorvane {
 void registerFleetModule(AppModules& modules)
 {
     modules.addPage(QStringLiteral("/transport/fleet"),
-        [](const PageContext& context, const RouterState&) -> QWidget* { return new FleetScreenHost(context); });
+        [](const PageContext& context, const RouterState&) -> QWidget* { return new FleetScreenHost(context); },
+        AppModules::PageFrame::navigation);
     modules.addPage(QStringLiteral("/transport/fleet/add"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         // A screen that pushes the page hands its prefill and result receiver along.
         const auto* given = std::any_cast<VehicleFormOptions>(&state.extra);
@@ -29,6 +32,12 @@ void registerFleetModule(AppModules& modules)
     });
     modules.addPage(QStringLiteral("/transport/fleet/trucks/:id"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         return new TruckDetailsScreen(context, state.pathParameter(QStringLiteral("id")), state.query(QStringLiteral("section")));
+    }, AppModules::PageFrame::navigation);
+    // The dashboard's maintenance rows name the service the way the fleet's own views do.
+    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
+        runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {
+            return maintenanceTypeLabel(language, type, custom);
+        };
     });
     modules.extend(partnersExtensionsProvider, [](PartnersExtensions& extensions) {
         extensions.openTruckAssignment = [](QWidget* context, ProviderContainer& account, const CustomerTruck& truck) {

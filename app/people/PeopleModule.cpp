@@ -1,6 +1,9 @@
 #include "people/PeopleModule.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "insights/api/HomeActionRunner.h"
+#include "people/ui/WorkerDialogs.h"
 #include "fleet/api/FleetExtensions.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "people/ui/DriverAttentionViews.h"
@@ -20,9 +23,17 @@ void registerPeopleModule(AppModules& modules)
     // shell shows its not-found page.
     modules.addPage(QStringLiteral("/people"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new PeopleHubScreen(context) : nullptr;
-    });
+    }, AppModules::PageFrame::navigation);
     modules.addPage(QStringLiteral("/people/workers"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new WorkersScreen(context) : nullptr;
+    }, AppModules::PageFrame::navigation);
+    // The dashboard's "Add Worker": the form in create mode; it ends when the form closes.
+    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
+        runner.action(HomeAction::worker).run = [](const PageContext& context, QWidget* host) -> QCoro::Task<void> {
+            if (!context.account)
+                throw StateError(QStringLiteral("No account is open"));
+            co_await showWorkerFormDialog(host, *context.account);
+        };
     });
     modules.extend(fleetExtensionsProvider, [](FleetExtensions& extensions) {
         extensions.driverButton = [](ProviderContainer& account, std::optional<Truck> truck, QWidget* parent) {

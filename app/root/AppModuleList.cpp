@@ -4,6 +4,7 @@
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/ui/FinanceUiModule.h"
 #include "fleet/FleetModule.h"
+#include "insights/InsightsModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
 #include "root/CoreScreens.h"
@@ -27,6 +28,7 @@ void registerAppModules(AppModules& modules)
     registerFinanceNotesModule(modules);
     registerFinancePdfModule(modules);
     registerFinanceUiModule(modules);
+    registerInsightsModule(modules);
 }
 
 } // namespace quorvane

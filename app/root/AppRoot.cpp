@@ -31,6 +31,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -79,6 +80,12 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
                 return new NavigationShell(*m_result->router, m_services.navigation(), page);
             return page;
         });
+    // One availability test for every menu and dashboard entry: a location counts when the page
+    // it leads to has a registered screen.
+    m_services.navigation().setAvailability([this](const QString& location) {
+        const RouteResolution target = m_result->router->resolve(location);
+        return !target.isError() && target.route && m_pages.builderFor(*target.route) != nullptr;
+    });
     ProviderContainer* container = m_result->container.get();
     AccountSession* account = m_result->account.get();
     // The account session replaces the account's container when the signed-in user changes (the
@@ -131,7 +138,13 @@ AppRoot::~AppRoot()
         client->abortInFlight();
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
-    m_services.navigation().setAvatarView({});
+    {
+        // Nobody is told: the menus still alive (a page popped but not yet deleted) would build
+        // widgets inside a window that is being destroyed.
+        const QSignalBlocker quiet(&m_services.navigation());
+        m_services.navigation().setAvatarView({});
+        m_services.navigation().setAvailability({});
+    }
     AppMessenger& messenger = m_result->container->read(appMessengerProvider);
     messenger.navigate = nullptr;
     messenger.showMessage = nullptr;
@@ -335,6 +348,8 @@ void AppRoot::resetAccountState()
 
 void AppRoot::onLifecycleChange(AppResumeTracker::Lifecycle state)
 {
+    m_result->container->read(appLifecycleProvider)
+        .setInForeground(state == AppResumeTracker::Lifecycle::resumed || state == AppResumeTracker::Lifecycle::inactive);
     if (!m_resumeTracker.onLifecycleChange(state))
         return;
     if (ConnectionMonitor* monitor = m_services.connectionMonitor())

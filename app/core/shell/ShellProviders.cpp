@@ -57,6 +57,9 @@ const Provider<ThemeModeController> themeModeProvider{
 const Provider<PageRouteObserver> pageRouteObserverProvider{
     "pageRouteObserver", [](Ref&) { return std::make_unique<PageRouteObserver>(); }};
 
+const Provider<AppLifecycle> appLifecycleProvider{
+    "appLifecycle", [](Ref&) { return std::make_unique<AppLifecycle>(); }};
+
 const Provider<ReleaseHost> releaseHostProvider{"releaseHost",
                                                        [](Ref&) { return ReleaseHost(defaultReleaseHostOrigin()); }};
 

@@ -5,6 +5,7 @@
 
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppLifecycle.h"
 #include "core/shell/AppLocaleController.h"
 #include "core/shell/AppMessenger.h"
 #include "core/shell/AppUpdateController.h"
@@ -35,6 +36,9 @@ extern const Provider<ThemeModeController> themeModeProvider;
 
 // The router's one navigation observer, for the views that reload when their page shows again.
 extern const Provider<PageRouteObserver> pageRouteObserverProvider;
+
+// Whether the application is in the foreground; the root follows the window.
+extern const Provider<AppLifecycle> appLifecycleProvider;
 
 extern const Provider<ReleaseHost> releaseHostProvider;
 

@@ -52,6 +52,8 @@ inline constexpr TextPair moreSubtitle{"Profile, People, Tachograph and settings
 inline constexpr TextPair versionLoading{"…", "…"};
 inline constexpr TextPair versionUnavailable{"Version unavailable", "Версията не е достъпна"};
 inline constexpr TextPair user{"User", "Потребител"};
+// The tooltip of an entry whose screen is not built yet.
+inline constexpr TextPair notAvailable{"Not available yet", "Все още не е налично"};
 } // namespace navigationTexts
 
 } // namespace quorvane

@@ -34,6 +34,12 @@ void NavigationState::setAdvancesVisible(bool visible)
     emit changed();
 }
 
+void NavigationState::setAvailability(Availability availability)
+{
+    m_availability = std::move(availability);
+    emit changed();
+}
+
 void NavigationState::setVersionLabel(std::optional<QString> label)
 {
     if (label == m_versionLabel)

@@ -39,6 +39,13 @@ public:
     bool advancesVisible() const { return m_advancesVisible; }
     void setAdvancesVisible(bool visible);
 
+    // Whether a location has a built screen (the root asks its page registry); without a test
+    // every location counts. Entries without a screen are shown disabled.
+    using Availability = std::function<bool(const QString& location)>;
+    void setAvailability(Availability availability);
+    bool isAvailable(const QString& location) const { return !m_availability || m_availability(location); }
+    const Availability& availability() const { return m_availability; }
+
     // None while it loads; an empty text when it could not be read.
     const std::optional<QString>& versionLabel() const { return m_versionLabel; }
     void setVersionLabel(std::optional<QString> label);
@@ -53,6 +60,7 @@ private:
     AvatarView m_avatarView;
     quint64 m_avatarGeneration = 0;
     bool m_advancesVisible = false;
+    Availability m_availability;
     std::optional<QString> m_versionLabel;
 };
 

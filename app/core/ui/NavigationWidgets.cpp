@@ -128,6 +128,7 @@ MainNavigationBar::MainNavigationBar(AppRouter& router, NavigationState& state, 
         });
     }
     connect(&router, &AppRouter::navigated, this, [this] { rebuild(); });
+    connect(&state, &NavigationState::changed, this, [this] { rebuild(); });
     rebuild();
 }
 
@@ -153,6 +154,9 @@ void MainNavigationBar::rebuild()
         tab.label->setPalette(p);
         tab.button->setProperty("selected", selected);
         tab.button->setAccessibleName(strings(tabs[i].label));
+        const bool available = tabs[i].path.isEmpty() || m_state.isAvailable(tabs[i].path);
+        tab.button->setEnabled(available);
+        tab.button->setToolTip(available ? QString() : strings(navigationTexts::notAvailable));
         tab.button->setStyleSheet(navigationItemStyle(theme));
     }
     update();
@@ -238,6 +242,12 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
         rows.push_back(row);
         row->setProperty("path", entry.path);
         row->setProperty("push", entry.push);
+        if (!state.isAvailable(entry.path)) {
+            row->setEnabled(false);
+            row->setToolTip(strings(navigationTexts::notAvailable));
+            for (QWidget* w : std::initializer_list<QWidget*>{icon, label, chevron})
+                w->setEnabled(false);
+        }
     }
     auto* sheet = new AppBottomSheet(context->window(), content, options);
     sheet->setObjectName(QStringLiteral("moreMenuSheet"));
@@ -460,7 +470,19 @@ void SideNavigation::rebuild()
         m_itemLabels[i]->setFont(theme.font(TextStyleRole::bodyMedium));
         // Collapsed, the icon alone does not say where it leads: the label comes as a tooltip.
         const bool collapsed = !m_state.sidebarExpanded();
-        widget->setToolTip(collapsed || destination->advancesOnly ? strings(destination->label) : QString());
+        const bool available = m_state.isAvailable(destination->path);
+        widget->setEnabled(available);
+        if (!available)
+            widget->setToolTip(strings(navigationTexts::notAvailable));
+        else
+            widget->setToolTip(collapsed || destination->advancesOnly ? strings(destination->label) : QString());
+        m_itemIcons[i]->setEnabled(available);
+        if (auto* glyph = qobject_cast<MaterialIconLabel*>(m_itemIcons[i])) {
+            QColor dimmed = theme.scheme.onSurface;
+            dimmed.setAlphaF(0.38);
+            glyph->setColor(available ? QColor() : dimmed);
+        }
+        m_itemLabels[i]->setEnabled(available);
         widget->setStyleSheet(navigationItemStyle(theme));
         if (destination->advancesOnly)
             widget->setVisible(m_state.advancesVisible());

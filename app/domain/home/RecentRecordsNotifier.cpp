@@ -108,19 +108,30 @@ void RecentRecordsNotifier::enqueue(Change change)
         startOwnedTask(this, QStringLiteral("recentRecordsChanges"), [this] { return run(); });
 }
 
+RecentRecordsNotifier::Change RecentRecordsNotifier::now(std::function<void()> change)
+{
+    return [change = std::move(change)]() -> QCoro::Task<void> {
+        change();
+        co_return;
+    };
+}
+
 QCoro::Task<void> RecentRecordsNotifier::run()
 {
-    // Changes are synchronous against the store; each runs after the previous one ended.
+    // Each change runs after the previous one ended, also when it waits.
+    QPointer<RecentRecordsNotifier> self(this);
     while (m_alive && !m_busy && !m_changes.empty()) {
         Change change = std::move(m_changes.front());
         m_changes.pop_front();
         m_busy = true;
         std::exception_ptr failure;
         try {
-            change();
+            co_await change();
         } catch (...) {
             failure = std::current_exception();
         }
+        if (!self)
+            co_return;
         m_busy = false;
         finishChange(failure);
     }
@@ -155,7 +166,7 @@ void RecentRecordsNotifier::finishChange(std::exception_ptr failure)
 
 void RecentRecordsNotifier::record(HomeRecordType type, const QString& id)
 {
-    enqueue([this, type, id] {
+    enqueue(now([this, type, id] {
         if (!m_store || id.isEmpty() || !m_records)
             return;
         const RecentRecord entry{.type = type, .id = id, .openedAt = m_clock.now().toUtc()};
@@ -165,14 +176,15 @@ void RecentRecordsNotifier::record(HomeRecordType type, const QString& id)
                 next.append(previous);
         }
         next = next.mid(0, RecentRecordsStore::kMaxEntries);
+        // The list in memory is the change's, also when the store refuses it.
+        m_records = next;
         m_store->persist(next);
-        m_records = std::move(next);
-    });
+    }));
 }
 
 void RecentRecordsNotifier::forget(QStringList keys)
 {
-    enqueue([this, keys = std::move(keys)] {
+    enqueue(now([this, keys = std::move(keys)] {
         if (!m_store || keys.isEmpty() || !m_records)
             return;
         QList<RecentRecord> next;
@@ -180,9 +192,25 @@ void RecentRecordsNotifier::forget(QStringList keys)
             if (!keys.contains(previous.key()))
                 next.append(previous);
         }
+        // The list in memory is the change's, also when the store refuses it.
+        m_records = next;
         m_store->persist(next);
-        m_records = std::move(next);
+    }));
+}
+
+QCoro::Task<void> RecentRecordsNotifier::refresh()
+{
+    enqueue([this]() -> QCoro::Task<void> {
+        QPointer<RecentRecordsNotifier> self(this);
+        if (!m_store && m_factory) {
+            auto store = co_await (*m_factory)();
+            if (!self)
+                co_return;
+            m_store = std::move(store);
+        }
+        m_records = m_store ? m_store->load() : QList<RecentRecord>{};
     });
+    co_await settled();
 }
 
 QCoro::Task<void> RecentRecordsNotifier::settled()

@@ -59,6 +59,9 @@ public:
     void record(HomeRecordType type, const QString& id);
     // Removes the entries with these keys and stores the rest.
     void forget(QStringList keys);
+    // Reads the stored list again after every queued change, building the store first when none is
+    // held yet (a store that could not be read before); ends when it has been read.
+    QCoro::Task<void> refresh();
     // Waits until every queued change has finished.
     QCoro::Task<void> settled();
 
@@ -66,7 +69,9 @@ signals:
     void stateChanged();
 
 private:
-    using Change = std::function<void()>;
+    // A change may wait (for the store); the next one starts after it ended.
+    using Change = std::function<QCoro::Task<void>()>;
+    static Change now(std::function<void()> change);
     class IdleAwaiter;
     void enqueue(Change change);
     QCoro::Task<void> run();

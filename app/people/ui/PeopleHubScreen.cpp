@@ -2,6 +2,7 @@
 
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
@@ -17,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
+#include <QToolButton>
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -336,7 +339,8 @@ void PeopleHubScreen::build()
         CompactPageScaffold::Options options;
         options.body = scroll;
         options.title = strings(peopleHubScreenTexts::title);
-        options.showBackButton = false;
+        // Pushed over another page (the dashboard), the hub has a way back.
+        options.showBackButton = m_context.router && m_context.router->canPop();
         ProviderContainer* account = m_context.account;
         // Pulling reloads the lists behind the other people pages; the two short lists stay.
         options.onRefresh = [account]() -> QCoro::Task<> {
@@ -344,7 +348,7 @@ void PeopleHubScreen::build()
             account->invalidate(customersListProvider);
             co_return;
         };
-        m_root = new CompactPageScaffold(std::move(options), nullptr, nullptr, this);
+        m_root = new CompactPageScaffold(std::move(options), m_context.router, nullptr, this);
     } else {
         m_root = new QWidget(this);
         auto* rootLayout = new QVBoxLayout(m_root);
@@ -352,7 +356,22 @@ void PeopleHubScreen::build()
         auto* bar = plain(strings(peopleHubScreenTexts::title), m_root, "peopleHubTitle");
         bar->setFont(theme.font(TextStyleRole::titleLarge));
         bar->setContentsMargins(16, 12, 16, 4);
-        rootLayout->addWidget(bar);
+        if (m_context.router && m_context.router->canPop()) {
+            auto* row = new QHBoxLayout;
+            row->setContentsMargins(8, 0, 0, 0);
+            auto* back = iconToolButton(QStringLiteral("peopleHubBack"), materialIcon::arrowBack, theme.scheme.onSurface,
+                QString(), m_root);
+            QPointer<AppRouter> router(m_context.router);
+            connect(back, &QToolButton::clicked, this, [router] {
+                if (router)
+                    router->pop();
+            });
+            row->addWidget(back);
+            row->addWidget(bar, 1);
+            rootLayout->addLayout(row);
+        } else {
+            rootLayout->addWidget(bar);
+        }
         rootLayout->addWidget(scroll, 1);
     }
     static_cast<QVBoxLayout*>(this->layout())->addWidget(m_root);

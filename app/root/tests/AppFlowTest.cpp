@@ -1,6 +1,7 @@
 // The application as a person meets it, against the real local backend: start-up with Try Again,
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
+#include "core/tests/auth/AccountTestBackend.h"
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
@@ -11,6 +12,7 @@
 #include "core/runtime/SignalWait.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/ShellProviders.h"
+#include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
@@ -35,6 +37,7 @@
 #include "testing/TestSupport.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
@@ -519,3 +522,162 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     // The messenger ends with the root's container: nothing can navigate a router that is gone.
     app.window.reset();
 }
+
+// A member of a company lands on the dashboard after signing in, and every entry of the side
+// navigation, the bottom bar and the More menu opens its screen or is disabled, never the
+// not-found page.
+TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
+{
+    quorvane::testing::AccountSeed seed;
+    BackendHarness& backend = quorvane::testing::accountBackend();
+    const QString companyId = seed.createCompany(QStringLiteral("Landing Freight"));
+    const QString email = quorvane::testing::uniqueEmail(QStringLiteral("landing"));
+    const QString userId = seed.createUser(email, quorvane::testing::kTestPassword);
+    seed.addMember(companyId, userId, QStringLiteral("owner"));
+    seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'Lara', $2)"),
+        nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    QWidget* w = app.window.get();
+    ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
+    type(w, "loginEmail", email);
+    type(w, "loginPassword", quorvane::testing::kTestPassword);
+    click(find<QPushButton>(w, "loginSignIn"));
+    ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/dashboard"); }, 20000))
+        << app.router().currentLocation().toStdString();
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }))
+        << (app.root()->currentPage() ? app.root()->currentPage()->objectName().toStdString() : "none");
+    EXPECT_EQ(find(w, "notFoundPage"), nullptr);
+    keepPicture(w, QStringLiteral("app-dashboard-after-sign-in"));
+
+    // Add Worker opens one form however often it is pressed, and the totals are read again when it
+    // closes.
+    const auto workersTotal = [&] {
+        auto* button = find<QPushButton>(w, "homeActionWorker");
+        auto* total = button ? button->findChild<QLabel*>(QStringLiteral("homeActionTotal")) : nullptr;
+        return total ? total->text() : QString();
+    };
+    ASSERT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 0"); })) << workersTotal().toStdString();
+    auto* addWorker = find<QPushButton>(w, "homeActionWorker");
+    ASSERT_TRUE(addWorker->isEnabled());
+    click(addWorker);
+    ASSERT_TRUE(eventually([&] { return find(w, "workerFormDialog") != nullptr; }));
+    EXPECT_FALSE(addWorker->isEnabled());
+    click(addWorker);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->findChildren<QDialog*>(QStringLiteral("workerFormDialog")).size(), 1);
+    seed.exec(QStringLiteral("insert into public.workers (company_id, name) values ($1, 'Added Elsewhere')"),
+        nlohmann::json::array({companyId.toStdString()}));
+    find<QDialog>(w, "workerFormDialog")->reject();
+    EXPECT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 1"); })) << workersTotal().toStdString();
+    EXPECT_TRUE(eventually([&] { return addWorker->isEnabled(); }));
+
+    const auto checkEntries = [&](const std::vector<NavigationDestination>& entries, bool wide) {
+        for (const NavigationDestination& entry : entries) {
+            if (entry.path.isEmpty() || entry.advancesOnly)
+                continue;
+            SCOPED_TRACE(entry.objectName);
+            app.router().go(QStringLiteral("/dashboard"));
+            ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+            QWidget* item = nullptr;
+            for (auto* candidate : w->findChildren<QPushButton*>(QString::fromLatin1(entry.objectName)))
+                if (candidate->isVisible())
+                    item = candidate;
+            ASSERT_NE(item, nullptr) << (wide ? "side" : "bottom");
+            if (!item->isEnabled()) {
+                EXPECT_EQ(item->toolTip(), QStringLiteral("Not available yet"));
+                continue;
+            }
+            click(static_cast<QPushButton*>(item));
+            EXPECT_TRUE(eventually([&] { return app.router().currentLocation() != QStringLiteral("/dashboard")
+                                             || entry.path == QStringLiteral("/dashboard"); }));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(find(w, "notFoundPage"), nullptr) << app.router().currentLocation().toStdString();
+        }
+    };
+    std::vector<NavigationDestination> side = sideNavigationItems();
+    side.push_back(sideNavigationSettingsItem());
+    checkEntries(side, true);
+    // Nothing of finance is built yet: its entry says so.
+    app.router().go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+    auto* finance = find<QPushButton>(w, "sideNavFinance");
+    ASSERT_NE(finance, nullptr);
+    EXPECT_FALSE(finance->isEnabled());
+    keepPicture(w, QStringLiteral("navigation-disabled-entries-light-en"));
+
+    app.window->resize(599, 800);
+    checkEntries(bottomBarTabs(), false);
+    app.router().go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardCompact") != nullptr; }));
+    for (auto* more : w->findChildren<QPushButton*>(QStringLiteral("navTabMore")))
+        if (more->isVisible())
+            click(more);
+    ASSERT_TRUE(eventually([&] { return find(w, "moreMenu") != nullptr; }));
+    for (const NavigationDestination& entry : moreMenuEntries()) {
+        if (entry.advancesOnly)
+            continue;
+        auto* row = find<QPushButton>(w, entry.objectName);
+        ASSERT_NE(row, nullptr) << entry.objectName;
+        if (!row->isEnabled())
+            EXPECT_EQ(row->toolTip(), QStringLiteral("Not available yet")) << entry.objectName;
+    }
+    EXPECT_FALSE(find<QPushButton>(w, "moreMenuTacho")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>(w, "moreMenuPeople")->isEnabled());
+    keepPicture(w, QStringLiteral("navigation-more-menu-disabled-light-en"));
+    // An entry closes the sheet and opens its screen.
+    click(find<QPushButton>(w, "moreMenuPeople"));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/people"));
+    ASSERT_TRUE(eventually([&] { return find(w, "moreMenu") == nullptr; }));
+
+    // The people pages keep the navigation: the bottom bar when narrow, the side navigation when wide.
+    for (const int width : {599, 1280}) {
+        app.window->resize(width, 800);
+        for (const char* location : {"/people", "/people/workers"}) {
+            app.router().go(QString::fromLatin1(location));
+            ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr; })) << location;
+            EXPECT_NE(find(w, width < 600 ? "mainNavigationBar" : "sideNavigation"), nullptr) << location << " " << width;
+            for (const bool dark : {false, true}) {
+                app.root()->result().themeMode->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+                settleTheme(w);
+                for (const char* language : {"en", "bg"}) {
+                    app.root()->result().locale->setLocale(QString::fromLatin1(language));
+                    QCoreApplication::processEvents();
+                    keepPicture(w, QStringLiteral("%1-navigation-%2-%3-%4")
+                                       .arg(QString::fromLatin1(location + 1).replace(u'/', u'-'), QString::number(width),
+                                           dark ? u"dark"_qs : u"light"_qs, QString::fromLatin1(language)));
+                }
+            }
+            app.root()->result().locale->setLocale(QStringLiteral("en"));
+            app.root()->result().themeMode->setThemeMode(ThemeMode::light);
+            settleTheme(w);
+        }
+    }
+    // Pushed from the dashboard, the workers list has a way back.
+    app.router().go(QStringLiteral("/dashboard"));
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 1"); })) << workersTotal().toStdString();
+    app.router().push(QStringLiteral("/people/workers"));
+    ASSERT_TRUE(eventually([&] { return find(w, "navigationShell") != nullptr && app.router().canPop(); }));
+    app.router().pop();
+    app.router().push(QStringLiteral("/people"));
+    ASSERT_TRUE(eventually([&] { return find(w, "peopleHubBack") != nullptr; }));
+    click(find<QToolButton>(w, "peopleHubBack"));
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/dashboard"));
+    app.router().push(QStringLiteral("/people/workers"));
+    ASSERT_TRUE(eventually([&] { return find(w, "workersBack") != nullptr; }));
+    // A worker added meanwhile is counted as soon as the dashboard shows again.
+    seed.exec(QStringLiteral("insert into public.workers (company_id, name) values ($1, 'Added While Away')"),
+        nlohmann::json::array({companyId.toStdString()}));
+    app.router().pop();
+    EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/dashboard"));
+    EXPECT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 2"); })) << workersTotal().toStdString();
+
+    // A minimised window is in the background.
+    AppLifecycle& lifecycle = app.root()->result().container->read(appLifecycleProvider);
+    EXPECT_TRUE(lifecycle.inForeground());
+    app.root()->onLifecycleChange(AppResumeTracker::Lifecycle::hidden);
+    EXPECT_FALSE(lifecycle.inForeground());
+    app.root()->onLifecycleChange(AppResumeTracker::Lifecycle::resumed);
+    EXPECT_TRUE(lifecycle.inForeground());
+}
+

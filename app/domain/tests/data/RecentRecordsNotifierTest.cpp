@@ -1,4 +1,5 @@
 #include "domain/home/RecentRecordsNotifier.h"
+#include "testing/GatedPreferenceStore.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -83,6 +84,64 @@ TEST_F(RecentRecordsNotifierTest, UnreadableListOrRefusedWriteIsAnError)
     } catch (const std::exception& error) {
         EXPECT_STREQ(error.what(), "Could not save recent records");
     }
+}
+
+TEST_F(RecentRecordsNotifierTest, ChangesIssuedDuringALoadApplyAfterItOnTheListItRead)
+{
+    store.values.insert(u"recent_records_v1_u1_c1"_qs,
+        u"[{\"type\":\"invoice\",\"id\":\"old\",\"opened_at\":\"2025-01-01T00:00:00Z\"}]"_qs);
+    quorvane::testing::GatedPreferenceStore gated(store);
+    PreferenceStoreFactory open = gated.factory();
+    RecentRecordsStoreFactory factory = [open]() -> QCoro::Task<std::shared_ptr<RecentRecordsStore>> {
+        auto preferences = co_await open();
+        co_return std::make_shared<RecentRecordsStore>(std::move(preferences), u"u1"_qs, u"c1"_qs);
+    };
+    RecentRecordsNotifier recent(factory, clock);
+    recent.record(HomeRecordType::workOrder, u"w1"_qs);
+    recent.forget({u"invoice:none"_qs});
+    EXPECT_TRUE(recent.isLoading());
+    gated.open();
+    runTask(recent.settled());
+    ASSERT_TRUE(recent.records());
+    ASSERT_EQ(recent.records()->size(), 2);
+    EXPECT_EQ(recent.records()->at(0).key(), u"work_order:w1"_qs);
+    EXPECT_EQ(recent.records()->at(1).key(), u"invoice:old"_qs);
+}
+
+TEST_F(RecentRecordsNotifierTest, AFailedWriteThenAGoodOnePublishesTheListAgain)
+{
+    auto recent = notifier();
+    store.failWrites = true;
+    recent->record(HomeRecordType::invoice, u"i1"_qs);
+    runTask(recent->settled());
+    ASSERT_TRUE(recent->error());
+    store.failWrites = false;
+    recent->record(HomeRecordType::debitNote, u"d1"_qs);
+    runTask(recent->settled());
+    EXPECT_FALSE(recent->error());
+    ASSERT_TRUE(recent->records());
+    // The refused write's change stays in memory, and is stored with the next one.
+    EXPECT_EQ(recent->records()->size(), 2);
+    EXPECT_TRUE(store.values.value(u"recent_records_v1_u1_c1"_qs).toString().contains(u"i1"_qs));
+}
+
+TEST_F(RecentRecordsNotifierTest, RefreshReadsAStoreThatWasUnreadableBefore)
+{
+    store.values.insert(u"recent_records_v1_u1_c1"_qs, u"not json"_qs);
+    auto recent = notifier();
+    ASSERT_TRUE(recent->error());
+    store.values.insert(u"recent_records_v1_u1_c1"_qs,
+        u"[{\"type\":\"credit_note\",\"id\":\"c7\",\"opened_at\":\"2025-01-01T00:00:00Z\"}]"_qs);
+    runTask(recent->refresh());
+    EXPECT_FALSE(recent->error());
+    ASSERT_TRUE(recent->records());
+    ASSERT_EQ(recent->records()->size(), 1);
+    EXPECT_EQ(recent->records()->front().key(), u"credit_note:c7"_qs);
+
+    // Without a company there is nothing to read: an empty list.
+    auto none = notifier(false);
+    runTask(none->refresh());
+    EXPECT_TRUE(none->records() && none->records()->isEmpty());
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+namespace quorvane {
+
+// Whether the application is in the foreground: its window shown and not minimised. The root
+// keeps it; views that work only while seen (periodic reloads) read it.
+class AppLifecycle : public QObject {
+    Q_OBJECT
+public:
+    explicit AppLifecycle(QObject* parent = nullptr) : QObject(parent) {}
+
+    bool inForeground() const { return m_foreground; }
+    void setInForeground(bool foreground)
+    {
+        if (foreground == m_foreground)
+            return;
+        m_foreground = foreground;
+        emit changed(foreground);
+    }
+
+signals:
+    void changed(bool inForeground);
+
+private:
+    bool m_foreground = true;
+};
+
+} // namespace quorvane

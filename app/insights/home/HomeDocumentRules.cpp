@@ -1,0 +1,89 @@
+#include "insights/home/HomeDocumentRules.h"
+
+#include <QUrl>
+
+namespace quorvane {
+
+DocumentUrgency documentUrgencyOf(qint64 daysUntilExpiration)
+{
+    if (daysUntilExpiration < 0)
+        return DocumentUrgency::expired;
+    if (daysUntilExpiration <= 7)
+        return DocumentUrgency::critical;
+    if (daysUntilExpiration <= 14)
+        return DocumentUrgency::warning;
+    return DocumentUrgency::notice;
+}
+
+qsizetype countByUrgency(const QList<ExpiringDocument>& documents, DocumentUrgency urgency)
+{
+    return std::count_if(documents.cbegin(), documents.cend(),
+        [urgency](const ExpiringDocument& document) { return urgencyOf(document) == urgency; });
+}
+
+UrgencyGroups groupByUrgency(const QList<ExpiringDocument>& documents)
+{
+    UrgencyGroups groups{{{DocumentUrgency::expired, {}}, {DocumentUrgency::critical, {}},
+        {DocumentUrgency::warning, {}}, {DocumentUrgency::notice, {}}}};
+    for (const ExpiringDocument& document : documents)
+        groups[static_cast<std::size_t>(urgencyOf(document))].second.append(document);
+    return groups;
+}
+
+qsizetype urgentDocumentCount(const QList<ExpiringDocument>& documents)
+{
+    return countByUrgency(documents, DocumentUrgency::expired) + countByUrgency(documents, DocumentUrgency::critical);
+}
+
+TextPair urgencyLabel(DocumentUrgency urgency)
+{
+    switch (urgency) {
+    case DocumentUrgency::expired:
+        return {"Expired", "Изтекли"};
+    case DocumentUrgency::critical:
+        return {"Critical (0-7 days)", "Критични (0-7 дни)"};
+    case DocumentUrgency::warning:
+        return {"Warning (8-14 days)", "Предупреждение (8-14 дни)"};
+    case DocumentUrgency::notice:
+        break;
+    }
+    return {"Notice (15-30 days)", "Известие (15-30 дни)"};
+}
+
+HomeColourRole urgencyColour(DocumentUrgency urgency)
+{
+    switch (urgency) {
+    case DocumentUrgency::expired:
+    case DocumentUrgency::critical:
+        return HomeColourRole::danger;
+    case DocumentUrgency::warning:
+        return HomeColourRole::warning;
+    case DocumentUrgency::notice:
+        break;
+    }
+    return HomeColourRole::info;
+}
+
+QString expiringDaysText(qint64 daysUntilExpiration, Language language)
+{
+    const QString days = QString::number(daysUntilExpiration < 0 ? -daysUntilExpiration : daysUntilExpiration);
+    if (daysUntilExpiration < 0)
+        return language == Language::english ? days + u"d ago"_qs : u"преди "_qs + days + u"д"_qs;
+    return days + (language == Language::english ? u" days"_qs : u" дни"_qs);
+}
+
+QString moreText(qsizetype hidden, Language language)
+{
+    if (hidden <= 0)
+        return {};
+    return u"+"_qs + QString::number(hidden) + (language == Language::english ? u" more"_qs : u" още"_qs);
+}
+
+QString expiringDocumentOwnerLocation(const ExpiringDocument& document)
+{
+    if (document.entityType == u"truck")
+        return u"/transport/fleet/trucks/"_qs + QString::fromLatin1(QUrl::toPercentEncoding(document.entityId));
+    return u"/people/workers"_qs;
+}
+
+} // namespace quorvane

@@ -1,0 +1,136 @@
+#pragma once
+
+// The cards of the home dashboard: quick actions with the company's totals, the two work queues,
+// "Recently opened", the expiring documents (full and compact) and the maintenance summary. Each
+// follows its own provider and keeps what it showed last while it reloads.
+
+#ifndef Q_MOC_RUN
+#include "domain/home/HomeDashboardProviders.h"
+#include "insights/api/HomeActionRunner.h"
+#endif
+#include "core/shell/PageContext.h"
+
+#include <QFrame>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class AsyncSectionBody;
+class HomeBusyController;
+class HomeSectionCard;
+class ProviderSubscription;
+
+// The signed-in profile's company and user; none while the profile has no company.
+std::optional<HomeScope> homeScopeOf(ProviderContainer& account);
+
+// The six quick actions, three, two or one a row by the card's width (900 and 460 px), the four
+// totals under their labels ("—" until counted), all disabled while one runs.
+class HomeQuickActionsCard : public QFrame {
+    Q_OBJECT
+public:
+    HomeQuickActionsCard(PageContext context, std::optional<HomeScope> scope, QWidget* parent = nullptr);
+    ~HomeQuickActionsCard() override;
+
+    // The press handler: runs the action unless one runs; the totals reload when it ends.
+    void runAction(HomeAction action);
+    HomeBusyController& busy() const { return *m_busy; }
+    int columns() const { return m_columns; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+    void updateTotals();
+    void updateEnabled();
+
+    PageContext m_context;
+    std::optional<HomeScope> m_scope;
+    HomeBusyController* m_busy;
+    QGridLayout* m_grid;
+    int m_columns = 0;
+    std::array<QPushButton*, 6> m_buttons{};
+    std::array<QLabel*, 4> m_totalLabels{};
+    std::array<std::optional<qint64>, 4> m_lastTotals{};
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+};
+
+// A "Needs attention" queue: its first five records, the total after the title, "View All".
+class HomeQueueCard : public QFrame {
+    Q_OBJECT
+public:
+    HomeQueueCard(PageContext context, std::optional<HomeScope> scope, HomeQueueCategory category, QWidget* parent = nullptr);
+    ~HomeQueueCard() override;
+
+private:
+    void update();
+
+    PageContext m_context;
+    std::optional<HomeScope> m_scope;
+    HomeQueueCategory m_category;
+    HomeSectionCard* m_card;
+    AsyncSectionBody* m_body;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
+
+// "Recently opened": at most six records, newest first.
+class RecentRecordsCard : public QFrame {
+    Q_OBJECT
+public:
+    RecentRecordsCard(PageContext context, std::optional<HomeScope> scope, QWidget* parent = nullptr);
+    ~RecentRecordsCard() override;
+
+private:
+    void update();
+    void retry();
+
+    PageContext m_context;
+    std::optional<HomeScope> m_scope;
+    HomeSectionCard* m_card;
+    AsyncSectionBody* m_body;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
+
+// The documents expiring within 30 days by urgency; the compact variant with the urgent banner.
+class ExpiringDocumentsCard : public QFrame {
+    Q_OBJECT
+public:
+    ExpiringDocumentsCard(PageContext context, bool compact, QWidget* parent = nullptr);
+    ~ExpiringDocumentsCard() override;
+
+private:
+    void update();
+
+    PageContext m_context;
+    bool m_compact;
+    QVBoxLayout* m_column;
+    QPointer<QWidget> m_content;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
+
+// The trucks with overdue, due or upcoming service items.
+class MaintenanceSummaryCard : public QFrame {
+    Q_OBJECT
+public:
+    MaintenanceSummaryCard(PageContext context, QWidget* parent = nullptr);
+    ~MaintenanceSummaryCard() override;
+
+private:
+    void update();
+
+    PageContext m_context;
+    QVBoxLayout* m_column;
+    QPointer<QWidget> m_content;
+    std::unique_ptr<ProviderSubscription> m_subscription;
+};
+
+} // namespace quorvane
