@@ -26,6 +26,10 @@ struct WorkOrdersExtensions {
     // Some leg of the editor's route waits for a recalculation after its shaping changed, so the
     // editor must not save yet; empty: no leg ever waits.
     std::function<bool(ProviderContainer& account)> routeLegBusy;
+    // The driver app's status of one work order and the scans its driver sent, in the work
+    // order's detail; empty: the detail leaves them out.
+    std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverPanel;
+    std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverDocumentsReview;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;
