@@ -1,7 +1,6 @@
 #include "work_orders/detail/ui/TripDetailPanel.h"
 
 #include "core/auth/AccountProviders.h"
-#include "core/auth/CompanyController.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -21,6 +20,7 @@
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 
 #include <QClipboard>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -99,6 +99,15 @@ constexpr TextPair profit{"Profit", "Печалба"};
 
 const QColor kCompletedGreen(0x4C, 0xAF, 0x50);
 
+// A replaced part may be the sender of the click that replaced it, so it goes later; out of the
+// tree at once, so that nothing finds it meanwhile.
+void retire(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
 QLabel* mutedLabel(const QString& text, const AppTheme& theme, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, parent);
@@ -169,18 +178,15 @@ TripDetailPanel::TripDetailPanel(PageContext context, TripDetailPanelSetup setup
                                                               co_return co_await self->openOwnQuickEdit(std::move(trip), section, index);
                                                           }));
     connect(m_state.get(), &WorkOrderDetailState::changed, this, [this] { rebuildBody(); });
-    CompanyController& company = m_context.account->read(companyControllerProvider);
-    const auto readCompany = [this, &company] {
-        const auto loaded = company.company();
-        const QString name = loaded ? loaded->name : QString();
+    // The own company's name is the carrier of an own order; it may load after the panel opens.
+    m_companySubscription = m_context.account->listen(currentCompanyNameProvider, [this] {
+        const QString name = m_context.account->read(currentCompanyNameProvider).value_or(QString());
         if (name != m_companyName) {
             m_companyName = name;
             rebuildBody();
         }
-    };
-    connect(&company, &CompanyController::stateChanged, this, readCompany);
-    if (const auto loaded = company.company())
-        m_companyName = loaded->name;
+    });
+    m_companyName = m_context.account->read(currentCompanyNameProvider).value_or(QString());
 
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(1, 0, 0, 0);
@@ -208,8 +214,14 @@ void TripDetailPanel::setSetup(TripDetailPanelSetup setup)
 
 void TripDetailPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        rebuild();
+    // Rebuilt once after the change settles: the rebuild's own style changes raise more of these.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_rebuildQueued && !m_rebuilding) {
+        m_rebuildQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_rebuildQueued = false;
+            rebuild();
+        }, Qt::QueuedConnection);
+    }
     QFrame::changeEvent(event);
 }
 
@@ -218,8 +230,9 @@ void TripDetailPanel::rebuild()
     if (!m_layout)
         return;
     const AppTheme& theme = themeOf(this);
-    setStyleSheet(QStringLiteral("#tripDetailPanel { border: none; border-left: 1px solid %1; background: %2; }")
-                      .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    m_rebuilding = true;
+    setStyleSheetIfChanged(this, QStringLiteral("#tripDetailPanel { border: none; border-left: 1px solid %1; background: %2; }")
+                                     .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
     if (m_setup.width > 0)
         setFixedWidth(m_setup.width);
     else {
@@ -230,8 +243,7 @@ void TripDetailPanel::rebuild()
     for (QWidget* old : {m_header, static_cast<QWidget*>(m_scroll), m_actionBar}) {
         if (old) {
             m_layout->removeWidget(old);
-            old->hide();
-            old->deleteLater();
+            retire(old);
         }
     }
     m_header = buildHeader();
@@ -246,6 +258,10 @@ void TripDetailPanel::rebuild()
     m_actionBar = buildActionBar();
     m_layout->addWidget(m_actionBar);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
+    // A layout shows new children only later; the parts are there at once.
+    for (QWidget* part : {m_header, static_cast<QWidget*>(m_scroll), m_actionBar})
+        part->setVisible(true);
+    m_rebuilding = false;
 }
 
 void TripDetailPanel::rebuildBody()
@@ -257,13 +273,13 @@ void TripDetailPanel::rebuildBody()
     const int scrollValue = m_scroll->verticalScrollBar()->value();
     QWidget* header = buildHeader();
     m_layout->replaceWidget(m_header, header);
-    m_header->hide();
-    m_header->deleteLater();
+    retire(m_header);
     m_header = header;
+    m_header->setVisible(true);
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(buildBody());
     if (old)
-        old->deleteLater();
+        retire(old);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }
 
@@ -985,6 +1001,39 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
     if (!self)
         co_return std::nullopt;
     co_return result;
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+QDialog* makeReadOnlyTripDetailDialog(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(u"workOrderDetailDialog"_qs);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<QDialog> guard(dialog);
+    TripDetailPanelSetup setup;
+    setup.trip = std::move(trip);
+    setup.width = 640;
+    setup.onClose = [guard] {
+        if (guard)
+            guard->reject();
+    };
+    setup.onEdit = [guard, onEdit] {
+        if (!guard)
+            return;
+        guard->accept();
+        if (onEdit)
+            onEdit();
+    };
+    layout->addWidget(new TripDetailPanel(context, std::move(setup), dialog));
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const int height = window ? int(window->height() * 0.85) : 720;
+    dialog->resize(640, qMax(height, 320));
+    return dialog;
 }
 
 } // namespace quorvane

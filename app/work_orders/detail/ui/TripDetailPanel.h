@@ -20,6 +20,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class QDialog;
 class QMenu;
 class QScrollArea;
 class QToolButton;
@@ -27,31 +28,33 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class ProviderSubscription;
+
 struct TripDetailPanelSetup {
-    Trip trip;
+    Trip trip{};
     // A control whose callback is absent is left out or shown disabled.
-    std::function<void()> onClose;
-    std::function<void()> onEdit;
-    std::function<void()> onDelete;
-    std::function<void()> onInvoice;
-    std::function<void()> onCopyDriverInstructions;
-    std::function<void()> onSendToDriver;
-    std::function<void()> onAttachDocuments;
-    std::function<void()> onMarkCompleted;
-    std::function<void(QString attachmentId)> onDeleteAttachment;
-    std::function<QCoro::Task<void>()> onGeneratePdf;
-    std::function<QCoro::Task<void>()> onOpenPdf;
-    std::function<QCoro::Task<void>()> onEmail;
+    std::function<void()> onClose{};
+    std::function<void()> onEdit{};
+    std::function<void()> onDelete{};
+    std::function<void()> onInvoice{};
+    std::function<void()> onCopyDriverInstructions{};
+    std::function<void()> onSendToDriver{};
+    std::function<void()> onAttachDocuments{};
+    std::function<void()> onMarkCompleted{};
+    std::function<void(QString attachmentId)> onDeleteAttachment{};
+    std::function<QCoro::Task<void>()> onGeneratePdf{};
+    std::function<QCoro::Task<void>()> onOpenPdf{};
+    std::function<QCoro::Task<void>()> onEmail{};
     // Replaces the trip controller for the stop toggles.
-    WorkOrderDetailState::StopToggle onToggleStopCompleted;
+    WorkOrderDetailState::StopToggle onToggleStopCompleted{};
     // Opens the quick-edit dialog; without it the panel opens its own over the trip controller.
-    WorkOrderDetailState::QuickEditOpener openQuickEdit;
+    WorkOrderDetailState::QuickEditOpener openQuickEdit{};
     // Shows the planned route, or its variance; absent: no route button and no variance tap.
-    std::function<void(Trip trip, std::optional<TripActualDistanceResult> gps, bool openOnVariance)> openRouteDialog;
+    std::function<void(Trip trip, std::optional<TripActualDistanceResult> gps, bool openOnVariance)> openRouteDialog{};
     bool showStopCompletionButtons = false;
     bool allowQuickEdits = false;
-    std::optional<TripActualDistanceResult> gpsActualDistance;
-    std::optional<double> plannedDistanceKm;
+    std::optional<TripActualDistanceResult> gpsActualDistance{};
+    std::optional<double> plannedDistanceKm{};
     // 0: as wide as its place.
     int width = 400;
 };
@@ -106,9 +109,19 @@ private:
     QScrollArea* m_scroll = nullptr;
     QWidget* m_actionBar = nullptr;
     QString m_companyName;
+    std::unique_ptr<ProviderSubscription> m_companySubscription;
     // Per (work order, section title); absent: the section's initial state.
     QHash<QString, bool> m_expanded;
     bool m_rebuilding = false;
+    bool m_rebuildQueued = false;
 };
+
+} // namespace quorvane
+
+namespace quorvane {
+
+// The read-only detail of `trip` in a dialog 640 wide and 85 % of the window high: its close
+// rejects, its edit accepts and then calls `onEdit`. Nothing else of the detail is offered.
+QDialog* makeReadOnlyTripDetailDialog(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent);
 
 } // namespace quorvane
