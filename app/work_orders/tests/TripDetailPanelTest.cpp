@@ -353,14 +353,14 @@ TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)
     // Shown done at once, pending: the number and the quick edits wait.
     EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/3"_qs);
     EXPECT_EQ(panel->findChild<QLabel*>(u"detailStatusChip"_qs)->property("status").toString(), u"inProgress"_qs);
-    EXPECT_FALSE(testing::child<QPushButton>(panel, "activity-number-0")->isEnabled());
+    EXPECT_FALSE(testing::child<QAbstractButton>(panel, "activity-number-0")->isEnabled());
     EXPECT_FALSE(testing::child<QPushButton>(panel, "activity-completion-0")->isEnabled());
     EXPECT_FALSE(testing::child<QToolButton>(panel, "detailEdit-price")->isEnabled());
     EXPECT_FALSE(testing::child<QToolButton>(panel, "activity-date-edit-2")->isEnabled());
     std::unique_ptr<QMenu> menu(panel->buildMoreMenu(nullptr));
     EXPECT_FALSE(menu->actions().front()->isEnabled()) << "Edit price & kilometers waits too";
     // Another stop may be toggled meanwhile; the pending one may not.
-    EXPECT_TRUE(testing::child<QPushButton>(panel, "activity-number-1")->isEnabled());
+    EXPECT_TRUE(testing::child<QAbstractButton>(panel, "activity-number-1")->isEnabled());
 
     promise->addResult(false);
     promise->finish();

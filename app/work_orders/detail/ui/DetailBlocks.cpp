@@ -6,18 +6,31 @@
 #include "core/ui/ThemeAccess.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
 
+QIcon detailIcon(char16_t glyph, const QColor& color, int pixelSize)
+{
+    static QHash<QString, QIcon> cache;
+    const QString key = QStringLiteral("%1/%2/%3").arg(int(glyph)).arg(color.rgba()).arg(pixelSize);
+    auto found = cache.constFind(key);
+    if (found != cache.constEnd())
+        return *found;
+    if (cache.size() > 512)
+        cache.clear();
+    return *cache.insert(key, materialIconOf(glyph, color, pixelSize));
+}
+
 namespace {
 
 QLabel* iconLabel(char16_t glyph, const QColor& color, int size, QWidget* parent)
 {
     auto* icon = new QLabel(parent);
-    icon->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
+    icon->setPixmap(detailIcon(glyph, color, size).pixmap(size, size));
     icon->setFixedSize(size, size);
     return icon;
 }
@@ -54,7 +67,7 @@ DetailSectionTile::DetailSectionTile(const QString& objectName, char16_t icon, c
     m_header = new QToolButton(this);
     m_header->setObjectName(objectName + u"Header"_qs);
     m_header->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_header->setIcon(materialIconOf(icon, theme.scheme.primary, 20));
+    m_header->setIcon(detailIcon(icon, theme.scheme.primary, 20));
     m_header->setText(title);
     m_header->setCheckable(true);
     m_header->setChecked(expanded);
@@ -97,7 +110,7 @@ QWidget* detailInfoRow(const QString& objectName, char16_t icon, const QString& 
     layout->setContentsMargins(0, 2, 0, 2);
     layout->addWidget(iconLabel(icon, theme.scheme.onSurfaceVariant, 16, row));
     QLabel* name = plainTextLabel(label + u':', row);
-    name->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    name->setProperty("detail", u"muted"_qs);
     layout->addWidget(name);
     QLabel* shown = plainTextLabel(value, row);
     shown->setObjectName(objectName + u"Value"_qs);
@@ -114,8 +127,7 @@ DetailMetricTile::DetailMetricTile(const QString& objectName, char16_t icon, con
 {
     setObjectName(objectName);
     const AppTheme& theme = themeOf(parent);
-    setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 10px; background: %3; }")
-                      .arg(objectName, cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surfaceVariant)));
+    setProperty("detail", u"tile"_qs);
     auto* layout = new QVBoxLayout(this);
     // The edit slot is as tall as the button; the margins shrink so that the value stays in line.
     layout->setContentsMargins(10, showEditSlot ? 2 : 8, showEditSlot ? 2 : 10, 8);
@@ -125,8 +137,7 @@ DetailMetricTile::DetailMetricTile(const QString& objectName, char16_t icon, con
     top->addWidget(iconLabel(icon, theme.scheme.primary, 16, this));
     QLabel* name = plainTextLabel(label, this);
     name->setObjectName(u"label"_qs);
-    name->setStyleSheet(QStringLiteral("color: %1; font-size: 12px; border: none; background: transparent;")
-                            .arg(cssColor(theme.scheme.onSurfaceVariant)));
+    name->setProperty("detail", u"muted"_qs);
     name->setWordWrap(true);
     top->addWidget(name, 1);
     if (showEditSlot) {
@@ -141,7 +152,7 @@ DetailMetricTile::DetailMetricTile(const QString& objectName, char16_t icon, con
     layout->addLayout(top);
     m_value = plainTextLabel(value, this);
     m_value->setObjectName(u"value"_qs);
-    m_value->setStyleSheet(QStringLiteral("font-weight: 600; border: none; background: transparent;"));
+    m_value->setProperty("detail", u"w600"_qs);
     m_value->setWordWrap(true);
     layout->addWidget(m_value);
 }

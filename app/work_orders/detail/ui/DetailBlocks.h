@@ -4,6 +4,7 @@
 // line, a metric tile with room for an edit button, and a row of tiles of one height.
 
 #include <QFrame>
+#include <QIcon>
 #include <QString>
 
 #include <functional>
@@ -15,6 +16,10 @@ class QVBoxLayout;
 namespace quorvane {
 
 struct AppTheme;
+
+// materialIconOf, drawn once per glyph, colour and size: a work order of many stops repeats the
+// same few icons hundreds of times.
+QIcon detailIcon(char16_t glyph, const QColor& color, int pixelSize);
 
 // A heading line with an optional trailing text (a count) or widget.
 QWidget* detailSectionHeading(const QString& objectName, const QString& title, QWidget* trailing, QWidget* parent);

@@ -19,6 +19,7 @@
 #include "work_orders/ui/SafeHtmlView.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
 #include <QDialog>
 #include <QEvent>
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -99,6 +101,42 @@ constexpr TextPair profit{"Profit", "Печалба"};
 
 const QColor kCompletedGreen(0x4C, 0xAF, 0x50);
 
+// One sheet for the whole panel: a sheet per part costs a style of its own per widget, which a
+// 50-stop work order cannot afford within a frame.
+QString detailStyleSheet(const AppTheme& theme)
+{
+    const QString outline = cssColor(theme.scheme.outlineVariant);
+    const QString container = cssColor(theme.scheme.surfaceVariant);
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    const auto chip = [](const char* status, const QColor& tone) {
+        return QStringLiteral("QLabel#detailStatusChip[status=\"%1\"] { color: %2; background: rgba(%3,%4,%5,38); }")
+            .arg(QString::fromLatin1(status), cssColor(tone))
+            .arg(tone.red())
+            .arg(tone.green())
+            .arg(tone.blue());
+    };
+    return QStringLiteral("#tripDetailPanel { border: none; border-left: 1px solid %1; background: %2; }"
+                          "#detailHeader { border: none; border-bottom: 1px solid %1; }"
+                          "#detailActionBar { border: none; border-top: 1px solid %1; }"
+                          "QLabel[detail=\"muted\"] { color: %3; font-size: 12px; border: none; background: transparent; }"
+                          "QLabel[detail=\"w600\"] { font-weight: 600; border: none; background: transparent; }"
+                          "QLabel[detail=\"w700\"] { font-weight: 700; border: none; background: transparent; }"
+                          "QLabel[detail=\"struck\"] { font-weight: 600; text-decoration: line-through; }"
+                          "QLabel[detail=\"title\"] { font-weight: 700; font-size: 16px; }"
+                          "QLabel[detail=\"done\"] { color: rgba(76,175,80,179); font-size: 12px; }"
+                          "QLabel[detail=\"secondary\"] { color: %5; }"
+                          "QFrame[detail=\"box\"] { background: %4; border-radius: 12px; }"
+                          "QFrame[detail=\"tile\"] { border: 1px solid %1; border-radius: 10px; background: %4; }"
+                          "QFrame[detail=\"chip\"] { border: 1px solid %1; border-radius: 8px; }"
+                          "QFrame[detail=\"leg\"] { background: %4; border-radius: 8px; }"
+                          "QFrame[detail=\"rule\"] { background: %1; border: none; }"
+                          "QTextBrowser[detail=\"notes\"] { border: 1px solid %1; border-radius: 8px; }"
+                          "QLabel#detailStatusChip { border-radius: 8px; padding: 2px 8px; font-size: 12px; font-weight: 600; }")
+               .arg(outline, cssColor(theme.scheme.surface), muted, container, cssColor(theme.scheme.secondary))
+        + chip("draft", theme.scheme.outline) + chip("active", theme.scheme.primary) + chip("inProgress", theme.scheme.tertiary)
+        + chip("completed", kCompletedGreen) + chip("cancelled", theme.scheme.error);
+}
+
 // A replaced part may be the sender of the click that replaced it, so it goes later; out of the
 // tree at once, so that nothing finds it meanwhile.
 void retire(QWidget* widget)
@@ -108,17 +146,51 @@ void retire(QWidget* widget)
     widget->deleteLater();
 }
 
+// The stop's number in a ring of its accent colour; a style sheet cannot round a button this small.
+class StopNumberButton : public QAbstractButton {
+public:
+    StopNumberButton(int number, QColor accent, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_accent(accent)
+    {
+        setText(QString::number(number));
+        setFixedSize(32, 32);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor color = m_accent;
+        if (!isEnabled())
+            color.setAlphaF(0.45);
+        painter.setPen(QPen(color, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        painter.setFont(bold);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor m_accent;
+};
+
 QLabel* mutedLabel(const QString& text, const AppTheme& theme, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(cssColor(theme.scheme.onSurfaceVariant)));
+    Q_UNUSED(theme);
+    label->setProperty("detail", u"muted"_qs);
     return label;
 }
 
 QLabel* weightedLabel(const QString& text, int weight, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("font-weight: %1;").arg(weight));
+    label->setProperty("detail", weight >= 700 ? u"w700"_qs : u"w600"_qs);
     label->setWordWrap(true);
     return label;
 }
@@ -128,7 +200,7 @@ QPushButton* barButton(const QString& name, char16_t icon, const QString& text, 
 {
     QPushButton* button = variantButton(name, text, variant, parent);
     const bool filled = qstrcmp(variant, "filled") == 0;
-    button->setIcon(materialIconOf(icon, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18));
+    button->setIcon(detailIcon(icon, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     button->setEnabled(enabled);
     button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return button;
@@ -219,10 +291,18 @@ void TripDetailPanel::changeEvent(QEvent* event)
         m_rebuildQueued = true;
         QMetaObject::invokeMethod(this, [this] {
             m_rebuildQueued = false;
-            rebuild();
+            // Showing the panel raises these too; only a real change of language or theme rebuilds.
+            if (buildLook() != m_builtLook)
+                rebuild();
         }, Qt::QueuedConnection);
     }
     QFrame::changeEvent(event);
+}
+
+QString TripDetailPanel::buildLook() const
+{
+    return QString::number(int(AppStrings::of(this).language())) + u'/' + themeOf(this).scheme.surface.name()
+        + themeOf(this).scheme.primary.name();
 }
 
 void TripDetailPanel::rebuild()
@@ -231,8 +311,8 @@ void TripDetailPanel::rebuild()
         return;
     const AppTheme& theme = themeOf(this);
     m_rebuilding = true;
-    setStyleSheetIfChanged(this, QStringLiteral("#tripDetailPanel { border: none; border-left: 1px solid %1; background: %2; }")
-                                     .arg(cssColor(theme.scheme.outlineVariant), cssColor(theme.scheme.surface)));
+    m_builtLook = buildLook();
+    setStyleSheetIfChanged(this, detailStyleSheet(theme));
     if (m_setup.width > 0)
         setFixedWidth(m_setup.width);
     else {
@@ -290,29 +370,19 @@ QWidget* TripDetailPanel::buildHeader()
     const Trip shown = m_state->tripWithActivityProgress();
     auto* header = new QFrame(this);
     header->setObjectName(u"detailHeader"_qs);
-    header->setStyleSheet(QStringLiteral("#detailHeader { border: none; border-bottom: 1px solid %1; }").arg(cssColor(theme.scheme.outlineVariant)));
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(16, 10, 8, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
     QLabel* number = plainTextLabel(shown.tripNumber, header);
     number->setObjectName(u"detailTitle"_qs);
-    number->setStyleSheet(QStringLiteral("font-weight: 700; font-size: 16px;"));
+    number->setProperty("detail", u"title"_qs);
     number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     titles->addWidget(number);
     const TripStatus status = tripStatusFromText(shown.status);
     QLabel* chip = plainTextLabel(tripStatusLabel(status, strings.language()), header);
     chip->setObjectName(u"detailStatusChip"_qs);
     chip->setProperty("status", enumName(status));
-    QColor tone = status == TripStatus::completed ? kCompletedGreen
-        : status == TripStatus::cancelled        ? theme.scheme.error
-        : status == TripStatus::draft            ? theme.scheme.outline
-        : status == TripStatus::inProgress       ? theme.scheme.tertiary
-                                                 : theme.scheme.primary;
-    QColor fill = tone;
-    fill.setAlphaF(0.15);
-    chip->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 12px; font-weight: 600;")
-                            .arg(cssColor(tone), QStringLiteral("rgba(%1,%2,%3,38)").arg(fill.red()).arg(fill.green()).arg(fill.blue())));
     auto* chipRow = new QHBoxLayout;
     chipRow->addWidget(chip);
     chipRow->addStretch();
@@ -353,7 +423,7 @@ QMenu* TripDetailPanel::buildMoreMenu(QWidget* parent)
     auto* menu = new QMenu(parent);
     menu->setObjectName(u"detailMoreMenu"_qs);
     const auto add = [&](const char* value, char16_t icon, const TextPair& label, bool enabled = true, bool danger = false) {
-        QAction* action = menu->addAction(materialIconOf(icon, danger ? theme.scheme.error : theme.scheme.onSurface, 18), strings(label));
+        QAction* action = menu->addAction(detailIcon(icon, danger ? theme.scheme.error : theme.scheme.onSurface, 18), strings(label));
         action->setObjectName(QString::fromLatin1(value));
         action->setEnabled(enabled);
     };
@@ -421,7 +491,6 @@ QWidget* TripDetailPanel::buildActionBar()
     const AppTheme& theme = themeOf(this);
     auto* bar = new QFrame(this);
     bar->setObjectName(u"detailActionBar"_qs);
-    bar->setStyleSheet(QStringLiteral("#detailActionBar { border: none; border-top: 1px solid %1; }").arg(cssColor(theme.scheme.outlineVariant)));
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(8);
@@ -507,7 +576,7 @@ QWidget* TripDetailPanel::buildBody()
         QLabel* none = plainTextLabel(strings(texts::noTachograph), hours);
         none->setObjectName(u"detailNoTachograph"_qs);
         none->setWordWrap(true);
-        none->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.secondary)));
+        none->setProperty("detail", u"secondary"_qs);
         hours->content()->addWidget(none);
         layout->addWidget(hours);
     }
@@ -557,7 +626,7 @@ QWidget* TripDetailPanel::buildPartiesBox(const Trip& shown, QWidget* parent)
     const bool forwarded = isForwardedTrip(shown);
     auto* box = new QFrame(parent);
     box->setObjectName(u"detailPartiesBox"_qs);
-    box->setStyleSheet(QStringLiteral("#detailPartiesBox { background: %1; border-radius: 12px; }").arg(cssColor(theme.scheme.surfaceVariant)));
+    box->setProperty("detail", u"box"_qs);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(6);
@@ -610,13 +679,12 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
         frame->setAttribute(Qt::WA_TransparentForMouseEvents);
         frame->setToolTip(strings(label));
         frame->setAccessibleName(strings(label) + u": "_qs + value);
-        frame->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 8px; }")
-                                 .arg(frame->objectName(), cssColor(theme.scheme.outlineVariant)));
+        frame->setProperty("detail", u"chip"_qs);
         auto* inner = new QHBoxLayout(frame);
         inner->setContentsMargins(8, 4, 8, 4);
         inner->setSpacing(4);
         auto* glyph = new QLabel(frame);
-        glyph->setPixmap(materialIconOf(icon, theme.scheme.primary, 16).pixmap(16, 16));
+        glyph->setPixmap(detailIcon(icon, theme.scheme.primary, 16).pixmap(16, 16));
         inner->addWidget(glyph);
         QLabel* text = plainTextLabel(value, frame);
         text->setObjectName(u"value"_qs);
@@ -678,26 +746,30 @@ QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
             layout->addSpacing(8);
         }
     }
-    for (int i = 0; i < count; ++i) {
-        layout->addWidget(buildStopRow(shown, i, block));
-        if (i + 1 < count) {
-            auto* legBlock = new QWidget(block);
-            legBlock->setObjectName(u"detailLegBlock"_qs);
-            auto* legLayout = new QHBoxLayout(legBlock);
-            legLayout->setContentsMargins(15, 0, 0, 0);
-            legLayout->setSpacing(0);
-            auto* rule = new QFrame(legBlock);
-            rule->setFixedWidth(2);
-            rule->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(themeOf(this).scheme.outlineVariant)));
-            legLayout->addWidget(rule);
-            legLayout->addSpacing(44 - 15 - 2);
-            QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
-            card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
-            legLayout->addWidget(card, 1);
-            layout->addWidget(legBlock);
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        addStopWithLeg(shown, legs, i, block, layout);
     return block;
+}
+
+void TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int i, QWidget* block, QVBoxLayout* layout)
+{
+    layout->addWidget(buildStopRow(shown, i, block));
+    if (i + 1 >= shown.activities.size())
+        return;
+    auto* legBlock = new QWidget(block);
+    legBlock->setObjectName(u"detailLegBlock"_qs);
+    auto* legLayout = new QHBoxLayout(legBlock);
+    legLayout->setContentsMargins(15, 0, 0, 0);
+    legLayout->setSpacing(0);
+    auto* rule = new QFrame(legBlock);
+    rule->setFixedWidth(2);
+    rule->setProperty("detail", u"rule"_qs);
+    legLayout->addWidget(rule);
+    legLayout->addSpacing(44 - 15 - 2);
+    QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
+    card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
+    legLayout->addWidget(card, 1);
+    layout->addWidget(legBlock);
 }
 
 QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent)
@@ -708,7 +780,7 @@ QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(10, 6, 10, 6);
     layout->setSpacing(2);
-    card->setStyleSheet(QStringLiteral("QFrame { background: %1; border-radius: 8px; }").arg(cssColor(theme.scheme.surfaceVariant)));
+    card->setProperty("detail", u"leg"_qs);
     if (number) {
         QLabel* title = mutedLabel(strings(texts::stopWord) + QString::number(*number) + strings(texts::toStop) + QString::number(*number + 1),
             theme, card);
@@ -718,7 +790,7 @@ QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional
     const QString summary = legSummaryText(leg, strings.language());
     QLabel* figures = plainTextLabel(summary.isEmpty() ? QStringLiteral("—") : summary, card);
     figures->setObjectName(u"legFigures"_qs);
-    figures->setStyleSheet(QStringLiteral("font-weight: 600;"));
+    figures->setProperty("detail", u"w600"_qs);
     layout->addWidget(figures);
     return card;
 }
@@ -743,15 +815,11 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     auto* lead = new QVBoxLayout;
     lead->setContentsMargins(0, showDateEdit ? 6 : 0, 0, 0);
     lead->setSpacing(0);
-    auto* circle = new QPushButton(QString::number(index + 1), row);
+    auto* circle = new StopNumberButton(index + 1, accent, row);
     circle->setObjectName(QStringLiteral("activity-number-%1").arg(index));
-    circle->setFixedSize(32, 32);
     circle->setAccessibleName(strings(texts::activity) + QString::number(index + 1));
     circle->setToolTip(strings(completed ? detailTexts::markIncomplete : texts::markCompleted));
     circle->setEnabled(!pending);
-    circle->setStyleSheet(QStringLiteral("QPushButton { border: 2px solid %1; border-radius: 16px; color: %1; font-weight: 700; "
-                                         "background: transparent; padding: 0; min-width: 0; }")
-                              .arg(cssColor(accent)));
     QPointer<WorkOrderDetailState> state(m_state.get());
     const auto toggle = [this, state, index](bool to) {
         startOwnedTask(this, u"detailStopToggle"_qs, [state, index, to]() -> QCoro::Task<void> {
@@ -759,12 +827,12 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
                 co_await state->toggleStopCompleted(index, to);
         });
     };
-    connect(circle, &QPushButton::clicked, this, [toggle, completed] { toggle(!completed); });
+    connect(circle, &QAbstractButton::clicked, this, [toggle, completed] { toggle(!completed); });
     lead->addWidget(circle, 0, Qt::AlignHCenter);
     if (!last) {
         auto* rule = new QFrame(row);
         rule->setFixedWidth(2);
-        rule->setStyleSheet(QStringLiteral("background: %1;").arg(cssColor(theme.scheme.outlineVariant)));
+        rule->setProperty("detail", u"rule"_qs);
         lead->addWidget(rule, 1, Qt::AlignHCenter);
     } else {
         lead->addStretch();
@@ -777,16 +845,16 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     top->setSpacing(6);
     QLabel* type = plainTextLabel(stopKindLabel(stop.type, strings.language()), row);
     type->setObjectName(QStringLiteral("activity-type-%1").arg(index));
-    type->setStyleSheet(QStringLiteral("font-weight: 600;%1").arg(completed ? u" text-decoration: line-through;"_qs : QString()));
+    type->setProperty("detail", completed ? u"struck"_qs : u"w600"_qs);
     top->addWidget(type);
     if (completed) {
         auto* check = new QLabel(row);
-        check->setPixmap(materialIconOf(materialIcon::checkCircle, kCompletedGreen, 16).pixmap(16, 16));
+        check->setPixmap(detailIcon(materialIcon::checkCircle, kCompletedGreen, 16).pixmap(16, 16));
         top->addWidget(check);
         if (const auto at = stopCompletionTime(stop)) {
             QLabel* when = plainTextLabel(formatDetailDateTime(*at, strings.language()), row);
             when->setObjectName(QStringLiteral("activity-completed-at-%1").arg(index));
-            when->setStyleSheet(QStringLiteral("color: rgba(76,175,80,179); font-size: 12px;"));
+            when->setProperty("detail", u"done"_qs);
             top->addWidget(when);
         }
     }
@@ -858,7 +926,7 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
     QWidget* chevron = nullptr;
     if (figures.completed) {
         auto* icon = new QLabel;
-        icon->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.primary, 20).pixmap(20, 20));
+        icon->setPixmap(detailIcon(materialIcon::chevronRight, theme.scheme.primary, 20).pixmap(20, 20));
         chevron = icon;
     }
     inner->addWidget(detailSectionHeading(u"detailPlannedVsActualHeading"_qs, strings(texts::plannedVsActual), chevron, comparison));
@@ -973,7 +1041,7 @@ QWidget* TripDetailPanel::buildNotes(const Trip& shown, QWidget* parent)
             .arg(cssColor(theme.scheme.onSurface)));
     view->document()->setDocumentMargin(8);
     view->setHtml(*shown.additionalComments);
-    view->setStyleSheet(QStringLiteral("QTextBrowser { border: 1px solid %1; border-radius: 8px; }").arg(cssColor(theme.scheme.outlineVariant)));
+    view->setProperty("detail", u"notes"_qs);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setFixedHeight(int(view->document()->size().height()) + 20);
     layout->addWidget(view);

@@ -82,6 +82,8 @@ protected:
 
 private:
     void rebuild();
+    // The language and theme a build was made for.
+    QString buildLook() const;
     void rebuildBody();
     QWidget* buildHeader();
     QWidget* buildBody();
@@ -89,6 +91,7 @@ private:
     QWidget* buildPartiesBox(const Trip& shown, QWidget* parent);
     QWidget* buildVehicleRow(const Trip& shown, QWidget* parent);
     QWidget* buildTimeline(const Trip& shown, QWidget* parent);
+    void addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int index, QWidget* block, QVBoxLayout* layout);
     QWidget* buildStopRow(const Trip& shown, int index, QWidget* parent);
     QWidget* buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent);
     QWidget* buildPlannedVsActual(const Trip& shown, QWidget* parent);
@@ -114,6 +117,7 @@ private:
     QHash<QString, bool> m_expanded;
     bool m_rebuilding = false;
     bool m_rebuildQueued = false;
+    QString m_builtLook;
 };
 
 } // namespace quorvane
