@@ -9,6 +9,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/SystemOpener.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -1093,9 +1094,10 @@ QDialog* makeReadOnlyTripDetailDialog(const PageContext& context, Trip trip, std
     setup.onEdit = [guard, onEdit] {
         if (!guard)
             return;
-        guard->accept();
+        // Told first: whoever waits for the dialog resumes as soon as it closes.
         if (onEdit)
             onEdit();
+        guard->accept();
     };
     layout->addWidget(new TripDetailPanel(context, std::move(setup), dialog));
     const QWidget* window = parent ? parent->window() : nullptr;

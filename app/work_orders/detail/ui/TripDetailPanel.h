@@ -125,7 +125,7 @@ private:
 namespace quorvane {
 
 // The read-only detail of `trip` in a dialog 640 wide and 85 % of the window high: its close
-// rejects, its edit accepts and then calls `onEdit`. Nothing else of the detail is offered.
+// rejects, its edit calls `onEdit` and accepts. Nothing else of the detail is offered.
 QDialog* makeReadOnlyTripDetailDialog(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent);
 
 } // namespace quorvane
