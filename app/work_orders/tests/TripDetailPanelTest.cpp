@@ -408,7 +408,11 @@ TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)
     EXPECT_FALSE(testing::child<QPushButton>(panel, "detailInvoice")->isEnabled());
     EXPECT_FALSE(testing::child<QPushButton>(panel, "detailAttach")->isEnabled());
     EXPECT_TRUE(testing::child<QToolButton>(panel, "detailClose")->isEnabled());
-    QPointer<QDialog> guard(dialog);
+    testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-detail-attention-"_qs + suffix + u".png"_qs)));
+    });
+    panel = testing::child<TripDetailPanel>(dialog, "tripDetailPanel");
     testing::click(testing::child(panel, "detailEdit"));
     EXPECT_TRUE(edited);
     EXPECT_EQ(dialog->result(), QDialog::Accepted);

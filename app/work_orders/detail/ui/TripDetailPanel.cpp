@@ -18,6 +18,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/ui/SafeHtmlView.h"
+#include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
 
 #include <QAbstractButton>
@@ -109,13 +110,6 @@ QString detailStyleSheet(const AppTheme& theme)
     const QString outline = cssColor(theme.scheme.outlineVariant);
     const QString container = cssColor(theme.scheme.surfaceVariant);
     const QString muted = cssColor(theme.scheme.onSurfaceVariant);
-    const auto chip = [](const char* status, const QColor& tone) {
-        return QStringLiteral("QLabel#detailStatusChip[status=\"%1\"] { color: %2; background: rgba(%3,%4,%5,38); }")
-            .arg(QString::fromLatin1(status), cssColor(tone))
-            .arg(tone.red())
-            .arg(tone.green())
-            .arg(tone.blue());
-    };
     return QStringLiteral("#tripDetailPanel { border: none; border-left: 1px solid %1; background: %2; }"
                           "#detailHeader { border: none; border-bottom: 1px solid %1; }"
                           "#detailActionBar { border: none; border-top: 1px solid %1; }"
@@ -131,11 +125,8 @@ QString detailStyleSheet(const AppTheme& theme)
                           "QFrame[detail=\"chip\"] { border: 1px solid %1; border-radius: 8px; }"
                           "QFrame[detail=\"leg\"] { background: %4; border-radius: 8px; }"
                           "QFrame[detail=\"rule\"] { background: %1; border: none; }"
-                          "QTextBrowser[detail=\"notes\"] { border: 1px solid %1; border-radius: 8px; }"
-                          "QLabel#detailStatusChip { border-radius: 8px; padding: 2px 8px; font-size: 12px; font-weight: 600; }")
-               .arg(outline, cssColor(theme.scheme.surface), muted, container, cssColor(theme.scheme.secondary))
-        + chip("draft", theme.scheme.outline) + chip("active", theme.scheme.primary) + chip("inProgress", theme.scheme.tertiary)
-        + chip("completed", kCompletedGreen) + chip("cancelled", theme.scheme.error);
+                          "QTextBrowser[detail=\"notes\"] { border: 1px solid %1; border-radius: 8px; }")
+        .arg(outline, cssColor(theme.scheme.surface), muted, container, cssColor(theme.scheme.secondary));
 }
 
 // A replaced part may be the sender of the click that replaced it, so it goes later; out of the
@@ -380,10 +371,8 @@ QWidget* TripDetailPanel::buildHeader()
     number->setProperty("detail", u"title"_qs);
     number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     titles->addWidget(number);
-    const TripStatus status = tripStatusFromText(shown.status);
-    QLabel* chip = plainTextLabel(tripStatusLabel(status, strings.language()), header);
+    auto* chip = new TripStatusChip(shown.status, header);
     chip->setObjectName(u"detailStatusChip"_qs);
-    chip->setProperty("status", enumName(status));
     auto* chipRow = new QHBoxLayout;
     chipRow->addWidget(chip);
     chipRow->addStretch();
