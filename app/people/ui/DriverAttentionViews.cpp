@@ -303,7 +303,8 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
         co_return;
     }
     auto editing = std::make_shared<bool>(false);
-    QDialog* detail = makeDetail(m_context, *trip, [editing] { *editing = true; }, this);
+    // Beside this dialog rather than inside it: the detail outlives this dialog when Edit closes both.
+    QDialog* detail = makeDetail(m_context, *trip, [editing] { *editing = true; }, parentWidget() ? parentWidget() : this);
     co_await openAndAwait(detail);
     account->invalidate(driverAttentionProvider);
     if (!*editing)

@@ -400,6 +400,13 @@ QString formatDetailDateTime(Instant instant, Language language)
     return componentLocale(language).toString(wallFields(wall), QStringLiteral("dd MMM yyyy, HH:mm"));
 }
 
+QString formatDetailStamp(Instant instant, Language language)
+{
+    const Instant wall = instant.isUtc() ? utcToSofiaWallTime(instant) : instant;
+    const QString pattern = language == Language::english ? QStringLiteral("MMM d, yyyy, HH:mm") : QStringLiteral("d.MM.yyyy 'г.', HH:mm");
+    return componentLocale(language).toString(wallFields(wall), pattern);
+}
+
 QString vehicleClipboardText(const Trip& trip)
 {
     QStringList lines{trip.truckPlateNumber};

@@ -123,6 +123,10 @@ std::optional<Instant> stopCompletionTime(const TripActivity& stop);
 // "dd MMM yyyy, HH:mm" of a wall-clock or UTC instant, in the language's month names.
 QString formatDetailDateTime(Instant instant, Language language);
 
+// The date skeleton "yMMMd" with "Hm" of the language, on the Bulgarian clock: "Dec 20, 2026, 03:05",
+// "20.12.2026 г., 03:05".
+QString formatDetailStamp(Instant instant, Language language);
+
 // Truck plate (always, even when empty), then trailer, driver and phone when present, one a line.
 QString vehicleClipboardText(const Trip& trip);
 // The supplier order of a forwarded work order: its own number, else the pricing's when it has none.

@@ -319,6 +319,13 @@ TEST(WorkOrderDetailTexts, CompletionTimePrefersAnAgreeingGpsArrival)
     EXPECT_EQ(stopCompletionTime(stop), stop.confirmedArrivalAt);
 }
 
+TEST(WorkOrderDetailTexts, CreatedAndUpdatedStampsOnTheBulgarianClock)
+{
+    EXPECT_EQ(formatDetailStamp(utc("2026-12-20T01:05:00Z"), Language::english), u"Dec 20, 2026, 03:05"_qs);
+    EXPECT_EQ(formatDetailStamp(utc("2026-12-20T01:05:00Z"), Language::bulgarian), QString::fromUtf8("20.12.2026 г., 03:05"));
+    EXPECT_EQ(formatDetailStamp(utc("2026-07-01T21:30:00Z"), Language::english), u"Jul 2, 2026, 00:30"_qs);
+}
+
 TEST(WorkOrderDetailTexts, VehicleClipboardAndSupplierOrder)
 {
     Trip trip;

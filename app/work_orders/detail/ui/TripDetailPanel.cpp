@@ -554,9 +554,9 @@ QWidget* TripDetailPanel::buildBody()
     if (QWidget* pricing = buildPricingPanel(shown, order))
         order->content()->addWidget(pricing);
     order->content()->addWidget(detailInfoRow(u"detailCreated"_qs, materialIcon::calendarToday, strings(texts::created),
-        formatDetailDateTime(shown.createdAt, strings.language()), order));
+        formatDetailStamp(shown.createdAt, strings.language()), order));
     order->content()->addWidget(detailInfoRow(u"detailUpdated"_qs, materialIcon::update, strings(texts::updated),
-        formatDetailDateTime(shown.updatedAt, strings.language()), order));
+        formatDetailStamp(shown.updatedAt, strings.language()), order));
     layout->addWidget(order);
 
     if (shown.driverId && !shown.activities.isEmpty()) {
