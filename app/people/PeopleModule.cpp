@@ -7,10 +7,12 @@
 #include "fleet/api/FleetExtensions.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "people/ui/DriverAttentionViews.h"
+#include "people/ui/DriverDocumentReview.h"
 #include "people/ui/DriverLocationsViews.h"
 #include "people/ui/PeopleHubScreen.h"
 #include "people/ui/PrimaryAssignmentButton.h"
 #include "people/ui/PrimaryTruckAssignmentDialog.h"
+#include "people/ui/WorkOrderDriverPanel.h"
 #include "people/ui/WorkersScreen.h"
 
 #include <QPointer>
@@ -54,6 +56,13 @@ void registerPeopleModule(AppModules& modules)
         };
         extensions.driverLocationsButton = [](const PageContext& context, QWidget* parent) -> QWidget* {
             return new DriverLocationsButton(context, parent);
+        };
+        extensions.workOrderDriverPanel = [](const PageContext& context, const QString& tripId, QWidget* parent) -> QWidget* {
+            return new WorkOrderDriverPanel(context, tripId, parent);
+        };
+        extensions.workOrderDriverDocumentsReview = [](const PageContext& context, const QString& tripId,
+                                                        QWidget* parent) -> QWidget* {
+            return new DriverDocumentsReviewSection(context, tripId, parent);
         };
     });
 }

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "people/api/PeopleExtensions.h"
+#include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
@@ -35,6 +36,10 @@ void registerWorkOrdersModule(AppModules& modules)
         extensions.driverDocumentFrame = [](DriverDocument document, QString companyId, DriverDocumentHooks hooks,
                                              QWidget* parent) -> DriverDocumentFrame* {
             return new DriverDocumentPreviewDialog(std::move(document), std::move(companyId), std::move(hooks), parent);
+        };
+        extensions.workOrderDetailDialog = [](const PageContext& context, Trip trip, std::function<void()> onEdit,
+                                               QWidget* parent) -> QDialog* {
+            return makeReadOnlyTripDetailDialog(context, std::move(trip), std::move(onEdit), parent);
         };
     });
 }

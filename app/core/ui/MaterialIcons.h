@@ -99,6 +99,26 @@ inline constexpr char16_t moreHoriz = 0xe5d3;
 inline constexpr char16_t addCircle = 0xe147;
 inline constexpr char16_t today = 0xe8df;
 inline constexpr char16_t doneAll = 0xe877;
+inline constexpr char16_t phone = 0xe0cd;
+inline constexpr char16_t send = 0xe163;
+inline constexpr char16_t contentCopy = 0xe14d;
+inline constexpr char16_t attachFile = 0xe226;
+inline constexpr char16_t trendingUp = 0xe8e5;
+inline constexpr char16_t speed = 0xe9e4;
+inline constexpr char16_t compareArrows = 0xe915;
+inline constexpr char16_t localGasStation = 0xe546;
+inline constexpr char16_t localOffer = 0xe54e;
+inline constexpr char16_t confirmationNumber = 0xe638;
+inline constexpr char16_t update = 0xe923;
+inline constexpr char16_t undo = 0xe166;
+inline constexpr char16_t straighten = 0xe41c;
+inline constexpr char16_t rvHookup = 0xe642;
+inline constexpr char16_t euro = 0xea15;
+inline constexpr char16_t payment = 0xe8a1;
+inline constexpr char16_t directions = 0xe52e;
+inline constexpr char16_t storage = 0xe1db;
+inline constexpr char16_t accessTime = 0xe192;
+inline constexpr char16_t receipt = 0xe8b0;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

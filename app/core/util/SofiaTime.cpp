@@ -86,6 +86,12 @@ Instant utcToSofiaWallTime(Instant instant)
     return Instant::fromLocalMicros(utc + sofiaOffsetAt(utc));
 }
 
+QString sofiaZoneAbbreviation(Instant instant)
+{
+    const std::int64_t utc = instant.toUtc().microsSinceEpoch();
+    return sofiaOffsetAt(utc) == 3 * kMicrosPerHour ? QStringLiteral("EEST") : QStringLiteral("EET");
+}
+
 QDate sofiaCalendarDay(Instant instant)
 {
     const Instant wall = instant.isUtc() ? utcToSofiaWallTime(instant) : instant;

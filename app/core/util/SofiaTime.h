@@ -17,6 +17,9 @@ namespace quorvane {
 // down to the microsecond. A local `instant` is first converted to UTC.
 Instant utcToSofiaWallTime(Instant instant);
 
+// "EEST" while Bulgarian summer time runs at `instant`, else "EET".
+QString sofiaZoneAbbreviation(Instant instant);
+
 // The Sofia calendar day of an instant: a UTC instant's Sofia wall date, a zone-less one's own
 // wall date (stop times are kept as wall-clock times).
 QDate sofiaCalendarDay(Instant instant);

@@ -4,7 +4,12 @@
 // (AppModules::extend); a part left empty leaves that piece out.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/PageContext.h"
 #include "work_orders/api/DriverDocumentPreview.h"
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
+#endif
 
 #include <functional>
 
@@ -39,6 +44,10 @@ struct PeopleExtensions {
     std::function<DriverDocumentFrame*(DriverDocument document, QString companyId, DriverDocumentHooks hooks,
         QWidget* parent)>
         driverDocumentFrame;
+    // A dialog over `parent` showing `trip` read-only, with only its close (closing the dialog)
+    // and its edit (closing the dialog, then `onEdit`); empty: the work order opens in its editor.
+    std::function<QDialog*(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent)>
+        workOrderDetailDialog;
 };
 
 extern const Provider<PeopleExtensions> peopleExtensionsProvider;

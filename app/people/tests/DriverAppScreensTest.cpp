@@ -96,8 +96,16 @@ TEST_F(DriverAppScreensTest, AttentionButtonDialogAndActions)
     EXPECT_EQ(buttons(dialog, "attentionRecordResolution").size(), 1);
     seed.clearFaults();
 
-    // Opening the work order reads it afresh and leaves for its page.
+    // Opening the work order reads it afresh and shows it read-only, 640 wide, with only its close
+    // and its edit; the edit leaves for its page.
     click(buttons(dialog, "attentionOpenWorkOrder").first());
+    QDialog* detail = nullptr;
+    ASSERT_TRUE(eventually([&] { return (detail = visibleDialog<QDialog>("workOrderDetailDialog")) != nullptr; }));
+    EXPECT_EQ(detail->width(), 640);
+    EXPECT_TRUE(pushed.isEmpty());
+    EXPECT_EQ(detail->findChild<QWidget*>(u"detailMore"_qs), nullptr);
+    EXPECT_FALSE(child<QPushButton>(detail, "detailInvoice")->isEnabled());
+    click(child<QPushButton>(detail, "detailEdit"));
     ASSERT_TRUE(eventually([&] { return !pushed.isEmpty(); }));
     EXPECT_EQ(pushed, QStringList{kWorkOrderEditRoute + rows.tripId});
     EXPECT_TRUE(eventually([&] { return visibleDialog<DriverAttentionDialog>("driverAttentionDialog") == nullptr; }));

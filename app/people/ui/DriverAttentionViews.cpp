@@ -7,9 +7,11 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/DriverAppProviders.h"
+#include "people/api/PeopleExtensions.h"
 #include "people/ui/DriverAppWidgets.h"
 #include "people/ui/DriverReasonDialog.h"
 #include "work_orders/api/TripsRepository.h"
@@ -288,14 +290,29 @@ QCoro::Task<void> DriverAttentionDialog::openAttentionWorkOrder(DriverAttentionR
     }
     if (!self || !trip)
         co_return;
-    // The work order opens in its editor, the view that exists for it in the application.
     const QString location = kWorkOrderEditRoute + trip->id;
     const auto navigate = m_context.navigate;
     ProviderContainer* account = m_context.account;
-    accept();
+    const auto& makeDetail = account->read(peopleExtensionsProvider).workOrderDetailDialog;
+    if (!makeDetail) {
+        // Without the work orders' detail view the work order opens in its editor.
+        accept();
+        if (navigate)
+            navigate(location, true);
+        account->invalidate(driverAttentionProvider);
+        co_return;
+    }
+    auto editing = std::make_shared<bool>(false);
+    // Beside this dialog rather than inside it: the detail outlives this dialog when Edit closes both.
+    QDialog* detail = makeDetail(m_context, *trip, [editing] { *editing = true; }, parentWidget() ? parentWidget() : this);
+    co_await openAndAwait(detail);
+    account->invalidate(driverAttentionProvider);
+    if (!*editing)
+        co_return;
+    if (self)
+        self->accept();
     if (navigate)
         navigate(location, true);
-    account->invalidate(driverAttentionProvider);
 }
 
 QCoro::Task<void> DriverAttentionDialog::resolveDriverProblem(DriverAttentionRow row)

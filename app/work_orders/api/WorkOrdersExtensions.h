@@ -48,6 +48,10 @@ struct WorkOrdersExtensions {
     std::function<QCoro::Task<bool>(ProviderContainer& account, QString notice, QString tripId, QString workerId)>
         publishDriverRoute;
     std::function<std::optional<QString>(ProviderContainer& account, Language language)> routePublishErrorText;
+    // The driver app's status of one work order and the scans its driver sent, in the work
+    // order's detail; empty: the detail leaves them out.
+    std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverPanel;
+    std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverDocumentsReview;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

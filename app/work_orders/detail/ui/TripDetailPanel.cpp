@@ -1,0 +1,1098 @@
+#include "work_orders/detail/ui/TripDetailPanel.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/detail/ui/DetailBlocks.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/repository/TripController.h"
+#include "work_orders/ui/SafeHtmlView.h"
+#include "work_orders/ui/TripStatusChip.h"
+#include "work_orders/ui/WorkOrderQuickEditDialog.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+namespace texts {
+constexpr TextPair closePanel{"Close panel", "Затвори панел"};
+constexpr TextPair more{"More", "Още"};
+constexpr TextPair editPriceDistance{"Edit price & kilometers", "Редакция на цена и километри"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair markCompleted{"Mark as Completed", "Маркирай като завършен"};
+constexpr TextPair copyDriver{"Copy instructions to driver", "Копирай инструкции за шофьора"};
+constexpr TextPair sendToDriver{"Send to Driver", "Изпрати на шофьора"};
+constexpr TextPair generatePdf{"Generate PDF", "Генерирай PDF"};
+constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
+constexpr TextPair deleteOrder{"Delete", "Изтрий"};
+constexpr TextPair copyInstructions{"Copy instructions", "Копирай инструкциите"};
+constexpr TextPair invoice{"Invoice", "Фактура"};
+constexpr TextPair attach{"Attach", "Прикачи"};
+constexpr TextPair edit{"Edit", "Редактирай"};
+constexpr TextPair viewRoute{"View route and details", "Виж маршрута и подробностите"};
+constexpr TextPair orderDetails{"Order details and pricing", "Данни за заявката и цени"};
+constexpr TextPair driverHours{"Driver hours (tachograph)", "Работно време на водача (тахограф)"};
+constexpr TextPair noTachograph{"No linked tachograph coverage. Verify availability manually.",
+    "Няма свързано покритие от тахографа. Проверете наличността ръчно."};
+constexpr TextPair carrier{"Carrier", "Превозвач"};
+constexpr TextPair supplier{"Supplier", "Доставчик"};
+constexpr TextPair changeCarrier{"Change carrier", "Смяна на превозвача"};
+constexpr TextPair supplierOrder{"Supplier order", "Заявка на доставчика"};
+constexpr TextPair shipperOrder{"Shipper order", "Заявка на товародателя"};
+constexpr TextPair truck{"Truck", "Камион"};
+constexpr TextPair notAssigned{"Not assigned", "Не е назначен"};
+constexpr TextPair trailer{"Trailer", "Ремарке"};
+constexpr TextPair driver{"Driver", "Шофьор"};
+constexpr TextPair phone{"Phone", "Телефон"};
+constexpr TextPair copy{"Copy", "Копие"};
+constexpr TextPair vehicle{"Vehicle", "Превозно средство"};
+constexpr TextPair vehicleCopied{"Vehicle info copied to clipboard", "Информацията за превозното средство е копирана"};
+constexpr TextPair editVehicle{"Edit vehicle details", "Редактиране на данните за превозното средство"};
+constexpr TextPair created{"Created", "Създаден"};
+constexpr TextPair updated{"Updated", "Обновен"};
+constexpr TextPair notes{"Notes", "Бележки"};
+constexpr TextPair timeline{"Activity Timeline", "Хронология на дейности"};
+constexpr TextPair activity{"Activity ", "Дейност "};
+constexpr TextPair editLoadingDate{"Edit loading date", "Промяна на датата на товарене"};
+constexpr TextPair editUnloadingDate{"Edit unloading date", "Промяна на датата на разтоварване"};
+constexpr TextPair stopWord{"Stop ", "Спирка "};
+constexpr TextPair toStop{" → Stop ", " → Спирка "};
+constexpr TextPair plannedVsActual{"Planned vs actual distance", "Планирано и реално разстояние"};
+constexpr TextPair plannedKm{"Planned km", "Планирани км"};
+constexpr TextPair actualKm{"Actual km", "Реални км"};
+constexpr TextPair variance{"Variance", "Отклонение"};
+constexpr TextPair viewVariance{"View distance variance", "Виж отклонението в пробега"};
+constexpr TextPair gpsDetails{"GPS details", "GPS данни"};
+constexpr TextPair distance{"Distance", "Разстояние"};
+constexpr TextPair editDistance{"Edit distance", "Редакция на разстоянието"};
+constexpr TextPair duration{"Duration", "Продължителност"};
+constexpr TextPair price{"Price", "Цена"};
+constexpr TextPair editPrice{"Edit price", "Редакция на цена"};
+constexpr TextPair supplierPrice{"Supplier price", "Цена на доставчика"};
+constexpr TextPair carrierCost{"Carrier cost", "Разход на превозвача"};
+constexpr TextPair editCarrierCost{"Edit carrier cost", "Редакция на цената на превозвача"};
+constexpr TextPair profit{"Profit", "Печалба"};
+} // namespace texts
+
+const QColor kCompletedGreen(0x4C, 0xAF, 0x50);
+
+// One sheet for the whole panel: a sheet per part costs a style of its own per widget, which a
+// 50-stop work order cannot afford within a frame.
+QString detailStyleSheet(const AppTheme& theme)
+{
+    const QString outline = cssColor(theme.scheme.outlineVariant);
+    const QString container = cssColor(theme.scheme.surfaceVariant);
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    return QStringLiteral("#tripDetailPanel { border: none; border-left: 1px solid %1; background: %2; }"
+                          "#detailHeader { border: none; border-bottom: 1px solid %1; }"
+                          "#detailActionBar { border: none; border-top: 1px solid %1; }"
+                          "QLabel[detail=\"muted\"] { color: %3; font-size: 12px; border: none; background: transparent; }"
+                          "QLabel[detail=\"w600\"] { font-weight: 600; border: none; background: transparent; }"
+                          "QLabel[detail=\"w700\"] { font-weight: 700; border: none; background: transparent; }"
+                          "QLabel[detail=\"struck\"] { font-weight: 600; text-decoration: line-through; }"
+                          "QLabel[detail=\"title\"] { font-weight: 700; font-size: 16px; }"
+                          "QLabel[detail=\"done\"] { color: rgba(76,175,80,179); font-size: 12px; }"
+                          "QLabel[detail=\"secondary\"] { color: %5; }"
+                          "QFrame[detail=\"box\"] { background: %4; border-radius: 12px; }"
+                          "QFrame[detail=\"tile\"] { border: 1px solid %1; border-radius: 10px; background: %4; }"
+                          "QFrame[detail=\"chip\"] { border: 1px solid %1; border-radius: 8px; }"
+                          "QFrame[detail=\"leg\"] { background: %4; border-radius: 8px; }"
+                          "QFrame[detail=\"rule\"] { background: %1; border: none; }"
+                          "QTextBrowser[detail=\"notes\"] { border: 1px solid %1; border-radius: 8px; }")
+        .arg(outline, cssColor(theme.scheme.surface), muted, container, cssColor(theme.scheme.secondary));
+}
+
+// A replaced part may be the sender of the click that replaced it, so it goes later; out of the
+// tree at once, so that nothing finds it meanwhile.
+void retire(QWidget* widget)
+{
+    widget->hide();
+    widget->setParent(nullptr);
+    widget->deleteLater();
+}
+
+// The stop's number in a ring of its accent colour; a style sheet cannot round a button this small.
+class StopNumberButton : public QAbstractButton {
+public:
+    StopNumberButton(int number, QColor accent, QWidget* parent)
+        : QAbstractButton(parent)
+        , m_accent(accent)
+    {
+        setText(QString::number(number));
+        setFixedSize(32, 32);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor color = m_accent;
+        if (!isEnabled())
+            color.setAlphaF(0.45);
+        painter.setPen(QPen(color, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
+        QFont bold = font();
+        bold.setWeight(QFont::Bold);
+        painter.setFont(bold);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QColor m_accent;
+};
+
+QLabel* mutedLabel(const QString& text, const AppTheme& theme, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    Q_UNUSED(theme);
+    label->setProperty("detail", u"muted"_qs);
+    return label;
+}
+
+QLabel* weightedLabel(const QString& text, int weight, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    label->setProperty("detail", weight >= 700 ? u"w700"_qs : u"w600"_qs);
+    label->setWordWrap(true);
+    return label;
+}
+
+QPushButton* barButton(const QString& name, char16_t icon, const QString& text, const char* variant, bool enabled,
+    const AppTheme& theme, QWidget* parent)
+{
+    QPushButton* button = variantButton(name, text, variant, parent);
+    const bool filled = qstrcmp(variant, "filled") == 0;
+    button->setIcon(detailIcon(icon, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18));
+    button->setEnabled(enabled);
+    button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    return button;
+}
+
+QString partyRoleName(const Trip& trip, const QString& companyName, bool first)
+{
+    const TripCounterpartyLabels names = tripCounterpartyNames(trip, companyName.isEmpty() ? std::nullopt : std::optional(companyName));
+    return first ? names.primaryName : names.secondaryName;
+}
+
+} // namespace
+
+TripDetailPanel::TripDetailPanel(PageContext context, TripDetailPanelSetup setup, QWidget* parent)
+    : QFrame(parent)
+    , m_context(context)
+    , m_setup(std::move(setup))
+{
+    setObjectName(u"tripDetailPanel"_qs);
+    m_state = std::make_unique<WorkOrderDetailState>(*m_context.account, m_setup.trip, AppStrings::of(parent ? parent : this).language());
+    QPointer<TripDetailPanel> self(this);
+    m_state->setNoticeSink(
+        [self](DetailNotice notice) {
+            if (!self)
+                return;
+            if (MessageHost* host = MessageHost::of(self)) {
+                MessageExtras extras;
+                extras.actionText = notice.actionLabel;
+                extras.action = notice.action;
+                host->showMessage(notice.text, MessageHost::Tone::floating, std::chrono::milliseconds(notice.durationMs), extras);
+            }
+        },
+        [self] {
+            if (!self)
+                return;
+            if (MessageHost* host = MessageHost::of(self))
+                host->dismissCurrent();
+        });
+    if (m_setup.onToggleStopCompleted)
+        m_state->setStopToggle(m_setup.onToggleStopCompleted);
+    m_state->setQuickEditOpener(m_setup.openQuickEdit ? m_setup.openQuickEdit
+                                                      : WorkOrderDetailState::QuickEditOpener(
+                                                          [self](Trip trip, WorkOrderQuickEditSection section, std::optional<int> index)
+                                                              -> QCoro::Task<std::optional<Trip>> {
+                                                              if (!self)
+                                                                  co_return std::nullopt;
+                                                              co_return co_await self->openOwnQuickEdit(std::move(trip), section, index);
+                                                          }));
+    connect(m_state.get(), &WorkOrderDetailState::changed, this, [this] { rebuildBody(); });
+    // The own company's name is the carrier of an own order; it may load after the panel opens.
+    m_companySubscription = m_context.account->listen(currentCompanyNameProvider, [this] {
+        const QString name = m_context.account->read(currentCompanyNameProvider).value_or(QString());
+        if (name != m_companyName) {
+            m_companyName = name;
+            rebuildBody();
+        }
+    });
+    m_companyName = m_context.account->read(currentCompanyNameProvider).value_or(QString());
+
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(1, 0, 0, 0);
+    m_layout->setSpacing(0);
+    rebuild();
+}
+
+TripDetailPanel::~TripDetailPanel() = default;
+
+void TripDetailPanel::setSetup(TripDetailPanelSetup setup)
+{
+    m_setup = std::move(setup);
+    if (m_setup.onToggleStopCompleted)
+        m_state->setStopToggle(m_setup.onToggleStopCompleted);
+    if (m_setup.openQuickEdit)
+        m_state->setQuickEditOpener(m_setup.openQuickEdit);
+    const bool another = m_setup.trip.id != m_state->trip().id;
+    m_rebuilding = true;
+    m_state->setTrip(m_setup.trip);
+    m_rebuilding = false;
+    rebuild();
+    if (another && m_scroll)
+        m_scroll->verticalScrollBar()->setValue(0);
+}
+
+void TripDetailPanel::changeEvent(QEvent* event)
+{
+    // Rebuilt once after the change settles: the rebuild's own style changes raise more of these.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_rebuildQueued && !m_rebuilding) {
+        m_rebuildQueued = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_rebuildQueued = false;
+            // Showing the panel raises these too; only a real change of language or theme rebuilds.
+            if (buildLook() != m_builtLook)
+                rebuild();
+        }, Qt::QueuedConnection);
+    }
+    QFrame::changeEvent(event);
+}
+
+QString TripDetailPanel::buildLook() const
+{
+    return QString::number(int(AppStrings::of(this).language())) + u'/' + themeOf(this).scheme.surface.name()
+        + themeOf(this).scheme.primary.name();
+}
+
+void TripDetailPanel::rebuild()
+{
+    if (!m_layout)
+        return;
+    const AppTheme& theme = themeOf(this);
+    m_rebuilding = true;
+    m_builtLook = buildLook();
+    setStyleSheetIfChanged(this, detailStyleSheet(theme));
+    if (m_setup.width > 0)
+        setFixedWidth(m_setup.width);
+    else {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    const int scrollValue = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    for (QWidget* old : {m_header, static_cast<QWidget*>(m_scroll), m_actionBar}) {
+        if (old) {
+            m_layout->removeWidget(old);
+            retire(old);
+        }
+    }
+    m_header = buildHeader();
+    m_layout->addWidget(m_header);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(u"detailScroll"_qs);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidget(buildBody());
+    m_layout->addWidget(m_scroll, 1);
+    m_actionBar = buildActionBar();
+    m_layout->addWidget(m_actionBar);
+    m_scroll->verticalScrollBar()->setValue(scrollValue);
+    // A layout shows new children only later; the parts are there at once.
+    for (QWidget* part : {m_header, static_cast<QWidget*>(m_scroll), m_actionBar})
+        part->setVisible(true);
+    m_rebuilding = false;
+}
+
+void TripDetailPanel::rebuildBody()
+{
+    if (m_rebuilding || !m_scroll)
+        return;
+    // The header shows the status the overrides give; the body every stop; the action bar
+    // depends on nothing that a toggle changes.
+    const int scrollValue = m_scroll->verticalScrollBar()->value();
+    QWidget* header = buildHeader();
+    m_layout->replaceWidget(m_header, header);
+    retire(m_header);
+    m_header = header;
+    m_header->setVisible(true);
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(buildBody());
+    if (old)
+        retire(old);
+    m_scroll->verticalScrollBar()->setValue(scrollValue);
+}
+
+QWidget* TripDetailPanel::buildHeader()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const Trip shown = m_state->tripWithActivityProgress();
+    auto* header = new QFrame(this);
+    header->setObjectName(u"detailHeader"_qs);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(16, 10, 8, 10);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(4);
+    QLabel* number = plainTextLabel(shown.tripNumber, header);
+    number->setObjectName(u"detailTitle"_qs);
+    number->setProperty("detail", u"title"_qs);
+    number->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    titles->addWidget(number);
+    auto* chip = new TripStatusChip(shown.status, header);
+    chip->setObjectName(u"detailStatusChip"_qs);
+    auto* chipRow = new QHBoxLayout;
+    chipRow->addWidget(chip);
+    chipRow->addStretch();
+    titles->addLayout(chipRow);
+    layout->addLayout(titles, 1);
+    QToolButton* close = iconToolButton(u"detailClose"_qs, materialIcon::close, theme.scheme.onSurfaceVariant, strings(texts::closePanel), header);
+    close->setEnabled(bool(m_setup.onClose));
+    connect(close, &QToolButton::clicked, this, [this] {
+        if (m_setup.onClose)
+            m_setup.onClose();
+    });
+    const bool hasMenu = m_setup.allowQuickEdits || m_setup.onEmail || m_setup.onMarkCompleted || m_setup.onSendToDriver
+        || m_setup.onCopyDriverInstructions;
+    if (hasMenu) {
+        QToolButton* more = iconToolButton(u"detailMore"_qs, materialIcon::moreHoriz, theme.scheme.onSurfaceVariant, strings(texts::more), header);
+        connect(more, &QToolButton::clicked, this, [this, more] {
+            QMenu* menu = buildMoreMenu(this);
+            if (!menu)
+                return;
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            connect(menu, &QMenu::triggered, this, [this](QAction* action) { chooseMenuEntry(action->objectName()); });
+            menu->popup(more->mapToGlobal(QPoint(0, more->height())));
+        });
+        layout->addWidget(more, 0, Qt::AlignTop);
+    }
+    layout->addWidget(close, 0, Qt::AlignTop);
+    return header;
+}
+
+QMenu* TripDetailPanel::buildMoreMenu(QWidget* parent)
+{
+    const bool hasMenu = m_setup.allowQuickEdits || m_setup.onEmail || m_setup.onMarkCompleted || m_setup.onSendToDriver
+        || m_setup.onCopyDriverInstructions;
+    if (!hasMenu)
+        return nullptr;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* menu = new QMenu(parent);
+    menu->setObjectName(u"detailMoreMenu"_qs);
+    const auto add = [&](const char* value, char16_t icon, const TextPair& label, bool enabled = true, bool danger = false) {
+        QAction* action = menu->addAction(detailIcon(icon, danger ? theme.scheme.error : theme.scheme.onSurface, 18), strings(label));
+        action->setObjectName(QString::fromLatin1(value));
+        action->setEnabled(enabled);
+    };
+    if (m_setup.allowQuickEdits)
+        add("edit_price_distance", materialIcon::edit, texts::editPriceDistance, m_state->quickEditsEnabled());
+    if (m_setup.onEmail)
+        add("email", materialIcon::comment, texts::email);
+    if (m_setup.onMarkCompleted && m_state->tripWithActivityProgress().status != u"completed")
+        add("complete", materialIcon::checkCircle, texts::markCompleted);
+    if (m_setup.onCopyDriverInstructions)
+        add("copy_driver", materialIcon::contentCopy, texts::copyDriver);
+    if (m_setup.onSendToDriver)
+        add("send_driver", materialIcon::send, texts::sendToDriver);
+    if (m_setup.onGeneratePdf)
+        add("pdf", materialIcon::pictureAsPdf, texts::generatePdf);
+    if (m_setup.onOpenPdf)
+        add("open_pdf", materialIcon::openInNew, texts::openPdf);
+    if (m_setup.onDelete) {
+        add("delete", materialIcon::deleteOutline, texts::deleteOrder, true, true);
+        // The danger colour of the entry's label.
+        menu->setStyleSheet(QStringLiteral("QMenu::item#delete { color: %1; }").arg(cssColor(theme.scheme.error)));
+    }
+    return menu;
+}
+
+void TripDetailPanel::chooseMenuEntry(const QString& value)
+{
+    if (value == u"edit_price_distance") {
+        QPointer<WorkOrderDetailState> state(m_state.get());
+        startOwnedTask(this, u"detailQuickEdit"_qs, [state]() -> QCoro::Task<void> {
+            if (state)
+                co_await state->openQuickEdit(WorkOrderQuickEditSection::priceAndDistance);
+        });
+    } else if (value == u"email") {
+        startCallback(m_setup.onEmail, "detailEmail");
+    } else if (value == u"complete") {
+        if (m_setup.onMarkCompleted)
+            m_setup.onMarkCompleted();
+    } else if (value == u"copy_driver") {
+        if (m_setup.onCopyDriverInstructions)
+            m_setup.onCopyDriverInstructions();
+    } else if (value == u"send_driver") {
+        if (m_setup.onSendToDriver)
+            m_setup.onSendToDriver();
+    } else if (value == u"pdf") {
+        startCallback(m_setup.onGeneratePdf, "detailGeneratePdf");
+    } else if (value == u"open_pdf") {
+        startCallback(m_setup.onOpenPdf, "detailOpenPdf");
+    } else if (value == u"delete") {
+        if (m_setup.onDelete)
+            m_setup.onDelete();
+    }
+}
+
+void TripDetailPanel::startCallback(const std::function<QCoro::Task<void>()>& callback, const char* name)
+{
+    if (!callback)
+        return;
+    startOwnedTask(this, QString::fromLatin1(name), [callback] { return callback(); });
+}
+
+QWidget* TripDetailPanel::buildActionBar()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* bar = new QFrame(this);
+    bar->setObjectName(u"detailActionBar"_qs);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(8);
+    const auto call = [](const std::function<void()>& f) {
+        return [f] {
+            if (f)
+                f();
+        };
+    };
+    if (m_setup.onCopyDriverInstructions || m_setup.onSendToDriver) {
+        auto* row = new QHBoxLayout;
+        if (m_setup.onCopyDriverInstructions) {
+            QPushButton* copy = barButton(u"detailCopyInstructions"_qs, materialIcon::contentCopy, strings(texts::copyInstructions),
+                "outlined", true, theme, bar);
+            connect(copy, &QPushButton::clicked, this, call(m_setup.onCopyDriverInstructions));
+            row->addWidget(copy, 1);
+        }
+        if (m_setup.onSendToDriver) {
+            QPushButton* send = barButton(u"detailSendToDriver"_qs, materialIcon::send, strings(texts::sendToDriver), "filled", true, theme, bar);
+            connect(send, &QPushButton::clicked, this, call(m_setup.onSendToDriver));
+            row->addWidget(send, 1);
+        }
+        column->addLayout(row);
+    }
+    auto* row = new QHBoxLayout;
+    QPushButton* invoice = barButton(u"detailInvoice"_qs, materialIcon::receipt, strings(texts::invoice), "outlined",
+        bool(m_setup.onInvoice), theme, bar);
+    connect(invoice, &QPushButton::clicked, this, call(m_setup.onInvoice));
+    QPushButton* attach = barButton(u"detailAttach"_qs, materialIcon::attachFile, strings(texts::attach), "outlined",
+        bool(m_setup.onAttachDocuments), theme, bar);
+    connect(attach, &QPushButton::clicked, this, call(m_setup.onAttachDocuments));
+    QPushButton* edit = barButton(u"detailEdit"_qs, materialIcon::edit, strings(texts::edit), "filled", bool(m_setup.onEdit), theme, bar);
+    connect(edit, &QPushButton::clicked, this, call(m_setup.onEdit));
+    row->addWidget(invoice, 1);
+    row->addWidget(attach, 1);
+    row->addWidget(edit, 1);
+    column->addLayout(row);
+    return bar;
+}
+
+QWidget* TripDetailPanel::buildBody()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const Trip shown = m_state->tripWithActivityProgress();
+    auto* body = new QWidget;
+    body->setObjectName(u"detailBody"_qs);
+    // Texts and theme of the body follow the panel's scope while it is being built.
+    body->setParent(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(16, 12, 16, 16);
+    layout->setSpacing(12);
+    layout->addWidget(buildPartiesBox(shown, body));
+    layout->addWidget(buildVehicleRow(shown, body));
+    if (m_setup.openRouteDialog) {
+        QPushButton* route = barButton(u"detailViewRoute"_qs, materialIcon::map, strings(texts::viewRoute), "filled", true, theme, body);
+        connect(route, &QPushButton::clicked, this, [this] {
+            if (m_setup.openRouteDialog)
+                m_setup.openRouteDialog(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, false);
+        });
+        layout->addWidget(route);
+    }
+    layout->addWidget(buildTimeline(shown, body));
+    if (showsPlannedVsActual(shown, m_setup.gpsActualDistance, m_setup.plannedDistanceKm))
+        layout->addWidget(buildPlannedVsActual(shown, body));
+
+    const QString orderTitle = strings(texts::orderDetails);
+    auto* order = new DetailSectionTile(u"detailOrderSection"_qs, materialIcon::receiptLong, orderTitle,
+        sectionExpanded(orderTitle, true), body);
+    order->setOnToggled([this, orderTitle](bool on) { rememberSection(orderTitle, on); });
+    if (QWidget* pricing = buildPricingPanel(shown, order))
+        order->content()->addWidget(pricing);
+    order->content()->addWidget(detailInfoRow(u"detailCreated"_qs, materialIcon::calendarToday, strings(texts::created),
+        formatDetailStamp(shown.createdAt, strings.language()), order));
+    order->content()->addWidget(detailInfoRow(u"detailUpdated"_qs, materialIcon::update, strings(texts::updated),
+        formatDetailStamp(shown.updatedAt, strings.language()), order));
+    layout->addWidget(order);
+
+    if (shown.driverId && !shown.activities.isEmpty()) {
+        const QString hoursTitle = strings(texts::driverHours);
+        auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
+        hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
+        QLabel* none = plainTextLabel(strings(texts::noTachograph), hours);
+        none->setObjectName(u"detailNoTachograph"_qs);
+        none->setWordWrap(true);
+        none->setProperty("detail", u"secondary"_qs);
+        hours->content()->addWidget(none);
+        layout->addWidget(hours);
+    }
+    if (QWidget* notes = buildNotes(shown, body))
+        layout->addWidget(notes);
+    const WorkOrdersExtensions& extensions = m_context.account->read(workOrdersExtensionsProvider);
+    if (extensions.workOrderDriverPanel)
+        if (QWidget* panel = extensions.workOrderDriverPanel(m_context, shown.id, body))
+            layout->addWidget(panel);
+    if (extensions.workOrderDriverDocumentsReview)
+        if (QWidget* review = extensions.workOrderDriverDocumentsReview(m_context, shown.id, body))
+            layout->addWidget(review);
+    layout->addStretch();
+    return body;
+}
+
+QToolButton* TripDetailPanel::quickEditButton(const QString& objectName, const QString& tooltip, WorkOrderQuickEditSection section,
+    std::optional<int> stopIndex, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(this);
+    QToolButton* button = iconToolButton(objectName, materialIcon::edit, theme.scheme.primary, tooltip, parent);
+    button->setEnabled(m_state->quickEditsEnabled());
+    QPointer<WorkOrderDetailState> state(m_state.get());
+    connect(button, &QToolButton::clicked, this, [this, state, section, stopIndex] {
+        startOwnedTask(this, u"detailQuickEdit"_qs, [state, section, stopIndex]() -> QCoro::Task<void> {
+            if (state)
+                co_await state->openQuickEdit(section, stopIndex);
+        });
+    });
+    return button;
+}
+
+bool TripDetailPanel::sectionExpanded(const QString& title, bool initially) const
+{
+    return m_expanded.value(m_state->trip().id + u'\n' + title, initially);
+}
+
+void TripDetailPanel::rememberSection(const QString& title, bool expanded)
+{
+    m_expanded.insert(m_state->trip().id + u'\n' + title, expanded);
+}
+
+QWidget* TripDetailPanel::buildPartiesBox(const Trip& shown, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool forwarded = isForwardedTrip(shown);
+    auto* box = new QFrame(parent);
+    box->setObjectName(u"detailPartiesBox"_qs);
+    box->setProperty("detail", u"box"_qs);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(6);
+    auto* first = new QHBoxLayout;
+    auto* names = new QVBoxLayout;
+    names->setSpacing(2);
+    QLabel* role = mutedLabel(strings(forwarded ? texts::carrier : texts::supplier), theme, box);
+    role->setObjectName(u"detailPrimaryRole"_qs);
+    names->addWidget(role);
+    QLabel* name = weightedLabel(partyRoleName(shown, m_companyName, !forwarded), 600, box);
+    name->setObjectName(u"detailPrimaryName"_qs);
+    names->addWidget(name);
+    first->addLayout(names, 1);
+    if (forwarded && m_setup.allowQuickEdits)
+        first->addWidget(quickEditButton(u"detailChangeCarrier"_qs, strings(texts::changeCarrier), WorkOrderQuickEditSection::carrier,
+            std::nullopt, box));
+    layout->addLayout(first);
+    QLabel* other = plainTextLabel(strings(forwarded ? texts::supplier : texts::carrier) + u": "_qs
+            + partyRoleName(shown, m_companyName, forwarded),
+        box);
+    other->setObjectName(u"detailSecondaryLine"_qs);
+    other->setWordWrap(true);
+    layout->addWidget(other);
+    if (forwarded) {
+        const QString supplierOrder = detailSupplierOrderNumber(shown);
+        if (!supplierOrder.isEmpty())
+            layout->addWidget(detailInfoRow(u"detailSupplierOrder"_qs, materialIcon::localOffer, strings(texts::supplierOrder), supplierOrder, box));
+        layout->addWidget(detailInfoRow(u"detailShipperOrder"_qs, materialIcon::confirmationNumber, strings(texts::shipperOrder), shown.tripNumber, box));
+    }
+    return box;
+}
+
+QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* row = new QWidget(parent);
+    row->setObjectName(u"detailVehicleLine"_qs);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto* group = new QToolButton(row);
+    group->setObjectName(u"detailVehicleRow"_qs);
+    group->setToolTip(strings(texts::copy) + u' ' + strings(texts::vehicle));
+    group->setAutoRaise(true);
+    group->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* chips = new FlowLayout(group, 6);
+    const auto chip = [&](const char* key, char16_t icon, const TextPair& label, const QString& value) {
+        auto* frame = new QFrame(group);
+        frame->setObjectName(u"detailChip-"_qs + QString::fromLatin1(key));
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->setToolTip(strings(label));
+        frame->setAccessibleName(strings(label) + u": "_qs + value);
+        frame->setProperty("detail", u"chip"_qs);
+        auto* inner = new QHBoxLayout(frame);
+        inner->setContentsMargins(8, 4, 8, 4);
+        inner->setSpacing(4);
+        auto* glyph = new QLabel(frame);
+        glyph->setPixmap(detailIcon(icon, theme.scheme.primary, 16).pixmap(16, 16));
+        inner->addWidget(glyph);
+        QLabel* text = plainTextLabel(value, frame);
+        text->setObjectName(u"value"_qs);
+        inner->addWidget(text);
+        chips->addWidget(frame);
+    };
+    chip("truck", materialIcon::localShipping, texts::truck,
+        shown.truckPlateNumber.isEmpty() ? strings(texts::notAssigned) : shown.truckPlateNumber);
+    if (shown.trailerPlateNumber && !shown.trailerPlateNumber->isEmpty())
+        chip("trailer", materialIcon::rvHookup, texts::trailer, *shown.trailerPlateNumber);
+    if (shown.driverName && !shown.driverName->isEmpty())
+        chip("driver", materialIcon::personOutline, texts::driver, *shown.driverName);
+    if (shown.driverPhone && !shown.driverPhone->isEmpty())
+        chip("phone", materialIcon::phone, texts::phone, *shown.driverPhone);
+    group->setMinimumHeight(chips->heightForWidth(qMax(200, (m_setup.width > 0 ? m_setup.width : 400) - 90)));
+    QPointer<TripDetailPanel> self(this);
+    connect(group, &QToolButton::clicked, this, [self] {
+        if (!self)
+            return;
+        QGuiApplication::clipboard()->setText(vehicleClipboardText(self->m_state->tripWithActivityProgress()));
+        if (MessageHost* host = MessageHost::of(self))
+            host->showMessage(AppStrings::of(self)(texts::vehicleCopied));
+    });
+    line->addWidget(group, 1);
+    if (m_setup.allowQuickEdits)
+        line->addWidget(quickEditButton(u"detailEditVehicle"_qs, strings(texts::editVehicle), WorkOrderQuickEditSection::vehicle,
+                            std::nullopt, row),
+            0, Qt::AlignTop);
+    return row;
+}
+
+QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* block = new QWidget(parent);
+    block->setObjectName(u"detailTimeline"_qs);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    int completed = 0;
+    for (const TripActivity& stop : shown.activities)
+        completed += stop.isCompleted ? 1 : 0;
+    const int count = int(shown.activities.size());
+    QLabel* counter = plainTextLabel(QStringLiteral("%1/%2").arg(completed).arg(count), block);
+    counter->setObjectName(u"detailTimelineCount"_qs);
+    counter->setToolTip(strings.language() == Language::english
+            ? QStringLiteral("%1 of %2 stops completed").arg(completed).arg(count)
+            : QString::fromUtf8("Изпълнени спирки: %1 от %2").arg(completed).arg(count));
+    layout->addWidget(detailSectionHeading(u"detailTimelineHeading"_qs, strings(texts::timeline), counter, block));
+    QList<RouteLegSummary> legs;
+    for (int i = 0; i + 1 < count; ++i)
+        legs.append(legSummaryBetween(shown.activities.at(i), shown.activities.at(i + 1)));
+    if (count >= 3) {
+        const RouteLegSummary total = sumRouteLegSummaries(legs);
+        if (!isEmptyLegSummary(total)) {
+            QWidget* card = buildLegCard(total, std::nullopt, block);
+            card->setObjectName(u"detailRouteTotal"_qs);
+            layout->addWidget(card);
+            layout->addSpacing(8);
+        }
+    }
+    for (int i = 0; i < count; ++i)
+        addStopWithLeg(shown, legs, i, block, layout);
+    return block;
+}
+
+void TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int i, QWidget* block, QVBoxLayout* layout)
+{
+    layout->addWidget(buildStopRow(shown, i, block));
+    if (i + 1 >= shown.activities.size())
+        return;
+    auto* legBlock = new QWidget(block);
+    legBlock->setObjectName(u"detailLegBlock"_qs);
+    auto* legLayout = new QHBoxLayout(legBlock);
+    legLayout->setContentsMargins(15, 0, 0, 0);
+    legLayout->setSpacing(0);
+    auto* rule = new QFrame(legBlock);
+    rule->setFixedWidth(2);
+    rule->setProperty("detail", u"rule"_qs);
+    legLayout->addWidget(rule);
+    legLayout->addSpacing(44 - 15 - 2);
+    QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
+    card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
+    legLayout->addWidget(card, 1);
+    layout->addWidget(legBlock);
+}
+
+QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* card = new QFrame(parent);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setSpacing(2);
+    card->setProperty("detail", u"leg"_qs);
+    if (number) {
+        QLabel* title = mutedLabel(strings(texts::stopWord) + QString::number(*number) + strings(texts::toStop) + QString::number(*number + 1),
+            theme, card);
+        title->setObjectName(u"legTitle"_qs);
+        layout->addWidget(title);
+    }
+    const QString summary = legSummaryText(leg, strings.language());
+    QLabel* figures = plainTextLabel(summary.isEmpty() ? QStringLiteral("—") : summary, card);
+    figures->setObjectName(u"legFigures"_qs);
+    figures->setProperty("detail", u"w600"_qs);
+    layout->addWidget(figures);
+    return card;
+}
+
+QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const TripActivity& stop = shown.activities.at(index);
+    const bool completed = stop.isCompleted;
+    const bool pending = m_state->pendingStopToggles().contains(index);
+    const bool showDateEdit = m_setup.allowQuickEdits
+        && (stop.type == TripActivityType::loading || stop.type == TripActivityType::unloading);
+    const bool last = index + 1 == shown.activities.size();
+    const QColor accent = completed ? kCompletedGreen : theme.scheme.primary;
+
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("activity-row-%1").arg(index));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 8);
+    layout->setSpacing(12);
+    auto* lead = new QVBoxLayout;
+    lead->setContentsMargins(0, showDateEdit ? 6 : 0, 0, 0);
+    lead->setSpacing(0);
+    auto* circle = new StopNumberButton(index + 1, accent, row);
+    circle->setObjectName(QStringLiteral("activity-number-%1").arg(index));
+    circle->setAccessibleName(strings(texts::activity) + QString::number(index + 1));
+    circle->setToolTip(strings(completed ? detailTexts::markIncomplete : texts::markCompleted));
+    circle->setEnabled(!pending);
+    QPointer<WorkOrderDetailState> state(m_state.get());
+    const auto toggle = [this, state, index](bool to) {
+        startOwnedTask(this, u"detailStopToggle"_qs, [state, index, to]() -> QCoro::Task<void> {
+            if (state)
+                co_await state->toggleStopCompleted(index, to);
+        });
+    };
+    connect(circle, &QAbstractButton::clicked, this, [toggle, completed] { toggle(!completed); });
+    lead->addWidget(circle, 0, Qt::AlignHCenter);
+    if (!last) {
+        auto* rule = new QFrame(row);
+        rule->setFixedWidth(2);
+        rule->setProperty("detail", u"rule"_qs);
+        lead->addWidget(rule, 1, Qt::AlignHCenter);
+    } else {
+        lead->addStretch();
+    }
+    layout->addLayout(lead);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    QLabel* type = plainTextLabel(stopKindLabel(stop.type, strings.language()), row);
+    type->setObjectName(QStringLiteral("activity-type-%1").arg(index));
+    type->setProperty("detail", completed ? u"struck"_qs : u"w600"_qs);
+    top->addWidget(type);
+    if (completed) {
+        auto* check = new QLabel(row);
+        check->setPixmap(detailIcon(materialIcon::checkCircle, kCompletedGreen, 16).pixmap(16, 16));
+        top->addWidget(check);
+        if (const auto at = stopCompletionTime(stop)) {
+            QLabel* when = plainTextLabel(formatDetailDateTime(*at, strings.language()), row);
+            when->setObjectName(QStringLiteral("activity-completed-at-%1").arg(index));
+            when->setProperty("detail", u"done"_qs);
+            top->addWidget(when);
+        }
+    }
+    top->addStretch();
+    if (showDateEdit)
+        top->addWidget(quickEditButton(QStringLiteral("activity-date-edit-%1").arg(index),
+            strings(stop.type == TripActivityType::loading ? texts::editLoadingDate : texts::editUnloadingDate),
+            WorkOrderQuickEditSection::appointment, index, row));
+    column->addLayout(top);
+    if (stop.companyName && !stop.companyName->isEmpty()) {
+        QLabel* company = weightedLabel(*stop.companyName, 600, row);
+        company->setObjectName(QStringLiteral("activity-company-%1").arg(index));
+        column->addWidget(company);
+    }
+    QLabel* address = plainTextLabel(stop.address, row);
+    address->setObjectName(QStringLiteral("activity-address-%1").arg(index));
+    address->setWordWrap(true);
+    column->addWidget(address);
+    QLabel* schedule = mutedLabel(stopScheduleText(stop, strings.language()), theme, row);
+    schedule->setObjectName(QStringLiteral("activity-schedule-%1").arg(index));
+    schedule->setWordWrap(true);
+    column->addWidget(schedule);
+    if (m_setup.showStopCompletionButtons) {
+        QPushButton* button = completed
+            ? barButton(QStringLiteral("activity-completion-%1").arg(index), materialIcon::undo, strings(detailTexts::markIncomplete), "text",
+                  !pending, theme, row)
+            : barButton(QStringLiteral("activity-completion-%1").arg(index), materialIcon::check, strings(texts::markCompleted), "filled",
+                  !pending, theme, row);
+        button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        button->setMinimumHeight(44);
+        connect(button, &QPushButton::clicked, this, [toggle, completed] { toggle(!completed); });
+        column->addWidget(button, 0, Qt::AlignLeft);
+    }
+    layout->addLayout(column, 1);
+    return row;
+}
+
+QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const PlannedVsActual figures = plannedVsActual(shown, m_setup.gpsActualDistance, m_setup.plannedDistanceKm);
+    auto* block = new QWidget(parent);
+    block->setObjectName(u"detailPlannedVsActual"_qs);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    // The comparison opens the route's variance only for a completed work order, and only where a
+    // route view exists.
+    const bool tappable = figures.completed && m_setup.openRouteDialog;
+    QWidget* comparison = nullptr;
+    if (tappable) {
+        auto* button = new QToolButton(block);
+        button->setObjectName(u"open-order-variance"_qs);
+        button->setToolTip(strings(texts::viewVariance));
+        button->setAutoRaise(true);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        connect(button, &QToolButton::clicked, this, [this] {
+            if (m_setup.openRouteDialog)
+                m_setup.openRouteDialog(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, true);
+        });
+        comparison = button;
+    } else {
+        comparison = new QWidget(block);
+        comparison->setObjectName(u"detailComparison"_qs);
+    }
+    auto* inner = new QVBoxLayout(comparison);
+    inner->setContentsMargins(0, 0, 0, 0);
+    QWidget* chevron = nullptr;
+    if (figures.completed) {
+        auto* icon = new QLabel;
+        icon->setPixmap(detailIcon(materialIcon::chevronRight, theme.scheme.primary, 20).pixmap(20, 20));
+        chevron = icon;
+    }
+    inner->addWidget(detailSectionHeading(u"detailPlannedVsActualHeading"_qs, strings(texts::plannedVsActual), chevron, comparison));
+    QList<QWidget*> tiles;
+    if (figures.plannedKm)
+        tiles << new DetailMetricTile(u"detailPlannedKm"_qs, materialIcon::directions, strings(texts::plannedKm),
+            formatKilometres(*figures.plannedKm, figures.completed), false, nullptr, comparison);
+    tiles << new DetailMetricTile(u"detailActualKm"_qs, materialIcon::speed, strings(texts::actualKm),
+        figures.actualKm ? formatKilometres(*figures.actualKm, figures.completed) : actualDistanceStatusText(figures.status, strings.language()),
+        false, nullptr, comparison);
+    tiles << new DetailMetricTile(u"detailVariance"_qs, materialIcon::compareArrows, strings(texts::variance), varianceText(figures), false,
+        nullptr, comparison);
+    QWidget* row = detailMetricRow(tiles, comparison);
+    if (tappable)
+        for (QWidget* tile : tiles)
+            tile->setAttribute(Qt::WA_TransparentForMouseEvents);
+    inner->addWidget(row);
+    layout->addWidget(comparison);
+
+    const QList<GpsDetailItem> items = gpsDetailItems(shown, m_setup.gpsActualDistance);
+    if (!items.isEmpty()) {
+        const QString title = strings(texts::gpsDetails);
+        auto* gps = new DetailSectionTile(u"detailGpsDetails"_qs, materialIcon::gpsFixed, title, sectionExpanded(title, false), block);
+        gps->setOnToggled([this, title](bool on) { rememberSection(title, on); });
+        for (const GpsDetailItem& item : items) {
+            const char16_t icon = item.key == u"provider" ? materialIcon::gpsFixed
+                : item.key == u"truck"                    ? materialIcon::localShipping
+                : item.key == u"vehicle"                  ? materialIcon::place
+                : item.key == u"window"                   ? materialIcon::schedule
+                : item.key == u"fuel_used"                ? materialIcon::localGasStation
+                : item.key == u"source"                   ? materialIcon::storage
+                                                          : materialIcon::speed;
+            gps->content()->addWidget(detailInfoRow(u"gps-"_qs + item.key, icon, strings(item.label), item.value, gps));
+        }
+        layout->addWidget(gps);
+    }
+    return block;
+}
+
+QWidget* TripDetailPanel::buildPricingPanel(const Trip& shown, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const bool editable = m_setup.allowQuickEdits;
+    const DetailPricingFigures f = detailPricingFigures(shown, editable);
+    if (f.empty)
+        return nullptr;
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(u"detailPricing"_qs);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const auto tile = [&](const char* name, char16_t icon, const QString& label, const QString& value, QToolButton* edit) {
+        return new DetailMetricTile(QString::fromLatin1(name), icon, label, value, editable, edit, panel);
+    };
+    const auto editButton = [&](const char* name, const TextPair& tooltip, WorkOrderQuickEditSection section) -> QToolButton* {
+        return editable ? quickEditButton(QString::fromLatin1(name), strings(tooltip), section, std::nullopt, panel) : nullptr;
+    };
+    QList<QWidget*> first;
+    if (shown.totalDistance || editable)
+        first << tile("detailTile-distance", materialIcon::straighten, strings(texts::distance),
+            formatDetailDistance(shown.totalDistance, strings.language()),
+            editButton("detailEdit-distance", texts::editDistance, WorkOrderQuickEditSection::distance));
+    if (shown.totalDuration || editable)
+        first << tile("detailTile-duration", materialIcon::accessTime, strings(texts::duration), formatTripDuration(shown.totalDuration), nullptr);
+    if (!first.isEmpty())
+        layout->addWidget(detailMetricRow(first, panel));
+    if (f.hasAmounts || editable) {
+        QList<QWidget*> second;
+        QWidget* profitAlone = nullptr;
+        if (!f.forwarded) {
+            second << tile("detailTile-price", materialIcon::euro, strings(texts::price), detailAmountText(f, f.total),
+                editButton("detailEdit-price", texts::editPrice, WorkOrderQuickEditSection::price));
+            if (f.hasRatePerKm || editable)
+                second << tile("detailTile-rate", materialIcon::speed, f.currency + u"/km"_qs, detailRatePerKmText(f, shown.totalDistance), nullptr);
+        } else {
+            second << tile("detailTile-supplierPrice", materialIcon::payment, strings(texts::supplierPrice), detailAmountText(f, f.supplierAmount),
+                editButton("detailEdit-supplierPrice", texts::editPrice, WorkOrderQuickEditSection::price));
+            second << tile("detailTile-carrierCost", materialIcon::euro, strings(texts::carrierCost), detailAmountText(f, f.carrierCost),
+                editButton("detailEdit-carrierCost", texts::editCarrierCost, WorkOrderQuickEditSection::price));
+            if (!editable)
+                second << tile("detailTile-profit", materialIcon::trendingUp, strings(texts::profit), detailAmountText(f, f.profit), nullptr);
+            else if (f.hasAmounts)
+                profitAlone = tile("detailTile-profit", materialIcon::trendingUp, strings(texts::profit), detailAmountText(f, f.profit), nullptr);
+        }
+        layout->addWidget(detailMetricRow(second, panel));
+        if (profitAlone)
+            layout->addWidget(profitAlone);
+    }
+    return panel;
+}
+
+QWidget* TripDetailPanel::buildNotes(const Trip& shown, QWidget* parent)
+{
+    if (!shown.additionalComments || shown.additionalComments->isEmpty())
+        return nullptr;
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* block = new QWidget(parent);
+    block->setObjectName(u"detailNotes"_qs);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(detailSectionHeading(u"detailNotesHeading"_qs, strings(texts::notes), nullptr, block));
+    auto* view = new SafeHtmlView(block);
+    view->setObjectName(u"detailNotesView"_qs);
+    QPointer<TripDetailPanel> self(this);
+    view->setLinkOpener([self](const QUrl& url) {
+        if (self && self->m_context.opener)
+            self->m_context.opener->openUrl(url);
+    });
+    view->document()->setDefaultStyleSheet(
+        QStringLiteral("body { margin: 0; padding: 0; font-size: 14px; color: %1; } p, span { margin: 0; padding: 0; }")
+            .arg(cssColor(theme.scheme.onSurface)));
+    view->document()->setDocumentMargin(8);
+    view->setHtml(*shown.additionalComments);
+    view->setProperty("detail", u"notes"_qs);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFixedHeight(int(view->document()->size().height()) + 20);
+    layout->addWidget(view);
+    return block;
+}
+
+QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, WorkOrderQuickEditSection section, std::optional<int> stopIndex)
+{
+    QPointer<TripDetailPanel> self(this);
+    ProviderContainer* account = m_context.account;
+    TripController& controller = account->read(tripControllerProvider);
+    QuickEditState::Save write = [&controller](Trip opened, Trip edited, std::optional<CustomerDriver> driver,
+                                     std::optional<int> index) -> QCoro::Task<Trip> {
+        co_return co_await controller.saveQuickEdit(std::move(opened), std::move(edited), std::move(driver), index);
+    };
+    auto* dialog = new WorkOrderQuickEditDialog(std::move(trip), section, stopIndex, write, {}, AppStrings::of(this).language(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<WorkOrderQuickEditDialog> guard(dialog);
+    co_await openAndAwait(dialog);
+    std::optional<Trip> result;
+    if (guard) {
+        result = guard->result();
+        guard->deleteLater();
+    }
+    if (!self)
+        co_return std::nullopt;
+    co_return result;
+}
+
+} // namespace quorvane
+
+namespace quorvane {
+
+QDialog* makeReadOnlyTripDetailDialog(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent)
+{
+    auto* dialog = new QDialog(parent);
+    dialog->setObjectName(u"workOrderDetailDialog"_qs);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPointer<QDialog> guard(dialog);
+    TripDetailPanelSetup setup;
+    setup.trip = std::move(trip);
+    setup.width = 640;
+    setup.onClose = [guard] {
+        if (guard)
+            guard->reject();
+    };
+    setup.onEdit = [guard, onEdit] {
+        if (!guard)
+            return;
+        // Told first: whoever waits for the dialog resumes as soon as it closes.
+        if (onEdit)
+            onEdit();
+        guard->accept();
+    };
+    layout->addWidget(new TripDetailPanel(context, std::move(setup), dialog));
+    const QWidget* window = parent ? parent->window() : nullptr;
+    const int height = window ? int(window->height() * 0.85) : 720;
+    dialog->resize(640, qMax(height, 320));
+    return dialog;
+}
+
+} // namespace quorvane

@@ -1,0 +1,131 @@
+#pragma once
+
+// One work order, read-mostly, beside the lists and in the drivers' attention dialog: parties,
+// vehicle, the stops with their completion toggles, planned against GPS kilometres, money, notes,
+// the driver app's status and scans, a menu and an action bar. Every real change goes back to the
+// caller through its callbacks; the panel itself only toggles stops and opens the quick edits.
+
+#include "core/shell/PageContext.h"
+#ifndef Q_MOC_RUN
+#include "work_orders/detail/WorkOrderDetailState.h"
+#include "work_orders/detail/WorkOrderDetailTexts.h"
+#endif
+
+#include <QFrame>
+#include <QHash>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QMenu;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderSubscription;
+
+struct TripDetailPanelSetup {
+    Trip trip{};
+    // A control whose callback is absent is left out or shown disabled.
+    std::function<void()> onClose{};
+    std::function<void()> onEdit{};
+    std::function<void()> onDelete{};
+    std::function<void()> onInvoice{};
+    std::function<void()> onCopyDriverInstructions{};
+    std::function<void()> onSendToDriver{};
+    std::function<void()> onAttachDocuments{};
+    std::function<void()> onMarkCompleted{};
+    std::function<void(QString attachmentId)> onDeleteAttachment{};
+    std::function<QCoro::Task<void>()> onGeneratePdf{};
+    std::function<QCoro::Task<void>()> onOpenPdf{};
+    std::function<QCoro::Task<void>()> onEmail{};
+    // Replaces the trip controller for the stop toggles.
+    WorkOrderDetailState::StopToggle onToggleStopCompleted{};
+    // Opens the quick-edit dialog; without it the panel opens its own over the trip controller.
+    WorkOrderDetailState::QuickEditOpener openQuickEdit{};
+    // Shows the planned route, or its variance; absent: no route button and no variance tap.
+    std::function<void(Trip trip, std::optional<TripActualDistanceResult> gps, bool openOnVariance)> openRouteDialog{};
+    bool showStopCompletionButtons = false;
+    bool allowQuickEdits = false;
+    std::optional<TripActualDistanceResult> gpsActualDistance{};
+    std::optional<double> plannedDistanceKm{};
+    // 0: as wide as its place.
+    int width = 400;
+};
+
+class TripDetailPanel : public QFrame {
+    Q_OBJECT
+public:
+    TripDetailPanel(PageContext context, TripDetailPanelSetup setup, QWidget* parent = nullptr);
+    ~TripDetailPanel() override;
+
+    // New parameters for the same place: another work order starts afresh, the same one keeps the
+    // overrides its stored stops do not yet confirm.
+    void setSetup(TripDetailPanelSetup setup);
+    const TripDetailPanelSetup& setup() const { return m_setup; }
+    WorkOrderDetailState& state() { return *m_state; }
+
+    // The "More" menu as it would open now (its actions named by their values); null when the
+    // panel has no menu.
+    QMenu* buildMoreMenu(QWidget* parent);
+    // Runs the menu entry of `value` as a choice would.
+    void chooseMenuEntry(const QString& value);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    // The language and theme a build was made for.
+    QString buildLook() const;
+    void rebuildBody();
+    QWidget* buildHeader();
+    QWidget* buildBody();
+    QWidget* buildActionBar();
+    QWidget* buildPartiesBox(const Trip& shown, QWidget* parent);
+    QWidget* buildVehicleRow(const Trip& shown, QWidget* parent);
+    QWidget* buildTimeline(const Trip& shown, QWidget* parent);
+    void addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int index, QWidget* block, QVBoxLayout* layout);
+    QWidget* buildStopRow(const Trip& shown, int index, QWidget* parent);
+    QWidget* buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent);
+    QWidget* buildPlannedVsActual(const Trip& shown, QWidget* parent);
+    QWidget* buildPricingPanel(const Trip& shown, QWidget* parent);
+    QWidget* buildNotes(const Trip& shown, QWidget* parent);
+    QToolButton* quickEditButton(const QString& objectName, const QString& tooltip, WorkOrderQuickEditSection section,
+        std::optional<int> stopIndex, QWidget* parent);
+    bool sectionExpanded(const QString& title, bool initially) const;
+    void rememberSection(const QString& title, bool expanded);
+    QCoro::Task<std::optional<Trip>> openOwnQuickEdit(Trip trip, WorkOrderQuickEditSection section, std::optional<int> stopIndex);
+    void startCallback(const std::function<QCoro::Task<void>()>& callback, const char* name);
+
+    PageContext m_context;
+    TripDetailPanelSetup m_setup;
+    std::unique_ptr<WorkOrderDetailState> m_state;
+    QVBoxLayout* m_layout = nullptr;
+    QWidget* m_header = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_actionBar = nullptr;
+    QString m_companyName;
+    std::unique_ptr<ProviderSubscription> m_companySubscription;
+    // Per (work order, section title); absent: the section's initial state.
+    QHash<QString, bool> m_expanded;
+    bool m_rebuilding = false;
+    bool m_rebuildQueued = false;
+    QString m_builtLook;
+};
+
+} // namespace quorvane
+
+namespace quorvane {
+
+// The read-only detail of `trip` in a dialog 640 wide and 85 % of the window high: its close
+// rejects, its edit calls `onEdit` and accepts. Nothing else of the detail is offered.
+QDialog* makeReadOnlyTripDetailDialog(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent);
+
+} // namespace quorvane

@@ -1,0 +1,422 @@
+// The work-order detail panel on the real local backend: an own and a forwarded work order saved
+// and read back (stops in other time zones and in a skipped hour, legs with tolls, notes), read
+// by object name offscreen; the menu and action bar for each set of callbacks; a stop toggle with
+// its pending state; the vehicle copy; the read-only dialog of the drivers' attention list; and
+// the pictures in both themes and languages.
+
+#include "core/auth/AccountProviders.h"
+#include "core/shell/AppModules.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/util/SofiaTime.h"
+#include "people/PeopleModule.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/detail/ui/DetailBlocks.h"
+#include "work_orders/detail/ui/TripDetailPanel.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPromise>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QToolButton>
+
+#include <qcoro/qcorofuture.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using testing::WorkOrderListPagesTest;
+
+Instant wall(const char* iso)
+{
+    return Instant::fromLocalMicros(Instant::parseIso(QString::fromLatin1(iso))->microsSinceEpoch());
+}
+
+TripActivity stop(const char* id, TripActivityType type, const char* at, const char* address, double lat, double lng)
+{
+    TripActivity s;
+    s.stopId = QString::fromLatin1(id);
+    s.type = type;
+    s.dateTime = wall(at);
+    s.timeType = TimeType::fixed;
+    s.address = QString::fromUtf8(address);
+    s.lat = lat;
+    s.lng = lng;
+    return s;
+}
+
+// Sofia to Munich over a midpoint in Serbia: a toll on the first leg, a failed toll on the second,
+// the unloading in Berlin's zone and the midpoint in Sofia's skipped spring hour.
+TripSaveValues ownOrder()
+{
+    TripSaveValues v;
+    TripActivity load = stop("a", TripActivityType::loading, "2026-03-28T08:00:00", "Sofia, Business Park 1", 42.62, 23.37);
+    load.companyName = u"Balkan Steel AD"_qs;
+    load.distanceToNext = 392000;
+    load.timeToNext = 17400;
+    load.tollCostToNext = 38.4;
+    load.timeZone = u"Europe/Sofia"_qs;
+    TripActivity middle = stop("b", TripActivityType::midpoint, "2026-03-29T03:30:00", "Niš, Bulevar Nemanjića 2", 43.32, 21.9);
+    middle.timeZone = u"Europe/Sofia"_qs;
+    middle.distanceToNext = 1310000;
+    middle.timeToNext = 50400;
+    middle.tollCostToNext = 120;
+    middle.tollErrorToNext = u"The toll service did not answer"_qs;
+    TripActivity unload = stop("c", TripActivityType::unloading, "2026-03-31T09:00:00", "München, Landsberger Str. 10", 48.14, 11.53);
+    unload.timeType = TimeType::slot;
+    unload.slotEndTime = wall("2026-03-31T12:00:00");
+    unload.timeZone = u"Europe/Berlin"_qs;
+    unload.companyName = u"Isar Handel GmbH"_qs;
+    load.routePointsToNext = QList<QList<double>>{{42.62, 23.37}, {43.32, 21.9}};
+    middle.routePointsToNext = QList<QList<double>>{{43.32, 21.9}, {48.14, 11.53}};
+    v.stops = {load, middle, unload};
+    v.typedTruckPlate = u"CB 4821 KT"_qs;
+    v.trailerPlateNumber = u"CB 7710 EE"_qs;
+    v.driverName = u"Georgi Ivanov"_qs;
+    v.driverPhone = u"+359 888 321 654"_qs;
+    v.customerName = u"  Acme Logistics  "_qs;
+    v.additionalComments = u"<p>Call <b>before</b> arrival.</p><p>Gate 4, ramp <a href=\"https://example.com/ramp\">map</a>.</p>"_qs;
+    v.pricingConfiguration = PricingConfiguration{.calculatedTotal = 2450, .currency = u"EUR"_qs};
+    return v;
+}
+
+TripSaveValues forwardedOrder()
+{
+    TripSaveValues v;
+    TripActivity load = stop("a", TripActivityType::loading, "2026-07-10T07:00:00", "Plovdiv, Industrial Zone", 42.15, 24.75);
+    load.distanceToNext = 151000;
+    load.timeToNext = 7200;
+    load.isCompleted = true;
+    load.routePointsToNext = QList<QList<double>>{{42.15, 24.75}, {42.66, 23.28}};
+    TripActivity unload = stop("b", TripActivityType::unloading, "2026-07-10T13:00:00", "Sofia, Ring Road 5", 42.66, 23.28);
+    unload.timeType = TimeType::deadline;
+    v.stops = {load, unload};
+    v.isForwarder = true;
+    v.customerName = u"Express Carriers"_qs;
+    v.supplierName = u""_qs;
+    v.contractorName = u"Thrace Forwarding Ltd"_qs;
+    v.supplierPrice = 1000;
+    v.clientPrice = 800;
+    v.typedTruckPlate = u""_qs;
+    v.pricingConfiguration = PricingConfiguration{.currency = u"EUR"_qs, .isForwarder = true, .supplierOrderNumber = u"SO-5521"_qs,
+        .supplierPrice = 1000, .clientPrice = 800, .profit = 200};
+    return v;
+}
+
+QString shown(QWidget* root, const char* name)
+{
+    auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? testing::shownText(label) : u"<none>"_qs;
+}
+
+QString tileValue(QWidget* root, const char* name)
+{
+    auto* tile = root->findChild<DetailMetricTile*>(QString::fromLatin1(name));
+    return tile ? tile->value() : u"<none>"_qs;
+}
+
+class TripDetailPanelTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        WorkOrderListPagesTest::SetUp();
+        testing::ensureFonts();
+        ensureTimeZonesInitialized();
+        AppModules modules;
+        registerPeopleModule(modules);
+        openAccount({currentCompanyNameProvider.overrideWithValue(std::optional<QString>(u"Lists Transport"_qs))}, modules.appOverrides());
+        const Trip savedOwn = runTask(repository->createTripWithNumber(ownOrder(), u"2026-0318"_qs));
+        const Trip savedForwarded = runTask(repository->createTripWithNumber(forwardedOrder(), u"2026-0319"_qs));
+        own = *runTask(repository->fetchTrip(savedOwn.id, true));
+        forwarded = *runTask(repository->fetchTrip(savedForwarded.id, true));
+        window = testing::makeWindow(QSize(460, 1400));
+        host = new MessageHost(window.get(), testing::systemClock());
+    }
+
+    void TearDown() override
+    {
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+        WorkOrderListPagesTest::TearDown();
+    }
+
+    PageContext context() { return PageContext{.account = account.get()}; }
+
+    TripDetailPanel* open(TripDetailPanelSetup setup)
+    {
+        auto* panel = new TripDetailPanel(context(), std::move(setup), window.get());
+        panel->resize(panel->width(), window->height());
+        panel->show();
+        window->show();
+        QCoreApplication::processEvents();
+        return panel;
+    }
+
+    Trip own;
+    Trip forwarded;
+    std::unique_ptr<QWidget> window;
+    MessageHost* host = nullptr;
+};
+
+TEST_F(TripDetailPanelTest, AnOwnOrderReadBackFromTheBackend)
+{
+    TripDetailPanel* panel = open({.trip = own, .allowQuickEdits = false, .width = 460});
+    EXPECT_EQ(shown(panel, "detailTitle"), u"2026-0318"_qs);
+    EXPECT_EQ(shown(panel, "detailStatusChip"), u"Active"_qs);
+    EXPECT_EQ(shown(panel, "detailPrimaryRole"), u"Supplier"_qs);
+    EXPECT_EQ(shown(panel, "detailPrimaryName"), u"Acme Logistics"_qs);
+    EXPECT_EQ(shown(panel, "detailSecondaryLine"), u"Carrier: Lists Transport"_qs);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailShipperOrder"_qs), nullptr) << "an own order names no orders";
+
+    const struct {
+        const char* chip;
+        const char* value;
+    } chips[] = {{"detailChip-truck", "CB 4821 KT"}, {"detailChip-trailer", "CB 7710 EE"}, {"detailChip-driver", "Georgi Ivanov"},
+        {"detailChip-phone", "+359 888 321 654"}};
+    for (const auto& c : chips) {
+        QWidget* chip = panel->findChild<QWidget*>(QString::fromLatin1(c.chip));
+        ASSERT_NE(chip, nullptr) << c.chip;
+        EXPECT_EQ(shown(chip, "value"), QString::fromUtf8(c.value));
+    }
+
+    EXPECT_EQ(shown(panel, "detailTimelineCount"), u"0/3"_qs);
+    EXPECT_EQ(panel->findChild<QLabel*>(u"detailTimelineCount"_qs)->toolTip(), u"0 of 3 stops completed"_qs);
+    const struct {
+        const char* name;
+        const char* text;
+    } lines[] = {
+        {"activity-type-0", "Loading"},
+        {"activity-company-0", "Balkan Steel AD"},
+        {"activity-schedule-0", "28 Mar 2026, 08:00 • Europe/Sofia - EET (UTC+2)"},
+        {"activity-type-1", "Midpoint"},
+        {"activity-schedule-1", "29 Mar 2026, 03:30 • Europe/Sofia - invalid local time"},
+        {"activity-schedule-2", "31 Mar 2026, 09:00 – 12:00 • Europe/Berlin - CEST (UTC+2)"},
+        {"activity-address-2", "München, Landsberger Str. 10"},
+    };
+    for (const auto& l : lines)
+        EXPECT_EQ(shown(panel, l.name), QString::fromUtf8(l.text)) << l.name;
+    // The second leg's toll failed: the route total knows no toll, its card shows none.
+    QWidget* first = testing::child(panel, "detailLeg-1");
+    QWidget* second = testing::child(panel, "detailLeg-2");
+    QWidget* total = testing::child(panel, "detailRouteTotal");
+    EXPECT_EQ(shown(first, "legTitle"), u"Stop 1 → Stop 2"_qs);
+    EXPECT_EQ(shown(first, "legFigures"), u"392 km · 4h 50m · 38.40 EUR"_qs);
+    EXPECT_EQ(shown(second, "legFigures"), u"1,310 km · 14h"_qs);
+    EXPECT_EQ(shown(total, "legFigures"), u"1,702 km · 18h 50m"_qs);
+    EXPECT_EQ(total->findChild<QLabel*>(u"legTitle"_qs), nullptr);
+
+    EXPECT_EQ(tileValue(panel, "detailTile-price"), u"2450.00 EUR"_qs);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailTile-profit"_qs), nullptr);
+    EXPECT_NE(panel->findChild<QWidget*>(u"detailCreatedValue"_qs), nullptr);
+    auto* notes = testing::child<QTextBrowser>(panel, "detailNotesView");
+    EXPECT_EQ(notes->toPlainText(), u"Call before arrival.\nGate 4, ramp map."_qs);
+    // Without a route view there is neither a route button nor a tachograph panel of its own.
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailViewRoute"_qs), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailDriverHours"_qs), nullptr) << "no driver id, no hours";
+
+    // The driver app's panels of the people area sit in the body.
+    EXPECT_NE(panel->findChild<QWidget*>(u"workOrderDriverPanel"_qs), nullptr);
+
+    // A copy puts only the shown values on the clipboard.
+    testing::click(testing::child(panel, "detailVehicleRow"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), u"CB 4821 KT\nCB 7710 EE\nGeorgi Ivanov\n+359 888 321 654"_qs);
+    EXPECT_EQ(host->currentText(), u"Vehicle info copied to clipboard"_qs);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        auto* shownPanel = window->findChildren<TripDetailPanel*>().constLast();
+        shownPanel->resize(460, window->height());
+        EXPECT_TRUE(shownPanel->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-detail-own-"_qs + suffix + u".png"_qs)));
+    });
+}
+
+TEST_F(TripDetailPanelTest, AForwardedOrderWithQuickEditsAndItsMoney)
+{
+    TripDetailPanel* panel = open({.trip = forwarded, .allowQuickEdits = true, .plannedDistanceKm = 150.0, .width = 460});
+    EXPECT_EQ(shown(panel, "detailPrimaryRole"), u"Carrier"_qs);
+    EXPECT_EQ(shown(panel, "detailPrimaryName"), u"Express Carriers"_qs);
+    EXPECT_EQ(shown(panel, "detailSecondaryLine"), u"Supplier: Thrace Forwarding Ltd"_qs);
+    EXPECT_EQ(shown(panel, "detailSupplierOrderValue"), u"SO-5521"_qs);
+    EXPECT_EQ(shown(panel, "detailShipperOrderValue"), u"2026-0319"_qs);
+    EXPECT_NE(panel->findChild<QToolButton*>(u"detailChangeCarrier"_qs), nullptr);
+    EXPECT_EQ(panel->findChild<QToolButton*>(u"detailChangeCarrier"_qs)->toolTip(), u"Change carrier"_qs);
+    EXPECT_EQ(shown(testing::child(panel, "detailChip-truck"), "value"), u"Not assigned"_qs);
+    EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/2"_qs);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailRouteTotal"_qs), nullptr) << "two stops have no route total";
+    EXPECT_EQ(shown(panel, "activity-schedule-1"), u"10 Jul 2026, deadline 13:00"_qs);
+    EXPECT_EQ(panel->findChild<QToolButton*>(u"activity-date-edit-0"_qs)->toolTip(), u"Edit loading date"_qs);
+    EXPECT_EQ(panel->findChild<QToolButton*>(u"activity-date-edit-1"_qs)->toolTip(), u"Edit unloading date"_qs);
+
+    EXPECT_EQ(tileValue(panel, "detailTile-supplierPrice"), u"1000.00 EUR"_qs);
+    EXPECT_EQ(tileValue(panel, "detailTile-carrierCost"), u"800.00 EUR"_qs);
+    EXPECT_EQ(tileValue(panel, "detailTile-profit"), u"200.00 EUR"_qs);
+    EXPECT_EQ(tileValue(panel, "detailTile-duration"), u"2h"_qs);
+    // Planned 150 km from the caller; nothing measured yet.
+    EXPECT_EQ(tileValue(panel, "detailPlannedKm"), u"150.00 km"_qs);
+    EXPECT_EQ(tileValue(panel, "detailActualKm"), u"No GPS data"_qs);
+    EXPECT_EQ(tileValue(panel, "detailVariance"), QString::fromUtf8("—"));
+    EXPECT_EQ(panel->findChild<QWidget*>(u"open-order-variance"_qs), nullptr) << "not completed, no route view";
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailNotes"_qs), nullptr);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        auto* shownPanel = window->findChildren<TripDetailPanel*>().constLast();
+        shownPanel->resize(460, window->height());
+        EXPECT_TRUE(
+            shownPanel->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-detail-forwarded-"_qs + suffix + u".png"_qs)));
+    });
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(panel, "detailPrimaryRole"), QString::fromUtf8("Превозвач"));
+    EXPECT_EQ(shown(panel, "activity-schedule-1"), QString::fromUtf8("10 юли 2026, краен срок 13:00"));
+}
+
+TEST_F(TripDetailPanelTest, MenuAndActionBarFollowTheCallbacks)
+{
+    const auto noop = [] {};
+    const auto task = []() -> QCoro::Task<void> { co_return; };
+    const struct {
+        const char* name;
+        TripDetailPanelSetup setup;
+        const char* entries; // visible entries, "" when the panel has no menu
+        const char* enabledBar; // invoice, attach, edit
+    } cases[] = {
+        {"read-only", {.onClose = noop, .onEdit = noop}, "", "--E"},
+        {"only pdf and delete", {.onDelete = noop, .onGeneratePdf = task, .onOpenPdf = task}, "", "---"},
+        {"quick edits", {.allowQuickEdits = true}, "edit_price_distance", "---"},
+        {"everything",
+            {.onClose = noop, .onEdit = noop, .onDelete = noop, .onInvoice = noop, .onCopyDriverInstructions = noop, .onSendToDriver = noop,
+                .onAttachDocuments = noop, .onMarkCompleted = noop, .onGeneratePdf = task, .onOpenPdf = task, .onEmail = task,
+                .allowQuickEdits = true},
+            "edit_price_distance email complete copy_driver send_driver pdf open_pdf delete", "IAE"},
+    };
+    for (const auto& c : cases) {
+        TripDetailPanelSetup setup = c.setup;
+        setup.trip = own;
+        TripDetailPanel* panel = open(setup);
+        std::unique_ptr<QMenu> menu(panel->buildMoreMenu(nullptr));
+        QStringList entries;
+        if (menu)
+            for (QAction* action : menu->actions())
+                entries << action->objectName();
+        EXPECT_EQ(entries.join(u' '), QString::fromLatin1(c.entries)) << c.name;
+        EXPECT_EQ(panel->findChild<QToolButton*>(u"detailMore"_qs) != nullptr, menu != nullptr) << c.name;
+        QString bar;
+        const char* names[] = {"detailInvoice", "detailAttach", "detailEdit"};
+        for (int i = 0; i < 3; ++i) {
+            auto* button = testing::child<QPushButton>(panel, names[i]);
+            EXPECT_TRUE(button->isVisible()) << c.name << names[i];
+            bar += button->isEnabled() ? QChar(u"IAE"[i]) : u'-';
+        }
+        EXPECT_EQ(bar, QString::fromLatin1(c.enabledBar)) << c.name;
+        EXPECT_EQ(panel->findChild<QPushButton*>(u"detailSendToDriver"_qs) != nullptr, bool(c.setup.onSendToDriver)) << c.name;
+        delete panel;
+    }
+
+    // A work order whose stops are all done drops "complete"; the choice runs the callback.
+    int completedCalls = 0;
+    Trip done = forwarded;
+    done.activities[1].isCompleted = true;
+    done.status = u"completed"_qs;
+    TripDetailPanel* panel = open({.trip = done, .onMarkCompleted = [&] { ++completedCalls; }, .onEmail = task});
+    std::unique_ptr<QMenu> menu(panel->buildMoreMenu(nullptr));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().front()->objectName(), u"email"_qs);
+    panel->chooseMenuEntry(u"complete"_qs);
+    EXPECT_EQ(completedCalls, 1) << "a choice calls what is there";
+}
+
+TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QList<std::pair<int, bool>> calls;
+    TripDetailPanelSetup setup{.trip = own, .showStopCompletionButtons = true, .allowQuickEdits = true, .width = 460};
+    setup.onToggleStopCompleted = [&calls, promise](int index, bool completed) -> QCoro::Task<bool> {
+        calls.append({index, completed});
+        promise->start();
+        co_return co_await promise->future();
+    };
+    TripDetailPanel* panel = open(setup);
+    auto* completion = testing::child<QPushButton>(panel, "activity-completion-0");
+    EXPECT_EQ(completion->text(), u"Mark as Completed"_qs);
+    testing::click(completion);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.front(), std::make_pair(0, true));
+    // Shown done at once, pending: the number and the quick edits wait.
+    EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/3"_qs);
+    EXPECT_EQ(panel->findChild<QLabel*>(u"detailStatusChip"_qs)->property("status").toString(), u"inProgress"_qs);
+    EXPECT_FALSE(testing::child<QAbstractButton>(panel, "activity-number-0")->isEnabled());
+    EXPECT_FALSE(testing::child<QPushButton>(panel, "activity-completion-0")->isEnabled());
+    EXPECT_FALSE(testing::child<QToolButton>(panel, "detailEdit-price")->isEnabled());
+    EXPECT_FALSE(testing::child<QToolButton>(panel, "activity-date-edit-2")->isEnabled());
+    std::unique_ptr<QMenu> menu(panel->buildMoreMenu(nullptr));
+    EXPECT_FALSE(menu->actions().front()->isEnabled()) << "Edit price & kilometers waits too";
+    // Another stop may be toggled meanwhile; the pending one may not.
+    EXPECT_TRUE(testing::child<QAbstractButton>(panel, "activity-number-1")->isEnabled());
+
+    promise->addResult(false);
+    promise->finish();
+    ASSERT_TRUE(testing::eventually([&] { return panel->state().pendingStopToggles().isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(panel, "detailTimelineCount"), u"0/3"_qs) << "a failed change goes back";
+    EXPECT_EQ(host->currentText(), u"Operation failed"_qs);
+    EXPECT_TRUE(testing::child<QToolButton>(panel, "detailEdit-price")->isEnabled());
+
+    // Another work order in the same place starts afresh.
+    auto second = std::make_shared<QPromise<bool>>();
+    setup.onToggleStopCompleted = [second](int, bool) -> QCoro::Task<bool> {
+        second->start();
+        co_return co_await second->future();
+    };
+    panel->setSetup(setup);
+    testing::click(testing::child(panel, "activity-number-1"));
+    EXPECT_FALSE(panel->state().completionOverrides().isEmpty());
+    TripDetailPanelSetup next = setup;
+    next.trip = forwarded;
+    panel->setSetup(next);
+    EXPECT_TRUE(panel->state().completionOverrides().isEmpty());
+    EXPECT_TRUE(panel->state().pendingStopToggles().isEmpty());
+    EXPECT_EQ(shown(panel, "detailTitle"), u"2026-0319"_qs);
+    // The earlier work order's change ends after the switch and changes nothing shown.
+    second->addResult(true);
+    second->finish();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(panel->state().completionOverrides().isEmpty());
+    EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/2"_qs);
+}
+
+TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)
+{
+    bool edited = false;
+    QDialog* dialog = makeReadOnlyTripDetailDialog(context(), own, [&] { edited = true; }, window.get());
+    dialog->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog->width(), 640);
+    auto* panel = testing::child<TripDetailPanel>(dialog, "tripDetailPanel");
+    EXPECT_EQ(panel->width(), 640);
+    EXPECT_EQ(panel->findChild<QToolButton*>(u"detailMore"_qs), nullptr);
+    EXPECT_EQ(panel->findChild<QPushButton*>(u"activity-completion-0"_qs), nullptr);
+    EXPECT_EQ(panel->findChild<QToolButton*>(u"detailEdit-price"_qs), nullptr);
+    EXPECT_FALSE(testing::child<QPushButton>(panel, "detailInvoice")->isEnabled());
+    EXPECT_FALSE(testing::child<QPushButton>(panel, "detailAttach")->isEnabled());
+    EXPECT_TRUE(testing::child<QToolButton>(panel, "detailClose")->isEnabled());
+    testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-detail-attention-"_qs + suffix + u".png"_qs)));
+    });
+    panel = testing::child<TripDetailPanel>(dialog, "tripDetailPanel");
+    testing::click(testing::child(panel, "detailEdit"));
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+}
+
+} // namespace
+} // namespace quorvane
