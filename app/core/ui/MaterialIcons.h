@@ -99,6 +99,10 @@ inline constexpr char16_t moreHoriz = 0xe5d3;
 inline constexpr char16_t addCircle = 0xe147;
 inline constexpr char16_t today = 0xe8df;
 inline constexpr char16_t doneAll = 0xe877;
+inline constexpr char16_t traffic = 0xe565;
+inline constexpr char16_t expandMore = 0xe5cf;
+inline constexpr char16_t expandLess = 0xe5ce;
+inline constexpr char16_t notificationImportant = 0xe004;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

@@ -235,4 +235,17 @@ QString trafficBanWarningRowTitle(const TripTrafficBanAlert& alert, Language lan
     return plate + TextPair{" / WO ", " / Заявка "}.pick(language) + number;
 }
 
+QString trafficBanErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const TrafficBanCacheException& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
 } // namespace quorvane

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 namespace quorvane {
@@ -89,6 +90,9 @@ struct TrafficBanDayCountriesLayout {
 TrafficBanDayCountriesLayout trafficBanDayCountriesLayout(int width, int countries);
 // The first two characters of the trimmed name, upper case.
 QString outlookCountryBadge(const QString& name);
+
+// The text of a load's failure, as the page shows it after its own words; empty when unknown.
+QString trafficBanErrorText(std::exception_ptr error);
 
 // --- texts ------------------------------------------------------------------------------------
 
