@@ -204,8 +204,9 @@ TEST_F(TrafficBansScreenTest, FilterNightSwitchAndGroupsOpeningTheWorkOrder)
     // Links: the site without an address, a country's detail page from its card.
     testing::click(testing::child<QPushButton>(screen, "trafficBanPanelOpen"));
     for (TrafficBanCountryCard* card : screen->findChildren<TrafficBanCountryCard*>(u"trafficBanCountryCard"_s)) {
-        if (card->property("countryCode").toString() == u"DE"_s)
+        if (card->property("countryCode").toString() == u"DE"_s) {
             EXPECT_FALSE(card->isTappable());
+        }
         if (card->property("countryCode").toString() == u"AT"_s)
             testing::click(card);
     }
@@ -287,7 +288,7 @@ TEST(TrafficBanRestrictionsPanel, HoldsItsRequestAcrossCollapseAndRetriesOnDeman
         ++calls;
         if (fail)
             throw TrafficBanCacheException(u"Traffic Ban cache is empty"_s);
-        co_return calendar;
+        co_return TrafficBanCalendar(calendar); // a copy: the test reads it again
     };
     QList<std::optional<QUrl>> opened;
     auto window = testing::makeWindow(QSize(1000, 640));
@@ -300,6 +301,8 @@ TEST(TrafficBanRestrictionsPanel, HoldsItsRequestAcrossCollapseAndRetriesOnDeman
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"traffic-ban-panel-error-%1.png"_s.arg(suffix))));
     });
+    // The theme and language changes built the body again; the old one goes now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     testing::click(testing::child<QPushButton>(panel, "trafficBanPanelErrorOpen"));
     EXPECT_EQ(opened, (QList<std::optional<QUrl>>{std::nullopt}));
 
@@ -315,18 +318,18 @@ TEST(TrafficBanRestrictionsPanel, HoldsItsRequestAcrossCollapseAndRetriesOnDeman
     EXPECT_EQ(labelTexts(panel, "trafficBanDayTitle"), QStringList{u"20.12.2026, Sunday"_s});
     EXPECT_EQ(labelTexts(panel, "trafficBanDayCount"), QStringList{u"3"_s});
     EXPECT_TRUE(labelTexts(panel, "trafficBanCountryPeriods").contains(u"Sunday 00:00-22:00; Holiday 07:00-20:00"_s));
-    auto* block = testing::child<TrafficBanDayBlock>(panel, "trafficBanDayBlock-2026-12-20");
+    // The cards per row follow the block's own width.
+    auto loose = testing::makeWindow(QSize(1200, 400));
+    auto* block = new TrafficBanDayBlock(calendar.days.first(), loose.get());
+    loose->show();
     struct Width {
         int width;
         int columns;
     };
-    ASSERT_TRUE(testing::eventually([&] { return block->isVisible(); }));
-    for (const Width w : {Width{1000, 4}, Width{419, 1}, Width{420, 2}, Width{700, 3}}) {
-        block->resize(w.width, block->height());
-        QCoreApplication::processEvents();
+    for (const Width w : {Width{1000, 4}, Width{899, 3}, Width{419, 1}, Width{420, 2}, Width{660, 3}}) {
+        block->resize(w.width, 200);
         EXPECT_EQ(block->columns(), w.columns) << w.width;
     }
-    block->resize(panel->width() - 60, block->height());
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"traffic-ban-panel-%1.png"_s.arg(suffix))));
     });
