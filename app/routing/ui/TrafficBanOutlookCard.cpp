@@ -46,13 +46,6 @@ constexpr TextPair close{"Close", "Затвори"};
 
 namespace {
 
-QLabel* text(const QString& value, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(value, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 void outlineCard(QFrame* frame)
 {
@@ -75,13 +68,13 @@ QWidget* outlookHeader(bool stale, const std::function<void()>& onViewAll, QWidg
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* title = text(s(trafficBanOutlookTexts::title), QStringLiteral("trafficBanOutlookTitle"), header);
+    auto* title = trafficBanLabel(s(trafficBanOutlookTexts::title), QStringLiteral("trafficBanOutlookTitle"), header);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     texts->addWidget(title);
     if (stale) {
-        auto* cached = text(s(trafficBanOutlookTexts::cached), QStringLiteral("trafficBanOutlookCached"), header);
+        auto* cached = trafficBanLabel(s(trafficBanOutlookTexts::cached), QStringLiteral("trafficBanOutlookCached"), header);
         QPalette warn = cached->palette();
         warn.setColor(QPalette::WindowText, p.warning);
         cached->setPalette(warn);
@@ -120,11 +113,11 @@ QWidget* outlookStat(const QString& label, const QString& value, const QString& 
     auto* row = new QHBoxLayout(stat);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
-    auto* labelText = text(label + u':', QStringLiteral("trafficBanOutlookStatLabel"), stat);
+    auto* labelText = trafficBanLabel(label + u':', QStringLiteral("trafficBanOutlookStatLabel"), stat);
     QPalette muted = labelText->palette();
     muted.setColor(QPalette::WindowText, AppPalette::of(parent).neutral500);
     labelText->setPalette(muted);
-    auto* valueText = text(value, QStringLiteral("trafficBanOutlookStatValue"), stat);
+    auto* valueText = trafficBanLabel(value, QStringLiteral("trafficBanOutlookStatValue"), stat);
     QFont semi = valueText->font();
     semi.setWeight(QFont::DemiBold);
     valueText->setFont(semi);
@@ -155,13 +148,13 @@ QFrame* countryTile(const TrafficBanCountry& country, int width, QWidget* parent
         0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* name = text(country.country, QStringLiteral("trafficBanOutlookCountryName"), tile);
+    auto* name = trafficBanLabel(country.country, QStringLiteral("trafficBanOutlookCountryName"), tile);
     name->setWordWrap(true);
     QFont semi = name->font();
     semi.setWeight(QFont::DemiBold);
     name->setFont(semi);
     name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 2);
-    auto* periods = text(country.periods.join(QStringLiteral("; ")), QStringLiteral("trafficBanOutlookCountryPeriods"), tile);
+    auto* periods = trafficBanLabel(country.periods.join(QStringLiteral("; ")), QStringLiteral("trafficBanOutlookCountryPeriods"), tile);
     periods->setWordWrap(true);
     periods->setMaximumHeight(periods->fontMetrics().lineSpacing() * 4 + 2);
     QPalette muted = periods->palette();
@@ -242,7 +235,7 @@ TrafficBanOutlookCard::TrafficBanOutlookCard(Inputs inputs, Actions actions, QWi
         auto* icon = new MaterialIconLabel(materialIcon::infoOutline, 18, none);
         icon->setColor(p.neutral500);
         row->addWidget(icon);
-        row->addWidget(text(s(trafficBanOutlookTexts::noUpcoming), QStringLiteral("trafficBanOutlookNoUpcoming"), none), 1);
+        row->addWidget(trafficBanLabel(s(trafficBanOutlookTexts::noUpcoming), QStringLiteral("trafficBanOutlookNoUpcoming"), none), 1);
         column->addWidget(none);
     }
 }
@@ -256,17 +249,13 @@ void TrafficBanOutlookCard::placeCountries()
         return;
     m_countriesWidth = width;
     QLayout* flow = m_countries->layout();
-    while (QLayoutItem* item = flow->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearTrafficBanLayout(flow);
     const TrafficBanRestriction& day = m_inputs.calendar.days.first();
     const TrafficBanDayCountriesLayout layout = trafficBanDayCountriesLayout(width, int(day.countries.size()));
     for (int i = 0; i < layout.shown; ++i)
         flow->addWidget(countryTile(day.countries[i], layout.tileWidth, m_countries));
     if (layout.hidden > 0)
-        flow->addWidget(text(QStringLiteral("+") + QString::number(layout.hidden), QStringLiteral("trafficBanOutlookMore"), m_countries));
+        flow->addWidget(trafficBanLabel(QStringLiteral("+") + QString::number(layout.hidden), QStringLiteral("trafficBanOutlookMore"), m_countries));
 }
 
 void TrafficBanOutlookCard::resizeEvent(QResizeEvent* event)
@@ -291,7 +280,7 @@ QDialog* TrafficBanOutlookCard::openWarningsDialog()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(s(trafficBanOutlookTexts::warningsTitle));
     auto* column = new QVBoxLayout(dialog);
-    auto* title = text(s(trafficBanOutlookTexts::warningsTitle), QStringLiteral("trafficBanWarningsDialogTitle"), dialog);
+    auto* title = trafficBanLabel(s(trafficBanOutlookTexts::warningsTitle), QStringLiteral("trafficBanWarningsDialogTitle"), dialog);
     title->setFont(themeOf(this).font(TextStyleRole::titleLarge));
     column->addWidget(title);
     auto* list = new QListWidget(dialog);
@@ -355,11 +344,7 @@ void TrafficBanOutlookSection::changeEvent(QEvent* event)
 void TrafficBanOutlookSection::rebuild()
 {
     QLayout* column = layout();
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearTrafficBanLayout(column);
     const AppStrings& s = AppStrings::of(this);
     const auto& calendar = m_account.read(trafficBanCalendarProvider);
     if (calendar.isLoading()) {
@@ -375,7 +360,7 @@ void TrafficBanOutlookSection::rebuild()
         auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 20, row);
         icon->setColor(themeOf(this).scheme.error);
         line->addWidget(icon);
-        auto* message = text(s(trafficBanOutlookTexts::failed), QStringLiteral("trafficBanOutlookErrorText"), row);
+        auto* message = trafficBanLabel(s(trafficBanOutlookTexts::failed), QStringLiteral("trafficBanOutlookErrorText"), row);
         message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         line->addWidget(message, 1);
         auto* retry = iconToolButton(QStringLiteral("trafficBanOutlookRetry"), materialIcon::refresh, QColor(), s(trafficBanOutlookTexts::retry), row);

@@ -5,6 +5,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
 
@@ -29,13 +30,7 @@ namespace quorvane {
 
 namespace {
 
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
+
 
 void outline(QFrame* frame, const QString& name)
 {
@@ -52,6 +47,22 @@ void mute(QLabel* label)
 }
 
 } // namespace
+
+QLabel* trafficBanLabel(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    label->setObjectName(objectName);
+    return label;
+}
+
+void clearTrafficBanLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget())
+            w->deleteLater();
+        delete item;
+    }
+}
 
 QString trafficBanFlagFile(const QString& code)
 {
@@ -118,9 +129,9 @@ TrafficBanPanelHeader::TrafficBanPanelHeader(const QString& title, const QString
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = plainLabel(title, QStringLiteral("trafficBanPanelTitle"), this);
+    auto* titleLabel = trafficBanLabel(title, QStringLiteral("trafficBanPanelTitle"), this);
     titleLabel->setFont(themeOf(this).font(TextStyleRole::titleMedium));
-    auto* subtitleLabel = plainLabel(subtitle, QStringLiteral("trafficBanPanelSubtitle"), this);
+    auto* subtitleLabel = trafficBanLabel(subtitle, QStringLiteral("trafficBanPanelSubtitle"), this);
     subtitleLabel->setWordWrap(true);
     mute(subtitleLabel);
     texts->addWidget(titleLabel);
@@ -156,7 +167,7 @@ TrafficBanPanelLoading::TrafficBanPanelLoading(const QString& message, QWidget* 
     auto* column = new QVBoxLayout(this);
     column->addStretch(1);
     column->addWidget(busyBar(QStringLiteral("trafficBanPanelSpinner"), this), 0, Qt::AlignHCenter);
-    auto* text = plainLabel(message, QStringLiteral("trafficBanPanelLoadingText"), this);
+    auto* text = trafficBanLabel(message, QStringLiteral("trafficBanPanelLoadingText"), this);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     column->addStretch(1);
@@ -171,9 +182,9 @@ TrafficBanStatusLine::TrafficBanStatusLine(const QString& updatedText, const std
     auto* icon = new MaterialIconLabel(materialIcon::cloudDone, 18, this);
     icon->setColor(AppPalette::of(this).success);
     flow->addWidget(icon);
-    flow->addWidget(plainLabel(updatedText, QStringLiteral("trafficBanUpdated"), this));
+    flow->addWidget(trafficBanLabel(updatedText, QStringLiteral("trafficBanUpdated"), this));
     if (cachedLabel) {
-        auto* badge = plainLabel(*cachedLabel, QStringLiteral("trafficBanCachedBadge"), this);
+        auto* badge = trafficBanLabel(*cachedLabel, QStringLiteral("trafficBanCachedBadge"), this);
         const AppPalette& p = AppPalette::of(this);
         badge->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 8px; padding: 2px 8px; }")
                                  .arg(cssColor(p.warningTint), cssColor(p.warning)));
@@ -194,17 +205,19 @@ TrafficBanCountryCard::TrafficBanCountryCard(const TrafficBanCountry& country, Q
     row->addWidget(new TrafficBanFlag(country.country, country.countryCode, this), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = plainLabel(country.country, QStringLiteral("trafficBanCountryName"), this);
+    auto* name = trafficBanLabel(country.country, QStringLiteral("trafficBanCountryName"), this);
     QFont bold = name->font();
     bold.setWeight(QFont::DemiBold);
     name->setFont(bold);
-    auto* periods = plainLabel(country.periods.join(QStringLiteral("; ")), QStringLiteral("trafficBanCountryPeriods"), this);
+    auto* periods = trafficBanLabel(country.periods.join(QStringLiteral("; ")), QStringLiteral("trafficBanCountryPeriods"), this);
     periods->setWordWrap(true);
     periods->setMaximumHeight(periods->fontMetrics().lineSpacing() * 2 + 2);
     mute(periods);
     texts->addWidget(name);
     texts->addWidget(periods);
+    texts->addStretch(1);
     row->addLayout(texts, 1);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 void TrafficBanCountryCard::mouseReleaseEvent(QMouseEvent* event)
@@ -221,11 +234,11 @@ TrafficBanDayBlock::TrafficBanDayBlock(const TrafficBanRestriction& day, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     auto* heading = new QHBoxLayout;
-    auto* title = plainLabel(day.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") + day.weekday,
+    auto* title = trafficBanLabel(day.date.toString(QStringLiteral("dd.MM.yyyy")) + QStringLiteral(", ") + day.weekday,
         QStringLiteral("trafficBanDayTitle"), this);
     title->setFont(themeOf(this).font(TextStyleRole::titleSmall));
     heading->addWidget(title, 1);
-    auto* count = plainLabel(QString::number(day.countries.size()), QStringLiteral("trafficBanDayCount"), this);
+    auto* count = trafficBanLabel(QString::number(day.countries.size()), QStringLiteral("trafficBanDayCount"), this);
     const AppPalette& p = AppPalette::of(this);
     count->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 9px; padding: 1px 8px; }")
                              .arg(cssColor(p.accentLight), cssColor(p.accentDark)));
@@ -302,11 +315,11 @@ TrafficBanPanelError::TrafficBanPanelError(const QString& message, const QString
     auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 32, this);
     icon->setColor(themeOf(this).scheme.error);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* text = plainLabel(message, QStringLiteral("trafficBanPanelErrorText"), this);
+    auto* text = trafficBanLabel(message, QStringLiteral("trafficBanPanelErrorText"), this);
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* detail = plainLabel(details, QStringLiteral("trafficBanPanelErrorDetails"), this);
+    auto* detail = trafficBanLabel(details, QStringLiteral("trafficBanPanelErrorDetails"), this);
     detail->setAlignment(Qt::AlignCenter);
     detail->setWordWrap(true);
     mute(detail);

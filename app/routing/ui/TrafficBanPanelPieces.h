@@ -15,6 +15,7 @@
 #include <optional>
 
 class QLabel;
+class QLayout;
 class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
@@ -40,6 +41,12 @@ private:
     QPixmap m_picture;
     QString m_initials;
 };
+
+// A plain-text label with its object name.
+QLabel* trafficBanLabel(const QString& text, const QString& objectName, QWidget* parent);
+
+// Takes every item out of `layout`; their widgets go at the next turn of the event loop.
+void clearTrafficBanLayout(QLayout* layout);
 
 // The application folder's file of a flag asset; empty when it is not there.
 QString trafficBanFlagFile(const QString& code);

@@ -123,11 +123,7 @@ QCoro::Task<void> TrafficBanRestrictionsPanel::await(QCoro::Task<TrafficBanCalen
 
 void TrafficBanRestrictionsPanel::showBody()
 {
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearTrafficBanLayout(m_bodyLayout);
     const AppStrings& s = AppStrings::of(this);
     QWidget* body = nullptr;
     if (m_stage == Stage::loading || m_stage == Stage::none) {

@@ -13,6 +13,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
+#include "routing/ui/TrafficBanPanelPieces.h"
 #include "routing/ui/TrafficBanRestrictionsPanel.h"
 #include "settings/api/TrafficBanAlertCodes.h"
 
@@ -60,9 +61,7 @@ constexpr int kNarrowBelow = 600;
 
 QLabel* plain(const QString& text, const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = trafficBanLabel(text, name, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -80,11 +79,7 @@ QFrame* card(const QString& name, QWidget* parent)
 void clear(QWidget* host)
 {
     QLayout* layout = host->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        delete item;
-    }
+    clearTrafficBanLayout(layout);
 }
 
 // One group as an entry that opens to its work orders.
