@@ -244,7 +244,8 @@ void TrafficBanOutlookCard::placeCountries()
 {
     if (!m_countries || m_inputs.calendar.days.isEmpty())
         return;
-    const int width = m_countries->width() > 0 ? m_countries->width() : this->width() - 32;
+    // The card's inner width: the row's own width lags behind the card's while it is laid out.
+    const int width = std::max(0, this->width() - 32);
     if (width == m_countriesWidth)
         return;
     m_countriesWidth = width;
@@ -318,6 +319,7 @@ TrafficBanOutlookSection::TrafficBanOutlookSection(ProviderContainer& account, s
     : QWidget(parent), m_account(account), m_onViewAll(std::move(onViewAll)), m_openTrip(std::move(openTrip))
 {
     setObjectName(QStringLiteral("trafficBanOutlookSection"));
+    setAutoFillBackground(true);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     QPointer<TrafficBanOutlookSection> self(this);

@@ -254,6 +254,8 @@ TrafficBanDayBlock::TrafficBanDayBlock(const TrafficBanRestriction& day, QWidget
         m_cards.append(card);
     }
     column->addWidget(m_grid);
+    // As tall as its cards: the calendar's list puts the spare height below the last day.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     placeCards();
 }
 
@@ -290,6 +292,7 @@ TrafficBanCalendarView::TrafficBanCalendarView(const TrafficBanCalendar& calenda
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* content = new QWidget(m_scroll);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(12, 12, 12, 12);

@@ -153,6 +153,7 @@ public:
 TrafficBansScreen::TrafficBansScreen(Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
 {
     setObjectName(QStringLiteral("trafficBansScreen"));
+    setAutoFillBackground(true);
     ProviderContainer& account = *m_deps.account;
     const AppStrings& s = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     auto* outer = new QVBoxLayout(this);
