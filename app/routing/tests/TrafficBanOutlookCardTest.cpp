@@ -170,7 +170,9 @@ TEST(TrafficBanOutlookCard, SectionStatesAndPictures)
             EXPECT_EQ(retry->toolTip(), u"Retry"_s);
         }
         testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-            QCoreApplication::processEvents();
+            // The rebuilt card is laid out, then places its tiles at its width.
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
             EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(
                 u"traffic-ban-outlook-%1-%2.png"_s.arg(QString::fromLatin1(c.name), suffix))));
         });
