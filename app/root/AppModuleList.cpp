@@ -9,6 +9,7 @@
 #include "people/PeopleModule.h"
 #include "root/CoreScreens.h"
 #include "routing/RoutingModule.h"
+#include "routing/ui/RoutingUiModule.h"
 #include "settings/SettingsModule.h"
 #include "team/TeamModule.h"
 #include "work_orders/WorkOrdersModule.h"
@@ -25,6 +26,7 @@ void registerAppModules(AppModules& modules)
     registerFleetModule(modules);
     registerWorkOrdersModule(modules);
     registerRoutingModule(modules);
+    registerRoutingUiModule(modules);
     registerFinanceNotesModule(modules);
     registerFinancePdfModule(modules);
     registerFinanceUiModule(modules);

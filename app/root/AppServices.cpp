@@ -1,5 +1,7 @@
 #include "root/AppServices.h"
 
+#include "routing/traffic_bans/TrafficBanProviders.h"
+
 #include "core/auth/AuthRecoveryIntent.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/AuthClient.h"
@@ -68,6 +70,7 @@ StartupSettings StartupSettings::fromEnvironment()
     if (qEnvironmentVariableIsSet("QUORVANE_HERE_HOST"))
         settings.routing.hereHost = QUrl(qEnvironmentVariable("QUORVANE_HERE_HOST"));
     settings.routing.hereKey = qEnvironmentVariable("QUORVANE_HERE_KEY");
+    settings.trafficBanSite = QUrl(qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SITE"));
     bool ok = false;
     if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_TIMEOUT_MS", &ok); ok && ms > 0)
         settings.vies.timeout = std::chrono::milliseconds(ms);
@@ -86,6 +89,7 @@ std::vector<ProviderOverride> StartupSettings::providerOverrides() const
         vehicleReferenceDataUrlProvider.overrideWithValue(vehicleReferenceDataUrl),
         exchangeRateSettingsProvider.overrideWithValue(exchangeRates),
         routingServiceSettingsProvider.overrideWithValue(routing),
+        trafficBanSiteProvider.overrideWithValue(trafficBanSite),
     };
 }
 

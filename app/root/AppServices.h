@@ -56,6 +56,8 @@ struct StartupSettings {
         std::chrono::milliseconds(15000)};
     // The truck-routing services' hosts and keys.
     RoutingServiceSettings routing;
+    // The traffic-ban source's public site (QUORVANE_TRAFFIC_BAN_SITE).
+    QUrl trafficBanSite;
 
     // What hands these settings to the providers that read them: the advances gate, the VIES
     // client, the place search, the maps' tile source and the vehicle catalogue.

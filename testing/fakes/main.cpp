@@ -7,7 +7,7 @@
 // settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
 // QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
 // QUORVANE_GOOGLE_HOST, QUORVANE_HERE_HOST, QUORVANE_HERE_KEY,
-// QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY, QUORVANE_PTV_HOST, QUORVANE_PTV_KEY, QUORVANE_TRAFFIC_BAN_SOURCE and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
+// QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY, QUORVANE_PTV_HOST, QUORVANE_PTV_KEY, QUORVANE_TRAFFIC_BAN_SOURCE, QUORVANE_TRAFFIC_BAN_SITE and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
 
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/DocumentAssetsFake.h"
@@ -106,6 +106,7 @@ int main(int argc, char** argv)
     env += "QUORVANE_TOMTOM_HOST=" + tomTom.host().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_TOMTOM_KEY=") + TomTomRoutingFake::kKey + '\n';
     env += "QUORVANE_TRAFFIC_BAN_SOURCE=" + TrafficBanFake::calendarUrl(placesServer).toString().toUtf8() + '\n';
+    env += "QUORVANE_TRAFFIC_BAN_SITE=" + placesServer.url(QString::fromLatin1(TrafficBanFake::kPrefix)).toString().toUtf8() + '\n';
     if (parser.isSet(envOption)) {
         const QString envPath = QFileInfo(parser.value(envOption)).absoluteFilePath();
         const QString caPath = QFileInfo(envPath).dir().filePath(QStringLiteral("fakes-ca.pem"));

@@ -119,6 +119,10 @@ inline constexpr char16_t directions = 0xe52e;
 inline constexpr char16_t storage = 0xe1db;
 inline constexpr char16_t accessTime = 0xe192;
 inline constexpr char16_t receipt = 0xe8b0;
+inline constexpr char16_t traffic = 0xe565;
+inline constexpr char16_t expandMore = 0xe5cf;
+inline constexpr char16_t expandLess = 0xe5ce;
+inline constexpr char16_t notificationImportant = 0xe004;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

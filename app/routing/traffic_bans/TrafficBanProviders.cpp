@@ -66,4 +66,6 @@ const FutureProvider<QList<TripTrafficBanAlert>> trafficBanTripAlertsProvider{"t
     },
     Retention::disposeImmediately()};
 
+const Provider<QUrl> trafficBanSiteProvider{"trafficBanSite", ProviderScope::app, [](Ref&) { return QUrl(); }};
+
 } // namespace quorvane

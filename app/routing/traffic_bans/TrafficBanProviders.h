@@ -15,5 +15,8 @@ extern const FutureProvider<TrafficBanCalendar> trafficBanCalendarProvider;
 extern const FutureProvider<QList<Trip>> trafficBanActiveWorkOrdersProvider;
 // Recomputed when the calendar, the work orders or the alert countries change.
 extern const FutureProvider<QList<TripTrafficBanAlert>> trafficBanTripAlertsProvider;
+// The public site of the calendar's source, opened in the system browser; a deployment setting
+// that the start-up overrides (none: the open buttons report that the link cannot be opened).
+extern const Provider<QUrl> trafficBanSiteProvider;
 
 } // namespace quorvane

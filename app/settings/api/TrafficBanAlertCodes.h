@@ -8,8 +8,14 @@
 #include <QSet>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 namespace quorvane {
 
 extern const Provider<QSet<QString>> trafficBanAlertCodesProvider;
+
+// Adds or removes one alert country of the account's user after the changes asked for before it;
+// raises the change's own failure, and the set stays as it was.
+QCoro::Task<void> setTrafficBanAlertCountry(ProviderContainer& account, QString code, bool enabled);
 
 } // namespace quorvane

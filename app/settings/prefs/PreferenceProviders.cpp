@@ -66,4 +66,10 @@ const Provider<QSet<QString>> trafficBanAlertCodesProvider{"trafficBanAlertCodes
     return QSet<QString>(codes.begin(), codes.end());
 }};
 
+QCoro::Task<void> setTrafficBanAlertCountry(ProviderContainer& account, QString code, bool enabled)
+{
+    TrafficBanAlertCountries& countries = account.read(trafficBanAlertCountriesProvider);
+    co_await countries.setCountryEnabled(std::move(code), enabled);
+}
+
 } // namespace quorvane

@@ -58,11 +58,6 @@ TripStatus tripStatusFromText(QStringView text)
     return EnumReader<TripStatus>::read(text);
 }
 
-QString tripStatusLabel(TripStatus status, Language language)
-{
-    return enumLabel(status, language);
-}
-
 QString formatDetailMoney(double amount, const QString& currency)
 {
     return formatFixed(amount, 2) + u' ' + currency;

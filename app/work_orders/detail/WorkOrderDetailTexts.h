@@ -36,7 +36,6 @@ struct TripActualDistanceResult {
 
 // Only letter case is ignored (no trimming); anything unknown reads as active.
 TripStatus tripStatusFromText(QStringView text);
-QString tripStatusLabel(TripStatus status, Language language);
 
 // "1250.00 EUR": two decimals, half away from zero, no grouping.
 QString formatDetailMoney(double amount, const QString& currency);

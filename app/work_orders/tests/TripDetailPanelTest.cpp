@@ -13,6 +13,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
+#include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QAction>
@@ -169,7 +170,7 @@ TEST_F(TripDetailPanelTest, AnOwnOrderReadBackFromTheBackend)
 {
     TripDetailPanel* panel = open({.trip = own, .allowQuickEdits = false, .width = 460});
     EXPECT_EQ(shown(panel, "detailTitle"), u"2026-0318"_qs);
-    EXPECT_EQ(shown(panel, "detailStatusChip"), u"Active"_qs);
+    EXPECT_EQ(testing::child<TripStatusChip>(panel, "detailStatusChip")->text(), u"Active"_qs);
     EXPECT_EQ(shown(panel, "detailPrimaryRole"), u"Supplier"_qs);
     EXPECT_EQ(shown(panel, "detailPrimaryName"), u"Acme Logistics"_qs);
     EXPECT_EQ(shown(panel, "detailSecondaryLine"), u"Carrier: Lists Transport"_qs);
@@ -352,7 +353,7 @@ TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)
     EXPECT_EQ(calls.front(), std::make_pair(0, true));
     // Shown done at once, pending: the number and the quick edits wait.
     EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/3"_qs);
-    EXPECT_EQ(panel->findChild<QLabel*>(u"detailStatusChip"_qs)->property("status").toString(), u"inProgress"_qs);
+    EXPECT_EQ(testing::child<TripStatusChip>(panel, "detailStatusChip")->status(), TripStatus::inProgress);
     EXPECT_FALSE(testing::child<QAbstractButton>(panel, "activity-number-0")->isEnabled());
     EXPECT_FALSE(testing::child<QPushButton>(panel, "activity-completion-0")->isEnabled());
     EXPECT_FALSE(testing::child<QToolButton>(panel, "detailEdit-price")->isEnabled());

@@ -1,77 +1,110 @@
 #include "work_orders/ui/TripStatusChip.h"
 
-#include "core/enums/EnumSupport.h"
+#include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
-#include "core/shell/AppTheme.h"
 #include "core/ui/ThemeAccess.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/views/TripStatusLook.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTextLayout>
 
 namespace quorvane {
 
 namespace {
+constexpr int kDot = 6;
 
-QColor toneOf(TripStatus status, const AppTheme& theme)
+// The text in at most two lines of `width`, the second cut with an ellipsis.
+QString twoLines(const QString& text, const QFont& font, int width)
 {
-    switch (status) {
-    case TripStatus::completed:
-        return QColor(0x4C, 0xAF, 0x50);
-    case TripStatus::cancelled:
-        return theme.scheme.error;
-    case TripStatus::draft:
-        return theme.scheme.outline;
-    case TripStatus::inProgress:
-        return theme.scheme.tertiary;
-    default:
-        return theme.scheme.primary;
+    if (width <= 0)
+        return text;
+    QTextLayout layout(text, font);
+    // A one-word label narrower than its column breaks inside the word rather than overflow.
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    if (!first.isValid()) {
+        layout.endLayout();
+        return text;
     }
+    first.setLineWidth(width);
+    const int rest = first.textStart() + first.textLength();
+    layout.endLayout();
+    if (rest >= text.size())
+        return text;
+    const QFontMetrics metrics(font);
+    return text.left(rest).trimmed() + u'\n' + metrics.elidedText(text.mid(rest).trimmed(), Qt::ElideRight, width);
 }
-
 } // namespace
 
-TripStatusChip::TripStatusChip(const QString& statusText, QWidget* parent)
-    : QLabel(parent)
-    , m_statusText(statusText)
+TripStatusChip::TripStatusChip(TripStatus status, QWidget* parent) : QWidget(parent), m_status(status)
 {
-    setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setObjectName(QStringLiteral("tripStatusChip"));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(kDot + 6, 0, 0, 0);
+    row->setSpacing(0);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("tripStatusChipLabel"));
+    m_label->setTextFormat(Qt::PlainText);
+    m_label->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    row->addWidget(m_label);
     refresh();
 }
 
-void TripStatusChip::setStatusText(const QString& statusText)
+void TripStatusChip::setStatus(TripStatus status)
 {
-    m_statusText = statusText;
+    m_status = status;
     refresh();
 }
 
-QString TripStatusChip::statusName() const
+QString TripStatusChip::text() const
 {
-    return enumName(tripStatusFromText(m_statusText));
+    return m_label->text();
 }
 
 void TripStatusChip::changeEvent(QEvent* event)
 {
-    if (!m_refreshing && (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange))
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         refresh();
-    QLabel::changeEvent(event);
+    QWidget::changeEvent(event);
+}
+
+void TripStatusChip::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QString shown = twoLines(m_full, m_label->font(), width() - (kDot + 6));
+    if (shown != m_label->text())
+        m_label->setText(shown);
 }
 
 void TripStatusChip::refresh()
 {
-    m_refreshing = true;
-    const TripStatus status = tripStatusFromText(m_statusText);
-    const AppTheme& theme = themeOf(this);
-    const QColor tone = toneOf(status, theme);
-    setText(tripStatusLabel(status, AppStrings::of(this).language()));
-    setProperty("status", enumName(status));
-    setStyleSheetIfChanged(this, QStringLiteral("QLabel { color: %1; background: rgba(%2,%3,%4,38); border-radius: 8px; "
-                                                "padding: 2px 8px; font-size: 12px; font-weight: 600; }")
-                                     .arg(cssColor(tone))
-                                     .arg(tone.red())
-                                     .arg(tone.green())
-                                     .arg(tone.blue()));
-    m_refreshing = false;
+    QFont font = themeOf(this).font(TextStyleRole::labelSmall);
+    font.setWeight(QFont::Medium);
+    m_label->setFont(font);
+    m_full = tripStatusLabel(m_status, AppStrings::of(this).language());
+    const QColor colour = tripStatusColor(m_status, AppPalette::of(this));
+    QPalette palette = m_label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    m_label->setPalette(palette);
+    m_label->setText(twoLines(m_full, m_label->font(), width() - (kDot + 6)));
+    update();
+}
+
+void TripStatusChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(tripStatusColor(m_status, AppPalette::of(this)));
+    const int lineHeight = QFontMetrics(m_label->font()).height();
+    painter.drawEllipse(QRectF(0, (lineHeight - kDot) / 2.0, kDot, kDot));
 }
 
 } // namespace quorvane

@@ -1,29 +1,35 @@
 #pragma once
 
-// The status of a work order as a small tinted chip: its label in the interface language, in the
-// status's colour. The status comes as the stored text and is read with tripStatusFromText.
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderEnums.h"
+#endif
 
-#include <QLabel>
-#include <QString>
+#include <QWidget>
+
+class QLabel;
 
 namespace quorvane {
 
-class TripStatusChip : public QLabel {
+// A work order's status as a 6 px dot and its label in the status colour, as wide as it needs;
+// a long label wraps once and is then cut.
+class TripStatusChip : public QWidget {
     Q_OBJECT
 public:
-    explicit TripStatusChip(const QString& statusText, QWidget* parent = nullptr);
-    void setStatusText(const QString& statusText);
-    // The status's name ("draft", "active", "inProgress", "completed", "cancelled").
-    QString statusName() const;
+    explicit TripStatusChip(TripStatus status, QWidget* parent = nullptr);
+    TripStatus status() const { return m_status; }
+    void setStatus(TripStatus status);
+    QString text() const;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
-
-    QString m_statusText;
-    bool m_refreshing = false;
+    TripStatus m_status;
+    QLabel* m_label;
+    QString m_full;
 };
 
 } // namespace quorvane

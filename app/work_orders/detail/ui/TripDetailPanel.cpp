@@ -371,7 +371,7 @@ QWidget* TripDetailPanel::buildHeader()
     number->setProperty("detail", u"title"_qs);
     number->setTextInteractionFlags(Qt::TextSelectableByMouse);
     titles->addWidget(number);
-    auto* chip = new TripStatusChip(shown.status, header);
+    auto* chip = new TripStatusChip(tripStatusFromText(shown.status), header);
     chip->setObjectName(u"detailStatusChip"_qs);
     auto* chipRow = new QHBoxLayout;
     chipRow->addWidget(chip);
