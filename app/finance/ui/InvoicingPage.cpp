@@ -3,6 +3,8 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/shell/AppStrings.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/lists/RelatedDocuments.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -35,6 +37,10 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     screen.selection = &account.read(financeDocumentSelectionProvider);
     screen.viewMode = &account.read(invoiceViewModeProvider);
     screen.now = [&clock = account.clock()] { return clock.now(); };
+    screen.loadRelatedNotes = [&account](Invoice invoice) {
+        return loadRelatedNotes(account.read(creditNotesRepositoryProvider), account.read(debitNotesRepositoryProvider),
+            std::move(invoice));
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new InvoicingScreen(std::move(screen), this));

@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -16,7 +17,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 
@@ -33,6 +37,7 @@ constexpr TextPair compactSearch{"Search invoices...", "Търсене на фа
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 constexpr TextPair selected{" selected", " избрани"};
+constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
 } // namespace invoicingTexts
 
 constexpr char16_t searchGlyph = 0xe8b6;
@@ -49,6 +54,7 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
     m_switcher = new CompactWideSwitcher(this, {[this] { return makeWide(); }, [this] { return makeCompact(); },
                                                    [this] { refresh(); }, [this](QWidget*) { refresh(); },
                                                    CompactWideSwitcher::WideForm::madeAnew});
+    wrapInvoiceRowActions();
     connect(m_deps.model, &InvoicingScreenModel::changed, this, &InvoicingScreen::refresh);
     connect(m_deps.selection, &FinanceDocumentSelection::changed, this, &InvoicingScreen::refresh);
     TableSettingHolder* holders[] = {&m_deps.settings->sort(), &m_deps.settings->filters(), &m_deps.settings->hiddenColumns(),
@@ -109,6 +115,46 @@ QWidget* InvoicingScreen::makeWide()
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
 
+    // Loading, the first page's failure and a company without documents take the table's place.
+    m_content = new QStackedWidget(page);
+    m_content->setObjectName(u"invoiceContent"_s);
+    auto* loading = new QWidget(m_content);
+    loading->setObjectName(u"invoiceListLoading"_s);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(240);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    m_content->addWidget(loading);
+    auto* error = new QWidget(m_content);
+    error->setObjectName(u"invoiceListErrorView"_s);
+    auto* errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    auto* errorTitle = new QLabel(strings(invoicingTexts::loadError), error);
+    errorTitle->setTextFormat(Qt::PlainText);
+    errorTitle->setAlignment(Qt::AlignHCenter);
+    QPalette errorPalette = errorTitle->palette();
+    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
+    errorTitle->setPalette(errorPalette);
+    QFont errorFont = errorTitle->font();
+    errorFont.setWeight(QFont::DemiBold);
+    errorTitle->setFont(errorFont);
+    errorColumn->addWidget(errorTitle);
+    m_errorText = new QLabel(error);
+    m_errorText->setObjectName(u"invoiceListErrorText"_s);
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignHCenter);
+    errorColumn->addWidget(m_errorText);
+    errorColumn->addStretch(1);
+    m_content->addWidget(error);
+    auto* empty = new NoInvoicesYetView(m_content);
+    empty->setObjectName(u"invoiceListEmptyState"_s);
+    m_content->addWidget(empty);
+
     m_table = new QTableView(page);
     m_table->setObjectName(u"invoiceTable"_s);
     m_tableModel = new InvoiceTableModel(m_table);
@@ -146,7 +192,8 @@ QWidget* InvoicingScreen::makeWide()
         if (!id.isEmpty() && size >= invoiceDraggedMinimumWidth(id))
             m_deps.settings->widths().setWidth(id, size / m_deps.settings->zoom().zoom());
     });
-    column->addWidget(m_table, 1);
+    m_content->addWidget(m_table);
+    column->addWidget(m_content, 1);
     m_cards = nullptr;
     m_chipsHost = nullptr;
     return page;
@@ -178,6 +225,8 @@ QWidget* InvoicingScreen::makeCompact()
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     m_table = nullptr;
+    m_content = nullptr;
+    m_errorText = nullptr;
     m_tableModel = nullptr;
     m_totals = nullptr;
     m_selectionLabel = nullptr;
@@ -234,6 +283,7 @@ void InvoicingScreen::refresh()
         m_selectionLabel->setText(QString::number(selected.size()) + strings(invoicingTexts::selected));
         if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
             sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
+        showStates();
     }
     if (m_cards) {
         while (QLayoutItem* item = m_cards->takeAt(0)) {
@@ -253,11 +303,70 @@ void InvoicingScreen::refresh()
     m_deps.model->afterBuild();
 }
 
+void InvoicingScreen::showStates()
+{
+    if (!m_content)
+        return;
+    const std::optional<QString> error = m_deps.model->blockingError();
+    if (m_deps.model->showsLoading()) {
+        m_content->setCurrentIndex(0);
+    } else if (error) {
+        m_errorText->setText(*error);
+        m_content->setCurrentIndex(1);
+    } else if (m_deps.model->showsEmptyState()) {
+        m_content->setCurrentIndex(2);
+    } else {
+        m_content->setCurrentIndex(3);
+    }
+}
+
+void InvoicingScreen::wrapInvoiceRowActions()
+{
+    m_noteOpen = m_deps.actions.open;
+    m_noteRemove = m_deps.actions.remove;
+    if (m_deps.loadRelatedNotes) {
+        m_deps.actions.open = [this](const Invoice& row) {
+            if (isNoteRow(row)) {
+                if (m_noteOpen)
+                    m_noteOpen(row);
+                return;
+            }
+            InvoiceActionDialogSeams seams;
+            seams.loadRelatedNotes = [load = m_deps.loadRelatedNotes, row] { return load(row); };
+            const FinanceDocumentActions actions = m_deps.actions;
+            if (actions.viewPdf)
+                seams.openPdf = [pdf = actions.viewPdf, row] { pdf(row); };
+            if (actions.edit)
+                seams.edit = [edit = actions.edit, row] { edit(row); };
+            showInvoiceActionDialog(this, row, std::move(seams));
+        };
+    }
+    if (m_deps.deleteInvoice) {
+        m_deps.actions.remove = [this](const Invoice& row) {
+            if (isNoteRow(row)) {
+                if (m_noteRemove)
+                    m_noteRemove(row);
+                return;
+            }
+            startOwnedTask(this, u"deleteInvoiceRow"_s, [self = QPointer<QWidget>(this), row, remove = m_deps.deleteInvoice] {
+                return [](QPointer<QWidget> self, Invoice row, InvoiceDeletion remove) -> QCoro::Task<void> {
+                    co_await confirmDeleteInvoice(self, row, remove);
+                }(self, row, remove);
+            });
+        };
+    }
+}
+
 QList<RowMenuEntry> InvoicingScreen::rowMenuEntries(int row) const
 {
     if (!m_tableModel || row < 0 || row >= m_tableModel->rowCount())
         return {};
-    return invoiceRowMenuEntries(m_tableModel->rowAt(row), m_deps.actions, AppStrings::of(this).language());
+    const Invoice& record = m_tableModel->rowAt(row);
+    QList<RowMenuEntry> entries = invoiceRowMenuEntries(record, m_deps.actions, AppStrings::of(this).language());
+    // The invoice deletion handles invoice rows only: a note row without its own handler offers none.
+    if (isNoteRow(record) && !m_noteRemove)
+        entries.removeIf([](const RowMenuEntry& entry) { return entry.key == u"delete"; });
+    return entries;
 }
 
 void InvoicingScreen::showRowMenu(const QPoint& position)

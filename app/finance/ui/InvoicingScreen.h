@@ -9,6 +9,7 @@
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/InvoiceRowDialogs.h"
 #endif
 
 #include <QWidget>
@@ -17,6 +18,7 @@
 
 class QLabel;
 class QLineEdit;
+class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
 
@@ -43,6 +45,11 @@ public:
         std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)> askSortDirection;
         std::function<Instant()> now;
         QString displayCurrency = QStringLiteral("EUR");
+        // Opening an invoice row shows its action dialog with the notes issued against it (none:
+        // `actions.open` runs for every row).
+        std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
+        // Deleting an invoice row asks first and waits for this (none: `actions.remove` runs).
+        InvoiceDeletion deleteInvoice;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -64,11 +71,17 @@ private:
     void refresh();
     void showRowMenu(const QPoint& position);
     void sortBy(InvoiceListSortField field);
+    void wrapInvoiceRowActions();
+    void showStates();
 
     Dependencies m_deps;
     CompactWideSwitcher* m_switcher = nullptr;
     InvoiceTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QLabel* m_errorText = nullptr;
+    FinanceDocumentActions::RowAction m_noteOpen;
+    FinanceDocumentActions::RowAction m_noteRemove;
     InvoiceTotalsBar* m_totals = nullptr;
     QLabel* m_selectionLabel = nullptr;
     QLabel* m_sortLabel = nullptr;
