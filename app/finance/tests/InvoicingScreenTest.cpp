@@ -6,12 +6,20 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableModel.h"
+#include "core/ui/MessageHost.h"
+#include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/WaitUntil.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QDialog>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +30,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 namespace {
@@ -100,6 +110,8 @@ protected:
         deps.actions.openLinkedWorkOrders = record("linked");
         deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
         deps.now = [] { return morningOf(2025, 3, 24); };
+        deps.loadRelatedNotes = loadRelatedNotes;
+        deps.deleteInvoice = deleteInvoice;
         return std::make_unique<InvoicingScreen>(std::move(deps), parent);
     }
 
@@ -118,6 +130,8 @@ protected:
     InvoiceTableSettings settings{u"company_a.user_1"_s, store.factory()};
     InvoiceViewModeController viewMode{store.factory(), false};
     QStringList ran;
+    std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
+    InvoiceDeletion deleteInvoice;
 };
 
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
@@ -201,6 +215,291 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
         QCoreApplication::processEvents();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-"_s + suffix + u".png"_s)));
     });
+}
+
+int rowOf(const InvoicingScreen& page, const QString& id)
+{
+    for (int r = 0; r < page.tableRows().size(); ++r)
+        if (page.tableRows()[r].id == id)
+            return r;
+    return -1;
+}
+
+QStringList shownTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    return texts;
+}
+
+// Opening an invoice with a stored PDF shows its action dialog; the notes issued against it load
+// inside, and a failed read says so and offers Retry instead of claiming there are none.
+TEST_F(InvoicingScreenTest, TheActionDialogTellsAFailedNotesReadFromNoNotes)
+{
+    QAction release; // each press lets the pending read answer
+    int reads = 0;
+    std::optional<RelatedNotes> answer;
+    loadRelatedNotes = [&](Invoice invoice) -> QCoro::Task<RelatedNotes> {
+        EXPECT_EQ(invoice.id, u"inv-0"_s);
+        ++reads;
+        co_await qCoro(&release, &QAction::triggered);
+        if (!answer)
+            throw std::runtime_error("connection reset");
+        co_return *answer;
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = screen(window.get());
+    page->setGeometry(window->rect());
+    window->show();
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+
+    // An invoice without a stored PDF goes straight to the editor.
+    table->clicked(table->model()->index(rowOf(*page, u"inv-1"_s), 2));
+    EXPECT_EQ(ran, QStringList{u"edit:inv-1"_s});
+    EXPECT_EQ(page->findChild<InvoiceActionDialog*>(), nullptr);
+
+    table->clicked(table->model()->index(rowOf(*page, u"inv-0"_s), 2));
+    auto* dialog = page->findChild<InvoiceActionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->width(), 420);
+    EXPECT_EQ(dialog->relatedNotes()->state(), RelatedNotesPanel::State::loading);
+    EXPECT_TRUE(shownTexts(dialog).contains(u"Invoice 0000000040"_s));
+
+    struct Case {
+        const char* what;
+        std::optional<RelatedNotes> answer;
+        RelatedNotesPanel::State state;
+        QStringList texts; // expected among the panel's labels
+        QStringList absent;
+    };
+    CreditNote credit;
+    credit.id = u"c9"_s;
+    credit.creditNoteNumber = u"CN-9 <b>"_s;
+    credit.status = DocumentStatus::received;
+    credit.currency = u"EUR"_s;
+    credit.totalAmountOverride = 120;
+    DebitNote debit;
+    debit.id = u"d9"_s;
+    debit.debitNoteNumber = u"DN-9"_s;
+    debit.status = DocumentStatus::sent;
+    debit.currency = u"BGN"_s;
+    debit.totalAmountOverride = 7.5;
+    const QString none = u"No credit or debit notes linked to this invoice."_s;
+    const QString failed = u"Related notes could not be loaded."_s;
+    const Case cases[] = {
+        {"a failed read", std::nullopt, RelatedNotesPanel::State::failed, {failed}, {none}},
+        {"no notes", RelatedNotes{}, RelatedNotesPanel::State::loaded, {none}, {failed}},
+        {"one of each", RelatedNotes{{credit}, {debit}}, RelatedNotesPanel::State::loaded,
+            {u"Credit Note #CN-9 <b>"_s, u"RECEIVED · -EUR 120.00"_s, u"Debit Note #DN-9"_s, u"SENT · +BGN 7.50"_s},
+            {none, failed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer = c.answer;
+        if (dialog->relatedNotes()->state() == RelatedNotesPanel::State::failed)
+            testing::click(child<QPushButton>(dialog, "relatedNotesRetry"));
+        else if (dialog->relatedNotes()->state() == RelatedNotesPanel::State::loaded)
+            dialog->relatedNotes()->reload();
+        EXPECT_EQ(dialog->relatedNotes()->state(), RelatedNotesPanel::State::loading);
+        release.trigger();
+        ASSERT_TRUE(testing::waitUntil([&] { return dialog->relatedNotes()->state() != RelatedNotesPanel::State::loading; }));
+        EXPECT_EQ(dialog->relatedNotes()->state(), c.state);
+        const QStringList texts = shownTexts(dialog->relatedNotes());
+        for (const QString& text : c.texts)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " in " << texts.join(u" | "_s).toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(reads, 3);
+
+    // Edit closes the dialog and opens the editor.
+    testing::click(child<QPushButton>(dialog, "invoiceActionEdit"));
+    EXPECT_EQ(ran.last(), u"edit:inv-0"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Pictures: the notes listed, and the failed read.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const bool fails : {false, true}) {
+            table->clicked(table->model()->index(rowOf(*page, u"inv-0"_s), 2));
+            InvoiceActionDialog* shown = nullptr;
+            for (InvoiceActionDialog* candidate : page->findChildren<InvoiceActionDialog*>())
+                if (candidate->isVisible())
+                    shown = candidate;
+            ASSERT_NE(shown, nullptr);
+            answer = fails ? std::nullopt : std::optional(RelatedNotes{{credit}, {debit}});
+            release.trigger();
+            ASSERT_TRUE(testing::waitUntil([&] { return shown->relatedNotes()->state() != RelatedNotesPanel::State::loading; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown->grab().save(QDir(testing::screenshotDir()).filePath(
+                (fails ? u"invoice-action-dialog-notes-failed-"_s : u"invoice-action-dialog-"_s) + suffix + u".png"_s)));
+            shown->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    });
+}
+
+// Deleting an invoice waits for the backend with the dialog open; a refusal is told on the screen
+// and the row stays listed.
+TEST_F(InvoicingScreenTest, DeleteInvoiceWaitsForTheAnswerAndReportsARefusal)
+{
+    QAction release;
+    std::optional<QString> refusal;
+    QStringList deleted;
+    deleteInvoice = [&](Invoice invoice) -> QCoro::Task<std::optional<QString>> {
+        co_await qCoro(&release, &QAction::triggered);
+        if (!refusal)
+            deleted.append(invoice.id.value_or(QString()));
+        co_return refusal;
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    testing::ManualClock clock;
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto* host = new MessageHost(window.get(), clock);
+    auto page = screen(window.get());
+    page->setGeometry(window->rect());
+    window->show();
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+
+    const auto askToDelete = [&](const QString& id) -> QDialog* {
+        const int row = rowOf(*page, id);
+        table->customContextMenuRequested(table->visualRect(table->model()->index(row, 2)).center());
+        QMenu* menu = testing::eventuallyLastChild<QMenu>(page.get(), "invoiceRowMenu", [](QMenu* m) { return m->isVisible(); });
+        if (!menu)
+            return nullptr;
+        QAction* remove = menu->findChild<QAction*>(u"rowMenu_delete"_s);
+        EXPECT_NE(remove, nullptr);
+        menu->close();
+        remove->trigger();
+        return testing::eventuallyLastChild<QDialog>(page.get(), "deleteInvoiceDialog", [](QDialog* d) { return d->isVisible(); });
+    };
+
+    struct Case {
+        const char* what;
+        std::optional<QString> refusal;
+        QString message; // on the screen afterwards; empty: none
+        bool rowStays;
+    };
+    const Case cases[] = {
+        {"refused", u"permission denied for table invoices"_s,
+            u"Failed to delete invoices: permission denied for table invoices"_s, true},
+        {"deleted", std::nullopt, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        refusal = c.refusal;
+        QDialog* dialog = askToDelete(u"inv-2"_s);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(shownTexts(dialog).contains(u"Are you sure you want to delete invoice #0000000042?"_s));
+        testing::click(child<QPushButton>(dialog, "deleteInvoiceConfirm"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible()) << "open until the backend answers";
+        EXPECT_FALSE(child<QPushButton>(dialog, "deleteInvoiceConfirm")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(dialog, "deleteInvoiceCancel")->isEnabled());
+        release.trigger();
+        ASSERT_TRUE(testing::waitUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(host->currentText(), c.message);
+        if (c.rowStays)
+            EXPECT_GE(rowOf(*page, u"inv-2"_s), 0);
+        host->dismissCurrent();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(deleted, QStringList{u"inv-2"_s});
+
+    // Cancel deletes nothing; a note row goes to the note's own deletion, not this dialog.
+    QDialog* dialog = askToDelete(u"inv-3"_s);
+    ASSERT_NE(dialog, nullptr);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-delete-dialog-"_s + suffix + u".png"_s)));
+    });
+    testing::click(child<QPushButton>(dialog, "deleteInvoiceCancel"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(deleted, QStringList{u"inv-2"_s});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int noteRow = rowOf(*page, u"credit-note:c1"_s);
+    table->customContextMenuRequested(table->visualRect(table->model()->index(noteRow, 2)).center());
+    QMenu* menu = testing::eventuallyLastChild<QMenu>(page.get(), "invoiceRowMenu", [](QMenu* m) { return m->isVisible(); });
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>(u"rowMenu_delete"_s)->trigger();
+    menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList{u"delete:credit-note:c1"_s});
+    for (QDialog* open : page->findChildren<QDialog*>(u"deleteInvoiceDialog"_s))
+        EXPECT_FALSE(open->isVisible());
+}
+
+// The wide list's states over the real list controller: loading, the first page's failure with
+// its text, a company without documents, and the rows.
+TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
+{
+    QAction release;
+    std::optional<QString> failure;
+    QList<FinanceDocument> rows;
+    FinanceListSources sources;
+    sources.invoicePage = [&](int, std::optional<Instant>, std::optional<QString>) -> QCoro::Task<FinanceDocumentPage> {
+        co_await qCoro(&release, &QAction::triggered);
+        if (failure)
+            throw std::runtime_error(failure->toStdString());
+        co_return FinanceDocumentPage{rows, false, std::nullopt, std::nullopt};
+    };
+    sources.invalidateInvoices = [] {};
+    FinanceDocumentListController list(sources);
+    InvoicingScreenModel::Dependencies deps;
+    deps.list = &list;
+    deps.selection = &selection;
+    deps.columns = invoiceTableColumnLabel(Language::english);
+    InvoicingScreenModel listModel(std::move(deps));
+    InvoicingScreen::Dependencies screenDeps;
+    screenDeps.model = &listModel;
+    screenDeps.settings = &settings;
+    screenDeps.selection = &selection;
+    screenDeps.viewMode = &viewMode;
+    auto window = testing::makeWindow(QSize(1200, 640));
+    InvoicingScreen page(std::move(screenDeps), window.get());
+    page.setGeometry(window->rect());
+    window->show();
+    auto* content = child<QStackedWidget>(&page, "invoiceContent");
+
+    Invoice invoice;
+    invoice.id = u"i1"_s;
+    invoice.invoiceNumber = u"1"_s;
+    invoice.createdAt = morningOf(2025, 3, 1);
+    struct Case {
+        const char* what;
+        std::optional<QString> failure;
+        QList<FinanceDocument> rows;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"first page failed", u"relation \"invoices\" <does not exist>"_s, {}, "invoiceListErrorView"},
+        {"no documents", std::nullopt, {}, "invoiceListEmptyState"},
+        {"rows", std::nullopt, {FinanceDocument(invoice)}, "invoiceTable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        failure = c.failure;
+        rows = c.rows;
+        QCoro::Task<void> loading = list.refresh();
+        ASSERT_TRUE(testing::waitUntil([&] { return list.state().isLoading; }));
+        if (list.state().loadedCount() == 0)
+            EXPECT_EQ(content->currentWidget()->objectName(), u"invoiceListLoading"_s);
+        release.trigger();
+        testing::runTask(std::move(loading));
+        EXPECT_EQ(content->currentWidget()->objectName(), QString::fromLatin1(c.shown));
+        if (!c.failure)
+            continue;
+        EXPECT_TRUE(child<QLabel>(&page, "invoiceListErrorText")->text().contains(*c.failure));
+        EXPECT_TRUE(shownTexts(content->currentWidget()).contains(u"Error loading invoices"_s));
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-error-"_s + suffix + u".png"_s)));
+        });
+    }
 }
 
 } // namespace

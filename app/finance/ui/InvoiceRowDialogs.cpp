@@ -83,6 +83,7 @@ QWidget* noteTile(QWidget* parent, char16_t glyph, const QColor& colour, const Q
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(0, 2, 0, 2);
     auto* icon = new QLabel(tile);
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(materialIconOf(glyph, colour, 20).pixmap(20, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
