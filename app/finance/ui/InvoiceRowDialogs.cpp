@@ -66,6 +66,15 @@ QLabel* heading(const QString& text, QWidget* parent)
     return label;
 }
 
+QFont smaller(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    else
+        font.setPixelSize(std::max(1, font.pixelSize() * 9 / 10));
+    return font;
+}
+
 QFrame* divider(QWidget* parent)
 {
     auto* line = new QFrame(parent);
@@ -90,9 +99,7 @@ QWidget* noteTile(QWidget* parent, char16_t glyph, const QColor& colour, const Q
     texts->setSpacing(0);
     texts->addWidget(plainLabel(title, tile));
     QLabel* sub = plainLabel(subtitle, tile);
-    QFont small = sub->font();
-    small.setPointSizeF(small.pointSizeF() * 0.9);
-    sub->setFont(small);
+    sub->setFont(smaller(sub->font()));
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     return tile;
@@ -178,9 +185,7 @@ void RelatedNotesPanel::showNotes(const RelatedNotes& notes)
     const AppStrings& strings = AppStrings::of(this);
     if (notes.isEmpty()) {
         QLabel* none = plainLabel(strings(rowDialogTexts::noRelated), this, u"relatedNotesNone"_s);
-        QFont small = none->font();
-        small.setPointSizeF(small.pointSizeF() * 0.9);
-        none->setFont(small);
+        none->setFont(smaller(none->font()));
         m_layout->addWidget(none);
         return;
     }
