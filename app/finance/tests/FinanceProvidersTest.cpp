@@ -24,6 +24,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/lists/RelatedDocuments.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/ui/HomeQueueListPage.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoicingScreen.h"
@@ -40,6 +41,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -531,6 +533,45 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
     EXPECT_TRUE(titles.contains(u"Debit Note #REL-DN-1"_qs));
     EXPECT_FALSE(titles.join(u' ').contains(u"ELSE-CN-1"_qs));
     dialog->reject();
+}
+
+// The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another
+// company's drafts never among them.
+TEST(FinanceProviders, TheHomeQueuePagePagesTheCompanysDraftsTwentyFiveAtATime)
+{
+    testing::AccountSeed seed;
+    Member owner(seed, seed.createCompany(u"Queue Transport"_qs), u"owner"_qs, testing::systemClock());
+    Member other(seed, seed.createCompany(u"Other Queue Transport"_qs), u"owner"_qs, testing::systemClock());
+    const auto draft = [](Member& member, const QString& number) {
+        Invoice invoice = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
+        invoice.status = InvoiceStatus::draft;
+        runTask(member.account->read(invoiceRepositoryProvider).createInvoice(invoice));
+    };
+    for (int i = 1; i <= 26; ++i)
+        draft(owner, u"Q-%1"_qs.arg(i, 2, 10, QChar(u'0')));
+    draft(other, u"ELSEWHERE-Q"_qs);
+    owner.invoice(u"SENT-1"_qs); // not a draft
+
+    HomeQueueListPage page(homeQueuePageDependencies(*owner.account, HomeQueueCategory::drafts, {}));
+    page.resize(800, 700);
+    page.show();
+    const auto range = [&] {
+        auto* label = page.findChild<QLabel*>(u"homeQueueRange"_qs);
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return range() == u"1–25 of 26"_qs; })) << range().toStdString();
+    QStringList titles;
+    for (const QLabel* label : page.findChildren<QLabel*>(u"homeQueueRecordTitle"_qs))
+        titles.append(label->text());
+    EXPECT_EQ(titles.size(), 25);
+    for (const QString& title : titles)
+        EXPECT_TRUE(title.startsWith(u"Invoice Q-"_qs)) << title.toStdString();
+    page.findChild<QPushButton*>(u"homeQueueNext"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return range() == u"26–26 of 26"_qs; })) << range().toStdString();
+    EXPECT_TRUE(page.findChild<QPushButton*>(u"homeQueuePrevious"_qs)->isEnabled());
+    EXPECT_FALSE(page.findChild<QPushButton*>(u"homeQueueNext"_qs)->isEnabled());
+    for (const QLabel* label : page.findChildren<QLabel*>(u"homeQueueRecordTitle"_qs))
+        EXPECT_FALSE(label->text().contains(u"ELSEWHERE"_qs));
 }
 
 } // namespace

@@ -6,6 +6,11 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/SignalWait.h"
+#include "domain/home/HomeDashboardProviders.h"
 #include "domain/home/HomeQueueLabels.h"
 
 #include <QDebug>
@@ -332,6 +337,28 @@ void HomeQueueListPage::showPage(const HomeQueuePage& page)
     m_previous->setEnabled(m_offset != 0);
     m_next->setEnabled(m_offset + kHomeQueuePageSize < page.totalCount);
     m_states->setCurrentIndex(2);
+}
+
+HomeQueueListPage::Dependencies homeQueuePageDependencies(ProviderContainer& account, HomeQueueCategory category,
+    std::function<QCoro::Task<void>(HomeRecordSummary)> open)
+{
+    HomeQueueListPage::Dependencies deps;
+    deps.category = category;
+    deps.loadPage = [&account, category](qint64 offset) -> QCoro::Task<HomeQueuePage> {
+        auto profile = account.listen(currentProfileProvider);
+        auto company = account.listen(profileCompanyIdProvider);
+        while (!account.read(profileCompanyIdProvider)) {
+            auto changed = nextSignal(company.get(), &ProviderSubscription::changed);
+            co_await std::move(changed);
+        }
+        const HomeScope scope{.companyId = *account.read(profileCompanyIdProvider), .userId = account.read(accountUserIdProvider)};
+        const HomeQueueKey key{.request = {.category = category, .limit = kHomeQueuePageSize, .offset = offset}, .scope = scope};
+        auto reading = readFuture(account, homeQueuePageProvider(key));
+        co_return co_await std::move(reading);
+    };
+    deps.invalidate = [&account] { detail::invalidateFutureFamily(account, homeQueuePageProvider); };
+    deps.open = std::move(open);
+    return deps;
 }
 
 } // namespace quorvane

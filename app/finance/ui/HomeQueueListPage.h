@@ -86,4 +86,12 @@ private:
     QPushButton* m_next = nullptr;
 };
 
+class ProviderContainer;
+
+// The page's reads over the signed-in account: homeQueuePageProvider of the profile's company (no
+// read, only the loading state, while there is no profile or no company), Refresh and Retry drop
+// every queue page; `open` opens a record in its editor.
+HomeQueueListPage::Dependencies homeQueuePageDependencies(ProviderContainer& account, HomeQueueCategory category,
+    std::function<QCoro::Task<void>(HomeRecordSummary)> open);
+
 } // namespace quorvane
