@@ -7,6 +7,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "core/ui/MessageHost.h"
+#include "finance/ui/InvoiceColumnVisibilityDialog.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
@@ -17,6 +18,8 @@
 
 #include <QAbstractItemModelTester>
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -500,6 +503,79 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
             EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-error-"_s + suffix + u".png"_s)));
         });
     }
+}
+
+// The more menu: column settings open the visibility dialog in table view only, the boxes follow
+// the hidden set, Show All shows all twelve; Export All only tells it is not there; Ctrl+F
+// focuses the search.
+TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.hiddenColumns().loaded(); }));
+    testing::ManualClock clock;
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto* host = new MessageHost(window.get(), clock);
+    auto page = screen(window.get());
+    page->setGeometry(window->rect());
+    window->show();
+    auto* menu = child<QMenu>(page.get(), "invoiceMoreMenu");
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    const int allColumns = table->model()->columnCount();
+
+    menu->findChild<QAction*>(u"moreMenu_export_all"_s)->trigger();
+    EXPECT_EQ(host->currentText(), u"Export all - Not yet implemented"_s);
+    host->dismissCurrent();
+
+    menu->findChild<QAction*>(u"moreMenu_column_settings"_s)->trigger();
+    auto* dialog = page->findChild<InvoiceColumnVisibilityDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 12);
+    EXPECT_EQ(boxes[3]->text(), u"Vehicles"_s);
+    for (const QCheckBox* box : boxes)
+        EXPECT_TRUE(box->isChecked());
+    auto* vehicles = child<QCheckBox>(dialog, "columnVisible_vehicles");
+
+    struct Step {
+        const char* what;
+        const char* press; // a box or the Show All button
+        QSet<QString> hidden;
+    };
+    const Step steps[] = {
+        {"vehicles cleared", "columnVisible_vehicles", {u"vehicles"_s}},
+        {"cleared twice: shown again", "columnVisible_vehicles", {}},
+        {"status cleared", "columnVisible_status", {u"status"_s}},
+        {"vehicles too", "columnVisible_vehicles", {u"status"_s, u"vehicles"_s}},
+        {"Show All", "columnVisibilityShowAll", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        child<QAbstractButton>(dialog, step.press)->click();
+        EXPECT_EQ(settings.hiddenColumns().value(), step.hidden);
+        EXPECT_EQ(table->model()->columnCount(), allColumns - step.hidden.size());
+        EXPECT_EQ(vehicles->isChecked(), !step.hidden.contains(u"vehicles"_s));
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+    }
+    child<QAbstractButton>(dialog, "columnVisible_vehicles")->click();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto* shown = showInvoiceColumnVisibilityDialog(page.get(), settings.hiddenColumns());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-column-visibility-"_s + suffix + u".png"_s)));
+        shown->close();
+    });
+    testing::click(child<QAbstractButton>(dialog, "columnVisibilityClose"));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChildren<InvoiceColumnVisibilityDialog*>().isEmpty(); }));
+
+    // In grid view the entry only says where it works.
+    viewMode.setMode(InvoiceViewMode::grid);
+    menu->findChild<QAction*>(u"moreMenu_column_settings"_s)->trigger();
+    EXPECT_EQ(host->currentText(), u"Column settings are available only in table view"_s);
+    EXPECT_EQ(page->findChild<InvoiceColumnVisibilityDialog*>(), nullptr);
+    viewMode.setMode(InvoiceViewMode::table);
+
+    QApplication::setActiveWindow(window.get());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(child<QLineEdit>(page.get(), "invoiceSearchField")->hasFocus());
 }
 
 } // namespace

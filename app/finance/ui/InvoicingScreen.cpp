@@ -3,10 +3,13 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/KeyboardShortcutScope.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/FinanceDisplayRows.h"
+#include "finance/ui/InvoiceColumnVisibilityDialog.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -38,10 +41,19 @@ constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 constexpr TextPair selected{" selected", " избрани"};
 constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
+constexpr TextPair columnSettings{"Column settings", "Настройки на колоните"};
+constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
+constexpr TextPair columnSettingsTableOnly{"Column settings are available only in table view",
+    "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
 
 constexpr char16_t searchGlyph = 0xe8b6;
 constexpr char16_t sortGlyph = 0xe164;
+constexpr char16_t refreshGlyph = 0xe5d5;
+constexpr char16_t moreGlyph = 0xe5d4;
+constexpr char16_t columnsGlyph = 0xe8ec;
 
 const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, InvoiceListSortField::modified,
     InvoiceListSortField::issueDate, InvoiceListSortField::dueDate};
@@ -106,6 +118,35 @@ QWidget* InvoicingScreen::makeWide()
     sortButton->setMenu(menu);
     bar->addWidget(sortButton);
     bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, page));
+    auto* refreshButton = new QToolButton(page);
+    refreshButton->setObjectName(u"invoiceRefreshButton"_s);
+    refreshButton->setToolTip(strings(invoicingTexts::refresh));
+    refreshButton->setIcon(materialIconOf(refreshGlyph, theme.scheme.onSurface, 22));
+    connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
+    bar->addWidget(refreshButton);
+    auto* more = new QToolButton(page);
+    more->setObjectName(u"invoiceMoreButton"_s);
+    more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 22));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* moreMenu = new QMenu(more);
+    moreMenu->setObjectName(u"invoiceMoreMenu"_s);
+    QAction* exportAll = moreMenu->addAction(strings(invoicingTexts::exportAll));
+    exportAll->setObjectName(u"moreMenu_export_all"_s);
+    connect(exportAll, &QAction::triggered, this, [this] {
+        showFloatingSnackMessage(this, AppStrings::of(this)(invoicingTexts::exportAllMessage));
+    });
+    QAction* columns = moreMenu->addAction(materialIconOf(columnsGlyph, theme.scheme.onSurface, 20),
+        strings(invoicingTexts::columnSettings));
+    columns->setObjectName(u"moreMenu_column_settings"_s);
+    connect(columns, &QAction::triggered, this, [this] {
+        if (m_deps.viewMode->mode() != InvoiceViewMode::table) {
+            showFloatingSnackMessage(this, AppStrings::of(this)(invoicingTexts::columnSettingsTableOnly));
+            return;
+        }
+        showInvoiceColumnVisibilityDialog(this, m_deps.settings->hiddenColumns());
+    });
+    more->setMenu(moreMenu);
+    bar->addWidget(more);
     column->addLayout(bar);
 
     m_selectionLabel = new QLabel(page);
@@ -194,6 +235,13 @@ QWidget* InvoicingScreen::makeWide()
     });
     m_content->addWidget(m_table);
     column->addWidget(m_content, 1);
+    KeyboardShortcutScope::Actions keys;
+    keys.onSearch = [search] {
+        search->setFocus(Qt::ShortcutFocusReason);
+        search->selectAll();
+    };
+    keys.onRefresh = [this] { refreshScreen(); };
+    new KeyboardShortcutScope(page, keys);
     m_cards = nullptr;
     m_chipsHost = nullptr;
     return page;
@@ -301,6 +349,11 @@ void InvoicingScreen::refresh()
     m_refreshing = false;
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
+}
+
+void InvoicingScreen::refreshScreen()
+{
+    startOwnedTask(this, u"invoicingRefresh"_s, [model = m_deps.model] { return model->refresh(); });
 }
 
 void InvoicingScreen::showStates()

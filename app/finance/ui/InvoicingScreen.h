@@ -73,6 +73,7 @@ private:
     void sortBy(InvoiceListSortField field);
     void wrapInvoiceRowActions();
     void showStates();
+    void refreshScreen();
 
     Dependencies m_deps;
     CompactWideSwitcher* m_switcher = nullptr;
