@@ -111,7 +111,8 @@ protected:
         deps.actions.viewPdf = record("pdf");
         deps.actions.remove = record("delete");
         deps.actions.openLinkedWorkOrders = record("linked");
-        deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
+        if (!realSortDialog)
+            deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
         deps.now = [] { return morningOf(2025, 3, 24); };
         deps.loadRelatedNotes = loadRelatedNotes;
         deps.deleteInvoice = deleteInvoice;
@@ -135,6 +136,7 @@ protected:
     QStringList ran;
     std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
     InvoiceDeletion deleteInvoice;
+    bool realSortDialog = false;
 };
 
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
@@ -576,6 +578,56 @@ TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
     table->setFocus();
     QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(child<QLineEdit>(page.get(), "invoiceSearchField")->hasFocus());
+}
+
+// The Sort menu's direction dialog: its title names the column, each option stores its direction,
+// closing it without a choice changes nothing.
+TEST_F(InvoicingScreenTest, TheSortDialogStoresTheChosenDirection)
+{
+    realSortDialog = true;
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640), Language::bulgarian);
+    auto page = screen(window.get());
+    page->setGeometry(window->rect());
+    window->show();
+    auto* menu = child<QMenu>(page.get(), "invoiceSortMenu");
+    const auto dialogFor = [&](const char* entry) -> QDialog* {
+        menu->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+        return testing::eventuallyLastChild<QDialog>(page.get(), "invoiceSortDirectionDialog",
+            [](QDialog* d) { return d->isVisible(); });
+    };
+    struct Case {
+        const char* entry;
+        const char* title;
+        const char* press; // none: closed without a choice
+        TableSort stored;
+    };
+    const Case cases[] = {
+        {"sortBy_dueDate", "Сортирай Краен срок", "sortOldestFirst", {u"dueDate"_s, true}},
+        {"sortBy_updatedAt", "Сортирай Променено", "sortNewestFirst", {u"updatedAt"_s, false}},
+        {"sortBy_issueDate", "Сортирай Дата на издаване", nullptr, {u"updatedAt"_s, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QDialog* dialog = dialogFor(c.entry);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(child<QLabel>(dialog, "invoiceSortDirectionTitle")->text(), QString::fromUtf8(c.title));
+        if (c.press)
+            child<QPushButton>(dialog, c.press)->click();
+        else
+            dialog->reject();
+        ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().value() == c.stored; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(child<QToolButton>(page.get(), "invoiceSortButton")->text(), u"Променено"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QDialog* dialog = dialogFor("sortBy_createdAt");
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-sort-dialog-"_s + suffix + u".png"_s)));
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
 }
 
 } // namespace

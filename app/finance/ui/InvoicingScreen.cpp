@@ -10,6 +10,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
+#include "finance/ui/InvoiceSortDirectionDialog.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -442,8 +443,13 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
 void InvoicingScreen::sortBy(InvoiceListSortField field)
 {
     InvoiceListSortSeams seams;
-    seams.askAscending = m_deps.askSortDirection ? m_deps.askSortDirection
-                                                 : [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return false; };
+    seams.askAscending = m_deps.askSortDirection
+        ? m_deps.askSortDirection
+        : std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)>(
+              [self = QPointer<QWidget>(this)](InvoiceListSortField chosen) {
+                  const Language language = self ? AppStrings::of(self).language() : Language::english;
+                  return askInvoiceSortDirection(self, invoiceSortColumnLabel(invoiceSortColumnKey(chosen), language));
+              });
     seams.setSort = [settings = m_deps.settings](const QString& column, bool ascending) { settings->sort().update(column, ascending); };
     startOwnedTask(this, u"invoiceSortChoice"_s, [field, seams] { return chooseInvoiceListSort(field, seams); });
 }

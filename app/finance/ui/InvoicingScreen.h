@@ -41,7 +41,7 @@ public:
         FinanceDocumentSelection* selection = nullptr;
         InvoiceViewModeController* viewMode = nullptr;
         FinanceDocumentActions actions;
-        // The direction dialog of the Sort menu; none: newest first.
+        // The direction dialog of the Sort menu; none: the "Newest First" / "Oldest First" dialog.
         std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)> askSortDirection;
         std::function<Instant()> now;
         QString displayCurrency = QStringLiteral("EUR");
