@@ -7,7 +7,10 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
+#include "finance/ui/InvoiceFilterSheet.h"
+#include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
@@ -628,6 +631,85 @@ TEST_F(InvoicingScreenTest, TheSortDialogStoresTheChosenDirection)
         dialog->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     });
+}
+
+// The compact list's filter sheet: status, date and sort chips narrow and order the cards, the
+// Filter button and the chips follow, Clear Filters puts everything back.
+TEST_F(InvoicingScreenTest, TheFilterSheetNarrowsTheCompactListAndClearFiltersUndoesIt)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(420, 760));
+    auto page = screen(window.get());
+    page->setGeometry(window->rect());
+    window->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    auto* button = child<InvoiceFilterButton>(page.get(), "invoiceFilterButton");
+    EXPECT_EQ(button->text(), u"Filter"_s);
+    EXPECT_FALSE(button->isActive());
+    const qsizetype everything = page->cardRows().size();
+    button->click();
+    auto* sheet = testing::eventuallyLastChild<InvoiceFilterSheet>(window.get(), "invoiceFilterSheet",
+        [](InvoiceFilterSheet* s) { return s->isVisible(); });
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QPushButton*>(u"invoiceFilterClear"_s), nullptr) << "nothing to clear yet";
+
+    const auto press = [&](const char* name) {
+        auto* chip = testing::eventuallyLastChild<QPushButton>(sheet, name, [](QPushButton* b) { return !b->isHidden(); });
+        ASSERT_NE(chip, nullptr) << name;
+        chip->click();
+        QCoreApplication::processEvents();
+    };
+    struct Step {
+        const char* chip;
+        std::function<bool(const Invoice&)> keeps;
+        bool active;
+    };
+    const Step steps[] = {
+        {"statusChip_paid", [](const Invoice& row) { return row.status == InvoiceStatus::paid; }, true},
+        {"statusChip_all", [](const Invoice&) { return true; }, false},
+        {"sortChip_issueDate", [](const Invoice&) { return true; }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.chip);
+        press(step.chip);
+        EXPECT_EQ(page->compactFilters().active(), step.active);
+        EXPECT_EQ(button->text(), step.active ? u"Filters"_s : u"Filter"_s);
+        for (const Invoice& row : page->cardRows())
+            EXPECT_TRUE(step.keeps(row)) << row.id.value_or(QString()).toStdString();
+        EXPECT_EQ(page->findChild<InvoiceFilterChips*>() != nullptr, step.active);
+    }
+    EXPECT_EQ(page->compactFilters().sortField, InvoiceMobileSortField::issueDate);
+    for (qsizetype i = 1; i < page->cardRows().size(); ++i)
+        EXPECT_GE(page->cardRows()[i - 1].issueDate, page->cardRows()[i].issueDate) << "newest issue date first";
+    press("statusChip_paid");
+    // Each picture opens the sheet anew: it reads its texts and colours when it is made.
+    enclosingSheet(sheet)->done(QVariant());
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        page->resize(421, 760); // the compact form is made anew in the new language
+        page->resize(420, 760);
+        button = child<InvoiceFilterButton>(page.get(), "invoiceFilterButton");
+        button->click();
+        InvoiceFilterSheet* shown = testing::eventuallyLastChild<InvoiceFilterSheet>(window.get(), "invoiceFilterSheet",
+            [](InvoiceFilterSheet* s) { return s->isVisible(); });
+        ASSERT_NE(shown, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-filter-sheet-"_s + suffix + u".png"_s)));
+        enclosingSheet(shown)->done(QVariant());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    button = child<InvoiceFilterButton>(page.get(), "invoiceFilterButton");
+    button->click();
+    sheet = testing::eventuallyLastChild<InvoiceFilterSheet>(window.get(), "invoiceFilterSheet",
+        [](InvoiceFilterSheet* s) { return s->isVisible(); });
+    ASSERT_NE(sheet, nullptr);
+    press("invoiceFilterClear");
+    EXPECT_FALSE(page->compactFilters().active());
+    EXPECT_EQ(page->cardRows().size(), everything);
+    EXPECT_EQ(button->text(), u"Filter"_s);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        auto* clear = sheet->findChild<QPushButton*>(u"invoiceFilterClear"_s);
+        return !clear || clear->isHidden();
+    }));
 }
 
 } // namespace

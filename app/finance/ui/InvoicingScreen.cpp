@@ -11,6 +11,7 @@
 #include "finance/ui/FinanceDisplayRows.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
 #include "finance/ui/InvoiceSortDirectionDialog.h"
+#include "finance/ui/InvoiceFilterSheet.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -245,6 +246,7 @@ QWidget* InvoicingScreen::makeWide()
     new KeyboardShortcutScope(page, keys);
     m_cards = nullptr;
     m_chipsHost = nullptr;
+    m_filterButton = nullptr;
     return page;
 }
 
@@ -261,7 +263,22 @@ QWidget* InvoicingScreen::makeCompact()
     search->setClearButtonEnabled(true);
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
-    column->addWidget(search);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(search, 1);
+    m_filterButton = new InvoiceFilterButton(m_deps.compactFilters.active(), page);
+    connect(m_filterButton, &QPushButton::clicked, this, [this] {
+        InvoiceFilterSheet::Dependencies sheet;
+        sheet.filters = m_deps.compactFilters;
+        sheet.now = m_deps.now;
+        sheet.pickRange = m_deps.pickDateRange;
+        sheet.changed = [self = QPointer<InvoicingScreen>(this)](const CompactListFilters& filters) {
+            if (self)
+                self->setCompactFilters(filters);
+        };
+        startOwnedTask(this, u"invoiceFilterSheet"_s, [this, sheet] { return showInvoiceFilterSheet(this, sheet); });
+    });
+    searchRow->addWidget(m_filterButton);
+    column->addLayout(searchRow);
     m_chipsHost = new QWidget(page);
     new QVBoxLayout(m_chipsHost);
     m_chipsHost->layout()->setContentsMargins(0, 0, 0, 0);
@@ -339,7 +356,31 @@ void InvoicingScreen::refresh()
             delete item->widget();
             delete item;
         }
-        for (const Invoice& row : rows.shown) {
+        m_cardRows = applyCompactListFilters(rows.shown, m_deps.compactFilters);
+        if (m_filterButton)
+            m_filterButton->setActive(m_deps.compactFilters.active());
+        if (m_chipsHost) {
+            while (QLayoutItem* item = m_chipsHost->layout()->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            if (m_deps.compactFilters.active()) {
+                InvoiceFilterChips::Callbacks chips;
+                const auto change = [this](auto edit) {
+                    return [this, edit] {
+                        CompactListFilters next = m_deps.compactFilters;
+                        edit(next);
+                        QMetaObject::invokeMethod(this, [this, next] { setCompactFilters(next); }, Qt::QueuedConnection);
+                    };
+                };
+                chips.clearStatus = change([](CompactListFilters& f) { f.status.reset(); });
+                chips.clearDateRange = change([](CompactListFilters& f) { f.dateRange.reset(); });
+                chips.clearSort = change([](CompactListFilters& f) { f.sortField = InvoiceMobileSortField::createdAt; });
+                chips.openSheet = [this] { m_filterButton->click(); };
+                m_chipsHost->layout()->addWidget(new InvoiceFilterChips(m_deps.compactFilters, chips, m_chipsHost));
+            }
+        }
+        for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
             const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
             m_cards->addWidget(new InvoiceListCard(row, due, !credit || due.has_value(), now,
@@ -350,6 +391,14 @@ void InvoicingScreen::refresh()
     m_refreshing = false;
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
+}
+
+void InvoicingScreen::setCompactFilters(const CompactListFilters& filters)
+{
+    m_deps.compactFilters = filters;
+    if (m_deps.compactFiltersChanged)
+        m_deps.compactFiltersChanged(filters);
+    refresh();
 }
 
 void InvoicingScreen::refreshScreen()

@@ -26,6 +26,7 @@ namespace quorvane {
 
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
+class InvoiceFilterButton;
 class InvoiceTableModel;
 class InvoiceTableSettings;
 class InvoiceTotalsBar;
@@ -50,6 +51,11 @@ public:
         std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
         // Deleting an invoice row asks first and waits for this (none: `actions.remove` runs).
         InvoiceDeletion deleteInvoice;
+        // The compact list's status, date range and sort, and where their changes go.
+        CompactListFilters compactFilters;
+        std::function<void(const CompactListFilters&)> compactFiltersChanged;
+        // The custom range of the compact filter sheet (none: not offered).
+        std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickDateRange;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -61,6 +67,10 @@ public:
     // The row menu's entries for a row of the table, as the context menu shows them.
     QList<RowMenuEntry> rowMenuEntries(int row) const;
     bool isCompact() const;
+    const CompactListFilters& compactFilters() const { return m_deps.compactFilters; }
+    // The cards the compact list shows now, in order.
+    const QList<Invoice>& cardRows() const { return m_cardRows; }
+    void setCompactFilters(const CompactListFilters& filters);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -89,6 +99,8 @@ private:
     QVBoxLayout* m_cards = nullptr;
     QWidget* m_chipsHost = nullptr;
     QList<Invoice> m_tableRows;
+    QList<Invoice> m_cardRows;
+    InvoiceFilterButton* m_filterButton = nullptr;
     bool m_refreshing = false;
 };
 
