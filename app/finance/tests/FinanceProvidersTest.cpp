@@ -91,6 +91,19 @@ struct Member {
     QString userId;
 };
 
+// The invoicing page of a member's account, 1200 px wide and shown.
+struct ShownInvoicingPage {
+    explicit ShownInvoicingPage(Member& member) : context{.account = member.account.get()}, page(context)
+    {
+        page.resize(1200, 600);
+        page.show();
+    }
+    InvoicingScreen* screen() { return page.findChild<InvoicingScreen*>(); }
+
+    PageContext context;
+    InvoicingPage page;
+};
+
 TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
 {
     testing::AccountSeed seed;
@@ -444,12 +457,8 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
     owner.invoice(u"PAGE-1"_qs);
     owner.invoice(u"PAGE-2"_qs);
     other.invoice(u"ELSEWHERE-1"_qs);
-    PageContext context;
-    context.account = owner.account.get();
-    InvoicingPage page(context);
-    page.resize(1200, 600);
-    page.show();
-    auto* screen = page.findChild<InvoicingScreen*>();
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
     for (const Invoice& row : screen->tableRows())
@@ -462,8 +471,9 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
 {
     testing::AccountSeed seed;
     testing::MemoryPreferenceStore preferences;
-    Member owner(seed, seed.createCompany(u"Notes Transport"_qs), u"owner"_qs, testing::systemClock(), {},
-        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    const std::vector<ProviderOverride> stored{
+        localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))};
+    Member owner(seed, seed.createCompany(u"Notes Transport"_qs), u"owner"_qs, testing::systemClock(), {}, stored);
     Member other(seed, seed.createCompany(u"Other Notes Transport"_qs), u"owner"_qs, testing::systemClock());
     InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
     const Invoice invoice = runTask(invoices.createInvoice(testing::sampleInvoice(u"REL-1"_qs), QByteArray("%PDF-1.4 rel")));
@@ -504,12 +514,8 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
         owner.account->read(debitNotesRepositoryProvider), blank));
     EXPECT_EQ(trimmed.creditNotes.size(), 1) << "the trimmed number finds the note, once";
 
-    PageContext context;
-    context.account = owner.account.get();
-    InvoicingPage page(context);
-    page.resize(1200, 600);
-    page.show();
-    auto* screen = page.findChild<InvoicingScreen*>();
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
     ASSERT_NE(screen, nullptr);
     const auto rowOfInvoice = [&] {
         for (int r = 0; r < screen->tableRows().size(); ++r)

@@ -122,6 +122,16 @@ protected:
         return std::make_unique<InvoicingScreen>(std::move(deps), parent);
     }
 
+    // A screen filling `window`, shown, with a message host on the window.
+    std::unique_ptr<InvoicingScreen> shownScreen(QWidget* window)
+    {
+        host = new MessageHost(window, clock);
+        auto page = screen(window);
+        page->setGeometry(window->rect());
+        window->show();
+        return page;
+    }
+
     InvoicingScreenModel::Dependencies modelDeps()
     {
         InvoicingScreenModel::Dependencies deps;
@@ -140,6 +150,8 @@ protected:
     std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
     InvoiceDeletion deleteInvoice;
     bool realSortDialog = false;
+    testing::ManualClock clock;
+    MessageHost* host = nullptr;
 };
 
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
@@ -259,9 +271,7 @@ TEST_F(InvoicingScreenTest, TheActionDialogTellsAFailedNotesReadFromNoNotes)
     };
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
     auto window = testing::makeWindow(QSize(1200, 640));
-    auto page = screen(window.get());
-    page->setGeometry(window->rect());
-    window->show();
+    auto page = shownScreen(window.get());
     auto* table = child<QTableView>(page.get(), "invoiceTable");
 
     // An invoice without a stored PDF goes straight to the editor.
@@ -365,12 +375,8 @@ TEST_F(InvoicingScreenTest, DeleteInvoiceWaitsForTheAnswerAndReportsARefusal)
         co_return refusal;
     };
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
-    testing::ManualClock clock;
     auto window = testing::makeWindow(QSize(1200, 640));
-    auto* host = new MessageHost(window.get(), clock);
-    auto page = screen(window.get());
-    page->setGeometry(window->rect());
-    window->show();
+    auto page = shownScreen(window.get());
     auto* table = child<QTableView>(page.get(), "invoiceTable");
 
     const auto askToDelete = [&](const QString& id) -> QDialog* {
@@ -516,12 +522,8 @@ TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
 TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
 {
     ASSERT_TRUE(testing::waitUntil([&] { return settings.hiddenColumns().loaded(); }));
-    testing::ManualClock clock;
     auto window = testing::makeWindow(QSize(1200, 640));
-    auto* host = new MessageHost(window.get(), clock);
-    auto page = screen(window.get());
-    page->setGeometry(window->rect());
-    window->show();
+    auto page = shownScreen(window.get());
     auto* menu = child<QMenu>(page.get(), "invoiceMoreMenu");
     auto* table = child<QTableView>(page.get(), "invoiceTable");
     const int allColumns = table->model()->columnCount();
@@ -590,9 +592,7 @@ TEST_F(InvoicingScreenTest, TheSortDialogStoresTheChosenDirection)
     realSortDialog = true;
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded(); }));
     auto window = testing::makeWindow(QSize(1200, 640), Language::bulgarian);
-    auto page = screen(window.get());
-    page->setGeometry(window->rect());
-    window->show();
+    auto page = shownScreen(window.get());
     auto* menu = child<QMenu>(page.get(), "invoiceSortMenu");
     const auto dialogFor = [&](const char* entry) -> QDialog* {
         menu->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
@@ -639,9 +639,7 @@ TEST_F(InvoicingScreenTest, TheFilterSheetNarrowsTheCompactListAndClearFiltersUn
 {
     ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
     auto window = testing::makeWindow(QSize(420, 760));
-    auto page = screen(window.get());
-    page->setGeometry(window->rect());
-    window->show();
+    auto page = shownScreen(window.get());
     ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
     auto* button = child<InvoiceFilterButton>(page.get(), "invoiceFilterButton");
     EXPECT_EQ(button->text(), u"Filter"_s);

@@ -169,7 +169,7 @@ void InvoiceFilterSheet::rebuild()
     row(statusChips.mid(6));
 
     m_column->addWidget(sectionTitle(strings(filterTexts::dateRange), this));
-    const Instant now = m_deps.now ? m_deps.now() : Instant::nowUtc();
+    const Instant now = m_deps.now ? m_deps.now() : Instant();
     const InvoiceDateChip selected = selectedInvoiceDateChip(f.dateRange, now);
     QList<QPushButton*> dateChips;
     const InvoiceDateChip chips[] = {InvoiceDateChip::all, InvoiceDateChip::today, InvoiceDateChip::currentWeek,
@@ -184,7 +184,7 @@ void InvoiceFilterSheet::rebuild()
                 return;
             }
             CompactListFilters next = m_deps.filters;
-            next.dateRange = invoiceDateChipRange(kind, m_deps.now ? m_deps.now() : Instant::nowUtc());
+            next.dateRange = invoiceDateChipRange(kind, m_deps.now ? m_deps.now() : Instant());
             set(next);
         });
         dateChips.append(c);
@@ -221,7 +221,7 @@ void InvoiceFilterSheet::rebuild()
 QCoro::Task<void> InvoiceFilterSheet::pickCustom()
 {
     QPointer<InvoiceFilterSheet> self(this);
-    const Instant now = m_deps.now ? m_deps.now() : Instant::nowUtc();
+    const Instant now = m_deps.now ? m_deps.now() : Instant();
     const DateTimeRange initial = m_deps.filters.dateRange.value_or(DateTimeRange{now.addSecs(-30 * 86400), now});
     auto picking = m_deps.pickRange(initial);
     const std::optional<DateTimeRange> picked = co_await std::move(picking);

@@ -39,6 +39,7 @@ class InvoiceFilterSheet : public QWidget {
 public:
     struct Dependencies {
         CompactListFilters filters;
+        // The clock the date chips count from.
         std::function<Instant()> now;
         // The custom range picker (none: the chip is not offered).
         std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickRange;
