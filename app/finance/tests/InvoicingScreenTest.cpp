@@ -119,6 +119,7 @@ protected:
         deps.now = [] { return morningOf(2025, 3, 24); };
         deps.loadRelatedNotes = loadRelatedNotes;
         deps.deleteInvoice = deleteInvoice;
+        deps.bulkActions = bulkActions;
         return std::make_unique<InvoicingScreen>(std::move(deps), parent);
     }
 
@@ -150,6 +151,7 @@ protected:
     std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
     InvoiceDeletion deleteInvoice;
     bool realSortDialog = false;
+    InvoiceSelectionBar::Actions bulkActions;
     testing::ManualClock clock;
     MessageHost* host = nullptr;
 };
@@ -708,6 +710,64 @@ TEST_F(InvoicingScreenTest, TheFilterSheetNarrowsTheCompactListAndClearFiltersUn
         auto* clear = sheet->findChild<QPushButton*>(u"invoiceFilterClear"_s);
         return !clear || clear->isHidden();
     }));
+}
+
+// The selection bar: the count and the duplicate label follow the selection, an action without a
+// handler is disabled, while select-all loads only Clear Selection works, and Clear empties it.
+TEST_F(InvoicingScreenTest, TheSelectionBarFollowsTheSelectionAndItsBusyState)
+{
+    QStringList ran;
+    bulkActions.updateStatus = [&](InvoiceStatus status) { ran.append(u"status:"_s + storedValue(status)); };
+    bulkActions.duplicate = [&] { ran.append(u"duplicate"_s); };
+    bulkActions.remove = [&] { ran.append(u"delete"_s); };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* bar = child<InvoiceSelectionBar>(page.get(), "invoiceSelectionBarPanel");
+    EXPECT_FALSE(bar->isVisible());
+
+    struct Case {
+        const char* what;
+        QSet<QString> selection;
+        bool busy;
+        const char* count;
+        const char* duplicate;
+    };
+    const Case cases[] = {
+        {"one", {u"inv-1"_s}, false, "1 selected", "Duplicate Invoice"},
+        {"two", {u"inv-1"_s, u"inv-2"_s}, false, "2 selected", "Duplicate Invoices"},
+        {"select-all loading", {u"inv-1"_s, u"inv-2"_s}, true, "2 selected - Loading...", "Duplicate Invoices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selection.setSelection(c.selection);
+        selection.setSelectAllInProgress(c.busy);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(child<QLabel>(bar, "invoiceSelectionBar")->text(), QString::fromLatin1(c.count));
+        EXPECT_EQ(child<QPushButton>(bar, "selectionDuplicate")->text(), QString::fromLatin1(c.duplicate));
+        for (const char* handled : {"selectionDuplicate", "selectionDelete"})
+            EXPECT_EQ(child<QWidget>(bar, handled)->isEnabled(), !c.busy) << handled;
+        EXPECT_EQ(child<QWidget>(bar, "selectionUpdateStatus")->isEnabled(), !c.busy);
+        for (const char* unhandled : {"selectionAttachFiles", "selectionExportPdf", "selectionExportExcel", "selectionEmail"})
+            EXPECT_FALSE(child<QWidget>(bar, unhandled)->isEnabled()) << unhandled;
+        EXPECT_TRUE(child<QWidget>(bar, "selectionClear")->isEnabled());
+    }
+    selection.setSelectAllInProgress(false);
+    child<QPushButton>(bar, "selectionDuplicate")->click();
+    child<QMenu>(bar, "selectionStatusMenu")->findChild<QAction*>(u"selectionStatus_paid"_s)->trigger();
+    child<QPushButton>(bar, "selectionDelete")->click();
+    EXPECT_EQ(ran, (QStringList{u"duplicate"_s, u"status:paid"_s, u"delete"_s}));
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        page->resize(420, 640); // through the compact form: the wide one is made anew in the new language
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        page->resize(1200, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-selection-bar-"_s + suffix + u".png"_s)));
+    });
+    child<QToolButton>(page.get(), "selectionClear")->click();
+    EXPECT_TRUE(selection.ids().isEmpty());
+    EXPECT_FALSE(child<InvoiceSelectionBar>(page.get(), "invoiceSelectionBarPanel")->isVisible());
 }
 
 } // namespace

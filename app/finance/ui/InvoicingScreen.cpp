@@ -12,6 +12,7 @@
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
 #include "finance/ui/InvoiceSortDirectionDialog.h"
 #include "finance/ui/InvoiceFilterSheet.h"
+#include "finance/ui/InvoiceSelectionBar.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -41,7 +42,6 @@ constexpr TextPair search{"Search invoices (truck, city, client, line items, etc
 constexpr TextPair compactSearch{"Search invoices...", "Търсене на фактури..."};
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-constexpr TextPair selected{" selected", " избрани"};
 constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
 constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
@@ -151,10 +151,9 @@ QWidget* InvoicingScreen::makeWide()
     bar->addWidget(more);
     column->addLayout(bar);
 
-    m_selectionLabel = new QLabel(page);
-    m_selectionLabel->setObjectName(u"invoiceSelectionBar"_s);
-    m_selectionLabel->setTextFormat(Qt::PlainText);
-    column->addWidget(m_selectionLabel);
+    // Made inside the screen, whose language and theme it reads, before the layout moves it.
+    m_selectionBar = new InvoiceSelectionBar(m_deps.bulkActions, [selection = m_deps.selection] { selection->clear(); }, this);
+    column->addWidget(m_selectionBar);
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
 
@@ -295,7 +294,7 @@ QWidget* InvoicingScreen::makeCompact()
     m_errorText = nullptr;
     m_tableModel = nullptr;
     m_totals = nullptr;
-    m_selectionLabel = nullptr;
+    m_selectionBar = nullptr;
     return page;
 }
 
@@ -345,8 +344,8 @@ void InvoicingScreen::refresh()
                     totalled.append(rows.known.value(id));
         }
         m_totals->setTotals(invoiceTotals(totalled, m_deps.displayCurrency), !selected.isEmpty());
-        m_selectionLabel->setVisible(!selected.isEmpty());
-        m_selectionLabel->setText(QString::number(selected.size()) + strings(invoicingTexts::selected));
+        m_selectionBar->setVisible(!selected.isEmpty());
+        m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
         if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
             sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
         showStates();

@@ -10,6 +10,7 @@
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/ui/InvoiceSelectionBar.h"
 #endif
 
 #include <QWidget>
@@ -27,6 +28,7 @@ namespace quorvane {
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
 class InvoiceFilterButton;
+class InvoiceSelectionBar;
 class InvoiceTableModel;
 class InvoiceTableSettings;
 class InvoiceTotalsBar;
@@ -51,6 +53,8 @@ public:
         std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
         // Deleting an invoice row asks first and waits for this (none: `actions.remove` runs).
         InvoiceDeletion deleteInvoice;
+        // The selection bar's bulk actions, each on the selected rows (none: that button disabled).
+        InvoiceSelectionBar::Actions bulkActions;
         // The compact list's status, date range and sort, and where their changes go.
         CompactListFilters compactFilters;
         std::function<void(const CompactListFilters&)> compactFiltersChanged;
@@ -94,7 +98,7 @@ private:
     FinanceDocumentActions::RowAction m_noteOpen;
     FinanceDocumentActions::RowAction m_noteRemove;
     InvoiceTotalsBar* m_totals = nullptr;
-    QLabel* m_selectionLabel = nullptr;
+    InvoiceSelectionBar* m_selectionBar = nullptr;
     QLabel* m_sortLabel = nullptr;
     QVBoxLayout* m_cards = nullptr;
     QWidget* m_chipsHost = nullptr;
