@@ -449,6 +449,24 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::getByTripId(QString tripId)
 }
 
 template <typename Note>
+QCoro::Task<QList<Note>> NotesRepository<Note>::getByOriginalInvoiceNumber(QString number)
+{
+    using Traits = NoteTraits<Note>;
+    if (number.isEmpty())
+        co_return {};
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    const Json rows = co_await m_client.from(QLatin1String(Traits::table)).select(noteSelect<Note>())
+                          .eq(u"original_invoice_number"_qs, number)
+                          .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+                          .execute();
+    QList<Note> notes;
+    for (const Json& row : rows)
+        notes.append(co_await parseRow(row));
+    co_return notes;
+}
+
+template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::markOverdue(QString source)
 {
     try {

@@ -139,6 +139,9 @@ public:
     QCoro::Task<std::optional<Note>> getById(QString id);
     // The notes with a line of that work order (trimmed; empty: none, nothing read).
     QCoro::Task<QList<Note>> getByTripId(QString tripId);
+    // The notes whose original invoice number is exactly `number`, newest first, with their lines
+    // (empty: none, nothing read). Errors pass on.
+    QCoro::Task<QList<Note>> getByOriginalInvoiceNumber(QString number);
 
     // --- numbers ---
     // Whether the trimmed number is used by an outgoing invoice, a debit note or a credit note

@@ -22,6 +22,10 @@
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/lists/RelatedDocuments.h"
+#include "finance/notes/NotesRepository.h"
+#include "finance/ui/HomeQueueListPage.h"
+#include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoicingScreen.h"
 #include "core/runtime/LocalPreferences.h"
@@ -37,6 +41,10 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -47,6 +55,19 @@ using testing::waitUntil;
 using namespace std::chrono_literals;
 
 using Member = testing::FinanceTestMember;
+
+// The invoicing page of a member's account, 1200 px wide and shown.
+struct ShownInvoicingPage {
+    explicit ShownInvoicingPage(Member& member) : context{.account = member.account.get()}, page(context)
+    {
+        page.resize(1200, 600);
+        page.show();
+    }
+    InvoicingScreen* screen() { return page.findChild<InvoicingScreen*>(); }
+
+    PageContext context;
+    InvoicingPage page;
+};
 
 TEST(FinanceProviders, InvoicesAreCountedLiveWithinTheCompanyOnly)
 {
@@ -401,16 +422,127 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
     owner.invoice(u"PAGE-1"_qs);
     owner.invoice(u"PAGE-2"_qs);
     other.invoice(u"ELSEWHERE-1"_qs);
-    PageContext context;
-    context.account = owner.account.get();
-    InvoicingPage page(context);
-    page.resize(1200, 600);
-    page.show();
-    auto* screen = page.findChild<InvoicingScreen*>();
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
     for (const Invoice& row : screen->tableRows())
         EXPECT_TRUE(row.invoiceNumber.startsWith(u"PAGE-"_qs));
+}
+
+// The notes issued against an invoice, read for its action dialog on the invoicing page: the
+// company's own credit and debit notes, never another company's note against the same number.
+TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    const std::vector<ProviderOverride> stored{
+        localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))};
+    Member owner(seed, seed.createCompany(u"Notes Transport"_qs), u"owner"_qs, testing::systemClock(), {}, stored);
+    Member other(seed, seed.createCompany(u"Other Notes Transport"_qs), u"owner"_qs, testing::systemClock());
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+    const Invoice invoice = runTask(invoices.createInvoice(testing::sampleInvoice(u"REL-1"_qs), QByteArray("%PDF-1.4 rel")));
+    owner.invoice(u"REL-2"_qs);
+    const auto credit = [](const QString& number, const QString& original) {
+        CreditNote note;
+        note.creditNoteNumber = number;
+        note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+        note.clientName = u"Acme"_qs;
+        note.originalInvoiceNumber = original;
+        note.status = DocumentStatus::received;
+        note.currency = u"EUR"_qs;
+        note.totalAmountOverride = 30;
+        return note;
+    };
+    DebitNote debit;
+    debit.debitNoteNumber = u"REL-DN-1"_qs;
+    debit.issueDate = *Instant::parseIso(u"2025-03-11"_qs);
+    debit.dueDate = *Instant::parseIso(u"2025-04-11"_qs);
+    debit.clientName = u"Acme"_qs;
+    debit.originalInvoiceNumber = u"REL-1"_qs;
+    debit.status = DocumentStatus::sent;
+    debit.currency = u"EUR"_qs;
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(credit(u"REL-CN-1"_qs, u"REL-1"_qs)));
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(credit(u"REL-CN-2"_qs, u"REL-2"_qs)));
+    runTask(owner.account->read(debitNotesRepositoryProvider).createDebitNote(debit));
+    runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(credit(u"ELSE-CN-1"_qs, u"REL-1"_qs)));
+
+    const RelatedNotes related = runTask(loadRelatedNotes(owner.account->read(creditNotesRepositoryProvider),
+        owner.account->read(debitNotesRepositoryProvider), invoice));
+    ASSERT_EQ(related.creditNotes.size(), 1);
+    EXPECT_EQ(related.creditNotes[0].creditNoteNumber, u"REL-CN-1"_qs);
+    ASSERT_EQ(related.debitNotes.size(), 1);
+    EXPECT_EQ(related.debitNotes[0].debitNoteNumber, u"REL-DN-1"_qs);
+    Invoice blank = invoice;
+    blank.invoiceNumber = u"REL-1  "_qs;
+    const RelatedNotes trimmed = runTask(loadRelatedNotes(owner.account->read(creditNotesRepositoryProvider),
+        owner.account->read(debitNotesRepositoryProvider), blank));
+    EXPECT_EQ(trimmed.creditNotes.size(), 1) << "the trimmed number finds the note, once";
+
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    const auto rowOfInvoice = [&] {
+        for (int r = 0; r < screen->tableRows().size(); ++r)
+            if (screen->tableRows()[r].id == invoice.id)
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOfInvoice() >= 0; }));
+    auto* table = screen->findChild<QTableView*>(u"invoiceTable"_qs);
+    ASSERT_NE(table, nullptr);
+    const int row = rowOfInvoice();
+    table->clicked(table->model()->index(row, 2));
+    auto* dialog = screen->findChild<InvoiceActionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return dialog->relatedNotes()->state() != RelatedNotesPanel::State::loading; }));
+    EXPECT_EQ(dialog->relatedNotes()->state(), RelatedNotesPanel::State::loaded);
+    QStringList titles;
+    for (const QLabel* label : dialog->relatedNotes()->findChildren<QLabel*>())
+        titles.append(label->text());
+    EXPECT_TRUE(titles.contains(u"Credit Note #REL-CN-1"_qs)) << titles.join(u" | "_qs).toStdString();
+    EXPECT_TRUE(titles.contains(u"Debit Note #REL-DN-1"_qs));
+    EXPECT_FALSE(titles.join(u' ').contains(u"ELSE-CN-1"_qs));
+    dialog->reject();
+}
+
+// The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another
+// company's drafts never among them.
+TEST(FinanceProviders, TheHomeQueuePagePagesTheCompanysDraftsTwentyFiveAtATime)
+{
+    testing::AccountSeed seed;
+    Member owner(seed, seed.createCompany(u"Queue Transport"_qs), u"owner"_qs, testing::systemClock());
+    Member other(seed, seed.createCompany(u"Other Queue Transport"_qs), u"owner"_qs, testing::systemClock());
+    const auto draft = [](Member& member, const QString& number) {
+        Invoice invoice = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
+        invoice.status = InvoiceStatus::draft;
+        runTask(member.account->read(invoiceRepositoryProvider).createInvoice(invoice));
+    };
+    for (int i = 1; i <= 26; ++i)
+        draft(owner, u"Q-%1"_qs.arg(i, 2, 10, QChar(u'0')));
+    draft(other, u"ELSEWHERE-Q"_qs);
+    owner.invoice(u"SENT-1"_qs); // not a draft
+
+    HomeQueueListPage page(homeQueuePageDependencies(*owner.account, HomeQueueCategory::drafts, {}));
+    page.resize(800, 700);
+    page.show();
+    const auto range = [&] {
+        auto* label = page.findChild<QLabel*>(u"homeQueueRange"_qs);
+        return label && label->isVisible() ? label->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return range() == u"1–25 of 26"_qs; })) << range().toStdString();
+    QStringList titles;
+    for (const QLabel* label : page.findChildren<QLabel*>(u"homeQueueRecordTitle"_qs))
+        titles.append(label->text());
+    EXPECT_EQ(titles.size(), 25);
+    for (const QString& title : titles)
+        EXPECT_TRUE(title.startsWith(u"Invoice Q-"_qs)) << title.toStdString();
+    page.findChild<QPushButton*>(u"homeQueueNext"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return range() == u"26–26 of 26"_qs; })) << range().toStdString();
+    EXPECT_TRUE(page.findChild<QPushButton*>(u"homeQueuePrevious"_qs)->isEnabled());
+    EXPECT_FALSE(page.findChild<QPushButton*>(u"homeQueueNext"_qs)->isEnabled());
+    for (const QLabel* label : page.findChildren<QLabel*>(u"homeQueueRecordTitle"_qs))
+        EXPECT_FALSE(label->text().contains(u"ELSEWHERE"_qs));
 }
 
 } // namespace

@@ -6,12 +6,26 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableModel.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "finance/ui/InvoiceColumnVisibilityDialog.h"
+#include "finance/ui/InvoiceFilterSheet.h"
+#include "finance/ui/InvoiceListWidgets.h"
+#include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/WaitUntil.h"
 
 #include <QAbstractItemModelTester>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
@@ -22,6 +36,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 namespace {
@@ -98,9 +114,23 @@ protected:
         deps.actions.viewPdf = record("pdf");
         deps.actions.remove = record("delete");
         deps.actions.openLinkedWorkOrders = record("linked");
-        deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
+        if (!realSortDialog)
+            deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
         deps.now = [] { return morningOf(2025, 3, 24); };
+        deps.loadRelatedNotes = loadRelatedNotes;
+        deps.deleteInvoice = deleteInvoice;
+        deps.bulkActions = bulkActions;
         return std::make_unique<InvoicingScreen>(std::move(deps), parent);
+    }
+
+    // A screen filling `window`, shown, with a message host on the window.
+    std::unique_ptr<InvoicingScreen> shownScreen(QWidget* window)
+    {
+        host = new MessageHost(window, clock);
+        auto page = screen(window);
+        page->setGeometry(window->rect());
+        window->show();
+        return page;
     }
 
     InvoicingScreenModel::Dependencies modelDeps()
@@ -118,6 +148,12 @@ protected:
     InvoiceTableSettings settings{u"company_a.user_1"_s, store.factory()};
     InvoiceViewModeController viewMode{store.factory(), false};
     QStringList ran;
+    std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
+    InvoiceDeletion deleteInvoice;
+    bool realSortDialog = false;
+    InvoiceSelectionBar::Actions bulkActions;
+    testing::ManualClock clock;
+    MessageHost* host = nullptr;
 };
 
 TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRowMenus)
@@ -201,6 +237,537 @@ TEST_F(InvoicingScreenTest, WideFromSixHundredPixelsWithSearchSortSelectionAndRo
         QCoreApplication::processEvents();
         EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-wide-"_s + suffix + u".png"_s)));
     });
+}
+
+int rowOf(const InvoicingScreen& page, const QString& id)
+{
+    for (int r = 0; r < page.tableRows().size(); ++r)
+        if (page.tableRows()[r].id == id)
+            return r;
+    return -1;
+}
+
+QStringList shownTexts(const QWidget* root)
+{
+    QStringList texts;
+    for (const QLabel* label : root->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            texts.append(label->text());
+    return texts;
+}
+
+// Opening an invoice with a stored PDF shows its action dialog; the notes issued against it load
+// inside, and a failed read says so and offers Retry instead of claiming there are none.
+TEST_F(InvoicingScreenTest, TheActionDialogTellsAFailedNotesReadFromNoNotes)
+{
+    QAction release; // each press lets the pending read answer
+    int reads = 0;
+    std::optional<RelatedNotes> answer;
+    loadRelatedNotes = [&](Invoice invoice) -> QCoro::Task<RelatedNotes> {
+        EXPECT_EQ(invoice.id, u"inv-0"_s);
+        ++reads;
+        co_await qCoro(&release, &QAction::triggered);
+        if (!answer)
+            throw std::runtime_error("connection reset");
+        co_return *answer;
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+
+    // An invoice without a stored PDF goes straight to the editor.
+    table->clicked(table->model()->index(rowOf(*page, u"inv-1"_s), 2));
+    EXPECT_EQ(ran, QStringList{u"edit:inv-1"_s});
+    EXPECT_EQ(page->findChild<InvoiceActionDialog*>(), nullptr);
+
+    table->clicked(table->model()->index(rowOf(*page, u"inv-0"_s), 2));
+    auto* dialog = page->findChild<InvoiceActionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->width(), 420);
+    EXPECT_EQ(dialog->relatedNotes()->state(), RelatedNotesPanel::State::loading);
+    EXPECT_TRUE(shownTexts(dialog).contains(u"Invoice 0000000040"_s));
+
+    struct Case {
+        const char* what;
+        std::optional<RelatedNotes> answer;
+        RelatedNotesPanel::State state;
+        QStringList texts; // expected among the panel's labels
+        QStringList absent;
+    };
+    CreditNote credit;
+    credit.id = u"c9"_s;
+    credit.creditNoteNumber = u"CN-9 <b>"_s;
+    credit.status = DocumentStatus::received;
+    credit.currency = u"EUR"_s;
+    credit.totalAmountOverride = 120;
+    DebitNote debit;
+    debit.id = u"d9"_s;
+    debit.debitNoteNumber = u"DN-9"_s;
+    debit.status = DocumentStatus::sent;
+    debit.currency = u"BGN"_s;
+    debit.totalAmountOverride = 7.5;
+    const QString none = u"No credit or debit notes linked to this invoice."_s;
+    const QString failed = u"Related notes could not be loaded."_s;
+    const Case cases[] = {
+        {"a failed read", std::nullopt, RelatedNotesPanel::State::failed, {failed}, {none}},
+        {"no notes", RelatedNotes{}, RelatedNotesPanel::State::loaded, {none}, {failed}},
+        {"one of each", RelatedNotes{{credit}, {debit}}, RelatedNotesPanel::State::loaded,
+            {u"Credit Note #CN-9 <b>"_s, u"RECEIVED · -EUR 120.00"_s, u"Debit Note #DN-9"_s, u"SENT · +BGN 7.50"_s},
+            {none, failed}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer = c.answer;
+        if (dialog->relatedNotes()->state() == RelatedNotesPanel::State::failed)
+            testing::click(child<QPushButton>(dialog, "relatedNotesRetry"));
+        else if (dialog->relatedNotes()->state() == RelatedNotesPanel::State::loaded)
+            dialog->relatedNotes()->reload();
+        EXPECT_EQ(dialog->relatedNotes()->state(), RelatedNotesPanel::State::loading);
+        release.trigger();
+        ASSERT_TRUE(testing::waitUntil([&] { return dialog->relatedNotes()->state() != RelatedNotesPanel::State::loading; }));
+        EXPECT_EQ(dialog->relatedNotes()->state(), c.state);
+        const QStringList texts = shownTexts(dialog->relatedNotes());
+        for (const QString& text : c.texts)
+            EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " in " << texts.join(u" | "_s).toStdString();
+        for (const QString& text : c.absent)
+            EXPECT_FALSE(texts.contains(text)) << text.toStdString();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    }
+    EXPECT_EQ(reads, 3);
+
+    // Edit closes the dialog and opens the editor.
+    testing::click(child<QPushButton>(dialog, "invoiceActionEdit"));
+    EXPECT_EQ(ran.last(), u"edit:inv-0"_s);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Pictures: the notes listed, and the failed read.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const bool fails : {false, true}) {
+            table->clicked(table->model()->index(rowOf(*page, u"inv-0"_s), 2));
+            InvoiceActionDialog* shown = nullptr;
+            for (InvoiceActionDialog* candidate : page->findChildren<InvoiceActionDialog*>())
+                if (candidate->isVisible())
+                    shown = candidate;
+            ASSERT_NE(shown, nullptr);
+            answer = fails ? std::nullopt : std::optional(RelatedNotes{{credit}, {debit}});
+            release.trigger();
+            ASSERT_TRUE(testing::waitUntil([&] { return shown->relatedNotes()->state() != RelatedNotesPanel::State::loading; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown->grab().save(QDir(testing::screenshotDir()).filePath(
+                (fails ? u"invoice-action-dialog-notes-failed-"_s : u"invoice-action-dialog-"_s) + suffix + u".png"_s)));
+            shown->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    });
+}
+
+// Deleting an invoice waits for the backend with the dialog open; a refusal is told on the screen
+// and the row stays listed.
+TEST_F(InvoicingScreenTest, DeleteInvoiceWaitsForTheAnswerAndReportsARefusal)
+{
+    QAction release;
+    std::optional<QString> refusal;
+    QStringList deleted;
+    deleteInvoice = [&](Invoice invoice) -> QCoro::Task<std::optional<QString>> {
+        co_await qCoro(&release, &QAction::triggered);
+        if (!refusal)
+            deleted.append(invoice.id.value_or(QString()));
+        co_return refusal;
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+
+    const auto askToDelete = [&](const QString& id) -> QDialog* {
+        const int row = rowOf(*page, id);
+        table->customContextMenuRequested(table->visualRect(table->model()->index(row, 2)).center());
+        QMenu* menu = testing::eventuallyLastChild<QMenu>(page.get(), "invoiceRowMenu", [](QMenu* m) { return m->isVisible(); });
+        if (!menu)
+            return nullptr;
+        QAction* remove = menu->findChild<QAction*>(u"rowMenu_delete"_s);
+        EXPECT_NE(remove, nullptr);
+        menu->close();
+        remove->trigger();
+        return testing::eventuallyLastChild<QDialog>(page.get(), "deleteInvoiceDialog", [](QDialog* d) { return d->isVisible(); });
+    };
+
+    struct Case {
+        const char* what;
+        std::optional<QString> refusal;
+        QString message; // on the screen afterwards; empty: none
+        bool rowStays;
+    };
+    const Case cases[] = {
+        {"refused", u"permission denied for table invoices"_s,
+            u"Failed to delete invoices: permission denied for table invoices"_s, true},
+        {"deleted", std::nullopt, QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        refusal = c.refusal;
+        QDialog* dialog = askToDelete(u"inv-2"_s);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(shownTexts(dialog).contains(u"Are you sure you want to delete invoice #0000000042?"_s));
+        testing::click(child<QPushButton>(dialog, "deleteInvoiceConfirm"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isVisible()) << "open until the backend answers";
+        EXPECT_FALSE(child<QPushButton>(dialog, "deleteInvoiceConfirm")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(dialog, "deleteInvoiceCancel")->isEnabled());
+        release.trigger();
+        ASSERT_TRUE(testing::waitUntil([&] { return !dialog->isVisible(); }));
+        EXPECT_EQ(host->currentText(), c.message);
+        if (c.rowStays)
+            EXPECT_GE(rowOf(*page, u"inv-2"_s), 0);
+        host->dismissCurrent();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(deleted, QStringList{u"inv-2"_s});
+
+    // Cancel deletes nothing; a note row goes to the note's own deletion, not this dialog.
+    QDialog* dialog = askToDelete(u"inv-3"_s);
+    ASSERT_NE(dialog, nullptr);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-delete-dialog-"_s + suffix + u".png"_s)));
+    });
+    testing::click(child<QPushButton>(dialog, "deleteInvoiceCancel"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_EQ(deleted, QStringList{u"inv-2"_s});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int noteRow = rowOf(*page, u"credit-note:c1"_s);
+    table->customContextMenuRequested(table->visualRect(table->model()->index(noteRow, 2)).center());
+    QMenu* menu = testing::eventuallyLastChild<QMenu>(page.get(), "invoiceRowMenu", [](QMenu* m) { return m->isVisible(); });
+    ASSERT_NE(menu, nullptr);
+    menu->findChild<QAction*>(u"rowMenu_delete"_s)->trigger();
+    menu->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList{u"delete:credit-note:c1"_s});
+    for (QDialog* open : page->findChildren<QDialog*>(u"deleteInvoiceDialog"_s))
+        EXPECT_FALSE(open->isVisible());
+}
+
+// The wide list's states over the real list controller: loading, the first page's failure with
+// its text, a company without documents, and the rows.
+TEST_F(InvoicingScreenTest, TheWideListShowsLoadingErrorAndEmptyStates)
+{
+    QAction release;
+    std::optional<QString> failure;
+    QList<FinanceDocument> rows;
+    FinanceListSources sources;
+    sources.invoicePage = [&](int, std::optional<Instant>, std::optional<QString>) -> QCoro::Task<FinanceDocumentPage> {
+        co_await qCoro(&release, &QAction::triggered);
+        if (failure)
+            throw std::runtime_error(failure->toStdString());
+        co_return FinanceDocumentPage{rows, false, std::nullopt, std::nullopt};
+    };
+    sources.invalidateInvoices = [] {};
+    FinanceDocumentListController list(sources);
+    InvoicingScreenModel::Dependencies deps;
+    deps.list = &list;
+    deps.selection = &selection;
+    deps.columns = invoiceTableColumnLabel(Language::english);
+    InvoicingScreenModel listModel(std::move(deps));
+    InvoicingScreen::Dependencies screenDeps;
+    screenDeps.model = &listModel;
+    screenDeps.settings = &settings;
+    screenDeps.selection = &selection;
+    screenDeps.viewMode = &viewMode;
+    auto window = testing::makeWindow(QSize(1200, 640));
+    InvoicingScreen page(std::move(screenDeps), window.get());
+    page.setGeometry(window->rect());
+    window->show();
+    auto* content = child<QStackedWidget>(&page, "invoiceContent");
+
+    Invoice invoice;
+    invoice.id = u"i1"_s;
+    invoice.invoiceNumber = u"1"_s;
+    invoice.createdAt = morningOf(2025, 3, 1);
+    struct Case {
+        const char* what;
+        std::optional<QString> failure;
+        QList<FinanceDocument> rows;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"first page failed", u"relation \"invoices\" <does not exist>"_s, {}, "invoiceListErrorView"},
+        {"no documents", std::nullopt, {}, "invoiceListEmptyState"},
+        {"rows", std::nullopt, {FinanceDocument(invoice)}, "invoiceTable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        failure = c.failure;
+        rows = c.rows;
+        QCoro::Task<void> loading = list.refresh();
+        ASSERT_TRUE(testing::waitUntil([&] { return list.state().isLoading; }));
+        if (list.state().loadedCount() == 0)
+            EXPECT_EQ(content->currentWidget()->objectName(), u"invoiceListLoading"_s);
+        release.trigger();
+        testing::runTask(std::move(loading));
+        EXPECT_EQ(content->currentWidget()->objectName(), QString::fromLatin1(c.shown));
+        if (!c.failure)
+            continue;
+        EXPECT_TRUE(child<QLabel>(&page, "invoiceListErrorText")->text().contains(*c.failure));
+        EXPECT_TRUE(shownTexts(content->currentWidget()).contains(u"Error loading invoices"_s));
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-error-"_s + suffix + u".png"_s)));
+        });
+    }
+}
+
+// The more menu: column settings open the visibility dialog in table view only, the boxes follow
+// the hidden set, Show All shows all twelve; Export All only tells it is not there; Ctrl+F
+// focuses the search.
+TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.hiddenColumns().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* menu = child<QMenu>(page.get(), "invoiceMoreMenu");
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    const int allColumns = table->model()->columnCount();
+
+    menu->findChild<QAction*>(u"moreMenu_export_all"_s)->trigger();
+    EXPECT_EQ(host->currentText(), u"Export all - Not yet implemented"_s);
+    host->dismissCurrent();
+
+    menu->findChild<QAction*>(u"moreMenu_column_settings"_s)->trigger();
+    auto* dialog = page->findChild<InvoiceColumnVisibilityDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const QList<QCheckBox*> boxes = dialog->findChildren<QCheckBox*>();
+    ASSERT_EQ(boxes.size(), 12);
+    EXPECT_EQ(boxes[3]->text(), u"Vehicles"_s);
+    for (const QCheckBox* box : boxes)
+        EXPECT_TRUE(box->isChecked());
+    auto* vehicles = child<QCheckBox>(dialog, "columnVisible_vehicles");
+
+    struct Step {
+        const char* what;
+        const char* press; // a box or the Show All button
+        QSet<QString> hidden;
+    };
+    const Step steps[] = {
+        {"vehicles cleared", "columnVisible_vehicles", {u"vehicles"_s}},
+        {"cleared twice: shown again", "columnVisible_vehicles", {}},
+        {"status cleared", "columnVisible_status", {u"status"_s}},
+        {"vehicles too", "columnVisible_vehicles", {u"status"_s, u"vehicles"_s}},
+        {"Show All", "columnVisibilityShowAll", {}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        child<QAbstractButton>(dialog, step.press)->click();
+        EXPECT_EQ(settings.hiddenColumns().value(), step.hidden);
+        EXPECT_EQ(table->model()->columnCount(), allColumns - step.hidden.size());
+        EXPECT_EQ(vehicles->isChecked(), !step.hidden.contains(u"vehicles"_s));
+        EXPECT_TRUE(dialog->isVisible()) << "the dialog stays open";
+    }
+    child<QAbstractButton>(dialog, "columnVisible_vehicles")->click();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto* shown = showInvoiceColumnVisibilityDialog(page.get(), settings.hiddenColumns());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-column-visibility-"_s + suffix + u".png"_s)));
+        shown->close();
+    });
+    testing::click(child<QAbstractButton>(dialog, "columnVisibilityClose"));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->findChildren<InvoiceColumnVisibilityDialog*>().isEmpty(); }));
+
+    // In grid view the entry only says where it works.
+    viewMode.setMode(InvoiceViewMode::grid);
+    menu->findChild<QAction*>(u"moreMenu_column_settings"_s)->trigger();
+    EXPECT_EQ(host->currentText(), u"Column settings are available only in table view"_s);
+    EXPECT_EQ(page->findChild<InvoiceColumnVisibilityDialog*>(), nullptr);
+    viewMode.setMode(InvoiceViewMode::table);
+
+    QApplication::setActiveWindow(window.get());
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(child<QLineEdit>(page.get(), "invoiceSearchField")->hasFocus());
+}
+
+// The Sort menu's direction dialog: its title names the column, each option stores its direction,
+// closing it without a choice changes nothing.
+TEST_F(InvoicingScreenTest, TheSortDialogStoresTheChosenDirection)
+{
+    realSortDialog = true;
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640), Language::bulgarian);
+    auto page = shownScreen(window.get());
+    auto* menu = child<QMenu>(page.get(), "invoiceSortMenu");
+    const auto dialogFor = [&](const char* entry) -> QDialog* {
+        menu->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+        return testing::eventuallyLastChild<QDialog>(page.get(), "invoiceSortDirectionDialog",
+            [](QDialog* d) { return d->isVisible(); });
+    };
+    struct Case {
+        const char* entry;
+        const char* title;
+        const char* press; // none: closed without a choice
+        TableSort stored;
+    };
+    const Case cases[] = {
+        {"sortBy_dueDate", "Сортирай Краен срок", "sortOldestFirst", {u"dueDate"_s, true}},
+        {"sortBy_updatedAt", "Сортирай Променено", "sortNewestFirst", {u"updatedAt"_s, false}},
+        {"sortBy_issueDate", "Сортирай Дата на издаване", nullptr, {u"updatedAt"_s, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        QDialog* dialog = dialogFor(c.entry);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(child<QLabel>(dialog, "invoiceSortDirectionTitle")->text(), QString::fromUtf8(c.title));
+        if (c.press)
+            child<QPushButton>(dialog, c.press)->click();
+        else
+            dialog->reject();
+        ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().value() == c.stored; }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(child<QToolButton>(page.get(), "invoiceSortButton")->text(), u"Променено"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QDialog* dialog = dialogFor("sortBy_createdAt");
+        ASSERT_NE(dialog, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-sort-dialog-"_s + suffix + u".png"_s)));
+        dialog->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
+// The compact list's filter sheet: status, date and sort chips narrow and order the cards, the
+// Filter button and the chips follow, Clear Filters puts everything back.
+TEST_F(InvoicingScreenTest, TheFilterSheetNarrowsTheCompactListAndClearFiltersUndoesIt)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(420, 760));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    auto* button = child<InvoiceFilterButton>(page.get(), "invoiceFilterButton");
+    EXPECT_EQ(button->text(), u"Filter"_s);
+    EXPECT_FALSE(button->isActive());
+    const qsizetype everything = page->cardRows().size();
+    button->click();
+    auto* sheet = testing::eventuallyLastChild<InvoiceFilterSheet>(window.get(), "invoiceFilterSheet",
+        [](InvoiceFilterSheet* s) { return s->isVisible(); });
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QPushButton*>(u"invoiceFilterClear"_s), nullptr) << "nothing to clear yet";
+
+    const auto press = [&](const char* name) {
+        auto* chip = testing::eventuallyLastChild<QPushButton>(sheet, name, [](QPushButton* b) { return !b->isHidden(); });
+        ASSERT_NE(chip, nullptr) << name;
+        chip->click();
+        QCoreApplication::processEvents();
+    };
+    struct Step {
+        const char* chip;
+        std::function<bool(const Invoice&)> keeps;
+        bool active;
+    };
+    const Step steps[] = {
+        {"statusChip_paid", [](const Invoice& row) { return row.status == InvoiceStatus::paid; }, true},
+        {"statusChip_all", [](const Invoice&) { return true; }, false},
+        {"sortChip_issueDate", [](const Invoice&) { return true; }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.chip);
+        press(step.chip);
+        EXPECT_EQ(page->compactFilters().active(), step.active);
+        EXPECT_EQ(button->text(), step.active ? u"Filters"_s : u"Filter"_s);
+        for (const Invoice& row : page->cardRows())
+            EXPECT_TRUE(step.keeps(row)) << row.id.value_or(QString()).toStdString();
+        EXPECT_EQ(page->findChild<InvoiceFilterChips*>() != nullptr, step.active);
+    }
+    EXPECT_EQ(page->compactFilters().sortField, InvoiceMobileSortField::issueDate);
+    for (qsizetype i = 1; i < page->cardRows().size(); ++i)
+        EXPECT_GE(page->cardRows()[i - 1].issueDate, page->cardRows()[i].issueDate) << "newest issue date first";
+    press("statusChip_paid");
+    // Each picture opens the sheet anew: it reads its texts and colours when it is made.
+    enclosingSheet(sheet)->done(QVariant());
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        page->resize(421, 760); // the compact form is made anew in the new language
+        page->resize(420, 760);
+        button = child<InvoiceFilterButton>(page.get(), "invoiceFilterButton");
+        button->click();
+        InvoiceFilterSheet* shown = testing::eventuallyLastChild<InvoiceFilterSheet>(window.get(), "invoiceFilterSheet",
+            [](InvoiceFilterSheet* s) { return s->isVisible(); });
+        ASSERT_NE(shown, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-filter-sheet-"_s + suffix + u".png"_s)));
+        enclosingSheet(shown)->done(QVariant());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+    button = child<InvoiceFilterButton>(page.get(), "invoiceFilterButton");
+    button->click();
+    sheet = testing::eventuallyLastChild<InvoiceFilterSheet>(window.get(), "invoiceFilterSheet",
+        [](InvoiceFilterSheet* s) { return s->isVisible(); });
+    ASSERT_NE(sheet, nullptr);
+    press("invoiceFilterClear");
+    EXPECT_FALSE(page->compactFilters().active());
+    EXPECT_EQ(page->cardRows().size(), everything);
+    EXPECT_EQ(button->text(), u"Filter"_s);
+    ASSERT_TRUE(testing::waitUntil([&] {
+        auto* clear = sheet->findChild<QPushButton*>(u"invoiceFilterClear"_s);
+        return !clear || clear->isHidden();
+    }));
+}
+
+// The selection bar: the count and the duplicate label follow the selection, an action without a
+// handler is disabled, while select-all loads only Clear Selection works, and Clear empties it.
+TEST_F(InvoicingScreenTest, TheSelectionBarFollowsTheSelectionAndItsBusyState)
+{
+    QStringList ran;
+    bulkActions.updateStatus = [&](InvoiceStatus status) { ran.append(u"status:"_s + storedValue(status)); };
+    bulkActions.duplicate = [&] { ran.append(u"duplicate"_s); };
+    bulkActions.remove = [&] { ran.append(u"delete"_s); };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* bar = child<InvoiceSelectionBar>(page.get(), "invoiceSelectionBarPanel");
+    EXPECT_FALSE(bar->isVisible());
+
+    struct Case {
+        const char* what;
+        QSet<QString> selection;
+        bool busy;
+        const char* count;
+        const char* duplicate;
+    };
+    const Case cases[] = {
+        {"one", {u"inv-1"_s}, false, "1 selected", "Duplicate Invoice"},
+        {"two", {u"inv-1"_s, u"inv-2"_s}, false, "2 selected", "Duplicate Invoices"},
+        {"select-all loading", {u"inv-1"_s, u"inv-2"_s}, true, "2 selected - Loading...", "Duplicate Invoices"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        selection.setSelection(c.selection);
+        selection.setSelectAllInProgress(c.busy);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(child<QLabel>(bar, "invoiceSelectionBar")->text(), QString::fromLatin1(c.count));
+        EXPECT_EQ(child<QPushButton>(bar, "selectionDuplicate")->text(), QString::fromLatin1(c.duplicate));
+        for (const char* handled : {"selectionDuplicate", "selectionDelete"})
+            EXPECT_EQ(child<QWidget>(bar, handled)->isEnabled(), !c.busy) << handled;
+        EXPECT_EQ(child<QWidget>(bar, "selectionUpdateStatus")->isEnabled(), !c.busy);
+        for (const char* unhandled : {"selectionAttachFiles", "selectionExportPdf", "selectionExportExcel", "selectionEmail"})
+            EXPECT_FALSE(child<QWidget>(bar, unhandled)->isEnabled()) << unhandled;
+        EXPECT_TRUE(child<QWidget>(bar, "selectionClear")->isEnabled());
+    }
+    selection.setSelectAllInProgress(false);
+    child<QPushButton>(bar, "selectionDuplicate")->click();
+    child<QMenu>(bar, "selectionStatusMenu")->findChild<QAction*>(u"selectionStatus_paid"_s)->trigger();
+    child<QPushButton>(bar, "selectionDelete")->click();
+    EXPECT_EQ(ran, (QStringList{u"duplicate"_s, u"status:paid"_s, u"delete"_s}));
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        page->resize(420, 640); // through the compact form: the wide one is made anew in the new language
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        page->resize(1200, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-selection-bar-"_s + suffix + u".png"_s)));
+    });
+    child<QToolButton>(page.get(), "selectionClear")->click();
+    EXPECT_TRUE(selection.ids().isEmpty());
+    EXPECT_FALSE(child<InvoiceSelectionBar>(page.get(), "invoiceSelectionBarPanel")->isVisible());
 }
 
 } // namespace

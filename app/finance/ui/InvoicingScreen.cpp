@@ -3,9 +3,16 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/KeyboardShortcutScope.h"
+#include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/ui/FinanceDisplayRows.h"
+#include "finance/ui/InvoiceColumnVisibilityDialog.h"
+#include "finance/ui/InvoiceSortDirectionDialog.h"
+#include "finance/ui/InvoiceFilterSheet.h"
+#include "finance/ui/InvoiceSelectionBar.h"
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -16,7 +23,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressBar>
 #include <QScrollArea>
+#include <QStackedWidget>
 #include <QTableView>
 #include <QToolButton>
 
@@ -32,11 +42,20 @@ constexpr TextPair search{"Search invoices (truck, city, client, line items, etc
 constexpr TextPair compactSearch{"Search invoices...", "Търсене на фактури..."};
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
-constexpr TextPair selected{" selected", " избрани"};
+constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
+constexpr TextPair columnSettings{"Column settings", "Настройки на колоните"};
+constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
+constexpr TextPair columnSettingsTableOnly{"Column settings are available only in table view",
+    "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
 
 constexpr char16_t searchGlyph = 0xe8b6;
 constexpr char16_t sortGlyph = 0xe164;
+constexpr char16_t refreshGlyph = 0xe5d5;
+constexpr char16_t moreGlyph = 0xe5d4;
+constexpr char16_t columnsGlyph = 0xe8ec;
 
 const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, InvoiceListSortField::modified,
     InvoiceListSortField::issueDate, InvoiceListSortField::dueDate};
@@ -49,6 +68,7 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
     m_switcher = new CompactWideSwitcher(this, {[this] { return makeWide(); }, [this] { return makeCompact(); },
                                                    [this] { refresh(); }, [this](QWidget*) { refresh(); },
                                                    CompactWideSwitcher::WideForm::madeAnew});
+    wrapInvoiceRowActions();
     connect(m_deps.model, &InvoicingScreenModel::changed, this, &InvoicingScreen::refresh);
     connect(m_deps.selection, &FinanceDocumentSelection::changed, this, &InvoicingScreen::refresh);
     TableSettingHolder* holders[] = {&m_deps.settings->sort(), &m_deps.settings->filters(), &m_deps.settings->hiddenColumns(),
@@ -100,14 +120,82 @@ QWidget* InvoicingScreen::makeWide()
     sortButton->setMenu(menu);
     bar->addWidget(sortButton);
     bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, page));
+    auto* refreshButton = new QToolButton(page);
+    refreshButton->setObjectName(u"invoiceRefreshButton"_s);
+    refreshButton->setToolTip(strings(invoicingTexts::refresh));
+    refreshButton->setIcon(materialIconOf(refreshGlyph, theme.scheme.onSurface, 22));
+    connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
+    bar->addWidget(refreshButton);
+    auto* more = new QToolButton(page);
+    more->setObjectName(u"invoiceMoreButton"_s);
+    more->setIcon(materialIconOf(moreGlyph, theme.scheme.onSurface, 22));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* moreMenu = new QMenu(more);
+    moreMenu->setObjectName(u"invoiceMoreMenu"_s);
+    QAction* exportAll = moreMenu->addAction(strings(invoicingTexts::exportAll));
+    exportAll->setObjectName(u"moreMenu_export_all"_s);
+    connect(exportAll, &QAction::triggered, this, [this] {
+        showFloatingSnackMessage(this, AppStrings::of(this)(invoicingTexts::exportAllMessage));
+    });
+    QAction* columns = moreMenu->addAction(materialIconOf(columnsGlyph, theme.scheme.onSurface, 20),
+        strings(invoicingTexts::columnSettings));
+    columns->setObjectName(u"moreMenu_column_settings"_s);
+    connect(columns, &QAction::triggered, this, [this] {
+        if (m_deps.viewMode->mode() != InvoiceViewMode::table) {
+            showFloatingSnackMessage(this, AppStrings::of(this)(invoicingTexts::columnSettingsTableOnly));
+            return;
+        }
+        showInvoiceColumnVisibilityDialog(this, m_deps.settings->hiddenColumns());
+    });
+    more->setMenu(moreMenu);
+    bar->addWidget(more);
     column->addLayout(bar);
 
-    m_selectionLabel = new QLabel(page);
-    m_selectionLabel->setObjectName(u"invoiceSelectionBar"_s);
-    m_selectionLabel->setTextFormat(Qt::PlainText);
-    column->addWidget(m_selectionLabel);
+    // Made inside the screen, whose language and theme it reads, before the layout moves it.
+    m_selectionBar = new InvoiceSelectionBar(m_deps.bulkActions, [selection = m_deps.selection] { selection->clear(); }, this);
+    column->addWidget(m_selectionBar);
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
+
+    // Loading, the first page's failure and a company without documents take the table's place.
+    m_content = new QStackedWidget(page);
+    m_content->setObjectName(u"invoiceContent"_s);
+    auto* loading = new QWidget(m_content);
+    loading->setObjectName(u"invoiceListLoading"_s);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setMaximumWidth(240);
+    loadingColumn->addStretch(1);
+    loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+    loadingColumn->addStretch(1);
+    m_content->addWidget(loading);
+    auto* error = new QWidget(m_content);
+    error->setObjectName(u"invoiceListErrorView"_s);
+    auto* errorColumn = new QVBoxLayout(error);
+    errorColumn->addStretch(1);
+    auto* errorTitle = new QLabel(strings(invoicingTexts::loadError), error);
+    errorTitle->setTextFormat(Qt::PlainText);
+    errorTitle->setAlignment(Qt::AlignHCenter);
+    QPalette errorPalette = errorTitle->palette();
+    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
+    errorTitle->setPalette(errorPalette);
+    QFont errorFont = errorTitle->font();
+    errorFont.setWeight(QFont::DemiBold);
+    errorTitle->setFont(errorFont);
+    errorColumn->addWidget(errorTitle);
+    m_errorText = new QLabel(error);
+    m_errorText->setObjectName(u"invoiceListErrorText"_s);
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignHCenter);
+    errorColumn->addWidget(m_errorText);
+    errorColumn->addStretch(1);
+    m_content->addWidget(error);
+    auto* empty = new NoInvoicesYetView(m_content);
+    empty->setObjectName(u"invoiceListEmptyState"_s);
+    m_content->addWidget(empty);
 
     m_table = new QTableView(page);
     m_table->setObjectName(u"invoiceTable"_s);
@@ -146,9 +234,18 @@ QWidget* InvoicingScreen::makeWide()
         if (!id.isEmpty() && size >= invoiceDraggedMinimumWidth(id))
             m_deps.settings->widths().setWidth(id, size / m_deps.settings->zoom().zoom());
     });
-    column->addWidget(m_table, 1);
+    m_content->addWidget(m_table);
+    column->addWidget(m_content, 1);
+    KeyboardShortcutScope::Actions keys;
+    keys.onSearch = [search] {
+        search->setFocus(Qt::ShortcutFocusReason);
+        search->selectAll();
+    };
+    keys.onRefresh = [this] { refreshScreen(); };
+    new KeyboardShortcutScope(page, keys);
     m_cards = nullptr;
     m_chipsHost = nullptr;
+    m_filterButton = nullptr;
     return page;
 }
 
@@ -165,7 +262,22 @@ QWidget* InvoicingScreen::makeCompact()
     search->setClearButtonEnabled(true);
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
-    column->addWidget(search);
+    auto* searchRow = new QHBoxLayout;
+    searchRow->addWidget(search, 1);
+    m_filterButton = new InvoiceFilterButton(m_deps.compactFilters.active(), page);
+    connect(m_filterButton, &QPushButton::clicked, this, [this] {
+        InvoiceFilterSheet::Dependencies sheet;
+        sheet.filters = m_deps.compactFilters;
+        sheet.now = m_deps.now;
+        sheet.pickRange = m_deps.pickDateRange;
+        sheet.changed = [self = QPointer<InvoicingScreen>(this)](const CompactListFilters& filters) {
+            if (self)
+                self->setCompactFilters(filters);
+        };
+        startOwnedTask(this, u"invoiceFilterSheet"_s, [this, sheet] { return showInvoiceFilterSheet(this, sheet); });
+    });
+    searchRow->addWidget(m_filterButton);
+    column->addLayout(searchRow);
     m_chipsHost = new QWidget(page);
     new QVBoxLayout(m_chipsHost);
     m_chipsHost->layout()->setContentsMargins(0, 0, 0, 0);
@@ -178,9 +290,11 @@ QWidget* InvoicingScreen::makeCompact()
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     m_table = nullptr;
+    m_content = nullptr;
+    m_errorText = nullptr;
     m_tableModel = nullptr;
     m_totals = nullptr;
-    m_selectionLabel = nullptr;
+    m_selectionBar = nullptr;
     return page;
 }
 
@@ -230,17 +344,42 @@ void InvoicingScreen::refresh()
                     totalled.append(rows.known.value(id));
         }
         m_totals->setTotals(invoiceTotals(totalled, m_deps.displayCurrency), !selected.isEmpty());
-        m_selectionLabel->setVisible(!selected.isEmpty());
-        m_selectionLabel->setText(QString::number(selected.size()) + strings(invoicingTexts::selected));
+        m_selectionBar->setVisible(!selected.isEmpty());
+        m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
         if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
             sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
+        showStates();
     }
     if (m_cards) {
         while (QLayoutItem* item = m_cards->takeAt(0)) {
             delete item->widget();
             delete item;
         }
-        for (const Invoice& row : rows.shown) {
+        m_cardRows = applyCompactListFilters(rows.shown, m_deps.compactFilters);
+        if (m_filterButton)
+            m_filterButton->setActive(m_deps.compactFilters.active());
+        if (m_chipsHost) {
+            while (QLayoutItem* item = m_chipsHost->layout()->takeAt(0)) {
+                delete item->widget();
+                delete item;
+            }
+            if (m_deps.compactFilters.active()) {
+                InvoiceFilterChips::Callbacks chips;
+                const auto change = [this](auto edit) {
+                    return [this, edit] {
+                        CompactListFilters next = m_deps.compactFilters;
+                        edit(next);
+                        QMetaObject::invokeMethod(this, [this, next] { setCompactFilters(next); }, Qt::QueuedConnection);
+                    };
+                };
+                chips.clearStatus = change([](CompactListFilters& f) { f.status.reset(); });
+                chips.clearDateRange = change([](CompactListFilters& f) { f.dateRange.reset(); });
+                chips.clearSort = change([](CompactListFilters& f) { f.sortField = InvoiceMobileSortField::createdAt; });
+                chips.openSheet = [this] { m_filterButton->click(); };
+                m_chipsHost->layout()->addWidget(new InvoiceFilterChips(m_deps.compactFilters, chips, m_chipsHost));
+            }
+        }
+        for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
             const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
             m_cards->addWidget(new InvoiceListCard(row, due, !credit || due.has_value(), now,
@@ -253,11 +392,83 @@ void InvoicingScreen::refresh()
     m_deps.model->afterBuild();
 }
 
+void InvoicingScreen::setCompactFilters(const CompactListFilters& filters)
+{
+    m_deps.compactFilters = filters;
+    if (m_deps.compactFiltersChanged)
+        m_deps.compactFiltersChanged(filters);
+    refresh();
+}
+
+void InvoicingScreen::refreshScreen()
+{
+    startOwnedTask(this, u"invoicingRefresh"_s, [model = m_deps.model] { return model->refresh(); });
+}
+
+void InvoicingScreen::showStates()
+{
+    if (!m_content)
+        return;
+    const std::optional<QString> error = m_deps.model->blockingError();
+    if (m_deps.model->showsLoading()) {
+        m_content->setCurrentIndex(0);
+    } else if (error) {
+        m_errorText->setText(*error);
+        m_content->setCurrentIndex(1);
+    } else if (m_deps.model->showsEmptyState()) {
+        m_content->setCurrentIndex(2);
+    } else {
+        m_content->setCurrentIndex(3);
+    }
+}
+
+void InvoicingScreen::wrapInvoiceRowActions()
+{
+    m_noteOpen = m_deps.actions.open;
+    m_noteRemove = m_deps.actions.remove;
+    if (m_deps.loadRelatedNotes) {
+        m_deps.actions.open = [this](const Invoice& row) {
+            if (isNoteRow(row)) {
+                if (m_noteOpen)
+                    m_noteOpen(row);
+                return;
+            }
+            InvoiceActionDialogSeams seams;
+            seams.loadRelatedNotes = [load = m_deps.loadRelatedNotes, row] { return load(row); };
+            const FinanceDocumentActions actions = m_deps.actions;
+            if (actions.viewPdf)
+                seams.openPdf = [pdf = actions.viewPdf, row] { pdf(row); };
+            if (actions.edit)
+                seams.edit = [edit = actions.edit, row] { edit(row); };
+            showInvoiceActionDialog(this, row, std::move(seams));
+        };
+    }
+    if (m_deps.deleteInvoice) {
+        m_deps.actions.remove = [this](const Invoice& row) {
+            if (isNoteRow(row)) {
+                if (m_noteRemove)
+                    m_noteRemove(row);
+                return;
+            }
+            startOwnedTask(this, u"deleteInvoiceRow"_s, [self = QPointer<QWidget>(this), row, remove = m_deps.deleteInvoice] {
+                return [](QPointer<QWidget> self, Invoice row, InvoiceDeletion remove) -> QCoro::Task<void> {
+                    co_await confirmDeleteInvoice(self, row, remove);
+                }(self, row, remove);
+            });
+        };
+    }
+}
+
 QList<RowMenuEntry> InvoicingScreen::rowMenuEntries(int row) const
 {
     if (!m_tableModel || row < 0 || row >= m_tableModel->rowCount())
         return {};
-    return invoiceRowMenuEntries(m_tableModel->rowAt(row), m_deps.actions, AppStrings::of(this).language());
+    const Invoice& record = m_tableModel->rowAt(row);
+    QList<RowMenuEntry> entries = invoiceRowMenuEntries(record, m_deps.actions, AppStrings::of(this).language());
+    // The invoice deletion handles invoice rows only: a note row without its own handler offers none.
+    if (isNoteRow(record) && !m_noteRemove)
+        entries.removeIf([](const RowMenuEntry& entry) { return entry.key == u"delete"; });
+    return entries;
 }
 
 void InvoicingScreen::showRowMenu(const QPoint& position)
@@ -280,8 +491,13 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
 void InvoicingScreen::sortBy(InvoiceListSortField field)
 {
     InvoiceListSortSeams seams;
-    seams.askAscending = m_deps.askSortDirection ? m_deps.askSortDirection
-                                                 : [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return false; };
+    seams.askAscending = m_deps.askSortDirection
+        ? m_deps.askSortDirection
+        : std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)>(
+              [self = QPointer<QWidget>(this)](InvoiceListSortField chosen) {
+                  const Language language = self ? AppStrings::of(self).language() : Language::english;
+                  return askInvoiceSortDirection(self, invoiceSortColumnLabel(invoiceSortColumnKey(chosen), language));
+              });
     seams.setSort = [settings = m_deps.settings](const QString& column, bool ascending) { settings->sort().update(column, ascending); };
     startOwnedTask(this, u"invoiceSortChoice"_s, [field, seams] { return chooseInvoiceListSort(field, seams); });
 }

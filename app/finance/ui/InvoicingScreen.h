@@ -9,6 +9,8 @@
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/ui/InvoiceSelectionBar.h"
 #endif
 
 #include <QWidget>
@@ -17,6 +19,7 @@
 
 class QLabel;
 class QLineEdit;
+class QStackedWidget;
 class QTableView;
 class QVBoxLayout;
 
@@ -24,6 +27,8 @@ namespace quorvane {
 
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
+class InvoiceFilterButton;
+class InvoiceSelectionBar;
 class InvoiceTableModel;
 class InvoiceTableSettings;
 class InvoiceTotalsBar;
@@ -39,10 +44,22 @@ public:
         FinanceDocumentSelection* selection = nullptr;
         InvoiceViewModeController* viewMode = nullptr;
         FinanceDocumentActions actions;
-        // The direction dialog of the Sort menu; none: newest first.
+        // The direction dialog of the Sort menu; none: the "Newest First" / "Oldest First" dialog.
         std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)> askSortDirection;
         std::function<Instant()> now;
         QString displayCurrency = QStringLiteral("EUR");
+        // Opening an invoice row shows its action dialog with the notes issued against it (none:
+        // `actions.open` runs for every row).
+        std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
+        // Deleting an invoice row asks first and waits for this (none: `actions.remove` runs).
+        InvoiceDeletion deleteInvoice;
+        // The selection bar's bulk actions, each on the selected rows (none: that button disabled).
+        InvoiceSelectionBar::Actions bulkActions;
+        // The compact list's status, date range and sort, and where their changes go.
+        CompactListFilters compactFilters;
+        std::function<void(const CompactListFilters&)> compactFiltersChanged;
+        // The custom range of the compact filter sheet (none: not offered).
+        std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickDateRange;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -54,6 +71,10 @@ public:
     // The row menu's entries for a row of the table, as the context menu shows them.
     QList<RowMenuEntry> rowMenuEntries(int row) const;
     bool isCompact() const;
+    const CompactListFilters& compactFilters() const { return m_deps.compactFilters; }
+    // The cards the compact list shows now, in order.
+    const QList<Invoice>& cardRows() const { return m_cardRows; }
+    void setCompactFilters(const CompactListFilters& filters);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -64,17 +85,26 @@ private:
     void refresh();
     void showRowMenu(const QPoint& position);
     void sortBy(InvoiceListSortField field);
+    void wrapInvoiceRowActions();
+    void showStates();
+    void refreshScreen();
 
     Dependencies m_deps;
     CompactWideSwitcher* m_switcher = nullptr;
     InvoiceTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
+    QStackedWidget* m_content = nullptr;
+    QLabel* m_errorText = nullptr;
+    FinanceDocumentActions::RowAction m_noteOpen;
+    FinanceDocumentActions::RowAction m_noteRemove;
     InvoiceTotalsBar* m_totals = nullptr;
-    QLabel* m_selectionLabel = nullptr;
+    InvoiceSelectionBar* m_selectionBar = nullptr;
     QLabel* m_sortLabel = nullptr;
     QVBoxLayout* m_cards = nullptr;
     QWidget* m_chipsHost = nullptr;
     QList<Invoice> m_tableRows;
+    QList<Invoice> m_cardRows;
+    InvoiceFilterButton* m_filterButton = nullptr;
     bool m_refreshing = false;
 };
 

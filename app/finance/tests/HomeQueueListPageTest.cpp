@@ -1,0 +1,227 @@
+// The home work-queue page on the offscreen platform, driven by object name: the pager's ranges
+// and buttons at the page edges, the empty page, a failed read with Retry, and a record opened
+// once however often it is tapped, its failure told; pictures in both themes and languages.
+
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "domain/home/HomeQueueLabels.h"
+#include "finance/ui/HomeQueueListPage.h"
+#include "testing/ManualClock.h"
+#include "testing/WaitUntil.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <qcoro/qcorosignal.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::child;
+
+HomeQueuePage queueOf(qint64 total, qint64 offset)
+{
+    HomeQueuePage page;
+    page.totalCount = total;
+    for (qint64 i = offset; i < std::min(total, offset + kHomeQueuePageSize); ++i) {
+        HomeRecordSummary record;
+        record.recordType = HomeRecordType(i % 4);
+        record.recordId = u"r%1"_s.arg(i);
+        record.recordNumber = u"000000%1"_s.arg(100 + i);
+        record.updatedAt = *Instant::parseIso(u"2025-03-05T23:30:00Z"_s);
+        page.items.append(record);
+    }
+    return page;
+}
+
+TEST(HomeQueueListPage, PagesTwentyFiveAtATimeWithTheRangeAndTheButtonsAtTheEdges)
+{
+    qint64 total = 0;
+    QList<qint64> offsets;
+    int invalidations = 0;
+    HomeQueueListPage::Dependencies deps;
+    deps.category = HomeQueueCategory::missingPaperwork;
+    deps.loadPage = [&](qint64 offset) -> QCoro::Task<HomeQueuePage> {
+        offsets.append(offset);
+        co_return queueOf(total, offset);
+    };
+    deps.invalidate = [&] { ++invalidations; };
+    auto window = testing::makeWindow(QSize(800, 700));
+    const auto pageWith = [&](qint64 records) {
+        total = records;
+        auto page = std::make_unique<HomeQueueListPage>(deps, window.get());
+        page->setGeometry(window->rect());
+        page->show();
+        return page;
+    };
+    window->show();
+    const auto shows = [](HomeQueueListPage* page, const char* range) {
+        return testing::waitUntil([&] {
+            auto* label = page->findChild<QLabel*>(u"homeQueueRange"_s);
+            return label && label->isVisible() && label->text() == QString::fromUtf8(range);
+        });
+    };
+
+    struct Case {
+        const char* what;
+        qint64 total;
+        int nextPresses;
+        const char* range;
+        bool previous;
+        bool next;
+        int tiles;
+    };
+    const Case cases[] = {
+        {"an empty queue", 0, 0, "0–0 of 0", false, false, 0},
+        {"exactly 25", 25, 0, "1–25 of 25", false, false, 25},
+        {"26, first page", 26, 0, "1–25 of 26", false, true, 25},
+        {"26, second page", 26, 1, "26–26 of 26", true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto page = pageWith(c.total);
+        for (int i = 0; i < c.nextPresses; ++i) {
+            ASSERT_TRUE(testing::waitUntil([&] { return child<QPushButton>(page.get(), "homeQueueNext")->isVisible(); }));
+            child<QPushButton>(page.get(), "homeQueueNext")->click();
+        }
+        ASSERT_TRUE(shows(page.get(), c.range)) << child<QLabel>(page.get(), "homeQueueRange")->text().toStdString();
+        EXPECT_EQ(child<QPushButton>(page.get(), "homeQueuePrevious")->isEnabled(), c.previous);
+        EXPECT_EQ(child<QPushButton>(page.get(), "homeQueueNext")->isEnabled(), c.next);
+        EXPECT_EQ(page->findChildren<HomeQueueRecordTile*>().size(), c.tiles);
+        EXPECT_EQ(page->findChild<QLabel*>(u"homeQueueEmpty"_s) != nullptr, c.tiles == 0);
+        EXPECT_EQ(page->offset(), c.nextPresses * kHomeQueuePageSize);
+    }
+    EXPECT_EQ(offsets.last(), 25);
+
+    // Previous goes back; Refresh drops every page and reads again.
+    auto page = pageWith(26);
+    ASSERT_TRUE(shows(page.get(), "1–25 of 26"));
+    child<QPushButton>(page.get(), "homeQueueNext")->click();
+    ASSERT_TRUE(shows(page.get(), "26–26 of 26"));
+    child<QPushButton>(page.get(), "homeQueuePrevious")->click();
+    ASSERT_TRUE(shows(page.get(), "1–25 of 26"));
+    child<QToolButton>(page.get(), "homeQueueRefresh")->click();
+    EXPECT_EQ(invalidations, 1);
+    ASSERT_TRUE(shows(page.get(), "1–25 of 26"));
+    EXPECT_EQ(child<QLabel>(page.get(), "homeQueueTitle")->text(), u"Missing delivery paperwork"_s);
+    const auto* first = page->findChild<HomeQueueRecordTile*>(u"homeQueueRecord_r1"_s);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(child<QLabel>(first, "homeQueueRecordTitle")->text(), u"Credit note 000000101"_s);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto shot = pageWith(26);
+        ASSERT_TRUE(testing::waitUntil([&] {
+            const QList<HomeQueueRecordTile*> tiles = shot->findChildren<HomeQueueRecordTile*>();
+            return tiles.size() == 25 && tiles.last()->height() > 20;
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shot->grab().save(QDir(testing::screenshotDir()).filePath(u"home-queue-page-"_s + suffix + u".png"_s)));
+    });
+}
+
+TEST(HomeQueueListPage, TextsOfTheRangeTheUpdateTimeAndTheLabels)
+{
+    struct Case {
+        qint64 offset;
+        qsizetype shown;
+        qint64 total;
+        Language language;
+        const char* text;
+    };
+    const Case ranges[] = {
+        {0, 0, 0, Language::english, "0–0 of 0"},
+        {0, 0, 7, Language::bulgarian, "0–0 от 7"},
+        {25, 1, 26, Language::english, "26–26 of 26"},
+        {50, 25, 120, Language::bulgarian, "51–75 от 120"},
+    };
+    for (const Case& c : ranges)
+        EXPECT_EQ(homeQueueRangeText(c.offset, c.shown, c.total, c.language), QString::fromUtf8(c.text));
+    // In local time: a record updated late in the evening UTC shows the day it is here.
+    const Instant updated = *Instant::parseIso(u"2025-03-05T23:30:00Z"_s);
+    const QDate local = updated.toDateTime().toLocalTime().date();
+    EXPECT_EQ(homeQueueUpdatedText(updated, Language::english),
+        u"Updated "_s + QLocale(QLocale::English, QLocale::UnitedStates).toString(local, u"MMM d, yyyy"_s));
+    EXPECT_TRUE(homeQueueUpdatedText(updated, Language::bulgarian).startsWith(u"Променено на "_s));
+    EXPECT_EQ(homeQueueCategoryTitle(HomeQueueCategory::drafts).pick(Language::bulgarian), u"Запазени чернови"_s);
+    const struct {
+        HomeRecordType type;
+        const char* english;
+        const char* bulgarian;
+    } labels[] = {
+        {HomeRecordType::invoice, "Invoice", "Фактура"},
+        {HomeRecordType::creditNote, "Credit note", "Кредитно известие"},
+        {HomeRecordType::debitNote, "Debit note", "Дебитно известие"},
+        {HomeRecordType::workOrder, "Work Order", "Заявка"},
+    };
+    for (const auto& l : labels) {
+        EXPECT_EQ(homeRecordTypeLabel(l.type).pick(Language::english), QString::fromUtf8(l.english));
+        EXPECT_EQ(homeRecordTypeLabel(l.type).pick(Language::bulgarian), QString::fromUtf8(l.bulgarian));
+    }
+}
+
+TEST(HomeQueueListPage, AFailedReadOffersRetryAndARecordOpensOnceItsFailureTold)
+{
+    bool fail = true;
+    int invalidations = 0;
+    QAction release;
+    QStringList opened;
+    bool openFails = true;
+    HomeQueueListPage::Dependencies deps;
+    deps.loadPage = [&](qint64 offset) -> QCoro::Task<HomeQueuePage> {
+        if (fail)
+            throw std::runtime_error("function dashboard_home_queue failed");
+        co_return queueOf(3, offset);
+    };
+    deps.invalidate = [&] { ++invalidations; };
+    deps.open = [&](HomeRecordSummary record) -> QCoro::Task<void> {
+        opened.append(record.recordId);
+        co_await qCoro(&release, &QAction::triggered);
+        if (openFails)
+            throw std::runtime_error("not found");
+    };
+    testing::ManualClock clock;
+    auto window = testing::makeWindow(QSize(800, 600));
+    auto* host = new MessageHost(window.get(), clock);
+    HomeQueueListPage page(deps, window.get());
+    page.setGeometry(window->rect());
+    window->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return child<QLabel>(&page, "homeQueueErrorText")->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(&page, "homeQueueErrorText")->text(), u"function dashboard_home_queue failed"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page.grab().save(QDir(testing::screenshotDir()).filePath(u"home-queue-error-"_s + suffix + u".png"_s)));
+    });
+    fail = false;
+    child<QPushButton>(&page, "homeQueueRetry")->click();
+    EXPECT_EQ(invalidations, 1);
+    ASSERT_TRUE(testing::waitUntil([&] { return page.findChildren<HomeQueueRecordTile*>().size() == 3; }));
+
+    auto* tile = page.findChild<HomeQueueRecordTile*>(u"homeQueueRecord_r0"_s);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return tile->isVisible() && tile->height() > 20; }));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_TRUE(tile->isOpening());
+    EXPECT_FALSE(tile->isEnabled());
+    EXPECT_EQ(opened, QStringList{u"r0"_s}) << "a second tap while opening opens nothing";
+    release.trigger();
+    ASSERT_TRUE(testing::waitUntil([&] { return !tile->isOpening(); }));
+    EXPECT_TRUE(tile->isEnabled());
+    EXPECT_EQ(host->currentText(), u"Could not open this record or action. Please try again."_s);
+    openFails = false;
+    tile->activate();
+    release.trigger();
+    ASSERT_TRUE(testing::waitUntil([&] { return !tile->isOpening(); }));
+    EXPECT_EQ(opened, (QStringList{u"r0"_s, u"r0"_s}));
+}
+
+} // namespace
+} // namespace quorvane

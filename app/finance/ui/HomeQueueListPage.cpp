@@ -1,0 +1,364 @@
+#include "finance/ui/HomeQueueListPage.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/SignalWait.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "domain/home/HomeQueueLabels.h"
+
+#include <QDebug>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace homeQueueTexts {
+constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair noRecords{"No records on this page.", "Няма записи на тази страница."};
+constexpr TextPair previous{"Previous", "Предишна"};
+constexpr TextPair next{"Next", "Напред"};
+constexpr TextPair of{" of ", " от "};
+constexpr TextPair updated{"Updated ", "Променено на "};
+constexpr TextPair openFailed{"Could not open this record or action. Please try again.",
+    "Записът или действието не можа да се отвори. Опитайте отново."};
+} // namespace homeQueueTexts
+
+constexpr char16_t refreshGlyph = 0xe5d5;
+constexpr char16_t chevronGlyph = 0xe5cc;
+
+QLabel* plain(const QString& text, QWidget* parent, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QString failureText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"unknown error"_s;
+    }
+}
+
+} // namespace
+
+QString homeQueueUpdatedText(const Instant& updatedAt, Language language)
+{
+    const QDate day = updatedAt.toDateTime().toLocalTime().date();
+    const QString date = language == Language::bulgarian
+        ? QLocale(QLocale::Bulgarian, QLocale::Bulgaria).toString(day, u"d MMM yyyy 'г.'"_s)
+        : QLocale(QLocale::English, QLocale::UnitedStates).toString(day, u"MMM d, yyyy"_s);
+    return TextPair(homeQueueTexts::updated).pick(language) + date;
+}
+
+QString homeQueueRangeText(qint64 offset, qsizetype shown, qint64 total, Language language)
+{
+    const qint64 first = shown > 0 ? offset + 1 : 0;
+    const qint64 last = shown > 0 ? offset + shown : 0;
+    return QString::number(first) + u'\u2013' + QString::number(last) + TextPair(homeQueueTexts::of).pick(language)
+        + QString::number(total);
+}
+
+HomeQueueRecordTile::HomeQueueRecordTile(HomeRecordSummary record, bool showUpdated,
+    std::function<QCoro::Task<void>(HomeRecordSummary)> open, QWidget* parent)
+    : QWidget(parent), m_record(std::move(record)), m_open(std::move(open))
+{
+    setObjectName(u"homeQueueRecord_"_s + m_record.recordId);
+    setCursor(Qt::PointingHandCursor);
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    texts->addWidget(plain(strings(homeRecordTypeLabel(m_record.recordType)) + u' ' + m_record.recordNumber, this,
+        u"homeQueueRecordTitle"_s));
+    if (showUpdated)
+        texts->addWidget(plain(homeQueueUpdatedText(m_record.updatedAt, strings.language()), this, u"homeQueueRecordUpdated"_s));
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel(this);
+    chevron->setPixmap(materialIconOf(chevronGlyph, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20).pixmap(20, 20));
+    m_chevron = chevron;
+    row->addWidget(chevron);
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(u"homeQueueRecordOpening"_s);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(20, 20);
+    progress->hide();
+    m_progress = progress;
+    row->addWidget(progress);
+}
+
+void HomeQueueRecordTile::mousePressEvent(QMouseEvent* event)
+{
+    // Taken, so that the release comes here too.
+    event->setAccepted(event->button() == Qt::LeftButton);
+}
+
+void HomeQueueRecordTile::mouseReleaseEvent(QMouseEvent* event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        activate();
+}
+
+void HomeQueueRecordTile::activate()
+{
+    if (m_opening || !isEnabled())
+        return;
+    setOpening(true);
+    startOwnedTask(this, u"homeQueueOpen"_s, [this] { return run(); });
+}
+
+void HomeQueueRecordTile::setOpening(bool opening)
+{
+    m_opening = opening;
+    setEnabled(!opening);
+    m_chevron->setVisible(!opening);
+    m_progress->setVisible(opening);
+}
+
+QCoro::Task<void> HomeQueueRecordTile::run()
+{
+    QPointer<HomeQueueRecordTile> self(this);
+    const QPointer<QWidget> screen(window());
+    const Language language = AppStrings::of(this).language();
+    std::exception_ptr failure;
+    try {
+        if (!m_open)
+            throw std::runtime_error("no record opener");
+        auto opening = m_open(m_record);
+        co_await std::move(opening);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // The stack of a C++ exception is gone by now; the error's text is what there is.
+        qWarning().noquote() << u"Home record could not open: "_s + failureText(failure) + u"\n"_s;
+        if (screen)
+            showErrorSnackMessage(screen, TextPair(homeQueueTexts::openFailed).pick(language));
+    }
+    if (self)
+        setOpening(false);
+}
+
+HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
+    : QWidget(parent), m_deps(std::move(dependencies))
+{
+    setObjectName(u"homeQueueListPage"_s);
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    auto* column = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    QLabel* title = plain(strings(homeQueueCategoryTitle(m_deps.category)), this, u"homeQueueTitle"_s);
+    QFont titleFont = title->font();
+    if (titleFont.pointSizeF() > 0)
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    else
+        titleFont.setPixelSize(titleFont.pixelSize() * 13 / 10);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    bar->addWidget(title, 1);
+    auto* refresh = new QToolButton(this);
+    refresh->setObjectName(u"homeQueueRefresh"_s);
+    refresh->setToolTip(strings(homeQueueTexts::refresh));
+    refresh->setIcon(materialIconOf(refreshGlyph, theme.scheme.onSurface, 22));
+    connect(refresh, &QToolButton::clicked, this, [this] {
+        if (m_deps.invalidate)
+            m_deps.invalidate();
+        reload();
+    });
+    bar->addWidget(refresh);
+    column->addLayout(bar);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* holder = new QWidget(scroll);
+    // At most 1000 px wide, centred, at the top; taller content scrolls.
+    auto* holderColumn = new QVBoxLayout(holder);
+    auto* centre = new QHBoxLayout;
+    m_states = new QStackedWidget(holder);
+    m_states->setMaximumWidth(1000);
+    centre->addStretch(0);
+    centre->addWidget(m_states, 1);
+    centre->addStretch(0);
+    holderColumn->addLayout(centre);
+    holderColumn->addStretch(1);
+    scroll->setWidget(holder);
+    column->addWidget(scroll, 1);
+
+    auto* loading = new QWidget(m_states);
+    loading->setObjectName(u"homeQueueLoading"_s);
+    auto* loadingColumn = new QVBoxLayout(loading);
+    auto* spinner = new QProgressBar(loading);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    loadingColumn->addWidget(spinner);
+    loadingColumn->addStretch(1);
+    m_states->addWidget(loading);
+
+    auto* error = new QWidget(m_states);
+    error->setObjectName(u"homeQueueError"_s);
+    auto* errorColumn = new QVBoxLayout(error);
+    m_error = plain(QString(), error, u"homeQueueErrorText"_s);
+    m_error->setWordWrap(true);
+    QPalette errorPalette = m_error->palette();
+    errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
+    m_error->setPalette(errorPalette);
+    errorColumn->addWidget(m_error);
+    auto* retry = new QPushButton(strings(homeQueueTexts::retry), error);
+    retry->setObjectName(u"homeQueueRetry"_s);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (m_deps.invalidate)
+            m_deps.invalidate();
+        reload();
+    });
+    errorColumn->addWidget(retry, 0, Qt::AlignLeft);
+    errorColumn->addStretch(1);
+    m_states->addWidget(error);
+
+    auto* content = new QWidget(m_states);
+    content->setObjectName(u"homeQueueContent"_s);
+    auto* contentColumn = new QVBoxLayout(content);
+    auto* list = new QWidget(content);
+    list->setObjectName(u"homeQueueRecords"_s);
+    m_list = new QVBoxLayout(list);
+    m_list->setContentsMargins(0, 0, 0, 0);
+    m_list->setSpacing(0);
+    contentColumn->addWidget(list);
+    auto* pager = new QHBoxLayout;
+    m_previous = new QPushButton(strings(homeQueueTexts::previous), content);
+    m_previous->setObjectName(u"homeQueuePrevious"_s);
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        m_offset = std::max<qint64>(0, m_offset - kHomeQueuePageSize);
+        reload();
+    });
+    m_range = plain(QString(), content, u"homeQueueRange"_s);
+    m_next = new QPushButton(strings(homeQueueTexts::next), content);
+    m_next->setObjectName(u"homeQueueNext"_s);
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        m_offset += kHomeQueuePageSize;
+        reload();
+    });
+    pager->addStretch(1);
+    pager->addWidget(m_previous);
+    pager->addWidget(m_range);
+    pager->addWidget(m_next);
+    pager->addStretch(1);
+    contentColumn->addLayout(pager);
+    contentColumn->addStretch(1);
+    m_states->addWidget(content);
+    reload();
+}
+
+void HomeQueueListPage::reload()
+{
+    m_states->setCurrentIndex(0);
+    startOwnedTask(this, u"homeQueuePage"_s, [this] { return load(); });
+}
+
+QCoro::Task<void> HomeQueueListPage::load()
+{
+    const quint64 generation = ++m_generation;
+    QPointer<HomeQueueListPage> self(this);
+    std::optional<HomeQueuePage> page;
+    QString failure;
+    try {
+        if (!m_deps.loadPage)
+            throw std::runtime_error("no queue reader");
+        auto reading = m_deps.loadPage(m_offset);
+        page = co_await std::move(reading);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    // Only the newest read of a page still on screen is shown.
+    if (!self || generation != m_generation)
+        co_return;
+    if (page)
+        showPage(*page);
+    else
+        showError(failure);
+}
+
+void HomeQueueListPage::showError(const QString& text)
+{
+    m_error->setText(text);
+    m_states->setCurrentIndex(1);
+}
+
+void HomeQueueListPage::showPage(const HomeQueuePage& page)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    while (QLayoutItem* item = m_list->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (page.items.isEmpty())
+        m_list->addWidget(plain(strings(homeQueueTexts::noRecords), m_list->parentWidget(), u"homeQueueEmpty"_s));
+    for (qsizetype i = 0; i < page.items.size(); ++i) {
+        if (i > 0) {
+            auto* line = new QFrame(m_list->parentWidget());
+            line->setFrameShape(QFrame::HLine);
+            line->setFrameShadow(QFrame::Plain);
+            m_list->addWidget(line);
+        }
+        m_list->addWidget(new HomeQueueRecordTile(page.items[i], true, m_deps.open, m_list->parentWidget()));
+    }
+    m_range->setText(homeQueueRangeText(m_offset, page.items.size(), page.totalCount, strings.language()));
+    m_previous->setEnabled(m_offset != 0);
+    m_next->setEnabled(m_offset + kHomeQueuePageSize < page.totalCount);
+    m_states->setCurrentIndex(2);
+}
+
+HomeQueueListPage::Dependencies homeQueuePageDependencies(ProviderContainer& account, HomeQueueCategory category,
+    std::function<QCoro::Task<void>(HomeRecordSummary)> open)
+{
+    HomeQueueListPage::Dependencies deps;
+    deps.category = category;
+    deps.loadPage = [&account, category](qint64 offset) -> QCoro::Task<HomeQueuePage> {
+        auto profile = account.listen(currentProfileProvider);
+        auto company = account.listen(profileCompanyIdProvider);
+        while (!account.read(profileCompanyIdProvider)) {
+            auto changed = nextSignal(company.get(), &ProviderSubscription::changed);
+            co_await std::move(changed);
+        }
+        const HomeScope scope{.companyId = *account.read(profileCompanyIdProvider), .userId = account.read(accountUserIdProvider)};
+        const HomeQueueKey key{.request = {.category = category, .limit = kHomeQueuePageSize, .offset = offset}, .scope = scope};
+        auto reading = readFuture(account, homeQueuePageProvider(key));
+        co_return co_await std::move(reading);
+    };
+    deps.invalidate = [&account] { detail::invalidateFutureFamily(account, homeQueuePageProvider); };
+    deps.open = std::move(open);
+    return deps;
+}
+
+} // namespace quorvane

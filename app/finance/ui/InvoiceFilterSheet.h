@@ -1,0 +1,63 @@
+#pragma once
+
+// The compact list's filters: the Filter button with its dot, and the sheet of status, date-range
+// and sort chips with Clear Filters.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "finance/lists/InvoiceListDisplay.h"
+#endif
+
+#include <QPushButton>
+#include <QWidget>
+
+#include <functional>
+
+#include <qcoro/qcorotask.h>
+
+class QVBoxLayout;
+
+namespace quorvane {
+
+// "Filter", or "Filters" with a small dot in the primary colour while filters are active.
+class InvoiceFilterButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit InvoiceFilterButton(bool active, QWidget* parent = nullptr);
+    void setActive(bool active);
+    bool isActive() const { return m_active; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_active = false;
+};
+
+class InvoiceFilterSheet : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        CompactListFilters filters;
+        // The clock the date chips count from.
+        std::function<Instant()> now;
+        // The custom range picker (none: the chip is not offered).
+        std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickRange;
+        std::function<void(const CompactListFilters&)> changed;
+    };
+    explicit InvoiceFilterSheet(Dependencies dependencies, QWidget* parent = nullptr);
+    const CompactListFilters& filters() const { return m_deps.filters; }
+
+private:
+    void rebuild();
+    void set(CompactListFilters filters);
+    QCoro::Task<void> pickCustom();
+
+    Dependencies m_deps;
+    QVBoxLayout* m_column = nullptr;
+};
+
+// The sheet titled "Filters" over the window of `context`; ends when the user closes it.
+QCoro::Task<void> showInvoiceFilterSheet(QWidget* context, InvoiceFilterSheet::Dependencies dependencies);
+
+} // namespace quorvane

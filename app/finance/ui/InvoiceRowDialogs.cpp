@@ -1,0 +1,328 @@
+#include "finance/ui/InvoiceRowDialogs.h"
+
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace rowDialogTexts {
+constexpr TextPair invoice{"Invoice ", "Фактура "};
+constexpr TextPair chooseAction{"Choose an action:", "Изберете действие:"};
+constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
+constexpr TextPair editInvoice{"Edit Invoice Details", "Редактирай фактура"};
+constexpr TextPair relatedHeading{"Related credit/debit notes", "Свързани кредитни/дебитни известия"};
+constexpr TextPair noRelated{"No credit or debit notes linked to this invoice.",
+    "Няма кредитни или дебитни известия, свързани с тази фактура."};
+constexpr TextPair relatedFailed{"Related notes could not be loaded.", "Свързаните известия не можаха да се заредят."};
+constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair creditNote{"Credit Note #", "Кредитно известие #"};
+constexpr TextPair debitNote{"Debit Note #", "Дебитно известие #"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair deleteTitle{"Delete Invoice", "Изтриване на фактура"};
+constexpr TextPair deleteText{"Are you sure you want to delete invoice #", "Сигурни ли сте, че искате да изтриете фактура №"};
+constexpr TextPair deleteAction{"Delete", "Изтрий"};
+constexpr TextPair deleteFailed{"Failed to delete invoices: ", "Грешка при изтриване на фактурите: "};
+} // namespace rowDialogTexts
+
+constexpr char16_t pdfGlyph = 0xe415;
+constexpr char16_t editGlyph = 0xe3c9;
+constexpr char16_t minusCircleGlyph = 0xe15d;
+constexpr char16_t plusCircleGlyph = 0xe147;
+
+QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+QLabel* heading(const QString& text, QWidget* parent)
+{
+    QLabel* label = plainLabel(text, parent);
+    QFont font = label->font();
+    font.setWeight(QFont::DemiBold);
+    label->setFont(font);
+    return label;
+}
+
+QFont smaller(QFont font)
+{
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 0.9);
+    else
+        font.setPixelSize(std::max(1, font.pixelSize() * 9 / 10));
+    return font;
+}
+
+QFrame* divider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    return line;
+}
+
+// A dense, non-tappable tile: an icon, the title and the subtitle under it.
+QWidget* noteTile(QWidget* parent, char16_t glyph, const QColor& colour, const QString& title, const QString& subtitle,
+    const QString& name)
+{
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(name);
+    auto* row = new QHBoxLayout(tile);
+    row->setContentsMargins(0, 2, 0, 2);
+    auto* icon = new QLabel(tile);
+    icon->setTextFormat(Qt::PlainText);
+    icon->setPixmap(materialIconOf(glyph, colour, 20).pixmap(20, 20));
+    row->addWidget(icon, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    texts->addWidget(plainLabel(title, tile));
+    QLabel* sub = plainLabel(subtitle, tile);
+    sub->setFont(smaller(sub->font()));
+    texts->addWidget(sub);
+    row->addLayout(texts, 1);
+    return tile;
+}
+
+template <typename Note>
+QString noteSubtitle(const Note& note, const QString& sign)
+{
+    const double total = note.totalAmountOverride ? *note.totalAmountOverride : note.totalAmount();
+    return storedValue(note.status).toUpper() + u" · "_s + sign + note.currency + u' ' + QString::number(total, 'f', 2);
+}
+
+} // namespace
+
+RelatedNotesPanel::RelatedNotesPanel(std::function<QCoro::Task<RelatedNotes>()> load, QWidget* parent)
+    : QWidget(parent), m_load(std::move(load))
+{
+    setObjectName(u"relatedNotesPanel"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    reload();
+}
+
+void RelatedNotesPanel::clear()
+{
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+}
+
+void RelatedNotesPanel::reload()
+{
+    clear();
+    m_state = State::loading;
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(u"relatedNotesLoading"_s);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(4);
+    m_layout->addWidget(progress);
+    startOwnedTask(this, u"relatedNotes"_s, [this] { return run(); });
+}
+
+QCoro::Task<void> RelatedNotesPanel::run()
+{
+    const quint64 generation = ++m_generation;
+    QPointer<RelatedNotesPanel> self(this);
+    std::optional<RelatedNotes> notes;
+    try {
+        auto loading = m_load ? m_load() : QCoro::Task<RelatedNotes>([]() -> QCoro::Task<RelatedNotes> { co_return {}; }());
+        notes = co_await std::move(loading);
+    } catch (...) {
+        notes.reset();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    clear();
+    const AppStrings& strings = AppStrings::of(this);
+    if (!notes) {
+        m_state = State::failed;
+        auto* row = new QWidget(this);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        QLabel* text = plainLabel(strings(rowDialogTexts::relatedFailed), row, u"relatedNotesFailed"_s);
+        QPalette palette = text->palette();
+        palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
+        text->setPalette(palette);
+        line->addWidget(text, 1);
+        auto* retry = new QPushButton(strings(rowDialogTexts::retry), row);
+        retry->setObjectName(u"relatedNotesRetry"_s);
+        connect(retry, &QPushButton::clicked, this, [this] { reload(); });
+        line->addWidget(retry);
+        m_layout->addWidget(row);
+        co_return;
+    }
+    m_state = State::loaded;
+    showNotes(*notes);
+}
+
+void RelatedNotesPanel::showNotes(const RelatedNotes& notes)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    if (notes.isEmpty()) {
+        QLabel* none = plainLabel(strings(rowDialogTexts::noRelated), this, u"relatedNotesNone"_s);
+        none->setFont(smaller(none->font()));
+        m_layout->addWidget(none);
+        return;
+    }
+    const AppTheme& theme = themeOf(this);
+    for (const CreditNote& note : notes.creditNotes)
+        m_layout->addWidget(noteTile(this, minusCircleGlyph, theme.scheme.error,
+            strings(rowDialogTexts::creditNote) + note.creditNoteNumber, noteSubtitle(note, u"-"_s), u"relatedCreditNote"_s));
+    for (const DebitNote& note : notes.debitNotes)
+        m_layout->addWidget(noteTile(this, plusCircleGlyph, theme.scheme.primary,
+            strings(rowDialogTexts::debitNote) + note.debitNoteNumber, noteSubtitle(note, u"+"_s), u"relatedDebitNote"_s));
+}
+
+InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDialogSeams seams, QWidget* parent)
+    : QDialog(parent), m_seams(std::move(seams))
+{
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    setObjectName(u"invoiceActionDialog"_s);
+    setWindowTitle(strings(rowDialogTexts::invoice) + invoice.invoiceNumber);
+    setFixedWidth(420);
+    auto* outer = new QVBoxLayout(this);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    auto* column = new QVBoxLayout(body);
+    QLabel* title = heading(strings(rowDialogTexts::invoice) + invoice.invoiceNumber, body);
+    title->setObjectName(u"invoiceActionTitle"_s);
+    column->addWidget(title);
+    column->addWidget(plainLabel(strings(rowDialogTexts::chooseAction), body));
+
+    const auto tile = [&](const QString& name, char16_t glyph, const QColor& colour, const QString& text,
+                          std::function<void()> InvoiceActionDialogSeams::*member) {
+        auto* button = new QPushButton(materialIconOf(glyph, colour, 20), text, body);
+        button->setObjectName(name);
+        button->setFlat(true);
+        button->setStyleSheet(u"text-align: left; padding: 8px;"_s);
+        connect(button, &QPushButton::clicked, this, [this, member] {
+            const std::function<void()> run = m_seams.*member;
+            accept();
+            if (run)
+                run();
+        });
+        column->addWidget(button);
+    };
+    tile(u"invoiceActionOpenPdf"_s, pdfGlyph, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::openPdf),
+        &InvoiceActionDialogSeams::openPdf);
+    tile(u"invoiceActionEdit"_s, editGlyph, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
+        &InvoiceActionDialogSeams::edit);
+    column->addWidget(divider(body));
+    column->addWidget(heading(strings(rowDialogTexts::relatedHeading), body));
+    m_notes = new RelatedNotesPanel(m_seams.loadRelatedNotes, body);
+    column->addWidget(m_notes);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QPushButton(strings(rowDialogTexts::cancel), this);
+    close->setObjectName(u"invoiceActionCancel"_s);
+    close->setFlat(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    footer->addWidget(close);
+    outer->addLayout(footer);
+    resize(420, 420);
+}
+
+InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& invoice, InvoiceActionDialogSeams seams)
+{
+    if (invoice.fileUrl.value_or(QString()).isEmpty()) {
+        if (seams.edit)
+            seams.edit();
+        return nullptr;
+    }
+    auto* dialog = new InvoiceActionDialog(invoice, std::move(seams), context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoice, InvoiceDeletion deleteInvoice)
+{
+    if (!context || !deleteInvoice)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    const QString failedPrefix = strings(rowDialogTexts::deleteFailed);
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(u"deleteInvoiceDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings(rowDialogTexts::deleteTitle));
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(heading(strings(rowDialogTexts::deleteTitle), dialog));
+    column->addWidget(plainLabel(strings(rowDialogTexts::deleteText) + invoice.invoiceNumber + u'?', dialog,
+        u"deleteInvoiceText"_s));
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    cancel->setObjectName(u"deleteInvoiceCancel"_s);
+    cancel->setFlat(true);
+    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
+    confirm->setObjectName(u"deleteInvoiceConfirm"_s);
+    confirm->setFlat(true);
+    QPalette red = confirm->palette();
+    red.setColor(QPalette::ButtonText, themeOf(context).scheme.error);
+    confirm->setPalette(red);
+    footer->addWidget(cancel);
+    footer->addWidget(confirm);
+    column->addLayout(footer);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+
+    // The dialog stays while the backend decides: closing it first let a refused deletion pass
+    // unreported while the row stayed listed.
+    auto outcome = std::make_shared<std::optional<QString>>();
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, cancel, confirm, invoice, deleteInvoice, outcome] {
+        cancel->setEnabled(false);
+        confirm->setEnabled(false);
+        startOwnedTask(dialog, u"deleteInvoice"_s, [dialog = QPointer<QDialog>(dialog), invoice, deleteInvoice,
+                                                        outcome]() -> QCoro::Task<void> {
+            std::optional<QString> error;
+            try {
+                auto deleting = deleteInvoice(invoice);
+                error = co_await std::move(deleting);
+            } catch (const std::exception& failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            if (!dialog)
+                co_return;
+            *outcome = error;
+            dialog->done(error ? QDialog::Rejected + 2 : QDialog::Accepted);
+        });
+    });
+    const int result = co_await openAndAwait(dialog);
+    if (result == QDialog::Accepted)
+        co_return true;
+    if (*outcome && context)
+        showErrorSnackMessage(context, failedPrefix + **outcome);
+    co_return false;
+}
+
+} // namespace quorvane

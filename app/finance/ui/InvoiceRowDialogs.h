@@ -1,0 +1,76 @@
+#pragma once
+
+// The dialogs of an invoice row: the action dialog (open the stored PDF, edit, the notes issued
+// against it) and the delete confirmation, which waits for the backend's answer before it closes.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "finance/lists/RelatedDocuments.h"
+#endif
+
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+struct InvoiceActionDialogSeams {
+    std::function<QCoro::Task<RelatedNotes>()> loadRelatedNotes;
+    // Each runs after the dialog closed.
+    std::function<void()> openPdf;
+    std::function<void()> edit;
+};
+
+// The notes issued against an invoice: loading, the list, "none", or, when the read failed, a
+// message with Retry, so that nobody takes a failed read for an invoice without notes.
+class RelatedNotesPanel : public QWidget {
+    Q_OBJECT
+public:
+    enum class State { loading, loaded, failed };
+    RelatedNotesPanel(std::function<QCoro::Task<RelatedNotes>()> load, QWidget* parent = nullptr);
+    State state() const { return m_state; }
+    void reload();
+
+private:
+    QCoro::Task<void> run();
+    void showNotes(const RelatedNotes& notes);
+    void clear();
+
+    std::function<QCoro::Task<RelatedNotes>()> m_load;
+    QVBoxLayout* m_layout = nullptr;
+    State m_state = State::loading;
+    quint64 m_generation = 0;
+};
+
+class InvoiceActionDialog : public QDialog {
+    Q_OBJECT
+public:
+    InvoiceActionDialog(const Invoice& invoice, InvoiceActionDialogSeams seams, QWidget* parent);
+    RelatedNotesPanel* relatedNotes() const { return m_notes; }
+
+private:
+    InvoiceActionDialogSeams m_seams;
+    RelatedNotesPanel* m_notes = nullptr;
+};
+
+// An invoice without a stored PDF opens in the editor; one with a PDF shows the action dialog
+// (returned; none when the editor was opened).
+InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& invoice, InvoiceActionDialogSeams seams);
+
+// None on success, else the error's text.
+using InvoiceDeletion = std::function<QCoro::Task<std::optional<QString>>(Invoice)>;
+
+// "Delete Invoice": Delete waits for the deletion with both buttons disabled and closes the dialog
+// only with the answer; a refused deletion is shown on `context` as "Failed to delete invoices: "
+// and the error. True when the invoice was deleted.
+QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoice, InvoiceDeletion deleteInvoice);
+
+} // namespace quorvane

@@ -1,0 +1,154 @@
+#include "finance/ui/InvoiceSelectionBar.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "finance/editor/InvoiceLabels.h"
+#include "finance/lists/InvoiceListDisplay.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+namespace barTexts {
+constexpr TextPair selected{" selected", " избрани"};
+constexpr TextPair loading{" - Loading...", " - Зареждане..."};
+constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
+constexpr TextPair attach{"Attach Files", "Прикачи файлове"};
+constexpr TextPair duplicateOne{"Duplicate Invoice", "Дублирай фактура"};
+constexpr TextPair duplicateMany{"Duplicate Invoices", "Дублирай фактури"};
+constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
+constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
+constexpr TextPair email{"Email Invoice", "Изпрати по имейл"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair clear{"Clear Selection", "Изчисти избора"};
+} // namespace barTexts
+
+constexpr char16_t checkCircleGlyph = 0xe86c;
+constexpr char16_t updateGlyph = 0xe923;
+constexpr char16_t attachGlyph = 0xe226;
+constexpr char16_t copyGlyph = 0xe14d;
+constexpr char16_t pdfGlyph = 0xe415;
+constexpr char16_t tableGlyph = 0xe265;
+constexpr char16_t emailGlyph = 0xe0be;
+constexpr char16_t deleteGlyph = 0xe872;
+constexpr char16_t closeGlyph = 0xe5cd;
+
+const InvoiceStatus kStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
+    InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
+} // namespace
+
+InvoiceSelectionBar::InvoiceSelectionBar(Actions actions, std::function<void()> clearSelection, QWidget* parent)
+    : QFrame(parent), m_actions(std::move(actions))
+{
+    setObjectName(u"invoiceSelectionBarPanel"_s);
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    setStyleSheet(u"#invoiceSelectionBarPanel { background: %1; border-radius: 12px; }"_s.arg(theme.scheme.primaryContainer.name()));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 8, 12, 8);
+    auto* mark = new QLabel(this);
+    mark->setPixmap(materialIconOf(checkCircleGlyph, theme.scheme.primary, 20).pixmap(20, 20));
+    m_mark = mark;
+    row->addWidget(mark);
+    auto* busy = new QProgressBar(this);
+    busy->setObjectName(u"invoiceSelectionBusy"_s);
+    busy->setRange(0, 0);
+    busy->setTextVisible(false);
+    busy->setFixedSize(20, 20);
+    m_busyMark = busy;
+    row->addWidget(busy);
+    row->addSpacing(8);
+    m_count = new QLabel(this);
+    // The screen's tests and the rest of the screen know the count by this name.
+    m_count->setObjectName(u"invoiceSelectionBar"_s);
+    m_count->setTextFormat(Qt::PlainText);
+    QFont font = m_count->font();
+    font.setWeight(QFont::DemiBold);
+    m_count->setFont(font);
+    QPalette palette = m_count->palette();
+    palette.setColor(QPalette::WindowText, theme.scheme.onPrimaryContainer);
+    m_count->setPalette(palette);
+    row->addWidget(m_count);
+    row->addSpacing(24);
+
+    m_status = new QToolButton(this);
+    m_status->setObjectName(u"selectionUpdateStatus"_s);
+    m_status->setText(strings(barTexts::updateStatus));
+    m_status->setIcon(materialIconOf(updateGlyph, theme.scheme.primary, 18));
+    m_status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_status->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(m_status);
+    menu->setObjectName(u"selectionStatusMenu"_s);
+    for (InvoiceStatus status : kStatuses) {
+        QAction* action = menu->addAction(invoiceStatusLabel(status, strings.language()));
+        action->setObjectName(u"selectionStatus_"_s + storedValue(status));
+        connect(action, &QAction::triggered, this, [this, status] {
+            if (m_actions.updateStatus)
+                m_actions.updateStatus(status);
+        });
+    }
+    m_status->setMenu(menu);
+    row->addWidget(m_status);
+    m_controls.append({m_status, bool(m_actions.updateStatus)});
+
+    const auto button = [&](const char* name, char16_t glyph, const TextPair& text, const std::function<void()>& run,
+                            bool destructive = false) {
+        const QColor colour = destructive ? theme.scheme.error : theme.scheme.primary;
+        auto* b = new QPushButton(materialIconOf(glyph, colour, 18), strings(text), this);
+        b->setObjectName(QString::fromLatin1(name));
+        if (destructive) {
+            b->setStyleSheet(u"QPushButton { color: %1; border: 1px solid %1; border-radius: 8px; padding: 4px 10px; }"_s
+                                 .arg(theme.scheme.error.name()));
+        }
+        connect(b, &QPushButton::clicked, this, [run] {
+            if (run)
+                run();
+        });
+        row->addWidget(b);
+        m_controls.append({b, bool(run)});
+        return b;
+    };
+    button("selectionAttachFiles", attachGlyph, barTexts::attach, m_actions.attachFiles);
+    m_duplicate = button("selectionDuplicate", copyGlyph, barTexts::duplicateMany, m_actions.duplicate);
+    button("selectionExportPdf", pdfGlyph, barTexts::exportPdf, m_actions.exportPdf);
+    button("selectionExportExcel", tableGlyph, barTexts::exportExcel, m_actions.exportExcel);
+    button("selectionEmail", emailGlyph, barTexts::email, m_actions.email);
+    button("selectionDelete", deleteGlyph, barTexts::remove, m_actions.remove, true);
+    row->addStretch(1);
+    auto* clearButton = new QToolButton(this);
+    clearButton->setObjectName(u"selectionClear"_s);
+    clearButton->setToolTip(strings(barTexts::clear));
+    clearButton->setIcon(materialIconOf(closeGlyph, theme.scheme.onPrimaryContainer, 20));
+    connect(clearButton, &QToolButton::clicked, this, [clearSelection] {
+        if (clearSelection)
+            clearSelection();
+    });
+    row->addWidget(clearButton);
+    setState(0, false);
+}
+
+void InvoiceSelectionBar::setState(qsizetype selectedCount, bool busy)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    QString text = QString::number(selectedCount) + strings(barTexts::selected);
+    if (busy)
+        text += strings(barTexts::loading);
+    m_count->setText(text);
+    m_mark->setVisible(!busy);
+    m_busyMark->setVisible(busy);
+    m_duplicate->setText(strings(selectedCount == 1 ? barTexts::duplicateOne : barTexts::duplicateMany));
+    for (const auto& [control, handled] : m_controls)
+        control->setEnabled(handled && !busy);
+}
+
+} // namespace quorvane
