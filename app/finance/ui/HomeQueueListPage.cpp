@@ -45,7 +45,6 @@ constexpr TextPair openFailed{"Could not open this record or action. Please try 
     "Записът или действието не можа да се отвори. Опитайте отново."};
 } // namespace homeQueueTexts
 
-constexpr char16_t refreshGlyph = 0xe5d5;
 constexpr char16_t chevronGlyph = 0xe5cc;
 
 QLabel* plain(const QString& text, QWidget* parent, const QString& name = {})
@@ -190,7 +189,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     auto* refresh = new QToolButton(this);
     refresh->setObjectName(u"homeQueueRefresh"_s);
     refresh->setToolTip(strings(homeQueueTexts::refresh));
-    refresh->setIcon(materialIconOf(refreshGlyph, theme.scheme.onSurface, 22));
+    refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refresh, &QToolButton::clicked, this, [this] {
         if (m_deps.invalidate)
             m_deps.invalidate();

@@ -34,7 +34,7 @@ constexpr TextPair clear{"Clear Filters", "Изчисти филтрите"};
 constexpr char16_t filterGlyph = 0xef4f;
 constexpr char16_t clearAllGlyph = 0xe0b8;
 
-const InvoiceStatus kStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
+const InvoiceStatus kSheetStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
     InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
 
 // A chip: selected ones tinted with the primary colour, a 1.5 px primary border and semibold text.
@@ -154,7 +154,7 @@ void InvoiceFilterSheet::rebuild()
         set(next);
     });
     statusChips.append(allStatus);
-    for (InvoiceStatus status : kStatuses) {
+    for (InvoiceStatus status : kSheetStatuses) {
         QPushButton* c = chip(this, u"statusChip_"_s + storedValue(status), invoiceStatusLabel(status, language),
             f.status == status, invoiceStatusColour(status));
         connect(c, &QPushButton::clicked, this, [this, status] {

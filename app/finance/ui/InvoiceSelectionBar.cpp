@@ -43,7 +43,7 @@ constexpr char16_t emailGlyph = 0xe0be;
 constexpr char16_t deleteGlyph = 0xe872;
 constexpr char16_t closeGlyph = 0xe5cd;
 
-const InvoiceStatus kStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
+const InvoiceStatus kBarStatuses[] = {InvoiceStatus::draft, InvoiceStatus::sent, InvoiceStatus::received,
     InvoiceStatus::paid, InvoiceStatus::overdue, InvoiceStatus::cancelled};
 } // namespace
 
@@ -89,7 +89,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(Actions actions, std::function<void()> 
     m_status->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_status);
     menu->setObjectName(u"selectionStatusMenu"_s);
-    for (InvoiceStatus status : kStatuses) {
+    for (InvoiceStatus status : kBarStatuses) {
         QAction* action = menu->addAction(invoiceStatusLabel(status, strings.language()));
         action->setObjectName(u"selectionStatus_"_s + storedValue(status));
         connect(action, &QAction::triggered, this, [this, status] {

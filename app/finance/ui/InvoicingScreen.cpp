@@ -53,7 +53,6 @@ constexpr TextPair columnSettingsTableOnly{"Column settings are available only i
 
 constexpr char16_t searchGlyph = 0xe8b6;
 constexpr char16_t sortGlyph = 0xe164;
-constexpr char16_t refreshGlyph = 0xe5d5;
 constexpr char16_t moreGlyph = 0xe5d4;
 constexpr char16_t columnsGlyph = 0xe8ec;
 
@@ -123,7 +122,7 @@ QWidget* InvoicingScreen::makeWide()
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
     refreshButton->setToolTip(strings(invoicingTexts::refresh));
-    refreshButton->setIcon(materialIconOf(refreshGlyph, theme.scheme.onSurface, 22));
+    refreshButton->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 22));
     connect(refreshButton, &QToolButton::clicked, this, &InvoicingScreen::refreshScreen);
     bar->addWidget(refreshButton);
     auto* more = new QToolButton(page);
