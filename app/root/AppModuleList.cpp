@@ -1,6 +1,7 @@
 #include "root/AppModuleList.h"
 
 #include "finance/notes/FinanceNotesModule.h"
+#include "finance/ui/FinanceEditorModule.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
@@ -25,6 +26,7 @@ void registerAppModules(AppModules& modules)
     registerRoutingModule(modules);
     registerFinanceNotesModule(modules);
     registerFinancePdfModule(modules);
+    registerFinanceEditorModule(modules);
 }
 
 } // namespace quorvane

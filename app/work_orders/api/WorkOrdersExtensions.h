@@ -5,6 +5,7 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/PageContext.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QString>
 
@@ -26,6 +27,9 @@ struct WorkOrdersExtensions {
     // Some leg of the editor's route waits for a recalculation after its shaping changed, so the
     // editor must not save yet; empty: no leg ever waits.
     std::function<bool(ProviderContainer& account)> routeLegBusy;
+    // Opens the invoice editor for a new outgoing invoice of the work order; empty: the editor
+    // says the invoice editor is not available.
+    std::function<void(const PageContext& context, const Trip& workOrder)> openInvoiceEditor;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;
