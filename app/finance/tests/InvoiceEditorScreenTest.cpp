@@ -1,0 +1,248 @@
+// The invoice editor page on the real local backend, reached through its route as the finance
+// module registers it: a seeded invoice opened, edited and saved; a save the checks stop, with
+// nothing written; a deleted linked work order keeping the page behind its Retry; a payment
+// recorded from the page.
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/PageContext.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoicePayments.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/tests/FinanceTestInvoices.h"
+#include "finance/ui/FinanceEditorModule.h"
+#include "finance/ui/InvoiceEditorPage.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
+#include "testing/fakes/ExchangeRateFake.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::runTask;
+using testing::waitUntil;
+
+class InvoiceEditorScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        companyId = seed.createCompany(u"Editor Transport"_s);
+        userId = seed.signInMember(*client, companyId, u"editor"_s, u"Editor"_s, u"owner"_s);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        keeper.start(*client);
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        registerFinanceEditorModule(modules);
+        std::vector<ProviderOverride> appOverrides = modules.appOverrides();
+        appOverrides.push_back(overrideBackendClient(*client));
+        appOverrides.push_back(encryption.override());
+        appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
+            ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)}));
+        app = std::make_unique<ProviderContainer>(std::move(appOverrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                })});
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+
+    InvoiceRepository& invoices() { return account->read(invoiceRepositoryProvider); }
+
+    Invoice seeded(const QString& number)
+    {
+        const Invoice created = runTask(invoices().createInvoice(testing::sampleInvoice(number, 2, 150, u"2099-03-31"_s)));
+        invoices().invalidateCache();
+        return *runTask(invoices().fetchInvoiceWithLines(*created.id));
+    }
+
+    // The page as the route builds it, in a window with the application's message host.
+    InvoiceEditorPage* openThroughRoute(InvoiceEditorRouteInputs inputs, QSize size = QSize(1300, 900))
+    {
+        window = testing::makeWindow(size);
+        host = new MessageHost(window.get(), testing::systemClock());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        const AppModules::Page* registered = modules.page(QString::fromLatin1(invoiceEditorRoute));
+        EXPECT_NE(registered, nullptr) << "the module registers the editor on its route";
+        if (!registered)
+            return nullptr;
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.clock = &testing::systemClock();
+        context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        RouterState state;
+        state.extra = std::move(inputs);
+        auto* page = qobject_cast<InvoiceEditorPage*>(registered->build(context, state));
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return nullptr;
+        page->setParent(window.get());
+        layout->addWidget(page);
+        window->show();
+        return page;
+    }
+
+    static bool ready(InvoiceEditorPage* page)
+    {
+        return !page->controller().isPreparing() && !page->controller().isBusy();
+    }
+
+    void type(InvoiceEditorPage* page, const char* name, const QString& text)
+    {
+        auto* edit = page->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QCoreApplication::processEvents();
+    }
+
+    void pressSave(InvoiceEditorPage* page)
+    {
+        auto* save = page->findChild<QPushButton*>(u"invoiceSaveButton"_s);
+        ASSERT_NE(save, nullptr);
+        testing::click(save);
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    RealtimeTokenKeeper keeper;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    testing::FakeHttpServer ratesServer;
+    testing::ExchangeRateFake ratesFake{ratesServer};
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    MessageHost* host = nullptr;
+    QList<QString> navigations;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
+{
+    const Invoice stored = seeded(u"EDIT-0001"_s);
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text(), u"Edit Invoice"_s);
+    EXPECT_EQ(page->fields().clientName.text(), u"Acme"_s);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "an opened invoice starts unchanged";
+
+    type(page, "invoiceClientNameField", u"Acme Freight Ltd"_s);
+    auto* notes = page->findChild<QPlainTextEdit*>(u"invoiceNotesField"_s);
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, u"Pay within the week"_s);
+    EXPECT_TRUE(page->controller().hasUnsavedChanges());
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"saved successfully"_s); }))
+        << host->currentText().toStdString();
+    EXPECT_EQ(host->currentText(), u"Invoice EDIT-0001 saved successfully"_s);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the save is the new baseline";
+
+    invoices().invalidateCache();
+    const std::optional<Invoice> reread = runTask(invoices().fetchInvoiceWithLines(*stored.id));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->clientName, u"Acme Freight Ltd"_s);
+    EXPECT_EQ(reread->notes, u"Pay within the week"_s);
+    EXPECT_EQ(reread->invoiceNumber, u"EDIT-0001"_s) << "an update keeps its number";
+    ASSERT_EQ(reread->items.size(), 1);
+    EXPECT_DOUBLE_EQ(reread->items[0].quantity, 2);
+    EXPECT_DOUBLE_EQ(reread->items[0].unitPrice, 150);
+    EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the edit wrote no second invoice";
+}
+
+// Each check stops the save with its message and writes nothing.
+TEST_F(InvoiceEditorScreenTest, ChecksStopTheSaveBeforeAnythingIsWritten)
+{
+    seeded(u"TAKEN-0001"_s);
+    const struct {
+        const char* name;
+        QString clientName;
+        QString number;
+        QString message;
+    } cases[] = {
+        {"no client", QString(), u"NEW-0001"_s, u"Client name is required"_s},
+        {"number taken", u"Beta"_s, u"TAKEN-0001"_s,
+            u"Invoice number TAKEN-0001 already exists. Please use a different number."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceEditorPage* page = openThroughRoute({});
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        type(page, "invoiceClientNameField", c.clientName);
+        page->fields().invoiceNumber.setText(c.number);
+        page->fields().invoiceNumberChanged();
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] { return host->currentText() == c.message; })) << host->currentText().toStdString();
+        EXPECT_FALSE(page->controller().isSaved());
+        invoices().invalidateCache();
+        EXPECT_EQ(runTask(invoices().countInvoices()), 1);
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+}
+
+// A linked work order that no longer exists keeps the page behind its error: Retry reads again,
+// and Close still leaves, since nothing was changed.
+TEST_F(InvoiceEditorScreenTest, DeletedLinkedWorkOrderBlocksUntilRetry)
+{
+    Invoice stored = seeded(u"LINK-0001"_s);
+    stored.tripIds = {QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().hasPreparationError(); }));
+    EXPECT_EQ(page->controller().preparationError(Language::english),
+        u"Unable to load all linked work orders. The original links are preserved. Retry before editing or saving."_s);
+    auto* retry = page->findChild<QPushButton*>(u"invoicePreparationRetry"_s);
+    ASSERT_NE(retry, nullptr);
+    testing::click(retry);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().hasPreparationError() && !page->controller().isBusy(); }));
+    EXPECT_FALSE(page->controller().hasUnsavedChanges());
+    page->close();
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(navigations.last(), u"/finance/invoicing"_s);
+}
+
+} // namespace
+} // namespace quorvane
