@@ -3,6 +3,8 @@
 #include "core/shell/AppModules.h"
 #include "core/shell/ShellExtensions.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceService.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
@@ -12,6 +14,44 @@
 #include "settings/ui/SettingsScreen.h"
 
 namespace quorvane {
+namespace {
+
+// The invoicing preferences as the invoice service reads them: a preference that has not loaded
+// yet counts as unset, except the two the numbering waits for.
+InvoiceServicePreferences invoicePreferencesOf(Ref& ref)
+{
+    LocalPreference* mode = &ref.watch(invoiceNumberingModeControllerProvider);
+    LocalPreference* lastUsed = &ref.watch(lastUsedInvoiceNumberControllerProvider);
+    LocalPreference* words = &ref.watch(invoiceAmountInWordsControllerProvider);
+    LocalPreference* terms = &ref.watch(invoicePaymentTermsControllerProvider);
+    LocalPreference* language = &ref.watch(invoiceLanguageControllerProvider);
+    LocalPreference* method = &ref.watch(invoicePaymentMethodControllerProvider);
+    const auto loadedBool = [](LocalPreference* preference) {
+        return preference->isLoaded() ? std::optional(preference->boolValue()) : std::nullopt;
+    };
+    const auto loadedText = [](LocalPreference* preference) {
+        return preference->isLoaded() && !preference->value().isEmpty() ? std::optional(preference->value()) : std::nullopt;
+    };
+    InvoiceServicePreferences preferences;
+    preferences.numberingMode = [mode]() -> QCoro::Task<InvoiceNumberingMode> {
+        if (!mode->isLoaded())
+            co_await mode->load();
+        co_return mode->value() == u"consecutive" ? InvoiceNumberingMode::consecutive : InvoiceNumberingMode::monthly;
+    };
+    preferences.lastUsedNumber = [lastUsed]() -> QCoro::Task<std::optional<qint64>> {
+        if (!lastUsed->isLoaded())
+            co_await lastUsed->load();
+        const std::optional<double> number = lastUsed->number();
+        co_return number ? std::optional<qint64>(qint64(*number)) : std::nullopt;
+    };
+    preferences.showAmountInWords = [words, loadedBool] { return loadedBool(words); };
+    preferences.showPaymentTerms = [terms, loadedBool] { return loadedBool(terms); };
+    preferences.invoiceLanguage = [language, loadedText] { return loadedText(language); };
+    preferences.paymentMethod = [method, loadedText] { return loadedText(method); };
+    return preferences;
+}
+
+} // namespace
 
 void registerSettingsModule(AppModules& modules)
 {
@@ -45,6 +85,14 @@ void registerSettingsModule(AppModules& modules)
             return account.read(bankAccountRepositoryProvider).getBankAccounts();
         };
     });
+    // Invoices are numbered, printed and laid out with the invoicing preferences and the company
+    // profile of this area.
+    modules.overrideApp(invoiceServicePreferencesProvider.overrideWith(
+        [](Ref& ref) { return invoicePreferencesOf(ref); }));
+    modules.overrideApp(financeCompanyProfileProvider.overrideWith([](Ref& ref) {
+        CompanyProfileRepository* profiles = &ref.watch(companyProfileRepositoryProvider);
+        return std::function<QCoro::Task<std::optional<CompanyProfile>>()>([profiles]() { return profiles->fetchProfile(); });
+    }));
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {
         extensions.profileAvatar = [](ProviderContainer& account, int size, QWidget* parent) -> QWidget* {
             return newProfileAvatar(account, size, parent);

@@ -191,6 +191,57 @@ TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
     EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the edit wrote no second invoice";
 }
 
+// A new outgoing invoice: numbered by the backend on its first save, then edited in place; its
+// payments panel records a payment through the real procedure and the page re-reads the invoice.
+TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
+{
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text(), u"Create Debit Invoice"_s);
+    type(page, "invoiceClientNameField", u"Gamma Haulage"_s);
+    page->selectCurrency(u"EUR"_s);
+    LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
+    line.description = u"Sofia - Munich"_s;
+    line.quantity = 1;
+    line.unitPrice = 1000;
+    if (page->fields().lineItems.isEmpty())
+        page->fields().lineItems.append(line);
+    else
+        page->fields().updateLine(0, line);
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+    const Invoice saved = *page->controller().savedInvoice();
+    EXPECT_FALSE(saved.invoiceNumber.isEmpty()) << "numbered on the first save";
+    EXPECT_EQ(host->currentText(), u"Invoice "_s + saved.invoiceNumber + u" saved successfully"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text() == u"Edit Invoice"_s; }));
+
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().savedInvoice()->updatedAt != saved.updatedAt; }));
+    invoices().invalidateCache();
+    EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the second save updated the first";
+
+    QWidget* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s)) != nullptr; }));
+    testing::click(panel->findChild<QWidget*>(u"invoicePaymentsHeader"_s));
+    QPushButton* record = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s);
+        return panel && (record = panel->findChild<QPushButton*>(u"invoiceRecordPayment"_s)) != nullptr;
+    }));
+    testing::click(record);
+    QLineEdit* amount = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (amount = page->findChild<QLineEdit*>(u"invoicePaymentAmountField"_s)) != nullptr; }));
+    amount->selectAll();
+    QTest::keyClicks(amount, u"400"_s);
+    testing::click(page->findChild<QPushButton*>(u"invoicePaymentSave"_s));
+    InvoicePaymentRepository& payments = account->read(invoicePaymentRepositoryProvider);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>(u"invoicePaymentForm"_s) == nullptr; }));
+    const InvoicePaymentSummary summary = runTask(payments.fetchSummary(*saved.id));
+    ASSERT_EQ(summary.payments.size(), 1);
+    EXPECT_EQ(summary.payments[0].amountCents, 40000);
+}
+
 // Each check stops the save with its message and writes nothing.
 TEST_F(InvoiceEditorScreenTest, ChecksStopTheSaveBeforeAnythingIsWritten)
 {
