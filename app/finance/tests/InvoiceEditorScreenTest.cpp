@@ -31,8 +31,11 @@
 #include "testing/WaitUntil.h"
 #include "testing/fakes/ExchangeRateFake.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUuid>
@@ -70,7 +73,12 @@ protected:
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 companyDocumentStorageProvider.overrideWith([this](Ref&) {
                     return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
-                })});
+                }),
+                // The settings area gives the real profile; the preview only needs one.
+                financeCompanyProfileProvider.overrideWithValue(
+                    std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                        co_return CompanyProfile{.id = u"p"_s, .companyName = u"Editor Transport"_s};
+                    }))});
     }
 
     void TearDown() override
@@ -93,6 +101,8 @@ protected:
     InvoiceEditorPage* openThroughRoute(InvoiceEditorRouteInputs inputs, QSize size = QSize(1300, 900))
     {
         window = testing::makeWindow(size);
+        // The shell's window paints its background; this one stands in for it.
+        window->setAutoFillBackground(true);
         host = new MessageHost(window.get(), testing::systemClock());
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -115,6 +125,28 @@ protected:
         layout->addWidget(page);
         window->show();
         return page;
+    }
+
+    // The real screen on the local backend, in both themes and languages.
+    void pictures(InvoiceEditorPage* page, const QString& name)
+    {
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            // The form is built again for the language; the picture waits for it.
+            QTest::qWait(60);
+            waitUntil([&] { return ready(page) && previewSettled(page); }, 5000);
+            // The viewer draws its pages after the document is ready.
+            QTest::qWait(250);
+            window->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_s));
+        });
+        QCoreApplication::processEvents();
+    }
+
+    // No preview, or one showing its PDF.
+    static bool previewSettled(InvoiceEditorPage* page)
+    {
+        auto* viewer = page->findChild<QPdfView*>();
+        return !viewer || (viewer->isVisible() && viewer->document()
+            && viewer->document()->status() == QPdfDocument::Status::Ready);
     }
 
     static bool ready(InvoiceEditorPage* page)
@@ -166,6 +198,13 @@ TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
     EXPECT_EQ(page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text(), u"Edit Invoice"_s);
     EXPECT_EQ(page->fields().clientName.text(), u"Acme"_s);
     EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "an opened invoice starts unchanged";
+    // The live preview beside the wide outgoing form renders the invoice with the real layout.
+    ASSERT_TRUE(waitUntil([&] {
+        auto* viewer = page->findChild<QPdfView*>();
+        return viewer && viewer->isVisibleTo(window.get()) && viewer->document()
+            && viewer->document()->status() == QPdfDocument::Status::Ready;
+    }, 10000)) << "the preview shows a PDF";
+    pictures(page, u"invoice-editor-backend-wide"_s);
 
     type(page, "invoiceClientNameField", u"Acme Freight Ltd"_s);
     auto* notes = page->findChild<QPlainTextEdit*>(u"invoiceNotesField"_s);
@@ -290,6 +329,7 @@ TEST_F(InvoiceEditorScreenTest, DeletedLinkedWorkOrderBlocksUntilRetry)
     testing::click(retry);
     ASSERT_TRUE(waitUntil([&] { return page->controller().hasPreparationError() && !page->controller().isBusy(); }));
     EXPECT_FALSE(page->controller().hasUnsavedChanges());
+    pictures(page, u"invoice-editor-backend-missing-work-order"_s);
     page->close();
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last(), u"/finance/invoicing"_s);

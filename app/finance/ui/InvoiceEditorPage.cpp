@@ -263,7 +263,10 @@ InvoiceEditorPage::InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEdit
     m_overlay = new InvoicePreparationOverlay(this);
     connect(m_controller.get(), &InvoiceEditorController::stateChanged, this, [this] { refreshState(); });
     for (InvoiceEditorText* text : m_fields->texts())
-        connect(text, &InvoiceEditorText::changed, this, [this] { refreshState(); });
+        connect(text, &InvoiceEditorText::changed, this, [this] {
+            refreshState();
+            m_controller->schedulePreviewRefresh();
+        });
     m_compact = width() < pageCompactBelow;
     rebuildForm();
     // The preparation starts after the first frame.
@@ -297,6 +300,21 @@ void InvoiceEditorPage::resizeEvent(QResizeEvent* event)
                 rebuildForm();
             });
         }
+    }
+}
+
+void InvoiceEditorPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The form reads theme and language where it is made: a new theme or language builds it
+    // again (its values live in the form).
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_form
+        && !m_rebuildPending) {
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            rebuildForm();
+        });
     }
 }
 

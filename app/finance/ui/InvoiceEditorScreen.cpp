@@ -22,6 +22,9 @@
 #include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoicePaymentsPanel.h"
+#include "finance/ui/InvoicePreviewPane.h"
+#include "finance/pdf/InvoicePdfProviders.h"
+#include "finance/preview/InvoicePreview.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -249,6 +252,95 @@ InvoicePaymentsSource paymentsSource(std::shared_ptr<ScreenState> state)
     return source;
 }
 
+// The form as the live preview reads it.
+class EditorPreviewForm final : public InvoicePreviewForm {
+public:
+    explicit EditorPreviewForm(InvoiceEditorFields& fields) : m_fields(fields) {}
+    QString invoiceNumberText() const override { return m_fields.invoiceNumber.text(); }
+    std::optional<QString> storedInvoiceNumber() const override { return m_fields.savedInvoiceNumber; }
+    Instant issueDate() const override { return m_fields.issueDate; }
+    Instant dueDate() const override { return m_fields.dueDate; }
+    QString clientName() const override { return m_fields.clientName.text(); }
+    QString clientMol() const override { return m_fields.mol.text(); }
+    QString clientEmail() const override { return m_fields.clientEmail.text(); }
+    QString clientAddress() const override { return m_fields.clientAddress.text(); }
+    QString clientVatNumber() const override { return m_fields.clientVatNumber.text(); }
+    QString clientEik() const override { return m_fields.clientEik.text(); }
+    QString clientPhoneNumber() const override { return m_fields.clientPhoneNumber.text(); }
+    QString iban() const override { return m_fields.iban.text(); }
+    QString notes() const override { return m_fields.notes.text(); }
+    QList<LineItemDraft> lineDrafts() const override { return m_fields.lineItems; }
+    InvoiceStatus status() const override { return m_fields.status; }
+    PaymentType paymentType() const override { return m_fields.paymentType; }
+    QString paymentTerms() const override { return m_fields.paymentTerms.text(); }
+    QString purchaseOrderNumber() const override { return m_fields.purchaseOrderNumber.text(); }
+    QString taxRateText() const override { return m_fields.taxRate.text(); }
+    QString taxAmountText() const override { return m_fields.taxAmount.text(); }
+    QString totalAmountText() const override { return m_fields.totalAmount.text(); }
+    std::optional<double> sourceTotalAmount() const override { return m_fields.sourceTotalAmount; }
+    QString currency() const override { return m_fields.selectedCurrency; }
+    bool isProforma() const override { return m_fields.isProforma; }
+    bool isCopy() const override { return m_fields.isCopy; }
+    bool showAmountInWords() const override { return m_fields.showAmountInWords; }
+    bool showPaymentTerms() const override { return m_fields.showPaymentTerms; }
+    std::optional<QString> itemTypeForPaymentType(const std::optional<QString>& itemType) const override
+    {
+        if (!itemType)
+            return std::nullopt;
+        return quorvane::itemTypeForPaymentType(*itemType, m_fields.paymentType);
+    }
+
+private:
+    InvoiceEditorFields& m_fields;
+};
+
+// What one preview pane renders with; it goes with the pane.
+class EditorPreview : public QObject {
+public:
+    EditorPreview(ProviderContainer& account, InvoiceEditorController& controller, QObject* parent)
+        : QObject(parent), m_form(controller.fields()),
+          m_profiles([&account]() -> QCoro::Task<std::optional<CompanyProfile>> {
+              const auto& fetch = account.read(financeCompanyProfileProvider);
+              if (!fetch)
+                  co_return std::nullopt;
+              QCoro::Task<std::optional<CompanyProfile>> reading = fetch();
+              co_return co_await reading;
+          }, [] { return std::uint64_t(0); }, [](const std::optional<CompanyProfile>&) {}),
+          m_generator(m_profiles,
+              [builder = &account.read(invoicePdfBuilderProvider)](Invoice invoice, CompanyProfile profile,
+                  InvoicePdfOptions options) { return builder->buildInBackground(std::move(invoice), std::move(profile), std::move(options)); },
+              [clock = &account.clock()] { return clock->now().toDateTime(); }),
+          m_model([this](InvoicePreviewRequest request) { return m_generator.generate(std::move(request)); }, this),
+          m_account(account)
+    {
+        connect(&controller, &InvoiceEditorController::previewRequested, this,
+            [this] { m_model.schedulePreviewIfChanged(request()); });
+        m_model.schedulePreviewIfChanged(request());
+    }
+    ~EditorPreview() override { m_model.dispose(); }
+
+    InvoicePreviewPaneModel& model() { return m_model; }
+    InvoicePreviewRequest request() const
+    {
+        const InvoiceServicePreferences& stored = m_account.read(invoiceServicePreferencesProvider);
+        InvoicePreviewPreferences preferences;
+        if (const std::optional<QString> language = stored.invoiceLanguage ? stored.invoiceLanguage() : std::nullopt)
+            preferences.language = *language;
+        if (const std::optional<QString> method = stored.paymentMethod ? stored.paymentMethod() : std::nullopt)
+            preferences.paymentMethod = *method;
+        preferences.showAmountInWords = (stored.showAmountInWords ? stored.showAmountInWords() : std::nullopt).value_or(true);
+        preferences.showPaymentTerms = (stored.showPaymentTerms ? stored.showPaymentTerms() : std::nullopt).value_or(true);
+        return buildInvoicePreviewRequest(m_form, preferences);
+    }
+
+private:
+    EditorPreviewForm m_form;
+    PreviewCompanyProfileLoader m_profiles;
+    InvoicePreviewPdfGenerator m_generator;
+    InvoicePreviewPaneModel m_model;
+    ProviderContainer& m_account;
+};
+
 } // namespace
 
 InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs, QWidget* parent)
@@ -289,6 +381,12 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         } catch (...) {
             co_return std::nullopt;
         }
+    };
+    services.makePreview = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
+        auto* binding = new EditorPreview(*state->account, controller, parent);
+        auto* pane = new InvoicePreviewPane(binding->model(), [binding] { binding->model().refreshNow(binding->request()); }, parent);
+        binding->setParent(pane);
+        return pane;
     };
     services.makePaymentsPanel = [state](const Invoice& invoice, QWidget* parent) -> QWidget* {
         return new InvoicePaymentsPanel(invoice, paymentsSource(state), parent);
