@@ -5,7 +5,9 @@
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceService.h"
+#include "core/runtime/AppErrors.h"
 #include "settings/data/CompanyProfileRepository.h"
+#include "settings/data/CompanySettingsFeed.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/prefs/PreferenceProviders.h"
@@ -83,6 +85,18 @@ void registerSettingsModule(AppModules& modules)
     modules.extend(financeDocumentsExtensionsProvider, [](FinanceDocumentsExtensions& extensions) {
         extensions.fetchBankAccounts = [](ProviderContainer& account) {
             return account.read(bankAccountRepositoryProvider).getBankAccounts();
+        };
+        extensions.attachmentPaymentTermsEnabled = [](ProviderContainer& account) -> QCoro::Task<bool> {
+            CompanySettingsFeed& feed = account.read(companySettingsFeedProvider);
+            if (feed.status() != CompanySettingsFeed::Status::ready) {
+                QCoro::Task<void> reading = feed.reload();
+                co_await reading;
+            }
+            if (feed.status() != CompanySettingsFeed::Status::ready || !feed.companyId())
+                throw StateError(QStringLiteral("Company settings are unavailable."));
+            if (const std::optional<QString>& failure = feed.attachmentPaymentTermsFailure())
+                throw StateError(*failure);
+            co_return feed.values().attachmentPaymentTermsEnabled;
         };
     });
     // Invoices are numbered, printed and laid out with the invoicing preferences and the company

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the finance documents need of the settings area: the signed-in user's bank accounts,
-// printed on invoices and notes. The settings module fills it (AppModules::extend); without it
+// printed on invoices and notes, and whether attachment dates start payment terms. The settings module fills it (AppModules::extend); without it
 // there is no account.
 
 #include "core/models/CompanyRecords.h"
@@ -21,6 +21,10 @@ struct FinanceDocumentsExtensions {
     // "Failed to get bank accounts: ..." when they cannot be read.
     std::function<QCoro::Task<QList<BankAccount>>(ProviderContainer& account)> fetchBankAccounts =
         [](ProviderContainer&) -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; };
+    // The company's "attachment_payment_terms_enabled" once it is read; throws with the setting's
+    // failure when it cannot be read. Without the settings area it is off.
+    std::function<QCoro::Task<bool>(ProviderContainer& account)> attachmentPaymentTermsEnabled =
+        [](ProviderContainer&) -> QCoro::Task<bool> { co_return false; };
 };
 
 extern const Provider<FinanceDocumentsExtensions> financeDocumentsExtensionsProvider;

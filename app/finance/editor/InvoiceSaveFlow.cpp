@@ -1,6 +1,7 @@
 #include "finance/editor/InvoiceSaveFlow.h"
 
 #include "core/auth/CompanySessionScope.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
 #include "finance/api/InvoiceRepository.h"
@@ -202,10 +203,12 @@ private:
         const QList<QString> ids = linkedTripIds();
         if (ids.isEmpty() || !m_hooks.attachmentPaymentTermsEnabled || !m_hooks.newestWorkOrderAttachment)
             co_return true;
-        QCoro::Task<bool> enabling = m_hooks.attachmentPaymentTermsEnabled();
-        const bool enabled = co_await enabling;
-        checkStillActive();
+        QCoro::Task<std::optional<bool>> enabling = m_hooks.attachmentPaymentTermsEnabled();
+        const std::optional<bool> enabled = co_await enabling;
         if (!enabled)
+            co_return false;
+        checkStillActive();
+        if (!*enabled)
             co_return true;
         QCoro::Task<std::optional<Instant>> reading = m_hooks.newestWorkOrderAttachment(ids);
         const std::optional<Instant> newest = co_await reading;
@@ -313,6 +316,25 @@ QString invoiceSaveErrorText(std::exception_ptr error)
     } catch (...) {
         return u"Unknown error"_s;
     }
+}
+
+QCoro::Task<std::optional<Instant>> newestWorkOrderAttachmentUpload(BackendClient& client, QList<QString> tripIds)
+{
+    if (tripIds.isEmpty())
+        co_return std::nullopt;
+    QList<RestValue> ids;
+    for (const QString& id : tripIds)
+        ids.append(RestValue(id));
+    QCoro::Task<Json> reading = client.from(u"trip_custom_attachments"_s)
+                                    .select(u"uploaded_at"_s)
+                                    .in(u"trip_id"_s, ids)
+                                    .order(u"uploaded_at"_s, RestOrder::desc())
+                                    .limit(1)
+                                    .execute();
+    const Json rows = co_await reading;
+    if (!rows.is_array() || rows.empty() || !rows[0].contains("uploaded_at") || !rows[0]["uploaded_at"].is_string())
+        co_return std::nullopt;
+    co_return Instant::parseIsoUtf8(rows[0]["uploaded_at"].get<std::string>());
 }
 
 QCoro::Task<Invoice> composeInvoiceFromEditor(InvoiceEditorController& controller, InvoiceService& service)

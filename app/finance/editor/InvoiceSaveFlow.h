@@ -26,6 +26,7 @@
 
 namespace quorvane {
 
+class BackendClient;
 class InvoiceEditorController;
 class InvoiceRepository;
 class InvoiceService;
@@ -49,8 +50,9 @@ struct InvoiceSaveHooks {
     // "Invoice anyway" answers true; none when dismissed.
     std::function<QCoro::Task<std::optional<bool>>(QList<TripInvoiceLink> links, QHash<QString, QString> numbersById)>
         confirmAlreadyInvoiced;
-    // The company's "attachment_payment_terms_enabled"; none: off.
-    std::function<QCoro::Task<bool>()> attachmentPaymentTermsEnabled;
+    // The company's "attachment_payment_terms_enabled"; none when it could not be read (the hook
+    // told the user, and the save stops). No hook: off.
+    std::function<QCoro::Task<std::optional<bool>>()> attachmentPaymentTermsEnabled;
     // The newest upload time among the work orders' own attachments.
     std::function<QCoro::Task<std::optional<Instant>>(QList<QString> tripIds)> newestWorkOrderAttachment;
     // The payment-term question with the proposed day; none when it was not answered.
@@ -79,6 +81,9 @@ QString invoiceSaveErrorText(std::exception_ptr error);
 // later step that failed still give the saved invoice, with both messages shown.
 QCoro::Task<std::optional<Invoice>> runInvoiceSave(InvoiceEditorController& controller, InvoiceRepository& repository,
     InvoiceService& service, InvoiceSaveHooks hooks);
+
+// The newest upload time among the own attachments of the work orders; none without any.
+QCoro::Task<std::optional<Instant>> newestWorkOrderAttachmentUpload(BackendClient& client, QList<QString> tripIds);
 
 // The Invoice the form describes (before the service's own defaults), as the write gets it.
 QCoro::Task<Invoice> composeInvoiceFromEditor(InvoiceEditorController& controller, InvoiceService& service);

@@ -16,6 +16,7 @@
 #include "core/ui/MessageHost.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -26,11 +27,14 @@
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "testing/FakeHttpServer.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/ExchangeRateFake.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -279,6 +283,72 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
     const InvoicePaymentSummary summary = runTask(payments.fetchSummary(*saved.id));
     ASSERT_EQ(summary.payments.size(), 1);
     EXPECT_EQ(summary.payments[0].amountCents, 40000);
+}
+
+// An incoming invoice whose linked work order got a document on 3 February: with the company
+// setting on, Save asks whether the payment term starts on that day; "Yes" stores it as the start
+// and the due date counts from it, "No" keeps the dates.
+TEST_F(InvoiceEditorScreenTest, IncomingSaveAsksForThePaymentTermStartFromTheWorkOrdersDocument)
+{
+    app->set(financeDocumentsExtensionsProvider, FinanceDocumentsExtensions{
+        .attachmentPaymentTermsEnabled = [](ProviderContainer&) -> QCoro::Task<bool> { co_return true; }});
+    TripSaveValues values;
+    TripActivity load;
+    load.stopId = u"a"_s;
+    load.type = TripActivityType::loading;
+    load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s);
+    load.timeType = TimeType::fixed;
+    load.address = u"Sofia"_s;
+    TripActivity unload = load;
+    unload.stopId = u"b"_s;
+    unload.type = TripActivityType::unloading;
+    unload.address = u"Varna"_s;
+    values.stops = {load, unload};
+    values.customerName = u"Supplier Trans"_s;
+    values.typedTruckPlate = u"CB 1234 AB"_s;
+    const Trip trip = runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, u"WO-77"_s));
+    const Json attachment = {{"company_id", companyId.toStdString()}, {"trip_id", trip.id.toStdString()},
+        {"file_url", "storage://trip_files/" + companyId.toStdString() + "/cmr.pdf"}, {"file_name", "cmr.pdf"},
+        {"file_type", "pdf"}, {"uploaded_at", "2025-02-03T10:00:00Z"}};
+    runTask(client->from(u"trip_custom_attachments"_s).insert(Json::array({attachment})).execute());
+
+    const struct {
+        const char* button;
+        std::optional<QDate> start;
+    } answers[] = {{"paymentTermUseAttachmentDate", QDate(2025, 2, 3)}, {"paymentTermKeep", std::nullopt}};
+    int round = 0;
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.button);
+        InvoiceEditorPage* page = openThroughRoute({.paymentType = PaymentType::credit, .workOrders = {trip}});
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        type(page, "invoiceClientNameField", u"Supplier Trans"_s);
+        page->fields().invoiceNumber.setText(u"SUP-"_s + QString::number(++round));
+        page->fields().invoiceNumberChanged();
+        page->fields().paymentTerms.setText(u"30"_s);
+        pressSave(page);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = window->findChild<QDialog*>(u"paymentTermStartDialog"_s);
+            return dialog && dialog->isVisible();
+        })) << host->currentText().toStdString();
+        EXPECT_NE(dialog->findChild<QLabel*>(u"paymentTermStartText"_s)->text().indexOf(u"03.02.2025"_s), -1);
+        testing::click(dialog->findChild<QPushButton*>(QString::fromLatin1(answer.button)));
+        ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+        invoices().invalidateCache();
+        const std::optional<Invoice> saved = runTask(invoices().fetchInvoiceWithLines(*page->controller().savedInvoice()->id));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->tripIds, QList<QString>{trip.id});
+        if (answer.start) {
+            ASSERT_TRUE(saved->paymentTermStartDate);
+            EXPECT_EQ(saved->paymentTermStartDate->toDateTime().toLocalTime().date(), *answer.start);
+            EXPECT_EQ(saved->dueDate.toDateTime().toLocalTime().date(), answer.start->addDays(30));
+        } else {
+            EXPECT_FALSE(saved->paymentTermStartDate);
+        }
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
 }
 
 // Each check stops the save with its message and writes nothing.

@@ -13,6 +13,7 @@
 #include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/ExchangeRateService.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -41,6 +42,8 @@ namespace quorvane {
 namespace {
 
 namespace screenTexts {
+constexpr TextPair termSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
+    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
 constexpr TextPair clientRequired{"Client name is required", "Името на клиента е задължително"};
 constexpr TextPair voidTitle{"Void payment", "Анулирай плащането"};
 constexpr TextPair voidText{
@@ -56,6 +59,7 @@ struct ScreenState {
     QPointer<InvoiceEditorPage> page;
     std::optional<QByteArray> originalDocument;
     QList<Trip> knownWorkOrders;
+    Clock* clock = nullptr;
 
     Language language() const
     {
@@ -134,6 +138,30 @@ InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
         co_return co_await asking;
     };
     hooks.localDate = [](const Instant& instant) { return instant.toDateTime().toLocalTime().date(); };
+    hooks.attachmentPaymentTermsEnabled = [state]() -> QCoro::Task<std::optional<bool>> {
+        const FinanceDocumentsExtensions& extensions = state->account->read(financeDocumentsExtensionsProvider);
+        try {
+            QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(*state->account);
+            co_return co_await reading;
+        } catch (...) {
+            state->message(screenTexts::termSettingsFailed.pick(state->language()), true);
+            co_return std::nullopt;
+        }
+    };
+    hooks.newestWorkOrderAttachment = [state](QList<QString> ids) -> QCoro::Task<std::optional<Instant>> {
+        QCoro::Task<std::optional<Instant>> reading =
+            newestWorkOrderAttachmentUpload(state->account->read(backendClientProvider), std::move(ids));
+        co_return co_await reading;
+    };
+    hooks.choosePaymentTermStart = [state](QDate proposed) -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
+        if (!state->page)
+            co_return std::nullopt;
+        Clock& clock = *state->clock;
+        const QDate today = clock.now().toDateTime().toLocalTime().date();
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
+            choosePaymentTermStart(state->page.data(), proposed, today, clock);
+        co_return co_await asking;
+    };
     hooks.putInLoadedLists = [state](const Invoice& saved) { upsertInvoiceInList(*state->account, saved); };
     hooks.refreshViews = [state](Invoice saved) -> QCoro::Task<void> {
         QCoro::Task<void> refreshing = refreshAfterInvoiceChange(*state->account, saved);
@@ -352,6 +380,7 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     state->context = context;
     state->originalDocument = inputs.originalDocument;
     state->knownWorkOrders = inputs.workOrders;
+    state->clock = context.clock ? context.clock : &context.account->clock();
 
     InvoiceEditorPageParams params;
     params.invoice = inputs.invoice;
