@@ -16,6 +16,8 @@
 #include "core/ui/MessageHost.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoicePayments.h"
@@ -70,6 +72,7 @@ protected:
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
+        appOverrides.push_back(overrideCustomersRepository());
         appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
             ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)}));
         app = std::make_unique<ProviderContainer>(std::move(appOverrides), testing::systemClock());
@@ -349,6 +352,59 @@ TEST_F(InvoiceEditorScreenTest, IncomingSaveAsksForThePaymentTermStartFromTheWor
         testing::closeOpenSurfaces(window.get());
         window.reset();
     }
+}
+
+// After a save the client is a customer of the register: an unknown client becomes a new
+// customer that the editor then links; a client matching a stored customer only by its VAT
+// number fills that customer's empty fields and keeps its name.
+TEST_F(InvoiceEditorScreenTest, SavedClientIsRegisteredAsCustomer)
+{
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    Customer stored;
+    stored.id = u"temp"_s;
+    stored.name = u"Omega Logistics EOOD"_s;
+    stored.vatNumber = u"BG204567890"_s;
+    stored = runTask(customers.createCustomer(stored));
+
+    const struct {
+        const char* name;
+        QString clientName;
+        QString vat;
+        QString address;
+        bool created;
+    } cases[] = {
+        {"unknown client", u"Delta Cargo"_s, u"DE811907980"_s, u"Hamburg"_s, true},
+        {"matched by VAT", u"Omega Logistics"_s, u"BG204567890"_s, u"Plovdiv"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceEditorPage* page = openThroughRoute({});
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        type(page, "invoiceClientNameField", c.clientName);
+        page->fields().clientVatNumber.setText(c.vat);
+        page->fields().clientAddress.setText(c.address);
+        page->selectCurrency(u"EUR"_s);
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] { return page->controller().customerLink().linkedCustomerId.has_value(); }))
+            << host->currentText().toStdString();
+        const QList<Customer> all = runTask(customers.loadCustomers());
+        auto it = std::find_if(all.cbegin(), all.cend(),
+            [&](const Customer& x) { return x.id == *page->controller().customerLink().linkedCustomerId; });
+        ASSERT_NE(it, all.cend());
+        EXPECT_EQ(it->address, c.address);
+        EXPECT_FALSE(page->controller().customerLink().chosenFromList);
+        if (c.created) {
+            EXPECT_EQ(it->name, c.clientName);
+            EXPECT_EQ(it->vatNumber, c.vat);
+        } else {
+            EXPECT_EQ(it->id, stored.id);
+            EXPECT_EQ(it->name, u"Omega Logistics EOOD"_s) << "a tax match keeps its name";
+        }
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+    EXPECT_EQ(runTask(customers.loadCustomers()).size(), 2);
 }
 
 // Each check stops the save with its message and writes nothing.

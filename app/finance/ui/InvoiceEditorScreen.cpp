@@ -3,6 +3,12 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/auth/EncryptionProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/enums/StartupEnums.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "finance/api/CustomerCountProvider.h"
+#include "finance/editor/InvoiceCustomerRegistration.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
@@ -30,6 +36,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
+#include <QDebug>
 #include <QPointer>
 #include <QTimeZone>
 #include <QUuid>
@@ -107,6 +114,34 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
     co_await loading;
 }
 
+// The client made a customer of the register after a save; failures are reported, not shown.
+QCoro::Task<void> registerClient(std::shared_ptr<ScreenState> state, bool notify)
+{
+    if (!state->page)
+        co_return;
+    CustomerRegistrationHooks hooks;
+    hooks.language = state->language();
+    auto scope = std::make_shared<CompanySessionScope>(CompanySessionScope::capture(
+        state->account->read(backendClientProvider), state->account->read(encryptionServiceProvider)));
+    hooks.checkStillActive = [scope] { scope->ensureCurrent(); };
+    hooks.mounted = [state] { return !state->page.isNull(); };
+    hooks.customersChanged = [state] {
+        state->account->invalidate(customersListProvider);
+        state->account->invalidate(customerCountProvider);
+    };
+    hooks.showMessage = [state](const QString& text) { state->message(text, false); };
+    hooks.report = [state](std::exception_ptr failure) -> QCoro::Task<void> {
+        qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
+        QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
+            u"finance_customer"_s, u"sync_invoice_customer"_s, ErrorSeverity::warning);
+        co_await reporting;
+    };
+    hooks.notify = notify;
+    QCoro::Task<void> registering = registerInvoiceCustomer(state->page->controller(),
+        state->account->read(customersRepositoryProvider), std::move(hooks));
+    co_await registering;
+}
+
 InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
 {
     InvoiceSaveHooks hooks;
@@ -167,6 +202,10 @@ InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
         QCoro::Task<void> refreshing = refreshAfterInvoiceChange(*state->account, saved);
         co_await refreshing;
     };
+    hooks.registerCustomer = [state](Invoice) -> QCoro::Task<void> {
+        QCoro::Task<void> registering = registerClient(state, false);
+        co_await registering;
+    };
     hooks.pendingSourceDocument = state->page && state->page->controller().hasPendingOriginalDocument()
         ? state->originalDocument
         : std::nullopt;
@@ -224,6 +263,10 @@ QCoro::Task<void> generateEditorPdf(std::shared_ptr<ScreenState> state, InvoiceE
     if (!state->page)
         co_return;
     state->page->controller().setSavedInvoice(stored, false);
+    QCoro::Task<void> registering = registerClient(state, true);
+    co_await registering;
+    if (!state->page)
+        co_return;
     // Opened from the document cache, which checks the copy against its generation.
     if (state->context.opener && stored.fileUrl && !stored.fileUrl->isEmpty()) {
         QCoro::Task<> opening = openDocumentWithSystem(state->page.data(), *stored.fileUrl,
