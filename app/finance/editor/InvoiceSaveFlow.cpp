@@ -305,6 +305,11 @@ private:
 
 } // namespace
 
+QString clientNameRequiredText(Language language)
+{
+    return saveTexts::clientRequired.pick(language);
+}
+
 QString invoiceSaveErrorText(std::exception_ptr error)
 {
     try {

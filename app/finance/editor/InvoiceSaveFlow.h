@@ -73,6 +73,9 @@ struct InvoiceSaveHooks {
     std::optional<QByteArray> pendingSourceDocument;
 };
 
+// "Client name is required": Save and Generate PDF refuse an invoice without a client.
+QString clientNameRequiredText(Language language);
+
 // The error's own text, as the messages after "Error saving invoice: " show it.
 QString invoiceSaveErrorText(std::exception_ptr error);
 

@@ -156,6 +156,16 @@ protected:
             && viewer->document()->status() == QPdfDocument::Status::Ready);
     }
 
+    // A new invoice, prepared, with the client's name typed; none when it did not get there.
+    InvoiceEditorPage* openNewFor(const QString& clientName)
+    {
+        InvoiceEditorPage* page = openThroughRoute({});
+        if (!page || !waitUntil([&] { return ready(page); }))
+            return nullptr;
+        type(page, "invoiceClientNameField", clientName);
+        return page;
+    }
+
     static bool ready(InvoiceEditorPage* page)
     {
         return !page->controller().isPreparing() && !page->controller().isBusy();
@@ -378,10 +388,8 @@ TEST_F(InvoiceEditorScreenTest, SavedClientIsRegisteredAsCustomer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceEditorPage* page = openThroughRoute({});
+        InvoiceEditorPage* page = openNewFor(c.clientName);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-        type(page, "invoiceClientNameField", c.clientName);
         page->fields().clientVatNumber.setText(c.vat);
         page->fields().clientAddress.setText(c.address);
         page->selectCurrency(u"EUR"_s);
@@ -407,6 +415,60 @@ TEST_F(InvoiceEditorScreenTest, SavedClientIsRegisteredAsCustomer)
     EXPECT_EQ(runTask(customers.loadCustomers()).size(), 2);
 }
 
+// A customer chosen in the editor takes every value of the form, its name included; a client
+// named like a customer that was merged into another one is registered on the merge target, which
+// keeps its own values.
+TEST_F(InvoiceEditorScreenTest, ChosenCustomerIsOverwrittenAndMergedOneLeadsToItsTarget)
+{
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    const auto make = [&](const QString& name, const QString& address) {
+        Customer c;
+        c.id = u"temp"_s;
+        c.name = name;
+        c.address = address;
+        return runTask(customers.createCustomer(c));
+    };
+    const Customer chosen = make(u"Sigma Trade"_s, u"Ruse"_s);
+    const Customer target = make(u"Kappa Group"_s, u"Burgas"_s);
+    const Customer alias = make(u"Kappa Freight"_s, u"Varna"_s);
+    runTask(client->from(u"customers"_s)
+                .update(Json{{"is_deleted", true}, {"merged_into_customer_id", target.id.toStdString()}})
+                .eq(u"id"_s, alias.id)
+                .execute());
+
+    const struct {
+        const char* name;
+        QString clientName;
+        std::optional<InvoiceCustomerLink> link;
+        QString expectedId;
+        QString expectedName;
+        QString expectedAddress;
+    } cases[] = {
+        {"chosen from the list", u"Sigma Trade Ltd"_s, InvoiceCustomerLink{chosen.id, true}, chosen.id,
+            u"Sigma Trade Ltd"_s, u"Sofia"_s},
+        {"merged alias", u"Kappa Freight"_s, std::nullopt, target.id, u"Kappa Group"_s, u"Burgas"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceEditorPage* page = openNewFor(c.clientName);
+        ASSERT_NE(page, nullptr);
+        page->fields().clientAddress.setText(u"Sofia"_s);
+        if (c.link)
+            page->controller().setCustomerLink(*c.link);
+        page->selectCurrency(u"EUR"_s);
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] {
+            return page->controller().isSaved() && page->controller().customerLink().linkedCustomerId == c.expectedId;
+        })) << host->currentText().toStdString();
+        const Customer stored = runTask(customers.getCustomer(c.expectedId));
+        EXPECT_EQ(stored.name, c.expectedName);
+        EXPECT_EQ(stored.address, c.expectedAddress);
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+    EXPECT_EQ(runTask(customers.loadCustomers()).size(), 2) << "no customer was added";
+}
+
 // Each check stops the save with its message and writes nothing.
 TEST_F(InvoiceEditorScreenTest, ChecksStopTheSaveBeforeAnythingIsWritten)
 {
@@ -423,10 +485,8 @@ TEST_F(InvoiceEditorScreenTest, ChecksStopTheSaveBeforeAnythingIsWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        InvoiceEditorPage* page = openThroughRoute({});
+        InvoiceEditorPage* page = openNewFor(c.clientName);
         ASSERT_NE(page, nullptr);
-        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-        type(page, "invoiceClientNameField", c.clientName);
         page->fields().invoiceNumber.setText(c.number);
         page->fields().invoiceNumberChanged();
         pressSave(page);

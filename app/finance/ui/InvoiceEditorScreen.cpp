@@ -51,7 +51,6 @@ namespace {
 namespace screenTexts {
 constexpr TextPair termSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
     "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
-constexpr TextPair clientRequired{"Client name is required", "Името на клиента е задължително"};
 constexpr TextPair voidTitle{"Void payment", "Анулирай плащането"};
 constexpr TextPair voidText{
     "Void this payment? Its amount will return to the outstanding balance. The entry will remain in the history.",
@@ -82,6 +81,13 @@ struct ScreenState {
             showSnackMessage(page.data(), text);
     }
 };
+
+// Who was signed in and which company key was held when an action began.
+std::shared_ptr<CompanySessionScope> captureScope(const ScreenState& state)
+{
+    return std::make_shared<CompanySessionScope>(CompanySessionScope::capture(
+        state.account->read(backendClientProvider), state.account->read(encryptionServiceProvider)));
+}
 
 QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
 {
@@ -121,8 +127,7 @@ QCoro::Task<void> registerClient(std::shared_ptr<ScreenState> state, bool notify
         co_return;
     CustomerRegistrationHooks hooks;
     hooks.language = state->language();
-    auto scope = std::make_shared<CompanySessionScope>(CompanySessionScope::capture(
-        state->account->read(backendClientProvider), state->account->read(encryptionServiceProvider)));
+    auto scope = captureScope(*state);
     hooks.checkStillActive = [scope] { scope->ensureCurrent(); };
     hooks.mounted = [state] { return !state->page.isNull(); };
     hooks.customersChanged = [state] {
@@ -148,8 +153,7 @@ InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
     hooks.language = state->language();
     hooks.showMessage = [state](const QString& text, bool error) { state->message(text, error); };
     hooks.mounted = [state] { return !state->page.isNull(); };
-    auto scope = std::make_shared<CompanySessionScope>(CompanySessionScope::capture(
-        state->account->read(backendClientProvider), state->account->read(encryptionServiceProvider)));
+    auto scope = captureScope(*state);
     hooks.checkStillActive = [scope, state] {
         scope->ensureCurrent();
         if (!state->page)
@@ -229,7 +233,7 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
 QCoro::Task<void> generateEditorPdf(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
     if (controller.fields().clientName.text().trimmed().isEmpty()) {
-        state->message(screenTexts::clientRequired.pick(state->language()), true);
+        state->message(clientNameRequiredText(state->language()), true);
         co_return;
     }
     if (!controller.isSaved()) {
@@ -249,8 +253,7 @@ QCoro::Task<void> generateEditorPdf(std::shared_ptr<ScreenState> state, InvoiceE
     Invoice invoice = *state->page->controller().savedInvoice();
     SaveWithPdfOptions options;
     options.onError = [state](const QString& text) { state->message(text, true); };
-    auto scope = std::make_shared<CompanySessionScope>(CompanySessionScope::capture(
-        state->account->read(backendClientProvider), state->account->read(encryptionServiceProvider)));
+    auto scope = captureScope(*state);
     options.activeCheck = [scope] { scope->ensureCurrent(); };
     Invoice stored;
     try {
