@@ -310,6 +310,11 @@ QString clientNameRequiredText(Language language)
     return saveTexts::clientRequired.pick(language);
 }
 
+QString workOrderCheckFailedText(Language language)
+{
+    return saveTexts::checkFailed.pick(language);
+}
+
 QString invoiceSaveErrorText(std::exception_ptr error)
 {
     try {

@@ -76,6 +76,9 @@ struct InvoiceSaveHooks {
 // "Client name is required": Save and Generate PDF refuse an invoice without a client.
 QString clientNameRequiredText(Language language);
 
+// "Could not verify whether the selected work orders are already invoiced. Try again before saving."
+QString workOrderCheckFailedText(Language language);
+
 // The error's own text, as the messages after "Error saving invoice: " show it.
 QString invoiceSaveErrorText(std::exception_ptr error);
 

@@ -466,6 +466,12 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     services.makePaymentsPanel = [state](const Invoice& invoice, QWidget* parent) -> QWidget* {
         return new InvoicePaymentsPanel(invoice, paymentsSource(state), parent);
     };
+    services.fetchWorkOrderInvoiceLinks = [state](std::optional<QString> excluded,
+                                              QList<QString> ids) -> QCoro::Task<QList<TripInvoiceLink>> {
+        QCoro::Task<QList<TripInvoiceLink>> reading =
+            state->account->read(invoiceRepositoryProvider).fetchTripInvoiceLinks(std::move(excluded), std::move(ids));
+        co_return co_await reading;
+    };
     services.searchWorkOrders = [state](QString query) -> QCoro::Task<QList<Trip>> {
         TripsRepository& trips = state->account->read(tripsRepositoryProvider);
         if (query.trimmed().isEmpty()) {
