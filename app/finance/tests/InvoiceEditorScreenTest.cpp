@@ -38,6 +38,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -164,6 +165,26 @@ protected:
             return nullptr;
         type(page, "invoiceClientNameField", clientName);
         return page;
+    }
+
+    // A saved work order of the company, Sofia to Varna.
+    Trip seedWorkOrder(const QString& number)
+    {
+        TripSaveValues values;
+        TripActivity load;
+        load.stopId = u"a"_s;
+        load.type = TripActivityType::loading;
+        load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s);
+        load.timeType = TimeType::fixed;
+        load.address = u"Sofia"_s;
+        TripActivity unload = load;
+        unload.stopId = u"b"_s;
+        unload.type = TripActivityType::unloading;
+        unload.address = u"Varna"_s;
+        values.stops = {load, unload};
+        values.customerName = u"Supplier Trans"_s;
+        values.typedTruckPlate = u"CB 1234 AB"_s;
+        return runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
     }
 
     static bool ready(InvoiceEditorPage* page)
@@ -305,21 +326,7 @@ TEST_F(InvoiceEditorScreenTest, IncomingSaveAsksForThePaymentTermStartFromTheWor
 {
     app->set(financeDocumentsExtensionsProvider, FinanceDocumentsExtensions{
         .attachmentPaymentTermsEnabled = [](ProviderContainer&) -> QCoro::Task<bool> { co_return true; }});
-    TripSaveValues values;
-    TripActivity load;
-    load.stopId = u"a"_s;
-    load.type = TripActivityType::loading;
-    load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s);
-    load.timeType = TimeType::fixed;
-    load.address = u"Sofia"_s;
-    TripActivity unload = load;
-    unload.stopId = u"b"_s;
-    unload.type = TripActivityType::unloading;
-    unload.address = u"Varna"_s;
-    values.stops = {load, unload};
-    values.customerName = u"Supplier Trans"_s;
-    values.typedTruckPlate = u"CB 1234 AB"_s;
-    const Trip trip = runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, u"WO-77"_s));
+    const Trip trip = seedWorkOrder(u"WO-77"_s);
     const Json attachment = {{"company_id", companyId.toStdString()}, {"trip_id", trip.id.toStdString()},
         {"file_url", "storage://trip_files/" + companyId.toStdString() + "/cmr.pdf"}, {"file_name", "cmr.pdf"},
         {"file_type", "pdf"}, {"uploaded_at", "2025-02-03T10:00:00Z"}};
@@ -467,6 +474,38 @@ TEST_F(InvoiceEditorScreenTest, ChosenCustomerIsOverwrittenAndMergedOneLeadsToIt
         window.reset();
     }
     EXPECT_EQ(runTask(customers.loadCustomers()).size(), 2) << "no customer was added";
+}
+
+// A work order that another invoice bills: the editor notices it at once, and Save asks before
+// invoicing it again; Cancel writes nothing.
+TEST_F(InvoiceEditorScreenTest, WorkOrderBilledElsewhereIsNoticedAndAskedAbout)
+{
+    const Trip trip = seedWorkOrder(u"WO-88"_s);
+    Invoice billing = testing::sampleInvoice(u"LINKED-0001"_s);
+    billing.tripIds = {trip.id};
+    runTask(invoices().createInvoice(billing));
+    InvoiceEditorPage* page = openThroughRoute({.workOrders = {trip}});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QFrame* notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (notice = page->findChild<QFrame*>(u"invoiceWorkOrderConflictNotice"_s)) != nullptr; }));
+    QStringList lines;
+    for (QLabel* label : notice->findChildren<QLabel*>())
+        lines.append(label->text());
+    EXPECT_TRUE(lines.contains(u"Work order WO-88 → invoice LINKED-0001"_s)) << lines.join(u" | "_s).toStdString();
+
+    type(page, "invoiceClientNameField", u"Acme"_s);
+    pressSave(page);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window->findChild<QDialog*>(u"alreadyInvoicedDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    testing::click(dialog->findChild<QPushButton*>(u"dialogCancelButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !page->controller().isBusy() && !window->findChild<QDialog*>(u"alreadyInvoicedDialog"_s); }));
+    invoices().invalidateCache();
+    EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "Cancel writes nothing";
+    EXPECT_FALSE(page->controller().isSaved());
 }
 
 // Each check stops the save with its message and writes nothing.
