@@ -212,6 +212,11 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     co_return co_await asking;
 }
 
+QString alreadyInvoicedHeading(Language language)
+{
+    return dialogTexts::invoicedTitle.pick(language);
+}
+
 QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* context, QList<TripInvoiceLink> links,
     QHash<QString, QString> numbersById)
 {

@@ -7,6 +7,7 @@
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/LookupKeys.h"
 #include "finance/editor/InvoiceSaveFlow.h"
@@ -54,6 +55,9 @@ QCoro::Task<std::optional<PrintCopiesSelection>> showPrintCopiesDialog(QWidget* 
 
 // "Existing Customer Found": true "Use This Data", false "Update from API", none cancelled.
 QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Customer customer);
+
+// "Work order already invoiced": the question's title and the editor's notice heading.
+QString alreadyInvoicedHeading(Language language);
 
 // "Work order already invoiced", one line per link; true "Invoice anyway", false "Cancel", none
 // when dismissed. `numbersById` names the work orders (the id where it has no entry).

@@ -19,6 +19,7 @@
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
 #include "partners/api/CustomerTrips.h"
 
@@ -103,7 +104,6 @@ constexpr TextPair notesHint{"Enter any additional notes for this invoice", "В�
 constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
 constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
 constexpr TextPair priceDifference{"Work-order price difference", "Разлика в цената на заявките"};
-constexpr TextPair invoicedTitle{"Work order already invoiced", "Заявката вече е фактурирана"};
 constexpr TextPair invoicedText{
     "One or more selected work orders are linked to another active invoice. Continuing will invoice the same work "
     "order again.",
@@ -1050,7 +1050,7 @@ void InvoiceEditorPage::addInvoicedNotice(QWidget* box, QVBoxLayout* column)
     if (m_invoiceLinks.size() > 3)
         lines.append(u"+"_s + QString::number(m_invoiceLinks.size() - 3) + (english ? u" more"_s : u" още"_s));
     column->addWidget(pageNotice(box, "invoiceWorkOrderConflictNotice", pageWarningIcon,
-        strings(pageTexts::invoicedTitle), lines));
+        alreadyInvoicedHeading(strings.language()), lines));
 }
 
 QWidget* InvoiceEditorPage::buildBank(QWidget* parent)

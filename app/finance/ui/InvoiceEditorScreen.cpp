@@ -210,6 +210,13 @@ InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
         QCoro::Task<void> registering = registerClient(state, false);
         co_await registering;
     };
+    // The progress dialog over the editor while the write runs.
+    auto progress = std::make_shared<std::shared_ptr<LoadingDialogHandle>>();
+    hooks.showProgress = [state, progress](const QString& text) {
+        if (state->page)
+            *progress = showLoadingDialog(state->page.data(), text);
+    };
+    hooks.hideProgress = [progress] { closeLoadingDialogOf(*progress); };
     hooks.pendingSourceDocument = state->page && state->page->controller().hasPendingOriginalDocument()
         ? state->originalDocument
         : std::nullopt;
