@@ -1,6 +1,7 @@
 #include "root/AppModuleList.h"
 
 #include "finance/notes/FinanceNotesModule.h"
+#include "finance/ui/FinanceEditorModule.h"
 #include "finance/pdf/FinancePdfModule.h"
 #include "finance/ui/FinanceUiModule.h"
 #include "fleet/FleetModule.h"
@@ -31,6 +32,7 @@ void registerAppModules(AppModules& modules)
     registerFinancePdfModule(modules);
     registerFinanceUiModule(modules);
     registerInsightsModule(modules);
+    registerFinanceEditorModule(modules);
 }
 
 } // namespace quorvane

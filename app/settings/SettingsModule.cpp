@@ -3,7 +3,11 @@
 #include "core/shell/AppModules.h"
 #include "core/shell/ShellExtensions.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceService.h"
+#include "core/runtime/AppErrors.h"
 #include "settings/data/CompanyProfileRepository.h"
+#include "settings/data/CompanySettingsFeed.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/prefs/PreferenceProviders.h"
@@ -13,6 +17,44 @@
 #include "settings/ui/SettingsScreen.h"
 
 namespace quorvane {
+namespace {
+
+// The invoicing preferences as the invoice service reads them: a preference that has not loaded
+// yet counts as unset, except the two the numbering waits for.
+InvoiceServicePreferences invoicePreferencesOf(Ref& ref)
+{
+    LocalPreference* mode = &ref.watch(invoiceNumberingModeControllerProvider);
+    LocalPreference* lastUsed = &ref.watch(lastUsedInvoiceNumberControllerProvider);
+    LocalPreference* words = &ref.watch(invoiceAmountInWordsControllerProvider);
+    LocalPreference* terms = &ref.watch(invoicePaymentTermsControllerProvider);
+    LocalPreference* language = &ref.watch(invoiceLanguageControllerProvider);
+    LocalPreference* method = &ref.watch(invoicePaymentMethodControllerProvider);
+    const auto loadedBool = [](LocalPreference* preference) {
+        return preference->isLoaded() ? std::optional(preference->boolValue()) : std::nullopt;
+    };
+    const auto loadedText = [](LocalPreference* preference) {
+        return preference->isLoaded() && !preference->value().isEmpty() ? std::optional(preference->value()) : std::nullopt;
+    };
+    InvoiceServicePreferences preferences;
+    preferences.numberingMode = [mode]() -> QCoro::Task<InvoiceNumberingMode> {
+        if (!mode->isLoaded())
+            co_await mode->load();
+        co_return mode->value() == u"consecutive" ? InvoiceNumberingMode::consecutive : InvoiceNumberingMode::monthly;
+    };
+    preferences.lastUsedNumber = [lastUsed]() -> QCoro::Task<std::optional<qint64>> {
+        if (!lastUsed->isLoaded())
+            co_await lastUsed->load();
+        const std::optional<double> number = lastUsed->number();
+        co_return number ? std::optional<qint64>(qint64(*number)) : std::nullopt;
+    };
+    preferences.showAmountInWords = [words, loadedBool] { return loadedBool(words); };
+    preferences.showPaymentTerms = [terms, loadedBool] { return loadedBool(terms); };
+    preferences.invoiceLanguage = [language, loadedText] { return loadedText(language); };
+    preferences.paymentMethod = [method, loadedText] { return loadedText(method); };
+    return preferences;
+}
+
+} // namespace
 
 void registerSettingsModule(AppModules& modules)
 {
@@ -56,7 +98,27 @@ void registerSettingsModule(AppModules& modules)
                 co_return state.connection->email;
             co_return std::nullopt;
         };
+        extensions.attachmentPaymentTermsEnabled = [](ProviderContainer& account) -> QCoro::Task<bool> {
+            CompanySettingsFeed& feed = account.read(companySettingsFeedProvider);
+            if (feed.status() != CompanySettingsFeed::Status::ready) {
+                QCoro::Task<void> reading = feed.reload();
+                co_await reading;
+            }
+            if (feed.status() != CompanySettingsFeed::Status::ready || !feed.companyId())
+                throw StateError(QStringLiteral("Company settings are unavailable."));
+            if (const std::optional<QString>& failure = feed.attachmentPaymentTermsFailure())
+                throw StateError(*failure);
+            co_return feed.values().attachmentPaymentTermsEnabled;
+        };
     });
+    // Invoices are numbered, printed and laid out with the invoicing preferences and the company
+    // profile of this area.
+    modules.overrideApp(invoiceServicePreferencesProvider.overrideWith(
+        [](Ref& ref) { return invoicePreferencesOf(ref); }));
+    modules.overrideApp(financeCompanyProfileProvider.overrideWith([](Ref& ref) {
+        CompanyProfileRepository* profiles = &ref.watch(companyProfileRepositoryProvider);
+        return std::function<QCoro::Task<std::optional<CompanyProfile>>()>([profiles]() { return profiles->fetchProfile(); });
+    }));
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {
         extensions.profileAvatar = [](ProviderContainer& account, int size, QWidget* parent) -> QWidget* {
             return newProfileAvatar(account, size, parent);

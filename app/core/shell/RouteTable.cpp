@@ -91,6 +91,7 @@ std::vector<RouteDefinition> appRoutes()
     }));
     r.push_back(page("/people/workers", "workers", guard));
     r.push_back(page("/finance/invoicing", "invoicing", guard));
+    r.push_back(page("/finance/invoicing/editor", "invoiceEditor", guard));
     r.push_back(page("/people/customers", "customers", guard));
     r.push_back(page("/people/addresses", "addresses", guard));
     r.push_back(page("/people/advances", "advances", guard));

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the finance documents need of the settings area: the signed-in user's bank accounts,
-// printed on invoices and notes, and the Gmail sender of recurring invoices. The settings module fills it (AppModules::extend); without it
+// printed on invoices and notes, whether attachment dates start payment terms, and the Gmail
+// sender of recurring invoices. The settings module fills it (AppModules::extend); without it
 // there is no account.
 
 #include "core/models/CompanyRecords.h"
@@ -25,6 +26,10 @@ struct FinanceDocumentsExtensions {
     // (loaded when it was not yet); none otherwise (automatic e-mail of recurring invoices stays off).
     std::function<QCoro::Task<std::optional<QString>>(ProviderContainer& account)> gmailSender =
         [](ProviderContainer&) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; };
+    // The company's "attachment_payment_terms_enabled" once it is read; throws with the setting's
+    // failure when it cannot be read. Without the settings area it is off.
+    std::function<QCoro::Task<bool>(ProviderContainer& account)> attachmentPaymentTermsEnabled =
+        [](ProviderContainer&) -> QCoro::Task<bool> { co_return false; };
 };
 
 extern const Provider<FinanceDocumentsExtensions> financeDocumentsExtensionsProvider;

@@ -146,6 +146,46 @@ TEST(InvoiceEditorDialogsTest, ExistingCustomerAndAlreadyInvoiced)
     }
 }
 
+TEST(InvoiceEditorDialogsTest, PaymentTermStart)
+{
+    auto window = testing::makeWindow(QSize(700, 500));
+    window->show();
+    using Choice = InvoiceAttachmentPaymentTermOverrideChoice;
+    const struct {
+        const char* press;   // none: Enter; "" dismisses
+        std::optional<QDate> attachment;
+        std::optional<Choice> answer;
+        QString text;
+    } cases[] = {
+        {"paymentTermUseAttachmentDate", QDate(2025, 2, 3), Choice::today,
+            u"Use the attachment upload date 03.02.2025 as the payment-term start? Choose No to keep the current "
+            "dates, or select a custom start date."_s},
+        {"paymentTermKeep", std::nullopt, Choice::keepExisting,
+            u"Do you want the payment-term countdown to start from the attachment date?"_s},
+        {"paymentTermChangeDate", std::nullopt, Choice::changeDate, {}},
+        {nullptr, QDate(2025, 2, 3), Choice::today, {}},
+        {"", std::nullopt, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.press ? c.press : "Enter");
+        Asked<Choice> asked;
+        asked.start(window.get(), [&] { return showPaymentTermStartDialog(window.get(), c.attachment); });
+        QDialog* dialog = openDialog(window.get(), "paymentTermStartDialog");
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), u"Start payment terms from today?"_s);
+        if (!c.text.isEmpty())
+            EXPECT_EQ(child<QLabel>(dialog, "paymentTermStartText")->text(), c.text);
+        if (!c.press)
+            QTest::keyClick(dialog, Qt::Key_Enter, Qt::KeypadModifier);
+        else if (!*c.press)
+            dialog->reject();
+        else
+            click(child<QPushButton>(dialog, c.press));
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, c.answer);
+    }
+}
+
 TEST(InvoiceEditorDialogsTest, InvoiceTypeChooser)
 {
     auto window = testing::makeWindow(QSize(700, 600));
@@ -336,6 +376,13 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             });
             QDialog* dialog = openDialog(window.get(), "alreadyInvoicedDialog");
             shoot(dialog, u"invoice-already-invoiced-"_s + suffix);
+            dialog->reject();
+        }
+        {
+            Asked<InvoiceAttachmentPaymentTermOverrideChoice> asked;
+            asked.start(window.get(), [&] { return showPaymentTermStartDialog(window.get(), QDate(2025, 2, 3)); });
+            QDialog* dialog = openDialog(window.get(), "paymentTermStartDialog");
+            shoot(dialog, u"invoice-payment-term-start-"_s + suffix);
             dialog->reject();
         }
         {

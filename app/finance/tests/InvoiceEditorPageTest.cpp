@@ -438,6 +438,85 @@ TEST(InvoiceEditorPageTest, TwoNumberFieldsShareOneHintAndOneRetry)
     EXPECT_EQ(a->edit()->placeholderText(), u"2025060007"_s);
 }
 
+// The already-invoiced check of the linked work orders: nothing while it runs or finds nothing,
+// the conflict notice with at most three lines, the verification notice when it fails; an
+// incoming invoice is not checked.
+TEST(InvoiceEditorPageTest, AlreadyInvoicedWorkOrdersAreNoticed)
+{
+    const QList<TripInvoiceLink> four{{u"t1"_s, u"i1"_s, u"0000000007"_s}, {u"t1"_s, u"i2"_s, u"0000000008"_s},
+        {u"t2"_s, u"i3"_s, u"0000000009"_s}, {u"gone"_s, u"i4"_s, u"0000000010"_s}};
+    const struct {
+        const char* name;
+        PaymentType type;
+        bool fail;
+        QList<TripInvoiceLink> links;
+        QStringList lines;   // the conflict notice's lines after its heading
+        bool verification;
+        int checks;
+    } cases[] = {
+        {"four links", PaymentType::debit, false, four,
+            {u"One or more selected work orders are linked to another active invoice. Continuing will invoice the same "
+             "work order again."_s,
+                u"Work order WO-1 → invoice 0000000007"_s, u"Work order WO-1 → invoice 0000000008"_s,
+                u"Work order WO-2 → invoice 0000000009"_s, u"+1 more"_s},
+            false, 2},
+        {"no links", PaymentType::debit, false, {}, {}, false, 2},
+        {"check failed", PaymentType::debit, true, {}, {}, true, 2},
+        {"incoming", PaymentType::credit, false, four, {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stage stage;
+        InvoiceEditorPageServices services = stage.services();
+        QList<QList<QString>> asked;
+        services.fetchWorkOrderInvoiceLinks = [&](std::optional<QString> excluded,
+                                                  QList<QString> ids) -> QCoro::Task<QList<TripInvoiceLink>> {
+            EXPECT_FALSE(excluded) << "a new invoice excludes nothing";
+            asked.append(ids);
+            if (c.fail)
+                throw std::runtime_error("offline");
+            co_return c.links;
+        };
+        auto window = testing::makeWindow(QSize(1200, 1200));
+        auto* layout = new QVBoxLayout(window.get());
+        InvoiceEditorPageParams params;
+        params.paymentType = c.type;
+        auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
+        layout->addWidget(page);
+        window->show();
+        settle();
+        for (int i = 1; i <= 2; ++i) {
+            Trip trip;
+            trip.id = u"t"_s + QString::number(i);
+            trip.tripNumber = u"WO-"_s + QString::number(i);
+            page->linkWorkOrder(trip);
+            settle();
+        }
+        settle();
+        EXPECT_EQ(asked.size(), c.checks) << "checked once for each set of linked work orders";
+        if (c.checks)
+            EXPECT_EQ(asked.last(), (QList<QString>{u"t1"_s, u"t2"_s}));
+        auto* conflict = page->findChild<QFrame*>(u"invoiceWorkOrderConflictNotice"_s);
+        EXPECT_EQ(conflict != nullptr, !c.lines.isEmpty());
+        if (conflict) {
+            QStringList shown;
+            for (QLabel* label : conflict->findChildren<QLabel*>())
+                if (!label->text().isEmpty() && label->text() != u"Work order already invoiced"_s
+                    && label->objectName().isEmpty())
+                    shown.append(label->text());
+            EXPECT_EQ(shown, c.lines);
+        }
+        EXPECT_EQ(page->findChild<QFrame*>(u"invoiceWorkOrderVerificationNotice"_s) != nullptr, c.verification);
+        if (std::string_view(c.name) == "four links")
+            testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+                settle();
+                conflict = page->findChild<QFrame*>(u"invoiceWorkOrderConflictNotice"_s);
+                if (conflict)
+                    conflict->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-work-order-conflict-"_s + suffix + u".png"_s));
+            });
+    }
+}
+
 TEST(InvoiceEditorPageTest, WorkOrdersSearchedLinkedOpenedAndRemoved)
 {
     Stage stage;

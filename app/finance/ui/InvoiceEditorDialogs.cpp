@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/ui/AwaitAccepted.h"
@@ -24,6 +25,16 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 namespace dialogTexts {
+constexpr TextPair termTitle{"Start payment terms from today?", "Да започне ли срокът от днес?"};
+constexpr TextPair termText{"Do you want the payment-term countdown to start from the attachment date?",
+    "Искате ли броенето на срока за плащане да започне от датата на прикачване?"};
+constexpr TextPair termDateBefore{"Use the attachment upload date ", "Да се използва датата на прикачване "};
+constexpr TextPair termDateAfter{
+    " as the payment-term start? Choose No to keep the current dates, or select a custom start date.",
+    " за начало на срока за плащане? Изберете „Не“, за да запазите текущите дати, или посочете друга начална дата."};
+constexpr TextPair changeDate{"Change date", "Промени датата"};
+constexpr TextPair no{"No", "Не"};
+constexpr TextPair yes{"Yes", "Да"};
 constexpr TextPair printOptions{"Print Options", "Принтирай Опции"};
 constexpr TextPair original{"Original", "Оригинал"};
 constexpr TextPair copy{"Copy", "Копие"};
@@ -201,6 +212,11 @@ QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Cu
     co_return co_await asking;
 }
 
+QString alreadyInvoicedHeading(Language language)
+{
+    return dialogTexts::invoicedTitle.pick(language);
+}
+
 QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* context, QList<TripInvoiceLink> links,
     QHash<QString, QString> numbersById)
 {
@@ -271,6 +287,86 @@ QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkO
     column->addWidget(scroll);
     footer(dialog, column, strings(dialogTexts::cancel), strings(dialogTexts::saveAnyway), "priceDifferenceSaveAnyway");
     return dialog;
+}
+
+QCoro::Task<std::optional<InvoiceAttachmentPaymentTermOverrideChoice>> showPaymentTermStartDialog(QWidget* context,
+    std::optional<QDate> attachmentDate)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    QPointer<QDialog> dialog = newDialog(context, "paymentTermStartDialog", strings(dialogTexts::termTitle));
+    auto* column = new QVBoxLayout(dialog);
+    QLabel* title = financeLabel(strings(dialogTexts::termTitle), dialog, "paymentTermStartTitle");
+    QFont font = title->font();
+    font.setPointSizeF(14);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    column->addWidget(title);
+    const QString text = attachmentDate ? strings(dialogTexts::termDateBefore) + attachmentDate->toString(u"dd.MM.yyyy"_s)
+            + strings(dialogTexts::termDateAfter)
+                                        : strings(dialogTexts::termText);
+    QLabel* message = financeLabel(text, dialog, "paymentTermStartText");
+    message->setWordWrap(true);
+    column->addWidget(message);
+    column->addSpacing(16);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* change = new QPushButton(strings(dialogTexts::changeDate), dialog);
+    change->setObjectName(u"paymentTermChangeDate"_s);
+    change->setFlat(true);
+    change->setAutoDefault(false);
+    auto* keep = new QPushButton(strings(dialogTexts::no), dialog);
+    keep->setObjectName(u"paymentTermKeep"_s);
+    keep->setFlat(true);
+    keep->setAutoDefault(false);
+    // The default button: Enter on either keypad answers it.
+    auto* use = new QPushButton(strings(dialogTexts::yes), dialog);
+    use->setObjectName(u"paymentTermUseAttachmentDate"_s);
+    use->setDefault(true);
+    buttons->addWidget(change);
+    buttons->addWidget(keep);
+    buttons->addWidget(use);
+    column->addLayout(buttons);
+    enum Code { yesCode = QDialog::Accepted, noCode = 2, changeCode = 3 };
+    QObject::connect(use, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(keep, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(noCode); });
+    QObject::connect(change, &QPushButton::clicked, dialog, [d = dialog.data()] { d->done(changeCode); });
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    switch (code) {
+    case yesCode:
+        co_return InvoiceAttachmentPaymentTermOverrideChoice::today;
+    case noCode:
+        co_return InvoiceAttachmentPaymentTermOverrideChoice::keepExisting;
+    case changeCode:
+        co_return InvoiceAttachmentPaymentTermOverrideChoice::changeDate;
+    default:
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermStart(QWidget* context,
+    std::optional<QDate> attachmentDate, QDate today, const Clock& clock)
+{
+    QPointer<QWidget> alive(context);
+    QCoro::Task<std::optional<InvoiceAttachmentPaymentTermOverrideChoice>> asking =
+        showPaymentTermStartDialog(context, attachmentDate);
+    const std::optional<InvoiceAttachmentPaymentTermOverrideChoice> choice = co_await asking;
+    if (!choice || !alive)
+        co_return std::nullopt;
+    if (*choice != InvoiceAttachmentPaymentTermOverrideChoice::changeDate)
+        co_return PaymentTermStartChoice{*choice, std::nullopt};
+    QDate first(today.year() - 5, 1, 1);
+    if (attachmentDate && *attachmentDate < first)
+        first = QDate(attachmentDate->year(), 1, 1);
+    QDate last(today.year() + 5, 1, 1);
+    if (attachmentDate && *attachmentDate > last)
+        last = QDate(attachmentDate->year() + 1, 1, 1);
+    QCoro::Task<std::optional<QDate>> picking =
+        showSingleDateDialog(context, attachmentDate.value_or(today), QString(), clock, first, last);
+    const std::optional<QDate> picked = co_await picking;
+    if (!picked)
+        co_return std::nullopt;
+    co_return PaymentTermStartChoice{InvoiceAttachmentPaymentTermOverrideChoice::changeDate, *picked};
 }
 
 QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent)

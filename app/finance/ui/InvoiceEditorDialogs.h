@@ -7,8 +7,10 @@
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/LookupKeys.h"
+#include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/editor/WorkOrderAmountMismatches.h"
 #endif
 
@@ -25,6 +27,8 @@ class QCheckBox;
 class QPushButton;
 
 namespace quorvane {
+
+class Clock;
 
 struct PrintCopiesSelection {
     bool original = true;
@@ -52,6 +56,9 @@ QCoro::Task<std::optional<PrintCopiesSelection>> showPrintCopiesDialog(QWidget* 
 // "Existing Customer Found": true "Use This Data", false "Update from API", none cancelled.
 QCoro::Task<std::optional<bool>> showExistingCustomerDialog(QWidget* context, Customer customer);
 
+// "Work order already invoiced": the question's title and the editor's notice heading.
+QString alreadyInvoicedHeading(Language language);
+
 // "Work order already invoiced", one line per link; true "Invoice anyway", false "Cancel", none
 // when dismissed. `numbersById` names the work orders (the id where it has no entry).
 QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* context, QList<TripInvoiceLink> links,
@@ -60,6 +67,16 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
 // The price-difference question of the save: "Cancel" rejects, "Save anyway" accepts.
 QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkOrderAmountMismatch>& mismatches,
     const QString& currency);
+
+// "Start payment terms from today?": "Change date", "No" (keepExisting) and the filled "Yes"
+// (today, also Enter); none when dismissed. The text names the attachment day when there is one.
+QCoro::Task<std::optional<InvoiceAttachmentPaymentTermOverrideChoice>> showPaymentTermStartDialog(QWidget* context,
+    std::optional<QDate> attachmentDate);
+
+// The question, then for "Change date" the day picker (five years either side of today, widened
+// to the attachment's year); none when dismissed or cancelled. `today` is the editor's today.
+QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermStart(QWidget* context,
+    std::optional<QDate> attachmentDate, QDate today, const Clock& clock);
 
 // The centred error panel of the invoicing screens, without a retry.
 QWidget* buildInvoiceLoadErrorPanel(const QString& error, QWidget* parent);

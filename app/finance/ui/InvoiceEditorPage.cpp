@@ -12,12 +12,14 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
+#include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/editor/WorkOrderAmountMismatches.h"
 #include "finance/editor/InvoiceAttachmentEntries.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
 #include "partners/api/CustomerTrips.h"
 
@@ -102,6 +104,12 @@ constexpr TextPair notesHint{"Enter any additional notes for this invoice", "В�
 constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
 constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
 constexpr TextPair priceDifference{"Work-order price difference", "Разлика в цената на заявките"};
+constexpr TextPair invoicedText{
+    "One or more selected work orders are linked to another active invoice. Continuing will invoice the same work "
+    "order again.",
+    "Една или повече избрани заявки са свързани с друга активна фактура. Ако продължите, същата заявка ще бъде "
+    "фактурирана отново."};
+
 } // namespace pageTexts
 
 constexpr int pageCompactBelow = 600;
@@ -263,7 +271,10 @@ InvoiceEditorPage::InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEdit
     m_overlay = new InvoicePreparationOverlay(this);
     connect(m_controller.get(), &InvoiceEditorController::stateChanged, this, [this] { refreshState(); });
     for (InvoiceEditorText* text : m_fields->texts())
-        connect(text, &InvoiceEditorText::changed, this, [this] { refreshState(); });
+        connect(text, &InvoiceEditorText::changed, this, [this] {
+            refreshState();
+            m_controller->schedulePreviewRefresh();
+        });
     m_compact = width() < pageCompactBelow;
     rebuildForm();
     // The preparation starts after the first frame.
@@ -297,6 +308,21 @@ void InvoiceEditorPage::resizeEvent(QResizeEvent* event)
                 rebuildForm();
             });
         }
+    }
+}
+
+void InvoiceEditorPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The form reads theme and language where it is made: a new theme or language builds it
+    // again (its values live in the form).
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_form
+        && !m_rebuildPending) {
+        m_rebuildPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildPending = false;
+            rebuildForm();
+        });
     }
 }
 
@@ -608,6 +634,7 @@ void InvoiceEditorPage::refreshState()
 {
     if (!m_built)
         return;
+    checkInvoicedWorkOrders();
     const AppStrings& strings = AppStrings::of(this);
     const bool emailValid = isClientEmailValid();
     if (m_title)
@@ -904,6 +931,7 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
         row->addWidget(remove);
         column->addLayout(row);
     }
+    addInvoicedNotice(box, column);
     const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(m_fields->lineItems,
         m_fields->paymentType, trips, m_fields->selectedCurrency);
     if (!mismatches.isEmpty()) {
@@ -921,6 +949,108 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
         column->addWidget(notice);
     }
     return box;
+}
+
+void InvoiceEditorPage::checkInvoicedWorkOrders()
+{
+    const std::optional<QString> own = m_controller->isSaved() ? m_controller->savedInvoice()->id : std::nullopt;
+    QList<QString> ids;
+    for (const Trip& trip : m_fields->selectedTrips)
+        ids.append(trip.id);
+    const TripInvoiceLinksKey key = TripInvoiceLinksKey::make(own, ids);
+    const bool wanted = m_services.fetchWorkOrderInvoiceLinks && m_fields->paymentType == PaymentType::debit
+        && !key.tripIds.isEmpty() && !m_controller->isPreparing();
+    const QString text = wanted ? own.value_or(QString()) + u'|' + key.tripIds.join(u',') : QString();
+    if (text == m_linksKey)
+        return;
+    m_linksKey = text;
+    m_invoiceLinks.clear();
+    const quint64 generation = ++m_linksGeneration;
+    if (!wanted) {
+        m_linksCheck = LinksCheck::none;
+        return;
+    }
+    m_linksCheck = LinksCheck::running;
+    run("invoiceWorkOrderLinks", [this, generation, key]() -> QCoro::Task<void> {
+        QPointer<InvoiceEditorPage> alive(this);
+        QList<TripInvoiceLink> links;
+        bool failed = false;
+        try {
+            QCoro::Task<QList<TripInvoiceLink>> reading = m_services.fetchWorkOrderInvoiceLinks(key.excludedInvoiceId, key.tripIds);
+            links = co_await reading;
+        } catch (...) {
+            failed = true;
+        }
+        // An answer for work orders that are no longer linked changes nothing.
+        if (!alive || generation != m_linksGeneration)
+            co_return;
+        m_linksCheck = failed ? LinksCheck::failed : LinksCheck::done;
+        m_invoiceLinks = links;
+        if (failed || !links.isEmpty())
+            rebuildForm();
+    });
+}
+
+namespace {
+
+// A flat card tinted with the error container at 35 %: the icon, a semi-bold heading when given,
+// then its lines, all plain text.
+QFrame* pageNotice(QWidget* parent, const char* name, char16_t icon, const QString& heading, const QStringList& lines)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* notice = new QFrame(parent);
+    notice->setObjectName(QString::fromLatin1(name));
+    QColor tint = theme.scheme.errorContainer;
+    tint.setAlphaF(0.35);
+    QPalette palette = notice->palette();
+    palette.setColor(QPalette::Window, tint);
+    palette.setColor(QPalette::WindowText, theme.scheme.onErrorContainer);
+    notice->setPalette(palette);
+    notice->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(notice);
+    auto* mark = new MaterialIconLabel(icon, 20, notice);
+    mark->setColor(theme.scheme.error);
+    row->addWidget(mark, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    if (!heading.isEmpty())
+        texts->addWidget(pagePlain(heading, notice, nullptr, 0, QFont::DemiBold));
+    for (const QString& line : lines) {
+        QLabel* label = pagePlain(line, notice);
+        label->setWordWrap(true);
+        texts->addWidget(label);
+    }
+    row->addLayout(texts, 1);
+    return notice;
+}
+
+} // namespace
+
+void InvoiceEditorPage::addInvoicedNotice(QWidget* box, QVBoxLayout* column)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    if (m_linksCheck == LinksCheck::failed) {
+        column->addWidget(pageNotice(box, "invoiceWorkOrderVerificationNotice", pageErrorIcon, {},
+            {workOrderCheckFailedText(strings.language())}));
+        return;
+    }
+    if (m_linksCheck != LinksCheck::done || m_invoiceLinks.isEmpty())
+        return;
+    QStringList lines{strings(pageTexts::invoicedText)};
+    const bool english = AppStrings::of(this).language() == Language::english;
+    for (qsizetype i = 0; i < m_invoiceLinks.size() && i < 3; ++i) {
+        const TripInvoiceLink& link = m_invoiceLinks[i];
+        QString label = link.tripId;
+        for (const Trip& trip : m_fields->selectedTrips) {
+            if (trip.id == link.tripId && !trip.tripNumber.isEmpty())
+                label = trip.tripNumber;
+        }
+        lines.append((english ? u"Work order "_s : u"Заявка "_s) + label + (english ? u" → invoice "_s : u" → фактура "_s)
+            + link.invoiceNumber);
+    }
+    if (m_invoiceLinks.size() > 3)
+        lines.append(u"+"_s + QString::number(m_invoiceLinks.size() - 3) + (english ? u" more"_s : u" още"_s));
+    column->addWidget(pageNotice(box, "invoiceWorkOrderConflictNotice", pageWarningIcon,
+        alreadyInvoicedHeading(strings.language()), lines));
 }
 
 QWidget* InvoiceEditorPage::buildBank(QWidget* parent)

@@ -11,6 +11,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/LookupKeys.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #endif
 
@@ -82,6 +83,9 @@ struct InvoiceEditorPageServices {
     std::function<QCoro::Task<void>(InvoiceEditorController&, QString attachmentId)> deleteAttachment;
     // "Attach Files": the dialog, then the upload.
     std::function<QCoro::Task<void>(InvoiceEditorController&, QWidget* context)> addAttachments;
+    // The other active outgoing invoices that bill any of the work orders (the edited one left out).
+    std::function<QCoro::Task<QList<TripInvoiceLink>>(std::optional<QString> excludedInvoiceId, QList<QString> tripIds)>
+        fetchWorkOrderInvoiceLinks;
     // The company's work orders matching a number (the newest ones for a blank text).
     std::function<QCoro::Task<QList<Trip>>(QString query)> searchWorkOrders;
     // Goes to a route after the page was left ("/transport/work-orders/edit-trip/" + id).
@@ -126,6 +130,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void rebuildForm();
@@ -145,6 +150,10 @@ private:
     QWidget* buildStatusPaymentBar(QWidget* parent);
     QWidget* buildProformaToggle(QWidget* parent);
     void pickDate(bool issue);
+    // Runs the already-invoiced check again when its key (the linked work orders, the invoice's
+    // id) changed; the form is built again with its answer.
+    void checkInvoicedWorkOrders();
+    void addInvoicedNotice(QWidget* box, QVBoxLayout* column);
 
     InvoiceEditorPageParams m_params;
     InvoiceEditorPageServices m_services;
@@ -162,6 +171,11 @@ private:
     QList<QPointer<QLabel>> m_lineAmounts;
     quint64 m_conversionGeneration = 0;
     std::optional<QString> m_workOrderToOpen;
+    enum class LinksCheck { none, running, failed, done };
+    LinksCheck m_linksCheck = LinksCheck::none;
+    QString m_linksKey;
+    QList<TripInvoiceLink> m_invoiceLinks;
+    quint64 m_linksGeneration = 0;
     bool m_compact = false;
     bool m_built = false;
     bool m_rebuildPending = false;

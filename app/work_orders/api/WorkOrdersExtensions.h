@@ -52,6 +52,9 @@ struct WorkOrdersExtensions {
     // order's detail; empty: the detail leaves them out.
     std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverPanel;
     std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverDocumentsReview;
+    // Opens the invoice editor for a new outgoing invoice of the work order; empty: the editor
+    // says the invoice editor is not available.
+    std::function<void(const PageContext& context, const Trip& workOrder)> openInvoiceEditor;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

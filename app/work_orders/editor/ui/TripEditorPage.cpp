@@ -362,6 +362,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
             showSnackMessage(this, text);
     };
     actionHooks.leaveEditor = [this] { goBack(); };
+    if (const auto& openInvoice = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+        actionHooks.openInvoiceEditor = [this, openInvoice](const Trip& trip) { openInvoice(m_context, trip); };
     actionHooks.confirmGoodsAssignment = goodsAssignmentQuestion(this, language);
     actionHooks.uploadWorkOrderPdf = workOrderPdfUpload(m_account);
     actionHooks.runDriverInstructions = driverInstructionsRunner(this, m_account, language,

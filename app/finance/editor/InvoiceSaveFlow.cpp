@@ -1,0 +1,402 @@
+#include "finance/editor/InvoiceSaveFlow.h"
+
+#include "core/auth/CompanySessionScope.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/util/NumberText.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoiceService.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
+
+#include <QDebug>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+namespace {
+
+namespace saveTexts {
+constexpr TextPair unreadableDates{"Choose the unreadable issue or due date from the original document before saving.",
+    "Преди запазване изберете неразчетената дата на издаване или падеж от оригиналния документ."};
+constexpr TextPair numberRequired{"Invoice number is required", "Номерът на фактурата е задължителен"};
+constexpr TextPair clientRequired{"Client name is required", "Името на клиента е задължително"};
+constexpr TextPair oneItem{"Invoice must contain at least one item", "Фактурата трябва да съдържа поне един артикул"};
+constexpr TextPair checkFailed{
+    "Could not verify whether the selected work orders are already invoiced. Try again before saving.",
+    "Не може да се провери дали избраните заявки вече са фактурирани. Опитайте отново преди запазване."};
+constexpr TextPair saving{"Saving invoice...", "Запазване на фактурата..."};
+constexpr TextPair errorSaving{"Error saving invoice: ", "Грешка при запазване на фактура: "};
+constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
+} // namespace saveTexts
+
+std::optional<QString> typedOrNone(const InvoiceEditorText& text)
+{
+    const QString value = text.text();
+    if (value.isEmpty())
+        return std::nullopt;
+    return value;
+}
+
+QString savedText(Language language, const QString& number)
+{
+    return language == Language::english ? u"Invoice "_s + number + u" saved successfully"_s
+                                         : u"Фактурата "_s + number + u" е запазена успешно"_s;
+}
+
+class SaveRun {
+public:
+    SaveRun(InvoiceEditorController& controller, InvoiceRepository& repository, InvoiceService& service,
+        InvoiceSaveHooks hooks)
+        : m_controller(controller), m_fields(controller.fields()), m_repository(repository), m_service(service),
+          m_hooks(std::move(hooks))
+    {
+    }
+
+    QCoro::Task<std::optional<Invoice>> run()
+    {
+        // An import under review: its unreadable dates and its number come first.
+        if (m_fields.hasSourceDocument) {
+            if (!m_fields.fieldsToReview.isEmpty()) {
+                show(saveTexts::unreadableDates.pick(m_hooks.language), true);
+                co_return std::nullopt;
+            }
+            if (m_fields.invoiceNumber.text().trimmed().isEmpty()) {
+                show(saveTexts::numberRequired.pick(m_hooks.language), true);
+                co_return std::nullopt;
+            }
+        }
+        std::optional<Invoice> saved;
+        std::exception_ptr failure;
+        try {
+            QCoro::Task<std::optional<Invoice>> chain = checksThenPersist();
+            saved = co_await chain;
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            show(saveTexts::errorSaving.pick(m_hooks.language) + invoiceSaveErrorText(failure), true);
+            co_return std::nullopt;
+        }
+        co_return saved;
+    }
+
+private:
+    bool mounted() const { return !m_hooks.mounted || m_hooks.mounted(); }
+    void show(const QString& text, bool error) const
+    {
+        if (m_hooks.showMessage && mounted())
+            m_hooks.showMessage(text, error);
+    }
+    void checkStillActive() const
+    {
+        if (m_hooks.checkStillActive)
+            m_hooks.checkStillActive();
+    }
+
+    QCoro::Task<std::optional<Invoice>> checksThenPersist()
+    {
+        checkStillActive();
+        if (m_fields.clientName.text().trimmed().isEmpty()) {
+            show(saveTexts::clientRequired.pick(m_hooks.language), true);
+            co_return std::nullopt;
+        }
+        const std::optional<Invoice>& stored = m_controller.savedInvoice();
+        const std::optional<QString> storedId = m_controller.isSaved() ? stored->id : std::nullopt;
+        if (m_hooks.pendingSourceDocument) {
+            if (!storedId && m_fields.invoiceNumber.text().trimmed().isEmpty()) {
+                show(saveTexts::numberRequired.pick(m_hooks.language), true);
+                co_return std::nullopt;
+            }
+            if (m_fields.lineItems.isEmpty()) {
+                show(saveTexts::oneItem.pick(m_hooks.language), true);
+                co_return std::nullopt;
+            }
+        }
+
+        const QString number = m_fields.invoiceNumberForSave(storedId.has_value());
+        if (!number.isEmpty()) {
+            const bool incoming = m_fields.paymentType == PaymentType::credit;
+            QCoro::Task<std::optional<QString>> checking = m_repository.checkNumberAvailable(number,
+                incoming ? typedOrNone(m_fields.clientEik) : std::nullopt,
+                incoming ? typedOrNone(m_fields.clientName) : std::nullopt,
+                incoming ? typedOrNone(m_fields.clientVatNumber) : std::nullopt, storedId, m_fields.paymentType,
+                m_hooks.language == Language::bulgarian ? u"bg"_s : u"en"_s);
+            if (const std::optional<QString> taken = co_await checking) {
+                show(*taken, true);
+                co_return std::nullopt;
+            }
+        }
+
+        if (m_fields.lineItems.isEmpty())
+            m_fields.addLine(InvoiceQuantityType::none);
+
+        const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(
+            m_fields.lineItems, m_fields.paymentType, m_fields.selectedTrips, m_fields.selectedCurrency);
+        if (!mismatches.isEmpty()) {
+            if (!mounted() || !m_hooks.confirmPriceDifference)
+                co_return std::nullopt;
+            QCoro::Task<bool> asking = m_hooks.confirmPriceDifference(mismatches, m_fields.selectedCurrency);
+            if (!co_await asking)
+                co_return std::nullopt;
+        }
+
+        if (m_fields.paymentType == PaymentType::debit) {
+            QCoro::Task<bool> invoiced = alreadyInvoicedPasses(storedId);
+            if (!co_await invoiced)
+                co_return std::nullopt;
+        } else if (!m_fields.paymentTermStartDate) {
+            QCoro::Task<bool> term = paymentTermStartPasses();
+            if (!co_await term)
+                co_return std::nullopt;
+        }
+
+        checkStillActive();
+        QCoro::Task<std::optional<Invoice>> persisting = persist();
+        co_return co_await persisting;
+    }
+
+    QList<QString> linkedTripIds() const
+    {
+        QList<QString> ids;
+        QSet<QString> seen;
+        for (const Trip& trip : m_fields.selectedTrips) {
+            if (!trip.id.isEmpty() && !seen.contains(trip.id)) {
+                seen.insert(trip.id);
+                ids.append(trip.id);
+            }
+        }
+        return ids;
+    }
+
+    QCoro::Task<bool> alreadyInvoicedPasses(std::optional<QString> storedId)
+    {
+        const QList<QString> ids = linkedTripIds();
+        if (ids.isEmpty())
+            co_return true;
+        QList<TripInvoiceLink> links;
+        try {
+            QCoro::Task<QList<TripInvoiceLink>> reading = m_repository.fetchTripInvoiceLinks(storedId, ids);
+            links = co_await reading;
+        } catch (const SessionScopeChangedError&) {
+            throw;
+        } catch (...) {
+            show(saveTexts::checkFailed.pick(m_hooks.language), true);
+            co_return false;
+        }
+        if (links.isEmpty())
+            co_return true;
+        if (!mounted() || !m_hooks.confirmAlreadyInvoiced)
+            co_return false;
+        QHash<QString, QString> numbers;
+        for (const Trip& trip : m_fields.selectedTrips) {
+            if (!trip.tripNumber.isEmpty())
+                numbers.insert(trip.id, trip.tripNumber);
+        }
+        QCoro::Task<std::optional<bool>> asking = m_hooks.confirmAlreadyInvoiced(links, numbers);
+        co_return (co_await asking).value_or(false);
+    }
+
+    QCoro::Task<bool> paymentTermStartPasses()
+    {
+        const QList<QString> ids = linkedTripIds();
+        if (ids.isEmpty() || !m_hooks.attachmentPaymentTermsEnabled || !m_hooks.newestWorkOrderAttachment)
+            co_return true;
+        QCoro::Task<std::optional<bool>> enabling = m_hooks.attachmentPaymentTermsEnabled();
+        const std::optional<bool> enabled = co_await enabling;
+        if (!enabled)
+            co_return false;
+        checkStillActive();
+        if (!*enabled)
+            co_return true;
+        QCoro::Task<std::optional<Instant>> reading = m_hooks.newestWorkOrderAttachment(ids);
+        const std::optional<Instant> newest = co_await reading;
+        checkStillActive();
+        if (!newest)
+            co_return true;
+        const QDate proposed = m_hooks.localDate ? m_hooks.localDate(*newest) : newest->toDateTime().toLocalTime().date();
+        if (!mounted() || !m_hooks.choosePaymentTermStart)
+            co_return false;
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = m_hooks.choosePaymentTermStart(proposed);
+        const std::optional<PaymentTermStartChoice> answer = co_await asking;
+        if (!answer)
+            co_return false;
+        checkStillActive();
+        std::optional<QDate> start;
+        switch (answer->choice) {
+        case InvoiceAttachmentPaymentTermOverrideChoice::keepExisting:
+            co_return true;
+        case InvoiceAttachmentPaymentTermOverrideChoice::today:
+            start = proposed;
+            break;
+        case InvoiceAttachmentPaymentTermOverrideChoice::changeDate:
+            start = answer->pickedDate;
+            break;
+        }
+        if (!start)
+            co_return false;
+        // The start keeps the issue date's wall time, so the due date counts whole days from it.
+        const QDateTime issue = m_fields.issueDate.toDateTime().toLocalTime();
+        m_fields.paymentTermStartDate = Instant::fromDateTime(QDateTime(*start, issue.time()).toUTC());
+        m_fields.applyPaymentTermDueDate();
+        co_return true;
+    }
+
+    QCoro::Task<std::optional<Invoice>> persist()
+    {
+        if (m_hooks.showProgress)
+            m_hooks.showProgress(saveTexts::saving.pick(m_hooks.language));
+        Invoice saved;
+        try {
+            QCoro::Task<Invoice> composing = composeInvoiceFromEditor(m_controller, m_service);
+            Invoice composed = co_await composing;
+            checkStillActive();
+            QCoro::Task<Invoice> writing = m_service.save(std::move(composed), m_hooks.pendingSourceDocument);
+            saved = co_await writing;
+        } catch (...) {
+            if (m_hooks.hideProgress)
+                m_hooks.hideProgress();
+            throw;
+        }
+        if (m_hooks.hideProgress)
+            m_hooks.hideProgress();
+
+        // The backend holds the invoice from here on: a failing step after it must not lose the
+        // saved invoice, or the next Save would write a second one.
+        std::optional<QString> failedStep;
+        try {
+            checkStillActive();
+            if (m_hooks.putInLoadedLists)
+                m_hooks.putInLoadedLists(saved);
+            if (mounted() && m_hooks.followUp) {
+                QCoro::Task<void> following = m_hooks.followUp(saved);
+                co_await following;
+            }
+            if (m_hooks.refreshViews) {
+                QCoro::Task<void> refreshing = m_hooks.refreshViews(saved);
+                co_await refreshing;
+            }
+        } catch (...) {
+            failedStep = invoiceSaveErrorText(std::current_exception());
+            qWarning().noquote() << u"Invoice saved; optional follow-up failed: "_s + *failedStep;
+        }
+        if (m_hooks.registerCustomer) {
+            try {
+                QCoro::Task<void> registering = m_hooks.registerCustomer(saved);
+                co_await registering;
+            } catch (...) {
+                // The registration reports its own failures.
+            }
+        }
+        QString message = savedText(m_hooks.language, saved.invoiceNumber);
+        if (failedStep)
+            message += u'\n' + saveTexts::operationFailed.pick(m_hooks.language) + u": "_s + *failedStep;
+        show(message, failedStep.has_value());
+        co_return saved;
+    }
+
+    InvoiceEditorController& m_controller;
+    InvoiceEditorFields& m_fields;
+    InvoiceRepository& m_repository;
+    InvoiceService& m_service;
+    InvoiceSaveHooks m_hooks;
+};
+
+} // namespace
+
+QString clientNameRequiredText(Language language)
+{
+    return saveTexts::clientRequired.pick(language);
+}
+
+QString workOrderCheckFailedText(Language language)
+{
+    return saveTexts::checkFailed.pick(language);
+}
+
+QString invoiceSaveErrorText(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+QCoro::Task<std::optional<Instant>> newestWorkOrderAttachmentUpload(BackendClient& client, QList<QString> tripIds)
+{
+    if (tripIds.isEmpty())
+        co_return std::nullopt;
+    QList<RestValue> ids;
+    for (const QString& id : tripIds)
+        ids.append(RestValue(id));
+    QCoro::Task<Json> reading = client.from(u"trip_custom_attachments"_s)
+                                    .select(u"uploaded_at"_s)
+                                    .in(u"trip_id"_s, ids)
+                                    .order(u"uploaded_at"_s, RestOrder::desc())
+                                    .limit(1)
+                                    .execute();
+    const Json rows = co_await reading;
+    if (!rows.is_array() || rows.empty() || !rows[0].contains("uploaded_at") || !rows[0]["uploaded_at"].is_string())
+        co_return std::nullopt;
+    co_return Instant::parseIsoUtf8(rows[0]["uploaded_at"].get<std::string>());
+}
+
+QCoro::Task<Invoice> composeInvoiceFromEditor(InvoiceEditorController& controller, InvoiceService& service)
+{
+    InvoiceEditorFields& fields = controller.fields();
+    const std::optional<Invoice>& stored = controller.savedInvoice();
+    const bool hasId = controller.isSaved();
+    InvoiceBuildValues values;
+    if (hasId) {
+        values.id = stored->id;
+        values.updatedAt = stored->updatedAt;
+        values.fileUrl = stored->fileUrl;
+    }
+    values.invoiceNumber = fields.invoiceNumberForSave(hasId);
+    values.issueDate = fields.issueDate;
+    values.dueDate = fields.dueDate;
+    values.paymentTermStartDate = fields.paymentTermStartDate;
+    values.clientName = fields.clientName.text();
+    values.clientMol = typedOrNone(fields.mol);
+    values.clientEmail = typedOrNone(fields.clientEmail);
+    values.clientAddress = typedOrNone(fields.clientAddress);
+    values.clientVatNumber = typedOrNone(fields.clientVatNumber);
+    values.clientEik = typedOrNone(fields.clientEik);
+    values.clientPhoneNumber = typedOrNone(fields.clientPhoneNumber);
+    values.iban = typedOrNone(fields.iban);
+    values.notes = typedOrNone(fields.notes);
+    values.paymentTerms = typedOrNone(fields.paymentTerms);
+    values.purchaseOrderNumber = typedOrNone(fields.purchaseOrderNumber);
+    values.items = fields.lineItemsForSave();
+    values.status = fields.status;
+    values.paymentType = fields.paymentType;
+    values.taxRate = parseDecimalText(fields.taxRate.text()).value_or(0);
+    values.taxAmountOverride = parseDecimalText(fields.taxAmount.text());
+    values.totalAmountOverride = parseDecimalText(fields.totalAmount.text());
+    values.sourceTotalAmount = fields.sourceTotalAmount;
+    values.currency = fields.selectedCurrency;
+    values.isProforma = fields.isProforma;
+    values.isCopy = fields.isCopy;
+    for (const Trip& trip : fields.selectedTrips) {
+        if (!trip.id.isEmpty())
+            values.tripIds.append(trip.id);
+    }
+    QCoro::Task<Invoice> building = service.buildInvoice(std::move(values), hasId ? stored : std::nullopt);
+    co_return co_await building;
+}
+
+QCoro::Task<std::optional<Invoice>> runInvoiceSave(InvoiceEditorController& controller, InvoiceRepository& repository,
+    InvoiceService& service, InvoiceSaveHooks hooks)
+{
+    SaveRun run(controller, repository, service, std::move(hooks));
+    QCoro::Task<std::optional<Invoice>> running = run.run();
+    co_return co_await running;
+}
+
+} // namespace quorvane

@@ -1,0 +1,97 @@
+#pragma once
+
+// The invoice editor's Save: the checks in their order (the review marks of an import, the client
+// name, the number of an import, a duplicate number, the work-order price difference, work orders
+// another invoice already bills, the payment-term start from the work orders' newest attachment),
+// then the write through InvoiceService and what the application learns afterwards. The questions
+// and messages come in through hooks, so the flow runs without widgets.
+
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceEnums.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/LookupKeys.h"
+#include "finance/editor/WorkOrderAmountMismatches.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class InvoiceEditorController;
+class InvoiceRepository;
+class InvoiceService;
+
+// The answer of the payment-term question: keep, the attachment's day, or a picked day.
+struct PaymentTermStartChoice {
+    InvoiceAttachmentPaymentTermOverrideChoice choice = InvoiceAttachmentPaymentTermOverrideChoice::keepExisting;
+    std::optional<QDate> pickedDate;
+};
+
+struct InvoiceSaveHooks {
+    Language language = Language::english;
+    // A 4-second message; `error` draws it in the error colour.
+    std::function<void(const QString& text, bool error)> showMessage;
+    // Whether the editor is still shown; none counts as shown.
+    std::function<bool()> mounted;
+    // Throws (SessionScopeChangedError) when the account, company or key changed since the save began.
+    std::function<void()> checkStillActive;
+    // "Save anyway" answers true.
+    std::function<QCoro::Task<bool>(QList<WorkOrderAmountMismatch> mismatches, QString currency)> confirmPriceDifference;
+    // "Invoice anyway" answers true; none when dismissed.
+    std::function<QCoro::Task<std::optional<bool>>(QList<TripInvoiceLink> links, QHash<QString, QString> numbersById)>
+        confirmAlreadyInvoiced;
+    // The company's "attachment_payment_terms_enabled"; none when it could not be read (the hook
+    // told the user, and the save stops). No hook: off.
+    std::function<QCoro::Task<std::optional<bool>>()> attachmentPaymentTermsEnabled;
+    // The newest upload time among the work orders' own attachments.
+    std::function<QCoro::Task<std::optional<Instant>>(QList<QString> tripIds)> newestWorkOrderAttachment;
+    // The payment-term question with the proposed day; none when it was not answered.
+    std::function<QCoro::Task<std::optional<PaymentTermStartChoice>>(QDate proposed)> choosePaymentTermStart;
+    // The "Saving invoice..." progress while the write runs.
+    std::function<void(const QString& text)> showProgress;
+    std::function<void()> hideProgress;
+    // After the write, in order: the loaded lists, the follow-up (its failure is reported beside
+    // the success), the views that show invoices, the customer registration (its failure is
+    // ignored here).
+    std::function<void(const Invoice& saved)> putInLoadedLists;
+    std::function<QCoro::Task<void>(Invoice saved)> followUp;
+    std::function<QCoro::Task<void>(Invoice saved)> refreshViews;
+    std::function<QCoro::Task<void>(Invoice saved)> registerCustomer;
+    // The local calendar day of an instant (the editor's zone).
+    std::function<QDate(const Instant&)> localDate;
+    // The supplier's document the editor was opened with, stored with the first save.
+    std::optional<QByteArray> pendingSourceDocument;
+};
+
+// "Client name is required": Save and Generate PDF refuse an invoice without a client.
+QString clientNameRequiredText(Language language);
+
+// "Could not verify whether the selected work orders are already invoiced. Try again before saving."
+QString workOrderCheckFailedText(Language language);
+
+// The error's own text, as the messages after "Error saving invoice: " show it.
+QString invoiceSaveErrorText(std::exception_ptr error);
+
+// Runs the checks and the write for the controller's form; the saved invoice, or none when a
+// check stopped it or it failed (the form is left as it was). A write that went through and a
+// later step that failed still give the saved invoice, with both messages shown.
+QCoro::Task<std::optional<Invoice>> runInvoiceSave(InvoiceEditorController& controller, InvoiceRepository& repository,
+    InvoiceService& service, InvoiceSaveHooks hooks);
+
+// The newest upload time among the own attachments of the work orders; none without any.
+QCoro::Task<std::optional<Instant>> newestWorkOrderAttachmentUpload(BackendClient& client, QList<QString> tripIds);
+
+// The Invoice the form describes (before the service's own defaults), as the write gets it.
+QCoro::Task<Invoice> composeInvoiceFromEditor(InvoiceEditorController& controller, InvoiceService& service);
+
+} // namespace quorvane

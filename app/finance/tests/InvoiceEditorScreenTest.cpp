@@ -1,0 +1,564 @@
+// The invoice editor page on the real local backend, reached through its route as the finance
+// module registers it: a seeded invoice opened, edited and saved; a save the checks stop, with
+// nothing written; a deleted linked work order keeping the page behind its Retry; a payment
+// recorded from the page.
+
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/RealtimeTokenKeeper.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/PageContext.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoicePayments.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/tests/FinanceTestInvoices.h"
+#include "finance/ui/FinanceEditorModule.h"
+#include "finance/ui/InvoiceEditorPage.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+#include "testing/FakeHttpServer.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+#include "testing/WaitUntil.h"
+#include "testing/fakes/ExchangeRateFake.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QUuid>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::runTask;
+using testing::waitUntil;
+
+class InvoiceEditorScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testing::ensureFonts();
+        companyId = seed.createCompany(u"Editor Transport"_s);
+        userId = seed.signInMember(*client, companyId, u"editor"_s, u"Editor"_s, u"owner"_s);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        keeper.start(*client);
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        registerFinanceEditorModule(modules);
+        std::vector<ProviderOverride> appOverrides = modules.appOverrides();
+        appOverrides.push_back(overrideBackendClient(*client));
+        appOverrides.push_back(encryption.override());
+        appOverrides.push_back(overrideCustomersRepository());
+        appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
+            ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)}));
+        app = std::make_unique<ProviderContainer>(std::move(appOverrides), testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                }),
+                // The settings area gives the real profile; the preview only needs one.
+                financeCompanyProfileProvider.overrideWithValue(
+                    std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                        co_return CompanyProfile{.id = u"p"_s, .companyName = u"Editor Transport"_s};
+                    }))});
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+
+    InvoiceRepository& invoices() { return account->read(invoiceRepositoryProvider); }
+
+    Invoice seeded(const QString& number)
+    {
+        const Invoice created = runTask(invoices().createInvoice(testing::sampleInvoice(number, 2, 150, u"2099-03-31"_s)));
+        invoices().invalidateCache();
+        return *runTask(invoices().fetchInvoiceWithLines(*created.id));
+    }
+
+    // The page as the route builds it, in a window with the application's message host.
+    InvoiceEditorPage* openThroughRoute(InvoiceEditorRouteInputs inputs, QSize size = QSize(1300, 900))
+    {
+        window = testing::makeWindow(size);
+        // The shell's window paints its background; this one stands in for it.
+        window->setAutoFillBackground(true);
+        host = new MessageHost(window.get(), testing::systemClock());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        const AppModules::Page* registered = modules.page(QString::fromLatin1(invoiceEditorRoute));
+        EXPECT_NE(registered, nullptr) << "the module registers the editor on its route";
+        if (!registered)
+            return nullptr;
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.clock = &testing::systemClock();
+        context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        RouterState state;
+        state.extra = std::move(inputs);
+        auto* page = qobject_cast<InvoiceEditorPage*>(registered->build(context, state));
+        EXPECT_NE(page, nullptr);
+        if (!page)
+            return nullptr;
+        page->setParent(window.get());
+        layout->addWidget(page);
+        window->show();
+        return page;
+    }
+
+    // The real screen on the local backend, in both themes and languages.
+    void pictures(InvoiceEditorPage* page, const QString& name)
+    {
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            // The form is built again for the language; the picture waits for it.
+            QTest::qWait(60);
+            waitUntil([&] { return ready(page) && previewSettled(page); }, 5000);
+            // The viewer draws its pages after the document is ready.
+            QTest::qWait(250);
+            window->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_s));
+        });
+        QCoreApplication::processEvents();
+    }
+
+    // No preview, or one showing its PDF.
+    static bool previewSettled(InvoiceEditorPage* page)
+    {
+        auto* viewer = page->findChild<QPdfView*>();
+        return !viewer || (viewer->isVisible() && viewer->document()
+            && viewer->document()->status() == QPdfDocument::Status::Ready);
+    }
+
+    // A new invoice, prepared, with the client's name typed; none when it did not get there.
+    InvoiceEditorPage* openNewFor(const QString& clientName)
+    {
+        InvoiceEditorPage* page = openThroughRoute({});
+        if (!page || !waitUntil([&] { return ready(page); }))
+            return nullptr;
+        type(page, "invoiceClientNameField", clientName);
+        return page;
+    }
+
+    // A saved work order of the company, Sofia to Varna.
+    Trip seedWorkOrder(const QString& number)
+    {
+        TripSaveValues values;
+        TripActivity load;
+        load.stopId = u"a"_s;
+        load.type = TripActivityType::loading;
+        load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s);
+        load.timeType = TimeType::fixed;
+        load.address = u"Sofia"_s;
+        TripActivity unload = load;
+        unload.stopId = u"b"_s;
+        unload.type = TripActivityType::unloading;
+        unload.address = u"Varna"_s;
+        values.stops = {load, unload};
+        values.customerName = u"Supplier Trans"_s;
+        values.typedTruckPlate = u"CB 1234 AB"_s;
+        return runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
+    }
+
+    static bool ready(InvoiceEditorPage* page)
+    {
+        return !page->controller().isPreparing() && !page->controller().isBusy();
+    }
+
+    void type(InvoiceEditorPage* page, const char* name, const QString& text)
+    {
+        auto* edit = page->findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QCoreApplication::processEvents();
+    }
+
+    void pressSave(InvoiceEditorPage* page)
+    {
+        auto* save = page->findChild<QPushButton*>(u"invoiceSaveButton"_s);
+        ASSERT_NE(save, nullptr);
+        testing::click(save);
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    RealtimeTokenKeeper keeper;
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    testing::FakeHttpServer ratesServer;
+    testing::ExchangeRateFake ratesFake{ratesServer};
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<QWidget> window;
+    MessageHost* host = nullptr;
+    QList<QString> navigations;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
+{
+    const Invoice stored = seeded(u"EDIT-0001"_s);
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text(), u"Edit Invoice"_s);
+    EXPECT_EQ(page->fields().clientName.text(), u"Acme"_s);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "an opened invoice starts unchanged";
+    // The live preview beside the wide outgoing form renders the invoice with the real layout.
+    ASSERT_TRUE(waitUntil([&] {
+        auto* viewer = page->findChild<QPdfView*>();
+        return viewer && viewer->isVisibleTo(window.get()) && viewer->document()
+            && viewer->document()->status() == QPdfDocument::Status::Ready;
+    }, 10000)) << "the preview shows a PDF";
+    pictures(page, u"invoice-editor-backend-wide"_s);
+
+    type(page, "invoiceClientNameField", u"Acme Freight Ltd"_s);
+    auto* notes = page->findChild<QPlainTextEdit*>(u"invoiceNotesField"_s);
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, u"Pay within the week"_s);
+    EXPECT_TRUE(page->controller().hasUnsavedChanges());
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText().contains(u"saved successfully"_s); }))
+        << host->currentText().toStdString();
+    EXPECT_EQ(host->currentText(), u"Invoice EDIT-0001 saved successfully"_s);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the save is the new baseline";
+
+    invoices().invalidateCache();
+    const std::optional<Invoice> reread = runTask(invoices().fetchInvoiceWithLines(*stored.id));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->clientName, u"Acme Freight Ltd"_s);
+    EXPECT_EQ(reread->notes, u"Pay within the week"_s);
+    EXPECT_EQ(reread->invoiceNumber, u"EDIT-0001"_s) << "an update keeps its number";
+    ASSERT_EQ(reread->items.size(), 1);
+    EXPECT_DOUBLE_EQ(reread->items[0].quantity, 2);
+    EXPECT_DOUBLE_EQ(reread->items[0].unitPrice, 150);
+    EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the edit wrote no second invoice";
+}
+
+// A new outgoing invoice: numbered by the backend on its first save, then edited in place; its
+// payments panel records a payment through the real procedure and the page re-reads the invoice.
+TEST_F(InvoiceEditorScreenTest, NewInvoiceIsNumberedThenTakesAPayment)
+{
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text(), u"Create Debit Invoice"_s);
+    type(page, "invoiceClientNameField", u"Gamma Haulage"_s);
+    page->selectCurrency(u"EUR"_s);
+    LineItemDraft line = page->fields().lineItems.value(0, blankLineItemDraft());
+    line.description = u"Sofia - Munich"_s;
+    line.quantity = 1;
+    line.unitPrice = 1000;
+    if (page->fields().lineItems.isEmpty())
+        page->fields().lineItems.append(line);
+    else
+        page->fields().updateLine(0, line);
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+    const Invoice saved = *page->controller().savedInvoice();
+    EXPECT_FALSE(saved.invoiceNumber.isEmpty()) << "numbered on the first save";
+    EXPECT_EQ(host->currentText(), u"Invoice "_s + saved.invoiceNumber + u" saved successfully"_s);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>(u"invoiceEditorTitle"_s)->text() == u"Edit Invoice"_s; }));
+
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().savedInvoice()->updatedAt != saved.updatedAt; }));
+    invoices().invalidateCache();
+    EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the second save updated the first";
+
+    QWidget* panel = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s)) != nullptr; }));
+    testing::click(panel->findChild<QWidget*>(u"invoicePaymentsHeader"_s));
+    QPushButton* record = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = page->findChild<QWidget*>(u"invoicePaymentsPanel"_s);
+        return panel && (record = panel->findChild<QPushButton*>(u"invoiceRecordPayment"_s)) != nullptr;
+    }));
+    testing::click(record);
+    QLineEdit* amount = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (amount = page->findChild<QLineEdit*>(u"invoicePaymentAmountField"_s)) != nullptr; }));
+    amount->selectAll();
+    QTest::keyClicks(amount, u"400"_s);
+    testing::click(page->findChild<QPushButton*>(u"invoicePaymentSave"_s));
+    InvoicePaymentRepository& payments = account->read(invoicePaymentRepositoryProvider);
+    ASSERT_TRUE(waitUntil([&] { return page->findChild<QWidget*>(u"invoicePaymentForm"_s) == nullptr; }));
+    const InvoicePaymentSummary summary = runTask(payments.fetchSummary(*saved.id));
+    ASSERT_EQ(summary.payments.size(), 1);
+    EXPECT_EQ(summary.payments[0].amountCents, 40000);
+}
+
+// An incoming invoice whose linked work order got a document on 3 February: with the company
+// setting on, Save asks whether the payment term starts on that day; "Yes" stores it as the start
+// and the due date counts from it, "No" keeps the dates.
+TEST_F(InvoiceEditorScreenTest, IncomingSaveAsksForThePaymentTermStartFromTheWorkOrdersDocument)
+{
+    app->set(financeDocumentsExtensionsProvider, FinanceDocumentsExtensions{
+        .attachmentPaymentTermsEnabled = [](ProviderContainer&) -> QCoro::Task<bool> { co_return true; }});
+    const Trip trip = seedWorkOrder(u"WO-77"_s);
+    const Json attachment = {{"company_id", companyId.toStdString()}, {"trip_id", trip.id.toStdString()},
+        {"file_url", "storage://trip_files/" + companyId.toStdString() + "/cmr.pdf"}, {"file_name", "cmr.pdf"},
+        {"file_type", "pdf"}, {"uploaded_at", "2025-02-03T10:00:00Z"}};
+    runTask(client->from(u"trip_custom_attachments"_s).insert(Json::array({attachment})).execute());
+
+    const struct {
+        const char* button;
+        std::optional<QDate> start;
+    } answers[] = {{"paymentTermUseAttachmentDate", QDate(2025, 2, 3)}, {"paymentTermKeep", std::nullopt}};
+    int round = 0;
+    for (const auto& answer : answers) {
+        SCOPED_TRACE(answer.button);
+        InvoiceEditorPage* page = openThroughRoute({.paymentType = PaymentType::credit, .workOrders = {trip}});
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        type(page, "invoiceClientNameField", u"Supplier Trans"_s);
+        page->fields().invoiceNumber.setText(u"SUP-"_s + QString::number(++round));
+        page->fields().invoiceNumberChanged();
+        page->fields().paymentTerms.setText(u"30"_s);
+        pressSave(page);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = window->findChild<QDialog*>(u"paymentTermStartDialog"_s);
+            return dialog && dialog->isVisible();
+        })) << host->currentText().toStdString();
+        EXPECT_NE(dialog->findChild<QLabel*>(u"paymentTermStartText"_s)->text().indexOf(u"03.02.2025"_s), -1);
+        testing::click(dialog->findChild<QPushButton*>(QString::fromLatin1(answer.button)));
+        ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+        invoices().invalidateCache();
+        const std::optional<Invoice> saved = runTask(invoices().fetchInvoiceWithLines(*page->controller().savedInvoice()->id));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->tripIds, QList<QString>{trip.id});
+        if (answer.start) {
+            ASSERT_TRUE(saved->paymentTermStartDate);
+            EXPECT_EQ(saved->paymentTermStartDate->toDateTime().toLocalTime().date(), *answer.start);
+            EXPECT_EQ(saved->dueDate.toDateTime().toLocalTime().date(), answer.start->addDays(30));
+        } else {
+            EXPECT_FALSE(saved->paymentTermStartDate);
+        }
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+}
+
+// After a save the client is a customer of the register: an unknown client becomes a new
+// customer that the editor then links; a client matching a stored customer only by its VAT
+// number fills that customer's empty fields and keeps its name.
+TEST_F(InvoiceEditorScreenTest, SavedClientIsRegisteredAsCustomer)
+{
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    Customer stored;
+    stored.id = u"temp"_s;
+    stored.name = u"Omega Logistics EOOD"_s;
+    stored.vatNumber = u"BG204567890"_s;
+    stored = runTask(customers.createCustomer(stored));
+
+    const struct {
+        const char* name;
+        QString clientName;
+        QString vat;
+        QString address;
+        bool created;
+    } cases[] = {
+        {"unknown client", u"Delta Cargo"_s, u"DE811907980"_s, u"Hamburg"_s, true},
+        {"matched by VAT", u"Omega Logistics"_s, u"BG204567890"_s, u"Plovdiv"_s, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceEditorPage* page = openNewFor(c.clientName);
+        ASSERT_NE(page, nullptr);
+        page->fields().clientVatNumber.setText(c.vat);
+        page->fields().clientAddress.setText(c.address);
+        page->selectCurrency(u"EUR"_s);
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] { return page->controller().customerLink().linkedCustomerId.has_value(); }))
+            << host->currentText().toStdString();
+        const QList<Customer> all = runTask(customers.loadCustomers());
+        auto it = std::find_if(all.cbegin(), all.cend(),
+            [&](const Customer& x) { return x.id == *page->controller().customerLink().linkedCustomerId; });
+        ASSERT_NE(it, all.cend());
+        EXPECT_EQ(it->address, c.address);
+        EXPECT_FALSE(page->controller().customerLink().chosenFromList);
+        if (c.created) {
+            EXPECT_EQ(it->name, c.clientName);
+            EXPECT_EQ(it->vatNumber, c.vat);
+        } else {
+            EXPECT_EQ(it->id, stored.id);
+            EXPECT_EQ(it->name, u"Omega Logistics EOOD"_s) << "a tax match keeps its name";
+        }
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+    EXPECT_EQ(runTask(customers.loadCustomers()).size(), 2);
+}
+
+// A customer chosen in the editor takes every value of the form, its name included; a client
+// named like a customer that was merged into another one is registered on the merge target, which
+// keeps its own values.
+TEST_F(InvoiceEditorScreenTest, ChosenCustomerIsOverwrittenAndMergedOneLeadsToItsTarget)
+{
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    const auto make = [&](const QString& name, const QString& address) {
+        Customer c;
+        c.id = u"temp"_s;
+        c.name = name;
+        c.address = address;
+        return runTask(customers.createCustomer(c));
+    };
+    const Customer chosen = make(u"Sigma Trade"_s, u"Ruse"_s);
+    const Customer target = make(u"Kappa Group"_s, u"Burgas"_s);
+    const Customer alias = make(u"Kappa Freight"_s, u"Varna"_s);
+    runTask(client->from(u"customers"_s)
+                .update(Json{{"is_deleted", true}, {"merged_into_customer_id", target.id.toStdString()}})
+                .eq(u"id"_s, alias.id)
+                .execute());
+
+    const struct {
+        const char* name;
+        QString clientName;
+        std::optional<InvoiceCustomerLink> link;
+        QString expectedId;
+        QString expectedName;
+        QString expectedAddress;
+    } cases[] = {
+        {"chosen from the list", u"Sigma Trade Ltd"_s, InvoiceCustomerLink{chosen.id, true}, chosen.id,
+            u"Sigma Trade Ltd"_s, u"Sofia"_s},
+        {"merged alias", u"Kappa Freight"_s, std::nullopt, target.id, u"Kappa Group"_s, u"Burgas"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceEditorPage* page = openNewFor(c.clientName);
+        ASSERT_NE(page, nullptr);
+        page->fields().clientAddress.setText(u"Sofia"_s);
+        if (c.link)
+            page->controller().setCustomerLink(*c.link);
+        page->selectCurrency(u"EUR"_s);
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] {
+            return page->controller().isSaved() && page->controller().customerLink().linkedCustomerId == c.expectedId;
+        })) << host->currentText().toStdString();
+        const Customer stored = runTask(customers.getCustomer(c.expectedId));
+        EXPECT_EQ(stored.name, c.expectedName);
+        EXPECT_EQ(stored.address, c.expectedAddress);
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+    EXPECT_EQ(runTask(customers.loadCustomers()).size(), 2) << "no customer was added";
+}
+
+// A work order that another invoice bills: the editor notices it at once, and Save asks before
+// invoicing it again; Cancel writes nothing.
+TEST_F(InvoiceEditorScreenTest, WorkOrderBilledElsewhereIsNoticedAndAskedAbout)
+{
+    const Trip trip = seedWorkOrder(u"WO-88"_s);
+    Invoice billing = testing::sampleInvoice(u"LINKED-0001"_s);
+    billing.tripIds = {trip.id};
+    runTask(invoices().createInvoice(billing));
+    InvoiceEditorPage* page = openThroughRoute({.workOrders = {trip}});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QFrame* notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (notice = page->findChild<QFrame*>(u"invoiceWorkOrderConflictNotice"_s)) != nullptr; }));
+    QStringList lines;
+    for (QLabel* label : notice->findChildren<QLabel*>())
+        lines.append(label->text());
+    EXPECT_TRUE(lines.contains(u"Work order WO-88 → invoice LINKED-0001"_s)) << lines.join(u" | "_s).toStdString();
+
+    type(page, "invoiceClientNameField", u"Acme"_s);
+    pressSave(page);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = window->findChild<QDialog*>(u"alreadyInvoicedDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    testing::click(dialog->findChild<QPushButton*>(u"dialogCancelButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !page->controller().isBusy() && !window->findChild<QDialog*>(u"alreadyInvoicedDialog"_s); }));
+    invoices().invalidateCache();
+    EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "Cancel writes nothing";
+    EXPECT_FALSE(page->controller().isSaved());
+}
+
+// Each check stops the save with its message and writes nothing.
+TEST_F(InvoiceEditorScreenTest, ChecksStopTheSaveBeforeAnythingIsWritten)
+{
+    seeded(u"TAKEN-0001"_s);
+    const struct {
+        const char* name;
+        QString clientName;
+        QString number;
+        QString message;
+    } cases[] = {
+        {"no client", QString(), u"NEW-0001"_s, u"Client name is required"_s},
+        {"number taken", u"Beta"_s, u"TAKEN-0001"_s,
+            u"Invoice number TAKEN-0001 already exists. Please use a different number."_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InvoiceEditorPage* page = openNewFor(c.clientName);
+        ASSERT_NE(page, nullptr);
+        page->fields().invoiceNumber.setText(c.number);
+        page->fields().invoiceNumberChanged();
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] { return host->currentText() == c.message; })) << host->currentText().toStdString();
+        EXPECT_FALSE(page->controller().isSaved());
+        invoices().invalidateCache();
+        EXPECT_EQ(runTask(invoices().countInvoices()), 1);
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+}
+
+// A linked work order that no longer exists keeps the page behind its error: Retry reads again,
+// and Close still leaves, since nothing was changed.
+TEST_F(InvoiceEditorScreenTest, DeletedLinkedWorkOrderBlocksUntilRetry)
+{
+    Invoice stored = seeded(u"LINK-0001"_s);
+    stored.tripIds = {QUuid::createUuid().toString(QUuid::WithoutBraces)};
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().hasPreparationError(); }));
+    EXPECT_EQ(page->controller().preparationError(Language::english),
+        u"Unable to load all linked work orders. The original links are preserved. Retry before editing or saving."_s);
+    auto* retry = page->findChild<QPushButton*>(u"invoicePreparationRetry"_s);
+    ASSERT_NE(retry, nullptr);
+    testing::click(retry);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().hasPreparationError() && !page->controller().isBusy(); }));
+    EXPECT_FALSE(page->controller().hasUnsavedChanges());
+    pictures(page, u"invoice-editor-backend-missing-work-order"_s);
+    page->close();
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(navigations.last(), u"/finance/invoicing"_s);
+}
+
+} // namespace
+} // namespace quorvane

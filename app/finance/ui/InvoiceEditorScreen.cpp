@@ -1,0 +1,519 @@
+#include "finance/ui/InvoiceEditorScreen.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanySessionScope.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/AppErrorReporter.h"
+#include "core/enums/StartupEnums.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "finance/api/CustomerCountProvider.h"
+#include "finance/editor/InvoiceCustomerRegistration.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/PageContext.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/SystemOpener.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/ExchangeRateService.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoicePayments.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoiceService.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoiceSaveFlow.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/InvoicePaymentsPanel.h"
+#include "finance/ui/InvoicePreviewPane.h"
+#include "finance/pdf/InvoicePdfProviders.h"
+#include "finance/preview/InvoicePreview.h"
+#include "work_orders/api/InvoiceWorkOrders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimeZone>
+#include <QUuid>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+namespace {
+
+namespace screenTexts {
+constexpr TextPair termSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
+    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
+constexpr TextPair voidTitle{"Void payment", "Анулирай плащането"};
+constexpr TextPair voidText{
+    "Void this payment? Its amount will return to the outstanding balance. The entry will remain in the history.",
+    "Да анулираме ли това плащане? Сумата ще се върне към остатъка. Записът ще остане в историята."};
+constexpr TextPair voidConfirm{"Void payment", "Анулирай плащането"};
+} // namespace screenTexts
+
+// What the services share: the page they serve (set once it is built) and the account.
+struct ScreenState {
+    ProviderContainer* account = nullptr;
+    PageContext context;
+    QPointer<InvoiceEditorPage> page;
+    std::optional<QByteArray> originalDocument;
+    QList<Trip> knownWorkOrders;
+    Clock* clock = nullptr;
+
+    Language language() const
+    {
+        return page ? AppStrings::of(page.data()).language() : Language::english;
+    }
+    void message(const QString& text, bool error) const
+    {
+        if (!page)
+            return;
+        if (error)
+            showErrorSnackMessage(page.data(), text);
+        else
+            showSnackMessage(page.data(), text);
+    }
+};
+
+// Who was signed in and which company key was held when an action began.
+std::shared_ptr<CompanySessionScope> captureScope(const ScreenState& state)
+{
+    return std::make_shared<CompanySessionScope>(CompanySessionScope::capture(
+        state.account->read(backendClientProvider), state.account->read(encryptionServiceProvider)));
+}
+
+QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
+{
+    if (!state->page)
+        co_return;
+    QPointer<InvoiceEditorPage> page = state->page;
+    InvoiceLinkedWorkOrdersEditor editor;
+    editor.invoice = page->controller().savedInvoice();
+    editor.knownWorkOrders = state->knownWorkOrders;
+    editor.editor = page.data();
+    editor.setLoadingLinkedWorkOrders = [page](bool loading) {
+        if (page)
+            page->controller().setLoadingLinkedWorkOrders(loading);
+    };
+    // Lines from the work orders of a new invoice are the work-order import's; here the links are
+    // taken as they were saved.
+    editor.addLinesFromWorkOrders = [page](const QList<Trip>& workOrders, bool) {
+        if (!page)
+            return;
+        page->fields().selectedTrips = workOrders;
+        page->fields().refreshWorkOrderNumbers();
+        page->controller().retakeSnapshot();
+    };
+    TripsRepository* trips = &state->account->read(tripsRepositoryProvider);
+    QCoro::Task<void> loading = loadInvoiceLinkedWorkOrders(std::move(editor),
+        [trips](QString id) -> QCoro::Task<std::optional<Trip>> {
+            QCoro::Task<std::optional<Trip>> reading = trips->fetchTrip(std::move(id));
+            co_return co_await reading;
+        });
+    co_await loading;
+}
+
+// The client made a customer of the register after a save; failures are reported, not shown.
+QCoro::Task<void> registerClient(std::shared_ptr<ScreenState> state, bool notify)
+{
+    if (!state->page)
+        co_return;
+    CustomerRegistrationHooks hooks;
+    hooks.language = state->language();
+    auto scope = captureScope(*state);
+    hooks.checkStillActive = [scope] { scope->ensureCurrent(); };
+    hooks.mounted = [state] { return !state->page.isNull(); };
+    hooks.customersChanged = [state] {
+        state->account->invalidate(customersListProvider);
+        state->account->invalidate(customerCountProvider);
+    };
+    hooks.showMessage = [state](const QString& text) { state->message(text, false); };
+    hooks.report = [state](std::exception_ptr failure) -> QCoro::Task<void> {
+        qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
+        QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
+            u"finance_customer"_s, u"sync_invoice_customer"_s, ErrorSeverity::warning);
+        co_await reporting;
+    };
+    hooks.notify = notify;
+    QCoro::Task<void> registering = registerInvoiceCustomer(state->page->controller(),
+        state->account->read(customersRepositoryProvider), std::move(hooks));
+    co_await registering;
+}
+
+InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
+{
+    InvoiceSaveHooks hooks;
+    hooks.language = state->language();
+    hooks.showMessage = [state](const QString& text, bool error) { state->message(text, error); };
+    hooks.mounted = [state] { return !state->page.isNull(); };
+    auto scope = captureScope(*state);
+    hooks.checkStillActive = [scope, state] {
+        scope->ensureCurrent();
+        if (!state->page)
+            throw SessionScopeChangedError();
+    };
+    hooks.confirmPriceDifference = [state](QList<WorkOrderAmountMismatch> mismatches,
+                                       QString currency) -> QCoro::Task<bool> {
+        if (!state->page)
+            co_return false;
+        QDialog* dialog = buildWorkOrderPriceDifferenceDialog(state->page.data(), mismatches, currency);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        QCoro::Task<int> waiting = openAndAwait(dialog);
+        co_return (co_await waiting) == QDialog::Accepted;
+    };
+    hooks.confirmAlreadyInvoiced = [state](QList<TripInvoiceLink> links,
+                                       QHash<QString, QString> numbers) -> QCoro::Task<std::optional<bool>> {
+        if (!state->page)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<bool>> asking =
+            confirmAlreadyInvoicedWorkOrders(state->page.data(), std::move(links), std::move(numbers));
+        co_return co_await asking;
+    };
+    hooks.localDate = [](const Instant& instant) { return instant.toDateTime().toLocalTime().date(); };
+    hooks.attachmentPaymentTermsEnabled = [state]() -> QCoro::Task<std::optional<bool>> {
+        const FinanceDocumentsExtensions& extensions = state->account->read(financeDocumentsExtensionsProvider);
+        try {
+            QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(*state->account);
+            co_return co_await reading;
+        } catch (...) {
+            state->message(screenTexts::termSettingsFailed.pick(state->language()), true);
+            co_return std::nullopt;
+        }
+    };
+    hooks.newestWorkOrderAttachment = [state](QList<QString> ids) -> QCoro::Task<std::optional<Instant>> {
+        QCoro::Task<std::optional<Instant>> reading =
+            newestWorkOrderAttachmentUpload(state->account->read(backendClientProvider), std::move(ids));
+        co_return co_await reading;
+    };
+    hooks.choosePaymentTermStart = [state](QDate proposed) -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
+        if (!state->page)
+            co_return std::nullopt;
+        Clock& clock = *state->clock;
+        const QDate today = clock.now().toDateTime().toLocalTime().date();
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking =
+            choosePaymentTermStart(state->page.data(), proposed, today, clock);
+        co_return co_await asking;
+    };
+    hooks.putInLoadedLists = [state](const Invoice& saved) { upsertInvoiceInList(*state->account, saved); };
+    hooks.refreshViews = [state](Invoice saved) -> QCoro::Task<void> {
+        QCoro::Task<void> refreshing = refreshAfterInvoiceChange(*state->account, saved);
+        co_await refreshing;
+    };
+    hooks.registerCustomer = [state](Invoice) -> QCoro::Task<void> {
+        QCoro::Task<void> registering = registerClient(state, false);
+        co_await registering;
+    };
+    // The progress dialog over the editor while the write runs.
+    auto progress = std::make_shared<std::shared_ptr<LoadingDialogHandle>>();
+    hooks.showProgress = [state, progress](const QString& text) {
+        if (state->page)
+            *progress = showLoadingDialog(state->page.data(), text);
+    };
+    hooks.hideProgress = [progress] { closeLoadingDialogOf(*progress); };
+    hooks.pendingSourceDocument = state->page && state->page->controller().hasPendingOriginalDocument()
+        ? state->originalDocument
+        : std::nullopt;
+    return hooks;
+}
+
+QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
+{
+    InvoiceSaveHooks hooks = saveHooks(state);
+    const bool hadDocument = hooks.pendingSourceDocument.has_value();
+    QCoro::Task<std::optional<Invoice>> saving = runInvoiceSave(controller, state->account->read(invoiceRepositoryProvider),
+        state->account->read(invoiceServiceProvider), std::move(hooks));
+    std::optional<Invoice> saved = co_await saving;
+    if (saved && hadDocument && saved->fileUrl && !saved->fileUrl->isEmpty())
+        state->originalDocument.reset();
+    co_return saved;
+}
+
+// Generate PDF: the client name first (an empty client must not be stored as a placeholder), a
+// save when the invoice was never saved, then the PDF stored with it and opened.
+QCoro::Task<void> generateEditorPdf(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
+{
+    if (controller.fields().clientName.text().trimmed().isEmpty()) {
+        state->message(clientNameRequiredText(state->language()), true);
+        co_return;
+    }
+    if (!controller.isSaved()) {
+        QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
+        const std::optional<Invoice> saved = co_await saving;
+        if (!saved || !state->page)
+            co_return;
+        state->page->controller().setSavedInvoice(*saved, false);
+    }
+    if (!state->page)
+        co_return;
+    InvoiceService& service = state->account->read(invoiceServiceProvider);
+    const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
+    const QString pdfLanguage =
+        (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
+    const QString method = (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
+    Invoice invoice = *state->page->controller().savedInvoice();
+    SaveWithPdfOptions options;
+    options.onError = [state](const QString& text) { state->message(text, true); };
+    auto scope = captureScope(*state);
+    options.activeCheck = [scope] { scope->ensureCurrent(); };
+    Invoice stored;
+    try {
+        QCoro::Task<Invoice> writing = service.saveWithPdf(std::move(invoice), pdfLanguage, method, std::move(options));
+        stored = co_await writing;
+    } catch (...) {
+        // onError told the user already.
+        co_return;
+    }
+    if (!state->page)
+        co_return;
+    state->page->controller().setSavedInvoice(stored, false);
+    QCoro::Task<void> registering = registerClient(state, true);
+    co_await registering;
+    if (!state->page)
+        co_return;
+    // Opened from the document cache, which checks the copy against its generation.
+    if (state->context.opener && stored.fileUrl && !stored.fileUrl->isEmpty()) {
+        QCoro::Task<> opening = openDocumentWithSystem(state->page.data(), *stored.fileUrl,
+            state->account->read(documentFileSourceProvider), *state->context.opener);
+        co_await opening;
+    }
+}
+
+InvoicePaymentsSource paymentsSource(std::shared_ptr<ScreenState> state)
+{
+    InvoicePaymentsSource source;
+    InvoicePaymentRepository* payments = &state->account->read(invoicePaymentRepositoryProvider);
+    source.fetchSummary = [payments](QString id) -> QCoro::Task<InvoicePaymentSummary> {
+        QCoro::Task<InvoicePaymentSummary> reading = payments->fetchSummary(std::move(id));
+        co_return co_await reading;
+    };
+    source.recordPayment = [payments](qint64 cents, QString currency, QString id, InvoicePaymentMethod method, QString note,
+                               QDate paidOn, QString reference, QString requestId) -> QCoro::Task<void> {
+        QCoro::Task<void> writing = payments->recordPayment(cents, std::move(currency), std::move(id), method,
+            std::move(note), paidOn, std::move(reference), std::move(requestId));
+        co_await writing;
+    };
+    source.voidPayment = [payments](QString id) -> QCoro::Task<void> {
+        QCoro::Task<void> writing = payments->voidPayment(std::move(id));
+        co_await writing;
+    };
+    source.confirmVoid = [state](QWidget* context) -> QCoro::Task<bool> {
+        const Language language = state->language();
+        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, screenTexts::voidTitle.pick(language),
+            screenTexts::voidText.pick(language), screenTexts::voidConfirm.pick(language));
+        co_return (co_await asking).value_or(false);
+    };
+    source.showMessage = [state](const TextPair& text) { state->message(text.pick(state->language()), false); };
+    // The status may have changed with the payment: the invoice is read again.
+    source.paymentsChanged = [state]() -> QCoro::Task<void> {
+        if (!state->page || !state->page->controller().isSaved())
+            co_return;
+        const QString id = *state->page->controller().savedInvoice()->id;
+        InvoiceRepository& repository = state->account->read(invoiceRepositoryProvider);
+        repository.invalidateCache();
+        QCoro::Task<std::optional<Invoice>> reading = repository.fetchInvoiceWithLines(id);
+        const std::optional<Invoice> fresh = co_await reading;
+        if (!fresh)
+            throw StateError(u"Saved invoice was not found after payment update"_s);
+        if (!state->page)
+            co_return;
+        state->page->fields().status = fresh->status;
+        state->page->controller().setSavedInvoice(*fresh, state->page->controller().hasPendingOriginalDocument());
+        invalidateFinanceViews(*state->account);
+    };
+    Clock* clock = state->context.clock ? state->context.clock : &state->account->clock();
+    source.today = [clock] { return clock->now().toDateTime().toTimeZone(QTimeZone("Europe/Sofia")).date(); };
+    source.newRequestId = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    return source;
+}
+
+// The form as the live preview reads it.
+class EditorPreviewForm final : public InvoicePreviewForm {
+public:
+    explicit EditorPreviewForm(InvoiceEditorFields& fields) : m_fields(fields) {}
+    QString invoiceNumberText() const override { return m_fields.invoiceNumber.text(); }
+    std::optional<QString> storedInvoiceNumber() const override { return m_fields.savedInvoiceNumber; }
+    Instant issueDate() const override { return m_fields.issueDate; }
+    Instant dueDate() const override { return m_fields.dueDate; }
+    QString clientName() const override { return m_fields.clientName.text(); }
+    QString clientMol() const override { return m_fields.mol.text(); }
+    QString clientEmail() const override { return m_fields.clientEmail.text(); }
+    QString clientAddress() const override { return m_fields.clientAddress.text(); }
+    QString clientVatNumber() const override { return m_fields.clientVatNumber.text(); }
+    QString clientEik() const override { return m_fields.clientEik.text(); }
+    QString clientPhoneNumber() const override { return m_fields.clientPhoneNumber.text(); }
+    QString iban() const override { return m_fields.iban.text(); }
+    QString notes() const override { return m_fields.notes.text(); }
+    QList<LineItemDraft> lineDrafts() const override { return m_fields.lineItems; }
+    InvoiceStatus status() const override { return m_fields.status; }
+    PaymentType paymentType() const override { return m_fields.paymentType; }
+    QString paymentTerms() const override { return m_fields.paymentTerms.text(); }
+    QString purchaseOrderNumber() const override { return m_fields.purchaseOrderNumber.text(); }
+    QString taxRateText() const override { return m_fields.taxRate.text(); }
+    QString taxAmountText() const override { return m_fields.taxAmount.text(); }
+    QString totalAmountText() const override { return m_fields.totalAmount.text(); }
+    std::optional<double> sourceTotalAmount() const override { return m_fields.sourceTotalAmount; }
+    QString currency() const override { return m_fields.selectedCurrency; }
+    bool isProforma() const override { return m_fields.isProforma; }
+    bool isCopy() const override { return m_fields.isCopy; }
+    bool showAmountInWords() const override { return m_fields.showAmountInWords; }
+    bool showPaymentTerms() const override { return m_fields.showPaymentTerms; }
+    std::optional<QString> itemTypeForPaymentType(const std::optional<QString>& itemType) const override
+    {
+        if (!itemType)
+            return std::nullopt;
+        return quorvane::itemTypeForPaymentType(*itemType, m_fields.paymentType);
+    }
+
+private:
+    InvoiceEditorFields& m_fields;
+};
+
+// What one preview pane renders with; it goes with the pane.
+class EditorPreview : public QObject {
+public:
+    EditorPreview(ProviderContainer& account, InvoiceEditorController& controller, QObject* parent)
+        : QObject(parent), m_form(controller.fields()),
+          m_profiles([&account]() -> QCoro::Task<std::optional<CompanyProfile>> {
+              const auto& fetch = account.read(financeCompanyProfileProvider);
+              if (!fetch)
+                  co_return std::nullopt;
+              QCoro::Task<std::optional<CompanyProfile>> reading = fetch();
+              co_return co_await reading;
+          }, [] { return std::uint64_t(0); }, [](const std::optional<CompanyProfile>&) {}),
+          m_generator(m_profiles,
+              [builder = &account.read(invoicePdfBuilderProvider)](Invoice invoice, CompanyProfile profile,
+                  InvoicePdfOptions options) { return builder->buildInBackground(std::move(invoice), std::move(profile), std::move(options)); },
+              [clock = &account.clock()] { return clock->now().toDateTime(); }),
+          m_model([this](InvoicePreviewRequest request) { return m_generator.generate(std::move(request)); }, this),
+          m_account(account)
+    {
+        connect(&controller, &InvoiceEditorController::previewRequested, this,
+            [this] { m_model.schedulePreviewIfChanged(request()); });
+        m_model.schedulePreviewIfChanged(request());
+    }
+    ~EditorPreview() override { m_model.dispose(); }
+
+    InvoicePreviewPaneModel& model() { return m_model; }
+    InvoicePreviewRequest request() const
+    {
+        const InvoiceServicePreferences& stored = m_account.read(invoiceServicePreferencesProvider);
+        InvoicePreviewPreferences preferences;
+        if (const std::optional<QString> language = stored.invoiceLanguage ? stored.invoiceLanguage() : std::nullopt)
+            preferences.language = *language;
+        if (const std::optional<QString> method = stored.paymentMethod ? stored.paymentMethod() : std::nullopt)
+            preferences.paymentMethod = *method;
+        preferences.showAmountInWords = (stored.showAmountInWords ? stored.showAmountInWords() : std::nullopt).value_or(true);
+        preferences.showPaymentTerms = (stored.showPaymentTerms ? stored.showPaymentTerms() : std::nullopt).value_or(true);
+        return buildInvoicePreviewRequest(m_form, preferences);
+    }
+
+private:
+    EditorPreviewForm m_form;
+    PreviewCompanyProfileLoader m_profiles;
+    InvoicePreviewPdfGenerator m_generator;
+    InvoicePreviewPaneModel m_model;
+    ProviderContainer& m_account;
+};
+
+} // namespace
+
+InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs, QWidget* parent)
+{
+    if (!context.account)
+        return nullptr;
+    auto state = std::make_shared<ScreenState>();
+    state->account = context.account;
+    state->context = context;
+    state->originalDocument = inputs.originalDocument;
+    state->knownWorkOrders = inputs.workOrders;
+    state->clock = context.clock ? context.clock : &context.account->clock();
+
+    InvoiceEditorPageParams params;
+    params.invoice = inputs.invoice;
+    params.paymentType = inputs.paymentType.value_or(inputs.invoice ? inputs.invoice->paymentType : PaymentType::debit);
+    params.hasOriginalDocument = inputs.originalDocument.has_value();
+
+    InvoiceEditorPageServices services;
+    services.clock = context.clock ? context.clock : &context.account->clock();
+    services.prepare = [state]() -> QCoro::Task<void> {
+        QCoro::Task<void> preparing = prepareEditor(state);
+        co_await preparing;
+    };
+    services.describeFailure = describeLinkedWorkOrdersError;
+    services.save = [state](InvoiceEditorController& controller) -> QCoro::Task<std::optional<Invoice>> {
+        QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
+        co_return co_await saving;
+    };
+    services.generatePdf = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
+        QCoro::Task<void> generating = generateEditorPdf(state, controller);
+        co_await generating;
+    };
+    services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
+        try {
+            QCoro::Task<double> converting =
+                state->account->read(exchangeRateServiceProvider).convert(std::move(from), std::move(to), amount);
+            co_return co_await converting;
+        } catch (...) {
+            co_return std::nullopt;
+        }
+    };
+    services.makePreview = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
+        auto* binding = new EditorPreview(*state->account, controller, parent);
+        auto* pane = new InvoicePreviewPane(binding->model(), [binding] { binding->model().refreshNow(binding->request()); }, parent);
+        binding->setParent(pane);
+        return pane;
+    };
+    services.makePaymentsPanel = [state](const Invoice& invoice, QWidget* parent) -> QWidget* {
+        return new InvoicePaymentsPanel(invoice, paymentsSource(state), parent);
+    };
+    services.fetchWorkOrderInvoiceLinks = [state](std::optional<QString> excluded,
+                                              QList<QString> ids) -> QCoro::Task<QList<TripInvoiceLink>> {
+        QCoro::Task<QList<TripInvoiceLink>> reading =
+            state->account->read(invoiceRepositoryProvider).fetchTripInvoiceLinks(std::move(excluded), std::move(ids));
+        co_return co_await reading;
+    };
+    services.searchWorkOrders = [state](QString query) -> QCoro::Task<QList<Trip>> {
+        TripsRepository& trips = state->account->read(tripsRepositoryProvider);
+        if (query.trimmed().isEmpty()) {
+            QCoro::Task<QList<Trip>> recent = trips.fetchRecentWorkOrders();
+            co_return co_await recent;
+        }
+        QCoro::Task<QList<Trip>> matching = trips.searchWorkOrdersByNumber(query);
+        co_return co_await matching;
+    };
+    services.navigate = [state](const QString& route) {
+        if (state->context.navigate)
+            state->context.navigate(route, false);
+    };
+    services.leave = [state] {
+        if (state->context.router && state->context.router->canPop())
+            state->context.router->pop();
+        else if (state->context.navigate)
+            state->context.navigate(u"/finance/invoicing"_s, false);
+    };
+    services.router = context.router;
+
+    auto* page = new InvoiceEditorPage(std::move(params), std::move(services), parent);
+    state->page = page;
+    for (const Trip& trip : inputs.workOrders)
+        page->controller().linkWorkOrder(trip);
+    return page;
+}
+
+void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice, std::optional<PaymentType> paymentType,
+    QList<Trip> workOrders, std::optional<QByteArray> originalDocument)
+{
+    if (!context.router)
+        return;
+    context.router->push(QString::fromLatin1(invoiceEditorRoute),
+        InvoiceEditorRouteInputs{std::move(invoice), paymentType, std::move(workOrders), std::move(originalDocument)});
+}
+
+} // namespace quorvane

@@ -1,0 +1,48 @@
+#pragma once
+
+// The invoice editor page over the signed-in account: the real services behind
+// InvoiceEditorPageServices (the linked work orders, the save with its questions, the PDF stored
+// through the invoice service, conversions, the live preview, the payments panel, the work-order
+// search), and openInvoiceEditor, which puts the page on top of the current one.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "finance/ui/InvoiceEditorPage.h"
+#endif
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace quorvane {
+
+struct PageContext;
+
+// The route the editor is pushed on; its extra value is InvoiceEditorRouteInputs.
+inline constexpr char invoiceEditorRoute[] = "/finance/invoicing/editor";
+
+struct InvoiceEditorRouteInputs {
+    std::optional<Invoice> invoice;
+    std::optional<PaymentType> paymentType;
+    QList<Trip> workOrders;
+    std::optional<QByteArray> originalDocument;
+};
+
+// The page over `context`'s account; none without an account. A saved invoice's linked work
+// orders are read while the page prepares.
+InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEditorRouteInputs inputs,
+    QWidget* parent = nullptr);
+
+// Pushes the editor for a new invoice (none) or the given one, with the work orders and an
+// imported document; a save keeps the page open (it turns into the edit form), Close goes back.
+void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice,
+    std::optional<PaymentType> paymentType = std::nullopt, QList<Trip> workOrders = {},
+    std::optional<QByteArray> originalDocument = std::nullopt);
+
+} // namespace quorvane
