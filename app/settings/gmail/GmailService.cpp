@@ -422,27 +422,24 @@ void GmailService::recordError(const QString& message, bool retryable)
 QCoro::Task<BackendResponse> GmailService::uploadMessage(QString accessToken, QByteArray message)
 {
     const QByteArray authorization = "Bearer " + accessToken.toUtf8();
-    const QString path = QStringLiteral("/upload/gmail/v1/users/me/messages/send");
-    if (message.size() <= kGmailSimpleUploadLimit) {
+    const auto postTo = [&](const QString& uploadType, const QByteArray& contentType) {
         ServiceCall request;
         request.method = "POST";
-        QUrl url = googleEndpoint(m_settings.apiHost, path);
-        url.setQuery(QStringLiteral("uploadType=media"));
+        QUrl url = googleEndpoint(m_settings.apiHost, QStringLiteral("/upload/gmail/v1/users/me/messages/send"));
+        url.setQuery(QStringLiteral("uploadType=") + uploadType);
         request.url = url;
         request.setHeader("Authorization", authorization);
-        request.setHeader("Content-Type", "message/rfc822");
+        request.setHeader("Content-Type", contentType);
+        return request;
+    };
+    if (message.size() <= kGmailSimpleUploadLimit) {
+        ServiceCall request = postTo(QStringLiteral("media"), "message/rfc822");
         request.body = std::move(message);
         auto send = m_upload.send(std::move(request));
         BackendResponse response = co_await std::move(send);
         co_return response;
     }
-    ServiceCall start;
-    start.method = "POST";
-    QUrl url = googleEndpoint(m_settings.apiHost, path);
-    url.setQuery(QStringLiteral("uploadType=resumable"));
-    start.url = url;
-    start.setHeader("Authorization", authorization);
-    start.setHeader("Content-Type", "application/json; charset=UTF-8");
+    ServiceCall start = postTo(QStringLiteral("resumable"), "application/json; charset=UTF-8");
     start.setHeader("X-Upload-Content-Type", "message/rfc822");
     start.setHeader("X-Upload-Content-Length", QByteArray::number(message.size()));
     start.body = "{}";
@@ -496,7 +493,7 @@ QCoro::Task<bool> GmailService::sendEmail(QList<EmailAttachment> attachments, Gm
         // Outside text never becomes a header of its own, and one mail goes to one address.
         checkRecipientHeader(recipient);
         if (!isSingleEmailAddress(recipient))
-            throw FormatError(QStringLiteral("Invalid email recipient: ") + recipient);
+            throw FormatError(QStringLiteral("Invalid email recipient: expected one address"));
         auto fresh = ensureFreshConnection(false, accountGuard);
         GmailConnection connection = co_await std::move(fresh);
         QList<qint64> sizes;

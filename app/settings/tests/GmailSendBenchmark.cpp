@@ -22,8 +22,6 @@
 #include <QNetworkReply>
 #include <QRandomGenerator>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 
 using namespace quorvane;
@@ -33,13 +31,6 @@ using quorvane::testing::runTask;
 namespace {
 
 constexpr int kMails = 100;
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 } // namespace
 
@@ -71,7 +62,7 @@ int main(int argc, char** argv)
     QRandomGenerator generator(58);
     generator.fillRange(reinterpret_cast<quint32*>(zip.data()), zip.size() / 4);
     const QString body = u"<p>"_qs + QString(4000, u'ж') + u"</p>"_qs;
-    const double before = peakMegabytes();
+    const double before = quorvane::testing::peakResidentMegabytes();
 
     int sent = 0;
     const double service = ms([&] {
@@ -81,7 +72,7 @@ int main(int argc, char** argv)
                 ? 1
                 : 0;
     });
-    const double afterService = peakMegabytes();
+    const double afterService = quorvane::testing::peakResidentMegabytes();
 
     QNetworkAccessManager network;
     const QUrl bare = server.url(u"/bare"_qs);
@@ -100,6 +91,6 @@ int main(int argc, char** argv)
         qlonglong(google.receivedMails().size()));
     std::printf("GmailService.sendEmail end to end: %.0f ms (%.1f ms a mail)\n", service, service / kMails);
     std::printf("bare base64 and POST:              %.0f ms (%.1f ms a mail)\n", plain, plain / kMails);
-    std::printf("peak memory: %.0f MB before, %.0f MB after the sends, %.0f MB at the end\n", before, afterService, peakMegabytes());
+    std::printf("peak memory: %.0f MB before, %.0f MB after the sends, %.0f MB at the end\n", before, afterService, quorvane::testing::peakResidentMegabytes());
     return sent == kMails ? 0 : 1;
 }

@@ -253,7 +253,7 @@ TEST_F(GmailSendTest, TheGuardAndAnAccountChangeStopASendBeforeAnythingLeaves)
         {"guard", u"buyer@example.bg"_qs, true, u"Gmail could not send the email: Bad state: Screen closed"_qs},
         {"header injection", u"buyer@example.bg\nBcc: all@x.com"_qs, false,
             u"Gmail could not send the email: FormatException: Invalid email recipient header"_qs},
-        {"two addresses", u"a@b.bg,c@d.bg"_qs, false, u"Gmail could not send the email: FormatException: Invalid email recipient: a@b.bg,c@d.bg"_qs},
+        {"two addresses", u"a@b.bg,c@d.bg"_qs, false, u"Gmail could not send the email: FormatException: Invalid email recipient: expected one address"_qs},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
