@@ -2,12 +2,22 @@
 
 #include <QElapsedTimer>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <functional>
 #include <vector>
 
 // Timing helpers of the command-line benchmarks that print their own tables.
 namespace quorvane::testing {
+
+// The process's peak resident memory so far, in MiB.
+inline double peakResidentMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
 
 // Wall time of `work` in milliseconds.
 inline double ms(const std::function<void()>& work)

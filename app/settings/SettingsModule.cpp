@@ -11,7 +11,7 @@
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
 #include "settings/prefs/PreferenceProviders.h"
-#include "settings/ui/GmailProviders.h"
+#include "settings/gmail/GmailProviders.h"
 #include "settings/ui/PictureViews.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "settings/ui/SettingsScreen.h"

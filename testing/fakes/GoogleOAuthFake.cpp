@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 
 #include <deque>
+#include <optional>
 
 namespace quorvane::testing {
 
@@ -25,6 +26,12 @@ struct GoogleOAuthFake::State {
     QStringList issuedRefresh;
     QStringList sent;
     std::deque<SendAnswer> sendAnswers;
+    QList<ReceivedMail> received;
+    struct Session {
+        QByteArray kept;
+        qint64 length = 0;
+    };
+    QHash<QString, Session> sessions;
     int sendAttempts = 0;
 
     QString next(const char* kind) { return QStringLiteral("%1-%2-%3").arg(QLatin1String(kind)).arg(++serial).arg(account.section(u'@', 0, 0)); }
@@ -63,7 +70,109 @@ HttpAnswer oauthError(const char* error, int status = 400)
     return HttpAnswer::json(Json{{"error", error}}, status);
 }
 
+constexpr qsizetype kMaxUpload = 35 * 1024 * 1024;
+
+QByteArray decodedWord(const QByteArray& value)
+{
+    QByteArray out;
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype start = value.indexOf("=?", at);
+        if (start < 0) {
+            out += value.mid(at);
+            return out;
+        }
+        out += value.mid(at, start - at);
+        const qsizetype charsetEnd = value.indexOf('?', start + 2);
+        const qsizetype end = charsetEnd < 0 ? -1 : value.indexOf("?=", charsetEnd + 3);
+        if (end < 0) {
+            out += value.mid(start);
+            return out;
+        }
+        out += QByteArray::fromBase64(value.mid(charsetEnd + 3, end - charsetEnd - 3));
+        at = end + 2;
+    }
+}
+
+// A header parameter's value: the RFC 2231 form when it is there, else the quoted one.
+QString headerParameter(const QByteArray& header, const QByteArray& name)
+{
+    const qsizetype extended = header.indexOf("; " + name + "*=");
+    if (extended >= 0) {
+        QByteArray value = header.mid(extended + name.size() + 4);
+        value = value.left(value.indexOf(';') < 0 ? value.size() : value.indexOf(';')).trimmed();
+        const qsizetype quote = value.indexOf("''");
+        return QString::fromUtf8(QByteArray::fromPercentEncoding(value.mid(quote + 2)));
+    }
+    const qsizetype plain = header.indexOf(name + "=\"");
+    if (plain < 0)
+        return {};
+    const qsizetype from = plain + name.size() + 2;
+    return QString::fromUtf8(header.mid(from, header.indexOf('"', from) - from));
+}
+
+QHash<QByteArray, QByteArray> headersOf(const QByteArray& block)
+{
+    QHash<QByteArray, QByteArray> headers;
+    for (const QByteArray& line : block.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (colon > 0)
+            headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+    }
+    return headers;
+}
+
 } // namespace
+
+GoogleOAuthFake::ReceivedMail GoogleOAuthFake::decodeMail(const QByteArray& input)
+{
+    ReceivedMail mail;
+    mail.raw = input;
+    QByteArray raw = input;
+    raw.replace("\r\n", "\n");
+    const qsizetype headEnd = raw.indexOf("\n\n");
+    const QHash<QByteArray, QByteArray> head = headersOf(raw.left(headEnd));
+    mail.to = QString::fromUtf8(head.value("to"));
+    mail.subject = QString::fromUtf8(decodedWord(head.value("subject")));
+    const QByteArray boundary = "--" + headerParameter(head.value("content-type"), "boundary").toUtf8();
+    const QList<QByteArray> parts = raw.mid(headEnd + 2).split('\n');
+    // Walk the lines: a boundary line starts a part, its headers end at the first blank line.
+    QList<QByteArray> current;
+    QList<QList<QByteArray>> blocks;
+    bool inPart = false;
+    for (const QByteArray& line : parts) {
+        if (line == boundary || line == boundary + "--") {
+            if (inPart)
+                blocks << current;
+            current.clear();
+            inPart = line == boundary;
+            continue;
+        }
+        if (inPart)
+            current << line;
+    }
+    for (const QList<QByteArray>& block : blocks) {
+        const qsizetype blank = block.indexOf(QByteArray());
+        const QHash<QByteArray, QByteArray> headers = headersOf(block.mid(0, blank).join('\n'));
+        QByteArray body;
+        for (const QByteArray& line : block.mid(blank + 1)) {
+            body += line;
+            if (headers.contains("content-disposition"))
+                mail.longestAttachmentLine = std::max<int>(mail.longestAttachmentLine, line.size());
+        }
+        const QByteArray bytes = QByteArray::fromBase64(body);
+        const QByteArray type = headers.value("content-type");
+        if (!headers.contains("content-disposition")) {
+            if (type.startsWith("text/html"))
+                mail.html = QString::fromUtf8(bytes);
+            continue;
+        }
+        const qsizetype semicolon = type.indexOf(';');
+        mail.attachments << ReceivedAttachment{headerParameter(headers.value("content-disposition"), "filename"),
+            QString::fromUtf8(semicolon < 0 ? type : type.left(semicolon)), bytes};
+    }
+    return mail;
+}
 
 GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_shared<State>())
 {
@@ -203,9 +312,112 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
             HttpAnswer::json(Json{{"id", state->next("message").toStdString()}, {"labelIds", Json::array({"SENT"})}});
         return scripted == SendAnswer::stall ? answer.after(std::chrono::minutes(2)) : answer;
     });
+
+    const QString upload = prefix + QStringLiteral("/upload/gmail/v1/users/me/messages/send");
+    // The scripted answer of one upload request, or none to go on.
+    const auto scriptedFailure = [](State& state, const HttpRequest& r, bool resumablePut) -> std::optional<HttpAnswer> {
+        ++state.sendAttempts;
+        if (!state.liveAccess.contains(bearer(r)))
+            return oauthError("invalid_token", 401);
+        if (state.sendAnswers.empty())
+            return std::nullopt;
+        const SendAnswer scripted = state.sendAnswers.front();
+        if (scripted == SendAnswer::partial && !resumablePut)
+            return std::nullopt;
+        state.sendAnswers.pop_front();
+        switch (scripted) {
+        case SendAnswer::rateLimited:
+            return HttpAnswer::json(Json{{"error", {{"code", 429}, {"message", "Too many requests"}}}}, 429).withHeader("Retry-After", "1");
+        case SendAnswer::unavailable:
+            return HttpAnswer::json(Json{{"error", {{"code", 503}, {"message", "Backend Error"}}}}, 503);
+        case SendAnswer::serverError:
+            return HttpAnswer::json(Json{{"error", {{"code", 500}, {"message", "Internal error"}}}}, 500);
+        case SendAnswer::expiredToken:
+            return HttpAnswer::json(Json{{"error", {{"code", 401}, {"message", "Invalid Credentials"}}}}, 401);
+        case SendAnswer::forbidden:
+            return HttpAnswer::json(
+                Json{{"error", {{"code", 403}, {"message", "Rate Limit Exceeded"}, {"errors", Json::array({{{"reason", "rateLimitExceeded"}}})}}}}, 403);
+        case SendAnswer::badRequest:
+            return HttpAnswer::json(Json{{"error", {{"code", 400}, {"message", "  Invalid To header  "}}}}, 400);
+        case SendAnswer::drop:
+            return HttpAnswer::closeConnection();
+        case SendAnswer::stall:
+            return HttpAnswer::json(Json{{"id", "late"}}).after(std::chrono::minutes(2));
+        case SendAnswer::partial:
+        case SendAnswer::accept:
+            break;
+        }
+        return std::nullopt;
+    };
+    const auto accept = [](State& state, const QByteArray& message, const QString& uploadType) {
+        if (message.size() > kMaxUpload)
+            return HttpAnswer::json(Json{{"error", {{"code", 413}, {"message", "Request Entity Too Large"}}}}, 413);
+        ReceivedMail mail = decodeMail(message);
+        mail.uploadType = uploadType;
+        state.received << mail;
+        return HttpAnswer::json(Json{{"id", state.next("message").toStdString()}, {"labelIds", Json::array({"SENT"})}});
+    };
+
+    server.onRequest("POST", upload, [weak, scriptedFailure, accept, upload](const HttpRequest& r) {
+        auto state = weak.lock();
+        if (!state)
+            return HttpAnswer::empty(503);
+        const QString type = r.queryValue(QStringLiteral("uploadType"));
+        if (type == QLatin1String("media")) {
+            if (std::optional<HttpAnswer> failure = scriptedFailure(*state, r, false))
+                return *failure;
+            if (!r.header("Content-Type").startsWith("message/rfc822"))
+                return oauthError("invalid_request");
+            return accept(*state, r.body, type);
+        }
+        if (type != QLatin1String("resumable"))
+            return oauthError("invalid_request");
+        if (!state->liveAccess.contains(bearer(r)))
+            return oauthError("invalid_token", 401);
+        const qint64 length = r.header("X-Upload-Content-Length").toLongLong();
+        if (length > kMaxUpload)
+            return HttpAnswer::json(Json{{"error", {{"code", 413}, {"message", "Request Entity Too Large"}}}}, 413);
+        const QString id = state->next("upload");
+        state->sessions.insert(id, State::Session{{}, length});
+        const QByteArray location = "http://" + r.header("Host") + upload.toUtf8() + "?uploadType=resumable&upload_id=" + id.toUtf8();
+        return HttpAnswer::json(Json::object()).withHeader("Location", location);
+    });
+
+    server.onRequest("PUT", upload, [weak, scriptedFailure, accept](const HttpRequest& r) {
+        auto state = weak.lock();
+        if (!state)
+            return HttpAnswer::empty(503);
+        const QString id = r.queryValue(QStringLiteral("upload_id"));
+        if (!state->sessions.contains(id))
+            return HttpAnswer::empty(404);
+        const bool partial = !state->sendAnswers.empty() && state->sendAnswers.front() == SendAnswer::partial;
+        if (std::optional<HttpAnswer> failure = scriptedFailure(*state, r, true))
+            return *failure;
+        State::Session& session = state->sessions[id];
+        // "bytes <first>-<last>/<length>": the piece must start where the kept bytes end.
+        const QByteArray range = r.header("Content-Range");
+        const qint64 first = range.mid(6, range.indexOf('-') - 6).toLongLong();
+        if (first != session.kept.size())
+            return HttpAnswer::empty(400);
+        if (partial) {
+            session.kept += r.body.left(r.body.size() / 2);
+            state->sendAnswers.pop_front();
+            return HttpAnswer::empty(308).withHeader("Range", "bytes=0-" + QByteArray::number(session.kept.size() - 1));
+        }
+        session.kept += r.body;
+        if (session.kept.size() != session.length)
+            return HttpAnswer::empty(400);
+        const QByteArray message = state->sessions.take(id).kept;
+        return accept(*state, message, QStringLiteral("resumable"));
+    });
 }
 
 GoogleOAuthFake::~GoogleOAuthFake() = default;
+
+QList<GoogleOAuthFake::ReceivedMail> GoogleOAuthFake::receivedMails() const
+{
+    return m_state->received;
+}
 
 void GoogleOAuthFake::setAccount(const QString& email)
 {

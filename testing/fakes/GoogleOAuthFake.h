@@ -2,6 +2,7 @@
 
 #include "testing/FakeHttpServer.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -25,6 +26,11 @@ namespace quorvane::testing {
 //   GET  /google/oauth2/v2/userinfo      {"email"} for a live bearer access token, else 401
 //   POST /google/revoke                  token=...; 200 for a known token (then dead), else 400
 //   POST /google/gmail/v1/users/me/messages/send   {"raw"} with a live bearer token
+//   POST /google/upload/gmail/v1/users/me/messages/send?uploadType=media      the message itself
+//                                        (message/rfc822), above 35 MiB 413
+//   POST /google/upload/gmail/v1/users/me/messages/send?uploadType=resumable  opens a session:
+//                                        200 with its Location; PUT there with Content-Range
+//                                        takes the bytes (308 with the Range kept when told to)
 class GoogleOAuthFake {
 public:
     static constexpr char kPrefix[] = "/google";
@@ -45,6 +51,30 @@ public:
         rateLimited,  // 429 with Retry-After: 0
         unavailable,  // 503
         stall,        // reads the message, counts it as sent, and never answers in time
+        expiredToken, // 401 as for a token that ran out
+        forbidden,    // 403 rateLimitExceeded
+        serverError,  // 500
+        badRequest,   // 400 with an error message
+        drop,         // closes the connection without an answer
+        partial,      // a resumable PUT keeps the first half and answers 308
+    };
+
+    // One uploaded message as a mail reader sees it.
+    struct ReceivedAttachment {
+        QString fileName;
+        QString contentType;
+        QByteArray bytes;
+    };
+    struct ReceivedMail {
+        QString to;
+        QString subject;
+        QString html;
+        QList<ReceivedAttachment> attachments;
+        QByteArray raw;
+        // The longest line of the attachments' base64.
+        int longestAttachmentLine = 0;
+        // "media" or "resumable".
+        QString uploadType;
     };
 
     explicit GoogleOAuthFake(FakeHttpServer& server);
@@ -63,6 +93,10 @@ public:
     QStringList issuedRefreshTokens() const;
     // Raw messages sent, in order (a stalled send counts: Gmail had it).
     QStringList sentMessages() const;
+    // Messages uploaded and accepted, decoded, in order.
+    QList<ReceivedMail> receivedMails() const;
+    // Decodes one MIME message as the upload endpoints do.
+    static ReceivedMail decodeMail(const QByteArray& raw);
     // Messages that reached the send endpoint, whatever it answered.
     int sendAttempts() const;
     // Live tokens for `email`, as a consent and code exchange would give: {access, refresh}.

@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "finance/api/FinanceDocuments.h"
 #include "settings/api/EmailHtml.h"
+#include "settings/api/GmailSending.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -20,9 +21,6 @@
 namespace quorvane {
 
 namespace {
-
-constexpr qint64 kGmailEncodedLimit = 36'700'160;
-constexpr qint64 kGmailRawLimit = 24'000'000;
 
 void put16(QByteArray& out, quint32 v)
 {
@@ -78,10 +76,10 @@ SizeTest testSize(const QList<PackagedDocument>& documents, qint64 zipBytes, int
     const QString body = buildBulkEmailBody(packageNumber, senderName, ownPdfs, documents, documentCount);
     SizeTest t;
     t.encoded = estimateMimeMessageSize({zipBytes}, body);
-    t.tooLarge = t.encoded > maxEncoded || t.encoded > kGmailEncodedLimit;
+    t.tooLarge = t.encoded > maxEncoded || t.encoded > kGmailMaxEncodedBytes;
     if (!t.tooLarge) {
         const QString first = buildBulkEmailBody(1, senderName, ownPdfs, documents, documentCount);
-        t.tooLarge = estimateEmailSizeBytes({zipBytes}, first) > kGmailRawLimit;
+        t.tooLarge = estimateEmailSizeBytes({zipBytes}, first) > kGmailMaxRawBytes;
     }
     return t;
 }

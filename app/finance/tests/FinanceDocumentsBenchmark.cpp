@@ -8,6 +8,7 @@
 #include "finance/documents/EmailZipPackaging.h"
 #include "finance/documents/FinanceDocumentExport.h"
 #include "finance/documents/PdfBundling.h"
+#include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/SamplePdf.h"
 
@@ -21,7 +22,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
-#include <sys/resource.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
@@ -34,12 +34,6 @@ namespace {
 
 constexpr int kInvoices = 100;
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 // A photo-like JPEG of about 2 MB: noise does not compress.
 QByteArray twoMegabyteJpeg()
@@ -108,7 +102,7 @@ void bundledAndPacked(benchmark::State& state)
         benchmark::DoNotOptimize(packed.packages.size());
         state.counters["packages"] = double(packed.packages.size());
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = quorvane::testing::peakResidentMegabytes();
 }
 
 void bareQpdfAndZlib(benchmark::State& state)
@@ -140,7 +134,7 @@ void bareQpdfAndZlib(benchmark::State& state)
         }
         benchmark::DoNotOptimize(total);
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = quorvane::testing::peakResidentMegabytes();
 }
 
 QList<Invoice> manyDocuments()
@@ -158,7 +152,7 @@ void xlsxOfTenThousand(benchmark::State& state)
         const QByteArray bytes = financeDocumentsWorkbook(documents, u"en"_s).toBytes();
         benchmark::DoNotOptimize(bytes.size());
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = quorvane::testing::peakResidentMegabytes();
 }
 
 void bareLibxlsxwriter(benchmark::State& state)
@@ -188,7 +182,7 @@ void bareLibxlsxwriter(benchmark::State& state)
         }
         workbook_close(workbook);
     }
-    state.counters["peak_MB"] = peakMegabytes();
+    state.counters["peak_MB"] = quorvane::testing::peakResidentMegabytes();
 }
 
 } // namespace

@@ -39,6 +39,8 @@ struct GmailOAuthSettings {
     QUrl apiHost{QStringLiteral("https://www.googleapis.com")};
     // How long the sign-in waits for the browser to come back before it counts as abandoned.
     Clock::Duration signInWait{std::chrono::minutes(5)};
+    // How long one message upload may take before the send counts as unconfirmed.
+    Clock::Duration uploadWait{std::chrono::minutes(10)};
 
     // GMAIL_DESKTOP_CLIENT_ID, GMAIL_DESKTOP_CLIENT_SECRET, GMAIL_DESKTOP_REDIRECT_PORT,
     // GMAIL_DESKTOP_REDIRECT_PORTS, and QUORVANE_GOOGLE_HOST (all three hosts at once, for the

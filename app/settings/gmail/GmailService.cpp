@@ -3,6 +3,7 @@
 #include "core/auth/AccountContext.h"
 #include "core/auth/AccountError.h"
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrors.h"
 #include "core/backend/BackendHttp.h"
 #include "core/backend/ServiceClient.h"
 #include "core/encryption/AccountScope.h"
@@ -13,6 +14,9 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/JsonReader.h"
+#include "settings/gmail/EmailHtml.h"
+
+#include <QUrlQuery>
 
 namespace quorvane {
 
@@ -34,7 +38,49 @@ bool isRevocableRefreshToken(const std::optional<QString>& token)
     return token && !token->isEmpty() && token->split(u'.').size() != 3;
 }
 
+ServiceEndpoint uploadEndpoint(const GmailOAuthSettings& settings)
+{
+    ServiceEndpoint endpoint = googleServiceEndpoint(settings.apiHost);
+    endpoint.deadline = settings.uploadWait;
+    return endpoint;
+}
+
+// Failures of the way to Google, after which a message may or may not have arrived.
+bool isNetworkFailure(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const HttpClientException&) {
+        return true;
+    } catch (const TimeoutException&) {
+        return true;
+    } catch (const TlsException&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
+
+const QString kAccountChangedDuringSend = QStringLiteral("The account changed. Email sending was stopped.");
+
+// The first byte Google still lacks after a 308, from its "Range: bytes=0-N" (none: nothing kept).
+qint64 resumeOffset(const BackendResponse& response)
+{
+    const QByteArray range = response.header("Range");
+    const qsizetype dash = range.lastIndexOf('-');
+    if (dash < 0)
+        return 0;
+    bool ok = false;
+    const qint64 last = range.mid(dash + 1).trimmed().toLongLong(&ok);
+    return ok ? last + 1 : 0;
+}
+
 } // namespace
+
+bool gmailConnectionNeedsRefresh(const GmailConnection& connection, const Instant& now)
+{
+    return now.toUtc().microsSinceEpoch() > connection.expiresAt.toUtc().addSecs(-300).microsSinceEpoch();
+}
 
 QStringList gmailScopes()
 {
@@ -46,7 +92,8 @@ GmailService::GmailService(BackendClient& client, FieldEncryption& encryption, G
     : m_client(client), m_encryption(encryption), m_settings(std::move(settings)), m_http(std::move(http)),
       m_openBrowser(std::move(openBrowser)), m_clock(clock), m_log(std::move(log)),
       m_oauth(googleServiceEndpoint(m_settings.oauthHost), clock, ServiceClientOptions{{}, m_http, nullptr}),
-      m_api(googleServiceEndpoint(m_settings.apiHost), clock, ServiceClientOptions{{}, m_http, nullptr})
+      m_api(googleServiceEndpoint(m_settings.apiHost), clock, ServiceClientOptions{{}, m_http, nullptr}),
+      m_upload(uploadEndpoint(m_settings), clock, ServiceClientOptions{{}, m_http, nullptr})
 {
 }
 
@@ -301,6 +348,206 @@ QCoro::Task<void> GmailService::disconnect()
     m_authInProgress = false;
     if (failure)
         throw AccountError(QStringLiteral("Failed to disconnect Gmail: ") + failureText(failure));
+}
+
+QCoro::Task<GmailConnection> GmailService::ensureFreshConnection(bool force, GmailGuard guard)
+{
+    if (guard)
+        guard();
+    auto load = loadActiveConnection();
+    const std::optional<GmailConnection> loaded = co_await std::move(load);
+    if (guard)
+        guard();
+    if (!loaded || !loaded->isConnected)
+        throw AppError(QStringLiteral("Gmail not connected"));
+    if (!force && !gmailConnectionNeedsRefresh(*loaded, m_clock.now()))
+        co_return *loaded;
+    auto refresh = refreshAccessToken(*loaded, guard);
+    const std::optional<GmailConnection> refreshed = co_await std::move(refresh);
+    if (guard)
+        guard();
+    if (refreshed)
+        co_return *refreshed;
+    if (force)
+        throw AppError(QStringLiteral("Gmail authorization refresh failed"));
+    co_return *loaded;
+}
+
+QCoro::Task<std::optional<GmailConnection>> GmailService::refreshAccessToken(GmailConnection connection, GmailGuard guard)
+{
+    if (!connection.refreshToken || connection.refreshToken->trimmed().isEmpty())
+        co_return std::nullopt;
+    ServiceCall request;
+    request.method = "POST";
+    request.url = googleEndpoint(m_settings.oauthHost, QStringLiteral("/token"));
+    request.setHeader("Content-Type", "application/x-www-form-urlencoded");
+    QUrlQuery form;
+    form.addQueryItem(QStringLiteral("client_id"), QString::fromLatin1(QUrl::toPercentEncoding(m_settings.clientId)));
+    form.addQueryItem(QStringLiteral("client_secret"), QString::fromLatin1(QUrl::toPercentEncoding(m_settings.clientSecret)));
+    form.addQueryItem(QStringLiteral("refresh_token"), QString::fromLatin1(QUrl::toPercentEncoding(*connection.refreshToken)));
+    form.addQueryItem(QStringLiteral("grant_type"), QStringLiteral("refresh_token"));
+    request.body = form.query(QUrl::FullyEncoded).toLatin1();
+    auto send = m_oauth.send(std::move(request));
+    const BackendResponse response = co_await std::move(send);
+    if (guard)
+        guard();
+    if (response.statusCode != 200)
+        co_return std::nullopt;
+    const Json body = parseJson(response.body);
+    const JsonReader fields(body);
+    const std::optional<QString> access = fields.nonEmptyText("access_token");
+    if (!access)
+        throw FormatError(QStringLiteral("Gmail token refresh answered without an access token"));
+    const Json expiresIn = body.value("expires_in", Json());
+    GmailConnection refreshed;
+    refreshed.email = connection.email;
+    refreshed.accessToken = *access;
+    refreshed.refreshToken = fields.nonEmptyText("refresh_token").value_or(*connection.refreshToken);
+    refreshed.expiresAt = m_clock.now().toUtc().addSecs(expiresIn.is_number_integer() ? expiresIn.get<qint64>() : 3600);
+    refreshed.isConnected = true;
+    auto store = storeConnection(refreshed, guard, std::nullopt);
+    co_await std::move(store);
+    co_return refreshed;
+}
+
+void GmailService::recordError(const QString& message, bool retryable)
+{
+    m_lastError = message;
+    m_lastErrorRetryable = retryable;
+    // The text names the failure only: no token, recipient, body or attachment reaches the log.
+    if (m_log)
+        m_log(QStringLiteral("[GmailService] ") + message);
+}
+
+QCoro::Task<BackendResponse> GmailService::uploadMessage(QString accessToken, QByteArray message)
+{
+    const QByteArray authorization = "Bearer " + accessToken.toUtf8();
+    const auto postTo = [&](const QString& uploadType, const QByteArray& contentType) {
+        ServiceCall request;
+        request.method = "POST";
+        QUrl url = googleEndpoint(m_settings.apiHost, QStringLiteral("/upload/gmail/v1/users/me/messages/send"));
+        url.setQuery(QStringLiteral("uploadType=") + uploadType);
+        request.url = url;
+        request.setHeader("Authorization", authorization);
+        request.setHeader("Content-Type", contentType);
+        return request;
+    };
+    if (message.size() <= kGmailSimpleUploadLimit) {
+        ServiceCall request = postTo(QStringLiteral("media"), "message/rfc822");
+        request.body = std::move(message);
+        auto send = m_upload.send(std::move(request));
+        BackendResponse response = co_await std::move(send);
+        co_return response;
+    }
+    ServiceCall start = postTo(QStringLiteral("resumable"), "application/json; charset=UTF-8");
+    start.setHeader("X-Upload-Content-Type", "message/rfc822");
+    start.setHeader("X-Upload-Content-Length", QByteArray::number(message.size()));
+    start.body = "{}";
+    auto open = m_upload.send(std::move(start));
+    BackendResponse opened = co_await std::move(open);
+    const QUrl session(QString::fromUtf8(opened.header("Location")));
+    if (opened.statusCode != 200 || !session.isValid() || session.isEmpty())
+        co_return opened;
+    // Google may keep only part of a PUT (308 with the range it has); the rest follows, a few
+    // times at most, so that a session that never completes cannot hold the send.
+    qint64 offset = 0;
+    BackendResponse answer;
+    for (int round = 0; round < 4; ++round) {
+        ServiceCall put;
+        put.method = "PUT";
+        put.url = session;
+        put.setHeader("Authorization", authorization);
+        put.setHeader("Content-Type", "message/rfc822");
+        put.setHeader("Content-Range",
+            QByteArray("bytes ") + QByteArray::number(offset) + '-' + QByteArray::number(message.size() - 1) + '/' +
+                QByteArray::number(message.size()));
+        put.body = message.mid(offset);
+        auto send = m_upload.send(std::move(put));
+        answer = co_await std::move(send);
+        if (answer.statusCode != 308)
+            co_return answer;
+        const qint64 next = resumeOffset(answer);
+        if (next <= offset || next >= message.size())
+            break;
+        offset = next;
+    }
+    answer.statusCode = answer.statusCode == 308 ? 500 : answer.statusCode;
+    co_return answer;
+}
+
+QCoro::Task<bool> GmailService::sendEmail(QList<EmailAttachment> attachments, GmailGuard guard, QString htmlBody, QString subject,
+    QString recipient)
+{
+    m_lastError.reset();
+    m_lastErrorRetryable = false;
+    const std::optional<QString> userId = signedInUserId(m_client);
+    BackendClient* client = &m_client;
+    const GmailGuard accountGuard = [client, userId, guard] {
+        if (signedInUserId(*client) != userId)
+            throw StateError(kAccountChangedDuringSend);
+        if (guard)
+            guard();
+    };
+    bool uploadStarted = false;
+    try {
+        // Outside text never becomes a header of its own, and one mail goes to one address.
+        checkRecipientHeader(recipient);
+        if (!isSingleEmailAddress(recipient))
+            throw FormatError(QStringLiteral("Invalid email recipient: expected one address"));
+        auto fresh = ensureFreshConnection(false, accountGuard);
+        GmailConnection connection = co_await std::move(fresh);
+        QList<qint64> sizes;
+        for (const EmailAttachment& attachment : attachments)
+            sizes << attachment.bytes.size();
+        const qint64 estimate = estimateEmailSizeBytes(sizes, htmlBody);
+        if (estimate > kGmailMaxRawBytes) {
+            recordError(QStringLiteral("The email is too large for reliable Gmail delivery (") + formatMegabytes(estimate) +
+                QStringLiteral(" MB before encoding). Deselect one or more attachments and try again."));
+            co_return false;
+        }
+        QByteArray message = buildMimeMessage(attachments, htmlBody, subject, recipient);
+        attachments.clear();
+        if (message.size() > kGmailMaxEncodedBytes) {
+            recordError(QStringLiteral("The encoded email exceeds the Gmail API upload limit (") + formatMegabytes(message.size()) +
+                QStringLiteral(" MB). Deselect one or more attachments and try again."));
+            co_return false;
+        }
+        accountGuard();
+        uploadStarted = true;
+        auto upload = uploadMessage(connection.accessToken, message);
+        BackendResponse response = co_await std::move(upload);
+        if (response.statusCode == 401) {
+            auto forced = ensureFreshConnection(true, accountGuard);
+            connection = co_await std::move(forced);
+            accountGuard();
+            auto again = uploadMessage(connection.accessToken, message);
+            response = co_await std::move(again);
+        }
+        if (response.statusCode == 200)
+            co_return true;
+        recordError(describeRejectedSend(response.statusCode, response.body), response.statusCode == 429 || response.statusCode >= 500);
+        co_return false;
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        if (uploadStarted && isNetworkFailure(failure))
+            recordError(QStringLiteral("Gmail did not confirm delivery. Check the Sent folder before retrying."));
+        else
+            recordError(describeSendFailure(failure));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> GmailService::sendEmailWithPdf(GmailGuard guard, QString htmlBody, QByteArray pdf, QString pdfFileName,
+    QString subject, QString recipient, QList<EmailAttachment> extraAttachments)
+{
+    QList<EmailAttachment> attachments;
+    attachments.reserve(extraAttachments.size() + 1);
+    attachments << EmailAttachment{std::move(pdf), std::move(pdfFileName), QStringLiteral("application/pdf")};
+    attachments << extraAttachments;
+    extraAttachments.clear();
+    auto send = sendEmail(std::move(attachments), std::move(guard), std::move(htmlBody), std::move(subject), std::move(recipient));
+    const bool sent = co_await std::move(send);
+    co_return sent;
 }
 
 } // namespace quorvane

@@ -5,8 +5,10 @@
 // OAuth sign-in, token revocation and disconnecting.
 
 #include "core/runtime/Instant.h"
+#include "settings/gmail/GmailMessage.h"
 #include "settings/gmail/GmailOAuth.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -30,6 +32,12 @@ struct GmailConnection {
     bool isConnected = true;
     friend bool operator==(const GmailConnection&, const GmailConnection&) = default;
 };
+
+// True once `now` is later than five minutes before the token runs out.
+bool gmailConnectionNeedsRefresh(const GmailConnection& connection, const Instant& now);
+
+// Called between the steps of a send: returns to let it go on, throws to end it.
+using GmailGuard = std::function<void()>;
 
 // Asks for sending mail and for the account's address.
 QStringList gmailScopes();
@@ -68,6 +76,27 @@ public:
     // Only when the account changed: the earlier account's tokens that the new one does not share.
     QCoro::Task<void> revokeReplacedTokens(GmailConnection next, GmailConnection previous);
 
+    // The stored connection, refreshed when it runs out within five minutes or when `force`d.
+    // "Gmail not connected" when there is none; "Gmail authorization refresh failed" when a forced
+    // refresh got no token. `guard` runs after every wait.
+    QCoro::Task<GmailConnection> ensureFreshConnection(bool force, GmailGuard guard);
+    // The connection with a new access token, stored back; none without a refresh token or when
+    // Google refuses the grant.
+    QCoro::Task<std::optional<GmailConnection>> refreshAccessToken(GmailConnection connection, GmailGuard guard);
+
+    // Sends one mail from the connected account. True when Gmail accepted it; otherwise false with
+    // lastError() and lastErrorRetryable() set: nothing is thrown. `guard` runs before every
+    // backend and Gmail step and before each upload; a different signed-in user ends the send.
+    QCoro::Task<bool> sendEmail(QList<EmailAttachment> attachments, GmailGuard guard, QString htmlBody, QString subject,
+        QString recipient);
+    // The PDF first ("application/pdf"), then `extraAttachments`.
+    QCoro::Task<bool> sendEmailWithPdf(GmailGuard guard, QString htmlBody, QByteArray pdf, QString pdfFileName,
+        QString subject, QString recipient, QList<EmailAttachment> extraAttachments = {});
+    // The English outcome of the last failed send; none after a successful one.
+    const std::optional<QString>& lastError() const { return m_lastError; }
+    // True only when the last failure was HTTP 429 or 5xx: the same mail may be sent again.
+    bool lastErrorRetryable() const { return m_lastErrorRetryable; }
+
     // The flow of `port`, made on first use and kept.
     DesktopSignInFlow& desktopSignInFlow(int port);
     std::optional<int> callbackPort() const { return m_callbackPort; }
@@ -75,6 +104,10 @@ public:
 
 private:
     QCoro::Task<QString> currentCompanyId();
+    // One upload of the finished message: a single request up to kGmailSimpleUploadLimit, a
+    // resumable session above.
+    QCoro::Task<BackendResponse> uploadMessage(QString accessToken, QByteArray message);
+    void recordError(const QString& message, bool retryable = false);
 
     BackendClient& m_client;
     FieldEncryption& m_encryption;
@@ -89,6 +122,10 @@ private:
     // Revocation, and the account's user info.
     ServiceClient m_oauth;
     ServiceClient m_api;
+    // The message uploads: their own deadline, as a large mail takes longer than a lookup.
+    ServiceClient m_upload;
+    std::optional<QString> m_lastError;
+    bool m_lastErrorRetryable = false;
 };
 
 } // namespace quorvane

@@ -6,7 +6,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
-#include "settings/ui/GmailProviders.h"
+#include "settings/gmail/GmailProviders.h"
 #include "settings/ui/SettingsWidgets.h"
 
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "settings/ui/GmailProviders.h"
+#include "settings/gmail/GmailProviders.h"
 
 #include "core/auth/EncryptionProviders.h"
 #include "core/encryption/FieldEncryption.h"
