@@ -89,15 +89,25 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, 
     m_keep.push_back(m_account.listen(workOrderListInvalidationProvider));
     m_keep.push_back(m_account.listen(workOrderListRestoreProvider, [this] { redraw(); }));
     m_account.read(workOrderListRestoreProvider);
-    auto& query = m_account.read(workOrderListQueryProvider);
-    connect(&query, &WorkOrderListQueryController::queryChanged, this, [this] {
-        const WorkOrderListQuery previous = m_query;
-        followQuery();
-        const WorkOrderListQuery& next = m_account.read(workOrderListQueryProvider).query();
-        if (previous.search.toJson() != next.search.toJson() || !sameWorkOrderTableFilters(previous.table, next.table))
-            queryReplaced();
-        redraw();
-    });
+    // The query's controller is made again when the account's scope arrives: follow the new one.
+    const auto followController = [this] {
+        connect(&m_account.read(workOrderListQueryProvider), &WorkOrderListQueryController::queryChanged, this, [this] {
+            const WorkOrderListQuery previous = m_query;
+            followQuery();
+            const WorkOrderListQuery& next = m_account.read(workOrderListQueryProvider).query();
+            if (previous.search.toJson() != next.search.toJson() || !sameWorkOrderTableFilters(previous.table, next.table))
+                queryReplaced();
+            redraw();
+        });
+    };
+    followController();
+    m_keep.push_back(m_account.listen(workOrderListQueryProvider, [this, followController] {
+        QTimer::singleShot(0, this, [this, followController] {
+            followController();
+            followQuery();
+            redraw();
+        });
+    }));
     connect(&m_account.read(tripTableStateProvider), &TripTableStateController::stateChanged, this, &WorkOrderListPanel::redraw);
     connect(&m_account.read(tripListSelectionProvider), &TripListSelectionController::stateChanged, this, &WorkOrderListPanel::redraw);
     connect(&m_account.read(tripControllerProvider), &TripController::stateChanged, this, &WorkOrderListPanel::onTripControllerChanged);
@@ -117,7 +127,10 @@ void WorkOrderListPanel::followQuery()
 {
     m_query = m_account.read(workOrderListQueryProvider).query();
     m_pageSubscriptions.clear();
-    const auto queue = [this] { redraw(); };
+    const auto queue = [this] { QTimer::singleShot(0, this, [this] { redraw(); }); };
+    m_account.read(workOrderListPageProvider(m_query));
+    m_account.read(workOrderListTotalsProvider(m_query.forTotals()));
+    m_account.read(workOrderListPageTripsProvider(m_query));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageProvider(m_query), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListTotalsProvider(m_query.forTotals()), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageTripsProvider(m_query), queue));
