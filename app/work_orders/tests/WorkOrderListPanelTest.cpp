@@ -9,6 +9,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
 
@@ -37,6 +38,16 @@ protected:
 
     void TearDown() override
     {
+        // The page's reads end before the account closes: a read still in flight then would be
+        // aborted after its repository is gone.
+        if (account) {
+            const WorkOrderListQuery q = account->read(workOrderListQueryProvider).query();
+            waitUntil([&] {
+                return !account->read(workOrderListPageProvider(q)).isLoading()
+                    && !account->read(workOrderListPageTripsProvider(q)).isLoading()
+                    && !account->read(workOrderListTotalsProvider(q.forTotals())).isLoading();
+            });
+        }
         if (window)
             closeOpenSurfaces(window.get());
         window.reset();
@@ -142,9 +153,7 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     EXPECT_EQ(query.query().pagination.limit, 50);
 }
 
-// Off until the page of a column-filtered query settles on screen here; the select-all logic itself is
-// covered against the backend in the bulk status tests.
-TEST_F(WorkOrderListPanelTest, DISABLED_SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheError)
+TEST_F(WorkOrderListPanelTest, SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheError)
 {
     struct Case {
         const char* name;
@@ -162,17 +171,24 @@ TEST_F(WorkOrderListPanelTest, DISABLED_SelectAllSelectsEveryMatchOrOnlyTheRowsW
             };
         account->read(tripTableStateProvider).clearSelection();
         account->read(tripListSelectionProvider).clear();
+        account->read(workOrderListQueryProvider).setTableFilters(WorkOrderTableFilters{});
         WorkOrderListPanel* panel = openPanel(QSize(1300, 800), hooks);
+        // The account's own query controller is in place once the first page shows.
+        ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
         WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
         // Two rows on screen of three matching: every work order but the completed one.
         WorkOrderTableFilters table;
         table.columnFilters = {{u"status"_qs, {u"active"_qs}}};
         query.setTableFilters(table);
         query.setPagination(ListPagination{0, 2});
-        ASSERT_TRUE(waitUntil([&] { return tableRows() == 2 && panel->totalCount() == 3; }));
+        ASSERT_TRUE(waitUntil([&] { return tableRows() == 2 && panel->totalCount() == 3; })) << tableRows() << " " << panel->totalCount();
         panel->selectAllMatching();
-        ASSERT_TRUE(waitUntil([&] { return !account->read(tripTableStateProvider).state().selectedTripIds.isEmpty(); }));
-        EXPECT_EQ(account->read(tripTableStateProvider).state().selectedTripIds.size(), c.selected);
+        const TripListSelection& selection = account->read(tripListSelectionProvider).state();
+        ASSERT_TRUE(waitUntil([&] { return selection.mode == TripListSelectionMode::matchingQuery; }));
+        // The rows on screen are ticked; the bulk selection holds every match, or only those rows.
+        EXPECT_EQ(account->read(tripTableStateProvider).state().selectedTripIds.size(), 2);
+        EXPECT_EQ(selection.matchingCount, c.selected);
+        EXPECT_EQ(selection.ids.size(), c.selected);
         auto* state = named<QLabel>(u"workOrderListState"_qs);
         ASSERT_TRUE(waitUntil([&] { return state->isVisible() == c.errorShown; }));
         if (c.errorShown) {
