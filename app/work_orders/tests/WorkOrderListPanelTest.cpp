@@ -89,15 +89,7 @@ protected:
         return counts && counts->isEnabled();
     }
 
-    void pictures(const QString& name)
-    {
-        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
-        });
-        QCoreApplication::processEvents();
-    }
+    void pictures(const QString& name) { saveThemedPictures(window.get(), name); }
 
     std::unique_ptr<QWidget> window;
     QStringList navigations;

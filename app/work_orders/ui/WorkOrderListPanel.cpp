@@ -85,6 +85,8 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, 
     : QWidget(parent), m_context(context), m_account(*context.account), m_hooks(std::move(hooks))
 {
     setObjectName(u"workOrderListPanel"_s);
+    // The page paints its own background, so that it follows the theme wherever it is placed.
+    setAutoFillBackground(true);
     // Keeps the realtime listener that empties the caches alive while the list is shown.
     m_keep.push_back(m_account.listen(workOrderListInvalidationProvider));
     m_keep.push_back(m_account.listen(workOrderListRestoreProvider, [this] { redraw(); }));
@@ -226,18 +228,16 @@ void WorkOrderListPanel::closeStaleDetail()
     });
 }
 
-QWidget* WorkOrderListPanel::makeWide()
+QWidget* WorkOrderListPanel::startForm(const QString& name, QVBoxLayout*& column, QHBoxLayout*& bar)
 {
     m_texts.clear();
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
     auto* page = new QWidget;
-    page->setObjectName(u"workOrderListWide"_s);
+    page->setObjectName(name);
+    // The window's width chooses the form: the form's contents never hold the page wider.
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(page);
-
-    auto* bar = new QHBoxLayout;
-    auto* title = new QLabel(strings(listTexts::title), page);
+    column = new QVBoxLayout(page);
+    bar = new QHBoxLayout;
+    auto* title = new QLabel(page);
     title->setObjectName(u"workOrderListTitle"_s);
     translated(title, listTexts::title);
     QFont titleFont = title->font();
@@ -245,6 +245,17 @@ QWidget* WorkOrderListPanel::makeWide()
     titleFont.setBold(true);
     title->setFont(titleFont);
     bar->addWidget(title, 1);
+    column->addLayout(bar);
+    return page;
+}
+
+QWidget* WorkOrderListPanel::makeWide()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    QVBoxLayout* column = nullptr;
+    QHBoxLayout* bar = nullptr;
+    QWidget* page = startForm(u"workOrderListWide"_s, column, bar);
     auto* refresh = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.primary, 18), strings(listTexts::refresh), page);
     refresh->setObjectName(u"workOrderListRefresh"_s);
     translated(refresh, listTexts::refresh);
@@ -258,13 +269,12 @@ QWidget* WorkOrderListPanel::makeWide()
             m_hooks.exportWorkOrders(std::nullopt);
     });
     bar->addWidget(exportButton);
-    auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.onPrimary, 18), strings(listTexts::add), page);
+    auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::add), page);
     add->setObjectName(u"workOrderListAdd"_s);
     translated(add, listTexts::add);
     add->setDefault(true);
     connect(add, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
     bar->addWidget(add);
-    column->addLayout(bar);
 
     auto* search = new WorkOrderSearchField(m_account, page);
     search->setObjectName(u"workOrderListSearch"_s);
@@ -365,23 +375,12 @@ QWidget* WorkOrderListPanel::makeWide()
 
 QWidget* WorkOrderListPanel::makeCompact()
 {
-    m_texts.clear();
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     m_selectionMode = false;
-    auto* page = new QWidget;
-    page->setObjectName(u"workOrderListCompact"_s);
-    page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* column = new QVBoxLayout(page);
-
-    auto* bar = new QHBoxLayout;
-    auto* title = new QLabel(strings(listTexts::title), page);
-    title->setObjectName(u"workOrderListTitle"_s);
-    QFont titleFont = title->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
-    title->setFont(titleFont);
-    bar->addWidget(title, 1);
+    QVBoxLayout* column = nullptr;
+    QHBoxLayout* bar = nullptr;
+    QWidget* page = startForm(u"workOrderListCompact"_s, column, bar);
     auto* more = new QToolButton(page);
     more->setObjectName(u"workOrderListMore"_s);
     translated(more, listTexts::more);
@@ -410,7 +409,6 @@ QWidget* WorkOrderListPanel::makeCompact()
     connect(refresh, &QAction::triggered, this, &WorkOrderListPanel::refreshList);
     more->setMenu(menu);
     bar->addWidget(more);
-    column->addLayout(bar);
 
     auto* search = new WorkOrderSearchField(m_account, page);
     search->setObjectName(u"workOrderListSearch"_s);
@@ -457,7 +455,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     selectionRow->addWidget(close);
     column->addWidget(m_selectionBar);
 
-    m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.onPrimary, 18), strings(listTexts::addWorkOrder), page);
+    m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::addWorkOrder), page);
     m_addButton->setObjectName(u"workOrderListAddWorkOrder"_s);
     translated(m_addButton, listTexts::addWorkOrder);
     m_addButton->setDefault(true);
@@ -592,7 +590,7 @@ void WorkOrderListPanel::redrawCompact()
         detail->setTextFormat(Qt::PlainText);
         detail->setWordWrap(true);
         column->addWidget(detail, 0, Qt::AlignHCenter);
-        auto* retry = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.onPrimary, 18), strings(listTexts::tryAgain), error);
+        auto* retry = new QPushButton(materialIconOf(refreshGlyph, theme.scheme.primary, 18), strings(listTexts::tryAgain), error);
         retry->setObjectName(u"workOrderListTryAgain"_s);
         connect(retry, &QPushButton::clicked, this, &WorkOrderListPanel::refreshList);
         column->addWidget(retry, 0, Qt::AlignHCenter);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStandardItemModel;
@@ -68,6 +69,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // A form's page with its column and top bar (the title in it).
+    QWidget* startForm(const QString& name, QVBoxLayout*& column, QHBoxLayout*& bar);
     QWidget* makeWide();
     QWidget* makeCompact();
     void followQuery();
