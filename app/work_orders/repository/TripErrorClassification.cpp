@@ -61,6 +61,15 @@ bool isStatementTimeoutOrResourceCode(const QString& code)
 
 bool isTransientListError(const std::exception_ptr& error)
 {
+    // An aborted request was stopped on purpose (a sign-out, a closed account): trying it again
+    // would run after its owners are gone.
+    try {
+        std::rethrow_exception(error);
+    } catch (const HttpClientException& e) {
+        if (e.kind() == HttpClientException::Kind::Aborted)
+            return false;
+    } catch (...) {
+    }
     try {
         std::rethrow_exception(error);
     } catch (const BackendException& e) {

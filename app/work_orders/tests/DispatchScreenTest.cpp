@@ -126,15 +126,7 @@ protected:
         return u"dispatch-cell-"_qs + resource + u'-' + QString::fromLatin1(day) + u"T00:00:00.000"_qs;
     }
 
-    void pictures(const QString& name)
-    {
-        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
-            QCoreApplication::processEvents();
-            QCoreApplication::processEvents();
-            window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
-        });
-        QCoreApplication::processEvents();
-    }
+    void pictures(const QString& name) { saveThemedPictures(window.get(), name); }
 
     ManualClock boardClock{Instant::fromUtcMicros(0)};
     std::unique_ptr<QWidget> window;

@@ -210,6 +210,15 @@ TEST(TripReadsTest, TransientListReadsAreTriedThreeTimesButNotATimeout)
     code = u"57014"_qs;
     EXPECT_THROW(testing::runTask(retryTransientBackendCall(clock, call)), BackendException);
     EXPECT_EQ(calls, 1);
+
+    // A request the client aborted (its account closing) is not tried again: its owners are gone
+    // by the time a retry would run. A dropped connection still is.
+    struct Case {
+        HttpClientException::Kind kind;
+        bool transient;
+    } cases[] = {{HttpClientException::Kind::Aborted, false}, {HttpClientException::Kind::Socket, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(isTransientListError(std::make_exception_ptr(HttpClientException(c.kind, u"stopped"_qs))), c.transient);
 }
 
 } // namespace

@@ -148,4 +148,16 @@ void inEveryThemeAndLanguage(QWidget* window, Shoot shoot)
     AppStrings::setScope(window, Language::english);
 }
 
+// Saves `window` as <name>-<theme>-<language>.png in the screenshot folder in every theme and
+// language, letting pending layout and loads settle before each picture.
+inline void saveThemedPictures(QWidget* window, const QString& name)
+{
+    inEveryThemeAndLanguage(window, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + QStringLiteral(".png")));
+    });
+    QCoreApplication::processEvents();
+}
+
 } // namespace quorvane::testing

@@ -1,0 +1,248 @@
+// The work-order list page on the real local backend: the layout by width, rows, totals, sort by
+// heading, load more, select all (the ids read failing too), the compact list's counts and
+// selection, the stale detail panel, and pictures of both layouts in both themes and languages.
+
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "testing/WaitUntil.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/lists/WorkOrderListTotals.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/WorkOrderListPanel.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace quorvane::testing {
+namespace {
+
+class WorkOrderListPanelTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        ensureFonts();
+        WorkOrderListPagesTest::SetUp();
+        openAccount();
+    }
+
+    void TearDown() override
+    {
+        // The page's reads end before the account closes: a read still in flight then would be
+        // aborted after its repository is gone.
+        if (account) {
+            const WorkOrderListQuery q = account->read(workOrderListQueryProvider).query();
+            waitUntil([&] {
+                return !account->read(workOrderListPageProvider(q)).isLoading()
+                    && !account->read(workOrderListPageTripsProvider(q)).isLoading()
+                    && !account->read(workOrderListTotalsProvider(q.forTotals())).isLoading();
+            });
+        }
+        if (window)
+            closeOpenSurfaces(window.get());
+        window.reset();
+        WorkOrderListPagesTest::TearDown();
+    }
+
+    WorkOrderListPanel* openPanel(QSize size, WorkOrderListPanel::Hooks hooks = {})
+    {
+        window = makeWindow(size);
+        new MessageHost(window.get(), systemClock());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        auto* panel = new WorkOrderListPanel(context, std::move(hooks), window.get());
+        layout->addWidget(panel);
+        window->show();
+        QCoreApplication::processEvents();
+        return panel;
+    }
+
+    template<typename T = QWidget>
+    T* named(const QString& name)
+    {
+        return window->findChild<T*>(name);
+    }
+
+    int tableRows()
+    {
+        auto* table = named<QTableView>(u"workOrderListTable"_qs);
+        return table ? table->model()->rowCount() : -1;
+    }
+
+    bool compactLoaded()
+    {
+        auto* counts = named<QPushButton>(u"workOrderListCounts"_qs);
+        return counts && counts->isEnabled();
+    }
+
+    void pictures(const QString& name) { saveThemedPictures(window.get(), name); }
+
+    std::unique_ptr<QWidget> window;
+    QStringList navigations;
+};
+
+TEST_F(WorkOrderListPanelTest, WidthChoosesTheLayout)
+{
+    struct Case {
+        int width;
+        bool compact;
+    } cases[] = {{599, true}, {600, false}, {1200, false}, {360, true}};
+    for (const Case& c : cases) {
+        WorkOrderListPanel* panel = openPanel(QSize(c.width, 800));
+        EXPECT_EQ(panel->isCompact(), c.compact) << c.width;
+        EXPECT_EQ(named(u"workOrderListCompact"_qs) != nullptr, c.compact) << c.width;
+        EXPECT_EQ(named(u"workOrderListWide"_qs) != nullptr, !c.compact) << c.width;
+        window.reset();
+    }
+}
+
+TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
+{
+    WorkOrderListPanel* panel = openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    EXPECT_EQ(panel->totalCount(), 4);
+    EXPECT_FALSE(panel->hasMore());
+    EXPECT_FALSE(named(u"workOrderListLoadMore"_qs)->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"workOrderListTotals"_qs)->text().startsWith(u"Total: 4"_qs); }));
+
+    // A heading sorts by its column, a second click turns the direction; the query keeps it.
+    auto* table = named<QTableView>(u"workOrderListTable"_qs);
+    const int numberColumn = int(kWorkOrderTableColumns.indexOf(u"tripNumber"_qs)) + 1;
+    emit table->horizontalHeader()->sectionClicked(numberColumn);
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    EXPECT_EQ(query.query().table.sortColumn, u"tripNumber"_qs);
+    EXPECT_TRUE(query.query().table.sortAscending);
+    ASSERT_TRUE(waitUntil([&] {
+        return tableRows() == 4 && table->model()->index(0, numberColumn).data().toString() == u"W-1"_qs;
+    }));
+    emit table->horizontalHeader()->sectionClicked(numberColumn);
+    EXPECT_FALSE(query.query().table.sortAscending);
+    EXPECT_TRUE(table->model()->headerData(numberColumn, Qt::Horizontal).toString().startsWith(u"WO #"_qs));
+
+    // Load more widens the window from the same offset; a new sort brings it back to 50.
+    query.setPagination(ListPagination{0, 2});
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 2; }));
+    EXPECT_TRUE(panel->hasMore());
+    EXPECT_TRUE(named(u"workOrderListLoadMore"_qs)->isVisible());
+    named<QPushButton>(u"workOrderListLoadMore"_qs)->click();
+    EXPECT_EQ(query.query().pagination, (ListPagination{0, 52}));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    emit table->horizontalHeader()->sectionClicked(numberColumn);
+    EXPECT_EQ(query.query().pagination.limit, 50);
+}
+
+TEST_F(WorkOrderListPanelTest, SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheError)
+{
+    struct Case {
+        const char* name;
+        bool failing;
+        qsizetype selected;
+        bool errorShown;
+    } cases[] = {{"ids read", false, 3, false}, {"ids unreadable", true, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkOrderListPanel::Hooks hooks;
+        if (c.failing)
+            hooks.readMatchingIds = [](WorkOrderListQuery) -> QCoro::Task<QList<QString>> {
+                throw std::runtime_error("connection lost");
+                co_return {};
+            };
+        account->read(tripTableStateProvider).clearSelection();
+        account->read(tripListSelectionProvider).clear();
+        account->read(workOrderListQueryProvider).setTableFilters(WorkOrderTableFilters{});
+        WorkOrderListPanel* panel = openPanel(QSize(1300, 800), hooks);
+        // The account's own query controller is in place once the first page shows.
+        ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+        WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+        // Two rows on screen of three matching: every work order but the completed one.
+        WorkOrderTableFilters table;
+        table.columnFilters = {{u"status"_qs, {u"active"_qs}}};
+        query.setTableFilters(table);
+        query.setPagination(ListPagination{0, 2});
+        ASSERT_TRUE(waitUntil([&] { return tableRows() == 2 && panel->totalCount() == 3; })) << tableRows() << " " << panel->totalCount();
+        panel->selectAllMatching();
+        const TripListSelection& selection = account->read(tripListSelectionProvider).state();
+        ASSERT_TRUE(waitUntil([&] { return selection.mode == TripListSelectionMode::matchingQuery; }));
+        // The rows on screen are ticked; the bulk selection holds every match, or only those rows.
+        EXPECT_EQ(account->read(tripTableStateProvider).state().selectedTripIds.size(), 2);
+        EXPECT_EQ(selection.matchingCount, c.selected);
+        EXPECT_EQ(selection.ids.size(), c.selected);
+        auto* state = named<QLabel>(u"workOrderListState"_qs);
+        ASSERT_TRUE(waitUntil([&] { return state->isVisible() == c.errorShown; }));
+        if (c.errorShown) {
+            EXPECT_EQ(state->text(), u"Error loading trips"_qs);
+        }
+        EXPECT_EQ(named<QLabel>(u"workOrderListSelection"_qs)->text(), QString::number(c.selected) + u" selected"_qs);
+        window.reset();
+    }
+}
+
+TEST_F(WorkOrderListPanelTest, CompactListCountsSelectsAndClosesAStaleDetail)
+{
+    WorkOrderListPanel* panel = openPanel(QSize(420, 800));
+    auto* counts = named<QPushButton>(u"workOrderListCounts"_qs);
+    ASSERT_NE(counts, nullptr);
+    EXPECT_FALSE(counts->isEnabled());
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    EXPECT_EQ(counts->text(), u"4 of 4 orders"_qs);
+    EXPECT_TRUE(named(u"workOrderListAddWorkOrder"_qs)->isVisible());
+    EXPECT_FALSE(named(u"workOrderSelectionBar"_qs)->isVisible());
+
+    // "Select orders" turns selection on: the Add button gives way to the selection bar.
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    EXPECT_TRUE(panel->selectionModeOn());
+    EXPECT_FALSE(named(u"workOrderListAddWorkOrder"_qs)->isVisible());
+    EXPECT_TRUE(named(u"workOrderSelectionBar"_qs)->isVisible());
+    // A new filter ends the selection.
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    WorkOrderTableFilters completed;
+    completed.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    query.setTableFilters(completed);
+    EXPECT_FALSE(panel->selectionModeOn());
+    ASSERT_TRUE(waitUntil([&] { return counts->text() == u"1 of 1 orders"_qs; }));
+    EXPECT_TRUE(named(u"workOrderListAddWorkOrder"_qs)->isVisible());
+
+    // Selected in the table state (as from the wide layout): the selection counts as active.
+    account->read(tripTableStateProvider).setSelectedTripIds({panel->loadedIds().value(0)});
+    EXPECT_TRUE(named(u"workOrderSelectionBar"_qs)->isVisible());
+    account->read(tripTableStateProvider).clearSelection();
+
+    // A detail opened on a work order the filter no longer loads closes after the frame, a
+    // loaded one stays.
+    const QString shown = panel->loadedIds().value(0);
+    TripTableStateController& table = account->read(tripTableStateProvider);
+    table.openDetail(u"00000000-0000-0000-0000-000000000001"_qs);
+    ASSERT_TRUE(waitUntil([&] { return !table.state().selectedTripIdForDetail.has_value(); }));
+    table.openDetail(shown);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(table.state().selectedTripIdForDetail, shown);
+}
+
+TEST_F(WorkOrderListPanelTest, Pictures)
+{
+    openPanel(QSize(1300, 700));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    pictures(u"work-order-list-wide"_qs);
+    window.reset();
+    openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    pictures(u"work-order-list-compact"_qs);
+}
+
+} // namespace
+} // namespace quorvane::testing

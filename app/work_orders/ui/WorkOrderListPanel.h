@@ -1,0 +1,121 @@
+#pragma once
+
+// The work-order list of the signed-in account: from 600 px a top bar (Refresh, Export Filtered
+// Excel, Add), the search field, the totals and the rows of the current page with their selection;
+// below 600 px the compact list with its More menu, counts and cards. Both follow the account's
+// list query and read the page, its records and totals from the list providers; "Load more" widens
+// the page by 50 from the same offset.
+
+#ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/PageContext.h"
+#include "work_orders/records/WorkOrderListQuery.h"
+#endif
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <qcoro/qcorotask.h>
+#include <memory>
+#include <vector>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QStandardItemModel;
+class QTableView;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class CompactWideSwitcher;
+class ProviderSubscription;
+struct Trip;
+
+class WorkOrderListPanel : public QWidget {
+    Q_OBJECT
+public:
+    // Width from which the table layout is shown.
+    static constexpr int wideFrom = 600;
+
+    struct Hooks {
+        // The spreadsheet export; `query` none: what the search filters select, else all matching
+        // the whole query. None: the export entries do nothing.
+        std::function<void(std::optional<WorkOrderListQuery> query)> exportWorkOrders;
+        // The add buttons; none: the manual editor is opened.
+        std::function<void()> newWorkOrder;
+        // The ids of every work order matching a query; none: the repository's.
+        std::function<QCoro::Task<QList<QString>>(WorkOrderListQuery query)> readMatchingIds;
+    };
+
+    WorkOrderListPanel(const PageContext& context, Hooks hooks = {}, QWidget* parent = nullptr);
+    ~WorkOrderListPanel() override;
+
+    bool isCompact() const;
+    // Ids of the rows loaded now, in page order.
+    QStringList loadedIds() const { return m_loadedIds; }
+    qint64 totalCount() const { return m_total; }
+    bool hasMore() const { return m_loadedIds.size() < m_total; }
+    bool selectionModeOn() const { return m_selectionMode; }
+
+    void refreshList();
+    void loadMore();
+    // Selects every work order matching the query; on failure the rows on screen and the error line.
+    void selectAllMatching();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    // A form's page with its column and top bar (the title in it).
+    QWidget* startForm(const QString& name, QVBoxLayout*& column, QHBoxLayout*& bar);
+    QWidget* makeWide();
+    QWidget* makeCompact();
+    void followQuery();
+    void redraw();
+    void redrawWide();
+    void redrawCompact();
+    void closeStaleDetail();
+    void onTripControllerChanged();
+    void queryReplaced();
+    bool selectionActive() const;
+    // The form's fixed texts, set again in the language of each redraw.
+    template<typename W>
+    void translated(W* widget, TextPair text)
+    {
+        m_texts.emplace_back(QPointer<QObject>(widget), [widget, text](const AppStrings& strings) { widget->setText(strings(text)); });
+    }
+    void startNewWorkOrder();
+
+    PageContext m_context;
+    ProviderContainer& m_account;
+    Hooks m_hooks;
+    CompactWideSwitcher* m_switcher = nullptr;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_pageSubscriptions;
+    WorkOrderListQuery m_query;
+    QStringList m_loadedIds;
+    qint64 m_total = 0;
+    bool m_selectionMode = false;
+    bool m_selectionError = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void(const AppStrings&)>>> m_texts;
+
+    // Wide form.
+    QTableView* m_table = nullptr;
+    QStandardItemModel* m_model = nullptr;
+    QLabel* m_totalsLabel = nullptr;
+    QLabel* m_selectionLabel = nullptr;
+    QLabel* m_wideState = nullptr;
+    QPushButton* m_wideLoadMore = nullptr;
+
+    // Compact form.
+    QPushButton* m_countButton = nullptr;
+    QVBoxLayout* m_cards = nullptr;
+    QPushButton* m_addButton = nullptr;
+    QWidget* m_selectionBar = nullptr;
+    QLabel* m_selectionBarText = nullptr;
+};
+
+} // namespace quorvane
