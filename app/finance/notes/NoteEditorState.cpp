@@ -415,4 +415,46 @@ void DebitNoteEditorState::close()
     NoteEditorState::close();
 }
 
+NoteActionAvailability noteActionAvailability(NoteKind kind, int windowWidth, const NoteEditorFlags& flags)
+{
+    NoteActionAvailability a;
+    a.wide = windowWidth >= kNoteWideWindowWidth;
+    if (kind == NoteKind::credit) {
+        const bool blocked = flags.isInitializing || flags.isSaving;
+        a.actionsInAppBar = a.wide;
+        a.showActionBar = !a.wide;
+        a.emailEnabled = !blocked;
+        a.printEnabled = !blocked && !flags.isPrinting;
+        a.saveEnabled = !blocked;
+        a.saveRuns = !blocked;
+        a.closeEnabled = !blocked;
+        a.closeRuns = !blocked;
+        a.busy = blocked;
+        a.printBusy = flags.isPrinting || flags.isSaving;
+        return a;
+    }
+    a.showActionBar = true;
+    a.emailShown = !flags.isSaving;
+    a.emailEnabled = a.emailShown && !flags.isInitializing;
+    a.printEnabled = !flags.isPrinting && !flags.isSaving && !flags.isInitializing;
+    a.saveEnabled = !flags.isInitializing;
+    a.saveRuns = !flags.isInitializing && !flags.isSaving;
+    a.closeEnabled = true;
+    a.closeRuns = !flags.isInitializing && !flags.isSaving;
+    a.busy = flags.isInitializing;
+    a.printBusy = flags.isPrinting || flags.isSaving;
+    return a;
+}
+
+QString noteEditorTitle(NoteKind kind, bool hasId, Language language)
+{
+    static constexpr TextPair createCredit{"Create Credit Note", "Създай кредитно известие"};
+    static constexpr TextPair editCredit{"Edit Credit Note", "Редактирай кредитно известие"};
+    static constexpr TextPair createDebit{"Create Debit Note", "Създай дебитно известие"};
+    static constexpr TextPair editDebit{"Edit Debit Note", "Редактирай дебитно известие"};
+    if (kind == NoteKind::credit)
+        return (hasId ? editCredit : createCredit).pick(language);
+    return (hasId ? editDebit : createDebit).pick(language);
+}
+
 } // namespace quorvane

@@ -6,6 +6,7 @@
 // dialog belongs to the screen: the state takes the line it returned.
 
 #include "core/runtime/Clock.h"
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/editor/InvoiceEditorText.h"
@@ -228,5 +229,42 @@ private:
     qint64 m_revision = 0;
     PreviewRefreshDebouncer m_debouncer;
 };
+
+} // namespace quorvane
+
+namespace quorvane {
+
+// What a note page offers and enables, from the editor's flags and the window's width alone: the
+// actions check the note themselves when they run.
+struct NoteEditorFlags {
+    bool isInitializing = false;
+    bool isSaving = false;
+    bool isPrinting = false;
+};
+
+struct NoteActionAvailability {
+    bool wide = false;
+    // The credit page carries the actions in its app bar when wide, else in the action bar.
+    bool actionsInAppBar = false;
+    bool showActionBar = false;
+    bool emailShown = true;
+    bool emailEnabled = false;
+    bool printEnabled = false;
+    bool saveEnabled = false;
+    // Debit page while saving: save stays enabled, a press does nothing.
+    bool saveRuns = false;
+    bool closeEnabled = false;
+    bool closeRuns = false;
+    // The action bar's own two flags.
+    bool busy = false;
+    bool printBusy = false;
+};
+
+inline constexpr int kNoteWideWindowWidth = 600;
+
+NoteActionAvailability noteActionAvailability(NoteKind kind, int windowWidth, const NoteEditorFlags& flags);
+
+// "Create Credit Note" for a note without id, else "Edit Credit Note"; the debit twin alike.
+QString noteEditorTitle(NoteKind kind, bool hasId, Language language);
 
 } // namespace quorvane

@@ -409,3 +409,54 @@ TEST(NoteDatePickerTest, RangeReachesTenYearsAheadAndTheNotesOwnDate)
 
 } // namespace
 } // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(NoteActionAvailabilityTest, FlagsAndWidthDecideWhatIsOfferedAndEnabled)
+{
+    struct Case {
+        const char* name;
+        NoteKind kind;
+        int width;
+        NoteEditorFlags flags;
+        bool inAppBar, actionBar, emailShown, email, print, save, saveRuns, close, closeRuns, busy, printBusy;
+    } cases[] = {
+        {"credit 600 ready", NoteKind::credit, 600, {}, true, false, true, true, true, true, true, true, true, false, false},
+        {"credit 599 ready", NoteKind::credit, 599, {}, false, true, true, true, true, true, true, true, true, false, false},
+        {"credit opening", NoteKind::credit, 599, {.isInitializing = true}, false, true, true, false, false, false, false, false, false, true, false},
+        {"credit saving", NoteKind::credit, 900, {.isSaving = true}, true, false, true, false, false, false, false, false, false, true, true},
+        {"credit printing", NoteKind::credit, 900, {.isPrinting = true}, true, false, true, true, false, true, true, true, true, false, true},
+        {"debit 599 ready", NoteKind::debit, 599, {}, false, true, true, true, true, true, true, true, true, false, false},
+        {"debit opening", NoteKind::debit, 1200, {.isInitializing = true}, false, true, true, false, false, false, false, true, false, true, false},
+        {"debit saving", NoteKind::debit, 1200, {.isSaving = true}, false, true, false, false, false, true, false, true, false, false, true},
+        {"debit printing", NoteKind::debit, 1200, {.isPrinting = true}, false, true, true, true, false, true, true, true, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const NoteActionAvailability a = noteActionAvailability(c.kind, c.width, c.flags);
+        EXPECT_EQ(a.wide, c.width >= 600);
+        EXPECT_EQ(a.actionsInAppBar, c.inAppBar);
+        EXPECT_EQ(a.showActionBar, c.actionBar);
+        EXPECT_EQ(a.emailShown, c.emailShown);
+        EXPECT_EQ(a.emailEnabled, c.email);
+        EXPECT_EQ(a.printEnabled, c.print);
+        EXPECT_EQ(a.saveEnabled, c.save);
+        EXPECT_EQ(a.saveRuns, c.saveRuns);
+        EXPECT_EQ(a.closeEnabled, c.close);
+        EXPECT_EQ(a.closeRuns, c.closeRuns);
+        EXPECT_EQ(a.busy, c.busy);
+        EXPECT_EQ(a.printBusy, c.printBusy);
+    }
+}
+
+TEST(NoteActionAvailabilityTest, TitleDependsOnTheOpenedNotesIdOnly)
+{
+    EXPECT_EQ(noteEditorTitle(NoteKind::credit, false, Language::english), u"Create Credit Note"_qs);
+    EXPECT_EQ(noteEditorTitle(NoteKind::credit, true, Language::bulgarian), u"Редактирай кредитно известие"_qs);
+    EXPECT_EQ(noteEditorTitle(NoteKind::debit, false, Language::bulgarian), u"Създай дебитно известие"_qs);
+    EXPECT_EQ(noteEditorTitle(NoteKind::debit, true, Language::english), u"Edit Debit Note"_qs);
+}
+
+} // namespace
+} // namespace quorvane
