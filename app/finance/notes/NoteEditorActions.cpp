@@ -254,6 +254,30 @@ QCoro::Task<bool> NoteSaveAction<Note>::saveForGuard()
 template class NoteSaveAction<CreditNote>;
 template class NoteSaveAction<DebitNote>;
 
+QCoro::Task<CreditNote> storeCreditNoteFromEditor(CreditNotesRepository& repository, CreditNote note,
+    qint64 lastUsedNumber, InvoiceNumberingMode mode)
+{
+    if (note.id) {
+        CreditNote saved = co_await repository.saveCreditNote(std::move(note));
+        co_return saved;
+    }
+    CreditNote prepared = co_await prepareCreditNoteNumber(repository, std::move(note));
+    CreditNote created = co_await repository.createCreditNote(std::move(prepared), lastUsedNumber, std::nullopt, mode);
+    co_return created;
+}
+
+QCoro::Task<DebitNote> storeDebitNoteFromEditor(DebitNotesRepository& repository, DebitNote note,
+    qint64 lastUsedNumber, InvoiceNumberingMode mode)
+{
+    if (note.id) {
+        DebitNote saved = co_await repository.saveDebitNote(std::move(note));
+        co_return saved;
+    }
+    DebitNote prepared = co_await prepareDebitNoteNumber(repository, std::move(note));
+    DebitNote created = co_await repository.createDebitNote(std::move(prepared), lastUsedNumber, mode);
+    co_return created;
+}
+
 QString noteEmailTotalText(double total)
 {
     return formatFixed(total, 2);

@@ -8,6 +8,7 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/notes/NoteEditorState.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 
 #include <QString>
@@ -93,6 +94,14 @@ private:
 
 extern template class NoteSaveAction<CreditNote>;
 extern template class NoteSaveAction<DebitNote>;
+
+// The save handler of the notes opened from the invoicing screen: a stored note is written under its
+// revision; a new one gets its number prepared (a taken number of this month's form is drawn
+// again) and is created with its lines. Answers the note as stored.
+QCoro::Task<CreditNote> storeCreditNoteFromEditor(CreditNotesRepository& repository, CreditNote note,
+    qint64 lastUsedNumber = 0, InvoiceNumberingMode mode = InvoiceNumberingMode::monthly);
+QCoro::Task<DebitNote> storeDebitNoteFromEditor(DebitNotesRepository& repository, DebitNote note,
+    qint64 lastUsedNumber = 0, InvoiceNumberingMode mode = InvoiceNumberingMode::monthly);
 
 struct NoteEmailContent {
     NoteKind kind = NoteKind::credit;
