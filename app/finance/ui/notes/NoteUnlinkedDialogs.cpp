@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "finance/notes/OriginalInvoiceBanner.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -24,13 +25,6 @@ constexpr TextPair creditTitle{"Credit / purchase document", "Кредитно �
 constexpr TextPair creditText{"Classify as an expense adjustment.", "Класифициране като корекция на разход."};
 constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair notFoundTitle{"Original invoice not found", "Оригиналната фактура не е намерена"};
-constexpr TextPair beforeNumber{"Invoice ", "Фактура "};
-constexpr TextPair beforeWord{" does not exist in the app yet. This ", " все още не съществува в приложението. Това "};
-constexpr TextPair afterWord{
-    " will be saved as an unlinked document. Revenue/expense dashboard calculations may be wrong until the original "
-    "invoice is imported or linked.",
-    " ще бъде запазено като несвързан документ. Изчисленията на приходите/разходите в таблото може да са неточни, "
-    "докато оригиналната фактура не бъде импортирана или свързана."};
 constexpr TextPair saveUnlinked{"Save unlinked", "Запази без връзка"};
 } // namespace unlinkedTexts
 
@@ -98,9 +92,7 @@ OriginalInvoiceNotFoundDialog::OriginalInvoiceNotFoundDialog(const QString& numb
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     column->addWidget(title);
-    m_text = plainLabel(strings(unlinkedTexts::beforeNumber) + number + strings(unlinkedTexts::beforeWord) + documentWord
-            + strings(unlinkedTexts::afterWord),
-        this);
+    m_text = plainLabel(originalInvoiceNotFoundText(number, documentWord, strings.language()), this);
     m_text->setObjectName(QStringLiteral("originalInvoiceNotFoundText"));
     column->addWidget(m_text);
     auto* buttons = new QHBoxLayout;
