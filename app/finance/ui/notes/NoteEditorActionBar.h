@@ -4,9 +4,9 @@
 // and the primary Save & Generate PDF. Below 680 px of its own width the buttons show only their
 // icons, with their labels as tooltips.
 
-#include <QList>
+#include "finance/ui/EditorActionRow.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace quorvane {
 
-class NoteEditorActionBar : public QWidget {
+class NoteEditorActionBar : public EditorActionRow {
     Q_OBJECT
 public:
     struct Actions {
@@ -24,30 +24,16 @@ public:
         std::function<void()> saveAndGeneratePdf;
     };
 
-    static constexpr int kCompactBelow = 680;
-
     explicit NoteEditorActionBar(Actions actions, QWidget* parent = nullptr);
 
     // busy holds back e-mail, save and save-and-PDF; print waits for printBusy as well.
     void setBusy(bool busy, bool printBusy);
-    bool isCompact() const { return m_compact; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Button {
-        QPointer<QPushButton> button;
-        QString label;
-    };
-    void applyCompact(bool compact);
-
-    QList<Button> m_buttons;
     QPointer<QPushButton> m_email;
     QPointer<QPushButton> m_print;
     QPointer<QPushButton> m_save;
     QPointer<QPushButton> m_savePdf;
-    bool m_compact = false;
 };
 
 } // namespace quorvane
