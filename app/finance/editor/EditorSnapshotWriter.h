@@ -36,6 +36,16 @@ public:
     }
     void element() { separate(); }
 
+    // The form's texts under their keys, in the same order.
+    template <typename Texts>
+    void texts(const char* const* keys, const Texts& values)
+    {
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            key(QLatin1String(keys[i]));
+            text(QStringView(values[i]->text()));
+        }
+    }
+
     void text(QStringView value)
     {
         m_first = false;

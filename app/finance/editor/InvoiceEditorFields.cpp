@@ -212,11 +212,7 @@ QString InvoiceEditorFields::snapshot() const
     static constexpr const char* textKeys[] = {"invoiceNumber", "mol", "clientName", "clientEmail", "clientAddress",
         "clientVatNumber", "clientEik", "clientPhoneNumber", "iban", "notes", "paymentTerms", "purchaseOrderNumber",
         "taxRate", "taxAmount", "totalAmount", "workOrderNumber"};
-    const QList<const InvoiceEditorText*> values = texts();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        w.key(QLatin1String(textKeys[i]));
-        w.text(QStringView(values[i]->text()));
-    }
+    w.texts(textKeys, texts());
     w.key(QLatin1String("issueDate"));
     w.instant(issueDate);
     w.key(QLatin1String("dueDate"));

@@ -111,11 +111,7 @@ QString NoteEditorFields::snapshot() const
         "paymentTerms", "taxRate", "taxAmount", "totalAmount"};
     EditorSnapshotWriter w(1024 + lineItems.size() * 400);
     w.open(u'{');
-    const QList<const InvoiceEditorText*> values = texts();
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        w.key(QLatin1String(textKeys[i]));
-        w.text(QStringView(values[i]->text()));
-    }
+    w.texts(textKeys, texts());
     w.key(QLatin1String("issueDate"));
     w.instant(issueDate);
     w.key(QLatin1String("dueDate"));
