@@ -1,13 +1,17 @@
 #include "finance/ui/ChooserDialogParts.h"
 
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
 
 #include <QBoxLayout>
 #include <QDialog>
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <memory>
 
 namespace quorvane {
 
@@ -84,6 +88,30 @@ QFrame* chooserDivider(QWidget* parent)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     return line;
+}
+
+QCoro::Task<std::optional<qsizetype>> askChooser(QWidget* context, const char* name, const char* cancelName,
+    QString cancelText, QString title, QString question, QList<ChooserOption> choices)
+{
+    QVBoxLayout* options = nullptr;
+    QPointer<QDialog> dialog = chooserDialog(context, name, cancelName, cancelText, title, question, options);
+    auto choice = std::make_shared<std::optional<qsizetype>>();
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        const ChooserOption& option = choices.at(i);
+        if (i > 0)
+            options->addWidget(chooserDivider(dialog));
+        QPushButton* tile = optionTile(dialog, option.name, option.glyph, option.color, option.title, option.text);
+        QObject::connect(tile, &QPushButton::clicked, dialog, [d = dialog.data(), choice, i] {
+            *choice = i;
+            d->accept();
+        });
+        options->addWidget(tile);
+    }
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *choice;
 }
 
 } // namespace quorvane

@@ -52,31 +52,17 @@ QCoro::Task<std::optional<InvoiceCreationType>> askCreation(QWidget* context, Pa
 {
     const AppStrings& strings = AppStrings::of(context);
     const bool isDebit = type == PaymentType::debit;
-    QVBoxLayout* options = nullptr;
-    QPointer<QDialog> dialog = chooserDialog(context, "invoiceCreationDialog", "invoiceTypeCancel", strings(chooserTexts::cancel),
-        strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
-        strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit), options);
-    auto choice = std::make_shared<std::optional<InvoiceCreationType>>();
-    QPushButton* import = optionTile(dialog, "invoiceCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3),
-        strings(chooserTexts::importTitle), strings(chooserTexts::importText));
-    QPushButton* manual = optionTile(dialog, "invoiceCreationManual", penIcon, QColor(0x4C, 0xAF, 0x50),
-        strings(chooserTexts::manualTitle), strings(chooserTexts::manualText));
-    QObject::connect(import, &QPushButton::clicked, dialog, [d = dialog.data(), choice] {
-        *choice = InvoiceCreationType::import;
-        d->accept();
-    });
-    QObject::connect(manual, &QPushButton::clicked, dialog, [d = dialog.data(), choice] {
-        *choice = InvoiceCreationType::manual;
-        d->accept();
-    });
-    options->addWidget(import);
-    options->addWidget(chooserDivider(dialog));
-    options->addWidget(manual);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<std::optional<qsizetype>> asking = askChooser(context, "invoiceCreationDialog", "invoiceTypeCancel",
+        strings(chooserTexts::cancel), strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
+        strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit),
+        {{"invoiceCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3), strings(chooserTexts::importTitle),
+             strings(chooserTexts::importText)},
+            {"invoiceCreationManual", penIcon, QColor(0x4C, 0xAF, 0x50), strings(chooserTexts::manualTitle),
+                strings(chooserTexts::manualText)}});
+    const std::optional<qsizetype> index = co_await asking;
+    if (!index)
         co_return std::nullopt;
-    co_return *choice;
+    co_return *index == 0 ? InvoiceCreationType::import : InvoiceCreationType::manual;
 }
 
 } // namespace

@@ -45,31 +45,17 @@ constexpr char16_t editIcon = 0xe3c9;
 QCoro::Task<std::optional<CreditNoteCreationType>> chooseCreditNoteWay(QWidget* context)
 {
     const AppStrings& strings = AppStrings::of(context);
-    QVBoxLayout* options = nullptr;
-    QPointer<QDialog> dialog = chooserDialog(context, "creditNoteCreationDialog", "creditNoteCreationCancel",
-        strings(noteChooserTexts::cancel), strings(noteChooserTexts::createCredit), strings(noteChooserTexts::howCredit),
-        options);
-    auto choice = std::make_shared<std::optional<CreditNoteCreationType>>();
-    QPushButton* import = optionTile(dialog, "creditNoteCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3),
-        strings(noteChooserTexts::importTitle), strings(noteChooserTexts::importText));
-    QPushButton* manual = optionTile(dialog, "creditNoteCreationManual", editIcon, QColor(0x4C, 0xAF, 0x50),
-        strings(noteChooserTexts::manualTitle), strings(noteChooserTexts::manualText));
-    QObject::connect(import, &QPushButton::clicked, dialog, [d = dialog.data(), choice] {
-        *choice = CreditNoteCreationType::import;
-        d->accept();
-    });
-    QObject::connect(manual, &QPushButton::clicked, dialog, [d = dialog.data(), choice] {
-        *choice = CreditNoteCreationType::manual;
-        d->accept();
-    });
-    options->addWidget(import);
-    options->addWidget(chooserDivider(dialog));
-    options->addWidget(manual);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<std::optional<qsizetype>> asking = askChooser(context, "creditNoteCreationDialog",
+        "creditNoteCreationCancel", strings(noteChooserTexts::cancel), strings(noteChooserTexts::createCredit),
+        strings(noteChooserTexts::howCredit),
+        {{"creditNoteCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3), strings(noteChooserTexts::importTitle),
+             strings(noteChooserTexts::importText)},
+            {"creditNoteCreationManual", editIcon, QColor(0x4C, 0xAF, 0x50), strings(noteChooserTexts::manualTitle),
+                strings(noteChooserTexts::manualText)}});
+    const std::optional<qsizetype> index = co_await asking;
+    if (!index)
         co_return std::nullopt;
-    co_return *choice;
+    co_return *index == 0 ? CreditNoteCreationType::import : CreditNoteCreationType::manual;
 }
 
 } // namespace
