@@ -8,6 +8,7 @@
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/FinanceReportFilterDialog.h"
 #include "finance/ui/InvoiceTypeChooser.h"
+#include "finance/ui/notes/NoteTypeChooser.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -236,6 +237,55 @@ TEST(InvoiceEditorDialogsTest, InvoiceTypeChooser)
     }
 }
 
+TEST(InvoiceEditorDialogsTest, NoteTypeChooser)
+{
+    auto window = testing::makeWindow(QSize(700, 600));
+    window->show();
+    const struct {
+        const char* name;
+        QList<const char*> presses; // "back" cancels the credit question
+        std::optional<NoteTypeChoice> answer;
+    } cases[] = {
+        {"debit", {"noteTypeDebit"}, NoteTypeChoice{NoteType::debit, CreditNoteCreationType::manual}},
+        {"credit, import", {"noteTypeCredit", "creditNoteCreationImport"}, NoteTypeChoice{NoteType::credit, CreditNoteCreationType::import}},
+        {"back from the credit question, then manual", {"noteTypeCredit", "back", "noteTypeCredit", "creditNoteCreationManual"},
+            NoteTypeChoice{NoteType::credit, CreditNoteCreationType::manual}},
+        {"cancel", {"cancel"}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Asked<NoteTypeChoice> asked;
+        asked.start(window.get(), [&] { return showNoteTypeChooser(window.get()); });
+        QPointer<QDialog> first = openDialog(window.get(), "noteTypeDialog");
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->windowTitle(), u"Select Note Type"_s);
+        for (const char* press : c.presses) {
+            const QByteArray name(press);
+            if (name == "cancel") {
+                click(child<QPushButton>(first, "noteTypeCancel"));
+            } else if (name == "back") {
+                QDialog* second = openDialog(window.get(), "creditNoteCreationDialog");
+                click(child<QPushButton>(second, "creditNoteCreationCancel"));
+                for (int i = 0; i < 5; ++i)
+                    QCoreApplication::processEvents();
+                EXPECT_TRUE(first->isVisible()) << "the type chooser stays open";
+            } else if (name.startsWith("creditNoteCreation")) {
+                QDialog* second = openDialog(window.get(), "creditNoteCreationDialog");
+                ASSERT_NE(second, nullptr);
+                EXPECT_EQ(second->windowTitle(), u"Create Credit Note"_s);
+                click(child<QPushButton>(second, press));
+            } else {
+                click(child<QPushButton>(first, press));
+            }
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, c.answer);
+        EXPECT_TRUE(!first || !first->isVisible()) << "the chooser is closed before the answer is used";
+    }
+}
+
 TEST(InvoiceEditorDialogsTest, DuplicateInvoices)
 {
     auto window = testing::makeWindow(QSize(700, 700));
@@ -423,6 +473,19 @@ TEST(InvoiceEditorDialogsTest, Pictures)
             click(child<QPushButton>(first, "invoiceTypeCredit"));
             QDialog* second = openDialog(window.get(), "invoiceCreationDialog");
             shoot(second, u"invoice-type-creation-"_s + suffix);
+            second->reject();
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+            first->reject();
+        }
+        {
+            Asked<NoteTypeChoice> asked;
+            asked.start(window.get(), [&] { return showNoteTypeChooser(window.get()); });
+            QDialog* first = openDialog(window.get(), "noteTypeDialog");
+            shoot(first, u"note-type-chooser-"_s + suffix);
+            click(child<QPushButton>(first, "noteTypeCredit"));
+            QDialog* second = openDialog(window.get(), "creditNoteCreationDialog");
+            shoot(second, u"note-credit-creation-"_s + suffix);
             second->reject();
             for (int i = 0; i < 5; ++i)
                 QCoreApplication::processEvents();

@@ -4,9 +4,9 @@
 // end-aligned and wrapping; below 680 px of its own width the buttons show only their icons, with
 // their labels as tooltips.
 
-#include <QList>
+#include "finance/ui/EditorActionRow.h"
+
 #include <QPointer>
-#include <QWidget>
 
 #include <functional>
 
@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace quorvane {
 
-class InvoiceEditorActionBar : public QWidget {
+class InvoiceEditorActionBar : public EditorActionRow {
     Q_OBJECT
 public:
     struct Actions {
@@ -29,22 +29,10 @@ public:
 
     void setPrinting(bool printing);
     void setEmailValid(bool valid);
-    bool isCompact() const { return m_compact; }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    struct Button {
-        QPointer<QPushButton> button;
-        QString label;
-    };
-    void applyCompact(bool compact);
-
-    QList<Button> m_buttons;
     QPointer<QPushButton> m_print;
     QPointer<QPushButton> m_email;
-    bool m_compact = false;
 };
 
 } // namespace quorvane

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "finance/ui/ChooserDialogParts.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -46,111 +47,22 @@ constexpr char16_t plusCircle = 0xe148;
 constexpr char16_t uploadIcon = 0xe2c6;
 constexpr char16_t penIcon = 0xe3c9;
 
-// One tappable option: icon, title and a text of at most two lines.
-QPushButton* optionTile(QWidget* parent, const char* name, char16_t glyph, const QColor& color, const QString& title,
-    const QString& text)
-{
-    auto* tile = new QPushButton(parent);
-    tile->setObjectName(QString::fromLatin1(name));
-    tile->setFlat(true);
-    tile->setMinimumHeight(64);
-    auto* row = new QHBoxLayout(tile);
-    auto* icon = new MaterialIconLabel(glyph, 28, tile);
-    icon->setColor(color);
-    row->addWidget(icon);
-    auto* column = new QVBoxLayout;
-    auto* heading = new QLabel(title, tile);
-    heading->setTextFormat(Qt::PlainText);
-    QFont font = heading->font();
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    auto* body = new QLabel(text, tile);
-    body->setTextFormat(Qt::PlainText);
-    body->setWordWrap(true);
-    body->setMaximumHeight(body->fontMetrics().lineSpacing() * 2 + 2);
-    column->addWidget(heading);
-    column->addWidget(body);
-    row->addLayout(column, 1);
-    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    body->setAttribute(Qt::WA_TransparentForMouseEvents);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return tile;
-}
-
-QDialog* chooserDialog(QWidget* context, const char* name, const QString& title, const QString& question,
-    QVBoxLayout*& options)
-{
-    auto* dialog = new QDialog(context);
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setWindowTitle(title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(title, dialog);
-    heading->setTextFormat(Qt::PlainText);
-    QFont font = heading->font();
-    font.setPointSizeF(14);
-    font.setWeight(QFont::DemiBold);
-    heading->setFont(font);
-    column->addWidget(heading);
-    auto* ask = new QLabel(question, dialog);
-    ask->setTextFormat(Qt::PlainText);
-    ask->setWordWrap(true);
-    column->addWidget(ask);
-    auto* scroll = new QScrollArea(dialog);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* body = new QWidget(scroll);
-    options = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    column->addWidget(scroll);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* cancel = new QPushButton(AppStrings::of(context)(chooserTexts::cancel), dialog);
-    cancel->setObjectName(u"invoiceTypeCancel"_s);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    footer->addWidget(cancel);
-    column->addLayout(footer);
-    dialog->resize(420, 320);
-    return dialog;
-}
-
-QFrame* divider(QWidget* parent)
-{
-    auto* line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    return line;
-}
-
 // The second dialog, over the first: import or manual; none on Cancel.
 QCoro::Task<std::optional<InvoiceCreationType>> askCreation(QWidget* context, PaymentType type)
 {
     const AppStrings& strings = AppStrings::of(context);
     const bool isDebit = type == PaymentType::debit;
-    QVBoxLayout* options = nullptr;
-    QPointer<QDialog> dialog = chooserDialog(context, "invoiceCreationDialog",
-        strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
-        strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit), options);
-    auto choice = std::make_shared<std::optional<InvoiceCreationType>>();
-    QPushButton* import = optionTile(dialog, "invoiceCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3),
-        strings(chooserTexts::importTitle), strings(chooserTexts::importText));
-    QPushButton* manual = optionTile(dialog, "invoiceCreationManual", penIcon, QColor(0x4C, 0xAF, 0x50),
-        strings(chooserTexts::manualTitle), strings(chooserTexts::manualText));
-    QObject::connect(import, &QPushButton::clicked, dialog, [d = dialog.data(), choice] {
-        *choice = InvoiceCreationType::import;
-        d->accept();
-    });
-    QObject::connect(manual, &QPushButton::clicked, dialog, [d = dialog.data(), choice] {
-        *choice = InvoiceCreationType::manual;
-        d->accept();
-    });
-    options->addWidget(import);
-    options->addWidget(divider(dialog));
-    options->addWidget(manual);
-    QCoro::Task<int> waiting = openAndAwait(dialog);
-    const int code = co_await waiting;
-    if (code != QDialog::Accepted)
+    QCoro::Task<std::optional<qsizetype>> asking = askChooser(context, "invoiceCreationDialog", "invoiceTypeCancel",
+        strings(chooserTexts::cancel), strings(isDebit ? chooserTexts::createDebit : chooserTexts::createCredit),
+        strings(isDebit ? chooserTexts::howDebit : chooserTexts::howCredit),
+        {{"invoiceCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3), strings(chooserTexts::importTitle),
+             strings(chooserTexts::importText)},
+            {"invoiceCreationManual", penIcon, QColor(0x4C, 0xAF, 0x50), strings(chooserTexts::manualTitle),
+                strings(chooserTexts::manualText)}});
+    const std::optional<qsizetype> index = co_await asking;
+    if (!index)
         co_return std::nullopt;
-    co_return *choice;
+    co_return *index == 0 ? InvoiceCreationType::import : InvoiceCreationType::manual;
 }
 
 } // namespace
@@ -159,7 +71,7 @@ QCoro::Task<std::optional<InvoiceTypeChoice>> showInvoiceTypeChooser(QWidget* co
 {
     const AppStrings& strings = AppStrings::of(context);
     QVBoxLayout* options = nullptr;
-    QPointer<QDialog> dialog = chooserDialog(context, "invoiceTypeDialog", strings(chooserTexts::selectType),
+    QPointer<QDialog> dialog = chooserDialog(context, "invoiceTypeDialog", "invoiceTypeCancel", strings(chooserTexts::cancel), strings(chooserTexts::selectType),
         strings(chooserTexts::whichType), options);
     auto chosen = std::make_shared<std::optional<InvoiceTypeChoice>>();
     const auto direction = [dialog, chosen](PaymentType type) {
@@ -180,7 +92,7 @@ QCoro::Task<std::optional<InvoiceTypeChoice>> showInvoiceTypeChooser(QWidget* co
     QObject::connect(debit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::debit); });
     QObject::connect(credit, &QPushButton::clicked, dialog, [direction] { direction(PaymentType::credit); });
     options->addWidget(debit);
-    options->addWidget(divider(dialog));
+    options->addWidget(chooserDivider(dialog));
     options->addWidget(credit);
     QCoro::Task<int> waiting = openAndAwait(dialog);
     const int code = co_await waiting;

@@ -19,8 +19,10 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/TripDocumentPaymentTerms.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -630,6 +632,127 @@ TEST_F(NotesRepositoryTest, AnotherCompanyReadsAndChangesNothing)
     InvoiceRepository otherInvoices(*other, otherEncryption.fields);
     EXPECT_TRUE(runTask(searchInvoicesRemotely(otherInvoices, otherEncryption.fields, u"CN-A"_qs)).isEmpty());
     EXPECT_EQ(runTask(credits->getById(*credit.id))->creditNoteNumber, u"CN-A"_qs);
+}
+
+// The editor's screen as far as the save needs it: always shown, the form valid, "Save unlinked"
+// answered as told.
+class EditorScreen final : public NoteSaveScreen {
+public:
+    bool saveUnlinked = false;
+    QList<QString> asked;
+    QList<QString> snacks;
+    bool isShown() const override { return true; }
+    Language language() const override { return Language::english; }
+    bool validateForm() override { return true; }
+    QCoro::Task<std::optional<PaymentType>> classifyUnlinkedNote() override { co_return PaymentType::credit; }
+    QCoro::Task<bool> confirmSaveUnlinked(QString number, QString) override
+    {
+        asked.append(number);
+        co_return saveUnlinked;
+    }
+    QCoro::Task<void> allowLeaving() override { co_return; }
+    void stopAllowingLeaving() override {}
+    void showSnack(NoteSnackKind, const QString& text) override { snacks.append(text); }
+};
+
+TEST_F(NotesRepositoryTest, EditorsSaveNewAndStoredNotesAndCloseWithTheStoredOnes)
+{
+    const Invoice original = invoice(u"INV-EDIT-1"_qs);
+    OriginalInvoiceLookup lookup(*invoices, encryption.fields);
+    EditorScreen screen;
+    const Instant now = Instant::nowUtc();
+
+    // A new credit note typed without a number: the editor closes with the drawn number and id.
+    std::optional<CreditNote> closed;
+    CreditNoteEditorState credit({.now = now});
+    credit.fields().clientName.setText(u"Acme Logistics"_qs);
+    credit.fields().originalInvoiceNumber.setText(u" INV-EDIT-1 "_qs);
+    credit.fields().paymentType.reset();
+    credit.appendLine(line(0, u"Returned pallets"_qs));
+    credit.finishOpening();
+    NoteSaveAction<CreditNote> save(credit, screen, lookup,
+        [&](CreditNote n) { return storeCreditNoteFromEditor(*credits, std::move(n)); },
+        [&](CreditNote n) { closed = std::move(n); });
+    runTask(save.save());
+    ASSERT_TRUE(closed) << screen.snacks.join(u'|').toStdString();
+    ASSERT_TRUE(closed->id);
+    EXPECT_FALSE(closed->creditNoteNumber.isEmpty());
+    EXPECT_TRUE(screen.asked.isEmpty()) << "the original invoice exists";
+    const std::optional<CreditNote> stored = runTask(credits->getById(*closed->id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->creditNoteNumber, closed->creditNoteNumber);
+    EXPECT_EQ(stored->originalInvoiceNumber, u"INV-EDIT-1"_qs);
+    EXPECT_EQ(stored->paymentType, PaymentType::credit) << "a linked credit note without direction is a purchase";
+    EXPECT_EQ(stored->reason, kNoteLegalRemark) << "the notes box of a new note is its reason";
+    ASSERT_EQ(stored->items.size(), 1);
+
+    // Reopened and saved: the same row, under its revision.
+    std::optional<CreditNote> reclosed;
+    CreditNoteEditorState reopened({.note = *stored, .now = now});
+    reopened.finishOpening();
+    EXPECT_FALSE(reopened.hasUnsavedChanges());
+    reopened.fields().notes.setText(u"Pallets returned damaged"_qs);
+    EXPECT_TRUE(reopened.hasUnsavedChanges());
+    NoteSaveAction<CreditNote> resave(reopened, screen, lookup,
+        [&](CreditNote n) { return storeCreditNoteFromEditor(*credits, std::move(n)); },
+        [&](CreditNote n) { reclosed = std::move(n); });
+    runTask(resave.save());
+    ASSERT_TRUE(reclosed);
+    EXPECT_EQ(reclosed->id, stored->id);
+    EXPECT_EQ(runTask(credits->getById(*stored->id))->reason, u"Pallets returned damaged"_qs);
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_notes where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_qs);
+
+    // An imported note carrying a number of this month that is taken is numbered on save.
+    CreditNote imported = creditDraft(closed->creditNoteNumber);
+    imported.issueDate = now;
+    std::optional<CreditNote> importedClosed;
+    CreditNoteEditorState importEditor({.note = imported, .importedAndUnsaved = true, .now = now});
+    importEditor.fields().originalInvoiceNumber.setText(u"INV-EDIT-1"_qs);
+    importEditor.finishOpening();
+    EXPECT_TRUE(importEditor.hasUnsavedChanges());
+    NoteSaveAction<CreditNote> importSave(importEditor, screen, lookup,
+        [&](CreditNote n) { return storeCreditNoteFromEditor(*credits, std::move(n)); },
+        [&](CreditNote n) { importedClosed = std::move(n); });
+    runTask(importSave.save());
+    ASSERT_TRUE(importedClosed) << screen.snacks.join(u'|').toStdString();
+    EXPECT_NE(importedClosed->creditNoteNumber, closed->creditNoteNumber);
+    EXPECT_FALSE(importedClosed->creditNoteNumber.isEmpty());
+
+    // A stored debit note reopened and saved; an unknown original invoice asks first.
+    const DebitNote debit = runTask(debits->createDebitNote(debitDraft()));
+    testing::ManualClock editorClock(now);
+    std::optional<DebitNote> debitClosed;
+    DebitNoteEditorState debitEditor(debit, editorClock, now);
+    debitEditor.finishOpening();
+    debitEditor.fields().originalInvoiceNumber.setText(u"INV-MISSING"_qs);
+    debitEditor.setStatus(DocumentStatus::paid);
+    NoteSaveAction<DebitNote> debitSave(debitEditor, screen, lookup,
+        [&](DebitNote n) { return storeDebitNoteFromEditor(*debits, std::move(n)); },
+        [&](DebitNote n) { debitClosed = std::move(n); });
+    runTask(debitSave.save());
+    EXPECT_FALSE(debitClosed) << "not confirmed";
+    EXPECT_EQ(screen.asked, QList<QString>{u"INV-MISSING"_qs});
+    screen.saveUnlinked = true;
+    runTask(debitSave.save());
+    ASSERT_TRUE(debitClosed);
+    EXPECT_EQ(debitClosed->id, debit.id);
+    EXPECT_EQ(debitClosed->debitNoteNumber, debit.debitNoteNumber);
+    const std::optional<DebitNote> debitStored = runTask(debits->getById(*debit.id));
+    EXPECT_EQ(debitStored->status, DocumentStatus::paid);
+    EXPECT_EQ(debitStored->originalInvoiceNumber, u"INV-MISSING"_qs);
+
+    // Another company's look-up never finds this company's invoice.
+    auto other = otherCompanyClient();
+    testing::TestEncryption otherEncryption;
+    CompanyKeyLoader loader(*other, otherEncryption.service);
+    ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+    InvoiceRepository otherInvoices(*other, otherEncryption.fields);
+    OriginalInvoiceLookup otherLookup(otherInvoices, otherEncryption.fields);
+    EditorScreen otherScreen;
+    EXPECT_FALSE(runTask(confirmOriginalInvoiceLink(original.invoiceNumber, NoteKind::credit, otherLookup, otherScreen)));
+    EXPECT_EQ(otherScreen.asked, QList<QString>{u"INV-EDIT-1"_qs});
 }
 
 } // namespace

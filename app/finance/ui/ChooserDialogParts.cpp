@@ -1,0 +1,117 @@
+#include "finance/ui/ChooserDialogParts.h"
+
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <memory>
+
+namespace quorvane {
+
+// One tappable option: icon, title and a text of at most two lines.
+QPushButton* optionTile(QWidget* parent, const char* name, char16_t glyph, const QColor& color, const QString& title,
+    const QString& text)
+{
+    auto* tile = new QPushButton(parent);
+    tile->setObjectName(QString::fromLatin1(name));
+    tile->setFlat(true);
+    tile->setMinimumHeight(64);
+    auto* row = new QHBoxLayout(tile);
+    auto* icon = new MaterialIconLabel(glyph, 28, tile);
+    icon->setColor(color);
+    row->addWidget(icon);
+    auto* column = new QVBoxLayout;
+    auto* heading = new QLabel(title, tile);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    auto* body = new QLabel(text, tile);
+    body->setTextFormat(Qt::PlainText);
+    body->setWordWrap(true);
+    body->setMaximumHeight(body->fontMetrics().lineSpacing() * 2 + 2);
+    column->addWidget(heading);
+    column->addWidget(body);
+    row->addLayout(column, 1);
+    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    body->setAttribute(Qt::WA_TransparentForMouseEvents);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return tile;
+}
+
+QDialog* chooserDialog(QWidget* context, const char* name, const char* cancelName, const QString& cancelText,
+    const QString& title, const QString& question, QVBoxLayout*& options)
+{
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setWindowTitle(title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setPointSizeF(14);
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    column->addWidget(heading);
+    auto* ask = new QLabel(question, dialog);
+    ask->setTextFormat(Qt::PlainText);
+    ask->setWordWrap(true);
+    column->addWidget(ask);
+    auto* scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(scroll);
+    options = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    column->addWidget(scroll);
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(cancelText, dialog);
+    cancel->setObjectName(QString::fromLatin1(cancelName));
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    footer->addWidget(cancel);
+    column->addLayout(footer);
+    dialog->resize(420, 320);
+    return dialog;
+}
+
+QFrame* chooserDivider(QWidget* parent)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    return line;
+}
+
+QCoro::Task<std::optional<qsizetype>> askChooser(QWidget* context, const char* name, const char* cancelName,
+    QString cancelText, QString title, QString question, QList<ChooserOption> choices)
+{
+    QVBoxLayout* options = nullptr;
+    QPointer<QDialog> dialog = chooserDialog(context, name, cancelName, cancelText, title, question, options);
+    auto choice = std::make_shared<std::optional<qsizetype>>();
+    for (qsizetype i = 0; i < choices.size(); ++i) {
+        const ChooserOption& option = choices.at(i);
+        if (i > 0)
+            options->addWidget(chooserDivider(dialog));
+        QPushButton* tile = optionTile(dialog, option.name, option.glyph, option.color, option.title, option.text);
+        QObject::connect(tile, &QPushButton::clicked, dialog, [d = dialog.data(), choice, i] {
+            *choice = i;
+            d->accept();
+        });
+        options->addWidget(tile);
+    }
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *choice;
+}
+
+} // namespace quorvane

@@ -1,0 +1,43 @@
+#pragma once
+
+// The pieces of the new-document choosers: a dialog with a title, a question, a column of option
+// tiles and a Cancel button, and the tiles themselves.
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QDialog;
+class QFrame;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+namespace quorvane {
+
+// One tappable option: icon, title and a text of at most two lines.
+QPushButton* optionTile(QWidget* parent, const char* name, char16_t glyph, const QColor& color, const QString& title,
+    const QString& text);
+// Deleted on close; `options` receives the column the tiles go in. Cancel rejects.
+QDialog* chooserDialog(QWidget* context, const char* name, const char* cancelName, const QString& cancelText,
+    const QString& title, const QString& question, QVBoxLayout*& options);
+QFrame* chooserDivider(QWidget* parent);
+
+struct ChooserOption {
+    const char* name;
+    char16_t glyph;
+    QColor color;
+    QString title;
+    QString text;
+};
+
+// The chooser with its options, a divider between each two; answers the index of the tile
+// tapped, none on Cancel or closing.
+QCoro::Task<std::optional<qsizetype>> askChooser(QWidget* context, const char* name, const char* cancelName,
+    QString cancelText, QString title, QString question, QList<ChooserOption> choices);
+
+} // namespace quorvane

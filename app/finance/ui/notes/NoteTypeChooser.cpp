@@ -1,0 +1,98 @@
+#include "finance/ui/notes/NoteTypeChooser.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ModalDialogs.h"
+#include "finance/ui/ChooserDialogParts.h"
+
+#include <QBoxLayout>
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+
+#include <memory>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace noteChooserTexts {
+constexpr TextPair selectType{"Select Note Type", "Изберете тип бележка"};
+constexpr TextPair whichType{"What type of note do you want to create?", "Какъв тип бележка искате да създадете?"};
+constexpr TextPair debit{"Debit Note", "Дебитно известие"};
+constexpr TextPair debitText{"Increase the amount owed by customer", "Увеличи дължимата сума от клиента"};
+constexpr TextPair credit{"Credit Note", "Кредитно известие"};
+constexpr TextPair creditText{"Reduce the amount owed by customer", "Намали дължимата сума от клиента"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair createCredit{"Create Credit Note", "Създай кредитно известие"};
+constexpr TextPair howCredit{"How do you want to create the credit note?", "Как искате да създадете кредитното известие?"};
+constexpr TextPair importTitle{"Import Credit Note", "Импорт на кредитно известие"};
+constexpr TextPair importText{"Extract a credit note from PDF, image, scanner, or camera with OCR",
+    "Извлечи кредитно известие от PDF, изображение, скенер или камера чрез OCR"};
+constexpr TextPair manualTitle{"Manual Entry", "Ръчно въвеждане"};
+constexpr TextPair manualText{"Create invoice from scratch", "Създай фактура от нулата"};
+} // namespace noteChooserTexts
+
+constexpr char16_t addCardIcon = 0xeb86;
+constexpr char16_t cardOffIcon = 0xe4f4;
+constexpr char16_t uploadIcon = 0xe2c6;
+constexpr char16_t editIcon = 0xe3c9;
+
+// How the credit note is created: none on Cancel or closing.
+QCoro::Task<std::optional<CreditNoteCreationType>> chooseCreditNoteWay(QWidget* context)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    QCoro::Task<std::optional<qsizetype>> asking = askChooser(context, "creditNoteCreationDialog",
+        "creditNoteCreationCancel", strings(noteChooserTexts::cancel), strings(noteChooserTexts::createCredit),
+        strings(noteChooserTexts::howCredit),
+        {{"creditNoteCreationImport", uploadIcon, QColor(0x21, 0x96, 0xF3), strings(noteChooserTexts::importTitle),
+             strings(noteChooserTexts::importText)},
+            {"creditNoteCreationManual", editIcon, QColor(0x4C, 0xAF, 0x50), strings(noteChooserTexts::manualTitle),
+                strings(noteChooserTexts::manualText)}});
+    const std::optional<qsizetype> index = co_await asking;
+    if (!index)
+        co_return std::nullopt;
+    co_return *index == 0 ? CreditNoteCreationType::import : CreditNoteCreationType::manual;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<NoteTypeChoice>> showNoteTypeChooser(QWidget* context)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    QVBoxLayout* options = nullptr;
+    QPointer<QDialog> dialog = chooserDialog(context, "noteTypeDialog", "noteTypeCancel", strings(noteChooserTexts::cancel),
+        strings(noteChooserTexts::selectType), strings(noteChooserTexts::whichType), options);
+    auto chosen = std::make_shared<std::optional<NoteTypeChoice>>();
+    QPushButton* debit = optionTile(dialog, "noteTypeDebit", addCardIcon, QColor(0xF4, 0x43, 0x36),
+        strings(noteChooserTexts::debit), strings(noteChooserTexts::debitText));
+    QPushButton* credit = optionTile(dialog, "noteTypeCredit", cardOffIcon, QColor(0x21, 0x96, 0xF3),
+        strings(noteChooserTexts::credit), strings(noteChooserTexts::creditText));
+    QObject::connect(debit, &QPushButton::clicked, dialog, [d = dialog.data(), chosen] {
+        *chosen = NoteTypeChoice{NoteType::debit, CreditNoteCreationType::manual};
+        d->accept();
+    });
+    QObject::connect(credit, &QPushButton::clicked, dialog, [dialog, chosen] {
+        startOwnedTask(dialog.data(), u"creditNoteCreationChoice"_s, [dialog, chosen]() -> QCoro::Task<void> {
+            QCoro::Task<std::optional<CreditNoteCreationType>> asking = chooseCreditNoteWay(dialog);
+            const std::optional<CreditNoteCreationType> way = co_await asking;
+            if (!dialog || !way)
+                co_return;
+            *chosen = NoteTypeChoice{NoteType::credit, *way};
+            dialog->accept();
+        });
+    });
+    options->addWidget(debit);
+    options->addWidget(chooserDivider(dialog));
+    options->addWidget(credit);
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *chosen;
+}
+
+} // namespace quorvane
