@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/runtime/TextPair.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -19,6 +21,10 @@ public:
     struct Result {
         bool success = false;
         QString message; // the opener's message when it failed
+        // The opener's own failure, in both languages; when set it is shown in place of `message`.
+        std::optional<TextPair> ownMessage;
+
+        QString messageIn(Language language) const { return ownMessage ? ownMessage->pick(language) : message; }
     };
 
     virtual ~SystemOpener() = default;
