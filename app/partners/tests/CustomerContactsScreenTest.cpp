@@ -634,6 +634,11 @@ TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     QTest::keyClicks(child<QLineEdit>(dialog, "savedAssetPlate"), u" ab 12 cd "_qs);
+    // A click on the source already chosen keeps what was typed and the source chosen.
+    click(child<QPushButton>(dialog, "savedAssetExternalSource"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "savedAssetPlate")->text(), u" AB 12 CD "_qs);
+    EXPECT_TRUE(child<QPushButton>(dialog, "savedAssetExternalSource")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(dialog, "savedAssetOwnSource")->isChecked());
     child<QComboBox>(dialog, "savedAssetTrailerType")->setCurrentIndex(5);
     QPointer<AddSavedAssetDialog> guard(dialog);
     click(child<QPushButton>(dialog, "savedAssetAdd"));

@@ -184,7 +184,13 @@ AddSavedAssetDialog::~AddSavedAssetDialog() = default;
 
 void AddSavedAssetDialog::setExternal(bool external)
 {
-    // Every switch starts the inputs afresh.
+    // Every switch starts the inputs afresh; a click on the part already chosen switches nothing
+    // and keeps what was typed or picked (the click only unchecked its button).
+    if (external == m_external) {
+        m_ownButton->setChecked(!m_external);
+        m_externalButton->setChecked(m_external);
+        return;
+    }
     m_external = external;
     m_selectedId.reset();
     rebuildBody();
