@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -19,6 +20,11 @@ namespace quorvane {
 class SystemOpener {
 public:
     struct Result {
+        Result(bool succeeded = false, QString openerMessage = {}, std::optional<TextPair> own = std::nullopt)
+            : success(succeeded), message(std::move(openerMessage)), ownMessage(own)
+        {
+        }
+
         bool success = false;
         QString message; // the opener's message when it failed
         // The opener's own failure, in both languages; when set it is shown in place of `message`.
