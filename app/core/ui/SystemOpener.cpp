@@ -30,6 +30,8 @@ constexpr TextPair linkRefused{"Only web links (http or https) can be opened.",
 constexpr TextPair documentError{"Error opening document: ", "Грешка при отваряне на документ: "};
 constexpr TextPair unsafeType{"This file type is not opened automatically. Save it and open it yourself.",
                                      "Този тип файл не се отваря автоматично. Запазете го и го отворете сами."};
+constexpr TextPair fileNotFound{"file not found", "файлът не е намерен"};
+constexpr TextPair noApplication{"no application opens this file", "няма приложение, което да отваря този файл"};
 constexpr TextPair copied{"Copied to clipboard", "Копирано в клипборда"};
 constexpr TextPair saveTitle{"Save document", "Запази документа"};
 constexpr TextPair mapsNothing{"No address or coordinates provided", "Не са предоставени адрес или координати"};
@@ -83,10 +85,10 @@ bool DesktopSystemOpener::openUrl(const QUrl& url)
 SystemOpener::Result DesktopSystemOpener::openFile(const QString& localPath)
 {
     if (!QFileInfo::exists(localPath))
-        return {false, QStringLiteral("file not found")};
+        return {false, {}, systemOpenerTexts::fileNotFound};
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(localPath)))
         return {true, {}};
-    return {false, QStringLiteral("no application opens this file")};
+    return {false, {}, systemOpenerTexts::noApplication};
 }
 
 QCoro::Task<> DesktopSystemOpener::offerToSave(QWidget* context, const QString& localPath)
@@ -166,7 +168,7 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
         result = {false, QString::fromUtf8(e.what())};
     }
     if (!result.success && screen && source.cacheGeneration() == generation)
-        showSnackMessage(screen, strings(systemOpenerTexts::documentError) + result.message);
+        showSnackMessage(screen, strings(systemOpenerTexts::documentError) + result.messageIn(strings.language()));
 }
 
 QString plainNumberText(double value)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/runtime/TextPair.h"
+
 #include <QString>
 #include <QUrl>
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 #include <qcoro/qcorotask.h>
 
@@ -17,8 +20,17 @@ namespace quorvane {
 class SystemOpener {
 public:
     struct Result {
+        Result(bool succeeded = false, QString openerMessage = {}, std::optional<TextPair> own = std::nullopt)
+            : success(succeeded), message(std::move(openerMessage)), ownMessage(own)
+        {
+        }
+
         bool success = false;
         QString message; // the opener's message when it failed
+        // The opener's own failure, in both languages; when set it is shown in place of `message`.
+        std::optional<TextPair> ownMessage;
+
+        QString messageIn(Language language) const { return ownMessage ? ownMessage->pick(language) : message; }
     };
 
     virtual ~SystemOpener() = default;

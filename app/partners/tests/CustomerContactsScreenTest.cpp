@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -634,9 +635,24 @@ TEST_F(CustomerContactsScreenTest, SavedTrucksAddDefaultAndRemove)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     QTest::keyClicks(child<QLineEdit>(dialog, "savedAssetPlate"), u" ab 12 cd "_qs);
+    // A click on the source already chosen keeps what was typed and the source chosen.
+    click(child<QPushButton>(dialog, "savedAssetExternalSource"));
+    EXPECT_EQ(child<QLineEdit>(dialog, "savedAssetPlate")->text(), u" AB 12 CD "_qs);
+    EXPECT_TRUE(child<QPushButton>(dialog, "savedAssetExternalSource")->isChecked());
+    EXPECT_FALSE(child<QPushButton>(dialog, "savedAssetOwnSource")->isChecked());
     child<QComboBox>(dialog, "savedAssetTrailerType")->setCurrentIndex(5);
     QPointer<AddSavedAssetDialog> guard(dialog);
     click(child<QPushButton>(dialog, "savedAssetAdd"));
+    // While the write runs both buttons are off and Add shows progress in place of its text.
+    ASSERT_TRUE(guard && guard->isVisible());
+    {
+        EXPECT_FALSE(child<QPushButton>(dialog, "savedAssetAdd")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>(dialog, "savedAssetCancel")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>(dialog, "savedAssetAdd")->text().isEmpty());
+        auto* progress = dialog->findChild<QProgressBar*>(u"savedAssetAddProgress"_qs);
+        ASSERT_NE(progress, nullptr);
+        EXPECT_TRUE(progress->isVisible());
+    }
     ASSERT_TRUE(eventually([&] { return !guard || !guard->isVisible(); }, 15000));
     ASSERT_TRUE(eventually([&] { return trailers->rows().size() == 1; }, 15000));
     EXPECT_EQ(trailers->rows()[0].title, u"AB 12 CD"_qs);

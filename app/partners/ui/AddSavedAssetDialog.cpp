@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -184,7 +186,13 @@ AddSavedAssetDialog::~AddSavedAssetDialog() = default;
 
 void AddSavedAssetDialog::setExternal(bool external)
 {
-    // Every switch starts the inputs afresh.
+    // Every switch starts the inputs afresh; a click on the part already chosen switches nothing
+    // and keeps what was typed or picked (the click only unchecked its button).
+    if (external == m_external) {
+        m_ownButton->setChecked(!m_external);
+        m_externalButton->setChecked(m_external);
+        return;
+    }
     m_external = external;
     m_selectedId.reset();
     rebuildBody();
@@ -431,6 +439,12 @@ QCoro::Task<void> AddSavedAssetDialog::save()
     m_saving = true;
     m_add->setEnabled(false);
     m_cancel->setEnabled(false);
+    // While the write runs the button shows a small progress bar in place of its text.
+    const QString addText = m_add->text();
+    m_add->setText({});
+    QPointer<QProgressBar> progress = busyBar(QStringLiteral("savedAssetAddProgress"), m_add);
+    progress->move((m_add->width() - progress->width()) / 2, (m_add->height() - progress->height()) / 2);
+    progress->show();
     QString failure;
     try {
         co_await std::move(*write);
@@ -440,6 +454,8 @@ QCoro::Task<void> AddSavedAssetDialog::save()
     if (!self)
         co_return;
     m_saving = false;
+    delete progress;
+    m_add->setText(addText);
     m_add->setEnabled(true);
     m_cancel->setEnabled(true);
     if (!failure.isEmpty()) {

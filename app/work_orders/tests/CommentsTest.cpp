@@ -18,7 +18,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -209,6 +212,53 @@ TEST_F(CommentsTest, CommentAndTemplates)
     EXPECT_EQ(editor->findChild<QLabel*>(u"comment-template-save-failed"_qs)->text(), u"The template could not be saved."_qs);
     EXPECT_TRUE(editor->findChild<QPushButton*>(u"comment-template-save"_qs)->isEnabled());
     editor->grab().save(QDir(testing::screenshotDir()).filePath(u"comment-template-editor-failed-light-en.png"_qs));
+}
+
+TEST_F(CommentsTest, ThePreviewCutsALongCommentAfterFiveLinesWithAnEllipsis)
+{
+    const auto renderedLines = [](const QTextDocument& document) {
+        int count = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            count += block.layout()->lineCount();
+        return count;
+    };
+    const QString longLine = u"Payment within thirty days of the invoice date, "_qs.repeated(30);
+    struct Case {
+        const char* name;
+        QString comment;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"three plain lines", u"one\ntwo\nthree"_qs, false},
+        {"five plain lines", u"1\n2\n3\n4\n5"_qs, false},
+        {"eight plain lines", u"1\n2\n3\n4\n5\n6\n7\n8"_qs, true},
+        {"eight rich paragraphs", u"<p>a</p><p>b</p><p>c</p><p><strong>d</strong></p><p>e</p><p>f</p><p>g</p><p>h</p>"_qs, true},
+        {"one paragraph wrapping past five lines", longLine, true},
+    };
+    testing::EditorTestHost host(*account, QSize(900, 700));
+    auto* section = new WorkOrderCommentsSection(*account, host.page);
+    host.pageLayout->addWidget(section);
+    host.pageLayout->addStretch(1);
+    host.show();
+    auto* preview = section->findChild<QTextEdit*>(u"work-order-comments-preview"_qs);
+    ASSERT_NE(preview, nullptr);
+    for (const Case& c : cases) {
+        account->set(editorCommentsProvider, std::optional<QString>(c.comment));
+        ASSERT_TRUE(eventually([&] { return preview->isVisible(); })) << c.name;
+        QCoreApplication::processEvents();
+        const QString shown = preview->document()->toPlainText();
+        EXPECT_EQ(shown.endsWith(u"…"_qs), c.cut) << c.name << ": " << shown.toStdString();
+        EXPECT_LE(renderedLines(*preview->document()), 5) << c.name;
+        EXPECT_EQ(account->read(editorCommentsProvider), c.comment) << "the stored comment stays whole";
+    }
+    // A narrower section wraps the whole comment anew and cuts it again.
+    account->set(editorCommentsProvider, std::optional<QString>(longLine));
+    QCoreApplication::processEvents();
+    const QString wide = preview->document()->toPlainText();
+    host.window->resize(600, 700);
+    ASSERT_TRUE(eventually([&] { return preview->document()->toPlainText() != wide; }));
+    EXPECT_TRUE(preview->document()->toPlainText().endsWith(u"…"_qs));
+    EXPECT_LE(renderedLines(*preview->document()), 5);
 }
 
 TEST_F(CommentsTest, ATemplateFieldsMessageGoesWhenTheFieldChangesAndTheDialogShowsIt)

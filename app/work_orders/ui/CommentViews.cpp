@@ -26,7 +26,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,6 +135,45 @@ QString elidedLines(const QString& text, int lines)
     return all.join(u'\n');
 }
 
+// Cuts a laid-out document after its `lines`-th line and ends that line with an ellipsis, taking
+// back characters until the ellipsis fits on it. A document of `lines` lines or fewer stays whole.
+void cutAfterLines(QTextDocument& document, int lines)
+{
+    const auto lineCount = [&document] {
+        int count = 0;
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+            count += block.layout() ? block.layout()->lineCount() : 0;
+        return count;
+    };
+    document.documentLayout(); // lays the document out
+    int seen = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int count = block.layout() ? block.layout()->lineCount() : 0;
+        if (seen + count < lines) {
+            seen += count;
+            continue;
+        }
+        const QTextLine last = block.layout()->lineAt(lines - seen - 1);
+        const int end = block.position() + last.textStart() + last.textLength();
+        if (end >= document.characterCount() - 1)
+            return;
+        QTextCursor cursor(&document);
+        cursor.setPosition(end);
+        cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        // A wrapped line ends in the space it broke at; the ellipsis follows the word.
+        while (cursor.position() > block.position() && document.characterAt(cursor.position() - 1).isSpace())
+            cursor.deletePreviousChar();
+        cursor.insertText(QString::fromUtf8("…"));
+        while (lineCount() > lines && cursor.position() > block.position() + 1) {
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+            cursor.deletePreviousChar();
+            cursor.movePosition(QTextCursor::NextCharacter);
+        }
+        return;
+    }
+}
+
 QCoro::Task<bool> writeCommentTemplate(CommentTemplateController& actions, std::optional<CommentTemplate> editing,
     std::optional<QString> fixedContent, std::optional<QString> category, bool isDefault, QString name,
     std::optional<QString> content)
@@ -172,6 +215,7 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     m_preview->setFrameShape(QFrame::NoFrame);
     m_preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_preview->document()->setDocumentMargin(0);
+    m_preview->viewport()->installEventFilter(this);
     column->addWidget(m_preview);
     m_hint = new QLabel(this);
     m_hint->setObjectName(u"work-order-comments-hint"_qs);
@@ -248,7 +292,12 @@ void WorkOrderCommentsSection::refresh()
             m_preview->setHtml(*text);
         else
             m_preview->setPlainText(*text);
-        // Five lines at most; the dialog shows the whole text.
+        // Five lines at most, the last ending in an ellipsis when the text goes on; the dialog
+        // shows the whole text.
+        m_previewWidth = m_preview->viewport()->width();
+        if (m_previewWidth > 0)
+            m_preview->document()->setTextWidth(m_previewWidth);
+        cutAfterLines(*m_preview->document(), 5);
         const int line = m_preview->fontMetrics().lineSpacing();
         const int full = int(m_preview->document()->size().height());
         m_preview->setFixedHeight(std::min(full, line * 5) + 16);
@@ -321,6 +370,15 @@ void WorkOrderCommentsSection::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
         refresh();
     QWidget::changeEvent(event);
+}
+
+bool WorkOrderCommentsSection::eventFilter(QObject* watched, QEvent* event)
+{
+    // A new width wraps the text anew, so it is cut again from the whole comment.
+    if (event->type() == QEvent::Resize && watched == m_preview->viewport() && m_preview->isVisible()
+        && m_preview->viewport()->width() != m_previewWidth)
+        refresh();
+    return QWidget::eventFilter(watched, event);
 }
 
 // --- comment dialog --------------------------------------------------------------------------------

@@ -50,6 +50,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();
@@ -64,6 +65,7 @@ private:
     QPushButton* m_templates = nullptr;
     QPushButton* m_clear = nullptr;
     bool m_defaultHookRan = false;
+    int m_previewWidth = -1; // the width the preview's text was last cut for
 };
 
 // The comment in the rich-text editor; result() after "Save comments".

@@ -23,11 +23,11 @@ SaveWithPdfHooks workOrderPdfScreenHooks(QWidget* screen, ProviderContainer& acc
     hooks.openPdf = [guarded, container, systemOpener, language](QString reference) -> QCoro::Task<bool> {
         StoredPdfOpening opening;
         opening.mounted = [guarded] { return !guarded.isNull(); };
-        opening.openFile = [systemOpener](const QString& path) -> std::optional<QString> {
+        opening.openFile = [systemOpener, language](const QString& path) -> std::optional<QString> {
             const SystemOpener::Result result = systemOpener->openFile(path);
             if (result.success)
                 return std::nullopt;
-            return result.message;
+            return result.messageIn(language);
         };
         opening.showError = [guarded](const QString& text) { showErrorSnackMessage(guarded, text); };
         opening.bulgarian = language == Language::bulgarian;

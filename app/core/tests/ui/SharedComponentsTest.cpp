@@ -2,6 +2,7 @@
 // of leaving, links and documents through a fake system opener, the rich-text field's load and
 // save, the column menu, the table zoom by touch and trackpad, and the pickers.
 #include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/DateSelection.h"
@@ -29,6 +30,7 @@
 #include <QNativeGestureEvent>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QUuid>
 #include <QToolButton>
 #include <QPointingDevice>
 
@@ -302,6 +304,29 @@ TEST(SystemOpener, LinksOtherThanWebAreRefusedAndUnsafeDocumentsAreNotLaunched)
     copyTextToClipboard(window.get(), QStringLiteral("42.697708, 23.321868"));
     EXPECT_EQ(host->currentText(), QStringLiteral("Copied to clipboard"));
     EXPECT_EQ(host->queuedCount(), 0);
+}
+
+TEST(SystemOpener, TheDesktopOpenersOwnFailureIsToldInTheScreensLanguage)
+{
+    struct Case {
+        Language language;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {Language::english, "Error opening document: file not found"},
+        {Language::bulgarian, "Грешка при отваряне на документ: файлът не е намерен"},
+    };
+    for (const Case& c : cases) {
+        auto window = makeWindow();
+        AppStrings::setScope(window.get(), c.language);
+        auto* host = new MessageHost(window.get(), quorvane::testing::systemClock());
+        window->show();
+        FakeDocuments documents; // hands over a cached path that holds no file
+        DesktopSystemOpener opener;
+        const QString address = QStringLiteral("https://h/o/") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".pdf");
+        runTask(openDocumentWithSystem(window.get(), address, documents, opener));
+        EXPECT_EQ(host->currentText(), QString::fromUtf8(c.expected));
+    }
 }
 
 TEST(RichTextField, LoadsAndSavesPlainTextAndTheDialect)
