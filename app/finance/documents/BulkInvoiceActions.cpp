@@ -7,18 +7,32 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/editor/InvoiceLabels.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
 #include "finance/notes/NotesRepository.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QUuid>
+
+#include <algorithm>
 
 // Every task is named before it is awaited: GCC 12 destroys the temporaries of an awaited full
 // expression twice.
 
 namespace quorvane {
 
-const Provider<QList<QString>> selectedFinanceDocumentIdsProvider{"selectedFinanceDocumentIds", ProviderScope::account,
-    [](Ref&) { return QList<QString>(); }};
+QList<QString> tickedFinanceDocumentIds(ProviderContainer& container, const QList<Invoice>& visibleRows)
+{
+    QSet<QString> rest = container.read(financeDocumentSelectionProvider).ids();
+    QList<QString> out;
+    for (const Invoice& row : visibleRows)
+        if (row.id && rest.remove(*row.id))
+            out.append(*row.id);
+    QList<QString> unseen(rest.begin(), rest.end());
+    std::sort(unseen.begin(), unseen.end());
+    return out + unseen;
+}
 
 namespace {
 
@@ -38,7 +52,7 @@ bool guardRefuses(ProviderContainer& container, const BulkActionSurface& surface
 {
     if (!surface.rejectNoteRows)
         return false;
-    QList<QString> ids = container.read(selectedFinanceDocumentIdsProvider);
+    QList<QString> ids = tickedFinanceDocumentIds(container, visible);
     if (ids.isEmpty())
         for (const Invoice& row : visible)
             ids.append(row.id.value_or(QString()));
@@ -53,7 +67,7 @@ QString invoiceErrorLine(const Invoice& invoice, std::exception_ptr error)
 // The failed rows stay ticked, and so do those a cancellation left untouched; the rest is done.
 void keepTicked(ProviderContainer& container, const QList<QString>& ids)
 {
-    container.set(selectedFinanceDocumentIdsProvider, ids);
+    container.read(financeDocumentSelectionProvider).setSelection(QSet<QString>(ids.begin(), ids.end()));
 }
 
 void reportRun(const BulkActionSurface& surface, const BulkRunOutcome& outcome, int total, const QString& success)
@@ -94,7 +108,7 @@ void invalidateInvoicedWorkOrderViews(ProviderContainer& container)
 QCoro::Task<QList<Invoice>> resolveSelectedFinanceDocuments(ProviderContainer& container, QList<Invoice> visibleRows,
     bool includeNotes)
 {
-    const QList<QString> selected = container.read(selectedFinanceDocumentIdsProvider);
+    const QList<QString> selected = tickedFinanceDocumentIds(container, visibleRows);
     if (selected.isEmpty())
         co_return visibleRows;
     QHash<QString, Invoice> visible;

@@ -24,8 +24,9 @@ namespace quorvane {
 
 class InvoiceRepository;
 
-// The ticked row ids of the invoicing list, in the order they were ticked; the screen binds to it.
-extern const Provider<QList<QString>> selectedFinanceDocumentIdsProvider;
+// The ticked row ids of the account's invoicing selection: the visible rows' order first, the
+// rest (ticked by select-all beyond the loaded pages) sorted, so a run goes in a steady order.
+QList<QString> tickedFinanceDocumentIds(ProviderContainer& container, const QList<Invoice>& visibleRows);
 
 // Nothing ticked: the visible rows as they are. Otherwise each ticked id re-read (notes only with
 // `includeNotes`), else its visible row, else left out.

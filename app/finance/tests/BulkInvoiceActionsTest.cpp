@@ -6,6 +6,8 @@
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoicePdfRenderer.h"
 #include "finance/documents/BulkInvoiceActions.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
@@ -72,9 +74,13 @@ protected:
         QList<QString> ids;
         for (const Invoice& r : rows)
             ids.append(*r.id);
-        owner.account->set(selectedFinanceDocumentIdsProvider, ids);
+        setTicked(*owner.account, ids);
     }
-    QList<QString> ticked() { return owner.account->read(selectedFinanceDocumentIdsProvider); }
+    static void setTicked(ProviderContainer& account, const QList<QString>& ids)
+    {
+        account.read(financeDocumentSelectionProvider).setSelection(QSet<QString>(ids.begin(), ids.end()));
+    }
+    QList<QString> ticked() { return tickedFinanceDocumentIds(*owner.account, visible); }
 
     testing::AccountSeed seed;
     QString companyId = seed.createCompany(u"Bulk One"_qs);
@@ -108,7 +114,7 @@ TEST_F(BulkInvoiceActionsTest, DeleteGoesOnPastAFailureAndRefreshes)
 
     // Nothing ticked: the visible rows; all done gives the green message.
     const Invoice fourth = owner.invoice(u"B-4"_qs);
-    account.set(selectedFinanceDocumentIdsProvider, QList<QString>{});
+    setTicked(account, {});
     runTask(bulkDeleteInvoices(account, screen.surface(), {fourth}));
     EXPECT_EQ(screen.messages.last(), std::make_pair(u"Deleted 1 invoice(s)"_qs, Tone::success));
     EXPECT_TRUE(ticked().isEmpty());
@@ -185,7 +191,7 @@ TEST_F(BulkInvoiceActionsTest, ExportGoesOnPastAFailureAndStopsWhenCancelled)
         asked = ids;
         return operation == u"Bulk PDF export"_qs;
     };
-    account.set(selectedFinanceDocumentIdsProvider, QList<QString>{u"credit-note:x"_qs});
+    setTicked(account, {u"credit-note:x"_qs});
     EXPECT_EQ(runTask(bulkExportInvoicePdfs(account, s, visible, context)).changed, 0);
     EXPECT_EQ(asked, QList<QString>{u"credit-note:x"_qs});
     EXPECT_TRUE(guarded.opened.isEmpty());
@@ -198,15 +204,16 @@ TEST_F(BulkInvoiceActionsTest, SelectionResolvesFreshThenVisibleThenNothing)
     stale.clientName = u"Old name"_qs;
     Invoice gone;
     gone.id = u"00000000-0000-0000-0000-000000000000"_qs;
-    account.set(selectedFinanceDocumentIdsProvider,
-        QList<QString>{*third.id, *theirs.id, u"credit-note:abc"_qs, *gone.id, *first.id});
+    setTicked(account, {*third.id, *theirs.id, u"credit-note:abc"_qs, *gone.id, *first.id});
+    // The visible rows' order first, then the rest.
     const QList<Invoice> resolved = runTask(resolveSelectedFinanceDocuments(account, {stale, theirs}));
     ASSERT_EQ(resolved.size(), 3);
-    EXPECT_EQ(resolved[0].id, third.id);
+    EXPECT_EQ(resolved[0].id, first.id);
+    EXPECT_EQ(resolved[0].clientName, u"Acme"_qs) << "re-read, not the stale row";
     EXPECT_EQ(resolved[1], theirs) << "not readable for us: the visible row";
-    EXPECT_EQ(resolved[2].clientName, u"Acme"_qs) << "re-read, not the stale row";
+    EXPECT_EQ(resolved[2].id, third.id);
 
-    account.set(selectedFinanceDocumentIdsProvider, QList<QString>{});
+    setTicked(account, {});
     EXPECT_EQ(runTask(resolveSelectedFinanceDocuments(account, {stale})), QList<Invoice>{stale});
 }
 

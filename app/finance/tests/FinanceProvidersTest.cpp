@@ -2,6 +2,7 @@
 // two companies and a driver, the combined list and its reload after a burst of note changes,
 // and the refresh after an invoice change.
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
@@ -21,6 +22,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/lists/RelatedDocuments.h"
 #include "finance/notes/NotesRepository.h"
@@ -41,7 +43,11 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 
+#include <QAction>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
 
@@ -504,6 +510,88 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
     EXPECT_TRUE(titles.contains(u"Debit Note #REL-DN-1"_qs));
     EXPECT_FALSE(titles.join(u' ').contains(u"ELSE-CN-1"_qs));
     dialog->reject();
+}
+
+// The selection bar of the invoicing page over the real backend: a status change of the ticked
+// invoices, the note-rows guard, and a deletion that goes on past an invoice removed meanwhile and
+// lists it in its result dialog, keeping only that row ticked.
+TEST(FinanceProviders, TheSelectionBarChangesAndDeletesTheTickedInvoices)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Bulk Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Bulk Page Transport"_qs), u"owner"_qs, testing::systemClock());
+    const Invoice first = owner.invoice(u"BP-1"_qs);
+    const Invoice second = owner.invoice(u"BP-2"_qs);
+    const Invoice third = owner.invoice(u"BP-3"_qs);
+    const Invoice theirs = other.invoice(u"BP-1"_qs);
+    const auto status = [&](const Invoice& invoice) {
+        return seed.value(u"select status from public.invoices where id = $1"_qs,
+                   nlohmann::json::array({invoice.id->toStdString()}))
+            .value_or(u"<none>"_qs);
+    };
+    // The table settings are scoped by the profile's company: the page is opened once it is known.
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 3; }));
+    FinanceDocumentSelection& selection = owner.account->read(financeDocumentSelectionProvider);
+    const auto tick = [&](QSet<QString> ids) {
+        selection.setSelection(std::move(ids));
+        QCoreApplication::processEvents();
+    };
+
+    tick({*first.id, *second.id});
+    auto* paid = shown.page.findChild<QAction*>(u"selectionStatus_paid"_qs);
+    ASSERT_NE(paid, nullptr);
+    paid->trigger();
+    ASSERT_TRUE(waitUntil([&] { return status(first) == u"paid"_qs && status(second) == u"paid"_qs; }));
+    EXPECT_EQ(status(third), u"sent"_qs) << "not ticked";
+
+    // A note row among the ticked ones: the run stops before it asks anything.
+    tick({*first.id, u"credit-note:00000000-0000-0000-0000-000000000001"_qs});
+    auto* remove = shown.page.findChild<QPushButton*>(u"selectionDelete"_qs);
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown.page.findChild<QWidget*>(u"confirmSheet"_qs), nullptr);
+    EXPECT_EQ(status(first), u"paid"_qs);
+
+    tick({*first.id, *second.id, *third.id});
+    seed.exec(u"delete from public.invoices where id = $1"_qs, nlohmann::json::array({second.id->toStdString()}));
+    remove->click();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirm = shown.page.findChild<QPushButton*>(u"confirmSheetConfirm"_qs);
+        return confirm != nullptr;
+    }));
+    auto* question = shown.page.findChild<QLabel*>(u"confirmSheetMessage"_qs);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->text(), u"Are you sure you want to delete 3 invoice(s)?"_qs);
+    confirm->click();
+    QDialog* result = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        result = shown.page.findChild<QDialog*>(u"bulkResultDialog"_qs);
+        return result != nullptr;
+    }));
+    EXPECT_EQ(result->windowTitle(), u"Delete Invoices Result"_qs);
+    const auto text = [&](const char* name) { return result->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    EXPECT_EQ(text("bulkResultTotal"), u"Total: 3"_qs);
+    EXPECT_EQ(text("bulkResultSuccessful"), u"Successful: 2"_qs);
+    EXPECT_EQ(text("bulkResultFailed"), u"Failed: 1"_qs);
+    auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->count(), 1);
+    EXPECT_TRUE(errors->item(0)->text().startsWith(u"- Invoice BP-2: "_qs)) << errors->item(0)->text().toStdString();
+    EXPECT_EQ(status(first), u"<none>"_qs);
+    EXPECT_EQ(status(third), u"<none>"_qs) << "the invoice after the failing one is deleted too";
+    EXPECT_EQ(status(theirs), u"sent"_qs) << "another company's invoice of the same number stays";
+    EXPECT_EQ(selection.ids(), QSet<QString>{*second.id}) << "only the failed row stays ticked";
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().isEmpty(); })) << "the list was read again";
+    result->accept();
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another

@@ -1,6 +1,20 @@
 #include "finance/ui/InvoicingPage.h"
 
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/runtime/TextPair.h"
+#include "core/spreadsheet/WorkbookFiles.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/SystemOpener.h"
+#include "documents/api/DocumentProviders.h"
+#include "documents/api/DocumentSession.h"
+#include "finance/documents/BulkInvoiceActions.h"
+#include "finance/documents/DocumentPdfActions.h"
+#include "finance/documents/FinanceDocumentActions.h"
+#include "finance/documents/FinanceDocumentExport.h"
+#include "finance/ui/BulkInvoiceDialogs.h"
+#include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
@@ -11,11 +25,58 @@
 #include "core/ui/DateSelection.h"
 #include "finance/ui/InvoicingScreen.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace quorvane {
+
+namespace {
+
+using Tone = FinanceRowActionSurface::Tone;
+
+// The page as the document actions see it: messages, waiting dialogs and the opener, and nothing
+// once the page is gone.
+FinanceRowActionSurface pageSurface(QPointer<QWidget> page, SystemOpener* opener, Language language)
+{
+    FinanceRowActionSurface surface;
+    surface.language = language;
+    surface.mounted = [page] { return !page.isNull() && page->isVisible(); };
+    surface.showMessage = [page](QString text, Tone tone) {
+        if (tone == Tone::error)
+            showErrorSnackMessage(page, text);
+        else if (tone == Tone::floating)
+            showFloatingSnackMessage(page, text);
+        else
+            showSnackMessage(page, text);
+    };
+    surface.showBusy = [page](QString text) -> std::function<void()> {
+        if (!page)
+            return [] {};
+        auto handle = std::make_shared<std::shared_ptr<LoadingDialogHandle>>(showLoadingDialog(page, text));
+        return [handle] { closeLoadingDialogOf(*handle); };
+    };
+    surface.openFile = [opener](QString path) {
+        if (opener)
+            opener->openFile(path);
+    };
+    return surface;
+}
+
+// Runs an action of the page's document operations tied to the page; its answer is not needed.
+template <typename Make>
+void runPageAction(QWidget* page, const QString& name, Make make)
+{
+    startOwnedTask(page, name, [make = std::move(make)]() -> QCoro::Task<void> {
+        auto running = make();
+        co_await std::move(running);
+    });
+}
+
+} // namespace
 
 InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent)
 {
@@ -55,9 +116,119 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     screen.pickDateRange = [self = QPointer<InvoicingPage>(this), &clock = account.clock()](DateTimeRange initial) {
         return showCustomDateRangeDialog(self, initial, clock);
     };
+    wireDocumentActions(context, screen);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new InvoicingScreen(std::move(screen), this));
+    m_screen = new InvoicingScreen(std::move(screen), this);
+    layout->addWidget(m_screen);
+}
+
+void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScreen::Dependencies& screen)
+{
+    ProviderContainer& account = *context.account;
+    const Language language = AppStrings::of(parentWidget() ? static_cast<QObject*>(parentWidget()) : this).language();
+    const QPointer<QWidget> page(this);
+    const FinanceRowActionSurface surface = pageSurface(page, context.opener, language);
+    const auto visibleRows = [self = QPointer<InvoicingPage>(this)] {
+        return self && self->m_screen ? self->m_screen->tableRows() : QList<Invoice>();
+    };
+
+    FinanceDocumentActions& actions = screen.actions;
+    actions.changeStatus = [this, &account, surface](const Invoice& row, InvoiceStatus status) {
+        runPageAction(this, u"invoiceRowStatus"_s,
+            [&account, surface, row, status] { return changeDocumentRowStatus(account, surface, row, status); });
+    };
+    actions.markPaid = [this, &account, surface](const Invoice& row) {
+        runPageAction(this, u"invoiceRowPaid"_s, [&account, surface, row] { return markInvoicePaid(account, surface, row); });
+    };
+    actions.toggleAnalyticsExclusion = [this, &account, surface](const Invoice& row) {
+        runPageAction(this, u"invoiceRowAnalytics"_s,
+            [&account, surface, row] { return toggleInvoiceAnalyticsExclusion(account, surface, row); });
+    };
+    // Stored invoice PDFs only: a row without one is opened in its editor by the action dialog.
+    actions.viewPdf = [this, &account, surface](const Invoice& row) {
+        if (isNoteRow(row))
+            return;
+        runPageAction(this, u"invoiceRowPdf"_s, [&account, surface, row] {
+            return openInvoicePdfFromDialog(surface, account.read(companyDocumentStorageProvider),
+                account.read(documentCacheProvider), row);
+        });
+    };
+    // The controller answers the refusal; the dialog shows it once.
+    screen.deleteInvoice = [&account](Invoice invoice) {
+        return account.read(invoiceActionsProvider).deleteInvoice(invoice.id.value_or(QString()));
+    };
+
+    BulkActionSurface bulk;
+    bulk.screen = surface;
+    bulk.rejectNoteRows = [page, visibleRows](QList<QString> ids, QString operation) {
+        const int count = noteRowsConcerned(ids, visibleRows());
+        if (count == 0)
+            return false;
+        showSnackMessage(page, noteRowsGuardText(operation, count));
+        return true;
+    };
+    bulk.showProgress = [page](QString text) {
+        QPointer<QDialog> dialog = page ? showBlockingProgressDialog(page, text) : nullptr;
+        BulkProgressHandle handle;
+        handle.close = [dialog] {
+            if (dialog)
+                dialog->deleteLater();
+        };
+        return handle;
+    };
+    bulk.confirmDelete = [page](int count) { return confirmBulkInvoiceDelete(page, count); };
+    // Each run's result dialog is titled by what the user chose.
+    const auto withResult = [page, language](BulkActionSurface surface, TextPair title) {
+        surface.showResult = [page, title = title.pick(language)](BulkActionResult result) {
+            showBulkResultDialog(page, title, result.total, result.successful, result.failed, result.errors);
+        };
+        return surface;
+    };
+
+    InvoiceSelectionBar::Actions& bar = screen.bulkActions;
+    bar.remove = [this, &account, bulk = withResult(bulk, {"Delete Invoices", "Изтриване на фактури"}), visibleRows] {
+        runPageAction(this, u"bulkInvoiceDelete"_s,
+            [&account, bulk, visibleRows] { return bulkDeleteInvoices(account, bulk, visibleRows()); });
+    };
+    bar.updateStatus = [this, &account, bulk = withResult(bulk, {"Update Status", "Обнови статус"}), visibleRows](
+                           InvoiceStatus status) {
+        runPageAction(this, u"bulkInvoiceStatus"_s, [&account, bulk, visibleRows, status] {
+            return bulkUpdateInvoiceStatus(account, bulk, visibleRows(), status);
+        });
+    };
+    InvoiceExportContext exportContext;
+    exportContext.loadProfile = [&account] { return account.read(financeCompanyProfileProvider)(); };
+    exportContext.companyDetails.mounted = surface.mounted;
+    exportContext.companyDetails.sessionGeneration = [&account] {
+        return quint64(account.read(documentSessionProvider).generation());
+    };
+    exportContext.companyDetails.showDialog = [page](QList<IncompleteDocumentDetails> documents) {
+        return showCompanyDetailsDialog(page, std::move(documents));
+    };
+    exportContext.companyDetails.showMessage = [page](QString message) { showErrorSnackMessage(page, message); };
+    exportContext.companyDetails.language = language;
+    exportContext.folder = QDir::tempPath();
+    bar.exportPdf = [this, &account, bulk = withResult(bulk, {"Export PDF", "Експорт PDF"}), visibleRows, exportContext] {
+        runPageAction(this, u"bulkInvoicePdf"_s, [&account, bulk, visibleRows, exportContext] {
+            InvoiceExportContext context = exportContext;
+            context.pdf.renderer = account.read(invoicePdfRendererProvider);
+            return bulkExportInvoicePdfs(account, bulk, visibleRows(), context);
+        });
+    };
+    bar.exportExcel = [this, &account, surface, visibleRows, language] {
+        WorkbookDestination destination;
+        destination.documentsFolder = [] { return standardDocumentsFolder(); };
+        destination.clock = &account.clock();
+        destination.openFile = surface.openFile;
+        runPageAction(this, u"bulkInvoiceExcel"_s, [&account, surface, visibleRows, language, destination] {
+            return exportFinanceDocumentsToExcel(
+                surface,
+                [&account, visibleRows] { return resolveSelectedFinanceDocuments(account, visibleRows(), true); },
+                [&account] { account.read(financeDocumentSelectionProvider).clear(); },
+                language == Language::english ? u"en"_s : u"bg"_s, destination);
+        });
+    };
 }
 
 InvoicingPage::~InvoicingPage() = default;

@@ -4,7 +4,9 @@
 // table settings, selection and view mode, for as long as the page is shown.
 
 #include "core/shell/PageContext.h"
+#include "finance/ui/InvoicingScreen.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -20,7 +22,11 @@ public:
     ~InvoicingPage() override;
 
 private:
+    // The row menu's, the delete dialog's and the selection bar's handlers.
+    void wireDocumentActions(const PageContext& context, InvoicingScreen::Dependencies& screen);
+
     std::unique_ptr<InvoicingScreenModel> m_model;
+    QPointer<InvoicingScreen> m_screen;
 };
 
 } // namespace quorvane

@@ -1,0 +1,105 @@
+#include "finance/ui/BulkInvoiceDialogs.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ModalDialogs.h"
+#include "finance/api/FinanceDocuments.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kDeleteTitle{"Delete Invoices", "Изтриване на фактури"};
+constexpr TextPair kDeleteAsk{"Are you sure you want to delete %1 invoice(s)?",
+    "Сигурни ли сте, че искате да изтриете %1 фактура(и)?"};
+constexpr TextPair kDelete{"Delete", "Изтрий"};
+constexpr TextPair kTotal{"Total: ", "Общо: "};
+constexpr TextPair kSuccessful{"Successful: ", "Успешни: "};
+constexpr TextPair kFailed{"Failed: ", "Неуспешни: "};
+constexpr TextPair kErrors{"Errors:", "Грешки:"};
+constexpr TextPair kOk{"OK", "ОК"};
+
+QLabel* plain(const QString& text, QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setObjectName(name);
+    return label;
+}
+} // namespace
+
+int noteRowsConcerned(const QList<QString>& tickedIds, const QList<Invoice>& visibleRows)
+{
+    int count = 0;
+    if (tickedIds.isEmpty()) {
+        for (const Invoice& row : visibleRows)
+            count += isNoteRow(row) ? 1 : 0;
+        return count;
+    }
+    for (const QString& id : tickedIds)
+        count += financeDocumentKindFromId(id) != FinanceDocumentTableType::invoice ? 1 : 0;
+    return count;
+}
+
+QString noteRowsGuardText(const QString& operation, int count)
+{
+    return operation + u" is available for invoice rows only. Remove the "_s + QString::number(count)
+        + u" selected note row(s) and try again."_s;
+}
+
+QCoro::Task<bool> confirmBulkInvoiceDelete(QPointer<QWidget> context, int count)
+{
+    if (!context)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    auto asking = showConfirmDialog(context, strings(kDeleteTitle), strings(kDeleteAsk).arg(count), strings(kDelete));
+    const std::optional<bool> answer = co_await std::move(asking);
+    co_return answer.value_or(false);
+}
+
+void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int total, int successful, int failed,
+    const QStringList& errors)
+{
+    if (!context)
+        return;
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(u"bulkResultDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings.language() == Language::english ? title + u" Result"_s : u"Резултат от "_s + title);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(plain(strings(kTotal) + QString::number(total), dialog, u"bulkResultTotal"_s));
+    QLabel* ok = plain(strings(kSuccessful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s);
+    ok->setStyleSheet(u"color: rgb(76, 175, 80);"_s);
+    column->addWidget(ok);
+    QLabel* bad = plain(strings(kFailed) + QString::number(failed), dialog, u"bulkResultFailed"_s);
+    bad->setStyleSheet(u"color: rgb(244, 67, 54);"_s);
+    column->addWidget(bad);
+    column->addSpacing(16);
+    QLabel* heading = plain(strings(kErrors), dialog, u"bulkResultErrorsTitle"_s);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::Bold);
+    heading->setFont(bold);
+    column->addWidget(heading);
+    column->addSpacing(8);
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(u"bulkResultErrors"_s);
+    list->setFixedHeight(150);
+    for (const QString& line : errors)
+        list->addItem(u"- "_s + line);
+    column->addWidget(list);
+    auto* close = new QPushButton(strings(kOk), dialog);
+    close->setObjectName(u"bulkResultOk"_s);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(close, 0, Qt::AlignRight);
+    dialog->open();
+}
+
+} // namespace quorvane
