@@ -12,6 +12,10 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouteTable.h"
+#include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ModalDialogs.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -20,8 +24,11 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/RecurringInvoiceProviders.h"
 #include "finance/recurring/RecurringScheduleForm.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/InvoicingPage.h"
 #include "finance/ui/RecurringInvoicesDialog.h"
 #include "finance/ui/RecurringScheduleFormDialog.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -55,7 +62,9 @@ protected:
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
-            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override()}, testing::systemClock());
+            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
+                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
+            testing::systemClock());
         CompanyProfile profile;
         profile.companyName = u"Recurring Dialogs Transport"_qs;
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
@@ -169,6 +178,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
     testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     DocumentSession session;
@@ -280,6 +290,69 @@ TEST_F(RecurringDialogsTest, SchedulesShowTheirStateAndPauseAndTheDocumentsOffer
     }));
     documents->close();
     dialog->close();
+}
+
+// The invoicing screen's button opens the schedules in both of its forms; Open on a generated
+// document closes the dialogs and puts the editor on that invoice on top of the invoicing page.
+TEST_F(RecurringDialogsTest, TheInvoicingScreenOpensTheSchedulesAndAGeneratedInvoiceInTheEditor)
+{
+    testing::FakeRouterAuth auth;
+    auth.user = userId;
+    AppRouter router(RouteTable::app(), auth);
+    router.go(u"/finance/invoicing"_qs);
+    PageContext context;
+    context.account = account.get();
+    context.app = app.get();
+    context.router = &router;
+    context.clock = &testing::systemClock();
+    auto* page = new InvoicingPage(context, window.get());
+    page->setGeometry(window->rect());
+    page->show();
+
+    struct Form {
+        int width;
+        const char* button;
+    };
+    for (const Form& form : {Form{900, "invoiceRecurringButton"}, Form{420, "invoiceCompactRecurringButton"}}) {
+        SCOPED_TRACE(form.button);
+        window->resize(form.width, 900);
+        page->setGeometry(window->rect());
+        auto* button = waitFor<QToolButton>(page, form.button);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->toolTip(), u"Recurring invoices"_qs);
+        click(button);
+        auto* dialog = waitFor<RecurringInvoicesDialog>(window.get(), "recurringInvoicesDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isModal());
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    click(waitFor<QToolButton>(page, "invoiceCompactRecurringButton"));
+    auto* dialog = waitFor<RecurringInvoicesDialog>(window.get(), "recurringInvoicesDialog");
+    ASSERT_TRUE(dialog);
+    QPointer<RecurringInvoicesDialog> schedules(dialog);
+    ASSERT_TRUE(eventually([&] { return dialog->findChildren<QWidget*>(u"recurringScheduleCard"_qs).size() == 3; }));
+    QWidget* activeCard = nullptr;
+    for (QWidget* card : dialog->findChildren<QWidget*>(u"recurringScheduleCard"_qs))
+        if (card->property("scheduleId").toString() == active.id && card->isVisible())
+            activeCard = card;
+    ASSERT_TRUE(activeCard);
+    click(child<QPushButton>(activeCard, "scheduleDocumentsButton"));
+    auto* documents = waitFor<QDialog>(dialog, "generatedDocumentsDialog");
+    ASSERT_TRUE(documents);
+    ASSERT_TRUE(eventually([&] { return documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).size() == 7; }));
+    click(child<QPushButton>(documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).front(), "runOpenButton"));
+
+    ASSERT_TRUE(eventually([&] { return router.currentLocation() == QString::fromLatin1(invoiceEditorRoute); }))
+        << router.currentLocation().toStdString();
+    EXPECT_TRUE(router.canPop()) << "the editor is pushed over the invoicing page";
+    const auto* inputs = std::any_cast<InvoiceEditorRouteInputs>(&router.current().state.extra);
+    ASSERT_TRUE(inputs && inputs->invoice);
+    EXPECT_EQ(inputs->invoice->invoiceNumber, u"2025030101"_qs) << "the generated document's invoice, read with its lines";
+    EXPECT_EQ(inputs->invoice->items.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(eventually([&] { return !schedules; })) << "the dialogs leave the editor uncovered";
 }
 
 TEST_F(RecurringDialogsTest, TheFormChoosesItsSourceChecksItsFieldsAndSaves)
