@@ -14,6 +14,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -33,6 +34,7 @@
 #include "testing/TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -406,6 +408,53 @@ TEST_F(RecurringDialogsTest, TheFormChoosesItsSourceChecksItsFieldsAndSaves)
     EXPECT_EQ(*seed.value(u"select count(*)::text from public.recurring_invoices where company_id = $1"_qs,
                   Json::array({companyId.toStdString()})),
         QString::number(before.toInt() + 1));
+}
+
+// An open form follows a change of the interface language, its fixed texts and those it works out,
+// and keeps what was typed.
+TEST_F(RecurringDialogsTest, AnOpenFormSwitchesItsTextsWithTheLanguage)
+{
+    auto* form = new RecurringScheduleFormDialog(*account, std::nullopt, window.get());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    QTest::keyClicks(child<QLineEdit>(form, "scheduleNameField"), u"Monthly"_qs);
+    struct Shown {
+        const char* name;
+        std::function<QString(QWidget*)> text;
+        const char* english;
+        const char* bulgarian;
+    };
+    const auto label = [](QWidget* w) { return static_cast<QLabel*>(w)->text(); };
+    const auto button = [](QWidget* w) { return static_cast<QAbstractButton*>(w)->text(); };
+    const std::vector<Shown> shown = {
+        {"scheduleFormTitle", label, "Add schedule", "Добавяне на периодичност"},
+        {"scheduleNameLabel", label, "Schedule name", "Име на периодичността"},
+        {"scheduleDayLabel", label, "Day of the month", "Ден от месеца"},
+        {"scheduleShorterMonthsNote", label, "For shorter months, the last day of the month is used.",
+            "В по-кратките месеци се използва последният ден от месеца."},
+        {"scheduleSubjectLabel", label, "Email subject", "Тема на имейла"},
+        {"scheduleSourceButton", button, "Choose invoice", "Избор на фактура"},
+        {"scheduleAutoEmailSwitch", button, "Email each document automatically",
+            "Автоматично изпращане на всеки документ по имейл"},
+        {"scheduleCancelButton", button, "Cancel", "Отказ"},
+        {"scheduleTypeCombo", [](QWidget* w) { return static_cast<QComboBox*>(w)->itemText(1); }, "Proforma", "Проформа"},
+        {"scheduleNameField", [](QWidget* w) { return static_cast<QLineEdit*>(w)->placeholderText(); }, "Schedule name",
+            "Име на периодичността"},
+    };
+    for (const Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(window.get(), language);
+        QCoreApplication::processEvents();
+        const bool bg = language == Language::bulgarian;
+        EXPECT_EQ(form->windowTitle(), bg ? u"Добавяне на периодичност"_qs : u"Add schedule"_qs);
+        for (const Shown& item : shown) {
+            SCOPED_TRACE(item.name);
+            EXPECT_EQ(item.text(child<QWidget>(form, item.name)), QString::fromUtf8(bg ? item.bulgarian : item.english));
+        }
+        EXPECT_TRUE(child<QPushButton>(form, "scheduleStartButton")->text().startsWith(bg ? u"Начална дата"_qs : u"Start Date"_qs))
+            << child<QPushButton>(form, "scheduleStartButton")->text().toStdString();
+        EXPECT_EQ(child<QLineEdit>(form, "scheduleNameField")->text(), u"Monthly"_qs);
+    }
+    form->close();
 }
 
 TEST_F(RecurringDialogsTest, Pictures)
