@@ -30,8 +30,8 @@ namespace quorvane {
 // The Gmail address the account sends from while it is connected; none otherwise. The settings
 // area, which owns the Gmail connection, fills it; until then automatic e-mail cannot be switched on.
 extern const Provider<std::function<QCoro::Task<std::optional<QString>>()>> recurringGmailSenderProvider;
-// Opens the invoice editor on a generated invoice and waits until it closes. The invoice editor
-// screen fills it; until then Open reports a failure.
+// Opens the invoice editor on a generated invoice. The invoicing screen fills it when it opens the
+// recurring invoices; until then Open reports a failure.
 extern const Provider<std::function<QCoro::Task<void>(Invoice)>> recurringOpenInvoiceEditorProvider;
 
 } // namespace quorvane

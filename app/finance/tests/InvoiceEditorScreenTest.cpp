@@ -28,6 +28,9 @@
 #include "finance/ui/FinanceEditorModule.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/api/PrintService.h"
+#include "finance/pdf/InvoicePdfProviders.h"
+#include "finance/pdf/InvoicePdfRenderers.h"
 #include "testing/FakeHttpServer.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -36,6 +39,8 @@
 #include "testing/WaitUntil.h"
 #include "testing/fakes/ExchangeRateFake.h"
 
+#include <QBuffer>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFrame>
@@ -226,6 +231,120 @@ protected:
     QString companyId;
     QString userId;
 };
+
+// Stands in for the system's print dialog: keeps every job it is given.
+class RecordingPrintService final : public PrintService {
+public:
+    struct Job {
+        QString name;
+        QByteArray pdf;
+        PrintPageFormat format;
+    };
+    QCoro::Task<bool> print(QString jobName, QByteArray pdf, PrintPageFormat format) override
+    {
+        if (fail)
+            throw StateError(u"printer offline"_s);
+        jobs->append(Job{std::move(jobName), std::move(pdf), format});
+        co_return true;
+    }
+    std::shared_ptr<QList<Job>> jobs;
+    bool fail = false;
+};
+
+// Print of a saved invoice: the copies chosen in the print options go to the printing in order,
+// each a real PDF of the form as it stands (unsaved edits included, nothing written); a never saved
+// invoice, a dismissed dialog and a failing printer each end with what the user should see.
+TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
+{
+    account->set(invoicePdfRendererProvider,
+        std::shared_ptr<InvoicePdfRenderer>(std::make_shared<BuilderInvoicePdfRenderer>(account->read(invoicePdfBuilderProvider))));
+    auto jobs = std::make_shared<QList<RecordingPrintService::Job>>();
+    bool failing = false;
+    app->set(invoicePrintServiceProvider, std::function<std::unique_ptr<PrintService>(QWidget*)>([&](QWidget* window) {
+        EXPECT_NE(window, nullptr);
+        auto service = std::make_unique<RecordingPrintService>();
+        service->jobs = jobs;
+        service->fail = failing;
+        return std::unique_ptr<PrintService>(std::move(service));
+    }));
+
+    InvoiceEditorPage* fresh = openNewFor(u"Unsaved Client"_s);
+    ASSERT_NE(fresh, nullptr);
+    testing::click(fresh->findChild<QPushButton*>(u"invoicePrintButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Save the invoice before printing."_s; }))
+        << host->currentText().toStdString();
+    EXPECT_EQ(window->findChild<QDialog*>(u"printCopiesDialog"_s), nullptr) << "no options before a first save";
+    testing::closeOpenSurfaces(window.get());
+    window.reset();
+
+    const Invoice stored = seeded(u"PRINT-0001"_s);
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    type(page, "invoiceClientNameField", u"Acme Printed"_s);
+
+    struct Case {
+        const char* what;
+        bool original;
+        bool copy;
+        bool answer; // false: the dialog is dismissed
+        bool fail;
+        QStringList printed;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"both copies", true, true, true, false, {u"Invoice PRINT-0001 - Original"_s, u"Invoice PRINT-0001 - Copy"_s}, {}},
+        {"only the copy", false, true, true, false, {u"Invoice PRINT-0001 - Copy"_s}, {}},
+        {"only the original", true, false, true, false, {u"Invoice PRINT-0001 - Original"_s}, {}},
+        {"dismissed", true, true, false, false, {}, {}},
+        {"printer fails", true, true, true, true, {}, u"Error printing invoice: printer offline"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        jobs->clear();
+        failing = c.fail;
+        testing::click(page->findChild<QPushButton*>(u"invoicePrintButton"_s));
+        QDialog* options = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            options = window->findChild<QDialog*>(u"printCopiesDialog"_s);
+            return options && options->isVisible();
+        }));
+        auto* original = options->findChild<QCheckBox*>(u"printOriginalOption"_s);
+        auto* copy = options->findChild<QCheckBox*>(u"printCopyOption"_s);
+        EXPECT_TRUE(original->isChecked() && copy->isChecked()) << "both start ticked";
+        original->setChecked(c.original);
+        copy->setChecked(c.copy);
+        if (c.answer)
+            testing::click(options->findChild<QPushButton*>(u"printCopiesPrintButton"_s));
+        else
+            options->reject();
+        ASSERT_TRUE(waitUntil([&] { return !page->controller().isPrinting(); }));
+        QCoreApplication::processEvents();
+        QStringList names;
+        for (const RecordingPrintService::Job& job : *jobs)
+            names.append(job.name);
+        EXPECT_EQ(names, c.printed);
+        EXPECT_EQ(host->currentText(), c.message);
+        for (const RecordingPrintService::Job& job : *jobs) {
+            EXPECT_TRUE(job.pdf.startsWith("%PDF")) << job.name.toStdString();
+            EXPECT_EQ(job.format, PrintPageFormat{}) << "A4 with 2 cm margins";
+        }
+        if (jobs->size() == 2)
+            EXPECT_NE(jobs->at(0).pdf, jobs->at(1).pdf) << "the copy is marked apart from the original";
+        if (!jobs->isEmpty()) {
+            QBuffer buffer(&jobs->front().pdf);
+            buffer.open(QIODevice::ReadOnly);
+            QPdfDocument document;
+            document.load(&buffer);
+            ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+            EXPECT_TRUE(document.getAllText(0).text().contains(u"Acme Printed"_s)) << "the form's unsaved client name";
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    invoices().invalidateCache();
+    EXPECT_EQ(runTask(invoices().fetchInvoiceWithLines(*stored.id))->clientName, u"Acme"_s) << "printing writes nothing";
+    EXPECT_TRUE(page->controller().hasUnsavedChanges());
+}
 
 TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
 {

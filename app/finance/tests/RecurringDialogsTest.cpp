@@ -12,6 +12,11 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/RouteTable.h"
+#include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/ModalDialogs.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -20,12 +25,16 @@
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/RecurringInvoiceProviders.h"
 #include "finance/recurring/RecurringScheduleForm.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/InvoicingPage.h"
 #include "finance/ui/RecurringInvoicesDialog.h"
 #include "finance/ui/RecurringScheduleFormDialog.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -55,7 +64,9 @@ protected:
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
-            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override()}, testing::systemClock());
+            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
+                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
+            testing::systemClock());
         CompanyProfile profile;
         profile.companyName = u"Recurring Dialogs Transport"_qs;
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
@@ -169,6 +180,7 @@ protected:
     }
 
     testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
     testing::TestEncryption encryption;
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     DocumentSession session;
@@ -282,6 +294,69 @@ TEST_F(RecurringDialogsTest, SchedulesShowTheirStateAndPauseAndTheDocumentsOffer
     dialog->close();
 }
 
+// The invoicing screen's button opens the schedules in both of its forms; Open on a generated
+// document closes the dialogs and puts the editor on that invoice on top of the invoicing page.
+TEST_F(RecurringDialogsTest, TheInvoicingScreenOpensTheSchedulesAndAGeneratedInvoiceInTheEditor)
+{
+    testing::FakeRouterAuth auth;
+    auth.user = userId;
+    AppRouter router(RouteTable::app(), auth);
+    router.go(u"/finance/invoicing"_qs);
+    PageContext context;
+    context.account = account.get();
+    context.app = app.get();
+    context.router = &router;
+    context.clock = &testing::systemClock();
+    auto* page = new InvoicingPage(context, window.get());
+    page->setGeometry(window->rect());
+    page->show();
+
+    struct Form {
+        int width;
+        const char* button;
+    };
+    for (const Form& form : {Form{900, "invoiceRecurringButton"}, Form{420, "invoiceCompactRecurringButton"}}) {
+        SCOPED_TRACE(form.button);
+        window->resize(form.width, 900);
+        page->setGeometry(window->rect());
+        auto* button = waitFor<QToolButton>(page, form.button);
+        ASSERT_TRUE(button);
+        EXPECT_EQ(button->toolTip(), u"Recurring invoices"_qs);
+        click(button);
+        auto* dialog = waitFor<RecurringInvoicesDialog>(window.get(), "recurringInvoicesDialog");
+        ASSERT_TRUE(dialog);
+        EXPECT_TRUE(dialog->isModal());
+        dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    click(waitFor<QToolButton>(page, "invoiceCompactRecurringButton"));
+    auto* dialog = waitFor<RecurringInvoicesDialog>(window.get(), "recurringInvoicesDialog");
+    ASSERT_TRUE(dialog);
+    QPointer<RecurringInvoicesDialog> schedules(dialog);
+    ASSERT_TRUE(eventually([&] { return dialog->findChildren<QWidget*>(u"recurringScheduleCard"_qs).size() == 3; }));
+    QWidget* activeCard = nullptr;
+    for (QWidget* card : dialog->findChildren<QWidget*>(u"recurringScheduleCard"_qs))
+        if (card->property("scheduleId").toString() == active.id && card->isVisible())
+            activeCard = card;
+    ASSERT_TRUE(activeCard);
+    click(child<QPushButton>(activeCard, "scheduleDocumentsButton"));
+    auto* documents = waitFor<QDialog>(dialog, "generatedDocumentsDialog");
+    ASSERT_TRUE(documents);
+    ASSERT_TRUE(eventually([&] { return documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).size() == 7; }));
+    click(child<QPushButton>(documents->findChildren<QWidget*>(u"generatedDocumentRow"_qs).front(), "runOpenButton"));
+
+    ASSERT_TRUE(eventually([&] { return router.currentLocation() == QString::fromLatin1(invoiceEditorRoute); }))
+        << router.currentLocation().toStdString();
+    EXPECT_TRUE(router.canPop()) << "the editor is pushed over the invoicing page";
+    const auto* inputs = std::any_cast<InvoiceEditorRouteInputs>(&router.current().state.extra);
+    ASSERT_TRUE(inputs && inputs->invoice);
+    EXPECT_EQ(inputs->invoice->invoiceNumber, u"2025030101"_qs) << "the generated document's invoice, read with its lines";
+    EXPECT_EQ(inputs->invoice->items.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(eventually([&] { return !schedules; })) << "the dialogs leave the editor uncovered";
+}
+
 TEST_F(RecurringDialogsTest, TheFormChoosesItsSourceChecksItsFieldsAndSaves)
 {
     auto* form = new RecurringScheduleFormDialog(*account, std::nullopt, window.get());
@@ -333,6 +408,53 @@ TEST_F(RecurringDialogsTest, TheFormChoosesItsSourceChecksItsFieldsAndSaves)
     EXPECT_EQ(*seed.value(u"select count(*)::text from public.recurring_invoices where company_id = $1"_qs,
                   Json::array({companyId.toStdString()})),
         QString::number(before.toInt() + 1));
+}
+
+// An open form follows a change of the interface language, its fixed texts and those it works out,
+// and keeps what was typed.
+TEST_F(RecurringDialogsTest, AnOpenFormSwitchesItsTextsWithTheLanguage)
+{
+    auto* form = new RecurringScheduleFormDialog(*account, std::nullopt, window.get());
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    form->show();
+    QTest::keyClicks(child<QLineEdit>(form, "scheduleNameField"), u"Monthly"_qs);
+    struct Shown {
+        const char* name;
+        std::function<QString(QWidget*)> text;
+        const char* english;
+        const char* bulgarian;
+    };
+    const auto label = [](QWidget* w) { return static_cast<QLabel*>(w)->text(); };
+    const auto button = [](QWidget* w) { return static_cast<QAbstractButton*>(w)->text(); };
+    const std::vector<Shown> shown = {
+        {"scheduleFormTitle", label, "Add schedule", "Добавяне на периодичност"},
+        {"scheduleNameLabel", label, "Schedule name", "Име на периодичността"},
+        {"scheduleDayLabel", label, "Day of the month", "Ден от месеца"},
+        {"scheduleShorterMonthsNote", label, "For shorter months, the last day of the month is used.",
+            "В по-кратките месеци се използва последният ден от месеца."},
+        {"scheduleSubjectLabel", label, "Email subject", "Тема на имейла"},
+        {"scheduleSourceButton", button, "Choose invoice", "Избор на фактура"},
+        {"scheduleAutoEmailSwitch", button, "Email each document automatically",
+            "Автоматично изпращане на всеки документ по имейл"},
+        {"scheduleCancelButton", button, "Cancel", "Отказ"},
+        {"scheduleTypeCombo", [](QWidget* w) { return static_cast<QComboBox*>(w)->itemText(1); }, "Proforma", "Проформа"},
+        {"scheduleNameField", [](QWidget* w) { return static_cast<QLineEdit*>(w)->placeholderText(); }, "Schedule name",
+            "Име на периодичността"},
+    };
+    for (const Language language : {Language::bulgarian, Language::english}) {
+        AppStrings::setScope(window.get(), language);
+        QCoreApplication::processEvents();
+        const bool bg = language == Language::bulgarian;
+        EXPECT_EQ(form->windowTitle(), bg ? u"Добавяне на периодичност"_qs : u"Add schedule"_qs);
+        for (const Shown& item : shown) {
+            SCOPED_TRACE(item.name);
+            EXPECT_EQ(item.text(child<QWidget>(form, item.name)), QString::fromUtf8(bg ? item.bulgarian : item.english));
+        }
+        EXPECT_TRUE(child<QPushButton>(form, "scheduleStartButton")->text().startsWith(bg ? u"Начална дата"_qs : u"Start Date"_qs))
+            << child<QPushButton>(form, "scheduleStartButton")->text().toStdString();
+        EXPECT_EQ(child<QLineEdit>(form, "scheduleNameField")->text(), u"Monthly"_qs);
+    }
+    form->close();
 }
 
 TEST_F(RecurringDialogsTest, Pictures)

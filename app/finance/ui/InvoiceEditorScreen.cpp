@@ -23,13 +23,16 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoicePdfRenderer.h"
 #include "finance/api/InvoiceService.h"
+#include "finance/api/PrintService.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoicePaymentsPanel.h"
 #include "finance/ui/InvoicePreviewPane.h"
+#include "finance/ui/SystemPrintService.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 #include "finance/preview/InvoicePreview.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
@@ -56,6 +59,12 @@ constexpr TextPair voidText{
     "Void this payment? Its amount will return to the outstanding balance. The entry will remain in the history.",
     "Да анулираме ли това плащане? Сумата ще се върне към остатъка. Записът ще остане в историята."};
 constexpr TextPair voidConfirm{"Void payment", "Анулирай плащането"};
+constexpr TextPair saveBeforePrinting{"Save the invoice before printing.", "Запазете фактурата преди печат."};
+constexpr TextPair noPrintOption{"Select at least one print option", "Изберете поне една опция за печат"};
+constexpr TextPair noProfile{"Company profile not found. Please set up your profile first.",
+    "Фирменият профил не е намерен. Моля, първо настройте профила си."};
+constexpr TextPair preparingPrint{"Preparing print...", "Подготовка за печат..."};
+constexpr TextPair printFailed{"Error printing invoice: ", "Грешка при печат на фактурата: "};
 } // namespace screenTexts
 
 // What the services share: the page they serve (set once it is built) and the account.
@@ -285,6 +294,76 @@ QCoro::Task<void> generateEditorPdf(std::shared_ptr<ScreenState> state, InvoiceE
     }
 }
 
+// Print: the form as it stands now of an invoice saved at least once (Print itself does not save),
+// each chosen copy rendered and handed to the printing in turn, the original first.
+QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
+{
+    const Language language = state->language();
+    if (!controller.isSaved()) {
+        state->message(screenTexts::saveBeforePrinting.pick(language), true);
+        co_return;
+    }
+    if (controller.fields().lineItems.isEmpty())
+        controller.fields().addLine(InvoiceQuantityType::none);
+    if (!state->page)
+        co_return;
+    QCoro::Task<std::optional<PrintCopiesSelection>> choosing = showPrintCopiesDialog(state->page.data());
+    const std::optional<PrintCopiesSelection> copies = co_await choosing;
+    if (!copies || !state->page)
+        co_return;
+    if (!copies->original && !copies->copy) {
+        state->message(screenTexts::noPrintOption.pick(language), true);
+        co_return;
+    }
+    std::shared_ptr<LoadingDialogHandle> progress;
+    try {
+        const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
+        const QString pdfLanguage =
+            (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
+        const QString method = (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
+        QCoro::Task<Invoice> composing = composeInvoiceFromEditor(controller, state->account->read(invoiceServiceProvider));
+        Invoice invoice = co_await composing;
+        invoice.isCopy = false;
+        // The printout needs a name where the form has none; the form itself keeps it empty.
+        if (invoice.clientName.trimmed().isEmpty())
+            invoice.clientName = u"Client Name"_s;
+        const auto readProfile = state->account->read(financeCompanyProfileProvider);
+        QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
+        const std::optional<CompanyProfile> profile = co_await reading;
+        if (!state->page)
+            co_return;
+        if (!profile)
+            throw StateError(screenTexts::noProfile.pick(language));
+        progress = showLoadingDialog(state->page.data(), screenTexts::preparingPrint.pick(language));
+        std::shared_ptr<InvoicePdfRenderer> renderer = state->account->read(invoicePdfRendererProvider);
+        if (!renderer)
+            throw StateError(u"No invoice PDF layout is installed"_s);
+        std::unique_ptr<PrintService> printing = state->account->read(invoicePrintServiceProvider)(state->page->window());
+        const struct {
+            bool wanted;
+            bool copy;
+            const char* suffix;
+        } jobs[] = {{copies->original, false, " - Original"}, {copies->copy, true, " - Copy"}};
+        for (const auto& job : jobs) {
+            if (!job.wanted)
+                continue;
+            InvoicePdfRequest request{invoice, *profile, pdfLanguage, method};
+            request.invoice.isCopy = job.copy;
+            QCoro::Task<bool> printed = printPdfDocument(*printing, u"Invoice "_s + invoice.invoiceNumber + QLatin1String(job.suffix),
+                [renderer, request]() -> QCoro::Task<QByteArray> {
+                    QCoro::Task<QByteArray> rendering = renderer->render(request);
+                    co_return co_await rendering;
+                });
+            co_await printed;
+            if (!state->page)
+                break;
+        }
+    } catch (...) {
+        state->message(screenTexts::printFailed.pick(language) + invoiceSaveErrorText(std::current_exception()), true);
+    }
+    closeLoadingDialogOf(progress);
+}
+
 InvoicePaymentsSource paymentsSource(std::shared_ptr<ScreenState> state)
 {
     InvoicePaymentsSource source;
@@ -455,6 +534,10 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         QCoro::Task<void> generating = generateEditorPdf(state, controller);
         co_await generating;
     };
+    services.printInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
+        QCoro::Task<void> printing = printEditorInvoice(state, controller);
+        co_await printing;
+    };
     services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
         try {
             QCoro::Task<double> converting =
@@ -506,6 +589,12 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         page->controller().linkWorkOrder(trip);
     return page;
 }
+
+const Provider<std::function<std::unique_ptr<PrintService>(QWidget*)>> invoicePrintServiceProvider{"invoicePrintService",
+    [](Ref&) {
+        return std::make_unique<std::function<std::unique_ptr<PrintService>(QWidget*)>>(
+            [](QWidget* window) -> std::unique_ptr<PrintService> { return std::make_unique<SystemPrintService>(window); });
+    }};
 
 void openInvoiceEditor(const PageContext& context, std::optional<Invoice> invoice, std::optional<PaymentType> paymentType,
     QList<Trip> workOrders, std::optional<QByteArray> originalDocument)

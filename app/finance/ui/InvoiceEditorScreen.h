@@ -11,11 +11,14 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #endif
+#include "core/runtime/ProviderContainer.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -23,6 +26,11 @@ class QWidget;
 namespace quorvane {
 
 struct PageContext;
+
+class PrintService;
+
+// The printing of the editor's Print over its window; the system's print dialog unless overridden.
+extern const Provider<std::function<std::unique_ptr<PrintService>(QWidget* window)>> invoicePrintServiceProvider;
 
 // The route the editor is pushed on; its extra value is InvoiceEditorRouteInputs.
 inline constexpr char invoiceEditorRoute[] = "/finance/invoicing/editor";

@@ -18,12 +18,15 @@
 #include "core/shell/AppStrings.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/api/RecurringInvoiceProviders.h"
 #include "finance/lists/RelatedDocuments.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "core/ui/DateSelection.h"
+#include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "finance/ui/RecurringInvoicesDialog.h"
 
 #include <QDir>
 #include <QPointer>
@@ -76,6 +79,10 @@ void runPageAction(QWidget* page, const QString& name, Make make)
     });
 }
 
+QCoro::Task<void> finished()
+{
+    co_return;
+}
 } // namespace
 
 InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent)
@@ -117,6 +124,20 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
         return showCustomDateRangeDialog(self, initial, clock);
     };
     wireDocumentActions(context, screen);
+    screen.openRecurringInvoices = [this, &account, context] {
+        auto* dialog = new RecurringInvoicesDialog(account, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        // A generated invoice opens on the editor's page; the modal dialogs would cover it, so
+        // they close first (the documents dialog is a child of this one).
+        account.set(recurringOpenInvoiceEditorProvider,
+            std::function<QCoro::Task<void>(Invoice)>([context, dialog = QPointer<QDialog>(dialog)](Invoice invoice) {
+                if (dialog)
+                    dialog->close();
+                openInvoiceEditor(context, std::move(invoice));
+                return finished();
+            }));
+        dialog->open();
+    };
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new InvoicingScreen(std::move(screen), this);

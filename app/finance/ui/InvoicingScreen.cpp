@@ -44,6 +44,7 @@ constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
 constexpr TextPair refresh{"Refresh", "Обнови"};
+constexpr TextPair recurring{"Recurring invoices", "Периодични фактури"};
 constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
 constexpr TextPair columnSettings{"Column settings", "Настройки на колоните"};
 constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
@@ -55,6 +56,7 @@ constexpr char16_t searchGlyph = 0xe8b6;
 constexpr char16_t sortGlyph = 0xe164;
 constexpr char16_t moreGlyph = 0xe5d4;
 constexpr char16_t columnsGlyph = 0xe8ec;
+constexpr char16_t repeatGlyph = 0xe040;
 
 const InvoiceListSortField kSortFields[] = {InvoiceListSortField::created, InvoiceListSortField::modified,
     InvoiceListSortField::issueDate, InvoiceListSortField::dueDate};
@@ -118,6 +120,8 @@ QWidget* InvoicingScreen::makeWide()
     }
     sortButton->setMenu(menu);
     bar->addWidget(sortButton);
+    if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceRecurringButton"_s))
+        bar->addWidget(recurringButton);
     bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, page));
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
@@ -248,6 +252,20 @@ QWidget* InvoicingScreen::makeWide()
     return page;
 }
 
+QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& name)
+{
+    if (!m_deps.openRecurringInvoices)
+        return nullptr;
+    auto* button = new QToolButton(page);
+    button->setObjectName(name);
+    const QString text = AppStrings::of(this)(invoicingTexts::recurring);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setIcon(materialIconOf(repeatGlyph, themeOf(this).scheme.onSurface, 22));
+    connect(button, &QToolButton::clicked, this, [open = m_deps.openRecurringInvoices] { open(); });
+    return button;
+}
+
 QWidget* InvoicingScreen::makeCompact()
 {
     const AppStrings& strings = AppStrings::of(this);
@@ -276,6 +294,8 @@ QWidget* InvoicingScreen::makeCompact()
         startOwnedTask(this, u"invoiceFilterSheet"_s, [this, sheet] { return showInvoiceFilterSheet(this, sheet); });
     });
     searchRow->addWidget(m_filterButton);
+    if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceCompactRecurringButton"_s))
+        searchRow->addWidget(recurringButton);
     column->addLayout(searchRow);
     m_chipsHost = new QWidget(page);
     new QVBoxLayout(m_chipsHost);

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QTableView;
+class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -60,6 +61,8 @@ public:
         std::function<void(const CompactListFilters&)> compactFiltersChanged;
         // The custom range of the compact filter sheet (none: not offered).
         std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickDateRange;
+        // The "Recurring invoices" button of both forms (none: no button).
+        std::function<void()> openRecurringInvoices;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -82,6 +85,7 @@ protected:
 private:
     QWidget* makeWide();
     QWidget* makeCompact();
+    QToolButton* makeRecurringButton(QWidget* page, const QString& name);
     void refresh();
     void showRowMenu(const QPoint& position);
     void sortBy(InvoiceListSortField field);

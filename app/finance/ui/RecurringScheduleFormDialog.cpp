@@ -27,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
+#include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -66,14 +67,25 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     const bool editing = schedule.has_value();
     m_form = std::make_unique<RecurringScheduleForm>(recurringFormServices(account), std::move(schedule));
     m_form->onChanged = [this] { refresh(); };
-    setWindowTitle(t(editing ? rt::editSchedule : rt::addSchedule));
+    const TextPair title = editing ? rt::editSchedule : rt::addSchedule;
+    // The texts that do not follow the form: set now and again on each change of language.
+    const auto translated = [this, &t](std::function<void(const AppStrings&)> apply) {
+        apply(t);
+        m_retranslate.push_back(std::move(apply));
+    };
+    const auto staticLabel = [&](TextPair text, const QString& name, QWidget* parent) {
+        QLabel* label = recurringParts::plainLabel({}, name, parent);
+        translated([label, text](const AppStrings& s) { label->setText(s(text)); });
+        return label;
+    };
+    translated([this, title](const AppStrings& s) { setWindowTitle(s(title)); });
 
     auto* outer = new QVBoxLayout(this);
     auto* header = new QHBoxLayout();
-    header->addWidget(recurringParts::plainLabel(t(editing ? rt::editSchedule : rt::addSchedule), QStringLiteral("scheduleFormTitle"), this), 1);
+    header->addWidget(staticLabel(title, QStringLiteral("scheduleFormTitle"), this), 1);
     m_close = new QToolButton(this);
     m_close->setText(QStringLiteral("✕"));
-    m_close->setToolTip(t(rt::close));
+    translated([this](const AppStrings& s) { m_close->setToolTip(s(rt::close)); });
     m_close->setObjectName(QStringLiteral("scheduleFormCloseButton"));
     connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(m_close);
@@ -94,10 +106,10 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
 
     m_name = new QLineEdit(content);
     m_name->setObjectName(QStringLiteral("scheduleNameField"));
-    m_name->setPlaceholderText(t(rt::scheduleName));
+    translated([this](const AppStrings& s) { m_name->setPlaceholderText(s(rt::scheduleName)); });
     m_name->setMaxLength(120);
     connect(m_name, &QLineEdit::textEdited, this, [this](const QString& text) { m_form->name = text; });
-    layout->addWidget(recurringParts::plainLabel(t(rt::scheduleName), QStringLiteral("scheduleNameLabel"), content));
+    layout->addWidget(staticLabel(rt::scheduleName, QStringLiteral("scheduleNameLabel"), content));
     layout->addWidget(m_name);
     m_nameError = formErrorLabel(QStringLiteral("scheduleNameError"), content);
     layout->addWidget(m_nameError);
@@ -111,13 +123,13 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     layout->addWidget(m_source);
     m_total = recurringParts::plainLabel({}, QStringLiteral("scheduleSourceTotal"), content);
     layout->addWidget(m_total);
-    layout->addWidget(recurringParts::plainLabel(t(rt::sourceNote), QStringLiteral("scheduleSourceNote"), content));
+    layout->addWidget(staticLabel(rt::sourceNote, QStringLiteral("scheduleSourceNote"), content));
 
     // Side by side from 440 px on, else one under the other.
     auto* selectors = new QBoxLayout(QBoxLayout::LeftToRight);
     m_selectors = selectors;
     auto* dayBox = new QVBoxLayout();
-    dayBox->addWidget(recurringParts::plainLabel(t(rt::dayOfMonth), QStringLiteral("scheduleDayLabel"), content));
+    dayBox->addWidget(staticLabel(rt::dayOfMonth, QStringLiteral("scheduleDayLabel"), content));
     m_day = new QComboBox(content);
     m_day->setObjectName(QStringLiteral("scheduleDayCombo"));
     for (int day = 1; day <= 31; ++day)
@@ -129,16 +141,20 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     dayBox->addWidget(m_day);
     selectors->addLayout(dayBox);
     auto* typeBox = new QVBoxLayout();
-    typeBox->addWidget(recurringParts::plainLabel(t(rt::documentType), QStringLiteral("scheduleTypeLabel"), content));
+    typeBox->addWidget(staticLabel(rt::documentType, QStringLiteral("scheduleTypeLabel"), content));
     m_type = new QComboBox(content);
     m_type->setObjectName(QStringLiteral("scheduleTypeCombo"));
-    m_type->addItem(t(rt::invoiceWord), false);
-    m_type->addItem(t(rt::proformaWord), true);
+    m_type->addItem(QString(), false);
+    m_type->addItem(QString(), true);
+    translated([this](const AppStrings& s) {
+        m_type->setItemText(0, s(rt::invoiceWord));
+        m_type->setItemText(1, s(rt::proformaWord));
+    });
     connect(m_type, &QComboBox::activated, this, [this](int index) { m_form->setProforma(index == 1); });
     typeBox->addWidget(m_type);
     selectors->addLayout(typeBox);
     layout->addLayout(selectors);
-    layout->addWidget(recurringParts::plainLabel(t(rt::shorterMonths), QStringLiteral("scheduleShorterMonthsNote"), content));
+    layout->addWidget(staticLabel(rt::shorterMonths, QStringLiteral("scheduleShorterMonthsNote"), content));
 
     auto* dates = new QHBoxLayout();
     m_start = new QPushButton(content);
@@ -156,7 +172,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     m_clearEnd = new QToolButton(content);
     m_clearEnd->setObjectName(QStringLiteral("scheduleClearEndButton"));
     m_clearEnd->setText(QStringLiteral("✕"));
-    m_clearEnd->setToolTip(t(rt::noEndDate));
+    translated([this](const AppStrings& s) { m_clearEnd->setToolTip(s(rt::noEndDate)); });
     connect(m_clearEnd, &QToolButton::clicked, this, [this] {
         m_form->endDate.reset();
         refresh();
@@ -169,7 +185,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     m_numbering = recurringParts::plainLabel({}, QStringLiteral("scheduleNumberingNote"), content);
     layout->addWidget(m_numbering);
 
-    layout->addWidget(recurringParts::plainLabel(t(rt::invoiceLanguage), QStringLiteral("scheduleLanguageLabel"), content));
+    layout->addWidget(staticLabel(rt::invoiceLanguage, QStringLiteral("scheduleLanguageLabel"), content));
     m_language = new QComboBox(content);
     m_language->setObjectName(QStringLiteral("scheduleLanguageCombo"));
     m_language->addItem(QStringLiteral("English"), QStringLiteral("en"));
@@ -178,7 +194,8 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
         [this](int index) { m_form->setLanguage(m_language->itemData(index).toString()); });
     layout->addWidget(m_language);
 
-    m_autoEmail = new QCheckBox(t(rt::autoEmail), content);
+    m_autoEmail = new QCheckBox(content);
+    translated([this](const AppStrings& s) { m_autoEmail->setText(s(rt::autoEmail)); });
     m_autoEmail->setObjectName(QStringLiteral("scheduleAutoEmailSwitch"));
     connect(m_autoEmail, &QCheckBox::toggled, this, [this](bool on) {
         if (m_updating)
@@ -193,8 +210,8 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     m_emailArea = new QWidget(content);
     auto* email = new QVBoxLayout(m_emailArea);
     email->setContentsMargins(0, 0, 0, 0);
-    email->addWidget(recurringParts::plainLabel(t(rt::reviewRecipient), QStringLiteral("scheduleReviewNote"), m_emailArea));
-    email->addWidget(recurringParts::plainLabel(t(rt::recipientEmail), QStringLiteral("scheduleRecipientLabel"), m_emailArea));
+    email->addWidget(staticLabel(rt::reviewRecipient, QStringLiteral("scheduleReviewNote"), m_emailArea));
+    email->addWidget(staticLabel(rt::recipientEmail, QStringLiteral("scheduleRecipientLabel"), m_emailArea));
     m_recipient = new QLineEdit(m_emailArea);
     m_recipient->setObjectName(QStringLiteral("scheduleRecipientField"));
     m_recipient->setInputMethodHints(Qt::ImhEmailCharactersOnly);
@@ -202,7 +219,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     email->addWidget(m_recipient);
     m_recipientError = formErrorLabel(QStringLiteral("scheduleRecipientError"), m_emailArea);
     email->addWidget(m_recipientError);
-    email->addWidget(recurringParts::plainLabel(t(rt::emailSubject), QStringLiteral("scheduleSubjectLabel"), m_emailArea));
+    email->addWidget(staticLabel(rt::emailSubject, QStringLiteral("scheduleSubjectLabel"), m_emailArea));
     m_subject = new QLineEdit(m_emailArea);
     m_subject->setObjectName(QStringLiteral("scheduleSubjectField"));
     m_subject->setMaxLength(500);
@@ -213,7 +230,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     email->addWidget(m_subject);
     m_subjectError = formErrorLabel(QStringLiteral("scheduleSubjectError"), m_emailArea);
     email->addWidget(m_subjectError);
-    email->addWidget(recurringParts::plainLabel(t(rt::emailMessage), QStringLiteral("scheduleBodyLabel"), m_emailArea));
+    email->addWidget(staticLabel(rt::emailMessage, QStringLiteral("scheduleBodyLabel"), m_emailArea));
     m_body = new QPlainTextEdit(m_emailArea);
     m_body->setObjectName(QStringLiteral("scheduleBodyField"));
     const int line = m_body->fontMetrics().lineSpacing();
@@ -235,7 +252,7 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     email->addWidget(m_body);
     m_bodyError = formErrorLabel(QStringLiteral("scheduleBodyError"), m_emailArea);
     email->addWidget(m_bodyError);
-    email->addWidget(recurringParts::plainLabel(t(rt::placeholders), QStringLiteral("schedulePlaceholdersNote"), m_emailArea));
+    email->addWidget(staticLabel(rt::placeholders, QStringLiteral("schedulePlaceholdersNote"), m_emailArea));
     layout->addWidget(m_emailArea);
     layout->addStretch();
 
@@ -243,17 +260,20 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     outer->addWidget(m_error);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch();
-    m_cancel = new QPushButton(t(rt::cancel), this);
+    m_cancel = new QPushButton(this);
+    translated([this](const AppStrings& s) { m_cancel->setText(s(rt::cancel)); });
     m_cancel->setObjectName(QStringLiteral("scheduleCancelButton"));
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(m_cancel);
-    m_preview = new QPushButton(t(rt::preview), this);
+    m_preview = new QPushButton(this);
+    translated([this](const AppStrings& s) { m_preview->setText(s(rt::preview)); });
     m_preview->setObjectName(QStringLiteral("schedulePreviewButton"));
     connect(m_preview, &QPushButton::clicked, this, [this] {
         startOwnedTask(this, QStringLiteral("recurringPreview"), [this] { return preview(); });
     });
     buttons->addWidget(m_preview);
-    m_save = new QPushButton(t(rt::save), this);
+    m_save = new QPushButton(this);
+    translated([this](const AppStrings& s) { m_save->setText(s(rt::save)); });
     m_save->setObjectName(QStringLiteral("scheduleSaveButton"));
     m_save->setDefault(true);
     connect(m_save, &QPushButton::clicked, this, [this] {
@@ -267,6 +287,17 @@ RecurringScheduleFormDialog::RecurringScheduleFormDialog(ProviderContainer& acco
     startOwnedTask(this, QStringLiteral("recurringGmailSender"), [this] { return loadGmailSender(); });
     if (editing)
         startOwnedTask(this, QStringLiteral("recurringLoadSchedule"), [this] { return m_form->loadExisting(); });
+}
+
+void RecurringScheduleFormDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() != QEvent::LanguageChange || !m_save)
+        return;
+    const AppStrings& t = AppStrings::of(this);
+    for (const auto& apply : m_retranslate)
+        apply(t);
+    refresh();
 }
 
 void RecurringScheduleFormDialog::resizeEvent(QResizeEvent* event)

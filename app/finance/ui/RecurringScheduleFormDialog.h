@@ -9,8 +9,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QBoxLayout;
 class QCheckBox;
@@ -27,6 +29,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class AppStrings;
 class ProviderContainer;
 class ProviderSubscription;
 class RecurringScheduleForm;
@@ -48,6 +51,7 @@ public:
 
 protected:
     void reject() override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -59,6 +63,7 @@ private:
     std::optional<RecurringInvoiceSchedule> m_saved;
     bool m_updating = false;
     std::optional<QString> m_gmailSender;
+    std::vector<std::function<void(const AppStrings&)>> m_retranslate;
     QToolButton* m_close = nullptr;
     QProgressBar* m_progress = nullptr;
     QLineEdit* m_name = nullptr;
