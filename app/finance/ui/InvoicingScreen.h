@@ -9,6 +9,7 @@
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/InvoiceColumnFilterPopup.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceSelectionBar.h"
 #endif
@@ -84,6 +85,7 @@ private:
     QWidget* makeCompact();
     void refresh();
     void showRowMenu(const QPoint& position);
+    void showColumnFilter(int section);
     void sortBy(InvoiceListSortField field);
     void wrapInvoiceRowActions();
     void showStates();
@@ -105,6 +107,7 @@ private:
     QList<Invoice> m_tableRows;
     QList<Invoice> m_cardRows;
     InvoiceFilterButton* m_filterButton = nullptr;
+    InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
 };
 
