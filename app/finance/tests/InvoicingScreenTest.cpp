@@ -119,6 +119,7 @@ protected:
         if (!realSortDialog)
             deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
         deps.now = [] { return morningOf(2025, 3, 24); };
+        deps.clock = &clock;
         deps.loadRelatedNotes = loadRelatedNotes;
         deps.deleteInvoice = deleteInvoice;
         deps.bulkActions = bulkActions;

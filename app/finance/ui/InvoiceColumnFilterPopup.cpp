@@ -1,7 +1,6 @@
 #include "finance/ui/InvoiceColumnFilterPopup.h"
 
 #include "core/format/DateRangeFilterValue.h"
-#include "core/runtime/Clock.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/DateSelection.h"
@@ -58,9 +57,8 @@ QWidget* openInvoiceColumnFilter(InvoiceColumnFilterState& state, const InvoiceC
     }
     options.model.hasCustomFilter = isDate;
     auto range = std::make_shared<DateRangeFilter>(dateRangeOfFilterValues(settings->filters().value().value(id)));
-    if (isDate) {
-        const Clock& clock = inputs.clock ? *inputs.clock : static_cast<const Clock&>(SystemClock::instance());
-        auto* field = new DateRangeField(range->first, range->second, true, clock);
+    if (isDate && inputs.clock) {
+        auto* field = new DateRangeField(range->first, range->second, true, *inputs.clock);
         field->setObjectName(QStringLiteral("invoiceColumnFilterDateRange"));
         QObject::connect(field, &DateRangeField::startChanged, field, [range, field](QDate day) {
             range->first = day;

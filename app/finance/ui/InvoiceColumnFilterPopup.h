@@ -40,7 +40,7 @@ struct InvoiceColumnFilterInputs {
     QList<Invoice> rows;
     InvoiceTableSettings* settings = nullptr;
     Language language = Language::english;
-    const Clock* clock = nullptr; // none: the system clock
+    const Clock* clock = nullptr; // the date range's calendar (none: a date column only sorts)
 };
 
 // Does nothing while another popup of the table is open or when the header cell is not laid out;

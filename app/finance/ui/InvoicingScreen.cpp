@@ -324,6 +324,7 @@ void InvoicingScreen::showColumnFilter(int section)
     inputs.columns = invoiceTableColumnLabel(inputs.language);
     inputs.rows = m_deps.model->rows().shown;
     inputs.settings = m_deps.settings;
+    inputs.clock = m_deps.clock;
     openInvoiceColumnFilter(m_columnFilter, inputs);
 }
 

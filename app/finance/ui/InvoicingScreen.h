@@ -26,6 +26,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class Clock;
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
 class InvoiceFilterButton;
@@ -48,6 +49,7 @@ public:
         // The direction dialog of the Sort menu; none: the "Newest First" / "Oldest First" dialog.
         std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)> askSortDirection;
         std::function<Instant()> now;
+        const Clock* clock = nullptr; // the calendars of the table's date filters
         QString displayCurrency = QStringLiteral("EUR");
         // Opening an invoice row shows its action dialog with the notes issued against it (none:
         // `actions.open` runs for every row).
