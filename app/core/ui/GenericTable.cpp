@@ -255,6 +255,12 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     for (auto it = m_options.defaultColumnWidths.cbegin(); it != m_options.defaultColumnWidths.cend(); ++it)
         defaultWidths.insert(it.key(), it.value());
     m_state.columnWidths = new ColumnWidthsPreference(defaultWidths, tableId + u"_column_widths"_qs, m_options.preferences, this);
+    // Without a zoom key the zoom is shown, never stored; the stored text keeps two decimals as
+    // earlier versions wrote it.
+    m_zoomStore = new TableZoomController(m_options.zoomKey,
+        m_options.zoomKey.isEmpty() ? PreferenceStoreFactory() : m_options.preferences, this);
+    m_zoomStore->setStoredDecimals(2);
+    connect(m_zoomStore, &TableZoomController::changed, this, &GenericTable::applyZoom);
     m_state.hiddenColumns = new HiddenColumnsPreference(m_options.defaultHiddenColumns, tableId + u"_column_visibility"_qs,
         m_options.preferences, this);
     const QString initialSort = m_options.defaultSortColumn.value_or(m_options.columns.isEmpty() ? QString() : m_options.columns.first().id);
@@ -369,15 +375,15 @@ GenericTable::GenericTable(Options options, QWidget* parent)
         const QString id = m_options.columns[section - 1].id;
         if (!m_state.resizing)
             startColumnResize(id);
-        updateColumnResize(id, width / m_zoom);
+        updateColumnResize(id, width / zoom());
     });
     connect(m_state.sort, &TableSortPreference::changed, this, &GenericTable::applySort);
     connect(m_state.filters, &TableFilterPreference::changed, this, &GenericTable::applyFilters);
     connect(m_state.hiddenColumns, &HiddenColumnsPreference::changed, this, &GenericTable::applyHiddenColumns);
     connect(m_state.columnWidths, &ColumnWidthsPreference::changed, this, &GenericTable::applyZoom);
     if (!m_options.zoomKey.isEmpty()) {
-        m_zoomControl = new TableZoomControl(m_zoom, {[this](double zoom) { setZoom(zoom); }, [this] { setZoom(m_zoom - 0.1); },
-                                                         [this] { setZoom(m_zoom + 0.1); }, [this] { setZoom(1.0); }});
+        m_zoomControl = new TableZoomControl(zoom(), {[this](double zoom) { setZoom(zoom); }, [this] { setZoom(this->zoom() - 0.1); },
+                                                         [this] { setZoom(this->zoom() + 0.1); }, [this] { setZoom(1.0); }});
         m_zoomControl->setObjectName(m_options.tableId + QStringLiteral("Zoom"));
         outer->addWidget(m_zoomControl);
     }
@@ -721,25 +727,10 @@ QCoro::Task<void> GenericTable::loadSettings()
     co_await std::move(sort);
     if (!self)
         co_return;
-    if (!m_options.zoomKey.isEmpty() && m_options.preferences) {
-        try {
-            auto open = m_options.preferences();
-            const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
-            if (!self)
-                co_return;
-            if (const auto zoom = store ? store->readString(m_options.zoomKey) : std::nullopt) {
-                bool number = false;
-                const double stored = zoom->toDouble(&number);
-                if (number)
-                    m_zoom = clampTableZoom(stored);
-            }
-        } catch (const std::exception& error) {
-            qDebug().noquote() << u"Table zoom could not be loaded: "_qs + QString::fromUtf8(error.what());
-            if (!self)
-                co_return;
-        }
-        applyZoom();
-    }
+    auto zoomLoaded = m_zoomStore->waitLoaded();
+    co_await std::move(zoomLoaded);
+    if (!self)
+        co_return;
     m_state.settingsLoaded = true;
     notifyQuery();
 }
@@ -775,7 +766,7 @@ void GenericTable::updateColumnResize(const QString& columnId, double width)
     }
     // Too narrow: the edge stays where it last was allowed.
     m_applyingZoom = true;
-    m_view->setColumnWidth(columnIndex(columnId) + 1, int(std::lround(m_state.liveWidths.value(columnId, 100) * m_zoom)));
+    m_view->setColumnWidth(columnIndex(columnId) + 1, int(std::lround(m_state.liveWidths.value(columnId, 100) * zoom())));
     m_applyingZoom = false;
 }
 
@@ -1084,53 +1075,39 @@ QCoro::Task<void> GenericTable::preloadFilterOptions()
 
 void GenericTable::setZoom(double zoom, bool store)
 {
-    const double next = clampTableZoom(zoom);
-    if (std::abs(next - m_zoom) < 0.001)
-        return;
-    m_zoom = next;
-    applyZoom();
-    if (store)
-        storeZoom();
+    if (store && !m_options.zoomKey.isEmpty())
+        m_zoomStore->setZoom(zoom);
+    else
+        m_zoomStore->previewZoom(zoom);
 }
 
 void GenericTable::applyZoom()
 {
     m_applyingZoom = true;
-    if (std::abs(m_zoom - 1.0) < 0.001) {
+    if (std::abs(zoom() - 1.0) < 0.001) {
         m_view->setFont(QFont()); // follows the screen's font again
     } else {
         QFont scaled = font();
         if (scaled.pixelSize() > 0)
-            scaled.setPixelSize(std::max(1, int(std::lround(scaled.pixelSize() * m_zoom))));
+            scaled.setPixelSize(std::max(1, int(std::lround(scaled.pixelSize() * zoom()))));
         else
-            scaled.setPointSizeF(scaled.pointSizeF() * m_zoom);
+            scaled.setPointSizeF(scaled.pointSizeF() * zoom());
         m_view->setFont(scaled);
     }
-    m_view->verticalHeader()->setDefaultSectionSize(int(std::lround(m_options.rowHeight * m_zoom)));
+    m_view->verticalHeader()->setDefaultSectionSize(int(std::lround(m_options.rowHeight * zoom())));
     for (int i = 0; i < m_options.columns.size(); ++i) {
-        m_view->setColumnWidth(i + 1, int(std::lround(columnWidth(m_options.columns[i].id) * m_zoom)));
+        m_view->setColumnWidth(i + 1, int(std::lround(columnWidth(m_options.columns[i].id) * zoom())));
     }
     if (m_zoomControl)
-        m_zoomControl->setZoom(m_zoom);
+        m_zoomControl->setZoom(zoom());
     m_applyingZoom = false;
-}
-
-void GenericTable::storeZoom()
-{
-    if (m_options.zoomKey.isEmpty() || !m_options.preferences)
-        return;
-    startOwnedTask(this, QStringLiteral("tableZoom"), [preferences = m_options.preferences, key = m_options.zoomKey,
-                                                        zoom = m_zoom]() -> QCoro::Task<void> {
-        const std::shared_ptr<PreferenceStore> store = co_await preferences();
-        store->writeString(key, QString::number(zoom, 'f', 2));
-    });
 }
 
 void GenericTable::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         retranslate();
-    if (event->type() == QEvent::FontChange && !m_applyingZoom && std::abs(m_zoom - 1.0) >= 0.001)
+    if (event->type() == QEvent::FontChange && !m_applyingZoom && std::abs(zoom() - 1.0) >= 0.001)
         applyZoom();
     QWidget::changeEvent(event);
 }

@@ -188,7 +188,7 @@ public:
     // Opens the column's menu under its header (a filterable table only, while no other menu of it
     // is open); the menu, for tests.
     ColumnFilterMenu* openColumnMenu(const QString& columnId);
-    double zoom() const { return m_zoom; }
+    double zoom() const { return m_zoomStore->zoom(); }
     // Limited to 60 % ... 120 %; stored when asked and the table has a zoom key.
     void setZoom(double zoom, bool store = true);
     QTableView* view() const { return m_view; }
@@ -225,7 +225,6 @@ private:
     void placeSelectAll();
     void rebuildTop();
     void showHeaderMenu(const QPoint& position);
-    void storeZoom();
     void applySort();
     void applyHiddenColumns();
     QSet<QString> hiddenColumns() const;
@@ -261,7 +260,7 @@ private:
     bool m_hasMore = false;
     bool m_isLoadingMore = false;
     std::optional<int> m_totalCount;
-    double m_zoom = 1.0;
+    TableZoomController* m_zoomStore = nullptr;
     bool m_applyingZoom = false;
 };
 

@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include <qcoro/qcorosignal.h>
+
 namespace quorvane {
 
 namespace {
@@ -341,6 +343,21 @@ TableZoomController::TableZoomController(QString key, PreferenceStoreFactory pre
 {
     if (m_preferences)
         startOwnedTask(this, u"tableZoomLoad"_qs, [this] { return load(); });
+    else
+        m_loaded = true;
+}
+
+QCoro::Task<void> TableZoomController::waitLoaded()
+{
+    if (m_loaded)
+        co_return;
+    auto finished = qCoro(this, &TableZoomController::loadFinished);
+    co_await std::move(finished);
+}
+
+QString TableZoomController::storedText(double value) const
+{
+    return m_storedDecimals ? QString::number(value, 'f', *m_storedDecimals) : QString::number(value, 'g', 17);
 }
 
 TableZoomController::~TableZoomController() = default;
@@ -356,19 +373,21 @@ QCoro::Task<void> TableZoomController::load()
             stored = store->readString(m_key);
     } catch (const std::exception& error) {
         qDebug().noquote() << u"Unable to load table zoom preference: "_qs + QString::fromUtf8(error.what());
-        co_return;
     }
-    if (!self || m_userChanged || !stored)
+    if (!self)
         co_return;
+    m_loaded = true;
     bool number = false;
-    const double value = stored->toDouble(&number);
-    if (!number || !std::isfinite(value))
-        co_return;
-    const double zoom = clampTableZoom(value);
-    if (std::abs(zoom - m_zoom) >= 0.001) {
-        m_zoom = zoom;
-        emit changed();
+    const double value = stored && !m_userChanged ? stored->toDouble(&number) : 0.0;
+    if (number && std::isfinite(value)) {
+        const double zoom = clampTableZoom(value);
+        if (std::abs(zoom - m_zoom) >= 0.001) {
+            m_zoom = zoom;
+            emit changed();
+        }
     }
+    if (self)
+        emit loadFinished();
 }
 
 void TableZoomController::setZoom(double zoom)
@@ -403,11 +422,11 @@ QCoro::Task<void> TableZoomController::writePending()
     const PreferenceStoreFactory preferences = m_preferences;
     const QString key = m_key;
     while (self && !m_pending.isEmpty()) {
-        const double value = m_pending.takeFirst();
+        const QString text = storedText(m_pending.takeFirst());
         try {
             auto open = preferences();
             const std::shared_ptr<PreferenceStore> store = co_await std::move(open);
-            if (!store || !store->writeString(key, QString::number(value, 'g', 17)))
+            if (!store || !store->writeString(key, text))
                 throw std::runtime_error("the store refused the write");
         } catch (const std::exception& error) {
             qDebug().noquote() << u"Unable to save table zoom preference: "_qs + QString::fromUtf8(error.what());

@@ -211,21 +211,30 @@ public:
     void setZoom(double zoom);
     // Shown only, while a pinch goes on.
     void previewZoom(double zoom);
+    // Written with this many decimals (none: the shortest text that reads back the same value).
+    void setStoredDecimals(std::optional<int> decimals) { m_storedDecimals = decimals; }
+    bool loaded() const { return m_loaded; }
+    // Resolves once the stored zoom has been read (or could not be).
+    QCoro::Task<void> waitLoaded();
     void zoomIn() { setZoom(m_zoom + 0.1); }
     void zoomOut() { setZoom(m_zoom - 0.1); }
     void resetZoom() { setZoom(1.0); }
 
 signals:
     void changed();
+    void loadFinished();
 
 private:
     QCoro::Task<void> load();
     QCoro::Task<void> writePending();
+    QString storedText(double value) const;
     QString m_key;
     PreferenceStoreFactory m_preferences;
     double m_zoom = 1.0;
     bool m_userChanged = false;
     bool m_saving = false;
+    bool m_loaded = false;
+    std::optional<int> m_storedDecimals;
     QList<double> m_pending;
 };
 

@@ -6,6 +6,7 @@
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableModel.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/ui/InvoiceColumnVisibilityDialog.h"
@@ -30,6 +31,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
@@ -117,6 +119,7 @@ protected:
         if (!realSortDialog)
             deps.askSortDirection = [](InvoiceListSortField) -> QCoro::Task<std::optional<bool>> { co_return true; };
         deps.now = [] { return morningOf(2025, 3, 24); };
+        deps.clock = &clock;
         deps.loadRelatedNotes = loadRelatedNotes;
         deps.deleteInvoice = deleteInvoice;
         deps.bulkActions = bulkActions;
@@ -589,6 +592,98 @@ TEST_F(InvoicingScreenTest, TheMoreMenuOpensColumnVisibilityInTableViewOnly)
 
 // The Sort menu's direction dialog: its title names the column, each option stores its direction,
 // closing it without a choice changes nothing.
+TEST_F(InvoicingScreenTest, AHeaderContextMenuOpensOneColumnFilterWhoseApplyNarrowsTheTable)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    QHeaderView* header = table->horizontalHeader();
+    const auto sectionOf = [&](const QString& id) {
+        for (int i = 0; i < page->tableModel()->columnCount(); ++i)
+            if (page->tableModel()->columnId(i) == id)
+                return i;
+        return -1;
+    };
+    const auto openOn = [&](const QString& id) {
+        const int section = sectionOf(id);
+        header->customContextMenuRequested(QPoint(header->sectionViewportPosition(section) + 2, 2));
+    };
+    const auto popups = [&] { return window->findChildren<QWidget*>(u"invoiceColumnFilterPopup"_s); };
+
+    openOn(u"clientName"_s);
+    ASSERT_EQ(popups().size(), 1);
+    QWidget* popup = popups().first();
+    EXPECT_EQ(popup->width(), 280);
+    auto* list = child<QListWidget>(popup, "columnFilterList");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    EXPECT_EQ(shown, (QStringList{u"Acme Логистик"_s, u"Beta Cargo"_s, u"Gamma <i>Freight</i>"_s}))
+        << "each client once, in code-unit order, the text as stored";
+
+    openOn(u"invoiceNumber"_s);
+    EXPECT_EQ(popups().size(), 1) << "one popup at a time";
+
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setCheckState(list->item(i)->text() == u"Beta Cargo" ? Qt::Checked : Qt::Unchecked);
+    child<QPushButton>(popup, "columnFilterApply")->click();
+    EXPECT_EQ(settings.filters().value().value(u"clientName"_s), (QSet<QString>{u"Beta Cargo"_s}));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->tableRows().size() == 3; }))
+        << "two invoices and the debit note of Beta Cargo";
+    ASSERT_TRUE(testing::waitUntil([&] { return popups().isEmpty(); }));
+
+    // Another column opens once the first has closed: a date column edits its range, kept with
+    // an open end as the stored form says.
+    settings.filters().setColumnFilter(u"dueDate"_s, {u"range:2025-03-21:"_s});
+    openOn(u"dueDate"_s);
+    ASSERT_EQ(popups().size(), 1);
+    popup = popups().first();
+    EXPECT_EQ(popup->findChild<QListWidget*>(u"columnFilterList"_s), nullptr) << "a date column lists no values";
+    auto* range = child<DateRangeField>(popup, "invoiceColumnFilterDateRange");
+    range->endChanged(QDate(2025, 3, 23));
+    child<QPushButton>(popup, "columnFilterApply")->click();
+    EXPECT_EQ(settings.filters().value().value(u"dueDate"_s), (QSet<QString>{u"range:2025-03-21:2025-03-23"_s}));
+    ASSERT_TRUE(testing::waitUntil([&] { return popups().isEmpty(); }));
+    openOn(u"dueDate"_s);
+    ASSERT_EQ(popups().size(), 1);
+    child<DateRangeField>(popups().first(), "invoiceColumnFilterDateRange")->cleared();
+    child<QPushButton>(popups().first(), "columnFilterApply")->click();
+    EXPECT_FALSE(settings.filters().value().contains(u"dueDate"_s)) << "a cleared range clears the column";
+}
+
+TEST(InvoiceColumnFilterPreload, RunsOncePerScreenUnlessItCouldNotStart)
+{
+    struct Case {
+        const char* name;
+        bool startedBefore;
+        bool allLoaded;
+        bool hasAction;
+        bool starts;
+        int expectedRuns;
+        bool startedAfter;
+    };
+    const Case cases[] = {
+        {"first opening", false, false, true, true, 1, true},
+        {"already started", true, false, true, true, 0, true},
+        {"everything loaded", false, true, true, true, 0, false},
+        {"no action", false, false, false, true, 0, false},
+        {"could not start: tried again later", false, false, true, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        InvoiceColumnFilterState state;
+        state.preloadStarted = c.startedBefore;
+        int runs = 0;
+        std::function<bool()> action;
+        if (c.hasAction)
+            action = [&] { ++runs; return c.starts; };
+        preloadAllInvoicesForFilter(state, c.allLoaded, action);
+        EXPECT_EQ(runs, c.expectedRuns) << c.name;
+        EXPECT_EQ(state.preloadStarted, c.startedAfter) << c.name;
+    }
+}
+
 TEST_F(InvoicingScreenTest, TheSortDialogStoresTheChosenDirection)
 {
     realSortDialog = true;

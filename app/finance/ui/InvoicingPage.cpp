@@ -106,6 +106,7 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     screen.selection = &account.read(financeDocumentSelectionProvider);
     screen.viewMode = &account.read(invoiceViewModeProvider);
     screen.now = [&clock = account.clock()] { return clock.now(); };
+    screen.clock = &account.clock();
     screen.loadRelatedNotes = [&account](Invoice invoice) {
         return loadRelatedNotes(account.read(creditNotesRepositoryProvider), account.read(debitNotesRepositoryProvider),
             std::move(invoice));

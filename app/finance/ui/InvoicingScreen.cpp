@@ -230,6 +230,11 @@ QWidget* InvoicingScreen::makeWide()
         const TableSort current = m_deps.settings->sort().value();
         m_deps.settings->sort().update(id, current.column == id ? !current.ascending : true);
     });
+    // A click on a header sorts; its context menu opens the column's filter.
+    m_table->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_table->horizontalHeader(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& position) {
+        showColumnFilter(m_table->horizontalHeader()->logicalIndexAt(position));
+    });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int size) {
         if (m_refreshing)
             return;
@@ -315,6 +320,32 @@ QWidget* InvoicingScreen::makeCompact()
     m_totals = nullptr;
     m_selectionBar = nullptr;
     return page;
+}
+
+void InvoicingScreen::showColumnFilter(int section)
+{
+    const QString id = m_tableModel->columnId(section);
+    if (id.isEmpty())
+        return;
+    if (!isInvoiceDateColumn(id)) {
+        // A failed full set is loaded again at the next opening.
+        if (const auto& all = m_deps.model->allDocuments(); all && all->hasError())
+            m_columnFilter.preloadStarted = false;
+        preloadAllInvoicesForFilter(m_columnFilter, m_deps.model->allDocumentsComplete(), [this] {
+            m_deps.model->requestAllFinanceDocuments();
+            return true;
+        });
+    }
+    InvoiceColumnFilterInputs inputs;
+    inputs.header = m_table->horizontalHeader();
+    inputs.section = section;
+    inputs.columnId = id;
+    inputs.language = AppStrings::of(this).language();
+    inputs.columns = invoiceTableColumnLabel(inputs.language);
+    inputs.rows = m_deps.model->rows().shown;
+    inputs.settings = m_deps.settings;
+    inputs.clock = m_deps.clock;
+    openInvoiceColumnFilter(m_columnFilter, inputs);
 }
 
 void InvoicingScreen::refresh()

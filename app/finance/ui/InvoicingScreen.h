@@ -9,6 +9,7 @@
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/InvoiceColumnFilterPopup.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceSelectionBar.h"
 #endif
@@ -26,6 +27,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class Clock;
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
 class InvoiceFilterButton;
@@ -48,6 +50,7 @@ public:
         // The direction dialog of the Sort menu; none: the "Newest First" / "Oldest First" dialog.
         std::function<QCoro::Task<std::optional<bool>>(InvoiceListSortField)> askSortDirection;
         std::function<Instant()> now;
+        const Clock* clock = nullptr; // the calendars of the table's date filters
         QString displayCurrency = QStringLiteral("EUR");
         // Opening an invoice row shows its action dialog with the notes issued against it (none:
         // `actions.open` runs for every row).
@@ -88,6 +91,7 @@ private:
     QToolButton* makeRecurringButton(QWidget* page, const QString& name);
     void refresh();
     void showRowMenu(const QPoint& position);
+    void showColumnFilter(int section);
     void sortBy(InvoiceListSortField field);
     void wrapInvoiceRowActions();
     void showStates();
@@ -109,6 +113,7 @@ private:
     QList<Invoice> m_tableRows;
     QList<Invoice> m_cardRows;
     InvoiceFilterButton* m_filterButton = nullptr;
+    InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
 };
 

@@ -323,6 +323,37 @@ TEST(TableSettingsTest, StoredWidthsAreRaisedToTheirColumnsMinimum)
     }
 }
 
+// A table that writes its zoom with fixed decimals keeps that text; a caller can wait for the
+// read, which ends also when the store is not there.
+TEST(TableSettingsTest, ZoomWithFixedDecimalsAndAWaitForTheRead)
+{
+    testing::MemoryPreferenceStore store;
+    store.writeString(u"t_zoom.c"_qs, u"0.70"_qs);
+    testing::GatedPreferenceStore gated(store);
+    TableZoomController zoom(u"t_zoom.c"_qs, gated.factory());
+    zoom.setStoredDecimals(2);
+    bool waited = false;
+    auto wait = [&]() -> QCoro::Task<void> {
+        co_await zoom.waitLoaded();
+        waited = true;
+    };
+    auto task = wait();
+    EXPECT_FALSE(zoom.loaded());
+    EXPECT_FALSE(waited);
+    gated.open();
+    EXPECT_TRUE(testing::waitUntil([&] { return waited; }));
+    EXPECT_DOUBLE_EQ(zoom.zoom(), 0.7);
+    zoom.setZoom(0.6);
+    EXPECT_TRUE(testing::waitUntil([&] { return zoom.saved(); }));
+    EXPECT_EQ(store.readString(u"t_zoom.c"_qs), u"0.60"_qs);
+
+    TableZoomController unstored(u"t_zoom.d"_qs, PreferenceStoreFactory());
+    EXPECT_TRUE(unstored.loaded());
+    unstored.setZoom(0.9);
+    EXPECT_DOUBLE_EQ(unstored.zoom(), 0.9) << "shown, with nowhere to store it";
+    EXPECT_TRUE(unstored.saved());
+}
+
 TEST(TableSettingsTest, ZoomIsNormalisedChainedInOrderAndLosesNothingToALateRead)
 {
     const struct {

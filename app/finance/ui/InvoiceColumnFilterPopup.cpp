@@ -1,0 +1,104 @@
+#include "finance/ui/InvoiceColumnFilterPopup.h"
+
+#include "core/format/DateRangeFilterValue.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ColumnFilterMenu.h"
+#include "core/ui/DateSelection.h"
+#include "finance/lists/InvoiceRowFilter.h"
+#include "finance/ui/InvoiceTableSettings.h"
+
+#include <QHeaderView>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+bool isInvoiceDateColumn(const QString& columnId)
+{
+    return columnId == u"issueDate" || columnId == u"dueDate" || columnId == u"createdAt";
+}
+
+void preloadAllInvoicesForFilter(InvoiceColumnFilterState& state, bool allLoaded, const std::function<bool()>& preload)
+{
+    if (state.preloadStarted || allLoaded || !preload)
+        return;
+    state.preloadStarted = true;
+    if (!preload())
+        state.preloadStarted = false;
+}
+
+QWidget* openInvoiceColumnFilter(InvoiceColumnFilterState& state, const InvoiceColumnFilterInputs& inputs)
+{
+    if (state.popup || !inputs.header || !inputs.settings || inputs.section < 0)
+        return nullptr;
+    QHeaderView* header = inputs.header;
+    const int x = header->sectionViewportPosition(inputs.section);
+    if (x < 0 || header->isSectionHidden(inputs.section) || header->sectionSize(inputs.section) <= 0)
+        return nullptr;
+    const QString id = inputs.columnId;
+    InvoiceTableSettings* settings = inputs.settings;
+    state.column = id;
+
+    auto* popup = new QWidget(header->window(), Qt::Popup);
+    popup->setObjectName(QStringLiteral("invoiceColumnFilterPopup"));
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setFixedWidth(280);
+
+    const QString languageTag = inputs.language == Language::bulgarian ? QStringLiteral("bg") : QStringLiteral("en");
+    ColumnFilterMenu::Options options;
+    const bool isDate = isInvoiceDateColumn(id);
+    if (!isDate) {
+        QStringList values = distinctColumnValues(languageTag, id, InvoiceRowList(inputs.rows), inputs.columns);
+        std::stable_sort(values.begin(), values.end(), filterValueComesFirst);
+        options.model.options = values;
+        options.model.selectedValues = settings->filters().value().value(id);
+        options.model.compareValues = [](const QString& a, const QString& b) {
+            return filterValueComesFirst(a, b) ? -1 : (filterValueComesFirst(b, a) ? 1 : 0);
+        };
+    }
+    options.model.hasCustomFilter = isDate;
+    auto range = std::make_shared<DateRangeFilter>(dateRangeOfFilterValues(settings->filters().value().value(id)));
+    if (isDate && inputs.clock) {
+        auto* field = new DateRangeField(range->first, range->second, true, *inputs.clock);
+        field->setObjectName(QStringLiteral("invoiceColumnFilterDateRange"));
+        QObject::connect(field, &DateRangeField::startChanged, field, [range, field](QDate day) {
+            range->first = day;
+            field->setDates(range->first, range->second);
+        });
+        QObject::connect(field, &DateRangeField::endChanged, field, [range, field](QDate day) {
+            range->second = day;
+            field->setDates(range->first, range->second);
+        });
+        QObject::connect(field, &DateRangeField::cleared, field, [range, field] {
+            *range = {};
+            field->setDates(std::nullopt, std::nullopt);
+        });
+        options.customFilter = field;
+    }
+    const TableSort sort = settings->sort().value();
+    options.sortedByThisColumn = sort.column == id;
+    options.sortAscending = sort.ascending;
+    options.applyLabel = AppStrings::of(header)(TextPair{"Apply", "Приложи"});
+    options.onSort = [settings, id](bool ascending) { settings->sort().update(id, ascending); };
+    options.onApply = [settings, id, isDate, range](QSet<QString> selection) {
+        if (isDate) {
+            selection.clear();
+            if (const auto value = formatDateRangeFilterValue(range->first, range->second))
+                selection.insert(*value);
+        }
+        if (selection.isEmpty())
+            settings->filters().removeColumnFilter(id);
+        else
+            settings->filters().setColumnFilter(id, selection);
+    };
+    auto* layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* menu = new ColumnFilterMenu(std::move(options), popup);
+    layout->addWidget(menu);
+    QObject::connect(menu, &ColumnFilterMenu::closed, popup, &QWidget::close);
+    state.popup = popup;
+    popup->move(header->viewport()->mapToGlobal(QPoint(x, header->height())));
+    popup->show();
+    return popup;
+}
+
+} // namespace quorvane
