@@ -549,6 +549,9 @@ TEST(FinanceProviders, TheSelectionBarChangesAndDeletesTheTickedInvoices)
     paid->trigger();
     ASSERT_TRUE(waitUntil([&] { return status(first) == u"paid"_qs && status(second) == u"paid"_qs; }));
     EXPECT_EQ(status(third), u"sent"_qs) << "not ticked";
+    // The run ends after its last write by unticking what succeeded; ticking again before that
+    // would be undone by it.
+    ASSERT_TRUE(waitUntil([&] { return selection.ids().isEmpty(); }));
 
     // A note row among the ticked ones: the run stops before it asks anything.
     tick({*first.id, u"credit-note:00000000-0000-0000-0000-000000000001"_qs});
