@@ -29,6 +29,7 @@
 #include "finance/ui/HomeQueueListPage.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoicingPage.h"
+#include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
@@ -63,8 +64,18 @@ using namespace std::chrono_literals;
 using Member = testing::FinanceTestMember;
 
 // The invoicing page of a member's account, 1200 px wide and shown.
+// The page made once the account knows its company (unless asked not to wait): the table settings
+// are scoped by it, and a page opened earlier makes its screen anew when it arrives.
+const PageContext& afterCompanyKnown(Member& member, const PageContext& context, bool wait)
+{
+    if (wait)
+        EXPECT_TRUE(waitUntil([&] { return member.account->read(profileCompanyIdProvider).has_value(); }));
+    return context;
+}
+
 struct ShownInvoicingPage {
-    explicit ShownInvoicingPage(Member& member) : context{.account = member.account.get()}, page(context)
+    explicit ShownInvoicingPage(Member& member, bool waitForCompany = true)
+        : context{.account = member.account.get()}, page(afterCompanyKnown(member, context, waitForCompany))
     {
         page.resize(1200, 600);
         page.show();
@@ -515,6 +526,31 @@ TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
 // The selection bar of the invoicing page over the real backend: a status change of the ticked
 // invoices, the note-rows guard, and a deletion that goes on past an invoice removed meanwhile and
 // lists it in its result dialog, keeping only that row ticked.
+// Opened before the account knows its company: the table settings are made anew for the company's
+// scope, and the screen follows the new ones.
+TEST(FinanceProviders, APageOpenedBeforeTheCompanyIsKnownFollowsItsTableSettings)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Early Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    ShownInvoicingPage shown(owner, false);
+    owner.invoice(u"EP-1"_qs);
+    owner.invoice(u"EP-2"_qs);
+    owner.invoice(u"EP-3"_qs);
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    {
+        auto refreshing = owner.account->read(financeDocumentListProvider).refresh(true);
+        runTask(std::move(refreshing));
+    }
+    ASSERT_TRUE(waitUntil([&] { return shown.screen() && shown.screen()->tableRows().size() == 3; }));
+    const auto firstRow = [&] { return shown.screen()->tableRows().value(0).invoiceNumber; };
+    owner.account->read(invoiceTableSettingsProvider).sort().update(u"invoiceNumber"_qs, false);
+    ASSERT_TRUE(waitUntil([&] { return shown.screen() && firstRow() == u"EP-3"_qs; }));
+    owner.account->read(invoiceTableSettingsProvider).sort().update(u"invoiceNumber"_qs, true);
+    ASSERT_TRUE(waitUntil([&] { return firstRow() == u"EP-1"_qs; }));
+}
+
 TEST(FinanceProviders, TheSelectionBarChangesAndDeletesTheTickedInvoices)
 {
     testing::AccountSeed seed;

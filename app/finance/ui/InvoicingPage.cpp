@@ -85,7 +85,7 @@ QCoro::Task<void> finished()
 }
 } // namespace
 
-InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent)
+InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("invoicingPage"));
     ProviderContainer& account = *context.account;
@@ -100,6 +100,15 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     };
     m_model = std::make_unique<InvoicingScreenModel>(std::move(deps));
 
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    buildScreen();
+}
+
+void InvoicingPage::buildScreen()
+{
+    const PageContext& context = m_context;
+    ProviderContainer& account = *context.account;
     InvoicingScreen::Dependencies screen;
     screen.model = m_model.get();
     screen.settings = &account.read(invoiceTableSettingsProvider);
@@ -139,10 +148,21 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
             }));
         dialog->open();
     };
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_screen = new InvoicingScreen(std::move(screen), this);
-    layout->addWidget(m_screen);
+    m_layout->addWidget(m_screen);
+    // The table settings are made anew when the account's storage scope changes (its company
+    // becomes known); they are disposed before the listeners hear of it. The screen holding the
+    // old ones goes at once, before anything can reach them, and a new one follows next turn.
+    m_settingsWatch = account.listen(invoiceTableSettingsProvider, [this] {
+        delete m_screen;
+        if (m_rebuildQueued)
+            return;
+        m_rebuildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildQueued = false;
+            buildScreen();
+        });
+    });
 }
 
 void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScreen::Dependencies& screen)

@@ -7,6 +7,7 @@
 #include "finance/ui/InvoicingScreen.h"
 
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +15,7 @@
 namespace quorvane {
 
 class InvoicingScreenModel;
+class ProviderSubscription;
 
 class InvoicingPage : public QWidget {
     Q_OBJECT
@@ -24,9 +26,15 @@ public:
 private:
     // The row menu's, the delete dialog's and the selection bar's handlers.
     void wireDocumentActions(const PageContext& context, InvoicingScreen::Dependencies& screen);
+    void buildScreen();
+
+    PageContext m_context;
 
     std::unique_ptr<InvoicingScreenModel> m_model;
     QPointer<InvoicingScreen> m_screen;
+    QVBoxLayout* m_layout = nullptr;
+    std::unique_ptr<ProviderSubscription> m_settingsWatch;
+    bool m_rebuildQueued = false;
 };
 
 } // namespace quorvane
