@@ -61,7 +61,7 @@ inline constexpr TextPair openFailed{homeOpenFailureEn, homeOpenFailureBg};
 
 namespace {
 
-struct ActionSpec {
+struct QuickActionEntry {
     HomeAction action;
     const char* objectName;
     TextPair label;
@@ -71,10 +71,10 @@ struct ActionSpec {
     TextPair totalLabel;
 };
 
-const std::array<ActionSpec, 6>& actionSpecs()
+const std::array<QuickActionEntry, 6>& quickActionEntries()
 {
     using namespace materialIcon;
-    static const std::array<ActionSpec, 6> specs{{
+    static const std::array<QuickActionEntry, 6> entries{{
         {HomeAction::invoicing, "homeActionInvoicing", {"Invoicing", "Фактуриране"}, receiptLong, true,
             HomeTotal::invoices, {"Total Invoices", "Общо фактури"}},
         {HomeAction::workOrder, "homeActionWorkOrder", {"Work Order", "Заявка"}, localShipping, true,
@@ -88,7 +88,7 @@ const std::array<ActionSpec, 6>& actionSpecs()
         {HomeAction::worker, "homeActionWorker", {"Add Worker", "Добави служител"}, personAdd, false,
             HomeTotal::workers, {"Total workers", "Общо служители"}},
     }};
-    return specs;
+    return entries;
 }
 
 HomeActionRunner::Availability availabilityOf(const PageContext& context)
@@ -296,28 +296,28 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
     m_grid->setHorizontalSpacing(12);
     m_grid->setVerticalSpacing(8);
     column->addLayout(m_grid);
-    const auto& specs = actionSpecs();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const ActionSpec& spec = specs[i];
-        auto* button = variantButton(QString::fromLatin1(spec.objectName), QString(), spec.primary ? "filled" : "outlined", this);
+    const auto& entries = quickActionEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QuickActionEntry& entry = entries[i];
+        auto* button = variantButton(QString::fromLatin1(entry.objectName), QString(), entry.primary ? "filled" : "outlined", this);
         button->setMinimumHeight(52);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(12, 6, 12, 6);
         row->setSpacing(10);
-        const QColor textColour = spec.primary ? theme.scheme.onPrimary : theme.scheme.primary;
-        auto* glyph = new MaterialIconLabel(spec.icon, 20, button);
+        const QColor textColour = entry.primary ? theme.scheme.onPrimary : theme.scheme.primary;
+        auto* glyph = new MaterialIconLabel(entry.icon, 20, button);
         glyph->setColor(textColour);
         glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(glyph);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(0);
-        auto* label = plainTextLabel(strings(spec.label), button);
+        auto* label = plainTextLabel(strings(entry.label), button);
         label->setObjectName(QStringLiteral("homeActionLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(cssColor(textColour)));
         texts->addWidget(label);
-        if (spec.total) {
+        if (entry.total) {
             auto* total = plainTextLabel(QString(), button);
             total->setObjectName(QStringLiteral("homeActionTotal"));
             total->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -328,11 +328,11 @@ HomeQuickActionsCard::HomeQuickActionsCard(PageContext context, std::optional<Ho
             total->setFont(font);
             total->setStyleSheet(label->styleSheet());
             texts->addWidget(total);
-            m_totalLabels[static_cast<std::size_t>(*spec.total)] = total;
+            m_totalLabels[static_cast<std::size_t>(*entry.total)] = total;
         }
         row->addLayout(texts, 1);
         m_buttons[i] = button;
-        const HomeAction action = spec.action;
+        const HomeAction action = entry.action;
         connect(button, &QPushButton::clicked, this, [this, action] { runAction(action); });
     }
     if (m_scope && m_context.account) {
@@ -355,18 +355,18 @@ void HomeQuickActionsCard::updateTotals()
     const AppStrings& strings = AppStrings::of(this);
     const QLocale locale = strings.language() == Language::english ? QLocale(QLocale::English, QLocale::UnitedStates)
                                                                   : QLocale(QLocale::Bulgarian, QLocale::Bulgaria);
-    for (const ActionSpec& spec : actionSpecs()) {
-        if (!spec.total)
+    for (const QuickActionEntry& entry : quickActionEntries()) {
+        if (!entry.total)
             continue;
-        const auto index = static_cast<std::size_t>(*spec.total);
+        const auto index = static_cast<std::size_t>(*entry.total);
         if (m_scope && m_context.account) {
             const AsyncValue<qint64>& state =
-                m_context.account->read(homeTotalCountProvider(HomeTotalKey{.scope = *m_scope, .total = *spec.total}));
+                m_context.account->read(homeTotalCountProvider(HomeTotalKey{.scope = *m_scope, .total = *entry.total}));
             if (const qint64* count = state.valueOrNull())
                 m_lastTotals[index] = *count;
         }
         const QString count = m_lastTotals[index] ? locale.toString(*m_lastTotals[index]) : u"—"_qs;
-        m_totalLabels[index]->setText(strings(spec.totalLabel) + u": "_qs + count);
+        m_totalLabels[index]->setText(strings(entry.totalLabel) + u": "_qs + count);
     }
 }
 
@@ -375,14 +375,14 @@ void HomeQuickActionsCard::updateEnabled()
     const AppStrings& strings = AppStrings::of(this);
     const HomeActionRunner* runner = m_context.account ? &m_context.account->read(homeActionRunnerProvider) : nullptr;
     const auto available = availabilityOf(m_context);
-    const auto& specs = actionSpecs();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
-        const bool can = runner && runner->canRun(specs[i].action, available);
+    const auto& entries = quickActionEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool can = runner && runner->canRun(entries[i].action, available);
         const bool enabled = can && !m_busy->isBusy();
         m_buttons[i]->setEnabled(enabled);
         // The button's own text is drawn by child labels, which dim with it.
         const AppTheme& theme = themeOf(this);
-        QColor colour = specs[i].primary ? theme.scheme.onPrimary : theme.scheme.primary;
+        QColor colour = entries[i].primary ? theme.scheme.onPrimary : theme.scheme.primary;
         if (!enabled) {
             colour = theme.scheme.onSurface;
             colour.setAlphaF(0.38);
