@@ -1,8 +1,14 @@
 #include "insights/InsightsModule.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/AppRouter.h"
+#include "domain/catalogue/HomeEnums.h"
 #include "insights/api/HomeActionRunner.h"
 #include "insights/ui/HomeDashboardScreen.h"
+#include "insights/ui/HomeQueueListPage.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
@@ -13,6 +19,29 @@ void registerInsightsModule(AppModules& modules)
     modules.addPage(QStringLiteral("/dashboard"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account || context.session ? new HomeDashboardScreen(context) : nullptr;
     });
+    // "View All" of a queue card: the whole queue, its records opened as the dashboard opens them.
+    modules.addPage(QStringLiteral("/dashboard/queue/:category"), [](const PageContext& context, const RouterState& state) -> QWidget* {
+        const std::optional<HomeQueueCategory> category =
+            enumFromStored<HomeQueueCategory>(state.pathParameter(QStringLiteral("category")));
+        if (!context.account || !category)
+            return nullptr;
+        auto open = [context](HomeRecordSummary record) -> QCoro::Task<void> {
+            if (!context.account)
+                throw StateError(QStringLiteral("No account is open"));
+            const HomeActionRunner runner = context.account->read(homeActionRunnerProvider);
+            QCoro::Task<void> opening = runner.openHomeRecord(std::move(record), context, nullptr);
+            co_await std::move(opening);
+        };
+        HomeQueueListPage::Dependencies dependencies = homeQueuePageDependencies(*context.account, *category, std::move(open));
+        if (context.router && context.router->canPop()) {
+            QPointer<AppRouter> router(context.router);
+            dependencies.back = [router] {
+                if (router)
+                    router->pop();
+            };
+        }
+        return new HomeQueueListPage(std::move(dependencies));
+    }, AppModules::PageFrame::navigation);
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.action(HomeAction::invoicing).location = u"/finance/invoicing"_qs;
         runner.action(HomeAction::workOrder).location = u"/transport/work-orders"_qs;

@@ -41,6 +41,7 @@ std::vector<RouteDefinition> appRoutes()
     r.push_back(page("/reset-password", "resetPassword", open));
     r.push_back(page("/onboarding", "onboarding", open));
     r.push_back(page("/dashboard", "dashboard", guard));
+    r.push_back(page("/dashboard/queue/:category", "homeQueue", guard));
     r.push_back(page("/finance", "finance", guard));
     r.push_back(page("/transport", "transport", guard));
     r.push_back(page("/traffic-bans", "trafficBans", guard));

@@ -6,6 +6,8 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/HomeEnums.h"
 
+#include <QString>
+
 namespace quorvane {
 
 inline TextPair homeQueueCategoryTitle(HomeQueueCategory category)
@@ -22,6 +24,12 @@ inline TextPair homeRecordTypeLabel(HomeRecordType type)
     case HomeRecordType::debitNote: return {"Debit note", "Дебитно известие"};
     default: return {"Work Order", "Заявка"};
     }
+}
+
+// The full queue's page: "/dashboard/queue/" and the category's stored value.
+inline QString homeQueueLocation(HomeQueueCategory category)
+{
+    return QStringLiteral("/dashboard/queue/") + storedValue(category);
 }
 
 } // namespace quorvane

@@ -26,7 +26,7 @@
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/lists/RelatedDocuments.h"
 #include "finance/notes/NotesRepository.h"
-#include "finance/ui/HomeQueueListPage.h"
+#include "insights/ui/HomeQueueListPage.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/InvoiceTableSettings.h"
@@ -659,7 +659,7 @@ TEST(FinanceProviders, TheHomeQueuePagePagesTheCompanysDraftsTwentyFiveAtATime)
     };
     ASSERT_TRUE(waitUntil([&] { return range() == u"1–25 of 26"_qs; })) << range().toStdString();
     QStringList titles;
-    for (const QLabel* label : page.findChildren<QLabel*>(u"homeQueueRecordTitle"_qs))
+    for (const QLabel* label : page.findChildren<QLabel*>(u"homeRecordTitle"_qs))
         titles.append(label->text());
     EXPECT_EQ(titles.size(), 25);
     for (const QString& title : titles)
@@ -668,7 +668,7 @@ TEST(FinanceProviders, TheHomeQueuePagePagesTheCompanysDraftsTwentyFiveAtATime)
     ASSERT_TRUE(waitUntil([&] { return range() == u"26–26 of 26"_qs; })) << range().toStdString();
     EXPECT_TRUE(page.findChild<QPushButton*>(u"homeQueuePrevious"_qs)->isEnabled());
     EXPECT_FALSE(page.findChild<QPushButton*>(u"homeQueueNext"_qs)->isEnabled());
-    for (const QLabel* label : page.findChildren<QLabel*>(u"homeQueueRecordTitle"_qs))
+    for (const QLabel* label : page.findChildren<QLabel*>(u"homeRecordTitle"_qs))
         EXPECT_FALSE(label->text().contains(u"ELSEWHERE"_qs));
 }
 

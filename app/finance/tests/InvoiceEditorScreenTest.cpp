@@ -7,11 +7,15 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/RouteTable.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -28,10 +32,12 @@
 #include "finance/ui/FinanceEditorModule.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "insights/api/HomeActionRunner.h"
 #include "finance/api/PrintService.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 #include "finance/pdf/InvoicePdfRenderers.h"
 #include "testing/FakeHttpServer.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "testing/RunTask.h"
@@ -79,6 +85,7 @@ protected:
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
         appOverrides.push_back(overrideCustomersRepository());
+        appOverrides.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
             ExchangeRateSettings{ratesServer.baseUrl(), std::nullopt, std::chrono::seconds(5)}));
         app = std::make_unique<ProviderContainer>(std::move(appOverrides), testing::systemClock());
@@ -223,6 +230,7 @@ protected:
     testing::FakeHttpServer ratesServer;
     testing::ExchangeRateFake ratesFake{ratesServer};
     AppModules modules;
+    testing::MemoryPreferenceStore preferences;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<QWidget> window;
@@ -385,6 +393,46 @@ TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
     EXPECT_DOUBLE_EQ(reread->items[0].quantity, 2);
     EXPECT_DOUBLE_EQ(reread->items[0].unitPrice, 150);
     EXPECT_EQ(runTask(invoices().countInvoices()), 1) << "the edit wrote no second invoice";
+}
+
+// An invoice of the dashboard's queues or recent list is read afresh and the editor pushed on it;
+// the open lasts until the editor closes. One deleted meanwhile fails the open and pushes nothing.
+TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsClosed)
+{
+    const Invoice stored = seeded(u"HOME-0001"_s);
+    testing::FakeRouterAuth auth;
+    auth.user = userId;
+    AppRouter router(RouteTable::app(), auth);
+    router.go(u"/dashboard"_s);
+    PageContext context;
+    context.account = account.get();
+    context.app = app.get();
+    context.router = &router;
+    context.clock = &testing::systemClock();
+    const HomeActionRunner runner = account->read(homeActionRunnerProvider);
+    ASSERT_TRUE(runner.canOpen(HomeRecordType::invoice, {})) << "the finance module fills the opener";
+    HomeRecordSummary record;
+    record.recordType = HomeRecordType::invoice;
+    record.recordId = *stored.id;
+    record.recordNumber = stored.invoiceNumber;
+
+    QCoro::Task<void> opening = runner.openHomeRecord(record, context, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return router.currentLocation() == QString::fromLatin1(invoiceEditorRoute); }))
+        << router.currentLocation().toStdString();
+    const auto* inputs = std::any_cast<InvoiceEditorRouteInputs>(&router.current().state.extra);
+    ASSERT_TRUE(inputs && inputs->invoice);
+    EXPECT_EQ(inputs->invoice->invoiceNumber, u"HOME-0001"_s);
+    EXPECT_EQ(inputs->invoice->items.size(), 1) << "read with its lines";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opening.isReady()) << "the open lasts while the editor is up";
+    router.pop();
+    ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }));
+    EXPECT_EQ(router.currentLocation(), u"/dashboard"_s);
+
+    runTask(invoices().deleteInvoice(*stored.id));
+    invoices().invalidateCache();
+    EXPECT_THROW(runTask(runner.openHomeRecord(record, context, nullptr)), std::exception);
+    EXPECT_EQ(router.currentLocation(), u"/dashboard"_s) << "nothing is pushed for a deleted invoice";
 }
 
 // A new outgoing invoice: numbered by the backend on its first save, then edited in place; its

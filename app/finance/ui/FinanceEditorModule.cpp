@@ -1,8 +1,15 @@
 #include "finance/ui/FinanceEditorModule.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "core/shell/AppRouter.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
@@ -18,6 +25,25 @@ void registerFinanceEditorModule(AppModules& modules)
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
         extensions.openInvoiceEditor = [](const PageContext& context, const Trip& workOrder) {
             openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
+        };
+    });
+    // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the
+    // open ends when the editor has closed again. One deleted meanwhile fails the open.
+    modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
+        runner.opener(HomeRecordType::invoice).open = [](const PageContext& context, QWidget*, HomeRecordSummary record) -> QCoro::Task<void> {
+            if (!context.account || !context.router)
+                throw StateError(QStringLiteral("No account is open"));
+            QPointer<AppRouter> router(context.router);
+            QCoro::Task<std::optional<Invoice>> reading =
+                context.account->read(invoiceRepositoryProvider).fetchInvoiceWithLines(record.recordId);
+            std::optional<Invoice> invoice = co_await std::move(reading);
+            if (!invoice)
+                throw StateError(QStringLiteral("This invoice no longer exists"));
+            if (!router)
+                co_return;
+            QCoro::Task<void> editing = pushAndWaitUntilClosed(*router, QString::fromLatin1(invoiceEditorRoute),
+                InvoiceEditorRouteInputs{std::move(invoice), std::nullopt, {}, std::nullopt});
+            co_await std::move(editing);
         };
     });
 }

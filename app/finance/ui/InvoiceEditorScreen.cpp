@@ -1,11 +1,14 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 
+#include "domain/home/HomeDashboardProviders.h"
+
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanySessionScope.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/enums/StartupEnums.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/home/HomeDashboardProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "finance/api/CustomerCountProvider.h"
 #include "finance/editor/InvoiceCustomerRegistration.h"
@@ -513,6 +516,8 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     state->originalDocument = inputs.originalDocument;
     state->knownWorkOrders = inputs.workOrders;
     state->clock = context.clock ? context.clock : &context.account->clock();
+    if (inputs.invoice && inputs.invoice->id)
+        rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
 
     InvoiceEditorPageParams params;
     params.invoice = inputs.invoice;

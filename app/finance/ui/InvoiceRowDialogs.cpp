@@ -42,7 +42,6 @@ constexpr TextPair deleteAction{"Delete", "Изтрий"};
 constexpr TextPair deleteFailed{"Failed to delete invoices: ", "Грешка при изтриване на фактурите: "};
 } // namespace rowDialogTexts
 
-constexpr char16_t pdfGlyph = 0xe415;
 constexpr char16_t editGlyph = 0xe3c9;
 constexpr char16_t minusCircleGlyph = 0xe15d;
 constexpr char16_t plusCircleGlyph = 0xe147;
@@ -231,7 +230,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
         });
         column->addWidget(button);
     };
-    tile(u"invoiceActionOpenPdf"_s, pdfGlyph, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::openPdf),
+    tile(u"invoiceActionOpenPdf"_s, materialIcon::pictureAsPdf, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::openPdf),
         &InvoiceActionDialogSeams::openPdf);
     tile(u"invoiceActionEdit"_s, editGlyph, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
         &InvoiceActionDialogSeams::edit);

@@ -37,7 +37,6 @@ constexpr char16_t checkCircleGlyph = 0xe86c;
 constexpr char16_t updateGlyph = 0xe923;
 constexpr char16_t attachGlyph = 0xe226;
 constexpr char16_t copyGlyph = 0xe14d;
-constexpr char16_t pdfGlyph = 0xe415;
 constexpr char16_t tableGlyph = 0xe265;
 constexpr char16_t emailGlyph = 0xe0be;
 constexpr char16_t deleteGlyph = 0xe872;
@@ -120,7 +119,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(Actions actions, std::function<void()> 
     };
     button("selectionAttachFiles", attachGlyph, barTexts::attach, m_actions.attachFiles);
     m_duplicate = button("selectionDuplicate", copyGlyph, barTexts::duplicateMany, m_actions.duplicate);
-    button("selectionExportPdf", pdfGlyph, barTexts::exportPdf, m_actions.exportPdf);
+    button("selectionExportPdf", materialIcon::pictureAsPdf, barTexts::exportPdf, m_actions.exportPdf);
     button("selectionExportExcel", tableGlyph, barTexts::exportExcel, m_actions.exportExcel);
     button("selectionEmail", emailGlyph, barTexts::email, m_actions.email);
     button("selectionDelete", deleteGlyph, barTexts::remove, m_actions.remove, true);

@@ -12,6 +12,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
 
+#include <any>
 #include <array>
 #include <functional>
 #include <optional>
@@ -68,7 +69,8 @@ public:
 
 // Pushes `location` and waits until the page below it (the caller's) is current again, or the
 // whole stack was replaced, or the router went.
-QCoro::Task<void> pushAndWaitUntilClosed(AppRouter& router, QString location);
+// `extra` is handed to the pushed page as its route's extra.
+QCoro::Task<void> pushAndWaitUntilClosed(AppRouter& router, QString location, std::any extra = {});
 
 extern const Provider<HomeActionRunner> homeActionRunnerProvider;
 

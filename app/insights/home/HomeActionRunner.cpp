@@ -30,11 +30,11 @@ QString HomeActionRunner::recordLocation(const QString& prefix, const QString& i
     return prefix + QString::fromLatin1(QUrl::toPercentEncoding(id));
 }
 
-QCoro::Task<void> pushAndWaitUntilClosed(AppRouter& router, QString location)
+QCoro::Task<void> pushAndWaitUntilClosed(AppRouter& router, QString location, std::any extra)
 {
     QPointer<AppRouter> guard(&router);
     const QString below = router.current().state.pageKey;
-    router.push(location);
+    router.push(location, std::move(extra));
     while (guard) {
         const bool fired = co_await nextSignal(guard.data(), &AppRouter::navigated);
         if (!fired || !guard)

@@ -8,6 +8,8 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/models/CompanyRecords.h"
+#include "core/shell/AppRouter.h"
+#include "domain/home/HomeQueueLabels.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/ProgressIndicators.h"
@@ -24,6 +26,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -34,8 +37,6 @@ namespace quorvane {
 
 namespace homeCardTexts {
 inline constexpr TextPair quickActions{"Quick Actions", "Бързи действия"};
-inline constexpr TextPair drafts{"Saved drafts", "Запазени чернови"};
-inline constexpr TextPair paperwork{"Missing delivery paperwork", "Липсващи транспортни документи"};
 inline constexpr TextPair draftsDescription{"Company drafts · most recently updated first",
     "Чернови на фирмата · последно променените са първи"};
 inline constexpr TextPair paperworkDescription{"Completed work orders without uploaded documents",
@@ -450,11 +451,15 @@ HomeQueueCard::HomeQueueCard(PageContext context, std::optional<HomeScope> scope
     const AppStrings& strings = AppStrings::of(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    // The full queue's page belongs to the invoicing screens; until they register it, the button
-    // stays, disabled.
+    // The full queue's page belongs to the invoicing screens: without it the button stays, disabled.
     auto* viewAll = variantButton(objectName() + u"ViewAll"_qs, strings(homeCardTexts::viewAll), "text", this);
-    viewAll->setEnabled(false);
-    viewAll->setToolTip(strings(navigationTexts::notAvailable));
+    const QString location = homeQueueLocation(category);
+    const bool available = static_cast<bool>(m_context.router) && availabilityOf(m_context)(location);
+    viewAll->setEnabled(available);
+    if (!available)
+        viewAll->setToolTip(strings(navigationTexts::notAvailable));
+    m_viewing = new HomeBusyController(u"Home queue could not open: "_qs, this);
+    connect(viewAll, &QPushButton::clicked, this, [this, location] { viewAllRecords(location); });
     m_card = new HomeSectionCard(objectName() + u"Card"_qs, viewAll, this);
     column->addWidget(m_card);
     ProviderContainer* account = m_context.account;
@@ -473,11 +478,34 @@ HomeQueueCard::HomeQueueCard(PageContext context, std::optional<HomeScope> scope
 
 HomeQueueCard::~HomeQueueCard() = default;
 
+void HomeQueueCard::viewAllRecords(const QString& location)
+{
+    if (!m_context.router || !m_context.account)
+        return;
+    QPointer<AppRouter> router(m_context.router);
+    QPointer<HomeQueueCard> self(this);
+    ProviderContainer* account = m_context.account;
+    // The full list pushes over the dashboard; records finished there leave the card once it closes.
+    m_viewing->start(
+        [router, location]() -> QCoro::Task<void> {
+            if (router)
+                co_await pushAndWaitUntilClosed(*router, location);
+        },
+        [self] {
+            if (self)
+                showAppSnackBar(AppStrings::of(self.data())(homeCardTexts::openFailed));
+        },
+        [self, account] {
+            if (self)
+                detail::invalidateFutureFamily(*account, homeQueuePageProvider);
+        });
+}
+
 void HomeQueueCard::update()
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool drafts = m_category == HomeQueueCategory::drafts;
-    const QString title = strings(drafts ? homeCardTexts::drafts : homeCardTexts::paperwork);
+    const QString title = strings(homeQueueCategoryTitle(m_category));
     const QString description = strings(drafts ? homeCardTexts::draftsDescription : homeCardTexts::paperworkDescription);
     if (!m_scope || !m_context.account) {
         m_card->setTexts(title, std::nullopt, description);

@@ -73,10 +73,12 @@ public:
 
 private:
     void update();
+    void viewAllRecords(const QString& location);
 
     PageContext m_context;
     std::optional<HomeScope> m_scope;
     HomeQueueCategory m_category;
+    HomeBusyController* m_viewing = nullptr;
     HomeSectionCard* m_card;
     AsyncSectionBody* m_body;
     std::unique_ptr<ProviderSubscription> m_subscription;

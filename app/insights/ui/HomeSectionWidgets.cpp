@@ -139,21 +139,6 @@ void AsyncSectionBody::show(bool loading, bool failed, QWidget* content)
     m_loadingText->setVisible(loading && !m_content);
 }
 
-TextPair homeRecordTypeLabel(HomeRecordType type)
-{
-    switch (type) {
-    case HomeRecordType::invoice:
-        return {"Invoice", "Фактура"};
-    case HomeRecordType::creditNote:
-        return {"Credit note", "Кредитно известие"};
-    case HomeRecordType::debitNote:
-        return {"Debit note", "Дебитно известие"};
-    case HomeRecordType::workOrder:
-        break;
-    }
-    return {"Work Order", "Заявка"};
-}
-
 QString homeRecordDate(const Instant& instant, Language language)
 {
     const QDate day = instant.toLocal().toDateTime().date();
@@ -162,9 +147,34 @@ QString homeRecordDate(const Instant& instant, Language language)
     return QLocale(QLocale::Bulgarian, QLocale::Bulgaria).toString(day, u"d MMM yyyy 'г'."_qs);
 }
 
+QString homeRecordUpdatedText(const Instant& instant, Language language)
+{
+    return TextPair(homeSectionTexts::updated).pick(language) + homeRecordDate(instant, language);
+}
+
 HomeRecordTile::HomeRecordTile(HomeRecordSummary record, bool showUpdated, PageContext context, QWidget* parent)
     : QFrame(parent), m_record(std::move(record)), m_context(std::move(context))
 {
+    if (m_context.account) {
+        const HomeActionRunner& runner = m_context.account->read(homeActionRunnerProvider);
+        NavigationState* navigation = m_context.navigation;
+        m_available = runner.canOpen(m_record.recordType, [navigation](const QString& location) {
+            return !navigation || navigation->isAvailable(location);
+        });
+    }
+    build(showUpdated);
+}
+
+HomeRecordTile::HomeRecordTile(HomeRecordSummary record, bool showUpdated, Opener open, QWidget* parent)
+    : QFrame(parent), m_record(std::move(record)), m_open(std::move(open))
+{
+    m_available = static_cast<bool>(m_open);
+    build(showUpdated);
+}
+
+void HomeRecordTile::build(bool showUpdated)
+{
+    QWidget* parent = parentWidget();
     setObjectName(u"homeRecordTile_"_qs + m_record.key());
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -179,8 +189,7 @@ HomeRecordTile::HomeRecordTile(HomeRecordSummary record, bool showUpdated, PageC
     title->setObjectName(QStringLiteral("homeRecordTitle"));
     texts->addWidget(title);
     if (showUpdated) {
-        auto* updated = plainTextLabel(
-            strings(homeSectionTexts::updated) + homeRecordDate(m_record.updatedAt, strings.language()), this);
+        auto* updated = plainTextLabel(homeRecordUpdatedText(m_record.updatedAt, strings.language()), this);
         updated->setObjectName(QStringLiteral("homeRecordUpdated"));
         updated->setFont(theme.font(TextStyleRole::bodySmall));
         updated->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -193,13 +202,6 @@ HomeRecordTile::HomeRecordTile(HomeRecordSummary record, bool showUpdated, PageC
     m_chevron = new MaterialIconLabel(materialIcon::chevronRight, 20, this);
     row->addWidget(m_spinner);
     row->addWidget(m_chevron);
-    if (m_context.account) {
-        const HomeActionRunner& runner = m_context.account->read(homeActionRunnerProvider);
-        NavigationState* navigation = m_context.navigation;
-        m_available = runner.canOpen(m_record.recordType, [navigation](const QString& location) {
-            return !navigation || navigation->isAvailable(location);
-        });
-    }
     setEnabled(m_available);
     if (!m_available)
         setToolTip(strings(navigationTexts::notAvailable));
@@ -231,17 +233,26 @@ void HomeRecordTile::keyPressEvent(QKeyEvent* event)
 
 void HomeRecordTile::open()
 {
-    if (!m_available || !isEnabled() || !m_context.account)
+    if (!m_available || !isEnabled() || (!m_open && !m_context.account))
         return;
-    const HomeActionRunner runner = m_context.account->read(homeActionRunnerProvider);
     QPointer<HomeRecordTile> self(this);
-    m_busy->start(
-        [runner, record = m_record, context = m_context, self]() -> QCoro::Task<void> {
-            co_await runner.openHomeRecord(record, context, self.data());
-        },
+    std::function<QCoro::Task<void>()> work;
+    if (m_open) {
+        work = [open = m_open, record = m_record]() -> QCoro::Task<void> {
+            QCoro::Task<void> opening = open(record);
+            co_await std::move(opening);
+        };
+    } else {
+        work = [runner = m_context.account->read(homeActionRunnerProvider), record = m_record, context = m_context,
+                   self]() -> QCoro::Task<void> {
+            QCoro::Task<void> opening = runner.openHomeRecord(record, context, self.data());
+            co_await std::move(opening);
+        };
+    }
+    m_busy->start(std::move(work),
         [self] {
             if (self)
-                showAppSnackBar(AppStrings::of(self.data())(homeSectionTexts::openFailed));
+                showFloatingSnackMessage(self.data(), AppStrings::of(self.data())(homeSectionTexts::openFailed));
         });
 }
 

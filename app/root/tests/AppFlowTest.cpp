@@ -672,6 +672,26 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/dashboard"));
     EXPECT_TRUE(eventually([&] { return workersTotal() == QStringLiteral("Total workers: 2"); })) << workersTotal().toStdString();
 
+    // "View All" of a queue pushes the whole queue with the navigation; Back returns.
+    for (const char* button : {"homeQueueDraftsViewAll", "homeQueueMissingPaperworkViewAll"}) {
+        SCOPED_TRACE(button);
+        ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }));
+        QPushButton* viewAll = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            viewAll = find<QPushButton>(w, button);
+            return viewAll && viewAll->isVisible();
+        }));
+        ASSERT_TRUE(viewAll->isEnabled());
+        click(viewAll);
+        ASSERT_TRUE(eventually([&] { return find(w, "homeQueueEmpty") != nullptr; }));
+        EXPECT_TRUE(app.router().currentLocation().startsWith(QStringLiteral("/dashboard/queue/")));
+        EXPECT_NE(find(w, "navigationShell"), nullptr);
+        EXPECT_EQ(find<QLabel>(w, "homeQueueRange")->text(), QStringLiteral("0–0 of 0"));
+        keepPicture(w, QStringLiteral("app-%1-light-en").arg(QString::fromLatin1(button)));
+        click(find<QToolButton>(w, "homeQueueBack"));
+        EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/dashboard"));
+    }
+
     // A minimised window is in the background.
     AppLifecycle& lifecycle = app.root()->result().container->read(appLifecycleProvider);
     EXPECT_TRUE(lifecycle.inForeground());

@@ -37,8 +37,8 @@ FakeAuth authFor(Who who)
 TEST(RouteTable, HoldsEveryPathOnce)
 {
     const RouteTable& table = RouteTable::app();
-    EXPECT_EQ(table.topLevelCount(), 48);
-    EXPECT_EQ(table.routes().size(), 50u);
+    EXPECT_EQ(table.topLevelCount(), 49);
+    EXPECT_EQ(table.routes().size(), 51u);
     QSet<QString> paths, names;
     for (const RouteDefinition& route : table.routes()) {
         paths.insert(route.path);
@@ -46,8 +46,8 @@ TEST(RouteTable, HoldsEveryPathOnce)
         EXPECT_EQ(route.transition == PageTransition::platformDefault, route.path == "/transport/work-orders/import-trip")
             << route.path.toStdString();
     }
-    EXPECT_EQ(paths.size(), 50);
-    EXPECT_EQ(names.size(), 50);
+    EXPECT_EQ(paths.size(), 51);
+    EXPECT_EQ(names.size(), 51);
 
     const RouteDefinition* edit = table.byPath(u"/transport/fleet/edit/:id");
     ASSERT_NE(edit, nullptr);

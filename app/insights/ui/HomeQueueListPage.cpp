@@ -1,4 +1,4 @@
-#include "finance/ui/HomeQueueListPage.h"
+#include "insights/ui/HomeQueueListPage.h"
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/TextPair.h"
@@ -12,6 +12,7 @@
 #include "core/runtime/SignalWait.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "domain/home/HomeQueueLabels.h"
+#include "insights/ui/HomeSectionWidgets.h"
 
 #include <QDebug>
 #include <QFrame>
@@ -40,12 +41,7 @@ constexpr TextPair noRecords{"No records on this page.", "Няма записи 
 constexpr TextPair previous{"Previous", "Предишна"};
 constexpr TextPair next{"Next", "Напред"};
 constexpr TextPair of{" of ", " от "};
-constexpr TextPair updated{"Updated ", "Променено на "};
-constexpr TextPair openFailed{"Could not open this record or action. Please try again.",
-    "Записът или действието не можа да се отвори. Опитайте отново."};
 } // namespace homeQueueTexts
-
-constexpr char16_t chevronGlyph = 0xe5cc;
 
 QLabel* plain(const QString& text, QWidget* parent, const QString& name = {})
 {
@@ -69,104 +65,12 @@ QString failureText(std::exception_ptr error)
 
 } // namespace
 
-QString homeQueueUpdatedText(const Instant& updatedAt, Language language)
-{
-    const QDate day = updatedAt.toDateTime().toLocalTime().date();
-    const QString date = language == Language::bulgarian
-        ? QLocale(QLocale::Bulgarian, QLocale::Bulgaria).toString(day, u"d MMM yyyy 'г.'"_s)
-        : QLocale(QLocale::English, QLocale::UnitedStates).toString(day, u"MMM d, yyyy"_s);
-    return TextPair(homeQueueTexts::updated).pick(language) + date;
-}
-
 QString homeQueueRangeText(qint64 offset, qsizetype shown, qint64 total, Language language)
 {
     const qint64 first = shown > 0 ? offset + 1 : 0;
     const qint64 last = shown > 0 ? offset + shown : 0;
     return QString::number(first) + u'\u2013' + QString::number(last) + TextPair(homeQueueTexts::of).pick(language)
         + QString::number(total);
-}
-
-HomeQueueRecordTile::HomeQueueRecordTile(HomeRecordSummary record, bool showUpdated,
-    std::function<QCoro::Task<void>(HomeRecordSummary)> open, QWidget* parent)
-    : QWidget(parent), m_record(std::move(record)), m_open(std::move(open))
-{
-    setObjectName(u"homeQueueRecord_"_s + m_record.recordId);
-    setCursor(Qt::PointingHandCursor);
-    const AppStrings& strings = AppStrings::of(parent ? parent : this);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 8, 12, 8);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    texts->addWidget(plain(strings(homeRecordTypeLabel(m_record.recordType)) + u' ' + m_record.recordNumber, this,
-        u"homeQueueRecordTitle"_s));
-    if (showUpdated)
-        texts->addWidget(plain(homeQueueUpdatedText(m_record.updatedAt, strings.language()), this, u"homeQueueRecordUpdated"_s));
-    row->addLayout(texts, 1);
-    auto* chevron = new QLabel(this);
-    chevron->setPixmap(materialIconOf(chevronGlyph, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20).pixmap(20, 20));
-    m_chevron = chevron;
-    row->addWidget(chevron);
-    auto* progress = new QProgressBar(this);
-    progress->setObjectName(u"homeQueueRecordOpening"_s);
-    progress->setRange(0, 0);
-    progress->setTextVisible(false);
-    progress->setFixedSize(20, 20);
-    progress->hide();
-    m_progress = progress;
-    row->addWidget(progress);
-}
-
-void HomeQueueRecordTile::mousePressEvent(QMouseEvent* event)
-{
-    // Taken, so that the release comes here too.
-    event->setAccepted(event->button() == Qt::LeftButton);
-}
-
-void HomeQueueRecordTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    QWidget::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        activate();
-}
-
-void HomeQueueRecordTile::activate()
-{
-    if (m_opening || !isEnabled())
-        return;
-    setOpening(true);
-    startOwnedTask(this, u"homeQueueOpen"_s, [this] { return run(); });
-}
-
-void HomeQueueRecordTile::setOpening(bool opening)
-{
-    m_opening = opening;
-    setEnabled(!opening);
-    m_chevron->setVisible(!opening);
-    m_progress->setVisible(opening);
-}
-
-QCoro::Task<void> HomeQueueRecordTile::run()
-{
-    QPointer<HomeQueueRecordTile> self(this);
-    const QPointer<QWidget> screen(window());
-    const Language language = AppStrings::of(this).language();
-    std::exception_ptr failure;
-    try {
-        if (!m_open)
-            throw std::runtime_error("no record opener");
-        auto opening = m_open(m_record);
-        co_await std::move(opening);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        // The stack of a C++ exception is gone by now; the error's text is what there is.
-        qWarning().noquote() << u"Home record could not open: "_s + failureText(failure) + u"\n"_s;
-        if (screen)
-            showErrorSnackMessage(screen, TextPair(homeQueueTexts::openFailed).pick(language));
-    }
-    if (self)
-        setOpening(false);
 }
 
 HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
@@ -177,6 +81,11 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
+    if (m_deps.back) {
+        auto* back = iconToolButton(u"homeQueueBack"_s, materialIcon::arrowBack, theme.scheme.onSurface, QString(), this);
+        connect(back, &QToolButton::clicked, this, [this] { m_deps.back(); });
+        bar->addWidget(back);
+    }
     QLabel* title = plain(strings(homeQueueCategoryTitle(m_deps.category)), this, u"homeQueueTitle"_s);
     QFont titleFont = title->font();
     if (titleFont.pointSizeF() > 0)
@@ -330,7 +239,7 @@ void HomeQueueListPage::showPage(const HomeQueuePage& page)
             line->setFrameShadow(QFrame::Plain);
             m_list->addWidget(line);
         }
-        m_list->addWidget(new HomeQueueRecordTile(page.items[i], true, m_deps.open, m_list->parentWidget()));
+        m_list->addWidget(new HomeRecordTile(page.items[i], true, m_deps.open, m_list->parentWidget()));
     }
     m_range->setText(homeQueueRangeText(m_offset, page.items.size(), page.totalCount, strings.language()));
     m_previous->setEnabled(m_offset != 0);

@@ -5,7 +5,9 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "domain/home/HomeQueueLabels.h"
-#include "finance/ui/HomeQueueListPage.h"
+#include "insights/home/HomeBusyController.h"
+#include "insights/ui/HomeQueueListPage.h"
+#include "insights/ui/HomeSectionWidgets.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 
@@ -95,7 +97,7 @@ TEST(HomeQueueListPage, PagesTwentyFiveAtATimeWithTheRangeAndTheButtonsAtTheEdge
         ASSERT_TRUE(shows(page.get(), c.range)) << child<QLabel>(page.get(), "homeQueueRange")->text().toStdString();
         EXPECT_EQ(child<QPushButton>(page.get(), "homeQueuePrevious")->isEnabled(), c.previous);
         EXPECT_EQ(child<QPushButton>(page.get(), "homeQueueNext")->isEnabled(), c.next);
-        EXPECT_EQ(page->findChildren<HomeQueueRecordTile*>().size(), c.tiles);
+        EXPECT_EQ(page->findChildren<HomeRecordTile*>().size(), c.tiles);
         EXPECT_EQ(page->findChild<QLabel*>(u"homeQueueEmpty"_s) != nullptr, c.tiles == 0);
         EXPECT_EQ(page->offset(), c.nextPresses * kHomeQueuePageSize);
     }
@@ -112,14 +114,14 @@ TEST(HomeQueueListPage, PagesTwentyFiveAtATimeWithTheRangeAndTheButtonsAtTheEdge
     EXPECT_EQ(invalidations, 1);
     ASSERT_TRUE(shows(page.get(), "1–25 of 26"));
     EXPECT_EQ(child<QLabel>(page.get(), "homeQueueTitle")->text(), u"Missing delivery paperwork"_s);
-    const auto* first = page->findChild<HomeQueueRecordTile*>(u"homeQueueRecord_r1"_s);
+    const auto* first = page->findChild<HomeRecordTile*>(u"homeRecordTile_credit_note:r1"_s);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(child<QLabel>(first, "homeQueueRecordTitle")->text(), u"Credit note 000000101"_s);
+    EXPECT_EQ(child<QLabel>(first, "homeRecordTitle")->text(), u"Credit note 000000101"_s);
 
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         auto shot = pageWith(26);
         ASSERT_TRUE(testing::waitUntil([&] {
-            const QList<HomeQueueRecordTile*> tiles = shot->findChildren<HomeQueueRecordTile*>();
+            const QList<HomeRecordTile*> tiles = shot->findChildren<HomeRecordTile*>();
             return tiles.size() == 25 && tiles.last()->height() > 20;
         }));
         QCoreApplication::processEvents();
@@ -147,9 +149,9 @@ TEST(HomeQueueListPage, TextsOfTheRangeTheUpdateTimeAndTheLabels)
     // In local time: a record updated late in the evening UTC shows the day it is here.
     const Instant updated = *Instant::parseIso(u"2025-03-05T23:30:00Z"_s);
     const QDate local = updated.toDateTime().toLocalTime().date();
-    EXPECT_EQ(homeQueueUpdatedText(updated, Language::english),
+    EXPECT_EQ(homeRecordUpdatedText(updated, Language::english),
         u"Updated "_s + QLocale(QLocale::English, QLocale::UnitedStates).toString(local, u"MMM d, yyyy"_s));
-    EXPECT_TRUE(homeQueueUpdatedText(updated, Language::bulgarian).startsWith(u"Променено на "_s));
+    EXPECT_TRUE(homeRecordUpdatedText(updated, Language::bulgarian).startsWith(u"Променено на "_s));
     EXPECT_EQ(homeQueueCategoryTitle(HomeQueueCategory::drafts).pick(Language::bulgarian), u"Запазени чернови"_s);
     const struct {
         HomeRecordType type;
@@ -202,24 +204,24 @@ TEST(HomeQueueListPage, AFailedReadOffersRetryAndARecordOpensOnceItsFailureTold)
     fail = false;
     child<QPushButton>(&page, "homeQueueRetry")->click();
     EXPECT_EQ(invalidations, 1);
-    ASSERT_TRUE(testing::waitUntil([&] { return page.findChildren<HomeQueueRecordTile*>().size() == 3; }));
+    ASSERT_TRUE(testing::waitUntil([&] { return page.findChildren<HomeRecordTile*>().size() == 3; }));
 
-    auto* tile = page.findChild<HomeQueueRecordTile*>(u"homeQueueRecord_r0"_s);
+    auto* tile = page.findChild<HomeRecordTile*>(u"homeRecordTile_invoice:r0"_s);
     ASSERT_NE(tile, nullptr);
     ASSERT_TRUE(testing::waitUntil([&] { return tile->isVisible() && tile->height() > 20; }));
     QTest::mouseClick(tile, Qt::LeftButton);
     QTest::mouseClick(tile, Qt::LeftButton);
-    EXPECT_TRUE(tile->isOpening());
+    EXPECT_TRUE(tile->busy().isBusy());
     EXPECT_FALSE(tile->isEnabled());
     EXPECT_EQ(opened, QStringList{u"r0"_s}) << "a second tap while opening opens nothing";
     release.trigger();
-    ASSERT_TRUE(testing::waitUntil([&] { return !tile->isOpening(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !tile->busy().isBusy(); }));
     EXPECT_TRUE(tile->isEnabled());
     EXPECT_EQ(host->currentText(), u"Could not open this record or action. Please try again."_s);
     openFails = false;
     tile->activate();
     release.trigger();
-    ASSERT_TRUE(testing::waitUntil([&] { return !tile->isOpening(); }));
+    ASSERT_TRUE(testing::waitUntil([&] { return !tile->busy().isBusy(); }));
     EXPECT_EQ(opened, (QStringList{u"r0"_s, u"r0"_s}));
 }
 

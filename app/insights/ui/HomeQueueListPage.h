@@ -1,7 +1,7 @@
 #pragma once
 
 // The whole of one home work queue, 25 records a page with Previous and Next, a Refresh, and each
-// record opened in its own editor.
+// record opened in its own editor (the dashboard's "View All").
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
@@ -23,33 +23,6 @@ namespace quorvane {
 
 inline constexpr qint64 kHomeQueuePageSize = 25;
 
-// One record: the type's label and number, "Updated " and the local date, a chevron or, while it
-// opens, a small progress; disabled while opening, so a second tap opens nothing.
-class HomeQueueRecordTile : public QWidget {
-    Q_OBJECT
-public:
-    HomeQueueRecordTile(HomeRecordSummary record, bool showUpdated, std::function<QCoro::Task<void>(HomeRecordSummary)> open,
-        QWidget* parent = nullptr);
-    bool isOpening() const { return m_opening; }
-    void activate();
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QCoro::Task<void> run();
-    void setOpening(bool opening);
-
-    HomeRecordSummary m_record;
-    std::function<QCoro::Task<void>(HomeRecordSummary)> m_open;
-    QWidget* m_chevron = nullptr;
-    QWidget* m_progress = nullptr;
-    bool m_opening = false;
-};
-
-// "Updated " and the date of `updatedAt` in local time, abbreviated month ("Mar 5, 2025").
-QString homeQueueUpdatedText(const Instant& updatedAt, Language language);
 // "1–25 of 40"; "0–0 of 0" for an empty page.
 QString homeQueueRangeText(qint64 offset, qsizetype shown, qint64 total, Language language);
 
@@ -64,6 +37,8 @@ public:
         std::function<void()> invalidate;
         // Opens a record in its editor; a failure is shown, the row can be tapped again.
         std::function<QCoro::Task<void>(HomeRecordSummary)> open;
+        // Back to the page below, when the page was pushed; no back button without it.
+        std::function<void()> back;
     };
 
     explicit HomeQueueListPage(Dependencies dependencies, QWidget* parent = nullptr);
