@@ -14,6 +14,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppRouter.h"
+#include "core/ui/DateSelection.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
 #include "core/tests/ui/AuthFakes.h"
@@ -387,6 +388,29 @@ TEST_F(RecurringDialogsTest, TheFormChoosesItsSourceChecksItsFieldsAndSaves)
     EXPECT_EQ(child<QLineEdit>(form, "scheduleNameField")->text(), u"Acme Logistics"_qs);
     EXPECT_EQ(child<QLabel>(form, "scheduleSourceTotal")->text(), u"1441.20 EUR"_qs);
     EXPECT_TRUE(child<QPushButton>(form, "scheduleSaveButton")->isEnabled());
+
+    // The start date through the application's date dialog, titled after the field; days before the
+    // form's first selectable one cannot be chosen.
+    click(child<QPushButton>(form, "scheduleStartButton"));
+    auto* dateDialog = waitFor<QDialog>(window.get(), "singleDateDialog");
+    ASSERT_TRUE(dateDialog);
+    EXPECT_EQ(dateDialog->windowTitle(), u"Start Date"_qs);
+    auto* calendar = dateDialog->findChild<MonthCalendarPicker*>();
+    ASSERT_TRUE(calendar);
+    const QDate first = form->form().firstSelectableDate(false);
+    EXPECT_EQ(calendar->grid()->minimumDate(), first);
+    const QDate chosen = first.addDays(3);
+    calendar->setSelectedDay(chosen);
+    click(child<QPushButton>(dateDialog, "singleDateSave"));
+    ASSERT_TRUE(eventually([&] { return form->form().startDate == chosen; }));
+    // Cancel keeps the date.
+    click(child<QPushButton>(form, "scheduleStartButton"));
+    dateDialog = waitFor<QDialog>(window.get(), "singleDateDialog");
+    ASSERT_TRUE(dateDialog);
+    dateDialog->findChild<MonthCalendarPicker*>()->setSelectedDay(chosen.addDays(1));
+    click(child<QPushButton>(dateDialog, "singleDateCancel"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->form().startDate, chosen);
 
     // Automatic e-mail with two addresses: the field says so and nothing is saved.
     child<QCheckBox>(form, "scheduleAutoEmailSwitch")->setChecked(true);

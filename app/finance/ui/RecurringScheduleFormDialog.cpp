@@ -1,9 +1,11 @@
 #include "finance/ui/RecurringScheduleFormDialog.h"
+#include "core/ui/DateSelection.h"
 
 #include "core/format/DateTimeFormat.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
 #include "finance/api/RecurringInvoiceProviders.h"
 #include "finance/editor/InvoiceLabels.h"
@@ -15,7 +17,6 @@
 
 #include <QBoxLayout>
 #include <QBuffer>
-#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -411,27 +412,16 @@ QCoro::Task<void> RecurringScheduleFormDialog::chooseSourceInvoice()
 QCoro::Task<void> RecurringScheduleFormDialog::pickDate(bool endDateField)
 {
     QPointer<RecurringScheduleFormDialog> self(this);
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("scheduleDatePicker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* calendar = new QCalendarWidget(dialog);
-    calendar->setObjectName(QStringLiteral("scheduleCalendar"));
-    calendar->setDateRange(m_form->firstSelectableDate(endDateField), m_form->lastSelectableDate());
-    calendar->setSelectedDate(m_form->initialPickerDate(endDateField));
-    layout->addWidget(calendar);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-    connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(box);
-    QPointer<QCalendarWidget> heldCalendar(calendar);
-    const int result = co_await openAndAwait(dialog);
-    if (!self || result != QDialog::Accepted || !heldCalendar)
+    const QString title = AppStrings::of(this)(endDateField ? rt::endDate : rt::startDate);
+    QCoro::Task<std::optional<QDate>> picking = showSingleDateDialog(this, m_form->initialPickerDate(endDateField), title,
+        m_account.clock(), m_form->firstSelectableDate(endDateField), m_form->lastSelectableDate());
+    const std::optional<QDate> day = co_await std::move(picking);
+    if (!self || !day)
         co_return;
     if (endDateField)
-        m_form->endDate = heldCalendar->selectedDate();
+        m_form->endDate = *day;
     else
-        m_form->startDate = heldCalendar->selectedDate();
+        m_form->startDate = *day;
     refresh();
 }
 
