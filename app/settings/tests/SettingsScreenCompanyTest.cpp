@@ -4,15 +4,20 @@
 // themselves once the typing stops.
 
 #include "core/ui/MessageHost.h"
+#include "partners/api/ViesProviders.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/CurrencyPicker.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/TestSupport.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/ViesFake.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <chrono>
@@ -286,6 +291,35 @@ TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
     clock.advance(2s);
     ASSERT_TRUE(testing::eventually([&] { return stored("email") == u"office@balkan-freight.example"_qs; }));
     ASSERT_TRUE(testing::eventually([&] { return !shown("companyEmailFieldPending") && shown("companyEmailFieldClear"); }));
+}
+
+// The set-up from a VAT number stored the profile but could not read it back (so no country sets
+// the currency): the stored set-up is still reported as done, not left without a word.
+TEST_F(SettingsScreenTest, ACompanySetUpThatCannotBeReadBackStillSaysItSucceeded)
+{
+    testing::FakeServerOptions options;
+    options.tls = testing::fakeServerTls();
+    testing::FakeHttpServer viesServer(options);
+    testing::ViesFake viesFake(viesServer);
+    ViesSettings vies;
+    vies.host = viesServer.baseUrl();
+    vies.trustRootPem = testing::fakeCaPem();
+    appOverrides.push_back(viesSettingsProvider.overrideWithValue(vies));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(container.read(companyProfileControllerProvider).state()));
+    auto window = testing::makeWindow(QSize(1100, 800));
+    auto* messages = new MessageHost(window.get(), testing::systemClock());
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    testing::child<QLineEdit>(screen, "vatSetupNumber")->setText(u"BG123456789"_qs);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_profiles"}, {"code", "42501"}});
+    testing::click(testing::child(screen, "vatSetupSave"));
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Company profile updated successfully"_qs; }, 10000))
+        << messages->currentText().toStdString();
+    seed.clearFaults();
+    EXPECT_EQ(seed.value(u"select count(*) from public.company_profiles where id = $1"_qs, nlohmann::json::array({userId.toStdString()})),
+        std::optional<QString>(u"1"_qs))
+        << "the profile was stored";
 }
 
 } // namespace
