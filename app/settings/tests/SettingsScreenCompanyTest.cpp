@@ -4,7 +4,10 @@
 // themselves once the typing stops.
 
 #include "core/ui/MessageHost.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyController.h"
 #include "partners/api/ViesProviders.h"
+#include "settings/api/OnboardingCompanyProfile.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/CurrencyPicker.h"
 #include "testing/FakeHttpServer.h"
@@ -320,6 +323,52 @@ TEST_F(SettingsScreenTest, ACompanySetUpThatCannotBeReadBackStillSaysItSucceeded
     EXPECT_EQ(seed.value(u"select count(*) from public.company_profiles where id = $1"_qs, nlohmann::json::array({userId.toStdString()})),
         std::optional<QString>(u"1"_qs))
         << "the profile was stored";
+}
+
+// A company made from its VAT number at onboarding: the profile holds what VIES confirmed there, so
+// Settings shows the number instead of asking for it, and says that the company still awaits its
+// review until a platform administrator approved it.
+TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsPendingReview)
+{
+    seed.exec(u"update public.companies set verification_status = 'pending_vat_verification' where id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(container.read(companyProfileControllerProvider).state()));
+    VatCheckResult verified;
+    verified.valid = true;
+    verified.companyName = u"Balkan Freight"_qs;
+    verified.street = u"1 Vitosha Blvd"_qs;
+    verified.city = u"Sofia"_qs;
+    verified.postalCode = u"1000"_qs;
+    verified.countryCode = u"BG"_qs;
+    verified.vatNumber = u"175074752"_qs;
+    runTask(storeOnboardingCompanyProfile(container, u"BG175074752"_qs, u"Balkan Freight"_qs, u"1 Vitosha Blvd\n1000 Sofia"_qs, verified));
+
+    auto window = testing::makeWindow(QSize(1100, 800));
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVatChip"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyVatChip")->text(), u"VAT: BG175074752"_qs);
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyName")->text(), u"Balkan Freight"_qs);
+    EXPECT_EQ(screen->findChild<QWidget*>(u"vatSetupNumber"_qs), nullptr) << "the number is not asked for again";
+    const std::optional<CompanyProfile> stored = container.read(companyProfileControllerProvider).profile();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->city, u"Sofia"_qs);
+    EXPECT_EQ(stored->postalCode, u"1000"_qs);
+    EXPECT_EQ(stored->countryCode, u"BG"_qs);
+
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVerificationPending"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyVerificationPending")->text(), u"Pending verification"_qs);
+    picture(container, {{SettingsSection::company, "company-pending-verification", true},
+                           {SettingsSection::company, "company-pending-verification", false}});
+
+    // Approved: the line goes.
+    seed.exec(u"update public.companies set verification_status = 'verified' where id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    runTask(container.read(companyControllerProvider).load());
+    screen = showSection(container, SettingsSection::company, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVatChip"_qs) != nullptr; }));
+    EXPECT_EQ(screen->findChild<QLabel*>(u"companyVerificationPending"_qs), nullptr);
 }
 
 } // namespace

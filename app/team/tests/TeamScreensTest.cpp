@@ -133,6 +133,12 @@ protected:
             co_return u"company-1"_qs;
         };
         p.recordVatEvidence = [this](VatCheckResult, QString id) { evidence << id; };
+        p.storeCompanyProfile = [this](VatCheckResult verified, QString vat, QString name, QString address) -> QCoro::Task<void> {
+            storedProfiles << QStringList{vat, name, address, verified.valid ? u"valid"_qs : u"refused"_qs};
+            if (profileStoreFails)
+                throw BackendException(u"42501"_qs, u"permission denied"_qs);
+            co_return;
+        };
         p.navigate = [this](QString location) { navigations << location; };
         p.signOut = [this] { ++signOuts; };
         return p;
@@ -147,6 +153,8 @@ protected:
     QStringList viesCalls;
     QList<QStringList> created;
     QStringList evidence;
+    QList<QStringList> storedProfiles;
+    bool profileStoreFails = false;
     QStringList navigations;
     int signOuts = 0;
 };
@@ -251,6 +259,9 @@ TEST_F(OnboardingScreenTest, JoinCardAndCreateCardRules)
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0], (QStringList{u"1 Vitosha Blvd, Sofia"_qs, u"Balkan Freight"_qs, u"BG123456789"_qs}));
     EXPECT_EQ(evidence, QStringList{u"company-1"_qs});
+    // The profile is stored from what was verified, so Settings does not ask for the number again.
+    ASSERT_EQ(storedProfiles.size(), 1);
+    EXPECT_EQ(storedProfiles[0], (QStringList{u"BG123456789"_qs, u"Balkan Freight"_qs, u"1 Vitosha Blvd, Sofia"_qs, u"valid"_qs}));
 
     // A busy VIES: its own text; the manual fields stay hidden when they were.
     auto again = themedWindow(kVariants[0]);
@@ -361,6 +372,26 @@ TEST(TeamSheetsTest, MemberActionsFollowTheRole)
 }
 
 // --- The way a company comes to be, against the real backend -----------------------------------
+
+// A company is created even when its owner's profile cannot be stored: the screen goes on to the
+// dashboard, and Settings asks for the number later.
+TEST_F(OnboardingScreenTest, AProfileThatCannotBeStoredDoesNotHoldUpTheNewCompany)
+{
+    auto window = themedWindow(kVariants[0]);
+    auto* screen = new OnboardingScreen(ports(), std::nullopt, window.get());
+    ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::choice; }));
+    vies.valid = true;
+    vies.companyName = u"Balkan Freight"_qs;
+    vies.street = u"1 Vitosha Blvd"_qs;
+    vies.countryCode = u"BG"_qs;
+    profileStoreFails = true;
+    testing::child<QLineEdit>(screen, "onboardingVat")->setText(u"BG123456789"_qs);
+    screen->validateAndCreateCompany();
+    ASSERT_TRUE(testing::eventually([&] { return navigations.contains(u"/dashboard"_qs); }));
+    EXPECT_EQ(created.size(), 1);
+    ASSERT_EQ(storedProfiles.size(), 1);
+    EXPECT_EQ(storedProfiles[0][0], u"BG123456789"_qs);
+}
 
 struct Account {
     std::unique_ptr<BackendClient> client;
