@@ -42,11 +42,14 @@
 #include "testing/fakes/ViesFake.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -494,6 +497,64 @@ TEST_F(TeamFlowTest, TheRefreshControlLoadsAFailedListAgain)
     testing::click(refresh);
     ASSERT_TRUE(testing::eventually([&] { return testing::child(team, "membersList")->isVisible(); }, 10000));
     EXPECT_EQ(team->findChild<QWidget*>(u"membersError"_qs), nullptr);
+}
+
+// A member's stored picture fills their avatar once fetched; an address that cannot be read keeps
+// the initial.
+TEST_F(TeamFlowTest, AMembersStoredPictureShowsInTheirAvatar)
+{
+    Account owner = signUp();
+    TeamRepository ownerTeam(*owner.client);
+    runTask(ownerTeam.createCompanyFromVat(u"Sofia"_qs, u"Avatar Freight"_qs, u"BG175074752"_qs));
+    testing::FakeHttpServer pictures;
+    QImage green(64, 64, QImage::Format_ARGB32);
+    green.fill(QColor(20, 200, 60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    testing::HttpAnswer answer;
+    answer.headers = {{"Content-Type", "image/png"}};
+    answer.body = png;
+    pictures.on("GET", u"/avatars/owner.png"_qs, answer);
+    const auto avatarPixel = [&](TeamManagementView* team) {
+        auto* list = testing::child<ItemListView>(team, "membersList");
+        QImage shot = list->grab().toImage();
+        // The avatar sits at the start of the first row, vertically centred on it.
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        for (int x = row.left(); x < row.left() + 80 && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, row.center().y());
+            if (c.green() > 150 && c.red() < 80 && c.blue() < 110)
+                return true;
+        }
+        return false;
+    };
+
+    const struct {
+        const char* name;
+        QString address;
+        bool shown;
+    } cases[] = {
+        {"a stored picture", pictures.url(u"/avatars/owner.png"_qs).toString(), true},
+        {"an address that is not there", pictures.url(u"/avatars/missing.png"_qs).toString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed.exec(u"update public.profiles set avatar_url = $1 where id = $2"_qs,
+            Json::array({c.address.toStdString(), owner.id.toStdString()}));
+        open(owner);
+        auto window = themedWindow(kVariants[0]);
+        auto* team = new TeamManagementView(*owner.account, teamPrompts(), window.get());
+        team->resize(window->size());
+        window->show();
+        ASSERT_TRUE(testing::eventually([&] { return testing::child(team, "membersList")->isVisible(); }, 10000));
+        if (c.shown) {
+            EXPECT_TRUE(testing::eventually([&] { return avatarPixel(team); }, 10000));
+        } else {
+            QTest::qWait(300);
+            EXPECT_FALSE(avatarPixel(team));
+        }
+    }
 }
 
 TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)
