@@ -371,5 +371,58 @@ TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsP
     EXPECT_EQ(screen->findChild<QLabel*>(u"companyVerificationPending"_qs), nullptr);
 }
 
+// The company details and bank account dialogs: a field's message goes once the field is changed,
+// and the dialog is tall enough to show it.
+TEST_F(SettingsScreenTest, ADialogsFieldMessageGoesWhenTheFieldChangesAndTheDialogShowsIt)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    const struct {
+        const char* name;
+        SettingsSection section;
+        const char* opener;
+        const char* dialog;
+        const char* field;
+        const char* save;
+        const char* message;
+    } cases[] = {
+        {"company details", SettingsSection::company, "editCompanyDetails", "companyDetailsDialog", "companyNameField",
+            "companyDetailsSave", "companyNameError"},
+        {"bank account", SettingsSection::billing, "addBankAccount", "bankAccountDialog", "bankNameField", "bankAccountSave",
+            "bankNameError"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = testing::makeWindow(QSize(1100, 800));
+        SettingsScreen* screen = showSection(container, c.section, *window);
+        QWidget* opener = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(c.opener)))
+                if (w->isVisible())
+                    opener = w;
+            return opener != nullptr;
+        }));
+        testing::click(opener);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            for (QDialog* d : window->findChildren<QDialog*>(QString::fromLatin1(c.dialog)))
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        auto* field = testing::child<QLineEdit>(dialog, c.field);
+        field->clear();
+        testing::click(testing::child(dialog, c.save));
+        auto* message = testing::child<QLabel>(dialog, c.message);
+        ASSERT_TRUE(message->isVisible());
+        EXPECT_GE(dialog->height(), dialog->sizeHint().height()) << "the message fits without hiding a field";
+        QTest::keyClicks(field, u"A"_qs);
+        EXPECT_FALSE(message->isVisible()) << "the message goes once the field changes";
+        dialog->reject();
+        ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }));
+    }
+}
+
 } // namespace
 } // namespace quorvane

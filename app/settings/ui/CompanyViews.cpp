@@ -171,9 +171,12 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     QObject::disconnect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     CompanyProfileController* controller = &account.read(companyProfileControllerProvider);
     const QString saveLabel = save->text();
+    // The message goes once the name is changed.
+    QObject::connect(name, &QLineEdit::textChanged, nameError, &QWidget::hide);
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
         if (name->text().trimmed().isEmpty()) {
             nameError->show();
+            growToShowMessages(dialog);
             return;
         }
         nameError->hide();
@@ -585,9 +588,11 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context, 
     auto* save = dialog->findChild<QPushButton*>(QStringLiteral("bankAccountSave"));
     QObject::disconnect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     auto result = std::make_shared<std::optional<BankAccount>>();
+    QObject::connect(bank, &QLineEdit::textChanged, nameError, &QWidget::hide);
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
         if (bank->text().isEmpty()) {
             nameError->show();
+            growToShowMessages(dialog);
             return;
         }
         const QVariant chosen = currency->currentData();
