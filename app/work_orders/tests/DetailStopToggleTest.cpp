@@ -89,25 +89,31 @@ struct PendingRegeneration {
     }
 };
 
-Trip activeTwoStopTrip(TripsNotifier& notifier)
-{
-    for (const Trip& each : notifier.trips()) {
-        if (each.status == u"active"_qs && each.activities.size() == 2)
-            return each;
+// The account opened on the four listed work orders, and the active one of two stops.
+class RegeneratedPdfTest : public WorkOrderListPagesTest {
+protected:
+    void openOnListedTrip()
+    {
+        openAccount();
+        notifier = &account->read(tripsNotifierProvider);
+        ASSERT_TRUE(waitUntil([&] { return notifier->trips().size() == 4 && !notifier->isRefreshing(); }));
+        for (const Trip& each : notifier->trips()) {
+            if (each.status == u"active"_qs && each.activities.size() == 2)
+                trip = each;
+        }
+        ASSERT_FALSE(trip.id.isEmpty());
     }
-    return {};
-}
+
+    TripsNotifier* notifier = nullptr;
+    Trip trip;
+};
 
 } // namespace
 
-TEST_F(WorkOrderListPagesTest, ARegeneratedPdfReplacesTheDetailsCopiesAndTheListedOne)
+TEST_F(RegeneratedPdfTest, ARegeneratedPdfReplacesTheDetailsCopiesAndTheListedOne)
 {
-    openAccount();
+    ASSERT_NO_FATAL_FAILURE(openOnListedTrip());
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
-    const Trip trip = activeTwoStopTrip(notifier);
-    ASSERT_FALSE(trip.id.isEmpty());
 
     WorkOrderDetailState detail(account, trip, Language::english);
     detail.setNoticeSink([](DetailNotice) {}, [] {});
@@ -135,25 +141,21 @@ TEST_F(WorkOrderListPagesTest, ARegeneratedPdfReplacesTheDetailsCopiesAndTheList
     EXPECT_EQ(progress->completedStops, 0) << "the published count follows the regenerated copy";
     EXPECT_EQ(progress->tripUpdatedAt, regenerated.updatedAt);
     bool listed = false;
-    for (const Trip& each : notifier.trips()) {
+    for (const Trip& each : notifier->trips()) {
         if (each.id == trip.id) {
             listed = true;
             EXPECT_EQ(each.pdfUrl, regenerated.pdfUrl) << "the app-wide list holds the regenerated copy";
         }
     }
     EXPECT_TRUE(listed);
-    EXPECT_EQ(notifier.trips().size(), 4);
+    EXPECT_EQ(notifier->trips().size(), 4);
 }
 
-TEST_F(WorkOrderListPagesTest, AFailedOrLateRegenerationLeavesTheDetailAndTheListsAlone)
+TEST_F(RegeneratedPdfTest, AFailedOrLateRegenerationLeavesTheDetailAndTheListsAlone)
 {
-    openAccount();
+    ASSERT_NO_FATAL_FAILURE(openOnListedTrip());
     ProviderContainer& account = *this->account;
-    TripsNotifier& notifier = account.read(tripsNotifierProvider);
-    ASSERT_TRUE(waitUntil([&] { return notifier.trips().size() == 4 && !notifier.isRefreshing(); }));
-    const Trip trip = activeTwoStopTrip(notifier);
-    ASSERT_FALSE(trip.id.isEmpty());
-    const QList<Trip> before = notifier.trips();
+    const QList<Trip> before = notifier->trips();
 
     {
         WorkOrderDetailState detail(account, trip, Language::english);
@@ -165,7 +167,7 @@ TEST_F(WorkOrderListPagesTest, AFailedOrLateRegenerationLeavesTheDetailAndTheLis
         EXPECT_EQ(detail.trip(), trip);
         EXPECT_FALSE(detail.completionOverrides().isEmpty()) << "a failure keeps what the detail showed";
     }
-    EXPECT_EQ(notifier.trips(), before);
+    EXPECT_EQ(notifier->trips(), before);
 
     // The detail closes while the PDF is being made: the answer changes no list.
     PendingRegeneration late;
@@ -177,7 +179,7 @@ TEST_F(WorkOrderListPagesTest, AFailedOrLateRegenerationLeavesTheDetailAndTheLis
     regenerated.pdfUrl = u"trips/late.pdf"_qs;
     late.release(regenerated);
     runTask(std::move(running));
-    EXPECT_EQ(notifier.trips(), before);
+    EXPECT_EQ(notifier->trips(), before);
 }
 
 } // namespace
