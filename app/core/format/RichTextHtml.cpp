@@ -211,7 +211,10 @@ bool isAllowedRichTextLink(const QString& link)
 bool isRichTextHtml(const QString& text)
 {
     static const char* known = "(strong|b|em|i|u|s|strike|span|code|sub|sup|a|h[1-6]|blockquote|pre|div|li|p|br|ul|ol)";
-    static const QString startTag = QStringLiteral(R"((^|\n)\s*<%1(\s[^<>]*)?/?>)").arg(QString::fromLatin1(known));
+    // A start tag's attributes are written name="value", so a line such as "<a few notes> rest"
+    // stays text instead of losing its first words as a tag.
+    static const QString startTag =
+        QStringLiteral(R"((^|\n)\s*<%1(\s+[a-z][a-z-]*\s*=\s*"[^"<>]*")*\s*/?>)").arg(QString::fromLatin1(known));
     static const QString endTag = QStringLiteral(R"(</%1\s*>|<br\s*/?>)").arg(QString::fromLatin1(known));
     static const RE start(startTag, RE::CaseInsensitiveOption);
     static const RE end(endTag, RE::CaseInsensitiveOption);

@@ -26,6 +26,9 @@ struct Company {
         (std::optional<QString>) phoneNumber,
         (std::optional<QString>) email,
         (bool) driverAppEnabled,
+        // "verified", or "pending_vat_verification" for a company created from a VAT number
+        // that a platform administrator has not reviewed yet.
+        (std::optional<QString>) verificationStatus,
         (Instant) createdAt,
         (Instant) updatedAt)
 

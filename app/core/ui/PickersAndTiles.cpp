@@ -130,6 +130,12 @@ void DocumentTile::mouseReleaseEvent(QMouseEvent* event)
         startOwnedTask(this, QStringLiteral("documentTile.open"), [this] { return open(); });
 }
 
+namespace {
+constexpr int cropAreaSize = 280;
+// The frame takes 80 % of the crop area; the rest shows the picture dimmed.
+constexpr int cropFrameSize = cropAreaSize * 4 / 5;
+} // namespace
+
 QImage cropImage(const QImage& source, double zoom, QPointF offset, bool circle, int size)
 {
     QImage out(size, size, QImage::Format_ARGB32);
@@ -143,7 +149,7 @@ QImage cropImage(const QImage& source, double zoom, QPointF offset, bool circle,
     if (circle)
         clip.addEllipse(QRectF(0, 0, size, size));
     else
-        clip.addRoundedRect(QRectF(0, 0, size, size), 8.0 * size / 280.0, 8.0 * size / 280.0);
+        clip.addRoundedRect(QRectF(0, 0, size, size), 8.0 * size / cropFrameSize, 8.0 * size / cropFrameSize);
     painter.setClipPath(clip);
     // The image fitted to the square, scaled by the zoom, around the centre.
     const double fit = std::min(double(size) / source.width(), double(size) / source.height());
@@ -156,20 +162,61 @@ QImage cropImage(const QImage& source, double zoom, QPointF offset, bool circle,
 
 namespace {
 
+QPainterPath cropFramePath(const QRectF& frame, bool circle)
+{
+    QPainterPath path;
+    if (circle)
+        path.addEllipse(frame);
+    else
+        path.addRoundedRect(frame, 8.0, 8.0);
+    return path;
+}
+
 // The framed image: wheel and drag move and scale the picture, not the shown zoom.
 class CropView : public QLabel {
 public:
     CropView(QImage image, QWidget* parent) : QLabel(parent), m_image(std::move(image))
     {
         setObjectName(QStringLiteral("imageCropArea"));
-        setFixedSize(280, 280);
+        setFixedSize(cropAreaSize, cropAreaSize);
         setAlignment(Qt::AlignCenter);
     }
     double scale = 1.0;
     QPointF offset;
     bool circle = true;
-    void redraw() { setPixmap(QPixmap::fromImage(cropImage(m_image, scale, offset, circle, 280))); }
-    const QImage& image() const { return m_image; }
+    // The picture fitted to the whole area on white, dimmed outside the frame, the frame outlined.
+    void redraw()
+    {
+        QImage shown(cropAreaSize, cropAreaSize, QImage::Format_ARGB32);
+        shown.fill(Qt::white);
+        QPainter painter(&shown);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!m_image.isNull()) {
+            const double fit = std::min(double(cropAreaSize) / m_image.width(), double(cropAreaSize) / m_image.height());
+            const QSizeF drawn(m_image.width() * fit * scale, m_image.height() * fit * scale);
+            painter.drawImage(QRectF(QPointF(cropAreaSize / 2.0 - drawn.width() / 2 + offset.x(),
+                                             cropAreaSize / 2.0 - drawn.height() / 2 + offset.y()),
+                                     drawn),
+                              m_image);
+        }
+        const double margin = (cropAreaSize - cropFrameSize) / 2.0;
+        const QPainterPath frame = cropFramePath(QRectF(margin, margin, cropFrameSize, cropFrameSize), circle);
+        QPainterPath outside;
+        outside.addRect(QRectF(0, 0, cropAreaSize, cropAreaSize));
+        painter.fillPath(outside.subtracted(frame), QColor(0, 0, 0, 140));
+        painter.setPen(QPen(QColor(255, 255, 255, 220), 2));
+        painter.drawPath(frame);
+        painter.end();
+        setPixmap(QPixmap::fromImage(shown));
+    }
+    // What the frame holds, `size` pixels wide: the picture is fitted to the area, so against the
+    // frame it stands larger by the area's share over the frame.
+    QImage framedCrop(int size) const
+    {
+        const double areaOverFrame = double(cropAreaSize) / cropFrameSize;
+        return cropImage(m_image, scale * areaOverFrame, offset * (double(size) / cropFrameSize), circle, size);
+    }
 
 protected:
     void wheelEvent(QWheelEvent* event) override
@@ -304,7 +351,7 @@ QCoro::Task<std::optional<QByteArray>> showImageCropDialog(QWidget* context, QBy
         for (QWidget* w : std::initializer_list<QWidget*>{close, cancel, confirm, resetButton, in, out, slider,
                                                          circleButton, squareButton})
             w->setEnabled(false);
-        const QImage cropped = cropImage(view->image(), view->scale, view->offset * (512.0 / 280.0), view->circle, 512);
+        const QImage cropped = view->framedCrop(512);
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);

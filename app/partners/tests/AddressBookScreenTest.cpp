@@ -6,6 +6,7 @@
 #include "PartnersAccountTest.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/AuthClient.h"
+#include "core/enums/EnumSupport.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -33,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QPushButton>
@@ -282,9 +284,26 @@ TEST_F(AddressBookScreenTest, EditorStoresOnlyTheLoadingTimesTheUserChose)
     EXPECT_FALSE(child<QLabel>(editor, "addressEditorCompanyError")->isVisible());
     EXPECT_TRUE(child<QLabel>(editor, "addressEditorAddressError")->isVisible());
 
-    auto* kind = child<QComboBox>(editor, "addressEditorTimeType");
     const auto label = [&] { return child<QLabel>(editor, "addressEditorTimeLabel")->text(); };
-    const auto choose = [&](ActivityTimeType type) { emit kind->activated(kind->findData(static_cast<int>(type))); };
+    const auto visibleChooser = [&]() -> QDialog* {
+        for (QDialog* d : editor->findChildren<QDialog*>(u"time-type-chooser"_qs))
+            if (d->isVisible())
+                return d;
+        return nullptr;
+    };
+    // The box opens the time type chooser with the current type selected; Select takes `type`.
+    std::optional<ActivityTimeType> preselected;
+    const auto choose = [&](ActivityTimeType type) {
+        click(child<QToolButton>(editor, "addressEditorTimePick"));
+        QDialog* chooser = nullptr;
+        ASSERT_TRUE(eventually([&] { return (chooser = visibleChooser()) != nullptr; }));
+        preselected.reset();
+        for (ActivityTimeType each : {ActivityTimeType::fixed, ActivityTimeType::slot, ActivityTimeType::none, ActivityTimeType::deadline})
+            if (child<QRadioButton>(chooser, ("time-type-" + storedValue(each).toStdString()).c_str())->isChecked())
+                preselected = each;
+        child<QRadioButton>(chooser, ("time-type-" + storedValue(type).toStdString()).c_str())->click();
+        click(child<QPushButton>(chooser, "time-type-select"));
+    };
     const auto visiblePicker = [&]() -> QDialog* {
         for (QDialog* d : editor->findChildren<QDialog*>(u"timeOfDayDialog"_qs))
             if (d->isVisible())
@@ -328,6 +347,7 @@ TEST_F(AddressBookScreenTest, EditorStoresOnlyTheLoadingTimesTheUserChose)
 
     // A slot asks its start, then its end; a cancelled end keeps the fixed time.
     choose(ActivityTimeType::slot);
+    EXPECT_EQ(preselected, ActivityTimeType::fixed) << "the chooser opens on the current type";
     ASSERT_TRUE(picker());
     EXPECT_EQ(help(), u"Select start time"_qs);
     EXPECT_EQ(answer(QTime(6, 0)), QTime(9, 30)) << "the start opens on the current time";
@@ -345,6 +365,19 @@ TEST_F(AddressBookScreenTest, EditorStoresOnlyTheLoadingTimesTheUserChose)
     answer(QTime(14, 0));
     ASSERT_TRUE(settled());
     EXPECT_EQ(label(), u"06:00 - 14:00"_qs);
+
+    // A tap on the box opens the chooser too; cancelling it changes nothing and asks no time.
+    {
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(4, 4), QPointF(4, 4), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(child<QLabel>(editor, "addressEditorTimeLabel"), &release);
+        QDialog* chooser = nullptr;
+        ASSERT_TRUE(eventually([&] { return (chooser = visibleChooser()) != nullptr; }));
+        EXPECT_TRUE(child<QRadioButton>(chooser, "time-type-slot")->isChecked());
+        click(child<QPushButton>(chooser, "time-type-cancel"));
+        ASSERT_TRUE(eventually([&] { return visibleChooser() == nullptr; }));
+        EXPECT_EQ(visiblePicker(), nullptr);
+        EXPECT_EQ(label(), u"06:00 - 14:00"_qs);
+    }
 
     choose(ActivityTimeType::deadline);
     ASSERT_TRUE(picker());

@@ -628,6 +628,8 @@ TEST_F(CustomersScreenTest, AddOnceEvenWhenClickedTwiceThenDelete)
     EXPECT_EQ(child<QLineEdit>(form, "customerPhoneField")->text(), u"+359 (88) 123"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerNameField"), u"  Gamma Freight "_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerEmailField"), u"office@gamma.bg"_qs);
+    EXPECT_FALSE(child<QLabel>(form, "customerNameFieldError")->isVisible()) << "a message goes once its field changes";
+    EXPECT_FALSE(child<QLabel>(form, "customerEmailFieldError")->isVisible());
     QTest::keyClicks(child<QLineEdit>(form, "customerVatField"), u"bg 2034-56789"_qs);
     EXPECT_EQ(child<QLineEdit>(form, "customerVatField")->text(), u"BG203456789"_qs);
     QTest::keyClicks(child<QLineEdit>(form, "customerMolField"), u"Georgi Georgiev"_qs);

@@ -8,11 +8,11 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "domain/ui/TimeTypeChooserDialog.h"
 #include "partners/addresses/AddressBookRules.h"
 #include "partners/api/AddressProviders.h"
 #include "partners/api/PlacesProviders.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -136,17 +136,6 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_address->installEventFilter(this);
 
     layout->addWidget(new QLabel(strings(addressEditorDialogTexts::timeLabel), this));
-    auto* timeRow = new QHBoxLayout;
-    m_timeKind = new QComboBox(this);
-    m_timeKind->setObjectName(QStringLiteral("addressEditorTimeType"));
-    m_timeKind->addItem(QStringLiteral("—"));
-    for (ActivityTimeType t : {ActivityTimeType::fixed, ActivityTimeType::slot, ActivityTimeType::none,
-                               ActivityTimeType::deadline})
-        m_timeKind->addItem(enumLabel(t, strings.language()), QVariant::fromValue(static_cast<int>(t)));
-    // The kind is chosen here; its times come from the pickers, so nothing is stored that the
-    // user did not choose.
-    timeRow->addWidget(m_timeKind, 1);
-    layout->addLayout(timeRow);
     auto* timeBox = new QHBoxLayout;
     const QColor ink = themeOf(this).scheme.onSurfaceVariant;
     auto* clock = new QToolButton(this);
@@ -164,23 +153,12 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     m_timeClear->setIcon(materialIconOf(materialIcon::close, ink, 18));
     timeBox->addWidget(m_timeClear);
     layout->addLayout(timeBox);
-    connect(m_timeKind, &QComboBox::activated, this, [this](int index) {
-        if (index <= 0) {
-            setPreferredTime(std::nullopt, std::nullopt, std::nullopt);
-            return;
-        }
-        const auto type = static_cast<ActivityTimeType>(m_timeKind->itemData(index).toInt());
-        // The chooser shows the stored kind until the pickers have given its times.
-        refreshTimeControls();
-        startOwnedTask(this, QStringLiteral("addressLoadingTime"), [this, type] { return pickLoadingTime(type); });
-    });
-    connect(clock, &QToolButton::clicked, this, [this] {
-        if (!m_timeType || *m_timeType == ActivityTimeType::none) {
-            m_timeKind->showPopup();
-            return;
-        }
-        startOwnedTask(this, QStringLiteral("addressLoadingTime"), [this, type = *m_timeType] { return pickLoadingTime(type); });
-    });
+    // The box is one control: a tap anywhere on it, or on its clock, opens the time type chooser;
+    // the times come from the pickers, so nothing is stored that the user did not choose.
+    const auto choose = [this] { startOwnedTask(this, QStringLiteral("addressLoadingTime"), [this] { return chooseLoadingTime(); }); };
+    connect(clock, &QToolButton::clicked, this, choose);
+    m_timeLabel->setCursor(Qt::PointingHandCursor);
+    m_timeLabel->installEventFilter(this);
     connect(m_timeClear, &QToolButton::clicked, this, [this] { setPreferredTime(std::nullopt, std::nullopt, std::nullopt); });
 
     m_comment = new QLineEdit(this);
@@ -228,6 +206,10 @@ void AddressEditorDialog::setPlace(std::optional<double> lat, std::optional<doub
 
 bool AddressEditorDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_timeLabel && event->type() == QEvent::MouseButtonRelease) {
+        startOwnedTask(this, QStringLiteral("addressLoadingTime"), [this] { return chooseLoadingTime(); });
+        return true;
+    }
     if (watched == m_address && event->type() == QEvent::FocusOut) {
         // A click on a suggestion takes the focus first: the list goes a moment later.
         QTimer::singleShot(200, this, [this] {
@@ -334,12 +316,20 @@ void AddressEditorDialog::setPreferredTime(std::optional<ActivityTimeType> type,
 
 void AddressEditorDialog::refreshTimeControls()
 {
-    const QSignalBlocker blockKind(m_timeKind);
-    m_timeKind->setCurrentIndex(m_timeType ? m_timeKind->findData(static_cast<int>(*m_timeType)) : 0);
     m_timeLabel->setText(formatLoadingTimeLabel(m_timeType, m_loadingTime, m_slotEndTime, AppStrings::of(this).language()));
     const QColor hint = themeOf(this).scheme.onSurfaceVariant;
     m_timeLabel->setStyleSheet(m_timeType ? QString() : QStringLiteral("color: %1;").arg(cssColor(hint)));
     m_timeClear->setVisible(m_timeType.has_value());
+}
+
+QCoro::Task<void> AddressEditorDialog::chooseLoadingTime()
+{
+    QPointer<AddressEditorDialog> self(this);
+    auto asking = showTimeTypePicker(this, m_timeType);
+    const std::optional<ActivityTimeType> type = co_await std::move(asking);
+    if (!self || !type)
+        co_return;
+    co_await self->pickLoadingTime(*type);
 }
 
 QCoro::Task<void> AddressEditorDialog::pickLoadingTime(ActivityTimeType type)

@@ -69,6 +69,8 @@ private:
     void placeSuggestions();
     QCoro::Task<bool> confirmNotDuplicate();
     void refreshTimeControls();
+    // The time type from the chooser, then that type's times from the pickers.
+    QCoro::Task<void> chooseLoadingTime();
 
     ProviderContainer& m_account;
     std::optional<Address> m_editing;
@@ -77,7 +79,6 @@ private:
     QLineEdit* m_address;
     QLabel* m_addressError;
     QLabel* m_verified;
-    QComboBox* m_timeKind;
     QToolButton* m_timeClear;
     QLabel* m_timeLabel;
     QLineEdit* m_comment;

@@ -2,6 +2,7 @@
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/customers/CustomerFormRules.h"
@@ -97,6 +98,9 @@ CustomerFormFields::CustomerFormFields(ProviderContainer& account, const Custome
         message->hide();
         column->addWidget(message);
         m_messages.append({field, message});
+        // A check's message goes once its field is changed; the next save checks again.
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            connect(line, &QLineEdit::textChanged, message, &QWidget::hide);
         return box;
     };
     QWidget* nameBlock = block(m_name, customerFormFieldsTexts::name);
@@ -160,6 +164,8 @@ bool CustomerFormFields::validate()
         field->setProperty("invalid", message.has_value());
         valid = valid && !message;
     }
+    if (!valid)
+        growToShowMessages(this);
     return valid;
 }
 

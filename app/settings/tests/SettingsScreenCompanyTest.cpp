@@ -4,15 +4,23 @@
 // themselves once the typing stops.
 
 #include "core/ui/MessageHost.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyController.h"
+#include "partners/api/ViesProviders.h"
+#include "settings/api/OnboardingCompanyProfile.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/CurrencyPicker.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/TestSupport.h"
+#include "testing/fakes/FakeTls.h"
+#include "testing/fakes/ViesFake.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <chrono>
@@ -286,6 +294,134 @@ TEST_F(SettingsScreenTest, CompanyMolAndEmailSaveTwoSecondsAfterTheTypingStops)
     clock.advance(2s);
     ASSERT_TRUE(testing::eventually([&] { return stored("email") == u"office@balkan-freight.example"_qs; }));
     ASSERT_TRUE(testing::eventually([&] { return !shown("companyEmailFieldPending") && shown("companyEmailFieldClear"); }));
+}
+
+// The set-up from a VAT number stored the profile but could not read it back (so no country sets
+// the currency): the stored set-up is still reported as done, not left without a word.
+TEST_F(SettingsScreenTest, ACompanySetUpThatCannotBeReadBackStillSaysItSucceeded)
+{
+    testing::FakeServerOptions options;
+    options.tls = testing::fakeServerTls();
+    testing::FakeHttpServer viesServer(options);
+    testing::ViesFake viesFake(viesServer);
+    ViesSettings vies;
+    vies.host = viesServer.baseUrl();
+    vies.trustRootPem = testing::fakeCaPem();
+    appOverrides.push_back(viesSettingsProvider.overrideWithValue(vies));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(container.read(companyProfileControllerProvider).state()));
+    auto window = testing::makeWindow(QSize(1100, 800));
+    auto* messages = new MessageHost(window.get(), testing::systemClock());
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    testing::child<QLineEdit>(screen, "vatSetupNumber")->setText(u"BG123456789"_qs);
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/company_profiles"}, {"code", "42501"}});
+    testing::click(testing::child(screen, "vatSetupSave"));
+    ASSERT_TRUE(testing::eventually([&] { return messages->currentText() == u"Company profile updated successfully"_qs; }, 10000))
+        << messages->currentText().toStdString();
+    seed.clearFaults();
+    EXPECT_EQ(seed.value(u"select count(*) from public.company_profiles where id = $1"_qs, nlohmann::json::array({userId.toStdString()})),
+        std::optional<QString>(u"1"_qs))
+        << "the profile was stored";
+}
+
+// A company made from its VAT number at onboarding: the profile holds what VIES confirmed there, so
+// Settings shows the number instead of asking for it, and says that the company still awaits its
+// review until a platform administrator approved it.
+TEST_F(SettingsScreenTest, ACompanyMadeAtOnboardingShowsItsVerifiedNumberAndItsPendingReview)
+{
+    seed.exec(u"update public.companies set verification_status = 'pending_vat_verification' where id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    ASSERT_TRUE(std::holds_alternative<CompanyProfileStateEmpty>(container.read(companyProfileControllerProvider).state()));
+    VatCheckResult verified;
+    verified.valid = true;
+    verified.companyName = u"Balkan Freight"_qs;
+    verified.street = u"1 Vitosha Blvd"_qs;
+    verified.city = u"Sofia"_qs;
+    verified.postalCode = u"1000"_qs;
+    verified.countryCode = u"BG"_qs;
+    verified.vatNumber = u"175074752"_qs;
+    runTask(storeOnboardingCompanyProfile(container, u"BG175074752"_qs, u"Balkan Freight"_qs, u"1 Vitosha Blvd\n1000 Sofia"_qs, verified));
+
+    auto window = testing::makeWindow(QSize(1100, 800));
+    SettingsScreen* screen = showSection(container, SettingsSection::company, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVatChip"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyVatChip")->text(), u"VAT: BG175074752"_qs);
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyName")->text(), u"Balkan Freight"_qs);
+    EXPECT_EQ(screen->findChild<QWidget*>(u"vatSetupNumber"_qs), nullptr) << "the number is not asked for again";
+    const std::optional<CompanyProfile> stored = container.read(companyProfileControllerProvider).profile();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->city, u"Sofia"_qs);
+    EXPECT_EQ(stored->postalCode, u"1000"_qs);
+    EXPECT_EQ(stored->countryCode, u"BG"_qs);
+
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVerificationPending"_qs) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(screen, "companyVerificationPending")->text(), u"Pending verification"_qs);
+    picture(container, {{SettingsSection::company, "company-pending-verification", true},
+                           {SettingsSection::company, "company-pending-verification", false}});
+
+    // Approved: the line goes.
+    seed.exec(u"update public.companies set verification_status = 'verified' where id = $1"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    runTask(container.read(companyControllerProvider).load());
+    screen = showSection(container, SettingsSection::company, *window);
+    ASSERT_TRUE(testing::eventually([&] { return screen->findChild<QLabel*>(u"companyVatChip"_qs) != nullptr; }));
+    EXPECT_EQ(screen->findChild<QLabel*>(u"companyVerificationPending"_qs), nullptr);
+}
+
+// The company details and bank account dialogs: a field's message goes once the field is changed,
+// and the dialog is tall enough to show it.
+TEST_F(SettingsScreenTest, ADialogsFieldMessageGoesWhenTheFieldChangesAndTheDialogShowsIt)
+{
+    seedCompanyData();
+    ProviderContainer& container = openAccount(*client, userId);
+    waitForData(container);
+    const struct {
+        const char* name;
+        SettingsSection section;
+        const char* opener;
+        const char* dialog;
+        const char* field;
+        const char* save;
+        const char* message;
+    } cases[] = {
+        {"company details", SettingsSection::company, "editCompanyDetails", "companyDetailsDialog", "companyNameField",
+            "companyDetailsSave", "companyNameError"},
+        {"bank account", SettingsSection::billing, "addBankAccount", "bankAccountDialog", "bankNameField", "bankAccountSave",
+            "bankNameError"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = testing::makeWindow(QSize(1100, 800));
+        SettingsScreen* screen = showSection(container, c.section, *window);
+        QWidget* opener = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            for (QWidget* w : screen->findChildren<QWidget*>(QString::fromLatin1(c.opener)))
+                if (w->isVisible())
+                    opener = w;
+            return opener != nullptr;
+        }));
+        testing::click(opener);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            for (QDialog* d : window->findChildren<QDialog*>(QString::fromLatin1(c.dialog)))
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }));
+        auto* field = testing::child<QLineEdit>(dialog, c.field);
+        field->clear();
+        testing::click(testing::child(dialog, c.save));
+        auto* message = testing::child<QLabel>(dialog, c.message);
+        ASSERT_TRUE(message->isVisible());
+        EXPECT_GE(dialog->height(), dialog->sizeHint().height()) << "the message fits without hiding a field";
+        QTest::keyClicks(field, u"A"_qs);
+        EXPECT_FALSE(message->isVisible()) << "the message goes once the field changes";
+        dialog->reject();
+        ASSERT_TRUE(testing::eventually([&] { return !dialog->isVisible(); }));
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "settings/ui/CompanyViews.h"
 
 #include "core/auth/AccountError.h"
+#include "core/auth/AccountProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/auth/CompanyMemberProviders.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
@@ -169,9 +171,12 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     QObject::disconnect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     CompanyProfileController* controller = &account.read(companyProfileControllerProvider);
     const QString saveLabel = save->text();
+    // The message goes once the name is changed.
+    QObject::connect(name, &QLineEdit::textChanged, nameError, &QWidget::hide);
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
         if (name->text().trimmed().isEmpty()) {
             nameError->show();
+            growToShowMessages(dialog);
             return;
         }
         nameError->hide();
@@ -275,6 +280,9 @@ CompanySectionView::CompanySectionView(ProviderContainer& account, bool compact,
     layout->setContentsMargins(24, 24, 24, 32);
     CompanyProfileController& controller = account.read(companyProfileControllerProvider);
     connect(&controller, &CompanyProfileController::stateChanged, this, [this] { rebuild(); });
+    // The company's own row says whether its VAT number still waits for review.
+    CompanyController& company = account.read(companyControllerProvider);
+    connect(&company, &CompanyController::stateChanged, this, [this] { rebuild(); });
     m_subscriptions.push_back(account.listen(isCompanyOwnerProvider, [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); }));
     rebuild();
 }
@@ -377,6 +385,14 @@ void CompanySectionView::rebuild()
             vat->setObjectName(QStringLiteral("companyVatChip"));
             vat->setStyleSheet(QStringLiteral("font-family: monospace;"));
             headerLayout->addWidget(vat, 0, Qt::AlignHCenter);
+        }
+        const std::optional<Company> company = m_account.read(companyControllerProvider).company();
+        if (company && company->verificationStatus && company->verificationStatus->startsWith(u"pending"_qs)) {
+            // One short line: a wrapped one would squeeze the logo in the centred column.
+            QLabel* pending = settingsMutedLabel(strings({"Pending verification", "В очакване на проверка"}), header);
+            pending->setObjectName(QStringLiteral("companyVerificationPending"));
+            pending->setWordWrap(false);
+            headerLayout->addWidget(pending, 0, Qt::AlignHCenter);
         }
         auto* refresh = variantButton(QStringLiteral("companyRefresh"), strings({"Refresh", "Обнови"}), "outlined", header);
         connect(refresh, &QPushButton::clicked, this, [&controller] {
@@ -572,9 +588,11 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountDialog(QWidget* context, 
     auto* save = dialog->findChild<QPushButton*>(QStringLiteral("bankAccountSave"));
     QObject::disconnect(save, &QPushButton::clicked, dialog, &QDialog::accept);
     auto result = std::make_shared<std::optional<BankAccount>>();
+    QObject::connect(bank, &QLineEdit::textChanged, nameError, &QWidget::hide);
     QObject::connect(save, &QPushButton::clicked, dialog, [=] {
         if (bank->text().isEmpty()) {
             nameError->show();
+            growToShowMessages(dialog);
             return;
         }
         const QVariant chosen = currency->currentData();

@@ -42,11 +42,14 @@
 #include "testing/fakes/ViesFake.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -133,6 +136,12 @@ protected:
             co_return u"company-1"_qs;
         };
         p.recordVatEvidence = [this](VatCheckResult, QString id) { evidence << id; };
+        p.storeCompanyProfile = [this](VatCheckResult verified, QString vat, QString name, QString address) -> QCoro::Task<void> {
+            storedProfiles << QStringList{vat, name, address, verified.valid ? u"valid"_qs : u"refused"_qs};
+            if (profileStoreFails)
+                throw BackendException(u"42501"_qs, u"permission denied"_qs);
+            co_return;
+        };
         p.navigate = [this](QString location) { navigations << location; };
         p.signOut = [this] { ++signOuts; };
         return p;
@@ -147,6 +156,8 @@ protected:
     QStringList viesCalls;
     QList<QStringList> created;
     QStringList evidence;
+    QList<QStringList> storedProfiles;
+    bool profileStoreFails = false;
     QStringList navigations;
     int signOuts = 0;
 };
@@ -251,6 +262,9 @@ TEST_F(OnboardingScreenTest, JoinCardAndCreateCardRules)
     ASSERT_EQ(created.size(), 1);
     EXPECT_EQ(created[0], (QStringList{u"1 Vitosha Blvd, Sofia"_qs, u"Balkan Freight"_qs, u"BG123456789"_qs}));
     EXPECT_EQ(evidence, QStringList{u"company-1"_qs});
+    // The profile is stored from what was verified, so Settings does not ask for the number again.
+    ASSERT_EQ(storedProfiles.size(), 1);
+    EXPECT_EQ(storedProfiles[0], (QStringList{u"BG123456789"_qs, u"Balkan Freight"_qs, u"1 Vitosha Blvd, Sofia"_qs, u"valid"_qs}));
 
     // A busy VIES: its own text; the manual fields stay hidden when they were.
     auto again = themedWindow(kVariants[0]);
@@ -362,6 +376,26 @@ TEST(TeamSheetsTest, MemberActionsFollowTheRole)
 
 // --- The way a company comes to be, against the real backend -----------------------------------
 
+// A company is created even when its owner's profile cannot be stored: the screen goes on to the
+// dashboard, and Settings asks for the number later.
+TEST_F(OnboardingScreenTest, AProfileThatCannotBeStoredDoesNotHoldUpTheNewCompany)
+{
+    auto window = themedWindow(kVariants[0]);
+    auto* screen = new OnboardingScreen(ports(), std::nullopt, window.get());
+    ASSERT_TRUE(testing::eventually([&] { return screen->gate().state() == CompanyAccessGate::State::choice; }));
+    vies.valid = true;
+    vies.companyName = u"Balkan Freight"_qs;
+    vies.street = u"1 Vitosha Blvd"_qs;
+    vies.countryCode = u"BG"_qs;
+    profileStoreFails = true;
+    testing::child<QLineEdit>(screen, "onboardingVat")->setText(u"BG123456789"_qs);
+    screen->validateAndCreateCompany();
+    ASSERT_TRUE(testing::eventually([&] { return navigations.contains(u"/dashboard"_qs); }));
+    EXPECT_EQ(created.size(), 1);
+    ASSERT_EQ(storedProfiles.size(), 1);
+    EXPECT_EQ(storedProfiles[0][0], u"BG123456789"_qs);
+}
+
 struct Account {
     std::unique_ptr<BackendClient> client;
     QString id;
@@ -463,6 +497,64 @@ TEST_F(TeamFlowTest, TheRefreshControlLoadsAFailedListAgain)
     testing::click(refresh);
     ASSERT_TRUE(testing::eventually([&] { return testing::child(team, "membersList")->isVisible(); }, 10000));
     EXPECT_EQ(team->findChild<QWidget*>(u"membersError"_qs), nullptr);
+}
+
+// A member's stored picture fills their avatar once fetched; an address that cannot be read keeps
+// the initial.
+TEST_F(TeamFlowTest, AMembersStoredPictureShowsInTheirAvatar)
+{
+    Account owner = signUp();
+    TeamRepository ownerTeam(*owner.client);
+    runTask(ownerTeam.createCompanyFromVat(u"Sofia"_qs, u"Avatar Freight"_qs, u"BG175074752"_qs));
+    testing::FakeHttpServer pictures;
+    QImage green(64, 64, QImage::Format_ARGB32);
+    green.fill(QColor(20, 200, 60));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    testing::HttpAnswer answer;
+    answer.headers = {{"Content-Type", "image/png"}};
+    answer.body = png;
+    pictures.on("GET", u"/avatars/owner.png"_qs, answer);
+    const auto avatarPixel = [&](TeamManagementView* team) {
+        auto* list = testing::child<ItemListView>(team, "membersList");
+        QImage shot = list->grab().toImage();
+        // The avatar sits at the start of the first row, vertically centred on it.
+        const QRect row = list->visualRect(list->model()->index(0, 0));
+        for (int x = row.left(); x < row.left() + 80 && x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, row.center().y());
+            if (c.green() > 150 && c.red() < 80 && c.blue() < 110)
+                return true;
+        }
+        return false;
+    };
+
+    const struct {
+        const char* name;
+        QString address;
+        bool shown;
+    } cases[] = {
+        {"a stored picture", pictures.url(u"/avatars/owner.png"_qs).toString(), true},
+        {"an address that is not there", pictures.url(u"/avatars/missing.png"_qs).toString(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        seed.exec(u"update public.profiles set avatar_url = $1 where id = $2"_qs,
+            Json::array({c.address.toStdString(), owner.id.toStdString()}));
+        open(owner);
+        auto window = themedWindow(kVariants[0]);
+        auto* team = new TeamManagementView(*owner.account, teamPrompts(), window.get());
+        team->resize(window->size());
+        window->show();
+        ASSERT_TRUE(testing::eventually([&] { return testing::child(team, "membersList")->isVisible(); }, 10000));
+        if (c.shown) {
+            EXPECT_TRUE(testing::eventually([&] { return avatarPixel(team); }, 10000));
+        } else {
+            QTest::qWait(300);
+            EXPECT_FALSE(avatarPixel(team));
+        }
+    }
 }
 
 TEST_F(TeamFlowTest, CreateInviteJoinPromoteRemoveAndApprove)

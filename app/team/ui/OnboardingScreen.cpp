@@ -399,6 +399,14 @@ QCoro::Task<void> OnboardingScreen::runCreate()
         co_await m_ports.refreshAccount();
         if (!ticket)
             co_return;
+        if (m_ports.storeCompanyProfile) {
+            try {
+                co_await m_ports.storeCompanyProfile(result, vat, name, *address);
+            } catch (...) {
+            }
+            if (!ticket)
+                co_return;
+        }
         // The button stays busy while the screen leaves.
         if (m_ports.navigate)
             m_ports.navigate(QStringLiteral("/dashboard"));

@@ -39,6 +39,9 @@ struct OnboardingPorts {
     std::function<QCoro::Task<QString>(QString address, QString name, QString vat)> createCompanyFromVat;
     // Started without waiting; its failures are its own.
     std::function<void(VatCheckResult result, QString companyId)> recordVatEvidence;
+    // Stores the new owner's company profile from the details VIES confirmed, once the account is
+    // open. Its failure leaves the company created; Settings then asks for the number again.
+    std::function<QCoro::Task<void>(VatCheckResult verified, QString vat, QString name, QString address)> storeCompanyProfile;
     std::function<void(QString location)> navigate;
     std::function<void()> signOut;
 };

@@ -3,6 +3,7 @@
 #include "core/auth/AccountError.h"
 #include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyMemberProviders.h"
+#include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/shell/AppStrings.h"
@@ -21,6 +22,8 @@
 #include "team/ui/TeamWidgets.h"
 
 #include <QEvent>
+#include <QImage>
+#include <QUrl>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -293,8 +296,10 @@ void TeamManagementView::rebuild()
         m_members->addWidget(stateBox(QStringLiteral("membersEmpty"), materialIcon::people, s(kNoMembers), false, this));
     }
     const bool listed = !members.hasError() && m_lastMembers && !m_lastMembers->isEmpty();
-    if (listed)
+    if (listed) {
         m_memberModel->setMembers(*m_lastMembers, self);
+        fetchAvatars(*m_lastMembers);
+    }
     m_memberList->setVisible(listed);
 
     clear(m_pending);
@@ -432,6 +437,41 @@ void TeamManagementView::addInvitationTrailing(QHBoxLayout* row, const CompanyIn
         AppStrings::of(this)(kRevoke), owner);
     connect(revoke, &QToolButton::clicked, this, [this, invitation] { confirmAndRevokeInvitation(invitation); });
     row->addWidget(revoke);
+}
+
+void TeamManagementView::fetchAvatars(const QList<CompanyMember>& members)
+{
+    for (const CompanyMember& member : members) {
+        const QString address = member.avatarUrl.value_or(QString()).trimmed();
+        const QUrl url(address);
+        if (address.isEmpty() || m_requestedAvatars.contains(address) || (url.scheme() != u"https" && url.scheme() != u"http"))
+            continue;
+        m_requestedAvatars.insert(address);
+        run(QStringLiteral("teamMemberAvatar"), [this, address] { return fetchAvatar(address); });
+    }
+}
+
+QCoro::Task<void> TeamManagementView::fetchAvatar(QString address)
+{
+    const auto ticket = m_guard.ticket();
+    QImage picture;
+    try {
+        BackendRequest request;
+        request.method = "GET";
+        request.url = QUrl(address);
+        auto send = m_account.read(backendClientProvider).send(std::move(request));
+        const BackendResponse response = co_await std::move(send);
+        if (response.statusCode == 200)
+            picture = QImage::fromData(response.body);
+    } catch (...) {
+        // The initial stays.
+    }
+    if (!ticket || picture.isNull())
+        co_return;
+    // A few times the circle is enough for any screen's scale.
+    if (picture.width() > 160 || picture.height() > 160)
+        picture = picture.scaled(160, 160, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    m_memberModel->setAvatar(address, std::move(picture));
 }
 
 void TeamManagementView::run(QString operation, std::function<QCoro::Task<void>()> work)

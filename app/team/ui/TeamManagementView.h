@@ -12,6 +12,7 @@
 #include "core/runtime/AsyncGuard.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -79,6 +80,10 @@ private:
     QWidget* invitationCard(const CompanyInvitation& invitation);
     void addInvitationTrailing(QHBoxLayout* row, const CompanyInvitation& invitation, QWidget* owner);
     void run(QString operation, std::function<QCoro::Task<void>()> work);
+    // Fetches each listed member's stored picture once; a picture that cannot be read keeps the
+    // initial.
+    void fetchAvatars(const QList<CompanyMember>& members);
+    QCoro::Task<void> fetchAvatar(QString address);
 
     ProviderContainer& m_account;
     Prompts m_prompts;
@@ -97,6 +102,7 @@ private:
     std::optional<QList<CompanyInvitation>> m_lastInvitations;
     AsyncGuard m_guard;
     bool m_rebuildQueued = false;
+    QSet<QString> m_requestedAvatars;
 };
 
 class TeamManagementCompactView : public TeamManagementView {

@@ -9,6 +9,7 @@
 #include "team/ui/TeamWidgets.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace quorvane {
 
@@ -79,8 +80,23 @@ void TeamMemberDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const QString name = index.data(Qt::DisplayRole).toString();
     const QRect avatar(inner.left(), inner.center().y() - kMemberAvatar / 2 + 1, kMemberAvatar, kMemberAvatar);
-    itemPainting::paintAvatar(painter, QRectF(avatar), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(),
-                              theme.scheme.primaryContainer, theme.scheme.onPrimaryContainer, itemPainting::withWeight(option.font, QFont::DemiBold));
+    const QImage picture = index.data(TeamMemberListModel::avatarRole).value<QImage>();
+    if (!picture.isNull()) {
+        // The stored picture fills the circle, cut to a square around its centre.
+        const int side = std::min(picture.width(), picture.height());
+        const QRect source((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+        QPainterPath circle;
+        circle.addEllipse(QRectF(avatar));
+        painter->save();
+        painter->setClipPath(circle);
+        painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        painter->drawImage(QRectF(avatar), picture, source);
+        painter->restore();
+    } else {
+        itemPainting::paintAvatar(painter, QRectF(avatar), name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper(),
+                                  theme.scheme.primaryContainer, theme.scheme.onPrimaryContainer,
+                                  itemPainting::withWeight(option.font, QFont::DemiBold));
+    }
 
     int right = inner.right();
     const QList<ItemDelegate::Area> buttons = areas(option, index);

@@ -15,6 +15,12 @@ void TeamMemberListModel::setMembers(QList<CompanyMember> members, std::optional
     rowsChanged([](const CompanyMember&) { return true; }, {isSelfRole, manageableRole});
 }
 
+void TeamMemberListModel::setAvatar(const QString& address, QImage picture)
+{
+    m_avatars.insert(address, std::move(picture));
+    rowsChanged([&address](const CompanyMember& member) { return member.avatarUrl == address; }, {avatarRole});
+}
+
 QVariant TeamMemberListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
@@ -33,6 +39,8 @@ QVariant TeamMemberListModel::data(const QModelIndex& index, int role) const
         return m_self && m_self->userId == member.userId;
     case manageableRole:
         return canManageMember(m_self, member);
+    case avatarRole:
+        return member.avatarUrl ? m_avatars.value(*member.avatarUrl) : QImage();
     default:
         return {};
     }
@@ -41,7 +49,7 @@ QVariant TeamMemberListModel::data(const QModelIndex& index, int role) const
 QHash<int, QByteArray> TeamMemberListModel::roleNames() const
 {
     QHash<int, QByteArray> names = KeyedListModel::roleNames();
-    names.insert({{idRole, "id"}, {roleRole, "role"}, {joinedRole, "joined"}, {isSelfRole, "isSelf"}, {manageableRole, "manageable"}});
+    names.insert({{idRole, "id"}, {roleRole, "role"}, {joinedRole, "joined"}, {isSelfRole, "isSelf"}, {manageableRole, "manageable"}, {avatarRole, "avatar"}});
     return names;
 }
 

@@ -3,6 +3,9 @@
 #include "core/models/CompanyRecords.h"
 #include "core/ui/KeyedListModel.h"
 
+#include <QHash>
+#include <QImage>
+
 #include <optional>
 
 namespace quorvane {
@@ -19,6 +22,8 @@ public:
         isSelfRole,
         // Whether the signed-in user may change or remove the member (canManageMember).
         manageableRole,
+        // The member's stored picture (a QImage), null until it has been fetched.
+        avatarRole,
     };
 
     using KeyedListModel::KeyedListModel;
@@ -26,6 +31,8 @@ public:
     void setMembers(QList<CompanyMember> members, std::optional<CompanyMember> self);
     const CompanyMember& memberAt(int row) const { return at(row); }
     int rowOfMember(const QString& id) const { return rowOfKey(id); }
+    // The picture stored at `address`, for every member whose avatar it is.
+    void setAvatar(const QString& address, QImage picture);
 
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -35,6 +42,7 @@ protected:
 
 private:
     std::optional<CompanyMember> m_self;
+    QHash<QString, QImage> m_avatars;
 };
 
 } // namespace quorvane

@@ -13,6 +13,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppModules.h"
 #include "partners/api/ViesProviders.h"
+#include "settings/api/OnboardingCompanyProfile.h"
 #include "team/api/TeamProviders.h"
 #include "team/ui/AcceptInvitationScreen.h"
 #include "team/ui/OnboardingScreen.h"
@@ -62,6 +63,13 @@ OnboardingPorts onboardingPorts(const PageContext& context)
                                                                  : app.read(sessionVatValidationAuditSinkProvider);
         startOwnedTask(AsyncGuard::ticketFor(&client), QStringLiteral("vatEvidence"),
             [writer, result, companyId] { return recordVatValidationEvent(writer, result, companyId); });
+    };
+    ports.storeCompanyProfile = [session](VatCheckResult verified, QString vat, QString name,
+                                    QString address) -> QCoro::Task<void> {
+        ProviderContainer* account = openAccount(session);
+        if (!account)
+            co_return;
+        co_await storeOnboardingCompanyProfile(*account, vat, name, address, verified);
     };
     ports.navigate = [navigate = context.navigate](const QString& location) {
         if (navigate)

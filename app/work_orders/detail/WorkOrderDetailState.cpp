@@ -154,6 +154,27 @@ QCoro::Task<void> WorkOrderDetailState::toggleStopCompleted(int stopIndex, bool 
     m_showNotice(std::move(notice));
 }
 
+void WorkOrderDetailState::forgetDetailTrip(Trip regenerated)
+{
+    const bool progressShown = m_account.exists(workOrderActivityProgressProvider(m_trip.id))
+        && m_account.read(workOrderActivityProgressProvider(m_trip.id)).has_value();
+    m_overrides.clear();
+    m_trip = std::move(regenerated);
+    emit changed();
+    if (progressShown)
+        publishActivityProgress();
+    m_account.read(tripControllerProvider).applySavedTrip(m_trip);
+}
+
+QCoro::Task<void> WorkOrderDetailState::regenerateWorkOrderPdf(PdfRegenerator regenerate)
+{
+    const auto ticket = m_guard.ticket();
+    Trip regenerated = co_await regenerate(m_trip);
+    if (!ticket)
+        co_return;
+    forgetDetailTrip(std::move(regenerated));
+}
+
 QCoro::Task<void> WorkOrderDetailState::openQuickEdit(WorkOrderQuickEditSection section, std::optional<int> activityIndex)
 {
     if (!m_pending.isEmpty() || !m_openQuickEdit)

@@ -53,6 +53,8 @@ class WorkOrderDetailState : public QObject {
     Q_OBJECT
 public:
     using StopToggle = std::function<QCoro::Task<bool>(int stopIndex, bool completed)>;
+    // Makes the work order's PDF again and answers the work order that now points to it.
+    using PdfRegenerator = std::function<QCoro::Task<Trip>(Trip trip)>;
     using QuickEditOpener =
         std::function<QCoro::Task<std::optional<Trip>>(Trip trip, WorkOrderQuickEditSection section, std::optional<int> activityIndex)>;
 
@@ -83,6 +85,14 @@ public:
     // Nothing while a toggle is being saved; a saved work order is announced.
     QCoro::Task<void> openQuickEdit(WorkOrderQuickEditSection section, std::optional<int> activityIndex = std::nullopt);
     void publishActivityProgress();
+
+    // After a new PDF: the detail drops the copy it loaded and the stop changes it showed over it,
+    // takes `regenerated` as its work order and puts it in the loaded lists, so no list or detail
+    // keeps offering the old file.
+    void forgetDetailTrip(Trip regenerated);
+    // Regenerates the PDF of the shown work order, then forgets the old copies as above. A failure
+    // is passed on and changes nothing; a detail closed meanwhile is left alone.
+    QCoro::Task<void> regenerateWorkOrderPdf(PdfRegenerator regenerate);
 
 signals:
     void changed();

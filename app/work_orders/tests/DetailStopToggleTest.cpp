@@ -1,5 +1,6 @@
 // A stop of a work order toggled from its detail on the real local backend: stored through the
-// account's trip controller, the count published for the list rows, and Undo storing it back.
+// account's trip controller, the count published for the list rows, and Undo storing it back. And a
+// regenerated PDF: the detail and the loaded lists drop the copies that point to the old file.
 
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderActivityProgress.h"
@@ -7,6 +8,10 @@
 #include "work_orders/detail/WorkOrderDetailState.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+#include <QCoroSignal>
+
+#include <stdexcept>
 
 namespace quorvane {
 namespace {
@@ -58,6 +63,123 @@ TEST_F(WorkOrderListPagesTest, ADetailToggleIsStoredPublishedAndUndone)
     EXPECT_EQ(undone->status, u"active"_qs);
     EXPECT_FALSE(detail.tripWithActivityProgress().activities[0].isCompleted) << "shown undone before the copy arrives";
     EXPECT_EQ(notices.size(), 1) << "Undo announces nothing";
+}
+
+namespace {
+
+// A regeneration the test answers by hand: the work order as the PDF service would hand it back.
+struct PendingRegeneration {
+    QList<Trip> asked;
+    std::optional<Trip> answer;
+    bool fails = false;
+    QObject gate;
+    QCoro::Task<Trip> operator()(Trip trip)
+    {
+        asked.append(trip);
+        if (!answer && !fails)
+            co_await qCoro(&gate, &QObject::objectNameChanged);
+        if (fails)
+            throw std::runtime_error("storage refused the file");
+        co_return *answer;
+    }
+    void release(Trip trip)
+    {
+        answer = std::move(trip);
+        gate.setObjectName(gate.objectName() + u'.');
+    }
+};
+
+// The account opened on the four listed work orders, and the active one of two stops.
+class RegeneratedPdfTest : public WorkOrderListPagesTest {
+protected:
+    void openOnListedTrip()
+    {
+        openAccount();
+        notifier = &account->read(tripsNotifierProvider);
+        ASSERT_TRUE(waitUntil([&] { return notifier->trips().size() == 4 && !notifier->isRefreshing(); }));
+        for (const Trip& each : notifier->trips()) {
+            if (each.status == u"active"_qs && each.activities.size() == 2)
+                trip = each;
+        }
+        ASSERT_FALSE(trip.id.isEmpty());
+    }
+
+    TripsNotifier* notifier = nullptr;
+    Trip trip;
+};
+
+} // namespace
+
+TEST_F(RegeneratedPdfTest, ARegeneratedPdfReplacesTheDetailsCopiesAndTheListedOne)
+{
+    ASSERT_NO_FATAL_FAILURE(openOnListedTrip());
+    ProviderContainer& account = *this->account;
+
+    WorkOrderDetailState detail(account, trip, Language::english);
+    detail.setNoticeSink([](DetailNotice) {}, [] {});
+    // A toggle the store accepted but whose stored copy has not come: the detail shows it over
+    // the loaded copy.
+    detail.setStopToggle([](int, bool) -> QCoro::Task<bool> { co_return true; });
+    runTask(detail.toggleStopCompleted(1, true, false));
+    ASSERT_FALSE(detail.completionOverrides().isEmpty());
+    ASSERT_TRUE(account.read(workOrderActivityProgressProvider(trip.id)));
+
+    Trip regenerated = trip;
+    regenerated.pdfUrl = u"trips/"_qs + trip.id + u"/work-order-2.pdf"_qs;
+    regenerated.updatedAt = Instant::fromUtcMicros(trip.updatedAt.toUtc().microsSinceEpoch() + 1000000);
+    PendingRegeneration regeneration;
+    regeneration.answer = regenerated;
+    runTask(detail.regenerateWorkOrderPdf(std::ref(regeneration)));
+
+    ASSERT_EQ(regeneration.asked.size(), 1);
+    EXPECT_EQ(regeneration.asked[0].id, trip.id);
+    EXPECT_TRUE(detail.completionOverrides().isEmpty()) << "the stop changes shown over the old copy are dropped";
+    EXPECT_EQ(detail.trip().pdfUrl, regenerated.pdfUrl);
+    EXPECT_EQ(detail.tripWithActivityProgress(), regenerated);
+    const auto progress = account.read(workOrderActivityProgressProvider(trip.id));
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->completedStops, 0) << "the published count follows the regenerated copy";
+    EXPECT_EQ(progress->tripUpdatedAt, regenerated.updatedAt);
+    bool listed = false;
+    for (const Trip& each : notifier->trips()) {
+        if (each.id == trip.id) {
+            listed = true;
+            EXPECT_EQ(each.pdfUrl, regenerated.pdfUrl) << "the app-wide list holds the regenerated copy";
+        }
+    }
+    EXPECT_TRUE(listed);
+    EXPECT_EQ(notifier->trips().size(), 4);
+}
+
+TEST_F(RegeneratedPdfTest, AFailedOrLateRegenerationLeavesTheDetailAndTheListsAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(openOnListedTrip());
+    ProviderContainer& account = *this->account;
+    const QList<Trip> before = notifier->trips();
+
+    {
+        WorkOrderDetailState detail(account, trip, Language::english);
+        detail.setStopToggle([](int, bool) -> QCoro::Task<bool> { co_return true; });
+        runTask(detail.toggleStopCompleted(1, true, false));
+        PendingRegeneration failing;
+        failing.fails = true;
+        EXPECT_THROW(runTask(detail.regenerateWorkOrderPdf(std::ref(failing))), std::runtime_error);
+        EXPECT_EQ(detail.trip(), trip);
+        EXPECT_FALSE(detail.completionOverrides().isEmpty()) << "a failure keeps what the detail showed";
+    }
+    EXPECT_EQ(notifier->trips(), before);
+
+    // The detail closes while the PDF is being made: the answer changes no list.
+    PendingRegeneration late;
+    auto detail = std::make_unique<WorkOrderDetailState>(account, trip, Language::english);
+    QCoro::Task<void> running = detail->regenerateWorkOrderPdf(std::ref(late));
+    ASSERT_EQ(late.asked.size(), 1);
+    detail.reset();
+    Trip regenerated = trip;
+    regenerated.pdfUrl = u"trips/late.pdf"_qs;
+    late.release(regenerated);
+    runTask(std::move(running));
+    EXPECT_EQ(notifier->trips(), before);
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
 #include "work_orders/ui/DispatchResourceGrid.h"
 #include "work_orders/ui/GoodsViews.h"
-#include "work_orders/ui/TimeTypeChooserDialog.h"
+#include "domain/ui/TimeTypeChooserDialog.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/views/WorkOrderSearch.h"
 

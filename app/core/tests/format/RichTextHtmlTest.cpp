@@ -131,6 +131,12 @@ TEST(RichTextHtml, StoredTextIsHtmlOnlyInTheDialect)
         {"text with <br> break", true},
         {"x </em>", true},
         {"<li>item</li>", true},
+        {"<a few notes> rest", false},
+        {"<b careful> with the ramp", false},
+        {"<div style=\"text-align: center\">centred", true},
+        {"<a href=\"https://example.com\">site", true},
+        {"<li style=\"list-style-type: none;\"><input type=\"checkbox\" disabled>x", true},
+        {"<strong >Bold", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isRichTextHtml(QString::fromUtf8(c.text)), c.html) << c.text;

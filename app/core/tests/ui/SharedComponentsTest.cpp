@@ -1,6 +1,6 @@
 // The shared components driven as a user drives them: the unsaved-changes guard against every way
 // of leaving, links and documents through a fake system opener, the rich-text field's load and
-// save, the column menu, the table zoom by touch and trackpad, and the pickers.
+// save, the column menu, the table zoom by touch and trackpad, the pickers and the image crop dialog.
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/RouteTable.h"
@@ -21,6 +21,9 @@
 #include "testing/TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QMouseEvent>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
@@ -29,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QNativeGestureEvent>
 #include <QPushButton>
+#include <QSlider>
 #include <QTextEdit>
 #include <QUuid>
 #include <QToolButton>
@@ -522,4 +526,103 @@ TEST(DateRangePresetChip, ShowsThePresetOrTheRangeAndPassesTheChoice)
     click(child<QPushButton>(dialog, "preset_lastWeek"));
     ASSERT_TRUE(eventually([&] { return received.has_value(); }));
     EXPECT_EQ(*received, DateRangePreset::lastWeek);
+}
+
+namespace {
+
+// A red picture with a blue border as wide as the dimmed margin around the crop frame.
+QByteArray borderedPicture()
+{
+    QImage image(200, 200, QImage::Format_ARGB32);
+    image.fill(QColor(40, 40, 200));
+    QPainter painter(&image);
+    painter.fillRect(20, 20, 160, 160, QColor(200, 40, 40));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QImage shownCrop(QDialog* dialog)
+{
+    return child<QLabel>(dialog, "imageCropArea")->pixmap().toImage();
+}
+
+void dragIn(QWidget* area, QPoint from, QPoint to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, from, area->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &press);
+    QMouseEvent move(QEvent::MouseMove, to, area->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, area->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(area, &release);
+}
+
+} // namespace
+
+TEST(ImageCropDialog, ZoomLimitsResetShapesAndTheFramedResult)
+{
+    auto window = makeWindow();
+    window->show();
+    auto cropped = showImageCropDialog(window.get(), borderedPicture(), true);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "imageCropDialog")); }));
+    auto* label = child<QLabel>(dialog, "imageCropZoomLabel");
+    auto* in = child<QToolButton>(dialog, "imageCropZoomIn");
+    auto* out = child<QToolButton>(dialog, "imageCropZoomOut");
+    auto* slider = child<QSlider>(dialog, "imageCropSlider");
+    EXPECT_EQ(label->text(), u"Zoom: 100%"_qs);
+
+    // The picture fills the area; outside the frame it is dimmed, inside it is as it is.
+    const QImage start = shownCrop(dialog);
+    EXPECT_GT(start.pixelColor(140, 140).red(), 180);
+    EXPECT_LT(start.pixelColor(270, 140).blue(), 140) << "the border outside the frame is dimmed";
+    EXPECT_LT(start.pixelColor(245, 245).red(), 140) << "outside the circle is dimmed";
+
+    slider->setValue(390);
+    EXPECT_EQ(label->text(), u"Zoom: 390%"_qs);
+    click(in);
+    EXPECT_EQ(label->text(), u"Zoom: 400%"_qs);
+    EXPECT_FALSE(in->isEnabled());
+    EXPECT_EQ(slider->value(), 400);
+    click(out);
+    EXPECT_EQ(label->text(), u"Zoom: 340%"_qs);
+    slider->setValue(10);
+    EXPECT_EQ(label->text(), u"Zoom: 10%"_qs);
+    EXPECT_FALSE(out->isEnabled());
+    EXPECT_TRUE(in->isEnabled());
+
+    // A drag moves the picture, not the shown zoom; Reset puts both back.
+    slider->setValue(150);
+    dragIn(child<QLabel>(dialog, "imageCropArea"), QPoint(100, 100), QPoint(160, 130));
+    EXPECT_EQ(label->text(), u"Zoom: 150%"_qs);
+    EXPECT_NE(shownCrop(dialog), start);
+    click(child<QPushButton>(dialog, "imageCropReset"));
+    EXPECT_EQ(label->text(), u"Zoom: 100%"_qs);
+    EXPECT_EQ(shownCrop(dialog), start);
+
+    click(child<QPushButton>(dialog, "imageCropSquare"));
+    EXPECT_GT(shownCrop(dialog).pixelColor(245, 245).red(), 180) << "the square frame holds the corner the circle dimmed";
+    click(child<QPushButton>(dialog, "imageCropConfirm"));
+    const std::optional<QByteArray> png = runTask(std::move(cropped));
+    ASSERT_TRUE(png);
+    const QImage result = QImage::fromData(*png, "PNG");
+    ASSERT_EQ(result.size(), QSize(512, 512));
+    EXPECT_EQ(result.pixelColor(0, 0), QColor(Qt::white)) << "white outside the rounded corner";
+    EXPECT_GT(result.pixelColor(30, 256).red(), 180) << "the result is the frame: the dimmed border is left out";
+    EXPECT_GT(result.pixelColor(60, 60).red(), 180) << "a square keeps what a circle would cut";
+
+    const struct {
+        const char* button;
+    } closers[] = {{"imageCropCancel"}, {"imageCropClose"}};
+    for (const auto& c : closers) {
+        auto cancelled = showImageCropDialog(window.get(), borderedPicture(), false);
+        ASSERT_TRUE(eventually([&] { return (dialog = visibleDialog(window.get(), "imageCropDialog")); }));
+        QWidget* closer = dialog->findChild<QWidget*>(QString::fromLatin1(c.button));
+        ASSERT_TRUE(closer) << c.button;
+        click(closer);
+        EXPECT_FALSE(runTask(std::move(cancelled))) << c.button;
+    }
 }

@@ -1,4 +1,4 @@
-#include "work_orders/ui/TimeTypeChooserDialog.h"
+#include "domain/ui/TimeTypeChooserDialog.h"
 
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quorvane {
 
@@ -43,6 +45,21 @@ TimeTypeChooserDialog::TimeTypeChooserDialog(std::optional<ActivityTimeType> ini
     addDialogFooter(this, column, u"time-type-cancel"_qs, strings(TextPair{"Cancel", "Отказ"}), u"time-type-select"_qs,
         strings(TextPair{"Select", "Избери"}));
     connect(this, &QDialog::accepted, this, [this] { m_result = m_selection; });
+}
+
+QCoro::Task<std::optional<ActivityTimeType>> showTimeTypePicker(QWidget* context, std::optional<ActivityTimeType> current)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto* dialog = new TimeTypeChooserDialog(current, context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Taken when Select is pressed: the dialog may be gone by the time the wait ends.
+    auto chosen = std::make_shared<std::optional<ActivityTimeType>>();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [dialog, chosen] { *chosen = dialog->selection(); });
+    const int code = co_await openAndAwait(dialog);
+    if (code != QDialog::Accepted)
+        co_return std::nullopt;
+    co_return *chosen;
 }
 
 } // namespace quorvane

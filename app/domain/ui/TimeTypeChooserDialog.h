@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QButtonGroup;
 
 namespace quorvane {
@@ -26,5 +28,8 @@ private:
     std::optional<ActivityTimeType> m_result;
     QButtonGroup* m_group = nullptr;
 };
+
+// Opens the chooser over `context` with `current` selected; the chosen type, or none on Cancel.
+QCoro::Task<std::optional<ActivityTimeType>> showTimeTypePicker(QWidget* context, std::optional<ActivityTimeType> current);
 
 } // namespace quorvane
