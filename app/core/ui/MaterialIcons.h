@@ -123,6 +123,12 @@ inline constexpr char16_t traffic = 0xe565;
 inline constexpr char16_t expandMore = 0xe5cf;
 inline constexpr char16_t expandLess = 0xe5ce;
 inline constexpr char16_t notificationImportant = 0xe004;
+inline constexpr char16_t block = 0xe14b;
+inline constexpr char16_t eco = 0xea35;
+inline constexpr char16_t lightbulbOutline = 0xe90f;
+inline constexpr char16_t toll = 0xe8e0;
+inline constexpr char16_t summarize = 0xf071;
+inline constexpr char16_t route = 0xeacd;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

@@ -9,6 +9,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/RouteViolationTexts.h"
 
 #include <QList>
 #include <QMap>
@@ -132,7 +133,5 @@ bool isSameValidCoordinate(const std::optional<LatLng>& a, const std::optional<L
 // Not empty, and every point a valid coordinate.
 bool isValidGeometry(const QList<LatLng>& points);
 
-// The English text of a stored violation code without a message of its own.
-QString routeViolationMessage(const std::optional<QString>& code);
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 // cent) and the route map's markers and leg lines.
 
 #include "work_orders/route_map/PlannedRouteBreakdown.h"
+#include "work_orders/route_map/RouteLegTexts.h"
 #include "work_orders/route_map/RouteMapInputs.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,50 @@ TEST(RouteMapInputs, MarkersAndLegLines)
     EXPECT_TRUE(gate.mapShown());
     gate.update(routeMapDataOf(draftOf({})));
     EXPECT_TRUE(gate.mapShown());
+}
+
+// The legs' value texts in both languages, and a stored restriction without a message of its own.
+TEST(RouteLegTexts, DistancesDurationsAndWarnings)
+{
+    struct Duration {
+        std::optional<qint64> seconds;
+        const char* english;
+        const char* bulgarian;
+    };
+    const Duration durations[] = {
+        {std::nullopt, "—", "—"},
+        {0, "0 min", "0 мин"},
+        {59, "less than 1 min", "под 1 мин"},
+        {60, "1 min", "1 мин"},
+        {3599, "59 min", "59 мин"},
+        {3600, "1 h", "1 ч"},
+        {5400, "1 h 30 min", "1 ч 30 мин"},
+    };
+    for (const Duration& d : durations) {
+        EXPECT_EQ(formatLegDuration(d.seconds, Language::english), QString::fromUtf8(d.english));
+        EXPECT_EQ(formatLegDuration(d.seconds, Language::bulgarian), QString::fromUtf8(d.bulgarian));
+    }
+    EXPECT_EQ(formatLegDistance(12345, Language::english), u"12.3 km"_qs);
+    EXPECT_EQ(formatLegDistance(1234567, Language::english), u"1,234.6 km"_qs);
+    EXPECT_EQ(formatLegDistance(12345, Language::bulgarian), u"12,3 км"_qs);
+    EXPECT_EQ(formatLegDistance(std::nullopt, Language::english), u"—"_qs);
+    EXPECT_EQ(formatEstimateDistance(850, Language::english), u"0.85 km"_qs);
+    EXPECT_EQ(formatEstimateDistance(999, Language::english), u"0.999 km"_qs);
+    EXPECT_EQ(formatEstimateDistance(1000, Language::english), u"1 km"_qs);
+    EXPECT_EQ(formatEstimateDistance(12345, Language::english), u"12.3 km"_qs);
+
+    const QList<LegAccessWarning> warnings = legAccessWarnings({
+        Json::object({{"type", "WAYPOINT_VIOLATED"}, {"message", ""}, {"waypointIndex", 0}}),
+        Json::object({{"type", "LOW_EMISSION_ZONE"}, {"message", "Sofia low emission zone"}}),
+        Json::object({{"type", "SOMETHING_NEW"}}),
+        Json("not a warning"),
+    });
+    ASSERT_EQ(warnings.size(), 3);
+    EXPECT_EQ(warnings[0].displayMessage(), u"Waypoint is not accessible by this vehicle"_qs);
+    EXPECT_EQ(warnings[0].waypointIndex, 0);
+    EXPECT_EQ(warnings[1].displayMessage(), u"Sofia low emission zone"_qs);
+    EXPECT_EQ(warnings[2].displayMessage(), u"Route constraint violation"_qs);
+    EXPECT_FALSE(warnings[2].waypointIndex);
 }
 
 } // namespace

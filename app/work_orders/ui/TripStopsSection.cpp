@@ -1,5 +1,7 @@
 #include "work_orders/ui/TripStopsSection.h"
 
+#include "work_orders/ui/PlannedRouteViews.h"
+
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -58,6 +60,10 @@ TripStopsSection::TripStopsSection(ProviderContainer& account, TripStopsSectionI
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
+    // The planned route above the stop cards: 8 px above, 16 px below (the section's spacing).
+    layout->addSpacing(8);
+    m_route = new PlannedRouteBreakdownPanel(this);
+    layout->addWidget(m_route);
     m_list = new ReorderableStopList([this](int index, QWidget* handle) { return buildCard(index, handle); },
         [this](int from, int to) { reorder(from, to); }, this);
     m_list->setItemUpdater([this](QWidget* card, int index) { return updateCard(card, index); });
@@ -116,6 +122,7 @@ ActivityCard* TripStopsSection::card(int index) const
 
 void TripStopsSection::refresh()
 {
+    m_route->setDraft(m_draft.state());
     m_list->setRows(m_draft.rows());
     refreshBanner();
 }

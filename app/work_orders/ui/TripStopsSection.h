@@ -29,6 +29,7 @@ class Clock;
 class ProviderContainer;
 class ProviderSubscription;
 class ReorderableStopList;
+class PlannedRouteBreakdownPanel;
 class RouteDraftController;
 
 struct TripStopsSectionInputs {
@@ -85,6 +86,7 @@ private:
     std::unique_ptr<ProviderSubscription> m_goods;
     RouteDraftController& m_draft;
     int m_listener = -1;
+    PlannedRouteBreakdownPanel* m_route = nullptr;
     ReorderableStopList* m_list = nullptr;
     QPushButton* m_add = nullptr;
     QWidget* m_banner = nullptr;
