@@ -40,6 +40,7 @@
 #include "testing/fakes/ExchangeRateFake.h"
 
 #include "finance/api/InvoiceService.h"
+#include "finance/editor/InvoiceEditorProviders.h"
 #include <QBuffer>
 #include <QStackedWidget>
 #include <qcoro/qcorotimer.h>
@@ -503,6 +504,40 @@ TEST_F(InvoiceEditorScreenTest, IncompleteCompanyDetailsAreShownAndAskedBeforeAP
         auto* shown = page->findChild<QFrame*>(u"companyDetailsBanner"_s);
         return shown && !shown->isVisible();
     })) << "complete details: no banner";
+
+    // An incoming invoice has no preview card: the banner stands above the form.
+    testing::closeOpenSurfaces(window.get());
+    window.reset();
+    Invoice incoming = testing::sampleInvoice(u"DETAILS-0002"_s);
+    incoming.paymentType = PaymentType::credit;
+    const Invoice created = runTask(invoices().createInvoice(incoming));
+    invoices().invalidateCache();
+    InvoiceEditorPage* bare = openThroughRoute({.invoice = *runTask(invoices().fetchInvoiceWithLines(*created.id))});
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        auto* above = bare->findChild<QFrame*>(u"companyDetailsBanner"_s);
+        return ready(bare) && above && above->isVisible();
+    }));
+    EXPECT_EQ(bare->findChild<QWidget*>(u"previewBannerSlot"_s), nullptr);
+}
+
+// The editor's work-order picker on the backend: the text is trimmed and matched literally, a
+// blank text lists the newest, and each search reads afresh (a work order made after a search
+// is found by the next one).
+TEST_F(InvoiceEditorScreenTest, WorkOrderPickerSearchReadsAfreshAndLiterally)
+{
+    seedWorkOrder(u"PICK_1"_s);
+    seedWorkOrder(u"PICKX1"_s);
+    const auto numbers = [&](const QString& text) {
+        QStringList out;
+        for (const Trip& trip : runTask(readFuture(*account, workOrderPickerSearchProvider(text))))
+            out.append(trip.tripNumber);
+        return out;
+    };
+    EXPECT_EQ(numbers(u"  PICK_ "_s), QStringList{u"PICK_1"_s}) << "trimmed; \"_\" is no wildcard";
+    EXPECT_EQ(numbers(u"   "_s), (QStringList{u"PICKX1"_s, u"PICK_1"_s})) << "blank: the newest first";
+    seedWorkOrder(u"PICK_2"_s);
+    EXPECT_EQ(numbers(u"  PICK_ "_s), (QStringList{u"PICK_2"_s, u"PICK_1"_s})) << "not an earlier answer";
 }
 
 TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
