@@ -6,6 +6,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceService.h"
 #include "core/runtime/AppErrors.h"
+#include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/data/CompanySettingsFeed.h"
 #include "settings/data/SettingsDataProviders.h"
@@ -51,6 +52,10 @@ InvoiceServicePreferences invoicePreferencesOf(Ref& ref)
     preferences.showPaymentTerms = [terms, loadedBool] { return loadedBool(terms); };
     preferences.invoiceLanguage = [language, loadedText] { return loadedText(language); };
     preferences.paymentMethod = [method, loadedText] { return loadedText(method); };
+    preferences.watchPdfPreferences = [words, terms, language, method](QObject* context, std::function<void()> changed) {
+        for (LocalPreference* preference : {words, terms, language, method})
+            QObject::connect(preference, &LocalPreference::valueChanged, context, [changed] { changed(); });
+    };
     return preferences;
 }
 
@@ -98,6 +103,11 @@ void registerSettingsModule(AppModules& modules)
                 co_return state.connection->email;
             co_return std::nullopt;
         };
+        extensions.loadedCompanyProfile = [](ProviderContainer& account) -> std::optional<CompanyProfile> {
+            if (!account.exists(companyProfileControllerProvider))
+                return std::nullopt;
+            return account.read(companyProfileControllerProvider).profile();
+        };
         extensions.attachmentPaymentTermsEnabled = [](ProviderContainer& account) -> QCoro::Task<bool> {
             CompanySettingsFeed& feed = account.read(companySettingsFeedProvider);
             if (feed.status() != CompanySettingsFeed::Status::ready) {
@@ -118,6 +128,12 @@ void registerSettingsModule(AppModules& modules)
     modules.overrideApp(financeCompanyProfileProvider.overrideWith([](Ref& ref) {
         CompanyProfileRepository* profiles = &ref.watch(companyProfileRepositoryProvider);
         return std::function<QCoro::Task<std::optional<CompanyProfile>>()>([profiles]() { return profiles->fetchProfile(); });
+    }));
+    // A written bank account reaches the next invoice and note PDFs.
+    modules.overrideApp(bankAccountsControllerProvider.overrideWith([](Ref& ref) {
+        ProviderContainer* account = &ref.container();
+        return std::make_unique<BankAccountsController>(ref.watch(bankAccountRepositoryProvider),
+            [account] { bankAccountsChanged(*account); });
     }));
     modules.extend(shellExtensionsProvider, [](ShellExtensions& extensions) {
         extensions.profileAvatar = [](ProviderContainer& account, int size, QWidget* parent) -> QWidget* {

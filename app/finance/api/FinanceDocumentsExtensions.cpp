@@ -5,4 +5,11 @@ namespace quorvane {
 const Provider<FinanceDocumentsExtensions> financeDocumentsExtensionsProvider{"financeDocumentsExtensions",
     [](Ref&) { return FinanceDocumentsExtensions{}; }};
 
+const Provider<int> bankAccountsRevisionProvider{"bankAccountsRevision", ProviderScope::account, [](Ref&) { return 0; }};
+
+void bankAccountsChanged(ProviderContainer& account)
+{
+    account.set(bankAccountsRevisionProvider, account.read(bankAccountsRevisionProvider) + 1);
+}
+
 } // namespace quorvane

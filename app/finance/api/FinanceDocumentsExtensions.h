@@ -30,8 +30,17 @@ struct FinanceDocumentsExtensions {
     // failure when it cannot be read. Without the settings area it is off.
     std::function<QCoro::Task<bool>(ProviderContainer& account)> attachmentPaymentTermsEnabled =
         [](ProviderContainer&) -> QCoro::Task<bool> { co_return false; };
+    // The company profile the settings already hold (their controller is not created for this);
+    // none while it loads, when it failed or when the settings were not opened.
+    std::function<std::optional<CompanyProfile>(ProviderContainer& account)> loadedCompanyProfile =
+        [](ProviderContainer&) { return std::optional<CompanyProfile>(); };
 };
 
 extern const Provider<FinanceDocumentsExtensions> financeDocumentsExtensionsProvider;
+
+// Raised by whoever adds, changes or deletes one of the user's bank accounts: the documents'
+// copy of the accounts is read again for the next PDF.
+extern const Provider<int> bankAccountsRevisionProvider;
+void bankAccountsChanged(ProviderContainer& account);
 
 } // namespace quorvane

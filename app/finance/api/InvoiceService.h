@@ -17,6 +17,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QObject;
+
 namespace quorvane {
 
 class ExchangeRateService;
@@ -34,6 +36,9 @@ struct InvoiceServicePreferences {
     // The invoice language ("en" or "bg") and payment method of the PDFs; none when not set.
     std::function<std::optional<QString>()> invoiceLanguage;
     std::function<std::optional<QString>()> paymentMethod;
+    // Calls `changed` after any of the four PDF preferences above changed (or finished loading),
+    // for as long as `context` lives. Without it nothing is watched.
+    std::function<void(QObject* context, std::function<void()> changed)> watchPdfPreferences;
 };
 
 // The editor's values of an invoice, as buildInvoice takes them.

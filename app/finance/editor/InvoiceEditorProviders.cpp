@@ -2,6 +2,8 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/BackgroundTask.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
 
 namespace quorvane {
 
@@ -50,5 +52,16 @@ const Provider<InvoiceCategoriesController> invoiceCategoriesProvider{"invoiceCa
         startOwnedTask(ref.ticket(), u"invoiceCategories"_qs, [raw] { return raw->load(); });
         return controller;
     }};
+
+const FutureProviderFamily<QList<Trip>, QString> workOrderPickerSearchProvider{"workOrderPickerSearch",
+    ProviderScope::account,
+    [](Ref ref, const QString& text) -> QCoro::Task<QList<Trip>> {
+        TripsRepository& trips = ref.watch(tripsRepositoryProvider);
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            co_return co_await trips.fetchRecentWorkOrders();
+        co_return co_await trips.searchWorkOrdersByNumber(trimmed);
+    },
+    Retention::disposeImmediately()};
 
 } // namespace quorvane

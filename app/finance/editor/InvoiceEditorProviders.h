@@ -1,12 +1,14 @@
 #pragma once
 
-// The account's invoice templates and invoice categories, as the editor's dialogs read them.
+// The account's invoice templates and invoice categories, as the editor's dialogs read them, and
+// the work orders its picker offers.
 
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceTemplateRepository.h"
 #include "finance/editor/InvoiceTemplatesController.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QList>
 
@@ -24,5 +26,9 @@ extern const Provider<InvoiceTemplatesController> invoiceTemplatesControllerProv
 extern const Provider<InvoiceCategoriesRepository> invoiceCategoriesRepositoryProvider;
 // The controller, loading from the moment it is first read.
 extern const Provider<InvoiceCategoriesController> invoiceCategoriesProvider;
+
+// The editor's work-order picker: the 10 newest of the company for a blank text, else the 10
+// newest whose number holds the trimmed text literally. Read afresh for every search.
+extern const FutureProviderFamily<QList<Trip>, QString> workOrderPickerSearchProvider;
 
 } // namespace quorvane

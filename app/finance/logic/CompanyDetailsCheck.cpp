@@ -157,4 +157,16 @@ QCoro::Task<bool> ensureCompanyDetailsComplete(std::optional<CompanyProfile> pro
     co_return choice == CompanyDetailsDialogChoice::generate;
 }
 
+QString companyDetailsBannerText(const std::vector<MissingPdfCompanyField>& missing, Language language)
+{
+    if (missing.empty())
+        return {};
+    const IncompleteDocumentDetails document{{}, missing};
+    QStringList lines{TextPair{"Company details are incomplete", "Непълни фирмени данни"}.pick(language)};
+    for (const auto party : {FinancialPdfCompanyParty::ownCompany, FinancialPdfCompanyParty::counterparty})
+        if (const QString line = partyLine(document, party, language); !line.isEmpty())
+            lines.append(line);
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace quorvane

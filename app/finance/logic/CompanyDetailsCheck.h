@@ -55,6 +55,10 @@ struct IncompleteDocumentDetails {
 // The dialog's paragraph of one document: the number, then a line per party with missing fields.
 QString incompleteDocumentParagraph(const IncompleteDocumentDetails& document, Language language);
 
+// The document editors' banner: "Company details are incomplete", then a line per party with
+// missing fields, own company first; empty when nothing is missing.
+QString companyDetailsBannerText(const std::vector<MissingPdfCompanyField>& missing, Language language);
+
 inline constexpr TextPair kCompanyDetailsEditorHint{
     "Complete the listed company fields in the document editor, then try again.",
     "Попълнете посочените фирмени данни в редактора на документа и опитайте отново."};

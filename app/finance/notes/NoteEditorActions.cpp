@@ -85,6 +85,16 @@ QString kindText(NoteKind kind)
 
 } // namespace
 
+QString noteReasonFromEditor(const NoteEditorFields& fields)
+{
+    return reasonFromEditor(fields);
+}
+
+std::optional<QString> noteNotesFromEditor(const NoteEditorFields& fields)
+{
+    return notesFromEditor(fields);
+}
+
 std::optional<double> noteDecimalFromText(const QString& text)
 {
     return parseDecimalText(text);

@@ -95,6 +95,12 @@ private:
 extern template class NoteSaveAction<CreditNote>;
 extern template class NoteSaveAction<DebitNote>;
 
+// The notes box stands for both the reason and the notes: left as loaded, both stay as stored;
+// otherwise the reason is the trimmed text ("See note details" when empty) and the notes the
+// trimmed text (none when empty).
+QString noteReasonFromEditor(const NoteEditorFields& fields);
+std::optional<QString> noteNotesFromEditor(const NoteEditorFields& fields);
+
 // The save handler of the notes opened from the invoicing screen: a stored note is written under its
 // revision; a new one gets its number prepared (a taken number of this month's form is drawn
 // again) and is created with its lines. Answers the note as stored.

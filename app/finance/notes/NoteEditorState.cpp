@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "finance/editor/EditorSnapshotWriter.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 
 #include <algorithm>
@@ -383,7 +384,7 @@ bool CreditNoteEditorState::mustStillBeSaved() const
 
 DebitNoteEditorState::DebitNoteEditorState(std::optional<DebitNote> note, Clock& clock, const Instant& now, std::function<void()> redraw)
     : NoteEditorState(NoteEditorFields::fromDebitNote(note, now), std::move(redraw)), m_stored(std::move(note)),
-      m_debouncer(clock, [this] { return isShown(); }, [this] { ++m_revision; })
+      m_debouncer(clock, [this] { return isShown(); }, [this] { bumpPreviewRevision(); })
 {
     m_debouncer.attach(fields());
 }
@@ -403,6 +404,34 @@ void DebitNoteEditorState::changed()
 {
     NoteEditorState::changed();
     m_debouncer.schedule();
+}
+
+void DebitNoteEditorState::bumpPreviewRevision()
+{
+    ++m_revision;
+    if (m_revisionListener)
+        m_revisionListener();
+}
+
+void DebitNoteEditorState::flushPreview()
+{
+    // Only a waiting refresh is pulled forward: the revision is part of the pane's request, so a
+    // step without an edit would render the same note again.
+    if (!m_debouncer.isPending())
+        return;
+    m_debouncer.cancel();
+    if (isShown())
+        bumpPreviewRevision();
+}
+
+std::optional<QString> DebitNoteEditorState::previewReason() const
+{
+    return noteReasonFromEditor(fields());
+}
+
+std::optional<QString> DebitNoteEditorState::previewNotes() const
+{
+    return noteNotesFromEditor(fields());
 }
 
 void DebitNoteEditorState::close()

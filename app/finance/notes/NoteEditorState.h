@@ -10,6 +10,7 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/notes/DebitNotePreviewForm.h"
 #include "finance/notes/NoteAdoption.h"
 
 #include <QDate>
@@ -202,7 +203,7 @@ private:
     bool m_hasSourcePdf;
 };
 
-class DebitNoteEditorState final : public NoteEditorState, public NoteEditorAdoption<DebitNote> {
+class DebitNoteEditorState final : public NoteEditorState, public NoteEditorAdoption<DebitNote>, public DebitNotePreviewForm {
 public:
     DebitNoteEditorState(std::optional<DebitNote> note, Clock& clock, const Instant& now, std::function<void()> redraw = {});
 
@@ -211,9 +212,37 @@ public:
     const std::optional<DebitNote>& storedNote() const { return m_stored; }
 
     // What the live preview pane watches.
-    qint64 previewRevision() const { return m_revision; }
+    qint64 previewRevision() const override { return m_revision; }
     void schedulePreviewRefresh() { m_debouncer.schedule(); }
     bool hasPendingPreviewRefresh() const { return m_debouncer.isPending(); }
+    // Runs after every revision step (the pane builds its request again).
+    void setPreviewRevisionListener(std::function<void()> listener) override { m_revisionListener = std::move(listener); }
+    void flushPreview() override;
+
+    // The form as the preview reads it.
+    QString debitNoteNumberText() const override { return fields().number.text(); }
+    QString clientNameText() const override { return fields().clientName.text(); }
+    Instant issueDate() const override { return fields().issueDate; }
+    Instant dueDate() const override { return fields().dueDate.value_or(fields().issueDate); }
+    QString clientMolText() const override { return fields().clientMol.text(); }
+    QString clientEikText() const override { return fields().clientEik.text(); }
+    QString ibanText() const override { return fields().iban.text(); }
+    QString clientEmailText() const override { return fields().clientEmail.text(); }
+    QString clientAddressText() const override { return fields().clientAddress.text(); }
+    QString clientVatNumberText() const override { return fields().clientVatNumber.text(); }
+    QString clientPhoneNumberText() const override { return fields().clientPhoneNumber.text(); }
+    QString originalInvoiceNumberText() const override { return fields().originalInvoiceNumber.text(); }
+    std::optional<QString> previewReason() const override;
+    std::optional<QString> previewNotes() const override;
+    QList<LineItemDraft> lineDrafts() const override { return fields().lineItems; }
+    PaymentType paymentType() const override { return fields().paymentType.value_or(PaymentType::debit); }
+    QString paymentTermsText() const override { return fields().paymentTerms.text(); }
+    QString taxRateText() const override { return fields().taxRate.text(); }
+    QString taxAmountText() const override { return fields().taxAmount.text(); }
+    QString totalAmountText() const override { return fields().totalAmount.text(); }
+    std::optional<double> sourceTotalAmount() const override { return fields().sourceTotalAmount; }
+    QString currency() const override { return fields().currency; }
+    bool isCopy() const override { return fields().isCopy; }
     void close() override;
 
     bool isShown() const override { return NoteEditorState::isShown(); }
@@ -226,7 +255,10 @@ protected:
 
 private:
     std::optional<DebitNote> m_stored;
+    void bumpPreviewRevision();
+
     qint64 m_revision = 0;
+    std::function<void()> m_revisionListener;
     PreviewRefreshDebouncer m_debouncer;
 };
 

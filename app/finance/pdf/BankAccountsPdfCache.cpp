@@ -30,7 +30,10 @@ const Provider<BankAccountsPdfCache> bankAccountsPdfCacheProvider{"bankAccountsP
     [](Ref& ref) {
         ProviderContainer* account = &ref.container();
         auto fetch = ref.watch(financeDocumentsExtensionsProvider).fetchBankAccounts;
-        return std::make_unique<BankAccountsPdfCache>([account, fetch]() { return fetch(*account); });
+        auto cache = std::make_unique<BankAccountsPdfCache>([account, fetch]() { return fetch(*account); });
+        // Listened to, not watched: the layouts that hold this cache stay; only its copy goes.
+        ref.listen(bankAccountsRevisionProvider, [raw = cache.get()] { raw->clear(); });
+        return cache;
     }};
 
 } // namespace quorvane

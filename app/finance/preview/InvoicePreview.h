@@ -2,14 +2,14 @@
 
 // The invoice editor's live preview without widgets: the editor's values as InvoicePreviewData,
 // the request compared between rebuilds, the preview invoice and its render, and the pane's state
-// with the refresh rules (the shown PDF stays while the next one renders; an overtaken or late
-// render changes nothing).
+// (LivePreviewPaneModel) over that request.
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
 #include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
+#include "finance/preview/LivePreviewPaneModel.h"
 #include "finance/preview/LivePreviewRenderer.h"
 #include "finance/preview/PreviewCompanyProfile.h"
 #endif
@@ -103,46 +103,7 @@ private:
     Now m_now;
 };
 
-// The state of a preview pane and its refresh. Views follow `changed`.
-class InvoicePreviewPaneModel : public QObject {
-    Q_OBJECT
-public:
-    using Generate = std::function<QCoro::Task<std::optional<QByteArray>>(InvoicePreviewRequest)>;
-    enum class View { generating, error, empty, pdf };
-
-    explicit InvoicePreviewPaneModel(Generate generate, QObject* parent = nullptr);
-    ~InvoicePreviewPaneModel() override;
-
-    View view() const;
-    const std::optional<QByteArray>& pdfBytes() const { return m_pdfBytes; }
-    bool isGenerating() const { return m_isGenerating; }
-    const std::optional<QString>& errorText() const { return m_errorText; }
-    const std::optional<InvoicePreviewRequest>& lastRequest() const { return m_lastRequest; }
-    // Set when new bytes arrived; the viewer redraws and clears it.
-    bool pdfChanged() const { return m_pdfChanged; }
-    void clearPdfChanged() { m_pdfChanged = false; }
-
-    // Nothing when equal to the last request; else it becomes the last one and a refresh runs
-    // after the current event (only when it is then still the last one).
-    void schedulePreviewIfChanged(const InvoicePreviewRequest& request);
-    QCoro::Task<void> refreshPdfLivePreview(InvoicePreviewRequest request, bool force = false);
-    // Refresh and Retry: renders again even for an unchanged request.
-    void refreshNow(const InvoicePreviewRequest& request);
-    // Renders still running end without effect.
-    void dispose();
-
-signals:
-    void changed();
-
-private:
-    Generate m_generate;
-    LivePreviewRenderer<InvoicePreviewRequest> m_renderer;
-    std::optional<QByteArray> m_pdfBytes;
-    bool m_pdfChanged = false;
-    bool m_isGenerating = true;
-    std::optional<QString> m_errorText;
-    std::optional<InvoicePreviewRequest> m_lastRequest;
-    AsyncGuard m_guard;
-};
+// The invoice editor's preview pane state.
+using InvoicePreviewPaneModel = LivePreviewPaneModel<InvoicePreviewRequest>;
 
 } // namespace quorvane

@@ -85,6 +85,47 @@ TEST(CompanyDetailsCheck, DialogParagraphInBothLanguages)
     EXPECT_EQ(incompleteDocumentParagraph(unnumbered, Language::english), u"Customer / supplier: Company name"_qs);
 }
 
+// The editors' banner over what the check finds: without a profile only the client is judged;
+// an EIK stands in for a missing VAT number; a placeholder name counts as missing.
+TEST(CompanyDetailsCheck, BannerTextInBothLanguages)
+{
+    struct Case {
+        const char* what;
+        std::optional<CompanyProfile> profile;
+        DocumentCounterparty party;
+        QString english;
+        QString bulgarian;
+    };
+    CompanyProfile noAddress = completeProfile();
+    noAddress.address = u"Bulgaria"_qs;
+    DocumentCounterparty onlyEik = completeCounterparty(u"1"_qs);
+    onlyEik.clientVatNumber.reset();
+    onlyEik.clientEik = u"123456789"_qs;
+    DocumentCounterparty neither = onlyEik;
+    neither.clientEik.reset();
+    DocumentCounterparty placeholder = completeCounterparty(u"1"_qs);
+    placeholder.clientName = u"n/a"_qs;
+    const std::vector<Case> cases = {
+        {"complete", completeProfile(), completeCounterparty(u"1"_qs), {}, {}},
+        {"EIK only", completeProfile(), onlyEik, {}, {}},
+        {"no tax identifier", completeProfile(), neither,
+            u"Company details are incomplete\nCustomer / supplier: VAT or registration number"_qs,
+            u"Непълни фирмени данни\nКлиент / доставчик: ДДС номер или регистрационен номер"_qs},
+        {"placeholder client and own address", noAddress, placeholder,
+            u"Company details are incomplete\nYour company: Address\nCustomer / supplier: Company name"_qs,
+            u"Непълни фирмени данни\nВашата фирма: Адрес\nКлиент / доставчик: Име на фирмата"_qs},
+        {"no profile found", std::nullopt, DocumentCounterparty{},
+            u"Company details are incomplete\nCustomer / supplier: Company name, Address, VAT or registration number"_qs,
+            u"Непълни фирмени данни\nКлиент / доставчик: Име на фирмата, Адрес, ДДС номер или регистрационен номер"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto missing = findMissingPdfCompanyFields(c.profile, c.party, c.profile.has_value());
+        EXPECT_EQ(companyDetailsBannerText(missing, Language::english), c.english);
+        EXPECT_EQ(companyDetailsBannerText(missing, Language::bulgarian), c.bulgarian);
+    }
+}
+
 // A screen double: records what the check asked of it and answers the dialog as told.
 struct SurfaceDouble {
     bool mounted = true;

@@ -15,6 +15,7 @@
 #include "core/tests/backend/HangingHttpClient.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
+#include "documents/api/DocumentSession.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "finance/api/CustomerCountProvider.h"
@@ -34,6 +35,7 @@
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
 #include "finance/pdf/FinancePdfModule.h"
+#include "finance/preview/PreviewProviders.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/ManualClock.h"
@@ -327,6 +329,55 @@ TEST(FinanceProviders, TheAccountRendersRealInvoiceAndNotePdfs)
     EXPECT_FALSE(noteText.contains(u"ФАКТУРА"_qs));
 }
 
+
+// The previews of one pane over a real account: the invoice preview and the debit-note preview
+// are the account's layouts (the debit note through the notes' own PDF path), with the preview
+// placeholders, and the load is recorded with the document session's generation.
+TEST(FinanceProviders, ThePanePreviewsAreTheAccountsLayouts)
+{
+    testing::AccountSeed seed;
+    AppModules modules;
+    registerFinancePdfModule(modules);
+    std::vector<ProviderOverride> extra = modules.appOverrides();
+    const CompanyProfile profile{.id = u"p"_qs, .vatNumber = u"BG123456789"_qs, .companyName = u"Preview Transport"_qs};
+    extra.push_back(financeCompanyProfileProvider.overrideWithValue(
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([profile]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            co_return profile;
+        })));
+    Member owner(seed, seed.createCompany(u"Preview Transport"_qs), u"owner"_qs, testing::systemClock(), extra);
+    testing::TempDir temp;
+    const PreviewPaneKey pane = nextPreviewPaneKey();
+    auto invoicePane = owner.account->listen(invoicePreviewPdfGeneratorProvider(pane));
+    auto debitPane = owner.account->listen(debitNotePreviewGeneratorProvider(pane));
+    (void)owner.account->read(previewCompanyProfileStateProvider);
+
+    InvoicePreviewRequest request{u"en"_qs, u"none"_qs, {}};
+    request.data.currency = u"EUR"_qs;
+    request.data.showAmountInWords = true;
+    const std::optional<QByteArray> invoicePdf =
+        runTask(owner.account->read(invoicePreviewPdfGeneratorProvider(pane)).generate(request));
+    ASSERT_TRUE(invoicePdf);
+    const QString invoiceText = testing::pdfToText(*invoicePdf, temp);
+    EXPECT_TRUE(invoiceText.contains(u"PREVIEW-"_qs)) << invoiceText.toStdString();
+    EXPECT_TRUE(invoiceText.contains(u"Client Name"_qs));
+    EXPECT_TRUE(invoiceText.contains(u"Preview Transport"_qs));
+    const auto& recorded = owner.account->read(previewCompanyProfileStateProvider).current();
+    ASSERT_TRUE(recorded);
+    EXPECT_EQ(recorded->scopeEpoch, owner.account->read(documentSessionProvider).generation());
+
+    DebitNotePreviewData data;
+    data.currency = u"EUR"_qs;
+    data.paymentType = PaymentType::debit;
+    data.showAmountInWords = true;
+    data.showPaymentTerms = true;
+    const std::optional<QByteArray> notePdf =
+        runTask(owner.account->read(debitNotePreviewGeneratorProvider(pane)).buildPreviewPdf(false, u"bg"_qs, data));
+    ASSERT_TRUE(notePdf);
+    const QString noteText = testing::pdfToText(*notePdf, temp);
+    EXPECT_TRUE(noteText.contains(u"ДЕБИТНО ИЗВЕСТИЕ"_qs)) << noteText.toStdString();
+    EXPECT_TRUE(noteText.contains(u"DN-XXXXXX"_qs));
+    EXPECT_TRUE(noteText.contains(u"Client Name"_qs));
+}
 
 // The invoicing screen's state over the real list of one company among two: select-all through
 // three pages of 50, a selection change and a page error that stop it, a search and a column

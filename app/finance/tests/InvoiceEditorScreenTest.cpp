@@ -45,7 +45,11 @@
 #include "testing/WaitUntil.h"
 #include "testing/fakes/ExchangeRateFake.h"
 
+#include "finance/api/InvoiceService.h"
+#include "finance/editor/InvoiceEditorProviders.h"
 #include <QBuffer>
+#include <QStackedWidget>
+#include <qcoro/qcorotimer.h>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -97,7 +101,8 @@ protected:
                 // The settings area gives the real profile; the preview only needs one.
                 financeCompanyProfileProvider.overrideWithValue(
                     std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
-                        co_return CompanyProfile{.id = u"p"_s, .companyName = u"Editor Transport"_s};
+                        co_return CompanyProfile{.id = u"p"_s, .vatNumber = u"BG123456789"_s,
+                            .companyName = u"Editor Transport"_s, .address = u"12 Vitosha Blvd, Sofia"_s};
                     }))});
     }
 
@@ -290,6 +295,9 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     type(page, "invoiceClientNameField", u"Acme Printed"_s);
+    // Complete details: the company-details question stays away.
+    type(page, "invoiceClientAddressField", u"1 Market Street, Plovdiv"_s);
+    type(page, "invoiceClientVatField", u"BG987654321"_s);
 
     struct Case {
         const char* what;
@@ -352,6 +360,192 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
     invoices().invalidateCache();
     EXPECT_EQ(runTask(invoices().fetchInvoiceWithLines(*stored.id))->clientName, u"Acme"_s) << "printing writes nothing";
     EXPECT_TRUE(page->controller().hasUnsavedChanges());
+}
+
+// The live preview on the real layout: one render per quiet period of typing, a render again when
+// the PDF language changes with the form untouched, the shown PDF kept while that render runs, and
+// the empty view for a company without a profile. Renders are counted by their profile loads (one
+// per render).
+TEST_F(InvoiceEditorScreenTest, LivePreviewRendersOncePerQuietPeriodAndOnALanguageChange)
+{
+    auto loads = std::make_shared<int>(0);
+    auto hold = std::make_shared<bool>(false);
+    auto withProfile = std::make_shared<bool>(true);
+    account->set(financeCompanyProfileProvider,
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([loads, hold, withProfile]()
+                -> QCoro::Task<std::optional<CompanyProfile>> {
+            ++*loads;
+            while (*hold)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            if (!*withProfile)
+                co_return std::nullopt;
+            co_return CompanyProfile{.id = u"p"_s, .vatNumber = u"BG123456789"_s, .companyName = u"Editor Transport"_s,
+                .address = u"12 Vitosha Blvd, Sofia"_s};
+        }));
+    auto language = std::make_shared<QString>(u"en"_s);
+    QObject preferenceSwitch;
+    InvoiceServicePreferences preferences;
+    preferences.invoiceLanguage = [language] { return std::optional(*language); };
+    preferences.watchPdfPreferences = [&preferenceSwitch](QObject* context, std::function<void()> changed) {
+        QObject::connect(&preferenceSwitch, &QObject::objectNameChanged, context, [changed] { changed(); });
+    };
+    account->set(invoiceServicePreferencesProvider, preferences);
+
+    InvoiceEditorPage* page = openThroughRoute({.invoice = seeded(u"LIVE-0001"_s)});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && previewSettled(page); }));
+    auto* viewer = page->findChild<QPdfView*>(u"previewPdfViewer"_s);
+    ASSERT_NE(viewer, nullptr);
+    const auto text = [&] { return viewer->document()->getAllText(0).text(); };
+    EXPECT_TRUE(text().contains(u"INVOICE"_s));
+    QTest::qWait(400);
+    const int opened = *loads;
+
+    auto* notes = page->findChild<QWidget*>(u"invoiceNotesField"_s);
+    ASSERT_NE(notes, nullptr);
+    notes->setFocus();
+    QTest::keyClicks(notes, u"abc"_s);
+    ASSERT_TRUE(waitUntil([&] { return *loads == opened + 1; }));
+    QTest::qWait(700);
+    EXPECT_EQ(*loads, opened + 1) << "three keystrokes inside one quiet period render once";
+
+    *hold = true;
+    *language = u"bg"_s;
+    preferenceSwitch.setObjectName(u"bg"_s);
+    ASSERT_TRUE(waitUntil([&] { return *loads == opened + 2; })) << "a language change renders without a form change";
+    auto* body = viewer->parentWidget();
+    auto* stack = qobject_cast<QStackedWidget*>(body);
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), viewer) << "the English PDF stays while the Bulgarian one renders";
+    EXPECT_TRUE(text().contains(u"INVOICE"_s));
+    *hold = false;
+    ASSERT_TRUE(waitUntil([&] { return text().contains(u"ФАКТУРА"_s); })) << text().toStdString();
+
+    testing::closeOpenSurfaces(window.get());
+    window.reset();
+    *withProfile = false;
+    InvoiceEditorPage* bare = openThroughRoute({.invoice = seeded(u"LIVE-0002"_s)});
+    ASSERT_NE(bare, nullptr);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* empty = bare->findChild<QWidget*>(u"previewEmptyView"_s);
+        return empty && empty->isVisible();
+    })) << "no profile: the empty view";
+    EXPECT_FALSE(bare->findChild<QWidget*>(u"previewErrorView"_s)->isVisible());
+}
+
+// Missing company details on the editor: the banner in the preview card names what the PDF would
+// lack and goes once the form is complete; Generate PDF and Print ask first, and only "Generate
+// anyway" goes on to store the PDF.
+TEST_F(InvoiceEditorScreenTest, IncompleteCompanyDetailsAreShownAndAskedBeforeAPdf)
+{
+    account->set(invoicePdfRendererProvider,
+        std::shared_ptr<InvoicePdfRenderer>(std::make_shared<BuilderInvoicePdfRenderer>(account->read(invoicePdfBuilderProvider))));
+    auto jobs = std::make_shared<QList<RecordingPrintService::Job>>();
+    app->set(invoicePrintServiceProvider, std::function<std::unique_ptr<PrintService>(QWidget*)>([jobs](QWidget*) {
+        auto service = std::make_unique<RecordingPrintService>();
+        service->jobs = jobs;
+        return std::unique_ptr<PrintService>(std::move(service));
+    }));
+    const Invoice stored = seeded(u"DETAILS-0001"_s);
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && previewSettled(page); }));
+
+    auto* slot = page->findChild<QWidget*>(u"previewBannerSlot"_s);
+    ASSERT_NE(slot, nullptr);
+    auto* banner = slot->findChild<QFrame*>(u"companyDetailsBanner"_s);
+    ASSERT_NE(banner, nullptr) << "the banner sits in the preview card";
+    auto* bannerText = banner->findChild<QLabel*>(u"companyDetailsBannerText"_s);
+    ASSERT_TRUE(waitUntil([&] { return banner->isVisible(); }));
+    EXPECT_EQ(bannerText->text(), u"Company details are incomplete\nCustomer / supplier: Address, VAT or registration number"_s)
+        << "the own company is complete, so only the client's line";
+    pictures(page, u"invoice-editor-company-details-banner"_s);
+
+    const auto dialog = [&]() -> QDialog* {
+        QDialog* found = nullptr;
+        // Answered dialogs may linger hidden until their deferred deletion.
+        waitUntil([&] {
+            found = nullptr;
+            for (QDialog* open : window->findChildren<QDialog*>(u"companyDetailsDialog"_s))
+                if (open->isVisible())
+                    found = open;
+            return found != nullptr;
+        });
+        return found;
+    };
+    const auto storedFile = [&] {
+        invoices().invalidateCache();
+        return runTask(invoices().fetchInvoiceWithLines(*stored.id))->fileUrl.value_or(QString());
+    };
+
+    testing::click(page->findChild<QPushButton*>(u"invoiceGeneratePdfButton"_s));
+    QDialog* asked = dialog();
+    ASSERT_NE(asked, nullptr) << "Generate PDF asks first";
+    testing::click(asked->findChild<QPushButton*>(u"companyDetailsCancelButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_TRUE(storedFile().isEmpty()) << "a cancelled question stores nothing";
+
+    testing::click(page->findChild<QPushButton*>(u"invoicePrintButton"_s));
+    QDialog* options = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        options = window->findChild<QDialog*>(u"printCopiesDialog"_s);
+        return options && options->isVisible();
+    }));
+    testing::click(options->findChild<QPushButton*>(u"printCopiesPrintButton"_s));
+    asked = dialog();
+    ASSERT_NE(asked, nullptr) << "Print asks before it renders";
+    testing::click(asked->findChild<QPushButton*>(u"companyDetailsCancelButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !page->controller().isPrinting(); }));
+    EXPECT_TRUE(jobs->isEmpty());
+
+    testing::click(page->findChild<QPushButton*>(u"invoiceGeneratePdfButton"_s));
+    asked = dialog();
+    ASSERT_NE(asked, nullptr);
+    testing::click(asked->findChild<QPushButton*>(u"companyDetailsGenerateButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !storedFile().isEmpty(); }, 20000)) << "Generate anyway stores the PDF: " << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+
+    type(page, "invoiceClientAddressField", u"1 Market Street, Plovdiv"_s);
+    type(page, "invoiceClientVatField", u"BG987654321"_s);
+    // The form was built again for the pictures: the banner is found anew.
+    ASSERT_TRUE(waitUntil([&] {
+        auto* shown = page->findChild<QFrame*>(u"companyDetailsBanner"_s);
+        return shown && !shown->isVisible();
+    })) << "complete details: no banner";
+
+    // An incoming invoice has no preview card: the banner stands above the form.
+    testing::closeOpenSurfaces(window.get());
+    window.reset();
+    Invoice incoming = testing::sampleInvoice(u"DETAILS-0002"_s);
+    incoming.paymentType = PaymentType::credit;
+    const Invoice created = runTask(invoices().createInvoice(incoming));
+    invoices().invalidateCache();
+    InvoiceEditorPage* bare = openThroughRoute({.invoice = *runTask(invoices().fetchInvoiceWithLines(*created.id))});
+    ASSERT_NE(bare, nullptr);
+    EXPECT_TRUE(waitUntil([&] {
+        auto* above = bare->findChild<QFrame*>(u"companyDetailsBanner"_s);
+        return ready(bare) && above && above->isVisible();
+    }));
+    EXPECT_EQ(bare->findChild<QWidget*>(u"previewBannerSlot"_s), nullptr);
+}
+
+// The editor's work-order picker on the backend: the text is trimmed and matched literally, a
+// blank text lists the newest, and each search reads afresh (a work order made after a search
+// is found by the next one).
+TEST_F(InvoiceEditorScreenTest, WorkOrderPickerSearchReadsAfreshAndLiterally)
+{
+    seedWorkOrder(u"PICK_1"_s);
+    seedWorkOrder(u"PICKX1"_s);
+    const auto numbers = [&](const QString& text) {
+        QStringList out;
+        for (const Trip& trip : runTask(readFuture(*account, workOrderPickerSearchProvider(text))))
+            out.append(trip.tripNumber);
+        return out;
+    };
+    EXPECT_EQ(numbers(u"  PICK_ "_s), QStringList{u"PICK_1"_s}) << "trimmed; \"_\" is no wildcard";
+    EXPECT_EQ(numbers(u"   "_s), (QStringList{u"PICKX1"_s, u"PICK_1"_s})) << "blank: the newest first";
+    seedWorkOrder(u"PICK_2"_s);
+    EXPECT_EQ(numbers(u"  PICK_ "_s), (QStringList{u"PICK_2"_s, u"PICK_1"_s})) << "not an earlier answer";
 }
 
 TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)

@@ -3,7 +3,9 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/pdf/PdfResources.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/pdf/BankAccountsPdfCache.h"
+#include "testing/ManualClock.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "testing/fakes/DocumentAssetsFake.h"
 #include "testing/PdfReadBack.h"
@@ -309,6 +311,32 @@ TEST(BankAccountsPdfCacheTest, ReadOnceAndAFailedReadTriedAgain)
     cache.clear();
     runTask(cache.loadBankAccountsForPdf());
     EXPECT_EQ(reads, 4);
+}
+
+// A bank account written in the settings reaches the next document: the account's copy is read
+// again, while the layout that holds the cache stays the same instance.
+TEST(BankAccountsPdfCacheTest, AWrittenBankAccountIsReadAgainForTheNextDocument)
+{
+    int reads = 0;
+    testing::ManualClock clock;
+    ProviderContainer app(std::vector<ProviderOverride>{financeDocumentsExtensionsProvider.overrideWith([&](Ref&) {
+        FinanceDocumentsExtensions extensions;
+        extensions.fetchBankAccounts = [&](ProviderContainer&) -> QCoro::Task<QList<BankAccount>> {
+            ++reads;
+            co_return QList<BankAccount>{};
+        };
+        return extensions;
+    })}, clock);
+    ProviderContainer account(app, ProviderScope::account);
+    BankAccountsPdfCache* cache = &account.read(bankAccountsPdfCacheProvider);
+    runTask(cache->loadBankAccountsForPdf());
+    runTask(cache->loadBankAccountsForPdf());
+    EXPECT_EQ(reads, 1);
+    bankAccountsChanged(account);
+    EXPECT_EQ(&account.read(bankAccountsPdfCacheProvider), cache) << "listened to, not rebuilt";
+    EXPECT_FALSE(cache->isFilled());
+    runTask(cache->loadBankAccountsForPdf());
+    EXPECT_EQ(reads, 2);
 }
 
 } // namespace

@@ -1,9 +1,13 @@
 // The invoice editor's live preview without widgets, over a stand-in form and a generator the test
 // finishes by hand: the form's data, the request rule, the preview invoice, the pane's four views
-// and the refresh rules, the shared profile load and the debit-note preview's placeholders.
+// and the refresh rules, the shared profile load, and the debit-note preview's placeholders, data,
+// request and manual refresh.
 
+#include "finance/notes/NoteEditorState.h"
+#include "finance/preview/DebitNotePreview.h"
 #include "finance/preview/DebitNotePreviewService.h"
 #include "finance/preview/InvoicePreview.h"
+#include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 
 #include <QCoreApplication>
@@ -15,6 +19,7 @@ namespace quorvane {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
+using namespace std::chrono_literals;
 using testing::runTask;
 
 struct StandInForm : InvoicePreviewForm {
@@ -323,6 +328,94 @@ TEST(DebitNotePreviewTest, PlaceholdersAndNoProfile)
     profile = CompanyProfile{};
     EXPECT_EQ(runTask(service.buildPreviewPdf(false, u"bg"_s, data)), QByteArray("%PDF"));
     EXPECT_EQ(renders, 1);
+}
+
+// The debit-note pane over the real debit-note editor state: its data, request and manual refresh.
+const Instant kOpened = Instant::fromUtcMicros(1735689600LL * 1000000); // 2025-01-01T00:00:00Z
+
+TEST(DebitNotePreviewFormTest, TheFormBecomesThePreviewData)
+{
+    testing::ManualClock clock(kOpened);
+    DebitNoteEditorState state(std::nullopt, clock, kOpened);
+    state.finishOpening();
+    NoteEditorFields& f = state.fields();
+    f.number.setText(u" DN-7 "_s);
+    f.clientName.setText(u" Клиент "_s);
+    f.clientMol.setText(u"  Иван Петров  "_s);
+    f.clientEik.setText(u"   "_s);
+    f.originalInvoiceNumber.setText(u" INV-1 "_s);
+    f.notes.setText(u"  Повреда на товара  "_s);
+    f.taxRate.setText(u"20,5"_s);
+    f.taxAmount.setText(u"x"_s);
+    f.totalAmount.setText(u"12,5"_s);
+    f.lineItems = {draft(u"Freight"_s, u"Transport"_s), draft(u"Depot"_s, u" Storage "_s)};
+    state.setPaymentType(u"credit"_s);
+
+    const DebitNotePreviewData d = debitNotePreviewDataFromForm(state);
+    EXPECT_EQ(d.debitNoteNumber, u" DN-7 "_s) << "number and client as typed";
+    EXPECT_EQ(d.clientName, u" Клиент "_s);
+    EXPECT_EQ(d.clientMol, u"Иван Петров"_s);
+    EXPECT_EQ(d.clientEik, std::nullopt);
+    EXPECT_EQ(d.originalInvoiceNumber, u"INV-1"_s);
+    EXPECT_EQ(d.reason, u"Повреда на товара"_s);
+    EXPECT_EQ(d.notes, u"Повреда на товара"_s);
+    EXPECT_EQ(d.paymentType, PaymentType::credit);
+    ASSERT_EQ(d.items.size(), 2);
+    EXPECT_EQ(d.items[0].itemType, u"Spedition"_s) << "an incoming note's transport line";
+    EXPECT_EQ(d.items[1].itemType, u"Storage"_s);
+    EXPECT_DOUBLE_EQ(d.taxRate, 20.5);
+    EXPECT_EQ(d.taxAmountOverride, std::nullopt);
+    EXPECT_EQ(d.totalAmountOverride, 12.5);
+    EXPECT_TRUE(d.showAmountInWords && d.showPaymentTerms);
+
+    f.notes.setText(QString());
+    EXPECT_EQ(debitNotePreviewDataFromForm(state).reason, u"See note details"_s) << "the reason a save would store";
+    EXPECT_EQ(debitNotePreviewDataFromForm(state).notes, std::nullopt);
+}
+
+TEST(DebitNotePreviewFormTest, RequestsFollowTheRevisionAndRefreshForcesARender)
+{
+    testing::ManualClock clock(kOpened);
+    DebitNoteEditorState state(std::nullopt, clock, kOpened);
+    state.finishOpening();
+    InvoicePreviewPreferences preferences;
+    preferences.language = u"bg"_s;
+    preferences.showPaymentTerms = false;
+
+    const DebitNotePreviewRequest first = buildDebitNotePreviewRequest(state, preferences);
+    EXPECT_EQ(first, buildDebitNotePreviewRequest(state, preferences)) << "a rebuild alone renders nothing";
+    EXPECT_EQ(first.language, u"bg"_s);
+    EXPECT_FALSE(first.data.showPaymentTerms);
+    EXPECT_TRUE(first.data.showAmountInWords);
+
+    int renders = 0;
+    DebitNotePreviewPaneModel model([&](DebitNotePreviewRequest) -> QCoro::Task<std::optional<QByteArray>> {
+        ++renders;
+        co_return QByteArray("%PDF-1");
+    });
+    model.schedulePreviewIfChanged(first);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(renders, 1);
+    model.schedulePreviewIfChanged(buildDebitNotePreviewRequest(state, preferences));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renders, 1);
+
+    refreshDebitNotePreview(model, state, preferences);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renders, 2) << "Refresh renders the unchanged note again";
+    EXPECT_EQ(state.previewRevision(), 0) << "nothing was waiting, so the revision stays";
+
+    int steps = 0;
+    state.setPreviewRevisionListener([&] { ++steps; });
+    state.fields().clientName.setText(u"Contoso"_s);
+    ASSERT_TRUE(state.hasPendingPreviewRefresh());
+    refreshDebitNotePreview(model, state, preferences);
+    EXPECT_FALSE(state.hasPendingPreviewRefresh()) << "the waiting quiet period is cut short";
+    EXPECT_EQ(state.previewRevision(), 1);
+    EXPECT_EQ(steps, 1);
+    clock.advance(300ms);
+    EXPECT_EQ(state.previewRevision(), 1);
+    EXPECT_NE(buildDebitNotePreviewRequest(state, preferences), first);
 }
 
 } // namespace

@@ -618,9 +618,12 @@ void InvoiceEditorPage::rebuildForm()
         sheet);
     sections->addWidget(m_actionBar);
     sections->addStretch(1);
+    const bool withPreview = !m_compact && outgoing && m_services.makePreview;
+    if (!withPreview && m_services.makeCompanyDetailsBanner)
+        sections->insertWidget(0, m_services.makeCompanyDetailsBanner(*m_controller, sheet));
     scroll->setWidget(sheet);
     body->addWidget(scroll, 1);
-    if (!m_compact && outgoing && m_services.makePreview) {
+    if (withPreview) {
         QWidget* preview = m_services.makePreview(*m_controller, m_form);
         body->addWidget(preview, 1);
     }

@@ -73,6 +73,8 @@ struct InvoiceEditorPageServices {
     std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate initial, QDate first, QDate last)> pickDate;
     // The live preview beside an outgoing invoice's wide form.
     std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makePreview;
+    // The incomplete-company-details banner above the form where no preview card holds it.
+    std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makeCompanyDetailsBanner;
     // The payments of a saved invoice that is not a pro forma.
     std::function<QWidget*(const Invoice& invoice, QWidget* parent)> makePaymentsPanel;
     // The files added to the saved invoice, newest first (the section is drawn from them).

@@ -21,6 +21,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
+#include "documents/api/DocumentSession.h"
 #include "finance/api/ExchangeRateService.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
@@ -31,13 +32,17 @@
 #include "finance/api/PrintService.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/editor/InvoiceSaveFlow.h"
+#include "finance/ui/CompanyDetailsBanner.h"
+#include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoicePaymentsPanel.h"
 #include "finance/ui/InvoicePreviewPane.h"
 #include "finance/ui/SystemPrintService.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 #include "finance/preview/InvoicePreview.h"
+#include "finance/preview/PreviewProviders.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -101,6 +106,63 @@ std::shared_ptr<CompanySessionScope> captureScope(const ScreenState& state)
         state.account->read(backendClientProvider), state.account->read(encryptionServiceProvider)));
 }
 
+// The client party as the form shows it now.
+DocumentCounterparty editorCounterparty(const InvoiceEditorFields& fields)
+{
+    const QString typed = fields.invoiceNumber.text().trimmed();
+    DocumentCounterparty party;
+    party.documentNumber = !typed.isEmpty() ? std::optional(typed) : fields.savedInvoiceNumber;
+    party.clientName = fields.clientName.text();
+    party.clientAddress = fields.clientAddress.text();
+    party.clientVatNumber = fields.clientVatNumber.text();
+    party.clientEik = fields.clientEik.text();
+    return party;
+}
+
+CompanyDetailsCheckSurface companyDetailsSurface(std::shared_ptr<ScreenState> state)
+{
+    CompanyDetailsCheckSurface surface;
+    surface.mounted = [state] { return !state->page.isNull(); };
+    surface.sessionGeneration = [state] { return quint64(state->account->read(documentSessionProvider).generation()); };
+    surface.showDialog = [state](QList<IncompleteDocumentDetails> documents)
+        -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+        if (!state->page)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<CompanyDetailsDialogChoice>> asking =
+            showCompanyDetailsDialog(state->page.data(), std::move(documents));
+        co_return co_await asking;
+    };
+    if (state->context.router) {
+        surface.openCompanySettings = [state]() -> QCoro::Task<void> {
+            if (state->context.router)
+                state->context.router->push(u"/settings/company"_s);
+            co_return;
+        };
+    }
+    surface.showMessage = [state](QString message) { state->message(message, true); };
+    surface.language = state->language();
+    return surface;
+}
+
+// True when the PDF may be made: nothing missing, or the user chose to generate anyway.
+QCoro::Task<bool> checkCompanyDetails(std::shared_ptr<ScreenState> state, std::optional<CompanyProfile> profile,
+    DocumentCounterparty party, std::function<bool()> stillValid)
+{
+    QCoro::Task<bool> checking =
+        ensureCompanyDetailsComplete(std::move(profile), companyDetailsSurface(state), {std::move(party)}, std::move(stillValid));
+    co_return co_await checking;
+}
+
+CompanyDetailsBanner* makeCompanyDetailsBanner(ProviderContainer& account, InvoiceEditorController& controller, QWidget* parent)
+{
+    const InvoiceEditorFields* fields = &controller.fields();
+    auto* banner = new CompanyDetailsBanner([&account] { return documentEditorCompanyProfile(account); },
+        [fields] { return editorCounterparty(*fields); }, parent);
+    QObject::connect(&controller, &InvoiceEditorController::previewRequested, banner, &CompanyDetailsBanner::refresh);
+    QObject::connect(&controller, &InvoiceEditorController::stateChanged, banner, &CompanyDetailsBanner::refresh);
+    return banner;
+}
+
 QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
 {
     if (!state->page)
@@ -142,13 +204,19 @@ QCoro::Task<void> registerClient(std::shared_ptr<ScreenState> state, bool notify
     auto scope = captureScope(*state);
     hooks.checkStillActive = [scope] { scope->ensureCurrent(); };
     hooks.mounted = [state] { return !state->page.isNull(); };
-    hooks.customersChanged = [state] {
+    // The account may end (sign-out) while the registration's request is on its way.
+    const AsyncGuard::Ticket alive = state->account->lifetimeTicket();
+    hooks.customersChanged = [state, alive] {
+        if (!alive)
+            return;
         state->account->invalidate(customersListProvider);
         state->account->invalidate(customerCountProvider);
     };
     hooks.showMessage = [state](const QString& text) { state->message(text, false); };
-    hooks.report = [state](std::exception_ptr failure) -> QCoro::Task<void> {
+    hooks.report = [state, alive](std::exception_ptr failure) -> QCoro::Task<void> {
         qWarning().noquote() << u"Invoice customer registration failed: "_s + invoiceSaveErrorText(failure);
+        if (!alive)
+            co_return;
         QCoro::Task<void> reporting = reportAppError(state->account->read(appErrorReporterProvider), failure,
             u"finance_customer"_s, u"sync_invoice_customer"_s, ErrorSeverity::warning);
         co_await reporting;
@@ -255,6 +323,22 @@ QCoro::Task<void> generateEditorPdf(std::shared_ptr<ScreenState> state, InvoiceE
         state->message(clientNameRequiredText(state->language()), true);
         co_return;
     }
+    {
+        auto scope = captureScope(*state);
+        const auto readProfile = state->account->read(financeCompanyProfileProvider);
+        QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
+        const std::optional<CompanyProfile> profile = co_await reading;
+        if (!state->page || !scope->isCurrent())
+            co_return;
+        if (!profile) {
+            state->message(screenTexts::noProfile.pick(state->language()), true);
+            co_return;
+        }
+        QCoro::Task<bool> checking = checkCompanyDetails(state, profile, editorCounterparty(controller.fields()),
+            [scope] { return scope->isCurrent(); });
+        if (!(co_await checking) || !state->page)
+            co_return;
+    }
     if (!controller.isSaved()) {
         QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
         const std::optional<Invoice> saved = co_await saving;
@@ -337,6 +421,10 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
             co_return;
         if (!profile)
             throw StateError(screenTexts::noProfile.pick(language));
+        QCoro::Task<bool> checking = checkCompanyDetails(state, profile, documentCounterparty(invoice),
+            [page = state->page] { return !page.isNull(); });
+        if (!(co_await checking) || !state->page)
+            co_return;
         progress = showLoadingDialog(state->page.data(), screenTexts::preparingPrint.pick(language));
         std::shared_ptr<InvoicePdfRenderer> renderer = state->account->read(invoicePdfRendererProvider);
         if (!renderer)
@@ -457,27 +545,21 @@ private:
     InvoiceEditorFields& m_fields;
 };
 
-// What one preview pane renders with; it goes with the pane.
+// What one preview pane renders with; it goes with the pane. The pane's profile source and
+// generator are the account's, kept while the pane listens.
 class EditorPreview : public QObject {
 public:
     EditorPreview(ProviderContainer& account, InvoiceEditorController& controller, QObject* parent)
-        : QObject(parent), m_form(controller.fields()),
-          m_profiles([&account]() -> QCoro::Task<std::optional<CompanyProfile>> {
-              const auto& fetch = account.read(financeCompanyProfileProvider);
-              if (!fetch)
-                  co_return std::nullopt;
-              QCoro::Task<std::optional<CompanyProfile>> reading = fetch();
-              co_return co_await reading;
-          }, [] { return std::uint64_t(0); }, [](const std::optional<CompanyProfile>&) {}),
-          m_generator(m_profiles,
-              [builder = &account.read(invoicePdfBuilderProvider)](Invoice invoice, CompanyProfile profile,
-                  InvoicePdfOptions options) { return builder->buildInBackground(std::move(invoice), std::move(profile), std::move(options)); },
-              [clock = &account.clock()] { return clock->now().toDateTime(); }),
-          m_model([this](InvoicePreviewRequest request) { return m_generator.generate(std::move(request)); }, this),
-          m_account(account)
+        : QObject(parent), m_form(controller.fields()), m_account(account), m_key(nextPreviewPaneKey()),
+          m_generator(account.listen(invoicePreviewPdfGeneratorProvider(m_key))),
+          m_model([&account, key = m_key](InvoicePreviewRequest request) {
+              return account.read(invoicePreviewPdfGeneratorProvider(key)).generate(std::move(request));
+          }, this)
     {
         connect(&controller, &InvoiceEditorController::previewRequested, this,
             [this] { m_model.schedulePreviewIfChanged(request()); });
+        // A changed language, payment method or display switch renders again without a form change.
+        watchInvoicePreviewPreferences(account, this, [this] { m_model.schedulePreviewIfChanged(request()); });
         m_model.schedulePreviewIfChanged(request());
     }
     ~EditorPreview() override { m_model.dispose(); }
@@ -485,23 +567,16 @@ public:
     InvoicePreviewPaneModel& model() { return m_model; }
     InvoicePreviewRequest request() const
     {
-        const InvoiceServicePreferences& stored = m_account.read(invoiceServicePreferencesProvider);
-        InvoicePreviewPreferences preferences;
-        if (const std::optional<QString> language = stored.invoiceLanguage ? stored.invoiceLanguage() : std::nullopt)
-            preferences.language = *language;
-        if (const std::optional<QString> method = stored.paymentMethod ? stored.paymentMethod() : std::nullopt)
-            preferences.paymentMethod = *method;
-        preferences.showAmountInWords = (stored.showAmountInWords ? stored.showAmountInWords() : std::nullopt).value_or(true);
-        preferences.showPaymentTerms = (stored.showPaymentTerms ? stored.showPaymentTerms() : std::nullopt).value_or(true);
-        return buildInvoicePreviewRequest(m_form, preferences);
+        return buildInvoicePreviewRequest(m_form,
+            invoicePreviewPreferencesOf(m_account.read(invoiceServicePreferencesProvider)));
     }
 
 private:
     EditorPreviewForm m_form;
-    PreviewCompanyProfileLoader m_profiles;
-    InvoicePreviewPdfGenerator m_generator;
-    InvoicePreviewPaneModel m_model;
     ProviderContainer& m_account;
+    PreviewPaneKey m_key;
+    std::unique_ptr<ProviderSubscription> m_generator;
+    InvoicePreviewPaneModel m_model;
 };
 
 } // namespace
@@ -554,9 +629,22 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     };
     services.makePreview = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
         auto* binding = new EditorPreview(*state->account, controller, parent);
-        auto* pane = new InvoicePreviewPane(binding->model(), [binding] { binding->model().refreshNow(binding->request()); }, parent);
+        CompanyDetailsBanner* banner = makeCompanyDetailsBanner(*state->account, controller, parent);
+        // A render follows the profile load the banner reads.
+        QObject::connect(&binding->model(), &PreviewPaneModel::changed, banner, &CompanyDetailsBanner::refresh);
+        auto* pane = new InvoicePreviewPane(binding->model(), [binding, editor = QPointer<InvoiceEditorController>(&controller)] {
+            binding->model().refreshNow(binding->request());
+            // The waiting quiet period ends now; the request it then makes equals this one.
+            if (editor)
+                editor->flushPreview();
+        }, parent);
         binding->setParent(pane);
+        pane->setBanner(banner);
+        banner->refresh();
         return pane;
+    };
+    services.makeCompanyDetailsBanner = [state](InvoiceEditorController& controller, QWidget* parent) -> QWidget* {
+        return makeCompanyDetailsBanner(*state->account, controller, parent);
     };
     services.makePaymentsPanel = [state](const Invoice& invoice, QWidget* parent) -> QWidget* {
         return new InvoicePaymentsPanel(invoice, paymentsSource(state), parent);
@@ -568,13 +656,8 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         co_return co_await reading;
     };
     services.searchWorkOrders = [state](QString query) -> QCoro::Task<QList<Trip>> {
-        TripsRepository& trips = state->account->read(tripsRepositoryProvider);
-        if (query.trimmed().isEmpty()) {
-            QCoro::Task<QList<Trip>> recent = trips.fetchRecentWorkOrders();
-            co_return co_await recent;
-        }
-        QCoro::Task<QList<Trip>> matching = trips.searchWorkOrdersByNumber(query);
-        co_return co_await matching;
+        QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
+        co_return co_await reading;
     };
     services.navigate = [state](const QString& route) {
         if (state->context.navigate)

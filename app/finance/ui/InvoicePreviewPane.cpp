@@ -5,7 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
-#include "finance/preview/InvoicePreview.h"
+#include "finance/preview/LivePreviewPaneModel.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
@@ -57,7 +57,7 @@ QLabel* plain(const QString& text, const char* name, QWidget* parent, double poi
 
 } // namespace
 
-InvoicePreviewPane::InvoicePreviewPane(InvoicePreviewPaneModel& model, std::function<void()> refresh, QWidget* parent)
+InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<void()> refresh, QWidget* parent)
     : QWidget(parent), m_model(model), m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("invoicePreviewPane"));
@@ -157,7 +157,7 @@ InvoicePreviewPane::InvoicePreviewPane(InvoicePreviewPaneModel& model, std::func
     m_viewer->setDocument(m_document);
     m_body->addWidget(m_viewer);
 
-    connect(&m_model, &InvoicePreviewPaneModel::changed, this, &InvoicePreviewPane::follow);
+    connect(&m_model, &PreviewPaneModel::changed, this, &InvoicePreviewPane::follow);
     follow();
 }
 
@@ -171,7 +171,7 @@ void InvoicePreviewPane::setBanner(QWidget* banner)
 
 void InvoicePreviewPane::follow()
 {
-    using View = InvoicePreviewPaneModel::View;
+    using View = PreviewPaneModel::View;
     switch (m_model.view()) {
     case View::generating: m_body->setCurrentIndex(0); break;
     case View::error: m_body->setCurrentIndex(1); break;

@@ -3,7 +3,7 @@
 // The live PDF preview card beside the invoice and debit-note editors: a header with the refresh
 // button, a place for the editor's incomplete-details banner, and a body that shows the
 // generating, error or empty view while no PDF is on show, and the read-only viewer otherwise.
-// The views follow an InvoicePreviewPaneModel; the pane does not render.
+// The views follow a PreviewPaneModel; the pane does not render.
 
 #include <QWidget>
 
@@ -19,13 +19,13 @@ class QBuffer;
 
 namespace quorvane {
 
-class InvoicePreviewPaneModel;
+class PreviewPaneModel;
 
 class InvoicePreviewPane : public QWidget {
     Q_OBJECT
 public:
     // `refresh` runs for the Refresh and Retry buttons (the editor builds the request).
-    InvoicePreviewPane(InvoicePreviewPaneModel& model, std::function<void()> refresh, QWidget* parent = nullptr);
+    InvoicePreviewPane(PreviewPaneModel& model, std::function<void()> refresh, QWidget* parent = nullptr);
     ~InvoicePreviewPane() override;
 
     // The editor's banner goes between the header and the body.
@@ -34,7 +34,7 @@ public:
 private:
     void follow();
 
-    InvoicePreviewPaneModel& m_model;
+    PreviewPaneModel& m_model;
     std::function<void()> m_refresh;
     QStackedWidget* m_body = nullptr;
     QWidget* m_bannerSlot = nullptr;

@@ -2,7 +2,12 @@
 // sheet, the owner-only controls, the error view with Retry, the messages, and pictures in both
 // themes and languages.
 
+#include "core/shell/AppModules.h"
 #include "core/ui/MessageHost.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
+#include "settings/SettingsModule.h"
+#include "settings/data/CompanyProfileControllers.h"
+#include "settings/data/SettingsDataProviders.h"
 #include "core/ui/ModalDialogs.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/BankAccountViews.h"
@@ -182,6 +187,31 @@ TEST_F(BankAccountScreenTest, Pictures)
     };
     shoot(QSize(420, 800), "compact-cards", nullptr, nullptr);
     shoot(QSize(420, 800), "editor-sheet", "sheet", "bankAccountEditorSheet");
+}
+
+// With the settings module in place, a bank account written through the settings' controller
+// tells the finance documents, which read the accounts again for their next PDF.
+TEST_F(BankAccountScreenTest, AWrittenBankAccountReachesTheDocuments)
+{
+    AppModules modules;
+    registerSettingsModule(modules);
+    for (const ProviderOverride& o : modules.appOverrides())
+        appOverrides.push_back(o);
+    ProviderContainer& container = openAccount(*client, userId);
+    BankAccountsController& controller = container.read(bankAccountsControllerProvider);
+    ASSERT_TRUE(testing::eventually([&] { return !controller.state().isLoading; }));
+    EXPECT_EQ(container.read(bankAccountsRevisionProvider), 0);
+    BankAccount account;
+    account.bankName = u"Documents Bank"_qs;
+    account.iban = u"BG55DOCS00000000000005"_qs;
+    account.swiftCode = u"UNCRBGSF"_qs;
+    account.currency = u"EUR"_qs;
+    runTask(controller.addBankAccount(account));
+    EXPECT_EQ(container.read(bankAccountsRevisionProvider), 1);
+    const QList<BankAccount> printed =
+        runTask(container.read(financeDocumentsExtensionsProvider).fetchBankAccounts(container));
+    ASSERT_EQ(printed.size(), 1);
+    EXPECT_EQ(printed.front().iban, u"BG55DOCS00000000000005"_qs) << "the documents read the decrypted account";
 }
 
 } // namespace

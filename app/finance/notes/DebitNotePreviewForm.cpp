@@ -1,0 +1,52 @@
+#include "finance/notes/DebitNotePreviewForm.h"
+
+#include "core/util/NumberText.h"
+#include "finance/editor/InvoiceEditorFields.h"
+
+namespace quorvane {
+
+namespace {
+
+std::optional<QString> trimmedOrNone(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+} // namespace
+
+DebitNotePreviewData debitNotePreviewDataFromForm(const DebitNotePreviewForm& form)
+{
+    DebitNotePreviewData d;
+    d.debitNoteNumber = form.debitNoteNumberText();
+    d.issueDate = form.issueDate();
+    d.dueDate = form.dueDate();
+    d.clientName = form.clientNameText();
+    d.clientMol = trimmedOrNone(form.clientMolText());
+    d.clientEik = trimmedOrNone(form.clientEikText());
+    d.iban = trimmedOrNone(form.ibanText());
+    d.clientEmail = trimmedOrNone(form.clientEmailText());
+    d.clientAddress = trimmedOrNone(form.clientAddressText());
+    d.clientVatNumber = trimmedOrNone(form.clientVatNumberText());
+    d.clientPhoneNumber = trimmedOrNone(form.clientPhoneNumberText());
+    d.originalInvoiceNumber = trimmedOrNone(form.originalInvoiceNumberText());
+    d.reason = form.previewReason();
+    d.notes = form.previewNotes();
+    d.paymentType = form.paymentType();
+    for (LineItemDraft draft : form.lineDrafts()) {
+        if (draft.itemType)
+            draft.itemType = itemTypeForPaymentType(*draft.itemType, d.paymentType);
+        d.items.append(draft);
+    }
+    d.paymentTerms = trimmedOrNone(form.paymentTermsText());
+    d.taxRate = parseDecimalOrZero(form.taxRateText()).value_or(0);
+    d.taxAmountOverride = parseDecimalText(form.taxAmountText());
+    d.totalAmountOverride = parseDecimalText(form.totalAmountText());
+    d.sourceTotalAmount = form.sourceTotalAmount();
+    d.currency = form.currency();
+    d.showAmountInWords = true;
+    d.showPaymentTerms = true;
+    return d;
+}
+
+} // namespace quorvane
