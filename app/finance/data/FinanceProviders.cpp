@@ -91,6 +91,7 @@ const Provider<InvoiceRepository> invoiceRepositoryProvider{"invoiceRepository",
     auto repository = std::make_unique<InvoiceRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider),
         &ref.watch(companyDocumentStorageProvider), &ref.watch(tripsRepositoryProvider));
     InvoiceRepository* raw = repository.get();
+    raw->setDocumentCacheWriter(financeDocumentCacheWriter(ref.watch(documentCacheProvider)));
     scheduleOverdue(ref, raw, Clock::Duration(0), u"initial"_qs);
     ref.onDispose([raw] { raw->invalidateCache(); });
     return repository;

@@ -943,6 +943,7 @@ QCoro::Task<Invoice> InvoiceRepository::refreshPdfReference(Invoice invoice, QBy
 
 QCoro::Task<QString> InvoiceRepository::uploadInvoicePdf(QString invoiceNumber, QByteArray pdf)
 {
+    const std::uint64_t cacheGeneration = m_documentCacheWriter ? m_documentCacheWriter.generation() : 0;
     if (pdf.isEmpty())
         throw ArgumentError(u"Invoice PDF bytes must not be empty."_qs);
     if (!m_storage)
@@ -953,7 +954,7 @@ QCoro::Task<QString> InvoiceRepository::uploadInvoicePdf(QString invoiceNumber, 
     options.contentType = u"application/pdf"_qs;
     const QString reference = co_await m_storage->uploadDocument(u"invoice_files"_qs, pdf, options, storageName(invoiceNumber));
     if (m_documentCacheWriter)
-        co_await m_documentCacheWriter(reference, pdf);
+        m_documentCacheWriter.write(reference, pdf, cacheGeneration, u"invoice"_qs);
     co_return reference;
 }
 

@@ -737,6 +737,7 @@ QCoro::Task<std::optional<QString>> NotesRepository<Note>::uploadPdf(QString num
     try {
         if (!m_storage || bytes.isEmpty())
             co_return std::nullopt;
+        const std::uint64_t cacheGeneration = m_cacheWriter ? m_cacheWriter.generation() : 0;
         const qint64 millis = m_client.clock().now().microsSinceEpoch() / 1000;
         StorageFileOptions options;
         options.cacheControlSeconds = 3600;
@@ -745,7 +746,7 @@ QCoro::Task<std::optional<QString>> NotesRepository<Note>::uploadPdf(QString num
         const QString reference = co_await m_storage->uploadDocument(u"invoice_files"_qs, bytes, options,
             notePdfObjectPath<Note>(number, millis));
         if (m_cacheWriter)
-            co_await m_cacheWriter(reference, bytes, QLatin1String(NoteTraits<Note>::cacheKind));
+            m_cacheWriter.write(reference, bytes, cacheGeneration, QLatin1String(NoteTraits<Note>::cacheKind));
         co_return reference;
     } catch (const std::exception& error) {
         qWarning().noquote() << noteWord<Note>() + u" PDF upload failed ("_qs + QString::fromLatin1(typeid(error).name())

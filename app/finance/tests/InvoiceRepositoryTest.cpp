@@ -11,6 +11,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceRepository.h"
@@ -18,6 +19,8 @@
 #include "testing/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +199,43 @@ TEST_F(InvoiceRepositoryTest, PdfStoredWithTheInvoiceAndKeptOrReplaced)
     EXPECT_EQ(seed.value(u"select count(*)::text from storage.objects where bucket_id = 'invoice_files'"_qs), objectsBefore);
     EXPECT_THROW(runTask(repository->uploadInvoicePdf(u"X"_qs, QByteArray())), ArgumentError);
     EXPECT_TRUE(runTask(repository->deleteStoredPdf(*created.fileUrl)));
+}
+
+// A stored PDF lands in the session's document cache; a session that ends between the upload and
+// the write fails the upload and leaves nothing on disk; a cache that cannot be written does not.
+TEST_F(InvoiceRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheOfTheirSession)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DocumentCache cache(session, folder.path());
+    repository->setDocumentCacheWriter(financeDocumentCacheWriter(cache));
+    const Invoice created = runTask(repository->createInvoice(draft(u"C-1"_qs), QByteArray("%PDF-1.4 cached")));
+    ASSERT_TRUE(created.fileUrl);
+    EXPECT_EQ(cache.readDocumentCache(*created.fileUrl, u"invoice"_qs), QByteArray("%PDF-1.4 cached"));
+    EXPECT_FALSE(cache.findDocumentCache(*created.fileUrl, u"document"_qs)) << "kept under its own kind only";
+
+    FinanceDocumentCacheWriter endingSession = financeDocumentCacheWriter(cache);
+    const auto write = endingSession.write;
+    QString written;
+    endingSession.write = [&](const QString& reference, const QByteArray& bytes, std::uint64_t generation, const QString& kind) {
+        written = reference;
+        session.end();
+        write(reference, bytes, generation, kind);
+    };
+    repository->setDocumentCacheWriter(endingSession);
+    EXPECT_THROW(runTask(repository->uploadInvoicePdf(u"C-2"_qs, QByteArray("%PDF-1.4 late"))), DocumentCacheSessionChanged);
+    ASSERT_FALSE(written.isEmpty());
+    session.begin(userId, companyId);
+    EXPECT_FALSE(cache.findDocumentCache(written, u"invoice"_qs));
+
+    // A cache folder that is a file: the write fails, is logged, and the upload stands.
+    QFile blocker(folder.filePath(u"blocked"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DocumentCache unwritable(session, blocker.fileName());
+    repository->setDocumentCacheWriter(financeDocumentCacheWriter(unwritable));
+    const QString stored = runTask(repository->uploadInvoicePdf(u"C-3"_qs, QByteArray("%PDF-1.4 kept")));
+    EXPECT_EQ(runTask(storage->downloadDocument(stored)), QByteArray("%PDF-1.4 kept"));
 }
 
 TEST_F(InvoiceRepositoryTest, LinksStatusAndLookupsOfWorkOrders)

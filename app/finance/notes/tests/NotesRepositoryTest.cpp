@@ -15,6 +15,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/notes/FinanceAnalyticsRepository.h"
@@ -25,6 +26,8 @@
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -462,6 +465,38 @@ TEST_F(NotesRepositoryTest, PdfsAreStoredSanitisedAndRefreshedUnderTheRevision)
     EXPECT_FALSE(runTask(withoutStorage.uploadPdf(u"1"_qs, QByteArray("x"))));
     EXPECT_EQ(messageOf([&] { runTask(withoutStorage.createCreditNote(creditDraft(), 0, QByteArray("x"))); }),
         u"Failed to upload credit note PDF."_qs);
+}
+
+// Stored note PDFs land in the session's document cache under their kind; a session that ends
+// between the upload and the write leaves nothing on disk and the upload gives no reference.
+TEST_F(NotesRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheUnderTheirKind)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DocumentCache cache(session, folder.path());
+    credits->setDocumentCacheWriter(financeDocumentCacheWriter(cache));
+    debits->setDocumentCacheWriter(financeDocumentCacheWriter(cache));
+    const CreditNote credit = runTask(credits->createCreditNote(creditDraft(u"CN-C1"_qs), 0, QByteArray("%PDF-1.4 credit")));
+    const DebitNote debit =
+        runTask(debits->saveDebitNote(runTask(debits->createDebitNote(debitDraft(u"DN-C1"_qs))), QByteArray("%PDF-1.4 debit")));
+    ASSERT_TRUE(credit.fileUrl && debit.fileUrl);
+    EXPECT_EQ(cache.readDocumentCache(*credit.fileUrl, u"credit-note"_qs), QByteArray("%PDF-1.4 credit"));
+    EXPECT_EQ(cache.readDocumentCache(*debit.fileUrl, u"debit-note"_qs), QByteArray("%PDF-1.4 debit"));
+    EXPECT_FALSE(cache.findDocumentCache(*debit.fileUrl, u"credit-note"_qs));
+
+    FinanceDocumentCacheWriter endingSession = financeDocumentCacheWriter(cache);
+    const auto write = endingSession.write;
+    QString written;
+    endingSession.write = [&](const QString& reference, const QByteArray& bytes, std::uint64_t generation, const QString& kind) {
+        written = reference;
+        session.end();
+        write(reference, bytes, generation, kind);
+    };
+    credits->setDocumentCacheWriter(endingSession);
+    EXPECT_FALSE(runTask(credits->uploadPdf(u"CN-C2"_qs, QByteArray("%PDF-1.4 late"))));
+    ASSERT_FALSE(written.isEmpty());
+    session.begin(userId, companyId);
+    EXPECT_FALSE(cache.findDocumentCache(written, u"credit-note"_qs));
 }
 
 TEST_F(NotesRepositoryTest, InvoicesAreFoundByTheirNotesNumbersAndLiteralText)
