@@ -53,8 +53,14 @@ void refreshCreditNoteViews(ProviderContainer& container);
 void refreshDebitNoteViews(ProviderContainer& container);
 // The account's services of the payment-term restart of a work order's documents: the invoice
 // steps of the attachment flow, the note repositories, the PDF renderer, the company profile and
-// the invoice PDF preferences (the document language is English until a preference holds it).
+// the invoice PDF preferences (language, amount in words, payment terms).
 TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account);
+// The uploader's finance step after files reached a work order: its invoices and notes restart
+// their payment terms from `start`. Fails when the run changed nothing before failing (the batch
+// is undone); a failure after some documents changed answers its message instead, so the files
+// stay attached and the caller warns.
+QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderContainer& account, QString tripId,
+    std::optional<QDate> start);
 // Every cached invoice search again (a finance view: the invoice refresh runs it).
 void invalidateInvoiceSearches(ProviderContainer& container);
 

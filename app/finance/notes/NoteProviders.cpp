@@ -155,6 +155,8 @@ TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
     const InvoiceServicePreferences preferences = account.read(invoiceServicePreferencesProvider);
     services.loadPdfPreferences = [preferences]() -> QCoro::Task<NotePdfPreferences> {
         NotePdfPreferences loaded;
+        if (preferences.invoiceLanguage && preferences.invoiceLanguage() == u"bg"_qs)
+            loaded.language = u"bg"_qs;
         if (preferences.showAmountInWords)
             loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
         if (preferences.showPaymentTerms)
@@ -173,6 +175,18 @@ TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
         invalidateFinanceViews(*container);
     };
     return services;
+}
+
+QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderContainer& account, QString tripId,
+    std::optional<QDate> start)
+{
+    const TripPaymentTermRestart restart = co_await restartTripDocumentPaymentTerms(tripPaymentTermServices(account),
+        std::move(tripId), start);
+    if (restart.succeeded())
+        co_return std::nullopt;
+    if (restart.invoices.isEmpty() && restart.debitNotes.isEmpty() && restart.creditNotes.isEmpty())
+        std::rethrow_exception(restart.failure);
+    co_return restart.failureMessage;
 }
 
 void invalidateInvoiceSearches(ProviderContainer& container)
