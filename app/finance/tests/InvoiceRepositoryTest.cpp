@@ -16,6 +16,7 @@
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceRepository.h"
 #include "testing/RunTask.h"
+#include "work_orders/api/TripsRepository.h"
 #include "testing/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -302,6 +303,20 @@ TEST_F(InvoiceRepositoryTest, WorkOrderListInvoicedFilterSeesOutgoingInvoices)
     QStringList others{open, incomingOnly};
     others.sort();
     EXPECT_EQ(page("uninvoiced"), others);
+
+    // The same set read by the work orders' repository: lines and the invoice's own list count,
+    // cancelled and incoming invoices do not.
+    const QString named = trip("WO-4");
+    Invoice header = draft(u"F-3"_qs);
+    header.items[0].tripId.reset();
+    header.tripIds = {named, u" "_qs};
+    runTask(repository->createInvoice(header));
+    Invoice cancelled = draft(u"F-4"_qs);
+    cancelled.items[0].tripId = open;
+    cancelled.status = InvoiceStatus::cancelled;
+    runTask(repository->createInvoice(cancelled));
+    TripsRepository trips(*client, encryption.fields, testing::systemClock());
+    EXPECT_EQ(runTask(trips.loadInvoicedTripIds()), (QSet<QString>{billed, named}));
 }
 
 } // namespace
