@@ -68,6 +68,10 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
 QCoro::Task<bool> isFinanceDocumentNumberTaken(BackendClient& client, QString number,
     std::optional<QString> excludeId = std::nullopt);
 
+// Sent and received rows of `table` (invoices or either note table) due before today's Sofia date
+// become overdue, stamped with the client's clock; failures pass on.
+QCoro::Task<void> markOpenDocumentsOverdue(BackendClient& client, QString table);
+
 // 23505 naming the invoice number or its unique constraint.
 bool isDuplicateInvoiceNumberError(const std::exception& error);
 

@@ -511,18 +511,24 @@ QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, 
     co_return page;
 }
 
+QCoro::Task<void> markOpenDocumentsOverdue(BackendClient& client, QString table)
+{
+    const Instant now = client.clock().now();
+    Json change = Json::object();
+    change["status"] = "overdue";
+    change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
+    // Due before today's Sofia date: a zone-less local time would move the day by the machine's zone.
+    const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
+    RestQuery query = client.from(table);
+    query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaDay(now)));
+    co_await query.execute();
+}
+
 QCoro::Task<void> InvoiceRepository::markOverdueInvoices(QString source)
 {
     Q_UNUSED(source);
     try {
-        const Instant now = m_client.clock().now();
-        Json change = Json::object();
-        change["status"] = "overdue";
-        change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
-        const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
-        RestQuery query = m_client.from(u"invoices"_qs);
-        query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaDay(now)));
-        co_await query.execute();
+        co_await markOpenDocumentsOverdue(m_client, u"invoices"_qs);
         invalidateCache();
     } catch (const std::exception& error) {
         qWarning().noquote() << u"Invoice overdue maintenance failed ("_qs + QString::fromLatin1(typeid(error).name()) + u")."_qs;

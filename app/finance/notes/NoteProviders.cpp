@@ -41,7 +41,9 @@ std::unique_ptr<Repository> makeNoteRepository(Ref& ref)
         // Without a company folder no PDF can be stored; the notes are still read and written.
     }
     auto repository = std::make_unique<Repository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider), storage);
-    repository->setDocumentCacheWriter(financeDocumentCacheWriter(ref.watch(documentCacheProvider)));
+    // The storage's own cache: it checks the same session the upload ran in.
+    if (storage && storage->cache())
+        repository->setDocumentCacheWriter(financeDocumentCacheWriter(*storage->cache()));
     Repository* sweeping = repository.get();
     startOwnedTask(ref.ticket(), u"noteOverdueSweep"_qs, [sweeping] { return sweeping->markOverdue(u"initial"_qs); });
     armOverdueSweep(ref, sweeping);

@@ -470,16 +470,7 @@ template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::markOverdue(QString source)
 {
     try {
-        const Instant now = m_client.clock().now();
-        Json change = Json::object();
-        change["status"] = "overdue";
-        change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
-        // Due before today's Sofia date: a zone-less local time would move the day by the
-        // machine's zone.
-        const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
-        RestQuery query = m_client.from(QLatin1String(NoteTraits<Note>::table));
-        query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaToday(now)));
-        co_await query.execute();
+        co_await markOpenDocumentsOverdue(m_client, QLatin1String(NoteTraits<Note>::table));
         invalidateCache();
     } catch (const std::exception& error) {
         qWarning().noquote() << noteWord<Note>() + u" overdue maintenance failed ("_qs + source + u", "_qs
