@@ -31,6 +31,9 @@ namespace quorvane {
 
 namespace {
 
+// Line look-ups read two columns a page at a time.
+constexpr int kLineDatePageSize = 500;
+
 using namespace std::chrono_literals;
 
 constexpr auto kListLifetime = 300s;
@@ -153,18 +156,51 @@ struct InvoicePageCache {
 
 QCoro::Task<QList<QString>> findDocumentIdsByLineDate(BackendClient& client, QString table, QDate from, QDate to)
 {
-    const QString lines = table == u"invoices"_qs ? u"invoice_line_items"_qs
-        : table == u"credit_notes"_qs                ? u"credit_note_line_items"_qs
-                                                     : u"debit_note_line_items"_qs;
-    const QString parent = table == u"invoices"_qs ? u"invoice_id"_qs
-        : table == u"credit_notes"_qs                 ? u"credit_note_id"_qs
-                                                      : u"debit_note_id"_qs;
-    const Json rows = co_await client.from(lines)
-                          .select(parent)
-                          .gte(u"transaction_date"_qs, RestValue(from))
-                          .lt(u"transaction_date"_qs, RestValue(to.addDays(1)))
-                          .execute();
-    co_return noteIdsFromLineRows(rows, parent.toUtf8().constData());
+    QString lines;
+    QString parent;
+    if (table == u"invoices"_qs) {
+        lines = u"invoice_line_items"_qs;
+        parent = u"invoice_id"_qs;
+    } else if (table == u"credit_notes"_qs) {
+        lines = u"credit_note_line_items"_qs;
+        parent = u"credit_note_id"_qs;
+    } else if (table == u"debit_notes"_qs) {
+        lines = u"debit_note_line_items"_qs;
+        parent = u"debit_note_id"_qs;
+    } else {
+        throw ArgumentError(u"Invalid argument (table): "_qs + table);
+    }
+    const std::string parentKey = parent.toStdString();
+    QList<QString> ids;
+    QSet<QString> seen;
+    std::optional<QString> lastId;
+    for (;;) {
+        RestQuery query = client.from(lines);
+        query.select(u"id, "_qs + parent)
+            .gte(u"transaction_date"_qs, RestValue(from))
+            .lt(u"transaction_date"_qs, RestValue(to.addDays(1)));
+        if (lastId)
+            query.gt(u"id"_qs, RestValue(*lastId));
+        const Json rows = co_await query.order(u"id"_qs, RestOrder::asc()).limit(kLineDatePageSize).execute();
+        if (!rows.is_array() || rows.empty())
+            break;
+        for (const Json& row : rows) {
+            const Json& value = row.is_object() ? row.value(parentKey, Json()) : Json();
+            const QString id = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+            if (!id.isEmpty() && !seen.contains(id)) {
+                seen.insert(id);
+                ids.append(id);
+            }
+        }
+        const Json& last = rows.back();
+        const QString pageEnd = last.is_object() && last.value("id", Json()).is_string()
+            ? QString::fromStdString(last["id"].get<std::string>())
+            : QString();
+        if (lastId && pageEnd == *lastId)
+            throw StateError(u"Source transaction pagination did not advance."_qs);
+        lastId = pageEnd;
+    }
+    co_return ids;
 }
 
 QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, FinanceRecordParser<Invoice> parse,

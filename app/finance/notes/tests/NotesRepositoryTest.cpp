@@ -572,6 +572,35 @@ TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)
     Q_UNUSED(outgoing);
 }
 
+// More lines in the period than one page holds: every page is read (500 at a time) and every
+// document named once; a table without lines of its own is refused before any request.
+TEST_F(NotesRepositoryTest, LineDateLookUpsPageThroughEveryLine)
+{
+    const CreditNote many = runTask(credits->createCreditNote(creditDraft()));
+    const CreditNote one = runTask(credits->createCreditNote(creditDraft()));
+    const CreditNote outside = runTask(credits->createCreditNote(creditDraft()));
+    const auto addLines = [&](const CreditNote& note, int count, const char* day) {
+        seed.exec(u"insert into public.credit_note_line_items (credit_note_id, company_id, position, transaction_date) "
+                  "select $1::uuid, $2::uuid, g, $3::timestamptz from generate_series(1, $4::int) g"_qs,
+            nlohmann::json::array({note.id->toStdString(), companyId.toStdString(), day, count}));
+    };
+    addLines(many, 740, "2025-02-10T08:00:00Z");
+    addLines(one, 1, "2025-02-28T21:00:00Z");
+    addLines(outside, 3, "2025-03-01T00:30:00Z");
+    http->counts.clear();
+    QList<QString> ids = runTask(findDocumentIdsByLineDate(*client, u"credit_notes"_qs, QDate(2025, 2, 1), QDate(2025, 2, 28)));
+    EXPECT_EQ(http->counts.value("GET /rest/v1/credit_note_line_items"), 3) << "two pages and the empty one after them";
+    std::sort(ids.begin(), ids.end());
+    QList<QString> expected{*many.id, *one.id};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+
+    http->counts.clear();
+    EXPECT_EQ(messageOf([&] { runTask(findDocumentIdsByLineDate(*client, u"trips"_qs, QDate(2025, 2, 1), QDate(2025, 2, 28))); }),
+        u"Invalid argument (table): trips"_qs);
+    EXPECT_TRUE(http->counts.isEmpty());
+}
+
 TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
 {
     CreditNote credit = creditDraft();
