@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/TripDocumentPaymentTerms.h"
 
 #include <QList>
@@ -38,6 +39,12 @@ extern const Provider<NotePdfRenderer> notePdfRendererProvider;
 
 // The invoices whose number, or whose notes' numbers, contain the text (blank: none).
 extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider;
+
+// The account's analytics loading over its invoice and note repositories.
+extern const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider;
+// The document index being loaded for the analytics, awaited by them; none until an area that
+// keeps the index provides it (the notes' directions then come from the loaded invoices).
+extern const Provider<FinanceDocumentIndexLoad> financeDocumentIndexLoadProvider;
 
 // The invoices and notes due within the next 30 days that are still draft, sent or overdue, as the
 // analytics count them; read again every 300 s while kept. Without the document index the notes'

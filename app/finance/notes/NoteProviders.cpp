@@ -117,15 +117,23 @@ const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvid
         co_return co_await searchInvoicesByNumber(invoices, fields, text);
     }};
 
+const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider{"financeAnalyticsRepository",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<FinanceAnalyticsRepository>(ref.watch(invoiceRepositoryProvider),
+            ref.watch(debitNotesRepositoryProvider), ref.watch(creditNotesRepositoryProvider), ref.watch(fieldEncryptionProvider));
+    }};
+
+const Provider<FinanceDocumentIndexLoad> financeDocumentIndexLoadProvider{"financeDocumentIndexLoad", ProviderScope::account,
+    [](Ref&) { return std::make_unique<FinanceDocumentIndexLoad>(); }};
+
 const FutureProvider<QList<FinanceAnalyticsDocument>> dueSoonFinanceDocumentsProvider{"dueSoonFinanceDocuments",
     ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<FinanceAnalyticsDocument>> {
         keepAliveWithPeriodicRefresh(ref);
-        // The coroutine's frame holds the gathering step; the repositories stay the providers'.
-        FinanceAnalyticsRepository analytics(ref.watch(invoiceRepositoryProvider), ref.watch(debitNotesRepositoryProvider),
-            ref.watch(creditNotesRepositoryProvider), ref.watch(fieldEncryptionProvider));
+        FinanceAnalyticsRepository& analytics = ref.watch(financeAnalyticsRepositoryProvider);
+        const FinanceDocumentIndexLoad indexLoad = ref.watch(financeDocumentIndexLoadProvider);
         const FinanceRowFilter filter = dueSoonFilter(ref.clock().now());
-        co_return co_await analytics.collectDocuments(std::nullopt, {}, filter);
+        co_return co_await analytics.loadDocuments(std::nullopt, indexLoad, filter);
     },
     Retention::keepFor(kKeepAliveAfterLastListener)};
 

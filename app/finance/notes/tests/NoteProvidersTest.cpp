@@ -261,6 +261,48 @@ TEST_F(NoteProvidersTest, DueSoonHoldsOpenDocumentsDueWithinThirtyDaysAndIsReadA
     }));
 }
 
+// The due-soon read awaits the document index the account is loading: a note whose original
+// invoice is not among the documents read takes its direction from the index; without an index
+// it has none.
+TEST_F(NoteProvidersTest, DueSoonNotesTakeTheirDirectionFromTheIndexBeingLoaded)
+{
+    const QString note = insertNote(u"draft"_qs, QDate::currentDate().addDays(5));
+    seed.exec(u"update public.credit_notes set original_invoice_number = 'Old  INV-9' where id = $1"_qs,
+        nlohmann::json::array({note.toStdString()}));
+    const auto directionOf = [&](std::vector<ProviderOverride> overrides) -> std::optional<std::optional<PaymentType>> {
+        ProviderContainer& container = openAccount(testing::systemClock(), false, std::move(overrides));
+        auto listening = container.listen(dueSoonFinanceDocumentsProvider);
+        if (!waitUntil([&] { return !container.read(dueSoonFinanceDocumentsProvider).isLoading(); }))
+            return std::nullopt;
+        std::optional<std::optional<PaymentType>> found;
+        for (const FinanceAnalyticsDocument& document : container.read(dueSoonFinanceDocumentsProvider).value())
+            if (document.id == note)
+                found = document.sourcePaymentType;
+        listening.reset();
+        account.reset();
+        app.reset();
+        return found;
+    };
+    const std::optional<std::optional<PaymentType>> without = directionOf({});
+    ASSERT_TRUE(without);
+    EXPECT_FALSE(*without);
+
+    int loads = 0;
+    std::vector<ProviderOverride> indexed;
+    indexed.push_back(financeDocumentIndexLoadProvider.overrideWith([&loads](Ref&) {
+        return std::make_unique<FinanceDocumentIndexLoad>([&loads]() -> QCoro::Task<FinanceDocumentIndex> {
+            ++loads;
+            FinanceDocumentIndex index;
+            index.paymentTypesByNumber.insert(u"old inv-9"_qs, QSet<PaymentType>{PaymentType::credit});
+            co_return index;
+        });
+    }));
+    const std::optional<std::optional<PaymentType>> with = directionOf(std::move(indexed));
+    ASSERT_TRUE(with);
+    EXPECT_EQ(*with, PaymentType::credit);
+    EXPECT_EQ(loads, 1);
+}
+
 // Files attached through the account's uploader restart the payment terms of the work order's
 // invoices and notes. A failure after some documents changed keeps the files and answers a
 // warning; a failure before anything changed undoes the batch.
