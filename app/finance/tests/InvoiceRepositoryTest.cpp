@@ -15,6 +15,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "work_orders/api/TripsRepository.h"
 #include "testing/TestSupport.h"
@@ -215,15 +216,8 @@ TEST_F(InvoiceRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheOfTheirSession)
     EXPECT_EQ(cache.readDocumentCache(*created.fileUrl, u"invoice"_qs), QByteArray("%PDF-1.4 cached"));
     EXPECT_FALSE(cache.findDocumentCache(*created.fileUrl, u"document"_qs)) << "kept under its own kind only";
 
-    FinanceDocumentCacheWriter endingSession = financeDocumentCacheWriter(cache);
-    const auto write = endingSession.write;
     QString written;
-    endingSession.write = [&](const QString& reference, const QByteArray& bytes, std::uint64_t generation, const QString& kind) {
-        written = reference;
-        session.end();
-        write(reference, bytes, generation, kind);
-    };
-    repository->setDocumentCacheWriter(endingSession);
+    repository->setDocumentCacheWriter(testing::sessionEndingCacheWriter(cache, written));
     EXPECT_THROW(runTask(repository->uploadInvoicePdf(u"C-2"_qs, QByteArray("%PDF-1.4 late"))), DocumentCacheSessionChanged);
     ASSERT_FALSE(written.isEmpty());
     session.begin(userId, companyId);

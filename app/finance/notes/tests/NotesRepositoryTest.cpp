@@ -24,6 +24,7 @@
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/TripDocumentPaymentTerms.h"
 #include "testing/ManualClock.h"
+#include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -484,15 +485,8 @@ TEST_F(NotesRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheUnderTheirKind)
     EXPECT_EQ(cache.readDocumentCache(*debit.fileUrl, u"debit-note"_qs), QByteArray("%PDF-1.4 debit"));
     EXPECT_FALSE(cache.findDocumentCache(*debit.fileUrl, u"credit-note"_qs));
 
-    FinanceDocumentCacheWriter endingSession = financeDocumentCacheWriter(cache);
-    const auto write = endingSession.write;
     QString written;
-    endingSession.write = [&](const QString& reference, const QByteArray& bytes, std::uint64_t generation, const QString& kind) {
-        written = reference;
-        session.end();
-        write(reference, bytes, generation, kind);
-    };
-    credits->setDocumentCacheWriter(endingSession);
+    credits->setDocumentCacheWriter(testing::sessionEndingCacheWriter(cache, written));
     EXPECT_FALSE(runTask(credits->uploadPdf(u"CN-C2"_qs, QByteArray("%PDF-1.4 late"))));
     ASSERT_FALSE(written.isEmpty());
     session.begin(userId, companyId);
