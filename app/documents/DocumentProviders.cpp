@@ -4,6 +4,8 @@
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
 #include "core/ui/SystemOpener.h"
+#include "documents/api/DocumentsExtensions.h"
+#include "documents/api/WorkOrderDocumentUploader.h"
 
 #include <QDir>
 
@@ -69,6 +71,19 @@ const FutureProvider<QStringList> workOrderAttachmentNamesProvider{"workOrderAtt
                 names.append(text);
         }
         co_return names;
+    }};
+
+const Provider<WorkOrderDocumentUploader> workOrderDocumentUploaderProvider{"workOrderDocumentUploader",
+    ProviderScope::account, [](Ref& ref) {
+        WorkOrderDocumentUploaderHooks hooks;
+        const DocumentsExtensions& extensions = ref.watch(documentsExtensionsProvider);
+        if (extensions.markDocumentsReceived) {
+            ProviderContainer* account = &ref.container();
+            hooks.markDocumentsReceived = [account, mark = extensions.markDocumentsReceived](QString tripId,
+                                              std::optional<QDate> start) { return mark(*account, std::move(tripId), start); };
+        }
+        return std::make_unique<WorkOrderDocumentUploader>(ref.watch(backendClientProvider),
+            ref.watch(companyDocumentStorageProvider), ref.container().clock(), std::move(hooks));
     }};
 
 const Provider<DocumentFileSource> documentFileSourceProvider{"documentFileSource", ProviderScope::account, [](Ref& ref) {

@@ -234,7 +234,7 @@ QCoro::Task<UploadedDocumentObject> WorkOrderDocumentUploader::uploadFile(QStrin
     co_return UploadedDocumentObject{QString::fromLatin1(kBucket), path};
 }
 
-QCoro::Task<void> WorkOrderDocumentUploader::uploadFiles(QList<PickedAttachmentFile> files, bool isSharedExternally,
+QCoro::Task<std::optional<QString>> WorkOrderDocumentUploader::uploadFiles(QList<PickedAttachmentFile> files, bool isSharedExternally,
     std::optional<QString> label, std::optional<QString> labelKey, std::optional<QDate> paymentTermStart, QString tripId)
 {
     if (label) {
@@ -246,6 +246,7 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadFiles(QList<PickedAttachmentF
     const QString companyId = co_await resolveTripCompany(tripId);
     QStringList storedReferences;
     QStringList rowIds;
+    std::optional<QString> warning;
     std::exception_ptr failure;
     try {
         Json entries = Json::array();
@@ -283,14 +284,14 @@ QCoro::Task<void> WorkOrderDocumentUploader::uploadFiles(QList<PickedAttachmentF
         if (!rows.is_array() || qsizetype(rows.size()) != files.size())
             throw StateError(u"Failed to save attachment records"_qs);
         if (m_hooks.markDocumentsReceived)
-            co_await m_hooks.markDocumentsReceived(tripId, paymentTermStart);
+            warning = co_await m_hooks.markDocumentsReceived(tripId, paymentTermStart);
         if (isSharedExternally && m_hooks.notifySharedTrackingChange)
             co_await m_hooks.notifySharedTrackingChange(tripId);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!failure)
-        co_return;
+        co_return warning;
     try {
         Json rollback = Json::object();
         rollback["p_trip_id"] = tripId.toStdString();

@@ -40,6 +40,7 @@ public:
 
     // The cache that openDocumentFile reads and fills; without one every open downloads.
     void setCache(DocumentCache* cache) { m_cache = cache; }
+    DocumentCache* cache() const { return m_cache; }
 
     // Asks the backend (get_document_storage_context) and makes its user and company the document
     // session. DocumentStorageSessionChanged when nobody is signed in, the answer names another

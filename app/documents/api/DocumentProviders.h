@@ -24,6 +24,12 @@ extern const Provider<CompanyDocumentStorage> companyDocumentStorageProvider;
 // ones; the attach action invalidates it after every attach.
 extern const FutureProvider<QStringList> workOrderAttachmentNamesProvider;
 
+class WorkOrderDocumentUploader;
+
+// The uploader of work-order attachments of the signed-in account; after a batch is registered
+// the areas that filled DocumentsExtensions hear of it.
+extern const Provider<WorkOrderDocumentUploader> workOrderDocumentUploaderProvider;
+
 // Stored documents opened through the account's storage and the cache (kind "document").
 extern const Provider<DocumentFileSource> documentFileSourceProvider;
 

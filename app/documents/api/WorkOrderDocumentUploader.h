@@ -60,8 +60,10 @@ struct WorkOrderDocumentUploaderHooks {
     // One protocol request (default: the backend client with the session's bearer).
     std::function<QCoro::Task<BackendResponse>(BackendRequest)> send;
     // After the rows were registered: the invoices learn that documents arrived, the tracking
-    // page is told when they are shared. None given: nothing is told.
-    std::function<QCoro::Task<void>(QString tripId, std::optional<QDate> paymentTermStart)> markDocumentsReceived;
+    // page is told when they are shared. None given: nothing is told. A failure of
+    // markDocumentsReceived undoes the batch; the warning it answers is passed on with the files kept.
+    std::function<QCoro::Task<std::optional<QString>>(QString tripId, std::optional<QDate> paymentTermStart)>
+        markDocumentsReceived;
     std::function<QCoro::Task<void>(QString tripId)> notifySharedTrackingChange;
 };
 
@@ -70,8 +72,9 @@ public:
     WorkOrderDocumentUploader(BackendClient& client, CompanyDocumentStorage& storage, Clock& clock,
         WorkOrderDocumentUploaderHooks hooks = {});
 
-    // Throws the first failure after undoing the batch.
-    QCoro::Task<void> uploadFiles(QList<PickedAttachmentFile> files, bool isSharedExternally, std::optional<QString> label,
+    // Throws the first failure after undoing the batch. Answers the warning of a finance update that
+    // was left incomplete (the files stay attached), or none.
+    QCoro::Task<std::optional<QString>> uploadFiles(QList<PickedAttachmentFile> files, bool isSharedExternally, std::optional<QString> label,
         std::optional<QString> labelKey, std::optional<QDate> paymentTermStart, QString tripId);
     QCoro::Task<UploadedDocumentObject> uploadFile(QString companyId, QByteArray bytes, QString fileName, QString tripId,
         QString batchId);

@@ -22,6 +22,9 @@ const Provider<qint64> tripsRevisionProvider{"tripsRevision", ProviderScope::acc
 const Provider<qint64> maintenanceRevisionProvider{"maintenanceRevision", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
 
+const Provider<qint64> customersRevisionProvider{"customersRevision", ProviderScope::account,
+    [](Ref&) { return qint64(0); }};
+
 const Provider<qint64> workOrderChangeCounterProvider{"workOrderChangeCounter", ProviderScope::account,
     [](Ref&) { return qint64(0); }};
 

@@ -12,6 +12,8 @@ namespace quorvane {
 extern const Provider<qint64> tripsRevisionProvider;
 // Counts maintenance changes saved through the repository.
 extern const Provider<qint64> maintenanceRevisionProvider;
+// Counts customers created or changed through the customer actions; the customer count watches it.
+extern const Provider<qint64> customersRevisionProvider;
 
 inline void bumpRevision(ProviderContainer& container, const Provider<qint64>& revision)
 {

@@ -8,6 +8,7 @@
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/LookupKeys.h"
+#include "finance/api/FinanceDocumentCache.h"
 #include "finance/api/FinanceDocumentPage.h"
 
 #include <QByteArray>
@@ -66,6 +67,10 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
 // note or a credit note. An empty number never is.
 QCoro::Task<bool> isFinanceDocumentNumberTaken(BackendClient& client, QString number,
     std::optional<QString> excludeId = std::nullopt);
+
+// Sent and received rows of `table` (invoices or either note table) due before today's Sofia date
+// become overdue, stamped with the client's clock; failures pass on.
+QCoro::Task<void> markOpenDocumentsOverdue(BackendClient& client, QString table);
 
 // 23505 naming the invoice number or its unique constraint.
 bool isDuplicateInvoiceNumberError(const std::exception& error);
@@ -151,11 +156,8 @@ public:
     // A failed completion of the linked work orders after a stored save: the save still answers
     // the invoice; this hears why (the caller shows it as a warning).
     void setCompletionWarning(std::function<void(const QString& message)> warn) { m_completionWarning = std::move(warn); }
-    // The document cache that keeps a freshly uploaded PDF (none: nothing is kept).
-    void setDocumentCacheWriter(std::function<QCoro::Task<void>(QString reference, QByteArray bytes)> writer)
-    {
-        m_documentCacheWriter = std::move(writer);
-    }
+    // The document cache that keeps a freshly uploaded PDF (kind "invoice"; none: nothing is kept).
+    void setDocumentCacheWriter(FinanceDocumentCacheWriter writer) { m_documentCacheWriter = std::move(writer); }
 
     // --- caches ---
     void invalidateCache();
@@ -184,7 +186,7 @@ private:
     std::uint64_t m_pageGeneration = 0;
     std::unique_ptr<struct InvoicePageCache> m_pages;
     std::function<void(const QString&)> m_completionWarning;
-    std::function<QCoro::Task<void>(QString, QByteArray)> m_documentCacheWriter;
+    FinanceDocumentCacheWriter m_documentCacheWriter;
 };
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/TripDocumentPaymentTerms.h"
 
 #include <QList>
@@ -39,6 +40,12 @@ extern const Provider<NotePdfRenderer> notePdfRendererProvider;
 // The invoices whose number, or whose notes' numbers, contain the text (blank: none).
 extern const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvider;
 
+// The account's analytics loading over its invoice and note repositories.
+extern const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider;
+// The document index being loaded for the analytics, awaited by them; none until an area that
+// keeps the index provides it (the notes' directions then come from the loaded invoices).
+extern const Provider<FinanceDocumentIndexLoad> financeDocumentIndexLoadProvider;
+
 // The invoices and notes due within the next 30 days that are still draft, sent or overdue, as the
 // analytics count them; read again every 300 s while kept. Without the document index the notes'
 // directions come from the invoices that were read.
@@ -53,8 +60,14 @@ void refreshCreditNoteViews(ProviderContainer& container);
 void refreshDebitNoteViews(ProviderContainer& container);
 // The account's services of the payment-term restart of a work order's documents: the invoice
 // steps of the attachment flow, the note repositories, the PDF renderer, the company profile and
-// the invoice PDF preferences (the document language is English until a preference holds it).
+// the invoice PDF preferences (language, amount in words, payment terms).
 TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account);
+// The uploader's finance step after files reached a work order: its invoices and notes restart
+// their payment terms from `start`. Fails when the run changed nothing before failing (the batch
+// is undone); a failure after some documents changed answers its message instead, so the files
+// stay attached and the caller warns.
+QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderContainer& account, QString tripId,
+    std::optional<QDate> start);
 // Every cached invoice search again (a finance view: the invoice refresh runs it).
 void invalidateInvoiceSearches(ProviderContainer& container);
 

@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/TimeLimit.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "work_orders/api/ActiveCustomers.h"
 
@@ -21,6 +22,7 @@ QCoro::Task<void> countInto(CustomersRepository& customers, std::shared_ptr<qint
 const FutureProvider<qint64> customerCountProvider{"customerCount", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<qint64> {
         CustomersRepository& customers = ref.watch(customersRepositoryProvider);
+        ref.watch(customersRevisionProvider);
         Clock& clock = ref.clock();
         // Shared with the count, which runs on after a time-out and must find its target alive.
         auto count = std::make_shared<qint64>(0);

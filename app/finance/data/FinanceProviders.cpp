@@ -91,6 +91,9 @@ const Provider<InvoiceRepository> invoiceRepositoryProvider{"invoiceRepository",
     auto repository = std::make_unique<InvoiceRepository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider),
         &ref.watch(companyDocumentStorageProvider), &ref.watch(tripsRepositoryProvider));
     InvoiceRepository* raw = repository.get();
+    // The storage's own cache: it checks the same session the upload ran in.
+    if (DocumentCache* cache = ref.watch(companyDocumentStorageProvider).cache())
+        raw->setDocumentCacheWriter(financeDocumentCacheWriter(*cache));
     scheduleOverdue(ref, raw, Clock::Duration(0), u"initial"_qs);
     ref.onDispose([raw] { raw->invalidateCache(); });
     return repository;

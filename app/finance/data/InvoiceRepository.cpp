@@ -31,6 +31,9 @@ namespace quorvane {
 
 namespace {
 
+// Line look-ups read two columns a page at a time.
+constexpr int kLineDatePageSize = 500;
+
 using namespace std::chrono_literals;
 
 constexpr auto kListLifetime = 300s;
@@ -153,18 +156,51 @@ struct InvoicePageCache {
 
 QCoro::Task<QList<QString>> findDocumentIdsByLineDate(BackendClient& client, QString table, QDate from, QDate to)
 {
-    const QString lines = table == u"invoices"_qs ? u"invoice_line_items"_qs
-        : table == u"credit_notes"_qs                ? u"credit_note_line_items"_qs
-                                                     : u"debit_note_line_items"_qs;
-    const QString parent = table == u"invoices"_qs ? u"invoice_id"_qs
-        : table == u"credit_notes"_qs                 ? u"credit_note_id"_qs
-                                                      : u"debit_note_id"_qs;
-    const Json rows = co_await client.from(lines)
-                          .select(parent)
-                          .gte(u"transaction_date"_qs, RestValue(from))
-                          .lt(u"transaction_date"_qs, RestValue(to.addDays(1)))
-                          .execute();
-    co_return noteIdsFromLineRows(rows, parent.toUtf8().constData());
+    QString lines;
+    QString parent;
+    if (table == u"invoices"_qs) {
+        lines = u"invoice_line_items"_qs;
+        parent = u"invoice_id"_qs;
+    } else if (table == u"credit_notes"_qs) {
+        lines = u"credit_note_line_items"_qs;
+        parent = u"credit_note_id"_qs;
+    } else if (table == u"debit_notes"_qs) {
+        lines = u"debit_note_line_items"_qs;
+        parent = u"debit_note_id"_qs;
+    } else {
+        throw ArgumentError(u"Invalid argument (table): "_qs + table);
+    }
+    const std::string parentKey = parent.toStdString();
+    QList<QString> ids;
+    QSet<QString> seen;
+    std::optional<QString> lastId;
+    for (;;) {
+        RestQuery query = client.from(lines);
+        query.select(u"id, "_qs + parent)
+            .gte(u"transaction_date"_qs, RestValue(from))
+            .lt(u"transaction_date"_qs, RestValue(to.addDays(1)));
+        if (lastId)
+            query.gt(u"id"_qs, RestValue(*lastId));
+        const Json rows = co_await query.order(u"id"_qs, RestOrder::asc()).limit(kLineDatePageSize).execute();
+        if (!rows.is_array() || rows.empty())
+            break;
+        for (const Json& row : rows) {
+            const Json& value = row.is_object() ? row.value(parentKey, Json()) : Json();
+            const QString id = value.is_string() ? QString::fromStdString(value.get<std::string>()) : QString();
+            if (!id.isEmpty() && !seen.contains(id)) {
+                seen.insert(id);
+                ids.append(id);
+            }
+        }
+        const Json& last = rows.back();
+        const QString pageEnd = last.is_object() && last.value("id", Json()).is_string()
+            ? QString::fromStdString(last["id"].get<std::string>())
+            : QString();
+        if (lastId && pageEnd == *lastId)
+            throw StateError(u"Source transaction pagination did not advance."_qs);
+        lastId = pageEnd;
+    }
+    co_return ids;
 }
 
 QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, FinanceRecordParser<Invoice> parse,
@@ -511,18 +547,24 @@ QCoro::Task<FinanceDocumentPage> InvoiceRepository::fetchInvoicePage(int limit, 
     co_return page;
 }
 
+QCoro::Task<void> markOpenDocumentsOverdue(BackendClient& client, QString table)
+{
+    const Instant now = client.clock().now();
+    Json change = Json::object();
+    change["status"] = "overdue";
+    change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
+    // Due before today's Sofia date: a zone-less local time would move the day by the machine's zone.
+    const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
+    RestQuery query = client.from(table);
+    query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaDay(now)));
+    co_await query.execute();
+}
+
 QCoro::Task<void> InvoiceRepository::markOverdueInvoices(QString source)
 {
     Q_UNUSED(source);
     try {
-        const Instant now = m_client.clock().now();
-        Json change = Json::object();
-        change["status"] = "overdue";
-        change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
-        const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
-        RestQuery query = m_client.from(u"invoices"_qs);
-        query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaDay(now)));
-        co_await query.execute();
+        co_await markOpenDocumentsOverdue(m_client, u"invoices"_qs);
         invalidateCache();
     } catch (const std::exception& error) {
         qWarning().noquote() << u"Invoice overdue maintenance failed ("_qs + QString::fromLatin1(typeid(error).name()) + u")."_qs;
@@ -943,6 +985,7 @@ QCoro::Task<Invoice> InvoiceRepository::refreshPdfReference(Invoice invoice, QBy
 
 QCoro::Task<QString> InvoiceRepository::uploadInvoicePdf(QString invoiceNumber, QByteArray pdf)
 {
+    const std::uint64_t cacheGeneration = m_documentCacheWriter ? m_documentCacheWriter.generation() : 0;
     if (pdf.isEmpty())
         throw ArgumentError(u"Invoice PDF bytes must not be empty."_qs);
     if (!m_storage)
@@ -953,7 +996,7 @@ QCoro::Task<QString> InvoiceRepository::uploadInvoicePdf(QString invoiceNumber, 
     options.contentType = u"application/pdf"_qs;
     const QString reference = co_await m_storage->uploadDocument(u"invoice_files"_qs, pdf, options, storageName(invoiceNumber));
     if (m_documentCacheWriter)
-        co_await m_documentCacheWriter(reference, pdf);
+        m_documentCacheWriter.write(reference, pdf, cacheGeneration, u"invoice"_qs);
     co_return reference;
 }
 

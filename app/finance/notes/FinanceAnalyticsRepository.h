@@ -45,6 +45,12 @@ public:
     // read. Without a filter the cached lists are used. Any failure fails the whole load.
     QCoro::Task<QList<FinanceAnalyticsDocument>> collectDocuments(std::optional<FinanceDocumentIndex> index = std::nullopt,
         FinanceDocumentIndexLoad loadingIndex = {}, std::optional<FinanceRowFilter> filter = std::nullopt);
+    // The analytics' entry point: the documents gathered as collectDocuments does.
+    QCoro::Task<QList<FinanceAnalyticsDocument>> loadDocuments(std::optional<FinanceDocumentIndex> index = std::nullopt,
+        FinanceDocumentIndexLoad indexFuture = {}, std::optional<FinanceRowFilter> filter = std::nullopt)
+    {
+        return collectDocuments(std::move(index), std::move(indexFuture), std::move(filter));
+    }
 
 private:
     InvoiceRepository& m_invoices;
@@ -53,6 +59,12 @@ private:
     const FieldEncryption& m_fields;
     FinanceDocumentIndexLoad m_readIndex;
 };
+
+// The row reader of the document index read: rows are kept as the backend answered them.
+inline Json keepRowAsRead(Json row)
+{
+    return row;
+}
 
 // The filter of the documents due within the next 30 days (2,592,000 s from now).
 FinanceRowFilter dueSoonFilter(const Instant& now);

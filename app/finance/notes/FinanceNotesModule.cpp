@@ -1,6 +1,7 @@
 #include "finance/notes/FinanceNotesModule.h"
 
 #include "core/shell/AppModules.h"
+#include "documents/api/DocumentsExtensions.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/NoteProviders.h"
 
@@ -10,6 +11,10 @@ void registerFinanceNotesModule(AppModules& modules)
 {
     for (ProviderOverride& override : noteSourceOverrides())
         modules.overrideApp(std::move(override));
+    // Files attached to a work order restart the payment terms of its invoices and notes.
+    modules.extend(documentsExtensionsProvider, [](DocumentsExtensions& extensions) {
+        extensions.markDocumentsReceived = markWorkOrderDocumentsReceived;
+    });
     modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
         extensions.financeViews.append([](ProviderContainer& account) { invalidateInvoiceSearches(account); });
     });

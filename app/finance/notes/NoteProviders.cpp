@@ -41,6 +41,9 @@ std::unique_ptr<Repository> makeNoteRepository(Ref& ref)
         // Without a company folder no PDF can be stored; the notes are still read and written.
     }
     auto repository = std::make_unique<Repository>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider), storage);
+    // The storage's own cache: it checks the same session the upload ran in.
+    if (storage && storage->cache())
+        repository->setDocumentCacheWriter(financeDocumentCacheWriter(*storage->cache()));
     Repository* sweeping = repository.get();
     startOwnedTask(ref.ticket(), u"noteOverdueSweep"_qs, [sweeping] { return sweeping->markOverdue(u"initial"_qs); });
     armOverdueSweep(ref, sweeping);
@@ -114,15 +117,23 @@ const FutureProviderFamily<QList<Invoice>, QString> searchInvoicesByNumberProvid
         co_return co_await searchInvoicesByNumber(invoices, fields, text);
     }};
 
+const Provider<FinanceAnalyticsRepository> financeAnalyticsRepositoryProvider{"financeAnalyticsRepository",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<FinanceAnalyticsRepository>(ref.watch(invoiceRepositoryProvider),
+            ref.watch(debitNotesRepositoryProvider), ref.watch(creditNotesRepositoryProvider), ref.watch(fieldEncryptionProvider));
+    }};
+
+const Provider<FinanceDocumentIndexLoad> financeDocumentIndexLoadProvider{"financeDocumentIndexLoad", ProviderScope::account,
+    [](Ref&) { return std::make_unique<FinanceDocumentIndexLoad>(); }};
+
 const FutureProvider<QList<FinanceAnalyticsDocument>> dueSoonFinanceDocumentsProvider{"dueSoonFinanceDocuments",
     ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<FinanceAnalyticsDocument>> {
         keepAliveWithPeriodicRefresh(ref);
-        // The coroutine's frame holds the gathering step; the repositories stay the providers'.
-        FinanceAnalyticsRepository analytics(ref.watch(invoiceRepositoryProvider), ref.watch(debitNotesRepositoryProvider),
-            ref.watch(creditNotesRepositoryProvider), ref.watch(fieldEncryptionProvider));
+        FinanceAnalyticsRepository& analytics = ref.watch(financeAnalyticsRepositoryProvider);
+        const FinanceDocumentIndexLoad indexLoad = ref.watch(financeDocumentIndexLoadProvider);
         const FinanceRowFilter filter = dueSoonFilter(ref.clock().now());
-        co_return co_await analytics.collectDocuments(std::nullopt, {}, filter);
+        co_return co_await analytics.loadDocuments(std::nullopt, indexLoad, filter);
     },
     Retention::keepFor(kKeepAliveAfterLastListener)};
 
@@ -154,6 +165,8 @@ TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
     const InvoiceServicePreferences preferences = account.read(invoiceServicePreferencesProvider);
     services.loadPdfPreferences = [preferences]() -> QCoro::Task<NotePdfPreferences> {
         NotePdfPreferences loaded;
+        if (preferences.invoiceLanguage && preferences.invoiceLanguage() == u"bg"_qs)
+            loaded.language = u"bg"_qs;
         if (preferences.showAmountInWords)
             loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
         if (preferences.showPaymentTerms)
@@ -172,6 +185,18 @@ TripPaymentTermServices tripPaymentTermServices(ProviderContainer& account)
         invalidateFinanceViews(*container);
     };
     return services;
+}
+
+QCoro::Task<std::optional<QString>> markWorkOrderDocumentsReceived(ProviderContainer& account, QString tripId,
+    std::optional<QDate> start)
+{
+    const TripPaymentTermRestart restart = co_await restartTripDocumentPaymentTerms(tripPaymentTermServices(account),
+        std::move(tripId), start);
+    if (restart.succeeded())
+        co_return std::nullopt;
+    if (restart.invoices.isEmpty() && restart.debitNotes.isEmpty() && restart.creditNotes.isEmpty())
+        std::rethrow_exception(restart.failure);
+    co_return restart.failureMessage;
 }
 
 void invalidateInvoiceSearches(ProviderContainer& container)

@@ -470,16 +470,7 @@ template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::markOverdue(QString source)
 {
     try {
-        const Instant now = m_client.clock().now();
-        Json change = Json::object();
-        change["status"] = "overdue";
-        change["updated_at"] = now.toUtc().toIsoUtc().toStdString();
-        // Due before today's Sofia date: a zone-less local time would move the day by the
-        // machine's zone.
-        const QList<RestValue> open{RestValue(u"sent"_qs), RestValue(u"received"_qs)};
-        RestQuery query = m_client.from(QLatin1String(NoteTraits<Note>::table));
-        query.update(change).in(u"status"_qs, open).lt(u"due_date"_qs, RestValue(sofiaToday(now)));
-        co_await query.execute();
+        co_await markOpenDocumentsOverdue(m_client, QLatin1String(NoteTraits<Note>::table));
         invalidateCache();
     } catch (const std::exception& error) {
         qWarning().noquote() << noteWord<Note>() + u" overdue maintenance failed ("_qs + source + u", "_qs
@@ -737,6 +728,7 @@ QCoro::Task<std::optional<QString>> NotesRepository<Note>::uploadPdf(QString num
     try {
         if (!m_storage || bytes.isEmpty())
             co_return std::nullopt;
+        const std::uint64_t cacheGeneration = m_cacheWriter ? m_cacheWriter.generation() : 0;
         const qint64 millis = m_client.clock().now().microsSinceEpoch() / 1000;
         StorageFileOptions options;
         options.cacheControlSeconds = 3600;
@@ -745,7 +737,7 @@ QCoro::Task<std::optional<QString>> NotesRepository<Note>::uploadPdf(QString num
         const QString reference = co_await m_storage->uploadDocument(u"invoice_files"_qs, bytes, options,
             notePdfObjectPath<Note>(number, millis));
         if (m_cacheWriter)
-            co_await m_cacheWriter(reference, bytes, QLatin1String(NoteTraits<Note>::cacheKind));
+            m_cacheWriter.write(reference, bytes, cacheGeneration, QLatin1String(NoteTraits<Note>::cacheKind));
         co_return reference;
     } catch (const std::exception& error) {
         qWarning().noquote() << noteWord<Note>() + u" PDF upload failed ("_qs + QString::fromLatin1(typeid(error).name())

@@ -104,9 +104,6 @@ DebitNote debitNoteFromSavedJson(const Json& answer);
 template <typename Note>
 QString notePdfObjectPath(const QString& number, qint64 epochMillis);
 
-// Writes a freshly stored PDF into the local document cache under the kind; a change of the
-// cache's session fails the upload, other cache failures do not.
-using NoteDocumentCacheWriter = std::function<QCoro::Task<void>(QString reference, QByteArray bytes, QString kind)>;
 
 template <typename Note>
 class NotesRepository : public FinanceNoteSource {
@@ -119,7 +116,8 @@ public:
 
     BackendClient& client() const { return m_client; }
     const FieldEncryption& fields() const { return m_fields; }
-    void setDocumentCacheWriter(NoteDocumentCacheWriter writer) { m_cacheWriter = std::move(writer); }
+    // Keeps a freshly stored PDF in the document cache (kinds "credit-note" / "debit-note").
+    void setDocumentCacheWriter(FinanceDocumentCacheWriter writer) { m_cacheWriter = std::move(writer); }
 
     // --- reads ---
     // Every note with its lines, newest first (created_at, then id, descending); kept 300 s
@@ -203,7 +201,7 @@ private:
     BackendClient& m_client;
     const FieldEncryption& m_fields;
     CompanyDocumentStorage* m_storage;
-    NoteDocumentCacheWriter m_cacheWriter;
+    FinanceDocumentCacheWriter m_cacheWriter;
     std::optional<QList<Note>> m_cachedList;
     std::optional<Instant> m_cachedAt;
     std::uint64_t m_generation = 0;

@@ -16,6 +16,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "finance/api/CustomerCountProvider.h"
@@ -146,6 +147,15 @@ TEST(FinanceProviders, CustomersAreCountedWithoutTheDeletedAndWithinTheCompany)
     ASSERT_TRUE(waitUntil([&] {
         const auto& value = owner.account->read(customerCountProvider);
         return !value.isLoading() && value.value() == 3;
+    }));
+
+    // A customer saved through the customer actions counts the customers' revision up: the count
+    // reads again without anyone invalidating it.
+    add(owner, u"Zeta"_qs);
+    bumpRevision(*owner.account, customersRevisionProvider);
+    EXPECT_TRUE(waitUntil([&] {
+        const auto& value = owner.account->read(customerCountProvider);
+        return !value.isLoading() && value.valueOrNull() && value.value() == 4;
     }));
 }
 

@@ -11,13 +11,18 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
+#include "work_orders/api/TripsRepository.h"
 #include "testing/TestSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +203,36 @@ TEST_F(InvoiceRepositoryTest, PdfStoredWithTheInvoiceAndKeptOrReplaced)
     EXPECT_TRUE(runTask(repository->deleteStoredPdf(*created.fileUrl)));
 }
 
+// A stored PDF lands in the session's document cache; a session that ends between the upload and
+// the write fails the upload and leaves nothing on disk; a cache that cannot be written does not.
+TEST_F(InvoiceRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheOfTheirSession)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DocumentCache cache(session, folder.path());
+    repository->setDocumentCacheWriter(financeDocumentCacheWriter(cache));
+    const Invoice created = runTask(repository->createInvoice(draft(u"C-1"_qs), QByteArray("%PDF-1.4 cached")));
+    ASSERT_TRUE(created.fileUrl);
+    EXPECT_EQ(cache.readDocumentCache(*created.fileUrl, u"invoice"_qs), QByteArray("%PDF-1.4 cached"));
+    EXPECT_FALSE(cache.findDocumentCache(*created.fileUrl, u"document"_qs)) << "kept under its own kind only";
+
+    QString written;
+    repository->setDocumentCacheWriter(testing::sessionEndingCacheWriter(cache, written));
+    EXPECT_THROW(runTask(repository->uploadInvoicePdf(u"C-2"_qs, QByteArray("%PDF-1.4 late"))), DocumentCacheSessionChanged);
+    ASSERT_FALSE(written.isEmpty());
+    session.begin(userId, companyId);
+    EXPECT_FALSE(cache.findDocumentCache(written, u"invoice"_qs));
+
+    // A cache folder that is a file: the write fails, is logged, and the upload stands.
+    QFile blocker(folder.filePath(u"blocked"_qs));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    DocumentCache unwritable(session, blocker.fileName());
+    repository->setDocumentCacheWriter(financeDocumentCacheWriter(unwritable));
+    const QString stored = runTask(repository->uploadInvoicePdf(u"C-3"_qs, QByteArray("%PDF-1.4 kept")));
+    EXPECT_EQ(runTask(storage->downloadDocument(stored)), QByteArray("%PDF-1.4 kept"));
+}
+
 TEST_F(InvoiceRepositoryTest, LinksStatusAndLookupsOfWorkOrders)
 {
     Invoice named = draft(u"L-1"_qs);
@@ -262,6 +297,20 @@ TEST_F(InvoiceRepositoryTest, WorkOrderListInvoicedFilterSeesOutgoingInvoices)
     QStringList others{open, incomingOnly};
     others.sort();
     EXPECT_EQ(page("uninvoiced"), others);
+
+    // The same set read by the work orders' repository: lines and the invoice's own list count,
+    // cancelled and incoming invoices do not.
+    const QString named = trip("WO-4");
+    Invoice header = draft(u"F-3"_qs);
+    header.items[0].tripId.reset();
+    header.tripIds = {named, u" "_qs};
+    runTask(repository->createInvoice(header));
+    Invoice cancelled = draft(u"F-4"_qs);
+    cancelled.items[0].tripId = open;
+    cancelled.status = InvoiceStatus::cancelled;
+    runTask(repository->createInvoice(cancelled));
+    TripsRepository trips(*client, encryption.fields, testing::systemClock());
+    EXPECT_EQ(runTask(trips.loadInvoicedTripIds()), (QSet<QString>{billed, named}));
 }
 
 } // namespace

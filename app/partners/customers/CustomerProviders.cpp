@@ -5,6 +5,7 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomerRows.h"
 #include "domain/customers/CustomersRepository.h"
@@ -75,8 +76,17 @@ const Provider<CustomerLabelChanges> customerLabelChangesProvider{"customerLabel
 const Provider<CustomerLabelActionsNotifier> customerLabelActionsProvider{"customerLabelActions", ProviderScope::account,
     [](Ref& ref) { return std::make_unique<CustomerLabelActionsNotifier>(ref.watch(customerLabelsRepositoryProvider)); }};
 
-const Provider<CustomerActionsNotifier> customerActionsProvider{"customerActions", ProviderScope::account,
-    [](Ref& ref) { return std::make_unique<CustomerActionsNotifier>(ref.watch(customersRepositoryProvider)); }};
+const Provider<CustomerActionsNotifier> customerActionsProvider{"customerActions", ProviderScope::account, [](Ref& ref) {
+    auto notifier = std::make_unique<CustomerActionsNotifier>(ref.watch(customersRepositoryProvider));
+    // A stored customer changes what other areas count and list of the company's customers.
+    ProviderContainer* account = &ref.container();
+    QObject::connect(notifier.get(), &CustomerActionsNotifier::stateChanged, notifier.get(),
+        [account](const CustomerActionState& state) {
+            if (state.kind == CustomerActionState::Kind::saved)
+                bumpRevision(*account, customersRevisionProvider);
+        });
+    return notifier;
+}};
 
 const Provider<QString> customerSearchQueryProvider{"customerSearchQuery", ProviderScope::account,
     [](Ref&) { return QString(); }};

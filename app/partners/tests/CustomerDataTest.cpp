@@ -5,8 +5,12 @@
 // add up to in CustomerTripDataTest.cpp.
 
 #include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerActionsNotifier.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
 #include "partners/customers/CustomerLabelsRepository.h"
@@ -142,6 +146,26 @@ TEST_F(CustomerDataTest, ActionsNotifierStates)
     EXPECT_EQ(seen, (QList<Kind>{Kind::saving, Kind::saved, Kind::saving, Kind::saved, Kind::saving, Kind::failed,
                                  Kind::saving, Kind::idle}));
     EXPECT_TRUE(runTask(repository.loadCustomers()).isEmpty());
+}
+
+// The account's customer actions count every stored customer in the customers' revision, which
+// the areas that count or list customers watch; a failed save counts nothing.
+TEST_F(CustomerDataTest, TheAccountsActionsCountStoredCustomersInTheRevision)
+{
+    ProviderContainer app({}, testing::systemClock());
+    ProviderContainer account(app, ProviderScope::account,
+        {customersRepositoryProvider.overrideWith([this](Ref&) {
+            return std::make_unique<CustomersRepository>(*client, encryption.fields, testing::systemClock());
+        })});
+    CustomerActionsNotifier& actions = account.read(customerActionsProvider);
+    runTask(actions.create(u"Omega Trans"_qs, u"office@omega.bg"_qs, std::nullopt, std::nullopt, std::nullopt, std::nullopt));
+    ASSERT_EQ(actions.state().kind, CustomerActionState::Kind::saved);
+    EXPECT_EQ(account.read(customersRevisionProvider), 1);
+    Customer missing = *actions.state().customer;
+    missing.id = u"00000000-0000-4000-8000-000000000000"_qs;
+    runTask(actions.update(missing));
+    EXPECT_EQ(actions.state().kind, CustomerActionState::Kind::failed);
+    EXPECT_EQ(account.read(customersRevisionProvider), 1);
 }
 
 TEST_F(CustomerDataTest, ActionsFindCustomersByPartOfTheirName)

@@ -104,6 +104,9 @@ public:
     // a list read at most 60 s ago is reused and concurrent callers share one read.
     QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);
     QCoro::Task<std::optional<Trip>> fetchTrip(QString id, bool forceRefresh = false);
+    // The company's work orders on an outgoing invoice that is not cancelled: named by the
+    // invoice or by one of its lines. Empty while the backend has no invoices.
+    QCoro::Task<QSet<QString>> loadInvoicedTripIds();
     // In the order asked, those that exist; absent ones are remembered as such for 300 s.
     QCoro::Task<QList<Trip>> fetchTripsByIds(QList<QString> ids);
     // One page of the work-order table for the query, with the number of all matching work

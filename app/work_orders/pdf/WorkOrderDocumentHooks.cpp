@@ -1,6 +1,5 @@
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
 
-#include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
 #include "documents/api/DocumentProviders.h"
@@ -13,10 +12,10 @@
 namespace quorvane {
 
 std::function<QCoro::Task<void>(QString, QStringList, bool, QString, QString, std::optional<QDate>)>
-workOrderAttachmentUpload(ProviderContainer& account)
+workOrderAttachmentUpload(ProviderContainer& account, std::function<void(const QString&)> warn)
 {
     ProviderContainer* container = &account;
-    return [container](QString tripId, QStringList paths, bool shared, QString category, QString note,
+    return [container, warn](QString tripId, QStringList paths, bool shared, QString category, QString note,
                std::optional<QDate> paymentDate) -> QCoro::Task<void> {
         QList<PickedAttachmentFile> files;
         for (const QString& path : paths) {
@@ -25,11 +24,12 @@ workOrderAttachmentUpload(ProviderContainer& account)
                 throw StateError(u"Could not read "_qs + QFileInfo(path).fileName());
             files.append(PickedAttachmentFile{QFileInfo(path).fileName(), file.readAll()});
         }
-        BackendClient& client = container->read(backendClientProvider);
-        CompanyDocumentStorage& storage = container->read(companyDocumentStorageProvider);
-        WorkOrderDocumentUploader uploader(client, storage, container->clock());
-        co_await uploader.uploadFiles(std::move(files), shared, note.isEmpty() ? std::nullopt : std::optional<QString>(note),
+        WorkOrderDocumentUploader& uploader = container->read(workOrderDocumentUploaderProvider);
+        const std::optional<QString> warning = co_await uploader.uploadFiles(std::move(files), shared,
+            note.isEmpty() ? std::nullopt : std::optional<QString>(note),
             category.isEmpty() ? std::nullopt : std::optional<QString>(category), paymentDate, tripId);
+        if (warning && warn)
+            warn(*warning);
     };
 }
 

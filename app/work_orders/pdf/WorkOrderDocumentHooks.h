@@ -11,9 +11,10 @@ namespace quorvane {
 class ProviderContainer;
 
 // TripAttachmentHooks::upload: the chosen files read and uploaded as one batch (the note is the
-// label, the category the label key).
+// label, the category the label key). `warn` hears why the files stayed attached while not every
+// invoice or note of the work order could restart its payment term.
 std::function<QCoro::Task<void>(QString, QStringList, bool, QString, QString, std::optional<QDate>)>
-workOrderAttachmentUpload(ProviderContainer& account);
+workOrderAttachmentUpload(ProviderContainer& account, std::function<void(const QString&)> warn = {});
 
 // ImportedDocumentAttacher::Upload: the document stored as the work order's PDF.
 ImportedDocumentAttacher::Upload workOrderPdfUpload(ProviderContainer& account);

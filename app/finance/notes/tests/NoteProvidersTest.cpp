@@ -4,6 +4,8 @@
 
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
+#include "core/backend/BackendErrors.h"
+#include "core/shell/AppModules.h"
 #include "core/backend/BackendHttpChain.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
@@ -13,9 +15,11 @@
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
+#include "documents/api/WorkOrderDocumentUploader.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/notes/FinanceNotesModule.h"
 #include "finance/notes/NotesRepository.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -39,18 +43,24 @@ protected:
         ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
     }
 
-    ProviderContainer& openAccount(Clock& clock)
+    // `withModule`: the notes module registered as the application does (its extensions too).
+    ProviderContainer& openAccount(Clock& clock, bool withModule = false, std::vector<ProviderOverride> accountOverrides = {})
     {
         std::vector<ProviderOverride> list = noteSourceOverrides();
+        if (withModule) {
+            AppModules modules;
+            registerFinanceNotesModule(modules);
+            list = modules.appOverrides();
+        }
         list.push_back(overrideBackendClient(*client));
         list.push_back(encryption.override());
         app = std::make_unique<ProviderContainer>(std::move(list), clock);
-        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
-            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
-                companyDocumentStorageProvider.overrideWith([this](Ref&) {
-                    session.begin(userId, companyId);
-                    return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
-                })});
+        accountOverrides.push_back(accountUserIdProvider.overrideWithValue(userId));
+        accountOverrides.push_back(companyDocumentStorageProvider.overrideWith([this](Ref&) {
+            session.begin(userId, companyId);
+            return std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        }));
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account, std::move(accountOverrides));
         return *account;
     }
 
@@ -249,6 +259,154 @@ TEST_F(NoteProvidersTest, DueSoonHoldsOpenDocumentsDueWithinThirtyDaysAndIsReadA
                 return true;
         return false;
     }));
+}
+
+// The due-soon read awaits the document index the account is loading: a note whose original
+// invoice is not among the documents read takes its direction from the index; without an index
+// it has none.
+TEST_F(NoteProvidersTest, DueSoonNotesTakeTheirDirectionFromTheIndexBeingLoaded)
+{
+    const QString note = insertNote(u"draft"_qs, QDate::currentDate().addDays(5));
+    seed.exec(u"update public.credit_notes set original_invoice_number = 'Old  INV-9' where id = $1"_qs,
+        nlohmann::json::array({note.toStdString()}));
+    const auto directionOf = [&](std::vector<ProviderOverride> overrides) -> std::optional<std::optional<PaymentType>> {
+        ProviderContainer& container = openAccount(testing::systemClock(), false, std::move(overrides));
+        auto listening = container.listen(dueSoonFinanceDocumentsProvider);
+        if (!waitUntil([&] { return !container.read(dueSoonFinanceDocumentsProvider).isLoading(); }))
+            return std::nullopt;
+        std::optional<std::optional<PaymentType>> found;
+        for (const FinanceAnalyticsDocument& document : container.read(dueSoonFinanceDocumentsProvider).value())
+            if (document.id == note)
+                found = document.sourcePaymentType;
+        listening.reset();
+        account.reset();
+        app.reset();
+        return found;
+    };
+    const std::optional<std::optional<PaymentType>> without = directionOf({});
+    ASSERT_TRUE(without);
+    EXPECT_FALSE(*without);
+
+    int loads = 0;
+    std::vector<ProviderOverride> indexed;
+    indexed.push_back(financeDocumentIndexLoadProvider.overrideWith([&loads](Ref&) {
+        return std::make_unique<FinanceDocumentIndexLoad>([&loads]() -> QCoro::Task<FinanceDocumentIndex> {
+            ++loads;
+            FinanceDocumentIndex index;
+            index.paymentTypesByNumber.insert(u"old inv-9"_qs, QSet<PaymentType>{PaymentType::credit});
+            co_return index;
+        });
+    }));
+    const std::optional<std::optional<PaymentType>> with = directionOf(std::move(indexed));
+    ASSERT_TRUE(with);
+    EXPECT_EQ(*with, PaymentType::credit);
+    EXPECT_EQ(loads, 1);
+}
+
+// Files attached through the account's uploader restart the payment terms of the work order's
+// invoices and notes. A failure after some documents changed keeps the files and answers a
+// warning; a failure before anything changed undoes the batch.
+TEST_F(NoteProvidersTest, AttachedFilesRestartTheTermsOfTheWorkOrdersDocuments)
+{
+    ProviderContainer& container = openAccount(testing::systemClock(), true);
+    const QString tripId = *seed.value(u"insert into public.trips (company_id, trip_number) values ($1, 'WO-ATT') returning id::text"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    InvoiceLineItem line;
+    line.description = u"Freight"_qs;
+    line.quantity = 1;
+    line.unitPrice = 100;
+    line.tripId = tripId;
+    Invoice incoming;
+    incoming.invoiceNumber = u"SUP-1"_qs;
+    incoming.issueDate = *Instant::parseIso(u"2025-02-20"_qs);
+    incoming.dueDate = *Instant::parseIso(u"2025-02-20"_qs);
+    incoming.clientName = u"Supplier"_qs;
+    incoming.clientEik = u"123456789"_qs;
+    incoming.status = InvoiceStatus::draft;
+    incoming.paymentType = PaymentType::credit;
+    incoming.paymentTerms = u"30 days"_qs;
+    incoming.currency = u"EUR"_qs;
+    incoming.items = {line};
+    const Invoice storedInvoice = runTask(container.read(invoiceRepositoryProvider).createInvoice(incoming));
+    CreditNote note;
+    note.creditNoteNumber = u"CN-ATT"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-02-20"_qs);
+    note.clientName = u"Supplier"_qs;
+    note.status = DocumentStatus::sent;
+    note.paymentType = PaymentType::credit;
+    note.paymentTerms = u"Net 45"_qs;
+    note.currency = u"EUR"_qs;
+    note.items = {line};
+    const CreditNote storedNote = runTask(container.read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    const auto column = [&](const char* table, const char* name, const QString& id) {
+        return seed.value(u"select %1::text from public.%2 where id = $1"_qs.arg(QLatin1String(name), QLatin1String(table)),
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    };
+    const auto attachments = [&] {
+        return *seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1"_qs,
+            nlohmann::json::array({tripId.toStdString()}));
+    };
+    const auto objects = [&] {
+        return *seed.value(u"select count(*)::text from storage.objects where bucket_id = 'work_order_documents'"_qs);
+    };
+    WorkOrderDocumentUploader& uploader = container.read(workOrderDocumentUploaderProvider);
+    const QList<PickedAttachmentFile> files{{u"cmr.pdf"_qs, QByteArray("%PDF-1.4 cmr")}};
+
+    const std::optional<QString> warning =
+        runTask(uploader.uploadFiles(files, false, std::nullopt, std::nullopt, QDate(2025, 3, 1), tripId));
+    EXPECT_FALSE(warning) << warning.value_or(QString()).toStdString();
+    EXPECT_EQ(attachments(), u"1"_qs);
+    EXPECT_EQ(column("invoices", "status", *storedInvoice.id), u"received"_qs);
+    EXPECT_EQ(column("invoices", "payment_term_start_date", *storedInvoice.id), u"2025-03-01"_qs);
+    EXPECT_EQ(column("invoices", "due_date", *storedInvoice.id), u"2025-03-31"_qs);
+    EXPECT_EQ(column("credit_notes", "due_date", *storedNote.id), u"2025-04-15"_qs);
+
+    // The credit note cannot be written: the invoice has changed, so the files stay and the caller hears why.
+    seed.fault({{"kind", "error"}, {"method", "PATCH"}, {"path", "/rest/v1/credit_notes"}, {"status", 500}, {"code", "XX000"},
+        {"message", "notes unavailable"}, {"times", 1}});
+    const std::optional<QString> partial =
+        runTask(uploader.uploadFiles(files, false, std::nullopt, std::nullopt, QDate(2025, 4, 1), tripId));
+    ASSERT_TRUE(partial);
+    EXPECT_TRUE(partial->contains(u"notes unavailable"_qs)) << partial->toStdString();
+    EXPECT_EQ(attachments(), u"2"_qs);
+    EXPECT_EQ(column("invoices", "payment_term_start_date", *storedInvoice.id), u"2025-04-01"_qs);
+    EXPECT_EQ(column("credit_notes", "due_date", *storedNote.id), u"2025-04-15"_qs);
+
+    // Nothing could be read, so nothing changed: the batch is undone and the failure passed on.
+    const QString objectsBefore = objects();
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/invoices"}, {"status", 400}, {"code", "22023"},
+        {"message", "invoices unavailable"}, {"times", -1}});
+    EXPECT_THROW(runTask(uploader.uploadFiles(files, false, std::nullopt, std::nullopt, QDate(2025, 5, 1), tripId)),
+        BackendException);
+    seed.clearFaults();
+    EXPECT_EQ(attachments(), u"2"_qs);
+    EXPECT_EQ(objects(), objectsBefore);
+    EXPECT_EQ(column("invoices", "payment_term_start_date", *storedInvoice.id), u"2025-04-01"_qs);
+}
+
+// The notes' PDFs follow the invoice language preference; anything but Bulgarian is English.
+TEST_F(NoteProvidersTest, NotePdfsFollowTheInvoiceLanguagePreference)
+{
+    const std::vector<std::pair<std::optional<QString>, QString>> cases{
+        {std::nullopt, u"en"_qs}, {u"bg"_qs, u"bg"_qs}, {u"en"_qs, u"en"_qs}, {u"de"_qs, u"en"_qs}};
+    for (const auto& [stored, expected] : cases) {
+        std::vector<ProviderOverride> overrides;
+        overrides.push_back(invoiceServicePreferencesProvider.overrideWith([stored](Ref&) {
+            InvoiceServicePreferences preferences;
+            preferences.invoiceLanguage = [stored] { return stored; };
+            preferences.showAmountInWords = [] { return std::optional<bool>(false); };
+            return std::make_unique<InvoiceServicePreferences>(preferences);
+        }));
+        ProviderContainer& container = openAccount(testing::systemClock(), false, std::move(overrides));
+        const NotePdfPreferences loaded = runTask(tripPaymentTermServices(container).loadPdfPreferences());
+        EXPECT_EQ(loaded.language, expected) << stored.value_or(u"none"_qs).toStdString();
+        EXPECT_FALSE(loaded.showAmountInWords);
+        EXPECT_TRUE(loaded.showPaymentTerms) << "unset counts as on";
+        account.reset();
+        app.reset();
+    }
 }
 
 } // namespace

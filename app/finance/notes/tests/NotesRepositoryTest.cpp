@@ -15,6 +15,7 @@
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/notes/FinanceAnalyticsRepository.h"
@@ -23,8 +24,11 @@
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/TripDocumentPaymentTerms.h"
 #include "testing/ManualClock.h"
+#include "finance/tests/SessionEndingCacheWriter.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -464,6 +468,31 @@ TEST_F(NotesRepositoryTest, PdfsAreStoredSanitisedAndRefreshedUnderTheRevision)
         u"Failed to upload credit note PDF."_qs);
 }
 
+// Stored note PDFs land in the session's document cache under their kind; a session that ends
+// between the upload and the write leaves nothing on disk and the upload gives no reference.
+TEST_F(NotesRepositoryTest, StoredPdfsAreKeptInTheDocumentCacheUnderTheirKind)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DocumentCache cache(session, folder.path());
+    credits->setDocumentCacheWriter(financeDocumentCacheWriter(cache));
+    debits->setDocumentCacheWriter(financeDocumentCacheWriter(cache));
+    const CreditNote credit = runTask(credits->createCreditNote(creditDraft(u"CN-C1"_qs), 0, QByteArray("%PDF-1.4 credit")));
+    const DebitNote debit =
+        runTask(debits->saveDebitNote(runTask(debits->createDebitNote(debitDraft(u"DN-C1"_qs))), QByteArray("%PDF-1.4 debit")));
+    ASSERT_TRUE(credit.fileUrl && debit.fileUrl);
+    EXPECT_EQ(cache.readDocumentCache(*credit.fileUrl, u"credit-note"_qs), QByteArray("%PDF-1.4 credit"));
+    EXPECT_EQ(cache.readDocumentCache(*debit.fileUrl, u"debit-note"_qs), QByteArray("%PDF-1.4 debit"));
+    EXPECT_FALSE(cache.findDocumentCache(*debit.fileUrl, u"credit-note"_qs));
+
+    QString written;
+    credits->setDocumentCacheWriter(testing::sessionEndingCacheWriter(cache, written));
+    EXPECT_FALSE(runTask(credits->uploadPdf(u"CN-C2"_qs, QByteArray("%PDF-1.4 late"))));
+    ASSERT_FALSE(written.isEmpty());
+    session.begin(userId, companyId);
+    EXPECT_FALSE(cache.findDocumentCache(written, u"credit-note"_qs));
+}
+
 TEST_F(NotesRepositoryTest, InvoicesAreFoundByTheirNotesNumbersAndLiteralText)
 {
     const Invoice plain = invoice(u"A-100"_qs);
@@ -535,6 +564,35 @@ TEST_F(NotesRepositoryTest, AnalyticsGatherEveryKindWithItsDirection)
         QList<QString>({*storedCredit.id})) << "the last day of the range counts";
     EXPECT_TRUE(runTask(findDocumentIdsByLineDate(*client, u"credit_notes"_qs, QDate(2025, 2, 1), QDate(2025, 2, 27))).isEmpty());
     Q_UNUSED(outgoing);
+}
+
+// More lines in the period than one page holds: every page is read (500 at a time) and every
+// document named once; a table without lines of its own is refused before any request.
+TEST_F(NotesRepositoryTest, LineDateLookUpsPageThroughEveryLine)
+{
+    const CreditNote many = runTask(credits->createCreditNote(creditDraft()));
+    const CreditNote one = runTask(credits->createCreditNote(creditDraft()));
+    const CreditNote outside = runTask(credits->createCreditNote(creditDraft()));
+    const auto addLines = [&](const CreditNote& note, int count, const char* day) {
+        seed.exec(u"insert into public.credit_note_line_items (credit_note_id, company_id, position, transaction_date) "
+                  "select $1::uuid, $2::uuid, g, $3::timestamptz from generate_series(1, $4::int) g"_qs,
+            nlohmann::json::array({note.id->toStdString(), companyId.toStdString(), day, count}));
+    };
+    addLines(many, 740, "2025-02-10T08:00:00Z");
+    addLines(one, 1, "2025-02-28T21:00:00Z");
+    addLines(outside, 3, "2025-03-01T00:30:00Z");
+    http->counts.clear();
+    QList<QString> ids = runTask(findDocumentIdsByLineDate(*client, u"credit_notes"_qs, QDate(2025, 2, 1), QDate(2025, 2, 28)));
+    EXPECT_EQ(http->counts.value("GET /rest/v1/credit_note_line_items"), 3) << "two pages and the empty one after them";
+    std::sort(ids.begin(), ids.end());
+    QList<QString> expected{*many.id, *one.id};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ids, expected);
+
+    http->counts.clear();
+    EXPECT_EQ(messageOf([&] { runTask(findDocumentIdsByLineDate(*client, u"trips"_qs, QDate(2025, 2, 1), QDate(2025, 2, 28))); }),
+        u"Invalid argument (table): trips"_qs);
+    EXPECT_TRUE(http->counts.isEmpty());
 }
 
 TEST_F(NotesRepositoryTest, PaymentTermsRestartFromAWorkOrder)
