@@ -8,6 +8,7 @@
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -55,6 +56,9 @@ struct WorkOrdersExtensions {
     // Opens the invoice editor for a new outgoing invoice of the work order; empty: the editor
     // says the invoice editor is not available.
     std::function<void(const PageContext& context, const Trip& workOrder)> openInvoiceEditor;
+    // Work-order id to the number of the customer invoice that holds it, cancelled invoices left
+    // out; empty: no work order shows the invoice mark.
+    std::function<QCoro::Task<QHash<QString, QString>>(ProviderContainer& account)> invoiceNumbersByWorkOrder;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

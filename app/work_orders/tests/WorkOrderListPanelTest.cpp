@@ -4,6 +4,8 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ColumnFilterMenu.h"
+#include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -119,18 +121,25 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     EXPECT_FALSE(named(u"workOrderListLoadMore"_qs)->isVisible());
     ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"workOrderListTotals"_qs)->text().startsWith(u"Total: 4"_qs); }));
 
-    // A heading sorts by its column, a second click turns the direction; the query keeps it.
+    // Only the date columns sort, from their menus; the query keeps the sort.
     auto* table = named<QTableView>(u"workOrderListTable"_qs);
-    const int numberColumn = int(kWorkOrderTableColumns.indexOf(u"tripNumber"_qs)) + 1;
-    emit table->horizontalHeader()->sectionClicked(numberColumn);
+    auto* generic = named<GenericTable>(u"work_orders_table"_qs);
+    ASSERT_NE(generic, nullptr);
+    const int numberColumn = 1;
+    EXPECT_FALSE(generic->isColumnSortable(u"tripNumber"_qs));
+    EXPECT_TRUE(generic->isColumnSortable(u"loadingDate"_qs));
     WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
-    EXPECT_EQ(query.query().table.sortColumn, u"tripNumber"_qs);
+    const auto sortFromMenu = [&](const char* button) {
+        ColumnFilterMenu* menu = generic->openColumnMenu(u"loadingDate"_qs);
+        ASSERT_NE(menu, nullptr);
+        menu->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    };
+    sortFromMenu("sortAscending");
+    ASSERT_TRUE(waitUntil([&] { return query.query().table.sortColumn == u"loadingDate"_qs; }));
     EXPECT_TRUE(query.query().table.sortAscending);
-    ASSERT_TRUE(waitUntil([&] {
-        return tableRows() == 4 && table->model()->index(0, numberColumn).data().toString() == u"W-1"_qs;
-    }));
-    emit table->horizontalHeader()->sectionClicked(numberColumn);
-    EXPECT_FALSE(query.query().table.sortAscending);
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    sortFromMenu("sortDescending");
+    ASSERT_TRUE(waitUntil([&] { return !query.query().table.sortAscending; }));
     EXPECT_TRUE(table->model()->headerData(numberColumn, Qt::Horizontal).toString().startsWith(u"WO #"_qs));
 
     // Load more widens the window from the same offset; a new sort brings it back to 50.
@@ -141,8 +150,8 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     named<QPushButton>(u"workOrderListLoadMore"_qs)->click();
     EXPECT_EQ(query.query().pagination, (ListPagination{0, 52}));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
-    emit table->horizontalHeader()->sectionClicked(numberColumn);
-    EXPECT_EQ(query.query().pagination.limit, 50);
+    sortFromMenu("sortAscending");
+    ASSERT_TRUE(waitUntil([&] { return query.query().pagination.limit == 50; }));
 }
 
 TEST_F(WorkOrderListPanelTest, SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheError)

@@ -13,6 +13,7 @@
 #include "work_orders/records/WorkOrderListQuery.h"
 #endif
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,14 +25,15 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
-class QTableView;
 class QVBoxLayout;
 
 namespace quorvane {
 
 class CompactWideSwitcher;
 class ProviderSubscription;
+class WorkOrderDataTable;
+class WorkOrderSearchField;
+class WorkOrderTableSelectionBar;
 struct Trip;
 
 class WorkOrderListPanel : public QWidget {
@@ -64,6 +66,13 @@ public:
     void loadMore();
     // Selects every work order matching the query; on failure the rows on screen and the error line.
     void selectAllMatching();
+    // The shortcuts' and the selection bar's work: the one ticked work order's editor; deleting
+    // the ticked work orders (one: its own dialog; several: the bulk dialog); a status for every
+    // selected work order.
+    void editSelected();
+    void deleteSelected();
+    void deleteSelection();
+    void updateSelectionStatus(const QString& status);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -88,6 +97,12 @@ private:
         m_texts.emplace_back(QPointer<QObject>(widget), [widget, text](const AppStrings& strings) { widget->setText(strings(text)); });
     }
     void startNewWorkOrder();
+    // The work order read by id (not fresh), then `action` with it; nothing when it is gone.
+    void withLoadedTrip(const QString& id, std::function<void(const Trip&)> action);
+    void confirmDeleteOne(const Trip& trip);
+    void deleteMany(QList<Trip> trips);
+    void loadInvoiceNumbers();
+    void redrawSelectionBar(qint64 count, bool show);
 
     PageContext m_context;
     ProviderContainer& m_account;
@@ -103,8 +118,11 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void(const AppStrings&)>>> m_texts;
 
     // Wide form.
-    QTableView* m_table = nullptr;
-    QStandardItemModel* m_model = nullptr;
+    WorkOrderDataTable* m_table = nullptr;
+    WorkOrderSearchField* m_search = nullptr;
+    QWidget* m_selectionHost = nullptr;
+    WorkOrderTableSelectionBar* m_tableSelectionBar = nullptr;
+    QHash<QString, QString> m_invoiceNumbers;
     QLabel* m_totalsLabel = nullptr;
     QLabel* m_selectionLabel = nullptr;
     QLabel* m_wideState = nullptr;
