@@ -13,9 +13,15 @@
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/WorkOrderDataTable.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
+#include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/ui/WorkOrderTableSelectionBar.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -92,6 +98,42 @@ protected:
     }
 
     void pictures(const QString& name) { saveThemedPictures(window.get(), name); }
+
+    // Any widget of the application by name: sheets and dialogs open as their own windows.
+    template<typename T = QWidget>
+    static T* anywhere(const QString& name)
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == name && widget->isVisible())
+                if (T* typed = qobject_cast<T*>(widget))
+                    return typed;
+        return nullptr;
+    }
+
+    // Ticks the shown rows at these positions as a click on their check boxes does.
+    void tick(std::initializer_list<int> rows)
+    {
+        auto* table = named<QTableView>(u"workOrderListTable"_qs);
+        for (int row : rows)
+            table->model()->setData(table->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+
+    QString idOfRow(int row)
+    {
+        return named<QTableView>(u"workOrderListTable"_qs)->model()->index(row, 1).data(GenericTable::rowIdRole).toString();
+    }
+
+    QString statusOf(const QString& id)
+    {
+        return seed.value(u"select status from public.trips where id = $1::uuid"_qs, nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    }
+
+    static void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(target, &down);
+    }
 
     std::unique_ptr<QWidget> window;
     QStringList navigations;
@@ -242,6 +284,118 @@ TEST_F(WorkOrderListPanelTest, CompactListCountsSelectsAndClosesAStaleDetail)
     EXPECT_EQ(table.state().selectedTripIdForDetail, shown);
 }
 
+TEST_F(WorkOrderListPanelTest, RowMenuFollowsTheSelectionAndCompletesAWorkOrder)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    auto* generic = named<GenericTable>(u"work_orders_table"_qs);
+    tick({0, 1});
+    TripTableStateController& table = account->read(tripTableStateProvider);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{idOfRow(0), idOfRow(1)}));
+    auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->countText(), u"2 selected"_qs);
+
+    // A ticked row invoices the selection; an unticked one only itself.
+    struct Case {
+        int row;
+        const char* first;
+        const char* label;
+    } cases[] = {{0, "generate_selected_invoice", "Invoice selected (2)"}, {3, "generate_invoice", "Invoice"}};
+    for (const Case& c : cases) {
+        QMenu* menu = generic->showRowMenu(idOfRow(c.row), QPoint(10, 10));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        EXPECT_EQ(actions.first()->objectName(), QString::fromLatin1(c.first));
+        EXPECT_EQ(actions.first()->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(menu->findChild<QAction*>(u"open_pdf"_qs), nullptr) << "no stored PDF, no entry";
+        EXPECT_NE(menu->findChild<QAction*>(u"view"_qs), nullptr);
+        menu->close();
+    }
+
+    // "Mark as Completed" completes the work order in the backend and the row shows it.
+    const QString last = idOfRow(3);
+    ASSERT_NE(statusOf(last), u"completed"_qs);
+    QMenu* menu = generic->showRowMenu(last, QPoint(10, 10));
+    menu->findChild<QAction*>(u"mark_complete"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return statusOf(last) == u"completed"_qs; }));
+}
+
+TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString first = idOfRow(0);
+    const QString third = idOfRow(2);
+    tick({0, 2});
+    auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    bar->findChild<QAction*>(u"status-cancelled"_qs)->trigger();
+    // Asked first; nothing changes before the answer.
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    EXPECT_NE(statusOf(first), u"cancelled"_qs);
+    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
+    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSuccessful"_qs)->text(), u"Successful: 2"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
+    EXPECT_EQ(statusOf(first), u"cancelled"_qs);
+    EXPECT_EQ(statusOf(third), u"cancelled"_qs);
+    // The run ends the selection.
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
+}
+
+TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    QWidget* page = named(u"workOrderListWide"_qs);
+    auto* search = named<WorkOrderSearchField>(u"workOrderListSearch"_qs)->input();
+    const TripListSelection& selection = account->read(tripListSelectionProvider).state();
+    TripTableStateController& table = account->read(tripTableStateProvider);
+
+    // Typing: Delete and Ctrl+A stay the field's own.
+    search->setFocus();
+    tick({0});
+    press(search, Qt::Key_Delete);
+    press(search, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(anywhere(u"confirmSheet"_qs), nullptr);
+    EXPECT_EQ(selection.mode, TripListSelectionMode::explicitIds);
+
+    // Ctrl+E with one ticked row opens its editor, with two nothing.
+    search->clearFocus();
+    page->setFocus();
+    press(page, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(navigations.size(), 1);
+    EXPECT_EQ(navigations.first(), u"/transport/work-orders/edit-trip/"_qs + idOfRow(0));
+    tick({1});
+    press(page, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(navigations.size(), 1);
+
+    // Ctrl+A selects every matching work order; Escape closes the detail and keeps the ticks.
+    press(page, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return selection.mode == TripListSelectionMode::matchingQuery; }));
+    EXPECT_EQ(selection.matchingCount, 4);
+    ASSERT_TRUE(waitUntil([&] { return named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs)->countText() == u"4 selected"_qs; }));
+    table.openDetail(idOfRow(2));
+    press(page, Qt::Key_Escape);
+    EXPECT_FALSE(table.state().selectedTripIdForDetail.has_value());
+    EXPECT_EQ(table.state().selectedTripIds.size(), 4);
+
+    // Delete outside a text field asks before deleting the selection.
+    press(page, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    anywhere<QPushButton>(u"confirmSheetCancel"_qs)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where company_id = $1::uuid"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        std::optional<QString>(u"4"_qs));
+}
+
 TEST_F(WorkOrderListPanelTest, Pictures)
 {
     openPanel(QSize(1300, 700));
@@ -251,6 +405,18 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     openPanel(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     pictures(u"work-order-list-compact"_qs);
+    window.reset();
+    // The table with two ticked rows and its selection bar, and the cards just below the table's width.
+    openPanel(QSize(1280, 700));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    tick({0, 2});
+    pictures(u"work-order-table-1280"_qs);
+    account->read(tripTableStateProvider).clearSelection();
+    account->read(tripListSelectionProvider).clear();
+    window.reset();
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    pictures(u"work-order-list-599"_qs);
 }
 
 } // namespace

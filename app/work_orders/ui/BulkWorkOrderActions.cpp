@@ -70,7 +70,8 @@ QCoro::Task<void> BulkWorkOrderActions::runWithProgress(QString progressMessage,
     QPointer<QDialog> progress = showBlockingProgressDialog(m_context, progressMessage);
     BulkOperationResult result;
     try {
-        result = co_await operation();
+        QCoro::Task<BulkOperationResult> running = operation();
+        result = co_await std::move(running);
     } catch (...) {
         const QString error = failureText(std::current_exception());
         if (progress)
@@ -105,14 +106,17 @@ QCoro::Task<void> BulkWorkOrderActions::deleteTrips(QList<Trip> trips) const
     if (!m_context || trips.isEmpty())
         co_return;
     const AppStrings& strings = AppStrings::of(m_context);
-    const bool confirmed = co_await confirmAction(strings(bulkTexts::remove), deleteMessage(int(trips.size()), strings.language()),
-        strings(bulkTexts::deleteTitle));
+    const QString label = strings(bulkTexts::remove);
+    const QString message = deleteMessage(int(trips.size()), strings.language());
+    const QString title = strings(bulkTexts::deleteTitle);
+    const QString progress = strings(bulkTexts::deleting);
+    const bool confirmed = co_await confirmAction(label, message, title);
     if (!confirmed || !m_context)
         co_return;
     TripsRepository* repository = &m_account->read(tripsRepositoryProvider);
     ProviderContainer* account = m_account;
-    co_await runWithProgress(strings(bulkTexts::deleting),
-        [repository, trips]() -> QCoro::Task<BulkOperationResult> {
+    // Named first: a lambda made inside the awaited call would be destroyed twice by the compiler.
+    std::function<QCoro::Task<BulkOperationResult>()> operation = [repository, trips]() -> QCoro::Task<BulkOperationResult> {
             BulkOperationResult result;
             result.total = int(trips.size());
             for (const Trip& trip : trips) {
@@ -126,15 +130,15 @@ QCoro::Task<void> BulkWorkOrderActions::deleteTrips(QList<Trip> trips) const
                 }
             }
             co_return result;
-        },
-        bulkTexts::remove,
-        [account](const BulkOperationResult& result) {
+        };
+    std::function<void(const BulkOperationResult&)> completed = [account](const BulkOperationResult& result) {
             if (result.succeededIds.isEmpty())
                 return;
             account->read(tripTableStateProvider).removeTripIds(QSet<QString>(result.succeededIds.cbegin(), result.succeededIds.cend()));
             const ProviderFamily<AsyncValue<WorkOrderListTotals>, WorkOrderListQuery>& totals = workOrderListTotalsProvider;
             account->invalidate(totals);
-        });
+        };
+    co_await runWithProgress(progress, std::move(operation), bulkTexts::remove, std::move(completed));
 }
 
 QCoro::Task<void> BulkWorkOrderActions::updateStatus(QList<Trip> trips, QString status) const
@@ -142,14 +146,18 @@ QCoro::Task<void> BulkWorkOrderActions::updateStatus(QList<Trip> trips, QString 
     if (!m_context || trips.isEmpty())
         co_return;
     const AppStrings& strings = AppStrings::of(m_context);
-    const bool confirmed = co_await confirmAction(strings(bulkTexts::update),
-        bulkStatusConfirmationMessage(status, int(trips.size()), strings.language() == Language::bulgarian),
-        strings(bulkTexts::updateTitle));
+    const QString label = strings(bulkTexts::update);
+    const QString message = bulkStatusConfirmationMessage(status, int(trips.size()), strings.language() == Language::bulgarian);
+    const QString title = strings(bulkTexts::updateTitle);
+    const QString progress = strings(bulkTexts::updating);
+    const bool confirmed = co_await confirmAction(label, message, title);
     if (!confirmed || !m_context)
         co_return;
     TripsRepository* repository = &m_account->read(tripsRepositoryProvider);
-    co_await runWithProgress(strings(bulkTexts::updating),
-        [repository, trips, status]() { return updateWorkOrderStatuses(*repository, trips, status); }, bulkTexts::statusUpdate);
+    std::function<QCoro::Task<BulkOperationResult>()> operation = [repository, trips, status]() {
+        return updateWorkOrderStatuses(*repository, trips, status);
+    };
+    co_await runWithProgress(progress, std::move(operation), bulkTexts::statusUpdate);
 }
 
 void BulkWorkOrderActions::showResultDialog(QWidget* context, const BulkOperationResult& result, TextPair actionName)

@@ -230,8 +230,10 @@ void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
             ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(trip.tripNumber)
             : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(trip.tripNumber);
         const AppStrings& strings = AppStrings::of(self);
-        const std::optional<bool> answer =
-            co_await showConfirmDialog(self, strings(listTexts::deleteOneTitle), message, strings(listTexts::deleteLabel));
+        const QString title = strings(listTexts::deleteOneTitle);
+        const QString label = strings(listTexts::deleteLabel);
+        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(self, title, message, label);
+        const std::optional<bool> answer = co_await std::move(asking);
         if (!self || !answer.value_or(false))
             co_return;
         account->read(tripTableStateProvider).reset();
@@ -301,7 +303,8 @@ void WorkOrderListPanel::updateSelectionStatus(const QString& status)
         if (!self || trips.isEmpty())
             co_return;
         const BulkWorkOrderActions actions(self, *account);
-        co_await actions.updateStatus(std::move(trips), status);
+        QCoro::Task<void> run = actions.updateStatus(std::move(trips), status);
+        co_await std::move(run);
     });
 }
 
@@ -347,6 +350,7 @@ void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
         actions.onDelete = [this] { deleteSelection(); };
         m_tableSelectionBar = new WorkOrderTableSelectionBar(count, std::move(actions), m_selectionHost);
         m_selectionHost->layout()->addWidget(m_tableSelectionBar);
+        m_tableSelectionBar->show();
     }
     m_tableSelectionBar->setSelectedCount(count);
 }

@@ -69,6 +69,7 @@ void WorkOrderTableSelectionBar::setSelectedCount(qint64 count)
 
 void WorkOrderTableSelectionBar::build()
 {
+    m_rebuildPending = true;
     qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
     delete layout();
     const AppStrings& strings = AppStrings::of(this);
@@ -151,13 +152,18 @@ void WorkOrderTableSelectionBar::build()
             m_actions.onClearSelection();
     });
     row->addWidget(close, 0, Qt::AlignTop);
+    m_rebuildPending = false;
 }
 
 void WorkOrderTableSelectionBar::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
+    // A new language or theme draws the bar anew, once for a burst of changes; its own style
+    // changes while it builds do not count.
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_rebuildPending) {
+        m_rebuildPending = true;
         QMetaObject::invokeMethod(this, [this] { build(); }, Qt::QueuedConnection);
+    }
 }
 
 } // namespace quorvane

@@ -39,6 +39,7 @@ private:
     qint64 m_count;
     Actions m_actions;
     QLabel* m_countLabel = nullptr;
+    bool m_rebuildPending = false;
 };
 
 } // namespace quorvane
