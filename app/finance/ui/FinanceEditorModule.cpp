@@ -1,7 +1,10 @@
 #include "finance/ui/FinanceEditorModule.h"
 
 #include "core/shell/AppModules.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
 namespace quorvane {
@@ -18,6 +21,11 @@ void registerFinanceEditorModule(AppModules& modules)
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
         extensions.openInvoiceEditor = [](const PageContext& context, const Trip& workOrder) {
             openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
+        };
+        // The customer invoices that hold each work order, read again after any invoice change.
+        extensions.invoiceNumbersByWorkOrder = [](ProviderContainer& account) -> QCoro::Task<QHash<QString, QString>> {
+            QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);
+            co_return co_await std::move(reading);
         };
     });
 }

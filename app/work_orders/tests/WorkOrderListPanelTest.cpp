@@ -4,6 +4,9 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/spreadsheet/SpreadsheetReader.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
@@ -19,6 +22,9 @@
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -72,6 +78,7 @@ protected:
         context.account = account.get();
         context.app = app.get();
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        context.clock = &clock;
         auto* panel = new WorkOrderListPanel(context, std::move(hooks), window.get());
         layout->addWidget(panel);
         window->show();
@@ -346,6 +353,38 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
     // The run ends the selection.
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
     result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
+}
+
+TEST_F(WorkOrderListPanelTest, SelectionBarExportsTheSelectedWorkOrdersToExcel)
+{
+    // The export reads the customers' VAT numbers.
+    account.reset();
+    openAccount({customersRepositoryProvider.overrideWith(
+        [this](Ref& ref) { return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock()); })});
+    QTemporaryDir folder;
+    WorkOrderListPanel::Hooks hooks;
+    hooks.documentsFolder = [&folder] { return folder.path(); };
+    openPanel(QSize(1300, 800), hooks);
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QStringList numbers{named<QTableView>(u"workOrderListTable"_qs)->model()->index(1, 1).data().toString(),
+        named<QTableView>(u"workOrderListTable"_qs)->model()->index(3, 1).data().toString()};
+    tick({1, 3});
+    named<QPushButton>(u"workOrderSelectionExportExcel"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(folder.path()).entryList({u"*.xlsx"_qs}).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return account->read(tripTableStateProvider).state().selectedTripIds.isEmpty(); }));
+    QFile file(QDir(folder.path()).filePath(QDir(folder.path()).entryList({u"*.xlsx"_qs}).first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(file.readAll());
+    ASSERT_FALSE(sheets.empty());
+    // The header and the two selected work orders, whatever their order.
+    QStringList written;
+    for (const SpreadsheetReadCell& cell : sheets.front().cells)
+        if (cell.row > 0 && cell.column == 0)
+            written.append(cell.text);
+    written.sort();
+    QStringList expected = numbers;
+    expected.sort();
+    EXPECT_EQ(written, expected);
 }
 
 TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)

@@ -21,6 +21,9 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/bulk/WorkOrderExport.h"
+#include "core/spreadsheet/WorkbookFiles.h"
+#include "core/ui/SystemOpener.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/repository/TripController.h"
@@ -32,6 +35,7 @@
 #include "work_orders/views/WorkOrderColumnLabels.h"
 #include "partners/api/CustomerTrips.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -308,6 +312,57 @@ void WorkOrderListPanel::updateSelectionStatus(const QString& status)
     });
 }
 
+void WorkOrderListPanel::exportSelectionToExcel()
+{
+    const EffectiveWorkOrderSelection selection =
+        effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
+    if (selection.ids.isEmpty() || !m_context.clock)
+        return;
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    WorkOrderExportService* service = &m_account.read(workOrderExportServiceProvider);
+    WorkbookDestination destination;
+    destination.documentsFolder = m_hooks.documentsFolder ? m_hooks.documentsFolder : std::function<QString()>(standardDocumentsFolder);
+    destination.clock = m_context.clock;
+    if (SystemOpener* opener = m_context.opener)
+        destination.openFile = [opener](const QString& path) { opener->openFile(path); };
+    const QString language = AppStrings::of(this).language() == Language::english ? u"en"_s : u"bg"_s;
+    QPointer<WorkOrderListPanel> self(this);
+    const bool english = language == u"en"_s;
+    ProviderContainer* account = &m_account;
+    startOwnedTask(this, u"workOrderSelectionExcel"_s,
+        [repository, service, destination, english, account, ids = selection.ids, self]() -> QCoro::Task<void> {
+        QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+        if (!self || trips.isEmpty())
+            co_return;
+        const QString progressText = english ? u"Export Excel"_s : u"Експорт в Excel"_s;
+        QPointer<QDialog> progress = showBlockingProgressDialog(self, progressText);
+        const int count = int(trips.size());
+        std::optional<QString> failure;
+        try {
+            QCoro::Task<QString> writing = exportWorkOrdersToExcel(*service, std::move(trips), english ? u"en"_s : u"bg"_s, destination);
+            co_await std::move(writing);
+        } catch (...) {
+            failure = failureText(std::current_exception());
+        }
+        if (progress)
+            progress->close();
+        if (!self)
+            co_return;
+        MessageHost* host = MessageHost::of(self);
+        if (failure) {
+            if (host)
+                host->showMessage((english ? u"Failed to export Excel: "_s : u"Неуспешен експорт в Excel: "_s) + *failure,
+                    MessageHost::Tone::error, std::chrono::seconds(4));
+            co_return;
+        }
+        account->read(tripListSelectionProvider).clear();
+        account->read(tripTableStateProvider).clearSelection();
+        if (host)
+            host->showMessage(english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count),
+                MessageHost::Tone::success, std::chrono::seconds(4));
+    });
+}
+
 void WorkOrderListPanel::loadInvoiceNumbers()
 {
     const auto& read = m_account.read(workOrdersExtensionsProvider).invoiceNumbersByWorkOrder;
@@ -348,6 +403,7 @@ void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
         };
         actions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
         actions.onDelete = [this] { deleteSelection(); };
+        actions.onExportExcel = [this] { exportSelectionToExcel(); };
         m_tableSelectionBar = new WorkOrderTableSelectionBar(count, std::move(actions), m_selectionHost);
         m_selectionHost->layout()->addWidget(m_tableSelectionBar);
         m_tableSelectionBar->show();

@@ -50,6 +50,9 @@ public:
         std::function<void()> newWorkOrder;
         // The ids of every work order matching a query; none: the repository's.
         std::function<QCoro::Task<QList<QString>>(WorkOrderListQuery query)> readMatchingIds;
+        // Where the selection's spreadsheet goes; none: the documents folder, opened with the
+        // page's opener.
+        std::function<QString()> documentsFolder;
     };
 
     WorkOrderListPanel(const PageContext& context, Hooks hooks = {}, QWidget* parent = nullptr);
@@ -73,6 +76,7 @@ public:
     void deleteSelected();
     void deleteSelection();
     void updateSelectionStatus(const QString& status);
+    void exportSelectionToExcel();
 
 protected:
     void changeEvent(QEvent* event) override;
