@@ -30,6 +30,7 @@
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/ui/WorkOrderListCard.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
@@ -837,19 +838,9 @@ void WorkOrderListPanel::redrawCompact()
         const TripTableState& state = m_account.read(tripTableStateProvider).state();
         const bool active = selectionActive();
         for (const Trip& trip : value->trips) {
-            QStringList places;
-            for (const TripActivity& stop : trip.activities)
-                if (!stop.address.isEmpty())
-                    places.append(shortPlaceName(stop.address));
             const bool selected = state.selectedTripIds.contains(trip.id);
-            auto* card = new QPushButton(host);
-            card->setObjectName(u"workOrderCard-"_s + trip.tripNumber);
-            card->setCheckable(active);
-            card->setChecked(active && selected);
-            card->setText(trip.tripNumber + u"  ·  "_s + tripStatusLabel(trip.status, strings.language() == Language::english)
-                + u"\n"_s + trip.customerName.value_or(QString()) + u"\n"_s + places.join(u" → "_s));
-            card->setStyleSheet(u"text-align: left; padding: 10px;"_s);
-            connect(card, &QPushButton::clicked, this, [this, id = trip.id, active] {
+            auto* card = new WorkOrderListCard(trip, active, selected, host);
+            connect(card, &WorkOrderListCard::tapped, this, [this, id = trip.id, active] {
                 if (!active) {
                     if (m_context.navigate)
                         m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
