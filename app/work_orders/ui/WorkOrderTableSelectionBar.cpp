@@ -99,14 +99,10 @@ void WorkOrderTableSelectionBar::build()
     flow->setContentsMargins(0, 0, 0, 0);
     const QString outline = u"QPushButton, QToolButton { border: 1px solid %1; border-radius: 16px; padding: 4px 12px; color: %2; }"_s;
 
-    auto* status = new QToolButton(group);
+    auto* status = new QPushButton(materialIconOf(updateGlyph, theme.scheme.primary, 18), strings(barTexts::updateStatus) + u"  ▾"_s, group);
     status->setObjectName(u"workOrderSelectionUpdateStatus"_s);
-    status->setText(strings(barTexts::updateStatus) + u"  ▾"_s);
-    status->setIcon(materialIconOf(updateGlyph, theme.scheme.primary, 18));
-    status->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    status->setPopupMode(QToolButton::InstantPopup);
     status->setStyleSheet(outline.arg(theme.scheme.outline.name(), theme.scheme.primary.name())
-        + u" QToolButton::menu-indicator { image: none; }"_s);
+        + u" QPushButton::menu-indicator { image: none; width: 0px; }"_s);
     Q_UNUSED(arrowDropDown);
     auto* menu = new QMenu(status);
     menu->setObjectName(u"workOrderSelectionStatusMenu"_s);
