@@ -10,6 +10,8 @@
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
 
+#include "work_orders/tests/OffscreenBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -138,12 +140,5 @@ BENCHMARK(BM_TableScrollFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ensureTimeZonesInitialized();
-    loadAppFonts(qEnvironmentVariable("QUORVANE_BINARY_DIR", QStringLiteral("build")) + QStringLiteral("/assets/fonts"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvane::testing::runOffscreenBenchmarks(argc, argv);
 }

@@ -278,7 +278,7 @@ void WorkOrderListPanel::deleteSelected()
     });
 }
 
-void WorkOrderListPanel::deleteSelection()
+void WorkOrderListPanel::withSelectedTrips(const QString& operation, std::function<QCoro::Task<void>(QList<Trip>)> action)
 {
     const EffectiveWorkOrderSelection selection =
         effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
@@ -286,27 +286,29 @@ void WorkOrderListPanel::deleteSelection()
         return;
     TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
     QPointer<WorkOrderListPanel> self(this);
-    startOwnedTask(this, u"workOrderDeleteSelection"_s, [repository, ids = selection.ids, self]() -> QCoro::Task<void> {
+    startOwnedTask(this, operation, [repository, ids = selection.ids, self, action = std::move(action)]() -> QCoro::Task<void> {
+        // The ids are read again under the company's rules: another company's id gives nothing.
         QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
-        if (self && !trips.isEmpty())
-            self->deleteMany(std::move(trips));
+        if (!self || trips.isEmpty())
+            co_return;
+        QCoro::Task<void> acting = action(std::move(trips));
+        co_await std::move(acting);
+    });
+}
+
+void WorkOrderListPanel::deleteSelection()
+{
+    withSelectedTrips(u"workOrderDeleteSelection"_s, [this](QList<Trip> trips) -> QCoro::Task<void> {
+        deleteMany(std::move(trips));
+        co_return;
     });
 }
 
 void WorkOrderListPanel::updateSelectionStatus(const QString& status)
 {
-    const EffectiveWorkOrderSelection selection =
-        effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
-    if (selection.ids.isEmpty())
-        return;
-    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
-    QPointer<WorkOrderListPanel> self(this);
     ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"workOrderSelectionStatus"_s, [repository, account, ids = selection.ids, self, status]() -> QCoro::Task<void> {
-        // The ids are read again under the company's rules: another company's id gives nothing.
-        QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
-        if (!self || trips.isEmpty())
-            co_return;
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionStatus"_s, [account, self, status](QList<Trip> trips) -> QCoro::Task<void> {
         const BulkWorkOrderActions actions(self, *account);
         QCoro::Task<void> run = actions.updateStatus(std::move(trips), status);
         co_await std::move(run);
@@ -315,11 +317,8 @@ void WorkOrderListPanel::updateSelectionStatus(const QString& status)
 
 void WorkOrderListPanel::exportSelectionToExcel()
 {
-    const EffectiveWorkOrderSelection selection =
-        effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
-    if (selection.ids.isEmpty() || !m_context.clock)
+    if (!m_context.clock)
         return;
-    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
     WorkOrderExportService* service = &m_account.read(workOrderExportServiceProvider);
     WorkbookDestination destination;
     destination.documentsFolder = m_hooks.documentsFolder ? m_hooks.documentsFolder : std::function<QString()>(standardDocumentsFolder);
@@ -330,11 +329,7 @@ void WorkOrderListPanel::exportSelectionToExcel()
     QPointer<WorkOrderListPanel> self(this);
     const bool english = language == u"en"_s;
     ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"workOrderSelectionExcel"_s,
-        [repository, service, destination, english, account, ids = selection.ids, self]() -> QCoro::Task<void> {
-        QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
-        if (!self || trips.isEmpty())
-            co_return;
+    withSelectedTrips(u"workOrderSelectionExcel"_s, [service, destination, english, account, self](QList<Trip> trips) -> QCoro::Task<void> {
         const QString progressText = english ? u"Export Excel"_s : u"Експорт в Excel"_s;
         QPointer<QDialog> progress = showBlockingProgressDialog(self, progressText);
         const int count = int(trips.size());

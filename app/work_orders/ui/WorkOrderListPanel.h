@@ -103,6 +103,9 @@ private:
     void startNewWorkOrder();
     // The work order read by id (not fresh), then `action` with it; nothing when it is gone.
     void withLoadedTrip(const QString& id, std::function<void(const Trip&)> action);
+    // The work orders of the effective selection, read again, then `action` with them while the
+    // panel is shown; nothing for an empty selection.
+    void withSelectedTrips(const QString& operation, std::function<QCoro::Task<void>(QList<Trip>)> action);
     void confirmDeleteOne(const Trip& trip);
     void deleteMany(QList<Trip> trips);
     void loadInvoiceNumbers();
