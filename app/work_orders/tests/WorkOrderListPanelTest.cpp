@@ -11,6 +11,7 @@
 #include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
 #include "testing/WaitUntil.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
@@ -327,6 +328,47 @@ TEST_F(WorkOrderListPanelTest, RowMenuFollowsTheSelectionAndCompletesAWorkOrder)
     QMenu* menu = generic->showRowMenu(last, QPoint(10, 10));
     menu->findChild<QAction*>(u"mark_complete"_qs)->trigger();
     ASSERT_TRUE(waitUntil([&] { return statusOf(last) == u"completed"_qs; }));
+}
+
+TEST_F(WorkOrderListPanelTest, OpenPdfFromARowSaysWhatStoppedIt)
+{
+    // The stored PDF address of the first work order, so that its row offers "Open PDF".
+    seed.exec(u"update public.trips set pdf_url = 'https://files.invalid/a.pdf' where company_id = $1::uuid and trip_number = 'W-1'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    struct Case {
+        const char* name;
+        bool readFails;
+        bool pdfGone;
+        const char* message;
+    } cases[] = {{"the read fails", true, false, "Error opening PDF: connection lost"},
+        {"the read has no PDF any more", false, true, "No PDF available"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkOrderListPanel::Hooks hooks;
+        std::optional<QString> opened;
+        hooks.pdfSeams.reloadTrip = [&c](QString id) -> QCoro::Task<std::optional<Trip>> {
+            if (c.readFails)
+                throw std::runtime_error("connection lost");
+            Trip trip;
+            trip.id = id;
+            co_return trip;
+        };
+        hooks.pdfSeams.openStored = [&opened](QString reference) -> QCoro::Task<bool> {
+            opened = reference;
+            co_return true;
+        };
+        account->read(tripsRepositoryProvider).clearPageCaches();
+        openPanel(QSize(1300, 800), hooks);
+        ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && named<WorkOrderDataTable>(u"workOrderDataTable"_qs)->rowOf(idOfRow(0))->hasPdf; }));
+        QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(idOfRow(0), QPoint(10, 10));
+        QAction* open = menu->findChild<QAction*>(u"open_pdf"_qs);
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        auto* host = MessageHost::of(window.get());
+        ASSERT_TRUE(waitUntil([&] { return host->currentText() == QString::fromUtf8(c.message); })) << host->currentText().toStdString();
+        EXPECT_FALSE(opened.has_value());
+        window.reset();
+    }
 }
 
 TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder)

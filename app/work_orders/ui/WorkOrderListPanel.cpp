@@ -31,6 +31,7 @@
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
 #include "work_orders/ui/WorkOrderListCard.h"
+#include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
@@ -535,6 +536,12 @@ QWidget* WorkOrderListPanel::makeWide()
         withLoadedTrip(id, [this](const Trip& trip) {
             if (const auto& open = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
                 open(m_context, trip);
+        });
+    };
+    callbacks.openPdf = [this](const QString& id) {
+        withLoadedTrip(id, [this](const Trip& trip) {
+            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
+            startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
         });
     };
     callbacks.markCompleted = [this](const QString& id) {

@@ -11,6 +11,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/ui/WorkOrderPdfActions.h"
 #endif
 
 #include <QHash>
@@ -53,6 +54,8 @@ public:
         // Where the selection's spreadsheet goes; none: the documents folder, opened with the
         // page's opener.
         std::function<QString()> documentsFolder;
+        // How the PDF actions read the work order and open a stored PDF; none: the account's.
+        WorkOrderPdfActions::Seams pdfSeams;
     };
 
     WorkOrderListPanel(const PageContext& context, Hooks hooks = {}, QWidget* parent = nullptr);
