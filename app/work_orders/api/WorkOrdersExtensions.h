@@ -9,6 +9,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -59,6 +60,16 @@ struct WorkOrdersExtensions {
     // Work-order id to the number of the customer invoice that holds it, cancelled invoices left
     // out; empty: no work order shows the invoice mark.
     std::function<QCoro::Task<QHash<QString, QString>>(ProviderContainer& account)> invoiceNumbersByWorkOrder;
+    // The add chooser's further ways to create work orders: the bulk import of many documents,
+    // and the tariff-table imports of the company (each with its texts and what it runs once the
+    // chooser closed); empty: not offered.
+    std::function<void(const PageContext& context)> bulkImportWorkOrders;
+    struct CreateOption {
+        TextPair title;
+        TextPair subtitle;
+        std::function<void(const PageContext& context)> run;
+    };
+    std::function<QList<CreateOption>(ProviderContainer& account)> tariffImportOptions;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

@@ -10,6 +10,7 @@
 #include "core/ui/ColumnFilterMenu.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -475,6 +476,44 @@ TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where company_id = $1::uuid"_qs,
                   nlohmann::json::array({companyId.toStdString()})),
         std::optional<QString>(u"4"_qs));
+}
+
+TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    named<QPushButton>(u"workOrderListAdd"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    QWidget* sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+    // An ordinary company: no bulk import hook and no tariff tables, so two ways in this order.
+    QStringList ways;
+    for (QPushButton* card : sheet->findChildren<QPushButton*>())
+        if (card->objectName().startsWith(u"newWorkOrder"_qs))
+            ways.append(card->objectName());
+    EXPECT_EQ(ways, (QStringList{u"newWorkOrderImport"_qs, u"newWorkOrderCreate"_qs}));
+    // Each picture of a sheet opened in its theme and language.
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        if (QWidget* open = anywhere(u"newWorkOrderOptionsSheet"_qs))
+            static_cast<AppBottomSheet*>(open)->dismiss();
+        QCoreApplication::processEvents();
+        named<QPushButton>(u"workOrderListAdd"_qs)->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(screenshotDir()).filePath(u"new-work-order-options-"_qs + suffix + u".png"_qs));
+    });
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+    sheet->findChild<QPushButton*>(u"newWorkOrderCreate"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) == nullptr; }));
+    EXPECT_EQ(navigations, (QStringList{u"/transport/work-orders/add-trip"_qs}));
+
+    // Ctrl+N opens it too; the import way leads to the editor's document intake.
+    QWidget* page = named(u"workOrderListWide"_qs);
+    page->setFocus();
+    press(page, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<QPushButton*>(u"newWorkOrderImport"_qs)->click();
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/import-trip"_qs);
 }
 
 TEST_F(WorkOrderListPanelTest, Pictures)

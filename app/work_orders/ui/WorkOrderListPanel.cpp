@@ -31,6 +31,7 @@
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
 #include "work_orders/ui/WorkOrderListCard.h"
+#include "work_orders/ui/NewWorkOrderOptionsSheet.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
@@ -211,8 +212,8 @@ void WorkOrderListPanel::startNewWorkOrder()
 {
     if (m_hooks.newWorkOrder)
         m_hooks.newWorkOrder();
-    else if (m_context.navigate)
-        m_context.navigate(u"/transport/work-orders/add-trip"_s, true);
+    else
+        showNewWorkOrderOptions(this, m_context);
 }
 
 void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(const Trip&)> action)

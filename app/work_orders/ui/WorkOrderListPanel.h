@@ -47,7 +47,7 @@ public:
         // The spreadsheet export; `query` none: what the search filters select, else all matching
         // the whole query. None: the export entries do nothing.
         std::function<void(std::optional<WorkOrderListQuery> query)> exportWorkOrders;
-        // The add buttons; none: the manual editor is opened.
+        // The add buttons; none: the chooser of the ways to create a work order.
         std::function<void()> newWorkOrder;
         // The ids of every work order matching a query; none: the repository's.
         std::function<QCoro::Task<QList<QString>>(WorkOrderListQuery query)> readMatchingIds;
