@@ -1,7 +1,9 @@
 // The route an imported work order must hold, the route text of the import overview, and the
 // names given to attached documents and to the PDF of cropped images.
 
+#include "work_orders/documents/AttachmentEntries.h"
 #include "work_orders/documents/AttachmentNames.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/records/ImportedRouteChecks.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,80 @@ TEST(AttachmentNames, OptionsAndImageSplit)
     const PickedFileSplit split = splitImageFiles({u"/tmp/scan.HEIC"_qs, u"scan.pdf"_qs, u"README"_qs, u"photo.jpeg"_qs});
     EXPECT_EQ(split.images, (QStringList{u"/tmp/scan.HEIC"_qs, u"photo.jpeg"_qs}));
     EXPECT_EQ(split.others, (QStringList{u"scan.pdf"_qs, u"README"_qs}));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TripCustomAttachment attachmentOf(const QString& id, std::optional<QString> label, std::optional<QString> key, const QString& file)
+{
+    TripCustomAttachment a;
+    a.id = id;
+    a.fileUrl = u"https://files/"_qs + id;
+    a.fileName = file;
+    a.fileType = u"jpg"_qs;
+    a.label = std::move(label);
+    a.labelKey = std::move(key);
+    return a;
+}
+
+TEST(AttachmentEntries, OutdatedDriverInstructions)
+{
+    const Instant made = Instant::fromUtcMicros(1'766'000'000'000'000);
+    Trip trip;
+    trip.updatedAt = made;
+    struct Case {
+        const char* name;
+        std::optional<QString> bg;
+        std::optional<QString> en;
+        std::optional<Instant> source;
+        Instant updated;
+        bool outdated;
+    } cases[] = {
+        {"both, unchanged since", u"b"_qs, u"e"_qs, made, made, false},
+        {"both, edited since", u"b"_qs, u"e"_qs, made, made.addSecs(1), true},
+        {"only Bulgarian", u"b"_qs, std::nullopt, made, made, true},
+        {"no source revision", u"b"_qs, u"e"_qs, std::nullopt, made, true},
+        {"an empty address", u"b"_qs, u""_qs, made, made, true},
+    };
+    for (const Case& c : cases) {
+        trip.driverBriefBgUrl = c.bg;
+        trip.driverBriefEnUrl = c.en;
+        trip.driverBriefSourceUpdatedAt = c.source;
+        trip.updatedAt = c.updated;
+        EXPECT_EQ(isDriverBriefOutdated(trip), c.outdated) << c.name;
+    }
+}
+
+TEST(AttachmentEntries, GeneratedFirstThenAttachmentsByTheirNames)
+{
+    Trip trip;
+    trip.tripNumber = u" W-12 "_qs;
+    trip.pdfUrl = u"https://files/pdf"_qs;
+    trip.driverBriefBgUrl = u"https://files/bg"_qs;
+    const QList<TripCustomAttachment> attachments{
+        attachmentOf(u"a1"_qs, u"CMR consignment note"_qs, u"cmr_consignment_note"_qs, u"scan.jpg"_qs),
+        attachmentOf(u"a2"_qs, u"CMR consignment note"_qs, u"delivery_note"_qs, u"scan2.jpg"_qs),
+        attachmentOf(u"a3"_qs, std::nullopt, std::nullopt, u"photo.jpg"_qs)};
+    const QList<WorkOrderAttachmentEntry> entries = buildAttachmentEntries(trip, attachments, Language::english);
+    ASSERT_EQ(entries.size(), 5);
+    EXPECT_EQ(entries[0].displayName, u"Work Order  W-12 "_qs);
+    EXPECT_EQ(entries[0].kind, WorkOrderAttachmentKind::workOrder);
+    EXPECT_FALSE(entries[0].outdated);
+    EXPECT_EQ(entries[1].displayName, u"Driver instructions - Bulgarian"_qs);
+    EXPECT_TRUE(entries[1].outdated) << "the English instructions are missing";
+    EXPECT_EQ(entries[2].displayName, u"W-12 CMR"_qs);
+    EXPECT_EQ(entries[2].attachmentId, u"a1"_qs);
+    EXPECT_EQ(entries[3].displayName, tripDocumentTypeLabel(Language::english, u"CMR consignment note"_qs, u"delivery_note"_qs));
+    EXPECT_EQ(entries[4].displayName, u"photo.jpg"_qs);
+    EXPECT_EQ(entries[4].fileType, u"jpg"_qs);
+    const QList<WorkOrderAttachmentEntry> bulgarian = buildAttachmentEntries(trip, {}, Language::bulgarian);
+    EXPECT_EQ(bulgarian[1].displayName, u"Инструкции за шофьора - Български"_qs);
+    trip.tripNumber = u"  "_qs;
+    EXPECT_EQ(buildAttachmentEntries(trip, attachments, Language::english)[2].displayName, u"CMR"_qs);
 }
 
 } // namespace
