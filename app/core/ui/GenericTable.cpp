@@ -695,6 +695,8 @@ void GenericTable::notifyQuery()
     if (signature == m_state.querySignature)
         return;
     m_state.querySignature = signature;
+    if (m_showingQuery)
+        return;
     // After the change has been drawn; not once the table is gone.
     QTimer::singleShot(0, this, [this, filters, sort] { m_options.onQueryChanged(filters, sort.column, sort.ascending); });
 }
@@ -854,7 +856,8 @@ QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosit
     };
     const QList<GenericTableRowAction> actions = m_options.rowActions ? m_options.rowActions(rowId) : QList<GenericTableRowAction>();
     for (const GenericTableRowAction& action : actions)
-        menu->addAction(strings(action.label), this, [run, id = action.id] { run(id); })->setObjectName(action.id);
+        menu->addAction(action.icon, action.text.isEmpty() ? strings(action.label) : action.text, this, [run, id = action.id] { run(id); })
+            ->setObjectName(action.id);
     if (!actions.isEmpty())
         menu->addSeparator();
     menu->addAction(strings(kView), this, [run] { run(u"view"_qs); })->setObjectName(u"view"_qs);
@@ -943,6 +946,25 @@ const QHash<QString, QSet<QString>>& GenericTable::columnFilters() const
 void GenericTable::clearColumnFilters()
 {
     m_state.filters->clearAll();
+}
+
+void GenericTable::showQuery(const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending)
+{
+    m_showingQuery = true;
+    if (columnFilters() != filters) {
+        m_state.filters->clearAll();
+        for (auto it = filters.cbegin(); it != filters.cend(); ++it)
+            m_state.filters->setColumnFilter(it.key(), it.value());
+    }
+    const TableSort current = m_state.sort->value();
+    if (current.column != sortColumn || current.ascending != ascending)
+        m_state.sort->update(sortColumn, ascending);
+    // The signature is what was shown even before the settings were read.
+    const bool loaded = m_state.settingsLoaded;
+    m_state.settingsLoaded = true;
+    notifyQuery();
+    m_state.settingsLoaded = loaded;
+    m_showingQuery = false;
 }
 
 void GenericTable::applyFilters()

@@ -5,6 +5,7 @@
 #include "core/ui/TableSettings.h"
 
 #include <QFont>
+#include <QIcon>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -56,6 +57,9 @@ struct GenericTableState {
 struct GenericTableRowAction {
     QString id;
     TextPair label;
+    // A label made for the row (a count in it) instead of `label`, and the entry's icon.
+    QString text{};
+    QIcon icon{};
 };
 
 struct GenericTableColumn {
@@ -184,6 +188,9 @@ public:
     // An empty set removes the column's filter.
     void setColumnFilter(const QString& columnId, const QSet<QString>& values);
     void clearColumnFilters();
+    // Shows filters and a sort that the owner holds (its query) as the table's own, without
+    // passing them back to the query listener.
+    void showQuery(const QHash<QString, QSet<QString>>& filters, const QString& sortColumn, bool ascending);
     const QHash<QString, QSet<QString>>& columnFilters() const;
     // Opens the column's menu under its header (a filterable table only, while no other menu of it
     // is open); the menu, for tests.
@@ -262,6 +269,7 @@ private:
     std::optional<int> m_totalCount;
     TableZoomController* m_zoomStore = nullptr;
     bool m_applyingZoom = false;
+    bool m_showingQuery = false;
 };
 
 // What the work-order table's row entries do: "generate_selected_invoice" invoices the owner's

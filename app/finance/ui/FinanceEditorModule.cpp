@@ -2,6 +2,8 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
@@ -25,6 +27,11 @@ void registerFinanceEditorModule(AppModules& modules)
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
         extensions.openInvoiceEditor = [](const PageContext& context, const Trip& workOrder) {
             openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
+        };
+        // The customer invoices that hold each work order, read again after any invoice change.
+        extensions.invoiceNumbersByWorkOrder = [](ProviderContainer& account) -> QCoro::Task<QHash<QString, QString>> {
+            QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);
+            co_return co_await std::move(reading);
         };
     });
     // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the

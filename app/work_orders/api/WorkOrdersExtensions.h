@@ -8,6 +8,8 @@
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -55,6 +57,19 @@ struct WorkOrdersExtensions {
     // Opens the invoice editor for a new outgoing invoice of the work order; empty: the editor
     // says the invoice editor is not available.
     std::function<void(const PageContext& context, const Trip& workOrder)> openInvoiceEditor;
+    // Work-order id to the number of the customer invoice that holds it, cancelled invoices left
+    // out; empty: no work order shows the invoice mark.
+    std::function<QCoro::Task<QHash<QString, QString>>(ProviderContainer& account)> invoiceNumbersByWorkOrder;
+    // The add chooser's further ways to create work orders: the bulk import of many documents,
+    // and the tariff-table imports of the company (each with its texts and what it runs once the
+    // chooser closed); empty: not offered.
+    std::function<void(const PageContext& context)> bulkImportWorkOrders;
+    struct CreateOption {
+        TextPair title;
+        TextPair subtitle;
+        std::function<void(const PageContext& context)> run;
+    };
+    std::function<QList<CreateOption>(ProviderContainer& account)> tariffImportOptions;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

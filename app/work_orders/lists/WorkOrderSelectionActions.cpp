@@ -14,6 +14,13 @@ TextPair selectionLoadErrorText()
     return {"Error loading trips", "Грешка при зареждане на курсовете"};
 }
 
+EffectiveWorkOrderSelection effectiveWorkOrderSelection(const TripListSelection& selection, const QSet<QString>& tickedIds)
+{
+    if (selection.mode == TripListSelectionMode::matchingQuery && selection.query)
+        return {selection.ids, selection.matchingCount > 0 ? selection.matchingCount : qint64(selection.ids.size())};
+    return {tickedIds, qint64(tickedIds.size())};
+}
+
 QCoro::Task<QList<Trip>> resolveSelectedWorkOrders(QSet<QString> selectedIds, QList<Trip> loadedTrips,
                                                    TripsByIdsReader readByIds)
 {

@@ -6,6 +6,7 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/views/WorkOrderTableCells.h"
 
 #include <QList>
 #include <QSet>
@@ -17,6 +18,7 @@
 
 namespace quorvane {
 
+struct TripListSelection;
 class TripListSelectionController;
 class TripTableStateController;
 class WorkOrderListQueryController;
@@ -45,5 +47,10 @@ QCoro::Task<bool> selectAllMatchingWorkOrders(WorkOrderListQueryController& quer
 QCoro::Task<bool> selectAllMatchingFromTable(WorkOrderListQueryController& query, TripTableStateController& table,
                                              TripListSelectionController& selection, QSet<QString> loadedIds,
                                              MatchingIdsReader readMatchingIds);
+
+// What the bulk actions, the row menu and the totals act on: after "select all" for a query every
+// matching id with the matching count (the number of ids when no count was kept), else the ticked
+// rows.
+EffectiveWorkOrderSelection effectiveWorkOrderSelection(const TripListSelection& selection, const QSet<QString>& tickedIds);
 
 } // namespace quorvane

@@ -123,7 +123,13 @@ double tripCarrierCost(const Trip& trip)
 {
     if (trip.clientPrice)
         return *trip.clientPrice;
-    return trip.pricingConfiguration ? trip.pricingConfiguration->clientPrice : 0.0;
+    if (!trip.pricingConfiguration)
+        return 0.0;
+    // A pricing block without a carrier price still says what the transport costs.
+    const PricingConfiguration& pricing = *trip.pricingConfiguration;
+    if (pricing.clientPrice != 0)
+        return pricing.clientPrice;
+    return pricingEffectiveTotal(pricing);
 }
 
 double tripProfit(const Trip& trip)

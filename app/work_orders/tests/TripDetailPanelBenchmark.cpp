@@ -10,6 +10,8 @@
 #include "testing/ManualClock.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 
+#include "work_orders/tests/OffscreenBenchmarkMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -134,13 +136,5 @@ BENCHMARK(BM_SwitchFiftyStops)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    ensureTimeZonesInitialized();
-    // The application's fonts, as the application draws with them.
-    loadAppFonts(qEnvironmentVariable("QUORVANE_BINARY_DIR", QStringLiteral("build")) + QStringLiteral("/assets/fonts"));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvane::testing::runOffscreenBenchmarks(argc, argv);
 }

@@ -282,7 +282,21 @@ TEST(TripDerivedValuesTest, Money)
     forwarded["is_forwarder"] = true;
     forwarded["supplier_price"] = 700;
     EXPECT_EQ(tripRevenue(trip({{"pricing_configuration", forwarded}})), 700.0);
-    EXPECT_EQ(tripCarrierCost(trip({{"pricing_configuration", {{"client_price", 0}, {"ratePrice", 900}}}})), 0.0);
+    // The carrier cost: the work order's own, the pricing's, then what the pricing block prices.
+    const struct {
+        const char* name;
+        Json fields;
+        double cost;
+    } carrierCosts[] = {
+        {"the work order's own", {{"client_price", 650}, {"pricing_configuration", {{"client_price", 700}}}}, 650.0},
+        {"the pricing's", {{"pricing_configuration", {{"client_price", 700}, {"ratePrice", 900}}}}, 700.0},
+        {"the pricing's rate", {{"pricing_configuration", {{"client_price", 0}, {"ratePrice", 900}}}}, 900.0},
+        {"kilometres times the rate", {{"pricing_configuration", km}}, 630.0},
+        {"a forwarded pricing's supplier price", {{"pricing_configuration", forwarded}}, 700.0},
+        {"no pricing", Json::object(), 0.0},
+    };
+    for (const auto& c : carrierCosts)
+        EXPECT_EQ(tripCarrierCost(trip(c.fields)), c.cost) << c.name;
     EXPECT_EQ(tripProfit(trip({{"supplier_price", 900}, {"client_price", 650}})), 250.0);
     EXPECT_EQ(tripProfit(trip({{"supplier_price", 900}, {"client_price", 650}, {"pricing_configuration", Json::object()}})), 0.0);
 

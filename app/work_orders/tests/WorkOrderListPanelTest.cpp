@@ -4,16 +4,32 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "core/spreadsheet/SpreadsheetReader.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "core/ui/ColumnFilterMenu.h"
+#include "core/ui/GenericTable.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
 #include "testing/WaitUntil.h"
+#include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/WorkOrderDataTable.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
+#include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/ui/WorkOrderTableSelectionBar.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -64,6 +80,7 @@ protected:
         context.account = account.get();
         context.app = app.get();
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        context.clock = &clock;
         auto* panel = new WorkOrderListPanel(context, std::move(hooks), window.get());
         layout->addWidget(panel);
         window->show();
@@ -90,6 +107,42 @@ protected:
     }
 
     void pictures(const QString& name) { saveThemedPictures(window.get(), name); }
+
+    // Any widget of the application by name: sheets and dialogs open as their own windows.
+    template<typename T = QWidget>
+    static T* anywhere(const QString& name)
+    {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == name && widget->isVisible())
+                if (T* typed = qobject_cast<T*>(widget))
+                    return typed;
+        return nullptr;
+    }
+
+    // Ticks the shown rows at these positions as a click on their check boxes does.
+    void tick(std::initializer_list<int> rows)
+    {
+        auto* table = named<QTableView>(u"workOrderListTable"_qs);
+        for (int row : rows)
+            table->model()->setData(table->model()->index(row, 0), Qt::Checked, Qt::CheckStateRole);
+    }
+
+    QString idOfRow(int row)
+    {
+        return named<QTableView>(u"workOrderListTable"_qs)->model()->index(row, 1).data(GenericTable::rowIdRole).toString();
+    }
+
+    QString statusOf(const QString& id)
+    {
+        return seed.value(u"select status from public.trips where id = $1::uuid"_qs, nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    }
+
+    static void press(QWidget* target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(target, &down);
+    }
 
     std::unique_ptr<QWidget> window;
     QStringList navigations;
@@ -119,18 +172,25 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     EXPECT_FALSE(named(u"workOrderListLoadMore"_qs)->isVisible());
     ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"workOrderListTotals"_qs)->text().startsWith(u"Total: 4"_qs); }));
 
-    // A heading sorts by its column, a second click turns the direction; the query keeps it.
+    // Only the date columns sort, from their menus; the query keeps the sort.
     auto* table = named<QTableView>(u"workOrderListTable"_qs);
-    const int numberColumn = int(kWorkOrderTableColumns.indexOf(u"tripNumber"_qs)) + 1;
-    emit table->horizontalHeader()->sectionClicked(numberColumn);
+    auto* generic = named<GenericTable>(u"work_orders_table"_qs);
+    ASSERT_NE(generic, nullptr);
+    const int numberColumn = 1;
+    EXPECT_FALSE(generic->isColumnSortable(u"tripNumber"_qs));
+    EXPECT_TRUE(generic->isColumnSortable(u"loadingDate"_qs));
     WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
-    EXPECT_EQ(query.query().table.sortColumn, u"tripNumber"_qs);
+    const auto sortFromMenu = [&](const char* button) {
+        ColumnFilterMenu* menu = generic->openColumnMenu(u"loadingDate"_qs);
+        ASSERT_NE(menu, nullptr);
+        menu->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+    };
+    sortFromMenu("sortAscending");
+    ASSERT_TRUE(waitUntil([&] { return query.query().table.sortColumn == u"loadingDate"_qs; }));
     EXPECT_TRUE(query.query().table.sortAscending);
-    ASSERT_TRUE(waitUntil([&] {
-        return tableRows() == 4 && table->model()->index(0, numberColumn).data().toString() == u"W-1"_qs;
-    }));
-    emit table->horizontalHeader()->sectionClicked(numberColumn);
-    EXPECT_FALSE(query.query().table.sortAscending);
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    sortFromMenu("sortDescending");
+    ASSERT_TRUE(waitUntil([&] { return !query.query().table.sortAscending; }));
     EXPECT_TRUE(table->model()->headerData(numberColumn, Qt::Horizontal).toString().startsWith(u"WO #"_qs));
 
     // Load more widens the window from the same offset; a new sort brings it back to 50.
@@ -141,8 +201,8 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     named<QPushButton>(u"workOrderListLoadMore"_qs)->click();
     EXPECT_EQ(query.query().pagination, (ListPagination{0, 52}));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
-    emit table->horizontalHeader()->sectionClicked(numberColumn);
-    EXPECT_EQ(query.query().pagination.limit, 50);
+    sortFromMenu("sortAscending");
+    ASSERT_TRUE(waitUntil([&] { return query.query().pagination.limit == 50; }));
 }
 
 TEST_F(WorkOrderListPanelTest, SelectAllSelectsEveryMatchOrOnlyTheRowsWithTheError)
@@ -233,6 +293,229 @@ TEST_F(WorkOrderListPanelTest, CompactListCountsSelectsAndClosesAStaleDetail)
     EXPECT_EQ(table.state().selectedTripIdForDetail, shown);
 }
 
+TEST_F(WorkOrderListPanelTest, RowMenuFollowsTheSelectionAndCompletesAWorkOrder)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    auto* generic = named<GenericTable>(u"work_orders_table"_qs);
+    tick({0, 1});
+    TripTableStateController& table = account->read(tripTableStateProvider);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{idOfRow(0), idOfRow(1)}));
+    auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->countText(), u"2 selected"_qs);
+
+    // A ticked row invoices the selection; an unticked one only itself.
+    struct Case {
+        int row;
+        const char* first;
+        const char* label;
+    } cases[] = {{0, "generate_selected_invoice", "Invoice selected (2)"}, {3, "generate_invoice", "Invoice"}};
+    for (const Case& c : cases) {
+        QMenu* menu = generic->showRowMenu(idOfRow(c.row), QPoint(10, 10));
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_FALSE(actions.isEmpty());
+        EXPECT_EQ(actions.first()->objectName(), QString::fromLatin1(c.first));
+        EXPECT_EQ(actions.first()->text(), QString::fromUtf8(c.label));
+        EXPECT_EQ(menu->findChild<QAction*>(u"open_pdf"_qs), nullptr) << "no stored PDF, no entry";
+        EXPECT_NE(menu->findChild<QAction*>(u"view"_qs), nullptr);
+        menu->close();
+    }
+
+    // "Mark as Completed" completes the work order in the backend and the row shows it.
+    const QString last = idOfRow(3);
+    ASSERT_NE(statusOf(last), u"completed"_qs);
+    QMenu* menu = generic->showRowMenu(last, QPoint(10, 10));
+    menu->findChild<QAction*>(u"mark_complete"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return statusOf(last) == u"completed"_qs; }));
+}
+
+TEST_F(WorkOrderListPanelTest, OpenPdfFromARowSaysWhatStoppedIt)
+{
+    // The stored PDF address of the first work order, so that its row offers "Open PDF".
+    seed.exec(u"update public.trips set pdf_url = 'https://files.invalid/a.pdf' where company_id = $1::uuid and trip_number = 'W-1'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    struct Case {
+        const char* name;
+        bool readFails;
+        bool pdfGone;
+        const char* message;
+    } cases[] = {{"the read fails", true, false, "Error opening PDF: connection lost"},
+        {"the read has no PDF any more", false, true, "No PDF available"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkOrderListPanel::Hooks hooks;
+        std::optional<QString> opened;
+        hooks.pdfSeams.reloadTrip = [&c](QString id) -> QCoro::Task<std::optional<Trip>> {
+            if (c.readFails)
+                throw std::runtime_error("connection lost");
+            Trip trip;
+            trip.id = id;
+            co_return trip;
+        };
+        hooks.pdfSeams.openStored = [&opened](QString reference) -> QCoro::Task<bool> {
+            opened = reference;
+            co_return true;
+        };
+        account->read(tripsRepositoryProvider).clearPageCaches();
+        openPanel(QSize(1300, 800), hooks);
+        ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && named<WorkOrderDataTable>(u"workOrderDataTable"_qs)->rowOf(idOfRow(0))->hasPdf; }));
+        QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(idOfRow(0), QPoint(10, 10));
+        QAction* open = menu->findChild<QAction*>(u"open_pdf"_qs);
+        ASSERT_NE(open, nullptr);
+        open->trigger();
+        auto* host = MessageHost::of(window.get());
+        ASSERT_TRUE(waitUntil([&] { return host->currentText() == QString::fromUtf8(c.message); })) << host->currentText().toStdString();
+        EXPECT_FALSE(opened.has_value());
+        window.reset();
+    }
+}
+
+TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString first = idOfRow(0);
+    const QString third = idOfRow(2);
+    tick({0, 2});
+    auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    bar->findChild<QAction*>(u"status-cancelled"_qs)->trigger();
+    // Asked first; nothing changes before the answer.
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    EXPECT_NE(statusOf(first), u"cancelled"_qs);
+    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
+    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSuccessful"_qs)->text(), u"Successful: 2"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
+    EXPECT_EQ(statusOf(first), u"cancelled"_qs);
+    EXPECT_EQ(statusOf(third), u"cancelled"_qs);
+    // The run ends the selection.
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
+}
+
+TEST_F(WorkOrderListPanelTest, SelectionBarExportsTheSelectedWorkOrdersToExcel)
+{
+    // The export reads the customers' VAT numbers.
+    account.reset();
+    openAccount({customersRepositoryProvider.overrideWith(
+        [this](Ref& ref) { return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock()); })});
+    QTemporaryDir folder;
+    WorkOrderListPanel::Hooks hooks;
+    hooks.documentsFolder = [&folder] { return folder.path(); };
+    openPanel(QSize(1300, 800), hooks);
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QStringList numbers{named<QTableView>(u"workOrderListTable"_qs)->model()->index(1, 1).data().toString(),
+        named<QTableView>(u"workOrderListTable"_qs)->model()->index(3, 1).data().toString()};
+    tick({1, 3});
+    named<QPushButton>(u"workOrderSelectionExportExcel"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return !QDir(folder.path()).entryList({u"*.xlsx"_qs}).isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return account->read(tripTableStateProvider).state().selectedTripIds.isEmpty(); }));
+    QFile file(QDir(folder.path()).filePath(QDir(folder.path()).entryList({u"*.xlsx"_qs}).first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::vector<SpreadsheetReadSheet> sheets = readSpreadsheet(file.readAll());
+    ASSERT_FALSE(sheets.empty());
+    // The header and the two selected work orders, whatever their order.
+    QStringList written;
+    for (const SpreadsheetReadCell& cell : sheets.front().cells)
+        if (cell.row > 0 && cell.column == 0)
+            written.append(cell.text);
+    written.sort();
+    QStringList expected = numbers;
+    expected.sort();
+    EXPECT_EQ(written, expected);
+}
+
+TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    QWidget* page = named(u"workOrderListWide"_qs);
+    auto* search = named<WorkOrderSearchField>(u"workOrderListSearch"_qs)->input();
+    const TripListSelection& selection = account->read(tripListSelectionProvider).state();
+    TripTableStateController& table = account->read(tripTableStateProvider);
+
+    // Typing: Delete and Ctrl+A stay the field's own.
+    search->setFocus();
+    tick({0});
+    press(search, Qt::Key_Delete);
+    press(search, Qt::Key_A, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(anywhere(u"confirmSheet"_qs), nullptr);
+    EXPECT_EQ(selection.mode, TripListSelectionMode::explicitIds);
+
+    // Ctrl+E with one ticked row opens its editor, with two nothing.
+    search->clearFocus();
+    page->setFocus();
+    press(page, Qt::Key_E, Qt::ControlModifier);
+    ASSERT_EQ(navigations.size(), 1);
+    EXPECT_EQ(navigations.first(), u"/transport/work-orders/edit-trip/"_qs + idOfRow(0));
+    tick({1});
+    press(page, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(navigations.size(), 1);
+
+    // Ctrl+A selects every matching work order; Escape closes the detail and keeps the ticks.
+    press(page, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return selection.mode == TripListSelectionMode::matchingQuery; }));
+    EXPECT_EQ(selection.matchingCount, 4);
+    ASSERT_TRUE(waitUntil([&] { return named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs)->countText() == u"4 selected"_qs; }));
+    table.openDetail(idOfRow(2));
+    press(page, Qt::Key_Escape);
+    EXPECT_FALSE(table.state().selectedTripIdForDetail.has_value());
+    EXPECT_EQ(table.state().selectedTripIds.size(), 4);
+
+    // Delete outside a text field asks before deleting the selection.
+    press(page, Qt::Key_Delete);
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    anywhere<QPushButton>(u"confirmSheetCancel"_qs)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trips where company_id = $1::uuid"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+        std::optional<QString>(u"4"_qs));
+}
+
+TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    named<QPushButton>(u"workOrderListAdd"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    QWidget* sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+    // An ordinary company: no bulk import hook and no tariff tables, so two ways in this order.
+    QStringList ways;
+    for (QPushButton* card : sheet->findChildren<QPushButton*>())
+        if (card->objectName().startsWith(u"newWorkOrder"_qs))
+            ways.append(card->objectName());
+    EXPECT_EQ(ways, (QStringList{u"newWorkOrderImport"_qs, u"newWorkOrderCreate"_qs}));
+    // Each picture of a sheet opened in its theme and language.
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        if (QWidget* open = anywhere(u"newWorkOrderOptionsSheet"_qs))
+            static_cast<AppBottomSheet*>(open)->dismiss();
+        QCoreApplication::processEvents();
+        named<QPushButton>(u"workOrderListAdd"_qs)->click();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(screenshotDir()).filePath(u"new-work-order-options-"_qs + suffix + u".png"_qs));
+    });
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
+    sheet->findChild<QPushButton*>(u"newWorkOrderCreate"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) == nullptr; }));
+    EXPECT_EQ(navigations, (QStringList{u"/transport/work-orders/add-trip"_qs}));
+
+    // Ctrl+N opens it too; the import way leads to the editor's document intake.
+    QWidget* page = named(u"workOrderListWide"_qs);
+    page->setFocus();
+    press(page, Qt::Key_N, Qt::ControlModifier);
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+    anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<QPushButton*>(u"newWorkOrderImport"_qs)->click();
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/import-trip"_qs);
+}
+
 TEST_F(WorkOrderListPanelTest, Pictures)
 {
     openPanel(QSize(1300, 700));
@@ -242,6 +525,18 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     openPanel(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     pictures(u"work-order-list-compact"_qs);
+    window.reset();
+    // The table with two ticked rows and its selection bar, and the cards just below the table's width.
+    openPanel(QSize(1280, 700));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    tick({0, 2});
+    pictures(u"work-order-table-1280"_qs);
+    account->read(tripTableStateProvider).clearSelection();
+    account->read(tripListSelectionProvider).clear();
+    window.reset();
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    pictures(u"work-order-list-599"_qs);
 }
 
 } // namespace

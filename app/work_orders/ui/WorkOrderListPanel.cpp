@@ -5,35 +5,49 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/LocalPreferences.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/KeyboardShortcutScope.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/TripState.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/bulk/WorkOrderExport.h"
+#include "core/spreadsheet/WorkbookFiles.h"
+#include "core/ui/SystemOpener.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
+#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/ui/WorkOrderListCard.h"
+#include "work_orders/ui/NewWorkOrderOptionsSheet.h"
+#include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
 #include "partners/api/CustomerTrips.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 
@@ -62,6 +76,8 @@ constexpr TextPair errorLoading{"Error loading trips", "Грешка при за
 constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 constexpr TextPair total{"Total: ", "Общо: "};
+constexpr TextPair deleteOneTitle{"Delete Work Order", "Изтрий заявка"};
+constexpr TextPair deleteLabel{"Delete", "Изтрий"};
 } // namespace listTexts
 
 constexpr char16_t addGlyph = 0xe145;
@@ -196,8 +212,201 @@ void WorkOrderListPanel::startNewWorkOrder()
 {
     if (m_hooks.newWorkOrder)
         m_hooks.newWorkOrder();
-    else if (m_context.navigate)
-        m_context.navigate(u"/transport/work-orders/add-trip"_s, true);
+    else
+        showNewWorkOrderOptions(this, m_context);
+}
+
+void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(const Trip&)> action)
+{
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderRowAction"_s, [repository, id, self, action = std::move(action)]() -> QCoro::Task<void> {
+        const std::optional<Trip> trip = co_await repository->fetchTrip(id);
+        if (self && trip)
+            action(*trip);
+    });
+}
+
+void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderDeleteOne"_s, [account, self, trip]() -> QCoro::Task<void> {
+        const bool english = AppStrings::of(self).language() == Language::english;
+        const QString message = english
+            ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(trip.tripNumber)
+            : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(trip.tripNumber);
+        const AppStrings& strings = AppStrings::of(self);
+        const QString title = strings(listTexts::deleteOneTitle);
+        const QString label = strings(listTexts::deleteLabel);
+        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(self, title, message, label);
+        const std::optional<bool> answer = co_await std::move(asking);
+        if (!self || !answer.value_or(false))
+            co_return;
+        account->read(tripTableStateProvider).reset();
+        // The controller reports the outcome; the panel shows its error.
+        co_await account->read(tripControllerProvider).deleteTrip(trip.id);
+    });
+}
+
+void WorkOrderListPanel::deleteMany(QList<Trip> trips)
+{
+    BulkWorkOrderActions actions(this, m_account);
+    startOwnedTask(this, u"workOrderBulkDelete"_s, [actions, trips = std::move(trips)]() { return actions.deleteTrips(trips); });
+}
+
+void WorkOrderListPanel::editSelected()
+{
+    const QSet<QString>& ids = m_account.read(tripTableStateProvider).state().selectedTripIds;
+    if (ids.size() == 1 && m_context.navigate)
+        m_context.navigate(u"/transport/work-orders/edit-trip/"_s + *ids.cbegin(), true);
+}
+
+void WorkOrderListPanel::deleteSelected()
+{
+    const QSet<QString> ids = m_account.read(tripTableStateProvider).state().selectedTripIds;
+    if (ids.isEmpty())
+        return;
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderDeleteSelected"_s, [repository, ids, self]() -> QCoro::Task<void> {
+        const QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+        if (!self || trips.isEmpty())
+            co_return;
+        if (trips.size() == 1)
+            self->confirmDeleteOne(trips.first());
+        else
+            self->deleteMany(trips);
+    });
+}
+
+void WorkOrderListPanel::withSelectedTrips(const QString& operation, std::function<QCoro::Task<void>(QList<Trip>)> action)
+{
+    const EffectiveWorkOrderSelection selection =
+        effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
+    if (selection.ids.isEmpty())
+        return;
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, operation, [repository, ids = selection.ids, self, action = std::move(action)]() -> QCoro::Task<void> {
+        // The ids are read again under the company's rules: another company's id gives nothing.
+        QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+        if (!self || trips.isEmpty())
+            co_return;
+        QCoro::Task<void> acting = action(std::move(trips));
+        co_await std::move(acting);
+    });
+}
+
+void WorkOrderListPanel::deleteSelection()
+{
+    withSelectedTrips(u"workOrderDeleteSelection"_s, [this](QList<Trip> trips) -> QCoro::Task<void> {
+        deleteMany(std::move(trips));
+        co_return;
+    });
+}
+
+void WorkOrderListPanel::updateSelectionStatus(const QString& status)
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionStatus"_s, [account, self, status](QList<Trip> trips) -> QCoro::Task<void> {
+        const BulkWorkOrderActions actions(self, *account);
+        QCoro::Task<void> run = actions.updateStatus(std::move(trips), status);
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::exportSelectionToExcel()
+{
+    if (!m_context.clock)
+        return;
+    WorkOrderExportService* service = &m_account.read(workOrderExportServiceProvider);
+    WorkbookDestination destination;
+    destination.documentsFolder = m_hooks.documentsFolder ? m_hooks.documentsFolder : std::function<QString()>(standardDocumentsFolder);
+    destination.clock = m_context.clock;
+    if (SystemOpener* opener = m_context.opener)
+        destination.openFile = [opener](const QString& path) { opener->openFile(path); };
+    const QString language = AppStrings::of(this).language() == Language::english ? u"en"_s : u"bg"_s;
+    QPointer<WorkOrderListPanel> self(this);
+    const bool english = language == u"en"_s;
+    ProviderContainer* account = &m_account;
+    withSelectedTrips(u"workOrderSelectionExcel"_s, [service, destination, english, account, self](QList<Trip> trips) -> QCoro::Task<void> {
+        const QString progressText = english ? u"Export Excel"_s : u"Експорт в Excel"_s;
+        QPointer<QDialog> progress = showBlockingProgressDialog(self, progressText);
+        const int count = int(trips.size());
+        std::optional<QString> failure;
+        try {
+            QCoro::Task<QString> writing = exportWorkOrdersToExcel(*service, std::move(trips), english ? u"en"_s : u"bg"_s, destination);
+            co_await std::move(writing);
+        } catch (...) {
+            failure = failureText(std::current_exception());
+        }
+        if (progress)
+            progress->close();
+        if (!self)
+            co_return;
+        MessageHost* host = MessageHost::of(self);
+        if (failure) {
+            if (host)
+                host->showMessage((english ? u"Failed to export Excel: "_s : u"Неуспешен експорт в Excel: "_s) + *failure,
+                    MessageHost::Tone::error, std::chrono::seconds(4));
+            co_return;
+        }
+        account->read(tripListSelectionProvider).clear();
+        account->read(tripTableStateProvider).clearSelection();
+        if (host)
+            host->showMessage(english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count),
+                MessageHost::Tone::success, std::chrono::seconds(4));
+    });
+}
+
+void WorkOrderListPanel::loadInvoiceNumbers()
+{
+    const auto& read = m_account.read(workOrdersExtensionsProvider).invoiceNumbersByWorkOrder;
+    if (!read)
+        return;
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    startOwnedTask(this, u"workOrderInvoiceNumbers"_s, [read, account, self]() -> QCoro::Task<void> {
+        QHash<QString, QString> numbers;
+        try {
+            numbers = co_await read(*account);
+        } catch (...) {
+            // Without the numbers no row shows the invoice mark.
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->m_invoiceNumbers = std::move(numbers);
+        if (self->m_table)
+            self->m_table->setInvoiceNumbers(self->m_invoiceNumbers);
+    });
+}
+
+void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
+{
+    if (!m_selectionHost)
+        return;
+    m_selectionHost->setVisible(show);
+    if (!show)
+        return;
+    if (!m_tableSelectionBar) {
+        WorkOrderTableSelectionBar::Actions actions;
+        actions.onClearSelection = [this] {
+            m_account.read(tripListSelectionProvider).clear();
+            m_account.read(tripTableStateProvider).clearSelection();
+            m_selectionError = false;
+            redraw();
+        };
+        actions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
+        actions.onDelete = [this] { deleteSelection(); };
+        actions.onExportExcel = [this] { exportSelectionToExcel(); };
+        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, std::move(actions), m_selectionHost);
+        m_selectionHost->layout()->addWidget(m_tableSelectionBar);
+        m_tableSelectionBar->show();
+    }
+    m_tableSelectionBar->setSelectedCount(count);
 }
 
 void WorkOrderListPanel::onTripControllerChanged()
@@ -276,15 +485,12 @@ QWidget* WorkOrderListPanel::makeWide()
     connect(add, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
     bar->addWidget(add);
 
-    auto* search = new WorkOrderSearchField(m_account, page);
-    search->setObjectName(u"workOrderListSearch"_s);
-    column->addWidget(search);
+    m_search = new WorkOrderSearchField(m_account, page);
+    m_search->setObjectName(u"workOrderListSearch"_s);
+    column->addWidget(m_search);
 
     auto* status = new QHBoxLayout;
-    m_totalsLabel = new QLabel(page);
-    m_totalsLabel->setObjectName(u"workOrderListTotals"_s);
-    m_totalsLabel->setTextFormat(Qt::PlainText);
-    status->addWidget(m_totalsLabel, 1);
+    status->addStretch(1);
     m_selectionLabel = new QLabel(page);
     m_selectionLabel->setObjectName(u"workOrderListSelection"_s);
     m_selectionLabel->setTextFormat(Qt::PlainText);
@@ -312,58 +518,92 @@ QWidget* WorkOrderListPanel::makeWide()
     m_wideState->setWordWrap(true);
     column->addWidget(m_wideState);
 
-    m_table = new QTableView(page);
-    m_table->setObjectName(u"workOrderListTable"_s);
-    m_model = new QStandardItemModel(m_table);
-    m_table->setModel(m_model);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionMode(QAbstractItemView::NoSelection);
-    m_table->verticalHeader()->hide();
-    m_table->setShowGrid(false);
-    m_table->horizontalHeader()->setSectionsClickable(true);
-    m_table->horizontalHeader()->setStretchLastSection(true);
-    connect(m_model, &QStandardItemModel::itemChanged, this, [this](QStandardItem* item) {
-        if (item->column() != 0 || !item->isCheckable())
-            return;
-        TripTableStateController& table = m_account.read(tripTableStateProvider);
-        QSet<QString> ids = table.state().selectedTripIds;
-        const QString id = item->data(Qt::UserRole).toString();
-        if (item->checkState() == Qt::Checked)
-            ids.insert(id);
-        else
-            ids.remove(id);
-        if (ids != table.state().selectedTripIds) {
-            m_account.read(tripListSelectionProvider).selectIds(ids);
-            table.setSelectedTripIds(std::move(ids));
-        }
-    });
-    connect(m_table, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const QString id = m_model->item(index.row(), 0)->data(Qt::UserRole).toString();
-        if (!id.isEmpty() && m_context.navigate)
+    // The selection bar stands above the table while rows are ticked.
+    m_selectionHost = new QWidget(page);
+    m_selectionHost->setObjectName(u"workOrderTableSelectionHost"_s);
+    (new QVBoxLayout(m_selectionHost))->setContentsMargins(0, 0, 0, 0);
+    m_selectionHost->hide();
+    m_tableSelectionBar = nullptr;
+    column->addWidget(m_selectionHost);
+
+    WorkOrderDataTable::Callbacks callbacks;
+    callbacks.rowOpened = [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); };
+    callbacks.rowEdit = [this](const QString& id) {
+        if (m_context.navigate)
             m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
-    });
-    connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == 0)
+    };
+    callbacks.rowDelete = [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); };
+    callbacks.invoiceOne = [this](const QString& id) {
+        withLoadedTrip(id, [this](const Trip& trip) {
+            if (const auto& open = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+                open(m_context, trip);
+        });
+    };
+    callbacks.openPdf = [this](const QString& id) {
+        withLoadedTrip(id, [this](const Trip& trip) {
+            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
+            startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
+        });
+    };
+    callbacks.markCompleted = [this](const QString& id) {
+        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+        QPointer<WorkOrderListPanel> self(this);
+        startOwnedTask(this, u"workOrderMarkCompleted"_s, [repository, id, self]() -> QCoro::Task<void> {
+            co_await repository->completeTrip(id);
+            if (self)
+                self->refreshList();
+        });
+    };
+    callbacks.tickedChanged = [this](const QSet<QString>& ids) {
+        TripTableStateController& table = m_account.read(tripTableStateProvider);
+        if (ids == table.state().selectedTripIds)
             return;
-        const QString id = m_model->item(index.row(), 0)->data(Qt::UserRole).toString();
-        if (!id.isEmpty())
-            m_account.read(tripTableStateProvider).openDetail(id);
-    });
-    connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (section < 1 || section > kWorkOrderTableColumns.size())
+        table.setSelectedTripIds(ids);
+        m_account.read(tripListSelectionProvider).selectIds(ids);
+    };
+    callbacks.headerCheckBox = [this](const QSet<QString>&, bool select) {
+        if (select) {
+            selectAllMatching();
             return;
-        const QString id = kWorkOrderTableColumns[section - 1];
-        WorkOrderListQueryController& controller = m_account.read(workOrderListQueryProvider);
-        const WorkOrderTableFilters& table = controller.query().table;
-        controller.setTableFilters(table.copyWith(std::nullopt, id, table.sortColumn == id ? !table.sortAscending : true));
-    });
+        }
+        m_account.read(tripListSelectionProvider).clear();
+        m_account.read(tripTableStateProvider).clearSelection();
+        m_selectionError = false;
+    };
+    callbacks.queryChanged = [this](const WorkOrderTableFilters& filters) {
+        m_account.read(workOrderListQueryProvider).setTableFilters(filters);
+    };
+    callbacks.loadMore = [this] { loadMore(); };
+    m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), std::move(callbacks), page);
+    m_table->setQueryFilters(m_query.table);
+    startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
     column->addWidget(m_table, 1);
+    // The totals under the table: of every matching work order, or of the selection.
+    m_totalsLabel = new QLabel(page);
+    m_totalsLabel->setObjectName(u"workOrderListTotals"_s);
+    m_totalsLabel->setTextFormat(Qt::PlainText);
+    column->addWidget(m_totalsLabel);
 
     m_wideLoadMore = new QPushButton(strings(listTexts::loadMore), page);
     m_wideLoadMore->setObjectName(u"workOrderListLoadMore"_s);
     translated(m_wideLoadMore, listTexts::loadMore);
     connect(m_wideLoadMore, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
     column->addWidget(m_wideLoadMore, 0, Qt::AlignHCenter);
+
+    // Keys reach the screen's actions unless a text field has the focus: typing never deletes.
+    KeyboardShortcutScope::Actions keys;
+    keys.onNew = [this] { startNewWorkOrder(); };
+    keys.onSearch = [this] {
+        if (m_search)
+            m_search->input()->setFocus(Qt::ShortcutFocusReason);
+    };
+    keys.onRefresh = [this] { refreshList(); };
+    keys.onEdit = [this] { editSelected(); };
+    keys.onDelete = [this] { deleteSelected(); };
+    keys.onSelectAll = [this] { selectAllMatching(); };
+    keys.onEscape = [this] { m_account.read(tripTableStateProvider).reset(); };
+    new KeyboardShortcutScope(page, std::move(keys));
+    loadInvoiceNumbers();
 
     m_countButton = nullptr;
     m_cards = nullptr;
@@ -463,7 +703,9 @@ QWidget* WorkOrderListPanel::makeCompact()
     column->addWidget(m_addButton, 0, Qt::AlignRight);
 
     m_table = nullptr;
-    m_model = nullptr;
+    m_search = nullptr;
+    m_selectionHost = nullptr;
+    m_tableSelectionBar = nullptr;
     m_totalsLabel = nullptr;
     m_selectionLabel = nullptr;
     m_wideState = nullptr;
@@ -501,7 +743,7 @@ void WorkOrderListPanel::redraw()
 
 void WorkOrderListPanel::redrawWide()
 {
-    if (!m_model)
+    if (!m_table)
         return;
     const AppStrings& strings = AppStrings::of(this);
     const AsyncValue<WorkOrderListPage>& page = m_account.read(workOrderListPageProvider(m_query));
@@ -516,41 +758,39 @@ void WorkOrderListPanel::redrawWide()
         m_wideState->setText(strings(listTexts::errorLoading));
     m_wideState->setVisible(page.hasError() || m_selectionError);
 
-    QSignalBlocker block(m_model);
-    m_model->clear();
-    QStringList headings{QString()};
-    for (const QString& id : kWorkOrderTableColumns) {
-        QString heading = workOrderColumnLabel(id, strings.language());
-        if (m_query.table.sortColumn == id)
-            heading += m_query.table.sortAscending ? u" ▲"_s : u" ▼"_s;
-        headings.append(heading);
-    }
-    m_model->setHorizontalHeaderLabels(headings);
-    if (value) {
-        for (const TripTableRow& row : value->rows) {
-            QList<QStandardItem*> items;
-            auto* check = new QStandardItem;
-            check->setCheckable(true);
-            check->setCheckState(state.selectedTripIds.contains(row.id) ? Qt::Checked : Qt::Unchecked);
-            check->setData(row.id, Qt::UserRole);
-            items.append(check);
-            for (const QString& id : kWorkOrderTableColumns)
-                items.append(new QStandardItem(id == u"status"_s ? tripStatusLabel(row.status, strings.language() == Language::english)
-                                                                 : row.cellText(id).value_or(QString())));
-            m_model->appendRow(items);
-        }
-    }
-    m_table->setColumnWidth(0, 36);
-    block.unblock();
+    const TripListSelection& listSelection = m_account.read(tripListSelectionProvider).state();
+    const EffectiveWorkOrderSelection effective = effectiveWorkOrderSelection(listSelection, state.selectedTripIds);
+    m_table->setEffectiveSelection(effective);
+    m_table->setQueryFilters(m_query.table);
+    if (value)
+        m_table->setRows(value->rows, value->totalCount);
+    else
+        m_table->setRows({}, 0);
+    m_table->setTickedIds(state.selectedTripIds);
+    m_table->setHighlightedId(state.selectedTripIdForDetail);
+    m_table->setHasMore(hasMore());
+    m_table->setReloading(page.isLoading() && value != nullptr);
+    m_table->setInvoiceNumbers(m_invoiceNumbers);
+    redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
 
     const AsyncValue<WorkOrderListTotals>& totals = m_account.read(workOrderListTotalsProvider(m_query.forTotals()));
-    if (const WorkOrderListTotals* sums = totals.valueOrNull())
-        m_totalsLabel->setText(totalsText(*sums, strings));
-    else
-        m_totalsLabel->setText(strings(listTexts::total) + QString::number(m_total));
-    const TripListSelection& selection = m_account.read(tripListSelectionProvider).state();
-    const qint64 selectedCount = selection.mode == TripListSelectionMode::matchingQuery ? selection.matchingCount
-                                                                                        : qint64(state.selectedTripIds.size());
+    if (state.selectedTripIds.isEmpty() && effective.count < 1) {
+        if (const WorkOrderListTotals* sums = totals.valueOrNull())
+            m_totalsLabel->setText(totalsText(*sums, strings));
+        else
+            m_totalsLabel->setText(strings(listTexts::total) + QString::number(m_total));
+    } else {
+        // The ticked rows that are loaded; a larger selection is counted as a whole.
+        QList<TripTableRow> ticked;
+        if (value)
+            for (const TripTableRow& row : value->rows)
+                if (state.selectedTripIds.contains(row.id))
+                    ticked.append(row);
+        WorkOrderListTotals sums = summarizeListRowTotals(ticked);
+        sums.count = int(effective.count);
+        m_totalsLabel->setText(totalsText(sums, strings));
+    }
+    const qint64 selectedCount = effective.count;
     m_selectionLabel->setVisible(selectedCount > 0);
     m_selectionLabel->setText(QString::number(selectedCount) + strings(listTexts::selected));
     m_wideLoadMore->setVisible(hasMore());
@@ -601,19 +841,9 @@ void WorkOrderListPanel::redrawCompact()
         const TripTableState& state = m_account.read(tripTableStateProvider).state();
         const bool active = selectionActive();
         for (const Trip& trip : value->trips) {
-            QStringList places;
-            for (const TripActivity& stop : trip.activities)
-                if (!stop.address.isEmpty())
-                    places.append(shortPlaceName(stop.address));
             const bool selected = state.selectedTripIds.contains(trip.id);
-            auto* card = new QPushButton(host);
-            card->setObjectName(u"workOrderCard-"_s + trip.tripNumber);
-            card->setCheckable(active);
-            card->setChecked(active && selected);
-            card->setText(trip.tripNumber + u"  ·  "_s + tripStatusLabel(trip.status, strings.language() == Language::english)
-                + u"\n"_s + trip.customerName.value_or(QString()) + u"\n"_s + places.join(u" → "_s));
-            card->setStyleSheet(u"text-align: left; padding: 10px;"_s);
-            connect(card, &QPushButton::clicked, this, [this, id = trip.id, active] {
+            auto* card = new WorkOrderListCard(trip, active, selected, host);
+            connect(card, &WorkOrderListCard::tapped, this, [this, id = trip.id, active] {
                 if (!active) {
                     if (m_context.navigate)
                         m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);

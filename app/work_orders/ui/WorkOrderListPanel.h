@@ -11,8 +11,10 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/ui/WorkOrderPdfActions.h"
 #endif
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -24,14 +26,15 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
-class QStandardItemModel;
-class QTableView;
 class QVBoxLayout;
 
 namespace quorvane {
 
 class CompactWideSwitcher;
 class ProviderSubscription;
+class WorkOrderDataTable;
+class WorkOrderSearchField;
+class WorkOrderTableSelectionBar;
 struct Trip;
 
 class WorkOrderListPanel : public QWidget {
@@ -44,10 +47,15 @@ public:
         // The spreadsheet export; `query` none: what the search filters select, else all matching
         // the whole query. None: the export entries do nothing.
         std::function<void(std::optional<WorkOrderListQuery> query)> exportWorkOrders;
-        // The add buttons; none: the manual editor is opened.
+        // The add buttons; none: the chooser of the ways to create a work order.
         std::function<void()> newWorkOrder;
         // The ids of every work order matching a query; none: the repository's.
         std::function<QCoro::Task<QList<QString>>(WorkOrderListQuery query)> readMatchingIds;
+        // Where the selection's spreadsheet goes; none: the documents folder, opened with the
+        // page's opener.
+        std::function<QString()> documentsFolder;
+        // How the PDF actions read the work order and open a stored PDF; none: the account's.
+        WorkOrderPdfActions::Seams pdfSeams;
     };
 
     WorkOrderListPanel(const PageContext& context, Hooks hooks = {}, QWidget* parent = nullptr);
@@ -64,6 +72,14 @@ public:
     void loadMore();
     // Selects every work order matching the query; on failure the rows on screen and the error line.
     void selectAllMatching();
+    // The shortcuts' and the selection bar's work: the one ticked work order's editor; deleting
+    // the ticked work orders (one: its own dialog; several: the bulk dialog); a status for every
+    // selected work order.
+    void editSelected();
+    void deleteSelected();
+    void deleteSelection();
+    void updateSelectionStatus(const QString& status);
+    void exportSelectionToExcel();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -88,6 +104,15 @@ private:
         m_texts.emplace_back(QPointer<QObject>(widget), [widget, text](const AppStrings& strings) { widget->setText(strings(text)); });
     }
     void startNewWorkOrder();
+    // The work order read by id (not fresh), then `action` with it; nothing when it is gone.
+    void withLoadedTrip(const QString& id, std::function<void(const Trip&)> action);
+    // The work orders of the effective selection, read again, then `action` with them while the
+    // panel is shown; nothing for an empty selection.
+    void withSelectedTrips(const QString& operation, std::function<QCoro::Task<void>(QList<Trip>)> action);
+    void confirmDeleteOne(const Trip& trip);
+    void deleteMany(QList<Trip> trips);
+    void loadInvoiceNumbers();
+    void redrawSelectionBar(qint64 count, bool show);
 
     PageContext m_context;
     ProviderContainer& m_account;
@@ -103,8 +128,11 @@ private:
     std::vector<std::pair<QPointer<QObject>, std::function<void(const AppStrings&)>>> m_texts;
 
     // Wide form.
-    QTableView* m_table = nullptr;
-    QStandardItemModel* m_model = nullptr;
+    WorkOrderDataTable* m_table = nullptr;
+    WorkOrderSearchField* m_search = nullptr;
+    QWidget* m_selectionHost = nullptr;
+    WorkOrderTableSelectionBar* m_tableSelectionBar = nullptr;
+    QHash<QString, QString> m_invoiceNumbers;
     QLabel* m_totalsLabel = nullptr;
     QLabel* m_selectionLabel = nullptr;
     QLabel* m_wideState = nullptr;

@@ -1,0 +1,156 @@
+// Sending a work order to its driver's app with the publish call faked: taps during a send join
+// it, a retry of the same data keeps its request id, a success forgets it, at most 32 are kept,
+// and the preconditions refuse before anything is sent.
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
+#include "routing/planning/DriverOrderSendCoordinator.h"
+#include "testing/RunTask.h"
+#include "testing/WaitUntil.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+#include <qcoro/qcorosignal.h>
+
+namespace quorvane::testing {
+namespace {
+
+struct FakeBackend {
+    QHash<QString, Trip> trips;
+    QHash<QString, QString> plans;
+    QStringList requestIds;
+    int publishes = 0;
+    bool failing = false;
+    int nextId = 0;
+    // While set, a publish waits until it is triggered.
+    QAction* hold = nullptr;
+
+    DriverOrderSendCoordinator::Seams seams()
+    {
+        DriverOrderSendCoordinator::Seams s;
+        s.readTrip = [this](QString id) -> QCoro::Task<std::optional<Trip>> {
+            co_return trips.contains(id) ? std::optional<Trip>(trips.value(id)) : std::nullopt;
+        };
+        s.savedPlanFingerprint = [this](QString id) -> QCoro::Task<std::optional<QString>> {
+            co_return plans.contains(id) ? std::optional<QString>(plans.value(id)) : std::nullopt;
+        };
+        s.driverSnapshot = [](const Trip& trip) { return Json{{"stops", trip.activities.size()}}; };
+        s.publish = [this](QString, QString, QString requestId, Trip, QString, Json) -> QCoro::Task<QString> {
+            ++publishes;
+            requestIds.append(requestId);
+            if (hold)
+                co_await qCoro(hold, &QAction::triggered);
+            if (failing)
+                throw StateError(u"publish failed"_qs);
+            co_return u"version-"_qs + QString::number(publishes);
+        };
+        s.forgetTrip = [](const QString&) {};
+        s.newRequestId = [this] { return u"request-"_qs + QString::number(++nextId); };
+        return s;
+    }
+
+    void addWorkOrder(const QString& id, const QString& driver = u"driver-1"_qs)
+    {
+        Trip trip;
+        trip.id = id;
+        trip.status = u"active"_qs;
+        trip.driverId = driver;
+        trips.insert(id, trip);
+        plans.insert(id, u"plan-"_qs + id);
+    }
+};
+
+TEST(DriverOrderSendCoordinator, ASecondTapJoinsTheSendInFlight)
+{
+    FakeBackend backend;
+    backend.addWorkOrder(u"w1"_qs);
+    QAction hold;
+    backend.hold = &hold;
+    DriverOrderSendCoordinator coordinator(backend.seams());
+    std::optional<QString> first;
+    std::optional<QString> second;
+    auto run = [&](std::optional<QString>& into) -> QCoro::Task<void> { into = co_await coordinator.sendOnce(u"w1"_qs, u"s"_qs); };
+    QCoro::Task<void> a = run(first);
+    QCoro::Task<void> b = run(second);
+    ASSERT_TRUE(waitUntil([&] { return backend.publishes == 1; }));
+    EXPECT_TRUE(coordinator.isSending(u"w1"_qs));
+    hold.trigger();
+    ASSERT_TRUE(waitUntil([&] { return first && second; }));
+    EXPECT_EQ(backend.publishes, 1);
+    EXPECT_EQ(*first, u"version-1"_qs);
+    EXPECT_EQ(*second, u"version-1"_qs);
+    EXPECT_FALSE(coordinator.isSending(u"w1"_qs));
+    // Once it ended, a tap starts a new send.
+    backend.hold = nullptr;
+    EXPECT_EQ(runTask(coordinator.sendOnce(u"w1"_qs, u"s"_qs)), u"version-2"_qs);
+    EXPECT_EQ(backend.publishes, 2);
+}
+
+TEST(DriverOrderSendCoordinator, ARetryReusesItsRequestIdUntilASuccess)
+{
+    FakeBackend backend;
+    backend.addWorkOrder(u"w1"_qs);
+    DriverOrderSendCoordinator coordinator(backend.seams());
+    backend.failing = true;
+    EXPECT_THROW(runTask(coordinator.sendOnce(u"w1"_qs, u"s"_qs)), StateError);
+    EXPECT_THROW(runTask(coordinator.sendOnce(u"w1"_qs, u"s"_qs)), StateError);
+    ASSERT_EQ(backend.requestIds.size(), 2);
+    EXPECT_EQ(backend.requestIds[0], backend.requestIds[1]) << "same data, same request";
+    // Other data (another summary) is another request.
+    EXPECT_THROW(runTask(coordinator.sendOnce(u"w1"_qs, u"other"_qs)), StateError);
+    EXPECT_NE(backend.requestIds[2], backend.requestIds[0]);
+    backend.failing = false;
+    runTask(coordinator.sendOnce(u"w1"_qs, u"s"_qs));
+    EXPECT_EQ(backend.requestIds[3], backend.requestIds[0]);
+    runTask(coordinator.sendOnce(u"w1"_qs, u"s"_qs));
+    EXPECT_NE(backend.requestIds[4], backend.requestIds[0]) << "after a success the same data is a new request";
+}
+
+TEST(DriverOrderSendCoordinator, KeepsTheLatestThirtyTwoRequestIds)
+{
+    FakeBackend backend;
+    backend.failing = true;
+    DriverOrderSendCoordinator coordinator(backend.seams());
+    for (int i = 0; i < 40; ++i) {
+        const QString id = u"w"_qs + QString::number(i);
+        backend.addWorkOrder(id);
+        EXPECT_THROW(runTask(coordinator.sendOnce(id, u"s"_qs)), StateError);
+    }
+    ASSERT_EQ(coordinator.requestIds().size(), DriverOrderSendCoordinator::maxRememberedRequests);
+    EXPECT_EQ(coordinator.requestIds().first().second, u"request-9"_qs);
+    EXPECT_EQ(coordinator.requestIds().last().second, u"request-40"_qs);
+    // The oldest were forgotten: its retry is a new request; a kept one is not.
+    EXPECT_THROW(runTask(coordinator.sendOnce(u"w0"_qs, u"s"_qs)), StateError);
+    EXPECT_EQ(backend.requestIds.last(), u"request-41"_qs);
+    EXPECT_THROW(runTask(coordinator.sendOnce(u"w39"_qs, u"s"_qs)), StateError);
+    EXPECT_EQ(backend.requestIds.last(), u"request-40"_qs);
+}
+
+TEST(DriverOrderSendCoordinator, RefusesBeforeSending)
+{
+    FakeBackend backend;
+    backend.addWorkOrder(u"cancelled"_qs);
+    backend.trips[u"cancelled"_qs].status = u"canceled"_qs;
+    backend.addWorkOrder(u"driverless"_qs, u"  "_qs);
+    backend.addWorkOrder(u"unplanned"_qs);
+    backend.plans.remove(u"unplanned"_qs);
+    DriverOrderSendCoordinator coordinator(backend.seams());
+    struct Case {
+        const char* id;
+        const char* code;
+    } cases[] = {{"missing", "driver_order_unavailable"}, {"cancelled", "driver_order_unavailable"},
+        {"driverless", "driver_select_linked"}, {"unplanned", "saved_route_save_first"}};
+    for (const Case& c : cases) {
+        try {
+            runTask(coordinator.sendOnce(QString::fromLatin1(c.id), u"s"_qs));
+            ADD_FAILURE() << c.id << " was sent";
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(), QString::fromLatin1(c.code)) << c.id;
+        }
+    }
+    EXPECT_EQ(backend.publishes, 0);
+}
+
+} // namespace
+} // namespace quorvane::testing

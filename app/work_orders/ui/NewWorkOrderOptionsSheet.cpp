@@ -1,0 +1,153 @@
+#include "work_orders/ui/NewWorkOrderOptionsSheet.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ThemeAccess.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace sheetTexts {
+constexpr TextPair title{"Add New Work Order", "Добави нова заявка"};
+constexpr TextPair subtitle{"Choose how you want to create your work order", "Изберете как искате да създадете заявката"};
+constexpr TextPair importTitle{"Import Work Order", "Импортирай заявка"};
+constexpr TextPair importSubtitle{"Import work order data from external sources", "Импортирайте данни за заявка от външни източници"};
+constexpr TextPair bulkTitle{"Bulk Import Work Orders", "Групов импорт на заявки"};
+constexpr TextPair bulkSubtitle{"Import multiple work orders and create them automatically",
+    "Импортирайте няколко заявки и ги създайте автоматично"};
+constexpr TextPair createTitle{"Create New Work Order", "Създай нова заявка"};
+constexpr TextPair createSubtitle{"Create a work order from scratch", "Създайте заявка от нулата"};
+} // namespace sheetTexts
+
+constexpr char16_t uploadGlyph = 0xe2c6;
+constexpr char16_t libraryAddGlyph = 0xe02e;
+constexpr char16_t addRoadGlyph = 0xef3b;
+
+// One way to create a work order: icon, title and subtitle on a card in its accent colour.
+QPushButton* choiceCard(const QString& name, char16_t glyph, const QColor& accent, const QString& title, const QString& subtitle,
+    const AppTheme& theme, QWidget* parent)
+{
+    auto* card = new QPushButton(parent);
+    card->setObjectName(name);
+    card->setCursor(Qt::PointingHandCursor);
+    card->setStyleSheet(u"QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 12px; text-align: left; }"_s.arg(
+        name, withAlpha(accent, 0.06).name(QColor::HexArgb), withAlpha(accent, 0.3).name(QColor::HexArgb)));
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(14);
+    auto* icon = new QLabel(card);
+    icon->setPixmap(materialIconOf(glyph, accent, 28).pixmap(28, 28));
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(icon);
+    auto* texts = new QVBoxLayout;
+    auto* heading = new QLabel(title, card);
+    heading->setTextFormat(Qt::PlainText);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(heading);
+    auto* line = new QLabel(subtitle, card);
+    line->setTextFormat(Qt::PlainText);
+    line->setWordWrap(true);
+    line->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    // A button does not size itself by its layout.
+    card->setMinimumHeight(row->sizeHint().height());
+    return card;
+}
+
+} // namespace
+
+AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& context)
+{
+    const AppStrings& strings = AppStrings::of(opener);
+    const AppTheme& theme = themeOf(opener);
+    const WorkOrdersExtensions& extensions = context.account->read(workOrdersExtensionsProvider);
+
+    auto* content = new QWidget;
+    content->setObjectName(u"newWorkOrderOptions"_s);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(0);
+    auto* title = new QLabel(strings(sheetTexts::title), content);
+    title->setObjectName(u"newWorkOrderOptionsTitle"_s);
+    QFont headline = title->font();
+    headline.setPointSizeF(headline.pointSizeF() * 1.5);
+    headline.setWeight(QFont::DemiBold);
+    title->setFont(headline);
+    column->addWidget(title);
+    column->addSpacing(8);
+    auto* subtitle = new QLabel(strings(sheetTexts::subtitle), content);
+    subtitle->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
+    subtitle->setWordWrap(true);
+    column->addWidget(subtitle);
+    column->addSpacing(24);
+
+    // The sheet takes its height from the whole content: it is made once the ways are in.
+    auto sheetOf = std::make_shared<QPointer<AppBottomSheet>>();
+    QPointer<QWidget> guarded(opener);
+    bool first = true;
+    // Each way runs once the sheet has closed, with the opening screen's context.
+    const auto add = [&](const QString& name, char16_t glyph, const QColor& accent, TextPair heading, TextPair line,
+                         std::function<void(const PageContext&)> run) {
+        if (!first)
+            column->addSpacing(16);
+        first = false;
+        QPushButton* card = choiceCard(name, glyph, accent, strings(heading), strings(line), theme, content);
+        QObject::connect(card, &QPushButton::clicked, card, [sheetOf, guarded, context, run] {
+            if (*sheetOf)
+                (*sheetOf)->dismiss();
+            if (guarded && run)
+                run(context);
+        });
+        column->addWidget(card);
+    };
+    const auto push = [](const char* location) {
+        return [location](const PageContext& c) {
+            if (c.navigate)
+                c.navigate(QString::fromLatin1(location), true);
+        };
+    };
+    // One document read by the editor's own import intake.
+    add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
+        push("/transport/work-orders/import-trip"));
+    if (extensions.bulkImportWorkOrders)
+        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, sheetTexts::bulkTitle, sheetTexts::bulkSubtitle,
+            extensions.bulkImportWorkOrders);
+    if (extensions.tariffImportOptions) {
+        int index = 0;
+        for (const WorkOrdersExtensions::CreateOption& option : extensions.tariffImportOptions(*context.account))
+            add(u"newWorkOrderTariff%1"_s.arg(index++), materialIcon::tableChart, theme.scheme.primary, option.title, option.subtitle,
+                option.run);
+    }
+    add(u"newWorkOrderCreate"_s, addRoadGlyph, theme.scheme.secondary, sheetTexts::createTitle, sheetTexts::createSubtitle,
+        push("/transport/work-orders/add-trip"));
+    column->addSpacing(24);
+    AppBottomSheet::Options options;
+    options.showCloseButton = false;
+    auto* sheet = new AppBottomSheet(opener->window(), content, options);
+    sheet->setObjectName(u"newWorkOrderOptionsSheet"_s);
+    *sheetOf = sheet;
+    return sheet;
+}
+
+} // namespace quorvane

@@ -1,0 +1,89 @@
+#pragma once
+
+// The work-order table: the shared table with the thirteen work-order columns, their drawn cells
+// (number with the invoice mark and the "Shipper" tag, status, parties, route, dates, stop
+// progress, prices with the profit of forwarded orders), the row menu with its action codes and
+// sorting by the two date columns. It shows what it is given and reports what the user asks.
+
+#ifndef Q_MOC_RUN
+#include "core/runtime/PreferenceStore.h"
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/records/TripTableRow.h"
+#include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/views/WorkOrderTableCells.h"
+#endif
+
+#include <QHash>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class GenericTable;
+
+class WorkOrderDataTable : public QWidget {
+    Q_OBJECT
+public:
+    struct Callbacks {
+        std::function<void(const QString& id)> rowOpened;
+        std::function<void(const QString& id)> rowEdit;
+        std::function<void(const QString& id)> rowDelete;
+        std::function<void(const QString& id)> invoiceOne;
+        std::function<void(const QSet<QString>& ids)> invoiceSelected;
+        std::function<void(const QString& id)> openPdf;
+        std::function<void(const QString& id)> email;
+        std::function<void(const QString& id)> markCompleted;
+        std::function<void(const QSet<QString>& ids)> tickedChanged;
+        // The header's box and Ctrl+A on the table: `select` when no shown row is ticked.
+        std::function<void(const QSet<QString>& visibleIds, bool select)> headerCheckBox;
+        std::function<void(const WorkOrderTableFilters& filters)> queryChanged;
+        std::function<QCoro::Task<void>()> requestFilterValues;
+        std::function<void()> loadMore;
+    };
+
+    // `account` gives the stop progress a detail publishes; `preferences` keep widths and hidden
+    // columns under the table id.
+    WorkOrderDataTable(ProviderContainer* account, PreferenceStoreFactory preferences, Callbacks callbacks, QWidget* parent = nullptr);
+    ~WorkOrderDataTable() override;
+
+    void setRows(QList<TripTableRow> rows, qint64 total);
+    void setTickedIds(const QSet<QString>& ids);
+    void setHighlightedId(const std::optional<QString>& id);
+    void setEffectiveSelection(EffectiveWorkOrderSelection selection);
+    // The query's column filters and sort, shown as the table's own.
+    void setQueryFilters(const WorkOrderTableFilters& filters);
+    // Column id to its value texts; a column without an entry offers the loaded rows' texts.
+    void setFilterValues(const QHash<QString, QStringList>& values);
+    void setHasMore(bool hasMore);
+    void setReloading(bool reloading);
+    // Work-order id to the number of the customer invoice holding it.
+    void setInvoiceNumbers(QHash<QString, QString> numbers);
+
+    GenericTable* table() const { return m_table; }
+    const QList<WorkOrderRowActionEntry> rowActions(const QString& id) const;
+    // The row by id, none when it is not loaded.
+    const TripTableRow* rowOf(const QString& id) const;
+    const QHash<QString, QString>& invoiceNumbers() const { return m_invoiceNumbers; }
+    ProviderContainer* account() const { return m_account; }
+    const EffectiveWorkOrderSelection& effectiveSelection() const { return m_selection; }
+
+private:
+    void runAction(const QString& code, const QString& id);
+
+    ProviderContainer* m_account;
+    Callbacks m_callbacks;
+    GenericTable* m_table = nullptr;
+    std::shared_ptr<const QList<TripTableRow>> m_rows;
+    QHash<QString, int> m_indexById;
+    QHash<QString, QString> m_invoiceNumbers;
+    EffectiveWorkOrderSelection m_selection;
+    bool m_applyingQuery = false;
+};
+
+} // namespace quorvane

@@ -1,0 +1,27 @@
+#pragma once
+
+// One work order of the narrow list: its number, status and PDF mark, the party line with the
+// truck and revenue chips, the route's two ends with their dates and the stop progress. A tap
+// reports itself; in selection mode a tick box leads the header.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
+#endif
+
+#include <QFrame>
+
+namespace quorvane {
+
+class WorkOrderListCard : public QFrame {
+    Q_OBJECT
+public:
+    WorkOrderListCard(const Trip& trip, bool selectionMode, bool selected, QWidget* parent = nullptr);
+
+signals:
+    void tapped();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+} // namespace quorvane

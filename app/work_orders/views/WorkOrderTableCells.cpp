@@ -1,0 +1,86 @@
+#include "work_orders/views/WorkOrderTableCells.h"
+
+#include "core/format/NumberFormat.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+namespace cellTexts {
+constexpr TextPair profit{"Profit", "Печалба"};
+constexpr TextPair invoiceSelected{"Invoice selected (", "Фактурирай избраните ("};
+constexpr TextPair invoiceSupplier{"Invoice Supplier", "Фактурирай доставчика"};
+constexpr TextPair invoice{"Invoice", "Фактура"};
+constexpr TextPair openPdf{"Open PDF", "Отвори PDF"};
+constexpr TextPair email{"Email Work Order", "Изпрати поръчка по имейл"};
+constexpr TextPair markCompleted{"Mark as Completed", "Маркирай като завършен"};
+} // namespace cellTexts
+} // namespace
+
+const QList<WorkOrderTableColumnSpec>& workOrderTableColumnSpecs()
+{
+    static const QList<WorkOrderTableColumnSpec> columns{
+        {u"tripNumber"_s, {"WO #", "Заявка №"}, 130, false},
+        {u"status"_s, {"Status", "Статус"}, 170, false},
+        {u"supplier"_s, {"Supplier", "Доставчик"}, 150, false},
+        {u"customer"_s, {"Carrier", "Превозвач"}, 150, false},
+        {u"truck"_s, {"Truck", "Камион"}, 100, false},
+        {u"trailer"_s, {"Trailer", "Ремарке"}, 100, false},
+        {u"route"_s, {"Route", "Маршрут"}, 200, false},
+        {u"loadingDate"_s, {"Loading", "Товарене"}, 140, false},
+        {u"deliveryDate"_s, {"Delivery", "Доставка"}, 140, false},
+        {u"progress"_s, {"Progress", "Прогрес"}, 100, false},
+        {u"distance"_s, {"Distance", "Разстояние"}, 90, true},
+        {u"price"_s, {"Supplier price", "Цена на доставчика"}, 180, true},
+        {u"carrierPrice"_s, {"Carrier price", "Цена на превозвача"}, 180, true},
+    };
+    return columns;
+}
+
+bool isWorkOrderDateColumn(const QString& key)
+{
+    return key == u"loadingDate"_s || key == u"deliveryDate"_s;
+}
+
+QString formatAmountWithCurrency(double amount, const QString& currency)
+{
+    return formatMoney(amount) + u' ' + currency;
+}
+
+WorkOrderPriceCell workOrderPriceCell(const TripTableRow& row, Language language)
+{
+    WorkOrderPriceCell cell;
+    cell.amount = row.revenue != 0 ? formatAmountWithCurrency(row.revenue, row.currency) : u"-"_s;
+    // A forwarded order shows what is left after the carrier even without a supplier price.
+    if (row.isForwarder) {
+        cell.profitLine = cellTexts::profit.pick(language) + u": "_s + formatAmountWithCurrency(row.profit, row.currency);
+        cell.loss = row.profit < 0;
+    }
+    return cell;
+}
+
+QString workOrderCarrierPriceText(const TripTableRow& row)
+{
+    return row.carrierPrice != 0 ? formatAmountWithCurrency(row.carrierPrice, row.currency) : u"-"_s;
+}
+
+QList<WorkOrderRowActionEntry> workOrderRowActionEntries(const TripTableRow& row, const EffectiveWorkOrderSelection& selection,
+    Language language)
+{
+    QList<WorkOrderRowActionEntry> entries;
+    // A row inside a larger selection invoices the whole selection; any other row only itself.
+    if (selection.count >= 2 && selection.ids.contains(row.id))
+        entries.append({u"generate_selected_invoice"_s,
+            cellTexts::invoiceSelected.pick(language) + QString::number(selection.count) + u')', WorkOrderRowActionLook::invoice});
+    else
+        entries.append({u"generate_invoice"_s, (row.isForwarder ? cellTexts::invoiceSupplier : cellTexts::invoice).pick(language),
+            WorkOrderRowActionLook::invoice});
+    if (row.hasPdf)
+        entries.append({u"open_pdf"_s, cellTexts::openPdf.pick(language), WorkOrderRowActionLook::pdf});
+    entries.append({u"email"_s, cellTexts::email.pick(language), WorkOrderRowActionLook::email});
+    entries.append({u"mark_complete"_s, cellTexts::markCompleted.pick(language), WorkOrderRowActionLook::complete});
+    return entries;
+}
+
+} // namespace quorvane
