@@ -184,9 +184,20 @@ QCoro::Task<QByteArray> downloadDocumentForEmail(CompanyDocumentStorage& storage
     co_return bytes;
 }
 
+QCoro::Task<std::optional<CompanyProfile>> loadFinanceCompanyProfile(ProviderContainer& account)
+{
+    const auto& fetch = account.read(financeCompanyProfileProvider);
+    if (!fetch)
+        co_return std::nullopt;
+    auto loading = fetch();
+    std::optional<CompanyProfile> profile = co_await std::move(loading);
+    co_return profile;
+}
+
 std::function<void()> documentEmailAbortCheck(ProviderContainer& account, std::function<bool()> mounted)
 {
-    DocumentSession& session = account.read(documentSessionProvider);
+    // The session the account's documents are read in: a new one means another account or company.
+    const DocumentSession& session = account.read(companyDocumentStorageProvider).session();
     const std::uint64_t generation = session.generation();
     return [&session, generation, mounted = std::move(mounted)] {
         if (mounted && !mounted())
@@ -242,7 +253,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
             showFinanceMessage(screen, kFailedToDownloadPdf.pick(language), Tone::error);
             co_return outcome;
         }
-        auto loadingProfile = account.read(financeCompanyProfileProvider)();
+        auto loadingProfile = loadFinanceCompanyProfile(account);
         const std::optional<CompanyProfile> profile = co_await std::move(loadingProfile);
         abortCheck();
         const QString companyName =

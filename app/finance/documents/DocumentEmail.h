@@ -5,6 +5,7 @@
 // categories of files, fitting a selection to the limit), and the sending of a document with its
 // stored PDF, whatever its kind, so invoices and notes share one path.
 
+#include "core/models/CompanyRecords.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "finance/documents/FinanceDocumentActions.h"
@@ -156,6 +157,9 @@ struct FinanceDocumentEmailOutcome {
 // account's Gmail connection, each failure shown on the screen. Never throws.
 QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContainer& account,
     DocumentEmailSurface surface, FinanceDocumentEmail email);
+
+// The account's company profile; none when there is none or nothing provides it.
+QCoro::Task<std::optional<CompanyProfile>> loadFinanceCompanyProfile(ProviderContainer& account);
 
 // Throws StateError when the screen went or the document session moved on since `generation`.
 std::function<void()> documentEmailAbortCheck(ProviderContainer& account, std::function<bool()> mounted);

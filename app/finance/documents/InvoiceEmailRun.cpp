@@ -137,7 +137,7 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
     const FinanceRowActionSurface& screen = surface.screen;
     const Language language = screen.language;
     const std::function<void()> abortCheck = documentEmailAbortCheck(account, screen.mounted);
-    const std::uint64_t generation = account.read(documentSessionProvider).generation();
+    const std::uint64_t generation = account.read(companyDocumentStorageProvider).session().generation();
     Busy busy(screen);
     try {
         InvoiceRepository& repository = account.read(invoiceRepositoryProvider);
@@ -148,7 +148,7 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
             showFinanceMessage(screen, kNoClientEmail.pick(language), Tone::warning);
             co_return false;
         }
-        auto loadingProfile = account.read(financeCompanyProfileProvider)();
+        auto loadingProfile = loadFinanceCompanyProfile(account);
         const std::optional<CompanyProfile> profile = co_await std::move(loadingProfile);
         const bool needsRenderedPdf = isBlank(current.fileUrl);
         abortCheck();

@@ -1,0 +1,361 @@
+// Finance documents e-mailed from a signed-in account on the real local backend through the fake
+// Gmail service on 127.0.0.1: the mail as Gmail received it (recipient, subject, attachments in
+// order), the draft marked sent in the account even when the screen went meanwhile, the files
+// that could not be read named with nothing sent, and a note's PDF taken from the document cache.
+
+#include "core/runtime/AppErrors.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
+#include "finance/api/InvoicePdfRenderer.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/documents/DocumentEmail.h"
+#include "finance/documents/InvoiceEmailRun.h"
+#include "finance/tests/FinanceTestMember.h"
+#include "settings/api/GmailSending.h"
+#include "settings/tests/GmailBrowserFollower.h"
+#include "testing/SamplePdf.h"
+#include "testing/TempDir.h"
+#include "testing/TestSupport.h"
+#include "testing/fakes/GoogleOAuthFake.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+using Tone = FinanceRowActionSurface::Tone;
+using testing::GoogleOAuthFake;
+
+class SampleInvoiceRenderer final : public InvoicePdfRenderer {
+public:
+    QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
+    {
+        ++rendered;
+        co_return testing::samplePdf(1, u"Invoice "_qs + request.invoice.invoiceNumber);
+    }
+    int rendered = 0;
+};
+
+CompanyProfile completeProfile()
+{
+    CompanyProfile profile;
+    profile.id = u"profile"_qs;
+    profile.companyName = u"Мост Транс ЕООД"_qs;
+    profile.address = u"ул. Шипка 12, София"_qs;
+    profile.vatNumber = u"BG123456789"_qs;
+    return profile;
+}
+
+// The screen as the e-mail flows see it, with the review dialog answered by `answer`.
+struct EmailScreen {
+    QList<std::pair<QString, Tone>> messages;
+    QStringList busy;
+    int busyOpen = 0;
+    QList<DocumentEmailRequest> requests;
+    std::function<std::optional<DocumentEmailResult>(const DocumentEmailRequest&)> answer;
+    std::function<bool()> mounted = [] { return true; };
+    int reviews = 0;
+    bool acceptReview = true;
+
+    DocumentEmailSurface surface()
+    {
+        DocumentEmailSurface s;
+        s.screen.mounted = [this] { return mounted(); };
+        s.screen.showMessage = [this](QString text, Tone tone) { messages.append({text, tone}); };
+        s.screen.showBusy = [this](QString text) -> std::function<void()> {
+            busy.append(text);
+            ++busyOpen;
+            return [this] { --busyOpen; };
+        };
+        s.showEmailDialog = [this](DocumentEmailRequest request) -> QCoro::Task<std::optional<DocumentEmailResult>> {
+            requests.append(request);
+            std::optional<DocumentEmailResult> result = answer ? answer(request) : std::nullopt;
+            co_return result;
+        };
+        s.reviewOptimised = [this](AttachmentPreparation) -> QCoro::Task<bool> {
+            ++reviews;
+            const bool accepted = acceptReview;
+            co_return accepted;
+        };
+        s.companyDetails.mounted = s.screen.mounted;
+        s.companyDetails.sessionGeneration = [] { return quint64(0); };
+        s.companyDetails.showDialog = [](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+            co_return CompanyDetailsDialogChoice::generate;
+        };
+        return s;
+    }
+};
+
+// The request answered as it came, with the supporting files `ids` ticked.
+std::function<std::optional<DocumentEmailResult>(const DocumentEmailRequest&)> sendWith(QSet<QString> ids,
+    bool withPrimary = true, bool optimise = false)
+{
+    return [ids, withPrimary, optimise](const DocumentEmailRequest& request) {
+        DocumentEmailResult result{request.recipient, request.subject, request.htmlBody, ids, optimise, {}};
+        if (withPrimary)
+            for (const EmailAttachmentOption& option : request.primary)
+                result.selectedPrimaryIds.insert(option.id);
+        return std::optional(result);
+    };
+}
+
+class FinanceEmailTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto [access, refresh] = google.grant(u"dispatch.sofia@gmail.com"_qs);
+        GmailConnection connection{u"dispatch.sofia@gmail.com"_qs, access, refresh,
+            testing::systemClock().now().toUtc().addSecs(3600), true};
+        runTask(owner.account->read(gmailServiceProvider).storeConnection(connection, {}, companyId));
+    }
+
+    QString store(const QString& path, const QByteArray& bytes, const QString& type = u"application/pdf"_qs)
+    {
+        StorageFileOptions options;
+        options.contentType = type;
+        return runTask(owner.storage->uploadDocument(u"invoice_files"_qs, bytes, options, path));
+    }
+
+    Invoice draftWithPdf(const QString& number, InvoiceStatus status = InvoiceStatus::draft)
+    {
+        Invoice invoice = testing::sampleInvoice(number, 1, 100, u"2099-03-31"_qs);
+        invoice.status = status;
+        invoice.clientEmail = u"buyer@example.bg"_qs;
+        return runTask(owner.account->read(invoiceRepositoryProvider).createInvoice(invoice, testing::samplePdf(2, number)));
+    }
+
+    // An attachment row of the invoice whose file is `bytes` (none: the row points at nothing).
+    QString attach(const Invoice& invoice, const QString& name, std::optional<QByteArray> bytes)
+    {
+        const QString reference = bytes ? store(u"attachments/"_qs + invoice.invoiceNumber + u'/' + name, *bytes)
+                                        : u"storage://invoice_files/"_qs + companyId + u"/attachments/missing-"_qs + name;
+        Json row{{"invoice_id", invoice.id->toStdString()}, {"file_url", reference.toStdString()},
+            {"file_name", name.toStdString()}, {"file_type", "pdf"}, {"file_size", bytes ? bytes->size() : 10}};
+        const Json stored = runTask(owner.client->from(u"invoice_custom_attachments"_qs).insert(row).select().single().execute());
+        return u"invoice-attachment:"_qs + QString::fromStdString(stored["id"].get<std::string>());
+    }
+
+    InvoiceStatus storedStatus(const Invoice& invoice)
+    {
+        return runTask(owner.account->read(invoiceRepositoryProvider).fetchInvoiceWithLines(*invoice.id))->status;
+    }
+
+    testing::AccountSeed seed;
+    QString companyId = seed.createCompany(u"Mail Transport"_qs);
+    testing::FakeHttpServer server;
+    GoogleOAuthFake google{server};
+    std::shared_ptr<SampleInvoiceRenderer> renderer = std::make_shared<SampleInvoiceRenderer>();
+    testing::FinanceTestMember owner{seed, companyId, u"owner"_qs, testing::systemClock(),
+        {invoicePdfRendererProvider.overrideWithValue(std::shared_ptr<InvoicePdfRenderer>(renderer)),
+            financeCompanyProfileProvider.overrideWithValue(
+                std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                    co_return completeProfile();
+                })),
+            // The account's service over the member's client and the fake Google hosts.
+            gmailServiceProvider.overrideWith([this](Ref&) {
+                return std::make_unique<GmailService>(*owner.client, owner.encryption.fields, testing::fakeGmailSettings(server),
+                    nullptr, BrowserOpener(), testing::systemClock());
+            })},
+        {
+            // The cache shares the session the member's storage reads in.
+            documentSessionProvider.overrideWith([this](Ref&) {
+                return std::shared_ptr<DocumentSession>(&owner.session, [](DocumentSession*) {});
+            })}};
+    EmailScreen screen;
+};
+
+TEST_F(FinanceEmailTest, AnInvoiceGoesOutWithItsPdfAndTheChosenFilesAndADraftBecomesSent)
+{
+    const Invoice invoice = draftWithPdf(u"0000000101"_qs);
+    const QByteArray contract = testing::samplePdf(1, u"Contract"_qs);
+    const QByteArray cmr = testing::samplePdf(3, u"CMR"_qs);
+    const QString contractKey = attach(invoice, u"Договор.pdf"_qs, contract);
+    const QString cmrKey = attach(invoice, u"cmr.pdf"_qs, cmr);
+    attach(invoice, u"unticked.pdf"_qs, testing::samplePdf(1, u"Other"_qs));
+    // Optimisation allowed, but the message fits: nothing is re-rendered or reviewed.
+    screen.answer = sendWith({contractKey, cmrKey}, true, true);
+
+    ASSERT_TRUE(runTask(emailInvoice(*owner.account, screen.surface(), invoice)));
+
+    ASSERT_EQ(screen.requests.size(), 1);
+    const DocumentEmailRequest& request = screen.requests[0];
+    EXPECT_EQ(request.subject, u"Invoice 0000000101 from Мост Транс ЕООД"_qs);
+    ASSERT_EQ(request.primary.size(), 1);
+    EXPECT_EQ(request.primary[0].id, u"invoice-pdf"_qs);
+    EXPECT_EQ(request.primary[0].fileName, u"Invoice_0000000101.pdf"_qs);
+    EXPECT_EQ(request.primary[0].label, u"Invoice PDF"_qs);
+    EXPECT_GT(request.primary[0].sizeBytes, 0);
+    ASSERT_EQ(request.supporting.size(), 3);
+    EXPECT_EQ(request.supporting[0].label, u"Invoice attachment"_qs);
+    EXPECT_TRUE(request.initialSupportingIds.isEmpty());
+    EXPECT_TRUE(request.offerScanOptimisation);
+    EXPECT_EQ(screen.reviews, 0);
+
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    const GoogleOAuthFake::ReceivedMail mail = google.receivedMails()[0];
+    EXPECT_EQ(mail.to, u"buyer@example.bg"_qs);
+    EXPECT_EQ(mail.subject, u"Invoice 0000000101 from Мост Транс ЕООД"_qs);
+    EXPECT_TRUE(mail.html.contains(u"Dear Acme,"_qs));
+    ASSERT_EQ(mail.attachments.size(), 3);
+    EXPECT_EQ(mail.attachments[0].fileName, u"Invoice_0000000101.pdf"_qs);
+    EXPECT_EQ(mail.attachments[0].contentType, u"application/pdf"_qs);
+    QSet<QString> names{mail.attachments[1].fileName, mail.attachments[2].fileName};
+    EXPECT_EQ(names, (QSet<QString>{u"Договор.pdf"_qs, u"cmr.pdf"_qs}));
+    EXPECT_EQ(renderer->rendered, 0) << "the stored PDF goes out, nothing is rendered";
+    EXPECT_EQ(storedStatus(invoice), InvoiceStatus::sent);
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Invoice sent successfully to buyer@example.bg"_qs, Tone::success));
+    EXPECT_EQ(screen.busyOpen, 0);
+}
+
+TEST_F(FinanceEmailTest, WhatIsSentAndWhatTheStatusBecomes)
+{
+    const struct {
+        const char* name;
+        InvoiceStatus status;
+        bool withPdf;
+        InvoiceStatus after;
+        int attachments;
+    } cases[] = {
+        {"a paid invoice stays paid", InvoiceStatus::paid, true, InvoiceStatus::paid, 1},
+        {"the PDF unticked leaves a draft a draft", InvoiceStatus::draft, false, InvoiceStatus::draft, 1},
+        {"a draft with its PDF becomes sent", InvoiceStatus::draft, true, InvoiceStatus::sent, 2},
+    };
+    int number = 200;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const Invoice invoice = draftWithPdf(QString::number(++number), row.status);
+        const QString key = attach(invoice, u"extra.pdf"_qs, testing::samplePdf(1, u"Extra"_qs));
+        screen.answer = sendWith(row.withPdf && row.status == InvoiceStatus::paid ? QSet<QString>{} : QSet<QString>{key}, row.withPdf);
+        const int before = google.receivedMails().size();
+        EXPECT_TRUE(runTask(emailInvoice(*owner.account, screen.surface(), invoice)));
+        ASSERT_EQ(google.receivedMails().size(), before + 1);
+        EXPECT_EQ(google.receivedMails().last().attachments.size(), row.attachments);
+        EXPECT_EQ(storedStatus(invoice), row.after);
+    }
+}
+
+TEST_F(FinanceEmailTest, AFileThatCannotBeReadIsNamedAndNothingIsSent)
+{
+    const Invoice invoice = draftWithPdf(u"0000000301"_qs);
+    const QString good = attach(invoice, u"good.pdf"_qs, testing::samplePdf(1, u"Good"_qs));
+    const QString missing = attach(invoice, u"lost scan.pdf"_qs, std::nullopt);
+    screen.answer = sendWith({good, missing});
+    EXPECT_FALSE(runTask(emailInvoice(*owner.account, screen.surface(), invoice)));
+    EXPECT_TRUE(google.receivedMails().isEmpty());
+    EXPECT_EQ(screen.messages.last(),
+        std::make_pair(u"The following attachments could not be prepared: lost scan.pdf. The email was not sent."_qs, Tone::error));
+    EXPECT_EQ(storedStatus(invoice), InvoiceStatus::draft);
+    EXPECT_EQ(screen.busyOpen, 0);
+}
+
+TEST_F(FinanceEmailTest, TheStatusFollowsTheAccountWhenTheScreenWentDuringTheSend)
+{
+    const Invoice invoice = draftWithPdf(u"0000000401"_qs);
+    screen.answer = sendWith({});
+    // The screen closes as soon as Gmail has the mail.
+    screen.mounted = [this] { return google.receivedMails().isEmpty(); };
+    EXPECT_TRUE(runTask(emailInvoice(*owner.account, screen.surface(), invoice))) << "the mail went out";
+    EXPECT_EQ(google.receivedMails().size(), 1);
+    EXPECT_EQ(storedStatus(invoice), InvoiceStatus::sent);
+    EXPECT_TRUE(screen.messages.isEmpty()) << "nothing is shown on a closed screen";
+
+    // The invoice deleted while the dialog was open: the mail goes, the failed status write is said.
+    const Invoice gone = draftWithPdf(u"0000000402"_qs);
+    screen.mounted = [] { return true; };
+    screen.answer = [this, gone](const DocumentEmailRequest& request) {
+        runTask(owner.account->read(invoiceRepositoryProvider).deleteInvoice(*gone.id));
+        return sendWith({})(request);
+    };
+    EXPECT_TRUE(runTask(emailInvoice(*owner.account, screen.surface(), gone)));
+    EXPECT_EQ(google.receivedMails().size(), 2);
+    ASSERT_FALSE(screen.messages.isEmpty());
+    EXPECT_TRUE(screen.messages.last().first.startsWith(u"Email sent; the document status could not be saved: "_qs))
+        << screen.messages.last().first.toStdString();
+}
+
+TEST_F(FinanceEmailTest, StopsWithItsMessageBeforeAnythingLeaves)
+{
+    Invoice noAddress = draftWithPdf(u"0000000501"_qs);
+    noAddress.clientEmail.reset();
+    runTask(owner.account->read(invoiceRepositoryProvider).updateInvoice(noAddress, std::nullopt));
+    EXPECT_FALSE(runTask(emailInvoice(*owner.account, screen.surface(), noAddress)));
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"No email address found for this client"_qs, Tone::warning));
+    EXPECT_TRUE(screen.requests.isEmpty()) << "no dialog opens";
+
+    // Cancelled in the dialog: silent. Refused by Gmail: its own text.
+    const Invoice invoice = draftWithPdf(u"0000000502"_qs);
+    screen.messages.clear();
+    screen.answer = {};
+    EXPECT_FALSE(runTask(emailInvoice(*owner.account, screen.surface(), invoice)));
+    EXPECT_TRUE(screen.messages.isEmpty());
+    screen.answer = sendWith({});
+    google.queueSendAnswers({GoogleOAuthFake::SendAnswer::badRequest});
+    EXPECT_FALSE(runTask(emailInvoice(*owner.account, screen.surface(), invoice)));
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Gmail rejected the email (HTTP 400): Invalid To header."_qs, Tone::error));
+    EXPECT_EQ(storedStatus(invoice), InvoiceStatus::draft);
+    EXPECT_TRUE(google.receivedMails().isEmpty());
+}
+
+TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
+{
+    const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
+    FinanceDocumentEmail email;
+    email.recipient = u"buyer@example.bg"_qs;
+    email.documentNumber = u"CN-7"_qs;
+    email.kind = u"Credit Note"_qs;
+    email.htmlBody = u"<p>Credit</p>"_qs;
+    email.storedPdfReference = store(u"credit_notes/CN_7.pdf"_qs, pdf);
+    email.fileTag = u"CreditNote"_qs;
+    screen.answer = sendWith({});
+
+    FinanceDocumentEmailOutcome outcome = runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email));
+    EXPECT_TRUE(outcome.sent);
+    EXPECT_TRUE(outcome.sentWithPdf);
+    ASSERT_EQ(screen.requests.size(), 1);
+    EXPECT_EQ(screen.requests[0].subject, u"Credit Note CN-7 from Мост Транс ЕООД"_qs);
+    EXPECT_EQ(screen.requests[0].primary[0].id, u"financial-document-pdf"_qs);
+    EXPECT_EQ(screen.requests[0].primary[0].fileName, u"CreditNote_CN-7.pdf"_qs);
+    EXPECT_EQ(screen.requests[0].primaryCategoryLabel->pick(Language::bulgarian), u"Документи"_qs);
+    EXPECT_EQ(screen.busy, (QStringList{u"Preparing email preview..."_qs, u"Downloading PDF and sending email..."_qs}));
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    EXPECT_EQ(google.receivedMails()[0].attachments[0].bytes, pdf);
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Email sent successfully to buyer@example.bg"_qs, Tone::success));
+
+    // The object gone from storage: the cached copy (kind "credit-note") still goes out. Unticked,
+    // the mail goes without it and says so.
+    runTask(owner.storage->deleteDocument(*email.storedPdfReference));
+    screen.answer = sendWith({}, false);
+    outcome = runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email));
+    EXPECT_TRUE(outcome.sent);
+    EXPECT_FALSE(outcome.sentWithPdf);
+    EXPECT_TRUE(google.receivedMails().last().attachments.isEmpty());
+
+    // A note without a stored PDF makes one first; one whose file is gone says so.
+    email.storedPdfReference.reset();
+    email.documentNumber = u"DN-1"_qs;
+    email.kind = u"Debit Note"_qs;
+    email.fileTag = u"DebitNote"_qs;
+    email.makeStoredPdf = [this, pdf]() -> QCoro::Task<QString> {
+        StorageFileOptions options;
+        auto uploading = owner.storage->uploadDocument(u"invoice_files"_qs, pdf, options, u"debit_notes/DN_1.pdf"_qs);
+        QString reference = co_await std::move(uploading);
+        co_return reference;
+    };
+    screen.answer = sendWith({});
+    EXPECT_TRUE(runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email)).sentWithPdf);
+    EXPECT_EQ(google.receivedMails().last().attachments[0].fileName, u"DebitNote_DN-1.pdf"_qs);
+
+    email.makeStoredPdf = {};
+    email.storedPdfReference = u"storage://invoice_files/"_qs + companyId + u"/debit_notes/none.pdf"_qs;
+    EXPECT_FALSE(runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email)).sent);
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"Failed to download PDF file"_qs, Tone::error));
+    email.recipient = u"  "_qs;
+    EXPECT_FALSE(runTask(sendFinanceDocumentEmail(*owner.account, screen.surface(), email)).sent);
+    EXPECT_EQ(screen.messages.last(), std::make_pair(u"No email address found for this client"_qs, Tone::warning));
+    EXPECT_EQ(google.receivedMails().size(), 3);
+    EXPECT_EQ(screen.busyOpen, 0);
+}
+
+} // namespace
+} // namespace quorvane
