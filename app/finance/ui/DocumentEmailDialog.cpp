@@ -113,6 +113,7 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language 
     scroll->setWidget(attachmentsBox);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     body->addWidget(scroll, 4);
     layout->addLayout(body, 1);
 
