@@ -4,7 +4,10 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/RichTextField.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
 #include "finance/editor/InvoiceEditorRules.h"
+#include "finance/ui/CompanyDetailsDialog.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -466,7 +469,7 @@ QCoro::Task<bool> showOptimisedAttachmentsReview(QWidget* context, AttachmentPre
     co_return code == QDialog::Accepted;
 }
 
-DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, FinanceRowActionSurface base)
+DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, FinanceRowActionSurface base, ProviderContainer& account)
 {
     DocumentEmailSurface surface;
     surface.screen = std::move(base);
@@ -489,7 +492,35 @@ DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, FinanceRowAc
     };
     surface.companyDetails.mounted = surface.screen.mounted;
     surface.companyDetails.language = surface.screen.language;
+    surface.companyDetails.sessionGeneration = [&account] {
+        return quint64(account.read(companyDocumentStorageProvider).session().generation());
+    };
+    surface.companyDetails.showDialog = [screen](QList<IncompleteDocumentDetails> documents)
+        -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+        if (!screen)
+            co_return std::nullopt;
+        auto showing = showCompanyDetailsDialog(screen, std::move(documents));
+        const std::optional<CompanyDetailsDialogChoice> choice = co_await std::move(showing);
+        co_return choice;
+    };
+    surface.companyDetails.showMessage = [screen](QString message) { showErrorSnackMessage(screen, message); };
     return surface;
+}
+
+DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, ProviderContainer& account)
+{
+    FinanceRowActionSurface base;
+    base.language = screen ? AppStrings::of(screen.data()).language() : Language::english;
+    base.mounted = [screen] { return !screen.isNull() && screen->isVisible(); };
+    base.showMessage = [screen](QString text, FinanceRowActionSurface::Tone tone) {
+        if (tone == FinanceRowActionSurface::Tone::error)
+            showErrorSnackMessage(screen, text);
+        else if (tone == FinanceRowActionSurface::Tone::floating)
+            showFloatingSnackMessage(screen, text);
+        else
+            showSnackMessage(screen, text);
+    };
+    return documentEmailSurface(screen, std::move(base), account);
 }
 
 } // namespace quorvane

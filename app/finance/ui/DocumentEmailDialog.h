@@ -95,7 +95,10 @@ std::function<void()> showEmailProgressDialog(QWidget* context, const QString& m
 // "Review optimized email files": true only for "Send Email".
 QCoro::Task<bool> showOptimisedAttachmentsReview(QWidget* context, AttachmentPreparation preparation);
 
-// The e-mail flows' view of a screen: its messages, waiting dialogs and the dialogs above.
-DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, FinanceRowActionSurface base);
+// The e-mail flows' view of a screen: `base`'s messages, these waiting dialogs, the dialogs above
+// and the company-details check of the account's document session.
+DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, FinanceRowActionSurface base, ProviderContainer& account);
+// The same over a screen's own floating messages.
+DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, ProviderContainer& account);
 
 } // namespace quorvane

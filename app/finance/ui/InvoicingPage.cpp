@@ -13,6 +13,8 @@
 #include "finance/documents/DocumentPdfActions.h"
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/documents/FinanceDocumentExport.h"
+#include "finance/documents/InvoiceEmailRun.h"
+#include "finance/ui/DocumentEmailDialog.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
@@ -194,6 +196,14 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
         runPageAction(this, u"invoiceRowPdf"_s, [&account, surface, row] {
             return openInvoicePdfFromDialog(surface, account.read(companyDocumentStorageProvider),
                 account.read(documentCacheProvider), row);
+        });
+    };
+    // Outgoing invoices; a note row is sent by the notes' own e-mail.
+    actions.email = [this, &account, page, surface](const Invoice& row) {
+        if (isNoteRow(row) || row.paymentType != PaymentType::debit)
+            return;
+        runPageAction(this, u"invoiceRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
+            return emailInvoice(account, email, row);
         });
     };
     // The controller answers the refusal; the dialog shows it once.
