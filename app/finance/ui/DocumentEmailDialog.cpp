@@ -28,7 +28,7 @@ namespace {
 
 constexpr TextPair kRequired{"This field is required", "Това поле е задължително"};
 
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap = true)
+QLabel* emailPlainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap = true)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -38,9 +38,9 @@ QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent, bo
     return label;
 }
 
-QLabel* errorLabel(const QString& name, QWidget* parent)
+QLabel* emailErrorLabel(const QString& name, QWidget* parent)
 {
-    QLabel* label = plainLabel(QString(), name, parent);
+    QLabel* label = emailPlainLabel(QString(), name, parent);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0xB3, 0x26, 0x1E));
     label->setPalette(palette);
@@ -48,14 +48,14 @@ QLabel* errorLabel(const QString& name, QWidget* parent)
     return label;
 }
 
-void setError(QLabel* label, const QString& text)
+void setEmailError(QLabel* label, const QString& text)
 {
     label->setText(text);
     label->setVisible(!text.isEmpty());
 }
 
 // The tri-state value of a category over the selection.
-Qt::CheckState categoryState(const QList<QString>& ids, const QSet<QString>& selected)
+Qt::CheckState emailCategoryState(const QList<QString>& ids, const QSet<QString>& selected)
 {
     int ticked = 0;
     for (const QString& id : ids)
@@ -83,13 +83,13 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language 
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    QLabel* title = plainLabel(windowTitle(), u"documentEmailTitle"_qs, this);
+    QLabel* title = emailPlainLabel(windowTitle(), u"documentEmailTitle"_qs, this);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     titles->addWidget(title);
-    titles->addWidget(plainLabel(TextPair{"Edit the message and choose the documents to include before sending.",
+    titles->addWidget(emailPlainLabel(TextPair{"Edit the message and choose the documents to include before sending.",
                                      "Редактирайте съобщението и изберете документите за прикачване преди изпращане."}
                                      .pick(language),
         u"documentEmailSubtitle"_qs, this));
@@ -140,11 +140,11 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language 
 void DocumentEmailDialog::buildMessagePane(QVBoxLayout* pane)
 {
     const auto field = [&](const TextPair& label, const QString& name, const QString& value, QLabel*& error) {
-        pane->addWidget(plainLabel(label.pick(m_language), name + u"-label"_qs, this));
+        pane->addWidget(emailPlainLabel(label.pick(m_language), name + u"-label"_qs, this));
         auto* edit = new QLineEdit(value, this);
         edit->setObjectName(name);
         pane->addWidget(edit);
-        error = errorLabel(name + u"-error"_qs, this);
+        error = emailErrorLabel(name + u"-error"_qs, this);
         pane->addWidget(error);
         return edit;
     };
@@ -153,7 +153,7 @@ void DocumentEmailDialog::buildMessagePane(QVBoxLayout* pane)
     m_subject = field({"Subject", "Тема"}, u"financial-email-subject"_qs, m_request.subject, m_subjectError);
 
     auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(plainLabel(TextPair{"Message", "Съобщение"}.pick(m_language), u"documentEmailMessageLabel"_qs, this));
+    modeRow->addWidget(emailPlainLabel(TextPair{"Message", "Съобщение"}.pick(m_language), u"documentEmailMessageLabel"_qs, this));
     modeRow->addStretch();
     auto* group = new QButtonGroup(this);
     const auto segment = [&](const TextPair& text, const QString& name) {
@@ -187,7 +187,7 @@ void DocumentEmailDialog::buildMessagePane(QVBoxLayout* pane)
     m_messageStack->addWidget(m_editor);
     m_messageStack->setMinimumHeight(360);
     pane->addWidget(m_messageStack, 1);
-    m_bodyError = errorLabel(u"financial-email-body-error"_qs, this);
+    m_bodyError = emailErrorLabel(u"financial-email-body-error"_qs, this);
     pane->addWidget(m_bodyError);
 }
 
@@ -195,22 +195,22 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
 {
     QWidget* parent = pane->parentWidget();
     auto* headingRow = new QHBoxLayout;
-    QLabel* heading = plainLabel(TextPair{"Attachments to send", "Файлове за изпращане"}.pick(m_language),
+    QLabel* heading = emailPlainLabel(TextPair{"Attachments to send", "Файлове за изпращане"}.pick(m_language),
         u"documentEmailAttachmentsHeading"_qs, parent);
     QFont semi = heading->font();
     semi.setWeight(QFont::DemiBold);
     heading->setFont(semi);
     headingRow->addWidget(heading, 1);
-    m_count = plainLabel(QString(), u"documentEmailAttachmentCount"_qs, parent, false);
+    m_count = emailPlainLabel(QString(), u"documentEmailAttachmentCount"_qs, parent, false);
     headingRow->addWidget(m_count);
     pane->addLayout(headingRow);
-    pane->addWidget(plainLabel(TextPair{"Use the checkboxes to add or remove a whole category, or choose individual files below.",
+    pane->addWidget(emailPlainLabel(TextPair{"Use the checkboxes to add or remove a whole category, or choose individual files below.",
                                    "Използвайте отметките, за да добавите или премахнете цяла категория, или изберете отделни файлове по-долу."}
                                    .pick(m_language),
         u"documentEmailAttachmentsHint"_qs, parent));
-    m_estimate = plainLabel(QString(), u"financial-email-size-estimate"_qs, parent);
+    m_estimate = emailPlainLabel(QString(), u"financial-email-size-estimate"_qs, parent);
     pane->addWidget(m_estimate);
-    m_warning = plainLabel(QString(), u"documentEmailSizeWarning"_qs, parent);
+    m_warning = emailPlainLabel(QString(), u"documentEmailSizeWarning"_qs, parent);
     pane->addWidget(m_warning);
 
     if (m_request.offerScanOptimisation) {
@@ -223,7 +223,7 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
             refresh();
         });
         pane->addWidget(m_optimiseBox);
-        pane->addWidget(plainLabel(
+        pane->addWidget(emailPlainLabel(
             TextPair{"Re-encodes outgoing copies of image-only PDFs at high quality. Minor visual changes are possible. Signed and searchable PDFs keep their originals. Review size changes before sending.",
                 "Копията за изпращане на PDF файлове само с изображения се кодират с високо качество. Възможни са леки визуални промени. Подписаните и текстовите PDF файлове остават непроменени. Прегледайте размерите преди изпращане."}
                 .pick(m_language),
@@ -249,7 +249,7 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
         box->setProperty("categoryIds", QVariant::fromValue(QStringList(ids)));
         connect(box, &QCheckBox::clicked, this, [this, ids, set] {
             QSet<QString>& selected = this->*set;
-            const bool allOn = categoryState(ids, selected) == Qt::Checked;
+            const bool allOn = emailCategoryState(ids, selected) == Qt::Checked;
             for (const QString& id : ids)
                 allOn ? (void)selected.remove(id) : (void)selected.insert(id);
             refresh();
@@ -324,7 +324,7 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
     for (const EmailAttachmentOption& option : m_request.supporting)
         row(option, false);
     if (m_request.supporting.isEmpty())
-        pane->addWidget(plainLabel(TextPair{"No additional documents are available for this email.",
+        pane->addWidget(emailPlainLabel(TextPair{"No additional documents are available for this email.",
                                        "Няма допълнителни документи за този имейл."}
                                        .pick(m_language),
             u"documentEmailNoSupportingFiles"_qs, parent));
@@ -353,7 +353,7 @@ void DocumentEmailDialog::messageChanged()
     m_edited = now != m_initialDelta;
     if (m_messageError && !m_editor->editor()->toPlainText().trimmed().isEmpty()) {
         m_messageError = false;
-        setError(m_bodyError, QString());
+        setEmailError(m_bodyError, QString());
     }
     refresh();
 }
@@ -377,7 +377,7 @@ void DocumentEmailDialog::refresh()
     m_warning->setVisible(!warning.isEmpty());
     for (QCheckBox* box : {m_primaryCategory, m_supportingCategory, m_workOrderCategory}) {
         const QStringList ids = box->property("categoryIds").toStringList();
-        box->setCheckState(categoryState(ids, box == m_primaryCategory ? m_primaryIds : m_supportingIds));
+        box->setCheckState(emailCategoryState(ids, box == m_primaryCategory ? m_primaryIds : m_supportingIds));
     }
     for (auto it = m_primaryRows.begin(); it != m_primaryRows.end(); ++it)
         it.value()->setChecked(m_primaryIds.contains(it.key()));
@@ -403,11 +403,11 @@ void DocumentEmailDialog::send()
         toError = kRequired.pick(m_language);
     else if (!isReviewEmailAddress(m_to->text()))
         toError = TextPair{"Please enter a valid email address", "Моля въведете валиден имейл адрес"}.pick(m_language);
-    setError(m_toError, toError);
+    setEmailError(m_toError, toError);
     const QString subjectError = m_subject->text().trimmed().isEmpty() ? kRequired.pick(m_language) : QString();
-    setError(m_subjectError, subjectError);
+    setEmailError(m_subjectError, subjectError);
     m_messageError = m_editor->editor()->toPlainText().trimmed().isEmpty();
-    setError(m_bodyError, m_messageError ? kRequired.pick(m_language) : QString());
+    setEmailError(m_bodyError, m_messageError ? kRequired.pick(m_language) : QString());
     if (!toError.isEmpty() || !subjectError.isEmpty() || m_messageError)
         return;
     m_result = DocumentEmailResult{m_to->text().trimmed(), m_subject->text().trimmed(), currentBodyHtml(), m_supportingIds,
@@ -442,12 +442,12 @@ QCoro::Task<bool> showOptimisedAttachmentsReview(QWidget* context, AttachmentPre
     dialog->setObjectName(u"optimisedAttachmentsReview"_qs);
     dialog->setWindowTitle(TextPair{"Review optimized email files", "Преглед на оптимизираните файлове"}.pick(language));
     auto* layout = new QVBoxLayout(dialog);
-    QLabel* title = plainLabel(dialog->windowTitle(), u"optimisedAttachmentsTitle"_qs, dialog);
+    QLabel* title = emailPlainLabel(dialog->windowTitle(), u"optimisedAttachmentsTitle"_qs, dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     layout->addWidget(title);
-    QLabel* text = plainLabel(optimisedAttachmentsReviewText(preparation, language), u"optimisedAttachmentsText"_qs, dialog);
+    QLabel* text = emailPlainLabel(optimisedAttachmentsReviewText(preparation, language), u"optimisedAttachmentsText"_qs, dialog);
     text->setMinimumWidth(440);
     layout->addWidget(text);
     auto* buttons = new QHBoxLayout;

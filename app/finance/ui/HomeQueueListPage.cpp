@@ -47,7 +47,7 @@ constexpr TextPair openFailed{"Could not open this record or action. Please try 
 
 constexpr char16_t chevronGlyph = 0xe5cc;
 
-QLabel* plain(const QString& text, QWidget* parent, const QString& name = {})
+QLabel* queuePlain(const QString& text, QWidget* parent, const QString& name = {})
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -97,10 +97,10 @@ HomeQueueRecordTile::HomeQueueRecordTile(HomeRecordSummary record, bool showUpda
     row->setContentsMargins(12, 8, 12, 8);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(plain(strings(homeRecordTypeLabel(m_record.recordType)) + u' ' + m_record.recordNumber, this,
+    texts->addWidget(queuePlain(strings(homeRecordTypeLabel(m_record.recordType)) + u' ' + m_record.recordNumber, this,
         u"homeQueueRecordTitle"_s));
     if (showUpdated)
-        texts->addWidget(plain(homeQueueUpdatedText(m_record.updatedAt, strings.language()), this, u"homeQueueRecordUpdated"_s));
+        texts->addWidget(queuePlain(homeQueueUpdatedText(m_record.updatedAt, strings.language()), this, u"homeQueueRecordUpdated"_s));
     row->addLayout(texts, 1);
     auto* chevron = new QLabel(this);
     chevron->setPixmap(materialIconOf(chevronGlyph, themeOf(parent ? parent : this).scheme.onSurfaceVariant, 20).pixmap(20, 20));
@@ -177,7 +177,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
-    QLabel* title = plain(strings(homeQueueCategoryTitle(m_deps.category)), this, u"homeQueueTitle"_s);
+    QLabel* title = queuePlain(strings(homeQueueCategoryTitle(m_deps.category)), this, u"homeQueueTitle"_s);
     QFont titleFont = title->font();
     if (titleFont.pointSizeF() > 0)
         titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -228,7 +228,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
     auto* error = new QWidget(m_states);
     error->setObjectName(u"homeQueueError"_s);
     auto* errorColumn = new QVBoxLayout(error);
-    m_error = plain(QString(), error, u"homeQueueErrorText"_s);
+    m_error = queuePlain(QString(), error, u"homeQueueErrorText"_s);
     m_error->setWordWrap(true);
     QPalette errorPalette = m_error->palette();
     errorPalette.setColor(QPalette::WindowText, theme.scheme.error);
@@ -261,7 +261,7 @@ HomeQueueListPage::HomeQueueListPage(Dependencies dependencies, QWidget* parent)
         m_offset = std::max<qint64>(0, m_offset - kHomeQueuePageSize);
         reload();
     });
-    m_range = plain(QString(), content, u"homeQueueRange"_s);
+    m_range = queuePlain(QString(), content, u"homeQueueRange"_s);
     m_next = new QPushButton(strings(homeQueueTexts::next), content);
     m_next->setObjectName(u"homeQueueNext"_s);
     connect(m_next, &QPushButton::clicked, this, [this] {
@@ -322,7 +322,7 @@ void HomeQueueListPage::showPage(const HomeQueuePage& page)
         delete item;
     }
     if (page.items.isEmpty())
-        m_list->addWidget(plain(strings(homeQueueTexts::noRecords), m_list->parentWidget(), u"homeQueueEmpty"_s));
+        m_list->addWidget(queuePlain(strings(homeQueueTexts::noRecords), m_list->parentWidget(), u"homeQueueEmpty"_s));
     for (qsizetype i = 0; i < page.items.size(); ++i) {
         if (i > 0) {
             auto* line = new QFrame(m_list->parentWidget());

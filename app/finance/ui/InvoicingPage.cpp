@@ -14,6 +14,7 @@
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/documents/FinanceDocumentExport.h"
 #include "finance/documents/InvoiceEmailRun.h"
+#include "finance/ui/BulkEmailDialogs.h"
 #include "finance/ui/DocumentEmailDialog.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/CompanyDetailsDialog.h"
@@ -247,6 +248,11 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
                            InvoiceStatus status) {
         runPageAction(this, u"bulkInvoiceStatus"_s, [&account, bulk, visibleRows, status] {
             return bulkUpdateInvoiceStatus(account, bulk, visibleRows(), status);
+        });
+    };
+    bar.email = [this, &account, page, surface, visibleRows, running = m_bulkEmailRunning] {
+        runPageAction(this, u"bulkInvoiceEmail"_s, [&account, bulk = bulkEmailSurface(page, surface, account), visibleRows, running] {
+            return sendBulkDocumentEmail(account, bulk, visibleRows(), running);
         });
     };
     InvoiceExportContext exportContext;
