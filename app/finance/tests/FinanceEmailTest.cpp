@@ -8,6 +8,13 @@
 #include "documents/api/DocumentCache.h"
 #include "finance/api/InvoicePdfRenderer.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/NotePdfRenderer.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/documents/BulkEmailRun.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/lists/InvoicingScreenModel.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/documents/DocumentEmail.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/tests/FinanceTestMember.h"
@@ -27,12 +34,17 @@ using testing::runTask;
 using Tone = FinanceRowActionSurface::Tone;
 using testing::GoogleOAuthFake;
 
-class SampleInvoiceRenderer final : public InvoicePdfRenderer {
+class SampleInvoiceRenderer final : public InvoicePdfRenderer, public NotePdfRenderer {
 public:
     QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
     {
         ++rendered;
         co_return testing::samplePdf(1, u"Invoice "_qs + request.invoice.invoiceNumber);
+    }
+    QCoro::Task<QByteArray> render(NotePdfRequest request) override
+    {
+        ++rendered;
+        co_return testing::samplePdf(1, u"Note "_qs + request.invoice.invoiceNumber);
     }
     int rendered = 0;
 };
@@ -148,6 +160,9 @@ protected:
     std::shared_ptr<SampleInvoiceRenderer> renderer = std::make_shared<SampleInvoiceRenderer>();
     testing::FinanceTestMember owner{seed, companyId, u"owner"_qs, testing::systemClock(),
         {invoicePdfRendererProvider.overrideWithValue(std::shared_ptr<InvoicePdfRenderer>(renderer)),
+            notePdfRendererProvider.overrideWith([this](Ref&) {
+                return std::shared_ptr<NotePdfRenderer>(renderer.get(), [](NotePdfRenderer*) {});
+            }),
             financeCompanyProfileProvider.overrideWithValue(
                 std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
                     co_return completeProfile();
@@ -355,6 +370,173 @@ TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
     EXPECT_EQ(screen.messages.last(), std::make_pair(u"No email address found for this client"_qs, Tone::warning));
     EXPECT_EQ(google.receivedMails().size(), 3);
     EXPECT_EQ(screen.busyOpen, 0);
+}
+
+// The bulk run's surface: the options answered at once, progress and overview recorded.
+struct BulkMailScreen {
+    QList<std::pair<QString, Tone>> messages;
+    QList<BulkEmailProgress> progress;
+    std::optional<BulkEmailOverview> overview;
+    std::function<bool()> stop = [] { return false; };
+    BulkEmailContentOptions options;
+    bool progressOpen = false;
+
+    BulkEmailSurface surface(qint64 packageLimit = kEmailZipMaxEncodedBytes)
+    {
+        BulkEmailSurface s;
+        s.screen.showMessage = [this](QString text, Tone tone) { messages.append({text, tone}); };
+        s.showOptions = [this](int) -> QCoro::Task<std::optional<BulkEmailOptionsAnswer>> {
+            co_return BulkEmailOptionsAnswer{u"accounts@acme.bg"_qs, options};
+        };
+        s.showProgress = [this] {
+            progressOpen = true;
+            BulkEmailProgressHandle handle;
+            handle.update = [this](BulkEmailProgress next) { progress.append(next); };
+            handle.stopRequested = [this] { return stop(); };
+            handle.close = [this] { progressOpen = false; };
+            return handle;
+        };
+        s.showOverview = [this](BulkEmailOverview shown) { overview = shown; };
+        s.companyDetails.mounted = [] { return true; };
+        s.companyDetails.sessionGeneration = [] { return quint64(0); };
+        s.companyDetails.showDialog = [](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
+            co_return CompanyDetailsDialogChoice::generate;
+        };
+        s.packageLimitBytes = packageLimit;
+        s.retryPause = std::chrono::milliseconds(1);
+        return s;
+    }
+};
+
+class BulkMailTest : public FinanceEmailTest {
+protected:
+    QList<Invoice> select(QList<Invoice> rows)
+    {
+        QSet<QString> ids;
+        for (const Invoice& row : rows)
+            ids.insert(*row.id);
+        owner.account->read(financeDocumentSelectionProvider).setSelection(ids);
+        return rows;
+    }
+    QSet<QString> selected() { return owner.account->read(financeDocumentSelectionProvider).ids(); }
+    void run(BulkEmailSurface surface, QList<Invoice> rows)
+    {
+        runTask(sendBulkDocumentEmail(*owner.account, std::move(surface), std::move(rows), running));
+    }
+    BulkMailScreen bulk;
+    std::shared_ptr<bool> running = std::make_shared<bool>(false);
+};
+
+TEST_F(BulkMailTest, InvoicesAndANoteGoOutInOneZipAfterA429AndTheirStatusesFollowTheRules)
+{
+    const Invoice draft = draftWithPdf(u"B-1"_qs);
+    const Invoice paid = draftWithPdf(u"B-2"_qs, InvoiceStatus::paid);
+    CreditNote note;
+    note.creditNoteNumber = u"CN-40"_qs;
+    note.issueDate = draft.issueDate;
+    note.clientName = u"Acme"_qs;
+    note.currency = u"EUR"_qs;
+    note.status = DocumentStatus::received;
+    note = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    const QList<Invoice> rows = select({draft, paid, creditNoteAsInvoiceView(note)});
+    google.queueSendAnswers({GoogleOAuthFake::SendAnswer::rateLimited});
+
+    run(bulk.surface(), rows);
+
+    ASSERT_TRUE(bulk.overview) << (bulk.messages.isEmpty() ? std::string() : bulk.messages.last().first.toStdString());
+    EXPECT_EQ(google.sendAttempts(), 2) << "one retry after the 429";
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    const GoogleOAuthFake::ReceivedMail mail = google.receivedMails()[0];
+    EXPECT_EQ(mail.to, u"accounts@acme.bg"_qs);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_TRUE(mail.attachments[0].fileName.endsWith(u".zip"_qs)) << mail.attachments[0].fileName.toStdString();
+    const BulkEmailOverview& overview = *bulk.overview;
+    EXPECT_EQ(overview.documents, 3);
+    EXPECT_EQ(overview.zipFiles, 1);
+    EXPECT_EQ(overview.emailsSent, 1);
+    EXPECT_EQ(overview.sentDocuments, 3);
+    EXPECT_EQ(overview.failed, 0);
+    EXPECT_EQ(overview.pdfsGenerated, 1) << "the note had no PDF";
+    EXPECT_EQ(overview.preparedPdfs, 3);
+    EXPECT_EQ(storedStatus(draft), InvoiceStatus::sent);
+    EXPECT_EQ(storedStatus(paid), InvoiceStatus::paid);
+    EXPECT_EQ(runTask(owner.account->read(creditNotesRepositoryProvider).getById(*note.id))->status, DocumentStatus::sent);
+    EXPECT_TRUE(selected().isEmpty());
+    EXPECT_FALSE(bulk.progressOpen);
+    ASSERT_FALSE(bulk.progress.isEmpty());
+    EXPECT_EQ(bulk.progress.first().phase, u"Starting bulk email"_qs);
+    EXPECT_EQ(bulk.progress.last().emailsSent, 1);
+}
+
+TEST_F(BulkMailTest, AStopAfterTheFirstMailLeavesTheRestUnsentAndSelected)
+{
+    const QList<Invoice> rows = select({draftWithPdf(u"S-1"_qs), draftWithPdf(u"S-2"_qs), draftWithPdf(u"S-3"_qs)});
+    // Small mails: each document its own ZIP. Stop is pressed while the first one goes out.
+    bulk.stop = [this] { return !google.receivedMails().isEmpty(); };
+    run(bulk.surface(21'000), rows);
+
+    EXPECT_EQ(google.receivedMails().size(), 1);
+    ASSERT_TRUE(bulk.overview);
+    EXPECT_EQ(bulk.overview->zipFiles, 3);
+    EXPECT_EQ(bulk.overview->emailsSent, 1);
+    EXPECT_EQ(bulk.overview->sentDocuments, 1);
+    EXPECT_EQ(bulk.overview->failed, 2);
+    QSet<QString> unsent;
+    for (const BulkEmailDocumentResult& result : bulk.overview->results)
+        if (result.status == BulkEmailDocumentStatus::failed) {
+            EXPECT_EQ(result.message, u"Not sent: stopped"_qs);
+            unsent.insert(result.id);
+        }
+    EXPECT_EQ(selected(), unsent) << "only what did not go out stays selected";
+    EXPECT_EQ(storedStatus(rows[0]), InvoiceStatus::sent);
+    EXPECT_EQ(storedStatus(rows[1]), InvoiceStatus::draft);
+}
+
+TEST_F(BulkMailTest, AnAccountChangeEndsTheRunWithItsMessageAndNothingElse)
+{
+    const QList<Invoice> rows = select({draftWithPdf(u"A-1"_qs), draftWithPdf(u"A-2"_qs)});
+    bulk.stop = [this] {
+        if (!google.receivedMails().isEmpty() && owner.session.isActive())
+            owner.session.end();
+        return false;
+    };
+    run(bulk.surface(21'000), rows);
+    EXPECT_EQ(google.receivedMails().size(), 1);
+    EXPECT_FALSE(bulk.overview) << "nothing of the old account is shown";
+    ASSERT_FALSE(bulk.messages.isEmpty());
+    EXPECT_EQ(bulk.messages.last(), std::make_pair(kBulkEmailAccountChanged.english(), Tone::error));
+    EXPECT_EQ(selected().size(), 2) << "the selection is kept";
+    EXPECT_FALSE(bulk.progressOpen);
+}
+
+TEST_F(BulkMailTest, OversizedAndRefusedDocumentsAreFailedRows)
+{
+    const QList<Invoice> rows = select({draftWithPdf(u"O-1"_qs)});
+    run(bulk.surface(100), rows);
+    ASSERT_TRUE(bulk.overview);
+    ASSERT_EQ(bulk.overview->results.size(), 1);
+    EXPECT_TRUE(bulk.overview->results[0].message.value_or(QString()).startsWith(u"The document ZIP package is "_qs));
+    EXPECT_TRUE(google.receivedMails().isEmpty());
+
+    // Gmail refuses the mail: no second attempt, the documents failed with its text.
+    select(rows);
+    google.queueSendAnswers({GoogleOAuthFake::SendAnswer::badRequest});
+    const int attempts = google.sendAttempts();
+    bulk.overview.reset();
+    run(bulk.surface(), rows);
+    EXPECT_EQ(google.sendAttempts(), attempts + 1);
+    ASSERT_TRUE(bulk.overview);
+    EXPECT_EQ(bulk.overview->results[0].message, u"Gmail rejected the email (HTTP 400): Invalid To header."_qs);
+    EXPECT_EQ(storedStatus(rows[0]), InvoiceStatus::draft);
+
+    // Nothing ticked in the options' types that matches: the bundler's own message.
+    select(rows);
+    bulk.options = {false, false, true};
+    bulk.overview.reset();
+    run(bulk.surface(), rows);
+    ASSERT_TRUE(bulk.overview);
+    EXPECT_EQ(bulk.overview->failed, 1);
+    EXPECT_EQ(bulk.overview->emailsSent, 0);
 }
 
 } // namespace
