@@ -194,12 +194,15 @@ QCoro::Task<std::optional<CompanyProfile>> loadFinanceCompanyProfile(ProviderCon
     co_return profile;
 }
 
-std::function<void()> documentEmailAbortCheck(ProviderContainer& account, std::function<bool()> mounted)
+std::function<void()> documentEmailAbortCheck(ProviderContainer& account, std::function<bool()> mounted,
+    std::function<bool()> cancelled)
 {
     // The session the account's documents are read in: a new one means another account or company.
     const DocumentSession& session = account.read(companyDocumentStorageProvider).session();
     const std::uint64_t generation = session.generation();
-    return [&session, generation, mounted = std::move(mounted)] {
+    return [&session, generation, mounted = std::move(mounted), cancelled = std::move(cancelled)] {
+        if (cancelled && cancelled())
+            throw EmailCancelledError();
         if (mounted && !mounted())
             throw StateError(u"Screen closed"_qs);
         if (session.generation() != generation)
@@ -218,7 +221,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
         showFinanceMessage(screen, kNoClientEmail.pick(language), Tone::warning);
         co_return outcome;
     }
-    const std::function<void()> abortCheck = documentEmailAbortCheck(account, screen.mounted);
+    const std::function<void()> abortCheck = documentEmailAbortCheck(account, screen.mounted, surface.cancelled);
     try {
         BusyStep preparing(screen, kPreparingEmailPreview.pick(language));
         std::optional<QString> reference = email.storedPdfReference;
@@ -289,6 +292,8 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
             sent = co_await std::move(sendingMail);
         }
         sending.close();
+        if (!sent && surface.cancelled())
+            co_return outcome;
         if (!sent) {
             showFinanceMessage(screen, kFailedToSendEmail.pick(language), Tone::error);
             co_return outcome;
@@ -296,6 +301,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
         outcome.sent = true;
         outcome.sentWithPdf = withPdf;
         showFinanceMessage(screen, kEmailSentTo.pick(language) + result->recipient, Tone::success);
+    } catch (const EmailCancelledError&) {
     } catch (const std::exception& error) {
         qWarning().noquote() << u"Document e-mail failed (%1)."_qs.arg(QString::fromLatin1(typeid(error).name()));
         showFinanceMessage(screen, kFailedToSendEmail.pick(language), Tone::error);

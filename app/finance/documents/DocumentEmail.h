@@ -123,6 +123,14 @@ struct DocumentEmailSurface {
     // The optimised copies shown before sending; true for "Send Email".
     std::function<QCoro::Task<bool>(AttachmentPreparation)> reviewOptimised;
     CompanyDetailsCheckSurface companyDetails;
+    // True once the user pressed Cancel on a waiting dialog: the flow ends quietly at its next check.
+    std::function<bool()> cancelled = [] { return false; };
+};
+
+// Thrown by a flow's check after the user cancelled it.
+class EmailCancelledError : public std::runtime_error {
+public:
+    EmailCancelledError() : std::runtime_error("Email cancelled") {}
 };
 
 inline constexpr TextPair kNoClientEmail{"No email address found for this client", "Не е намерен имейл адрес за този клиент"};
@@ -161,7 +169,9 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
 // The account's company profile; none when there is none or nothing provides it.
 QCoro::Task<std::optional<CompanyProfile>> loadFinanceCompanyProfile(ProviderContainer& account);
 
-// Throws StateError when the screen went or the document session moved on since `generation`.
-std::function<void()> documentEmailAbortCheck(ProviderContainer& account, std::function<bool()> mounted);
+// Throws StateError when the screen went or the account's document session moved on since the
+// call, EmailCancelledError once `cancelled` answers true.
+std::function<void()> documentEmailAbortCheck(ProviderContainer& account, std::function<bool()> mounted,
+    std::function<bool()> cancelled = {});
 
 } // namespace quorvane

@@ -136,7 +136,7 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
 {
     const FinanceRowActionSurface& screen = surface.screen;
     const Language language = screen.language;
-    const std::function<void()> abortCheck = documentEmailAbortCheck(account, screen.mounted);
+    const std::function<void()> abortCheck = documentEmailAbortCheck(account, screen.mounted, surface.cancelled);
     const std::uint64_t generation = account.read(companyDocumentStorageProvider).session().generation();
     Busy busy(screen);
     try {
@@ -248,6 +248,8 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
             sent = co_await std::move(sending);
         }
         busy.close();
+        if (!sent && surface.cancelled())
+            co_return false;
         if (!sent) {
             showFinanceMessage(screen, gmail.lastError().value_or(kFailedToSendInvoice.pick(language)), Tone::error);
             co_return false;
@@ -269,6 +271,8 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
         else
             showFinanceMessage(screen, invoiceEmailSuccessMessage(language, result->recipient), Tone::success);
         co_return true;
+    } catch (const EmailCancelledError&) {
+        co_return false;
     } catch (const std::exception& error) {
         qWarning().noquote() << u"Invoice e-mail failed (%1)."_qs.arg(QString::fromLatin1(typeid(error).name()));
     }

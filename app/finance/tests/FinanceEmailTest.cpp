@@ -69,6 +69,7 @@ struct EmailScreen {
     std::function<bool()> mounted = [] { return true; };
     int reviews = 0;
     bool acceptReview = true;
+    bool cancelled = false;
 
     DocumentEmailSurface surface()
     {
@@ -90,6 +91,7 @@ struct EmailScreen {
             const bool accepted = acceptReview;
             co_return accepted;
         };
+        s.cancelled = [this] { return cancelled; };
         s.companyDetails.mounted = s.screen.mounted;
         s.companyDetails.sessionGeneration = [] { return quint64(0); };
         s.companyDetails.showDialog = [](QList<IncompleteDocumentDetails>) -> QCoro::Task<std::optional<CompanyDetailsDialogChoice>> {
@@ -178,6 +180,7 @@ protected:
                 return std::shared_ptr<DocumentSession>(&owner.session, [](DocumentSession*) {});
             })}};
     EmailScreen screen;
+    void cancelledSoon() { screen.cancelled = true; }
 };
 
 TEST_F(FinanceEmailTest, AnInvoiceGoesOutWithItsPdfAndTheChosenFilesAndADraftBecomesSent)
@@ -309,7 +312,17 @@ TEST_F(FinanceEmailTest, StopsWithItsMessageBeforeAnythingLeaves)
     EXPECT_FALSE(runTask(emailInvoice(*owner.account, screen.surface(), invoice)));
     EXPECT_EQ(screen.messages.last(), std::make_pair(u"Gmail rejected the email (HTTP 400): Invalid To header."_qs, Tone::error));
     EXPECT_EQ(storedStatus(invoice), InvoiceStatus::draft);
+
+    // Cancel pressed on the waiting dialog after the review: nothing goes, nothing is said.
+    screen.messages.clear();
+    screen.answer = [this](const DocumentEmailRequest& request) {
+        cancelledSoon();
+        return sendWith({})(request);
+    };
+    EXPECT_FALSE(runTask(emailInvoice(*owner.account, screen.surface(), invoice)));
+    EXPECT_TRUE(screen.messages.isEmpty());
     EXPECT_TRUE(google.receivedMails().isEmpty());
+    EXPECT_EQ(screen.busyOpen, 0);
 }
 
 TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)

@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/RichTextField.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
@@ -14,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -427,12 +429,47 @@ QCoro::Task<std::optional<DocumentEmailResult>> showDocumentEmailDialog(QWidget*
     co_return result;
 }
 
-std::function<void()> showEmailProgressDialog(QWidget* context, const QString& message)
+namespace {
+
+// Closed by the flow only: Escape and the window's close do nothing.
+class EmailProgressDialog : public QDialog {
+public:
+    using QDialog::QDialog;
+
+protected:
+    void reject() override {}
+};
+
+} // namespace
+
+std::function<void()> showEmailProgressDialog(QWidget* context, const QString& message, std::function<void()> onCancel)
 {
     if (!context)
         return [] {};
-    std::shared_ptr<LoadingDialogHandle> handle = showLoadingDialog(context, message);
-    return [handle] { handle->close(); };
+    QPointer<QDialog> dialog = new EmailProgressDialog(context);
+    dialog->setObjectName(u"emailProgressDialog"_qs);
+    dialog->setModal(true);
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setSpacing(16);
+    layout->addWidget(busyBar(u"emailProgressSpinner"_qs, dialog), 0, Qt::AlignHCenter);
+    QLabel* text = emailPlainLabel(message, u"emailProgressMessage"_qs, dialog);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setMinimumWidth(280);
+    layout->addWidget(text);
+    if (onCancel) {
+        auto* cancel = new QPushButton(TextPair{"Cancel", "Отказ"}.pick(AppStrings::of(context).language()), dialog);
+        cancel->setObjectName(u"emailProgressCancel"_qs);
+        QObject::connect(cancel, &QPushButton::clicked, dialog, [cancel, onCancel] {
+            cancel->setEnabled(false);
+            onCancel();
+        });
+        layout->addWidget(cancel, 0, Qt::AlignRight);
+    }
+    dialog->open();
+    return [dialog] {
+        if (dialog)
+            dialog->deleteLater();
+    };
 }
 
 QCoro::Task<bool> showOptimisedAttachmentsReview(QWidget* context, AttachmentPreparation preparation)
@@ -473,9 +510,12 @@ DocumentEmailSurface documentEmailSurface(QPointer<QWidget> screen, FinanceRowAc
 {
     DocumentEmailSurface surface;
     surface.screen = std::move(base);
-    surface.screen.showBusy = [screen](QString text) -> std::function<void()> {
-        return showEmailProgressDialog(screen, text);
+    // One Cancel for the whole flow: any of its waiting dialogs sets it.
+    auto cancelled = std::make_shared<bool>(false);
+    surface.screen.showBusy = [screen, cancelled](QString text) -> std::function<void()> {
+        return showEmailProgressDialog(screen, text, [cancelled] { *cancelled = true; });
     };
+    surface.cancelled = [cancelled] { return *cancelled; };
     surface.showEmailDialog = [screen](DocumentEmailRequest request) -> QCoro::Task<std::optional<DocumentEmailResult>> {
         if (!screen)
             co_return std::nullopt;

@@ -88,9 +88,11 @@ private:
 // Opened without a nested loop; a tap outside does not close it. None when cancelled.
 QCoro::Task<std::optional<DocumentEmailResult>> showDocumentEmailDialog(QWidget* context, DocumentEmailRequest request);
 
-// A waiting dialog with a spinner above `message` that the user cannot close; not awaited. The
-// answer closes it (once).
-std::function<void()> showEmailProgressDialog(QWidget* context, const QString& message);
+// A waiting dialog with a spinner above `message` that a tap outside or Escape does not close; not
+// awaited. With `onCancel` it has a Cancel button that calls it (the flow stops at its next
+// check). The answer closes it (once).
+std::function<void()> showEmailProgressDialog(QWidget* context, const QString& message,
+    std::function<void()> onCancel = {});
 
 // "Review optimized email files": true only for "Send Email".
 QCoro::Task<bool> showOptimisedAttachmentsReview(QWidget* context, AttachmentPreparation preparation);
