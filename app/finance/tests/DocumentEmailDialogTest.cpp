@@ -47,6 +47,15 @@ DocumentEmailRequest invoiceRequest(qint64 scanSize = 1'200'000)
     return request;
 }
 
+AttachmentPreparation optimisedScan()
+{
+    AttachmentPreparation preparation;
+    preparation.totalBytesBefore = 30'000'000;
+    preparation.totalBytesAfter = 4'800'000;
+    preparation.compressed = {{u"WO-7_cmr scan.pdf"_s, 30'000'000, 4'800'000}};
+    return preparation;
+}
+
 DocumentEmailDialog* openDialog(QWidget* window, QCoro::Task<std::optional<DocumentEmailResult>>& task,
     DocumentEmailRequest request)
 {
@@ -153,10 +162,7 @@ TEST(DocumentEmailDialog, TheReviewOfOptimisedFilesSendsOnlyOnSend)
     testing::ensureFonts();
     auto window = testing::makeWindow(QSize(900, 700));
     window->show();
-    AttachmentPreparation preparation;
-    preparation.totalBytesBefore = 30'000'000;
-    preparation.totalBytesAfter = 4'800'000;
-    preparation.compressed = {{u"WO-7_cmr scan.pdf"_s, 30'000'000, 4'800'000}};
+    const AttachmentPreparation preparation = optimisedScan();
     for (const auto& [name, expected] : {std::pair{"optimisedAttachmentsSend", true}, {"optimisedAttachmentsCancel", false}}) {
         QCoro::Task<bool> task = showOptimisedAttachmentsReview(window.get(), preparation);
         QDialog* review = nullptr;
@@ -177,10 +183,7 @@ TEST(DocumentEmailDialog, Pictures)
     testing::ensureFonts();
     auto window = testing::makeWindow(QSize(1200, 900));
     window->show();
-    AttachmentPreparation preparation;
-    preparation.totalBytesBefore = 30'000'000;
-    preparation.totalBytesAfter = 4'800'000;
-    preparation.compressed = {{u"WO-7_cmr scan.pdf"_s, 30'000'000, 4'800'000}};
+    const AttachmentPreparation preparation = optimisedScan();
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         const Language language = AppStrings::of(window.get()).language();
         DocumentEmailRequest request = invoiceRequest();

@@ -18,6 +18,7 @@
 #include "finance/documents/DocumentEmail.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "finance/tests/SamplePdfRenderers.h"
 #include "settings/api/GmailSending.h"
 #include "settings/tests/GmailBrowserFollower.h"
 #include "testing/SamplePdf.h"
@@ -34,20 +35,6 @@ using testing::runTask;
 using Tone = FinanceRowActionSurface::Tone;
 using testing::GoogleOAuthFake;
 
-class SampleInvoiceRenderer final : public InvoicePdfRenderer, public NotePdfRenderer {
-public:
-    QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
-    {
-        ++rendered;
-        co_return testing::samplePdf(1, u"Invoice "_qs + request.invoice.invoiceNumber);
-    }
-    QCoro::Task<QByteArray> render(NotePdfRequest request) override
-    {
-        ++rendered;
-        co_return testing::samplePdf(1, u"Note "_qs + request.invoice.invoiceNumber);
-    }
-    int rendered = 0;
-};
 
 CompanyProfile completeProfile()
 {
@@ -159,7 +146,7 @@ protected:
     QString companyId = seed.createCompany(u"Mail Transport"_qs);
     testing::FakeHttpServer server;
     GoogleOAuthFake google{server};
-    std::shared_ptr<SampleInvoiceRenderer> renderer = std::make_shared<SampleInvoiceRenderer>();
+    std::shared_ptr<testing::SamplePdfRenderers> renderer = std::make_shared<testing::SamplePdfRenderers>();
     testing::FinanceTestMember owner{seed, companyId, u"owner"_qs, testing::systemClock(),
         {invoicePdfRendererProvider.overrideWithValue(std::shared_ptr<InvoicePdfRenderer>(renderer)),
             notePdfRendererProvider.overrideWith([this](Ref&) {
@@ -220,7 +207,7 @@ TEST_F(FinanceEmailTest, AnInvoiceGoesOutWithItsPdfAndTheChosenFilesAndADraftBec
     EXPECT_EQ(mail.attachments[0].contentType, u"application/pdf"_qs);
     QSet<QString> names{mail.attachments[1].fileName, mail.attachments[2].fileName};
     EXPECT_EQ(names, (QSet<QString>{u"Договор.pdf"_qs, u"cmr.pdf"_qs}));
-    EXPECT_EQ(renderer->rendered, 0) << "the stored PDF goes out, nothing is rendered";
+    EXPECT_EQ(renderer->invoices, 0) << "the stored PDF goes out, nothing is rendered";
     EXPECT_EQ(storedStatus(invoice), InvoiceStatus::sent);
     EXPECT_EQ(screen.messages.last(), std::make_pair(u"Invoice sent successfully to buyer@example.bg"_qs, Tone::success));
     EXPECT_EQ(screen.busyOpen, 0);

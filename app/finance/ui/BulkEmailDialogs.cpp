@@ -22,28 +22,9 @@ namespace quorvane {
 
 namespace {
 
-QLabel* bulkTextLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-QLabel* bulkErrorText(const QString& name, QWidget* parent)
-{
-    QLabel* label = bulkTextLabel(QString(), name, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor(0xB3, 0x26, 0x1E));
-    label->setPalette(palette);
-    label->hide();
-    return label;
-}
-
 QLabel* bulkTitleLabel(const QString& text, const QString& name, QWidget* parent)
 {
-    QLabel* title = bulkTextLabel(text, name, parent);
+    QLabel* title = emailPlainLabel(text, name, parent);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.15);
@@ -67,23 +48,23 @@ BulkEmailOptionsDialog::BulkEmailOptionsDialog(int count, Language language, QWi
     setWindowTitle(TextPair{"Email selected documents", "Изпращане на избраните документи по имейл"}.pick(language));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(bulkTitleLabel(windowTitle(), u"bulkEmailOptionsTitle"_qs, this));
-    layout->addWidget(bulkTextLabel((language == Language::bulgarian ? u"Изпращане на %1 документ(а) на този имейл адрес."_qs
+    layout->addWidget(emailPlainLabel((language == Language::bulgarian ? u"Изпращане на %1 документ(а) на този имейл адрес."_qs
                                                                  : u"Send %1 document(s) to this email address."_qs)
                                     .arg(count),
         u"bulkEmailOptionsCount"_qs, this));
-    layout->addWidget(bulkTextLabel(
+    layout->addWidget(emailPlainLabel(
         TextPair{"Only checked document types are included. Compatible files are combined into one PDF per selected row; other files are kept as originals. Large selections are split across numbered ZIP emails.",
             "Включват се само избраните типове документи. Съвместимите файлове се обединяват в един PDF за всеки избран ред; другите се запазват в оригинал. Големите селекции се разделят в номерирани ZIP имейли."}
             .pick(language),
         u"bulkEmailOptionsExplanation"_qs, this));
-    layout->addWidget(bulkTextLabel(TextPair{"Email Address", "Имейл адрес"}.pick(language), u"bulkEmailAddressLabel"_qs, this));
+    layout->addWidget(emailPlainLabel(TextPair{"Email Address", "Имейл адрес"}.pick(language), u"bulkEmailAddressLabel"_qs, this));
     m_address = new QLineEdit(this);
     m_address->setObjectName(u"bulkEmailAddress"_qs);
     m_address->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     layout->addWidget(m_address);
-    m_addressError = bulkErrorText(u"bulkEmailAddressError"_qs, this);
+    m_addressError = emailErrorLabel(u"bulkEmailAddressError"_qs, this);
     layout->addWidget(m_addressError);
-    layout->addWidget(bulkTextLabel(TextPair{"Include in email", "Включи в имейла"}.pick(language), u"bulkEmailIncludeLabel"_qs, this));
+    layout->addWidget(emailPlainLabel(TextPair{"Include in email", "Включи в имейла"}.pick(language), u"bulkEmailIncludeLabel"_qs, this));
     const auto box = [&](const TextPair& text, const QString& name, bool on) {
         auto* check = new QCheckBox(text.pick(language), this);
         check->setObjectName(name);
@@ -92,12 +73,12 @@ BulkEmailOptionsDialog::BulkEmailOptionsDialog(int count, Language language, QWi
         return check;
     };
     m_invoices = box({"Invoices", "Фактури"}, u"bulkEmailIncludeInvoices"_qs, true);
-    layout->addWidget(bulkTextLabel(TextPair{"Includes selected credit and debit notes.", "Включва избраните кредитни и дебитни известия."}
+    layout->addWidget(emailPlainLabel(TextPair{"Includes selected credit and debit notes.", "Включва избраните кредитни и дебитни известия."}
                                     .pick(language),
         u"bulkEmailIncludeInvoicesHint"_qs, this));
     m_workOrders = box({"Generated work orders", "Генерирани транспортни поръчки"}, u"bulkEmailIncludeWorkOrders"_qs, false);
     m_attachments = box({"Attached documents (CMRs, etc.)", "Прикачени документи (ЧМР и др.)"}, u"bulkEmailIncludeAttachments"_qs, false);
-    m_typesError = bulkErrorText(u"bulkEmailTypesError"_qs, this);
+    m_typesError = emailErrorLabel(u"bulkEmailTypesError"_qs, this);
     layout->addWidget(m_typesError);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -164,11 +145,11 @@ BulkEmailProgressDialog::BulkEmailProgressDialog(Language language, QWidget* par
     m_bar->setObjectName(u"bulkEmailProgressBar"_qs);
     m_bar->setTextVisible(false);
     layout->addWidget(m_bar);
-    m_message = bulkTextLabel(QString(), u"bulkEmailProgressMessage"_qs, this);
+    m_message = emailPlainLabel(QString(), u"bulkEmailProgressMessage"_qs, this);
     layout->addWidget(m_message);
-    m_current = bulkTextLabel(QString(), u"bulkEmailProgressCurrent"_qs, this);
+    m_current = emailPlainLabel(QString(), u"bulkEmailProgressCurrent"_qs, this);
     layout->addWidget(m_current);
-    m_counts = bulkTextLabel(QString(), u"bulkEmailProgressCounts"_qs, this);
+    m_counts = emailPlainLabel(QString(), u"bulkEmailProgressCounts"_qs, this);
     QFont small = m_counts->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
     m_counts->setFont(small);
@@ -223,7 +204,7 @@ BulkEmailOverviewDialog::BulkEmailOverviewDialog(const BulkEmailOverview& overvi
     };
     int index = 0;
     for (const auto& [label, count] : counts) {
-        QLabel* chip = bulkTextLabel(label.pick(language) + u": "_qs + QString::number(count), u"bulkEmailOverviewChip%1"_qs.arg(index++), chips);
+        QLabel* chip = emailPlainLabel(label.pick(language) + u": "_qs + QString::number(count), u"bulkEmailOverviewChip%1"_qs.arg(index++), chips);
         chip->setWordWrap(false);
         chip->setFrameShape(QFrame::StyledPanel);
         chip->setContentsMargins(8, 2, 8, 2);
@@ -240,7 +221,7 @@ BulkEmailOverviewDialog::BulkEmailOverviewDialog(const BulkEmailOverview& overvi
         const QString mark = result.status == BulkEmailDocumentStatus::sent ? u"✔"_qs
             : result.status == BulkEmailDocumentStatus::failed              ? u"✖"_qs
                                                                             : u"PDF"_qs;
-        QLabel* icon = bulkTextLabel(mark, u"bulkEmailOverviewIcon"_qs, row);
+        QLabel* icon = emailPlainLabel(mark, u"bulkEmailOverviewIcon"_qs, row);
         QPalette palette = icon->palette();
         palette.setColor(QPalette::WindowText, result.status == BulkEmailDocumentStatus::sent ? QColor(0x4C, 0xAF, 0x50)
                 : result.status == BulkEmailDocumentStatus::failed                             ? QColor(0xF4, 0x43, 0x36)
@@ -249,8 +230,8 @@ BulkEmailOverviewDialog::BulkEmailOverviewDialog(const BulkEmailOverview& overvi
         icon->setFixedWidth(32);
         rowLayout->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
-        texts->addWidget(bulkTextLabel(bulkEmailResultTitle(result, language), u"bulkEmailOverviewRowTitle"_qs, row));
-        texts->addWidget(bulkTextLabel(bulkEmailResultSubtitle(result, language), u"bulkEmailOverviewRowSubtitle"_qs, row));
+        texts->addWidget(emailPlainLabel(bulkEmailResultTitle(result, language), u"bulkEmailOverviewRowTitle"_qs, row));
+        texts->addWidget(emailPlainLabel(bulkEmailResultSubtitle(result, language), u"bulkEmailOverviewRowSubtitle"_qs, row));
         rowLayout->addLayout(texts, 1);
         rows->addWidget(row);
         auto* divider = new QFrame(list);

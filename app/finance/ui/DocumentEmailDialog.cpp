@@ -26,11 +26,7 @@
 
 namespace quorvane {
 
-namespace {
-
-constexpr TextPair kRequired{"This field is required", "Това поле е задължително"};
-
-QLabel* emailPlainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap = true)
+QLabel* emailPlainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap)
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
@@ -49,6 +45,10 @@ QLabel* emailErrorLabel(const QString& name, QWidget* parent)
     label->hide();
     return label;
 }
+
+namespace {
+
+constexpr TextPair kRequired{"This field is required", "Това поле е задължително"};
 
 void setEmailError(QLabel* label, const QString& text)
 {

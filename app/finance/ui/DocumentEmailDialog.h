@@ -32,6 +32,11 @@ namespace quorvane {
 
 class RichTextField;
 
+// The labels of the e-mail dialogs: plain text always (names, subjects and addresses come from
+// data), and the error line under a field, hidden while empty.
+QLabel* emailPlainLabel(const QString& text, const QString& name, QWidget* parent, bool wrap = true);
+QLabel* emailErrorLabel(const QString& name, QWidget* parent);
+
 class DocumentEmailDialog : public QDialog {
     Q_OBJECT
 public:
