@@ -15,6 +15,7 @@
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/documents/PdfBundling.h"
 #include "finance/documents/DocumentEmail.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/tests/FinanceTestMember.h"
@@ -25,6 +26,11 @@
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
+#include <QRandomGenerator>
 
 #include <gtest/gtest.h>
 
@@ -211,6 +217,59 @@ TEST_F(FinanceEmailTest, AnInvoiceGoesOutWithItsPdfAndTheChosenFilesAndADraftBec
     EXPECT_EQ(storedStatus(invoice), InvoiceStatus::sent);
     EXPECT_EQ(screen.messages.last(), std::make_pair(u"Invoice sent successfully to buyer@example.bg"_qs, Tone::success));
     EXPECT_EQ(screen.busyOpen, 0);
+}
+
+// An image-only PDF of about `megabytes`: pages of 200 × 200 points holding noise at a high
+// resolution, as a scanner writes them.
+QByteArray largeScan(int megabytes)
+{
+    QList<JpegPage> pages;
+    QRandomGenerator random(30);
+    qint64 total = 0;
+    while (total < qint64(megabytes) * 1'000'000) {
+        QImage image(1500, 1500, QImage::Format_RGB888);
+        for (int y = 0; y < image.height(); ++y)
+            random.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.width() * 3 / 4);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "jpeg");
+        writer.setQuality(95);
+        writer.write(image);
+        total += jpeg.size();
+        pages.append({jpeg, 200, 200});
+    }
+    return jpegPagesAsPdf(pages);
+}
+
+TEST_F(FinanceEmailTest, ALargeScanIsShrunkReviewedAndSentBesideTheInvoice)
+{
+    const Invoice invoice = draftWithPdf(u"0000000601"_qs);
+    const QByteArray scan = largeScan(30);
+    ASSERT_GT(scan.size(), 24'000'000);
+    const QString scanKey = attach(invoice, u"CMR scan.pdf"_qs, scan);
+    const QString contractKey = attach(invoice, u"Contract.pdf"_qs, testing::samplePdf(1, u"Contract"_qs));
+    screen.answer = sendWith({scanKey, contractKey}, true, true);
+
+    // Declined in the review: nothing goes.
+    screen.acceptReview = false;
+    EXPECT_FALSE(runTask(emailInvoice(*owner.account, screen.surface(), invoice), std::chrono::minutes(2)));
+    EXPECT_EQ(screen.reviews, 1);
+    EXPECT_TRUE(google.receivedMails().isEmpty());
+
+    screen.acceptReview = true;
+    ASSERT_TRUE(runTask(emailInvoice(*owner.account, screen.surface(), invoice), std::chrono::minutes(2)));
+    EXPECT_EQ(screen.reviews, 2);
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    const GoogleOAuthFake::ReceivedMail mail = google.receivedMails()[0];
+    ASSERT_EQ(mail.attachments.size(), 3);
+    EXPECT_EQ(mail.attachments[0].fileName, u"Invoice_0000000601.pdf"_qs);
+    for (const auto& attachment : mail.attachments)
+        if (attachment.fileName == u"CMR scan.pdf"_qs) {
+            EXPECT_LT(attachment.bytes.size(), scan.size() / 3) << "the copy that goes is the shrunk one";
+            EXPECT_EQ(pdfPageCount(attachment.bytes), pdfPageCount(scan));
+        }
+    EXPECT_EQ(storedStatus(invoice), InvoiceStatus::sent);
 }
 
 TEST_F(FinanceEmailTest, WhatIsSentAndWhatTheStatusBecomes)
