@@ -9,7 +9,15 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/InvoiceService.h"
+#include "core/format/DateTimeFormat.h"
+#include "core/pdf/PdfProviders.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/documents/DocumentBundleRun.h"
 #include "finance/documents/InvoiceEmail.h"
+#include "finance/lists/FinanceDocumentRows.h"
+#include "finance/notes/NoteEditorActions.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/documents/ScanOptimisation.h"
 #include "settings/api/GmailSending.h"
 #include "work_orders/api/TripAttachments.h"
@@ -279,6 +287,133 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
     busy.close();
     showFinanceMessage(screen, kFailedToSendInvoice.pick(language), Tone::error);
     co_return false;
+}
+
+namespace {
+
+template <typename Note>
+NoteEmailContent noteEmailContent(const Note& note, NoteKind kind, const QString& companyName, const QString& number,
+    std::optional<QString> dueDateText)
+{
+    NoteEmailContent content;
+    content.kind = kind;
+    content.clientName = note.clientName;
+    content.companyName = companyName;
+    content.currency = note.currency;
+    content.issueDateText = formatDateOrDash(note.issueDate.toDateTime().date());
+    content.dueDateText = std::move(dueDateText);
+    content.number = number;
+    content.originalInvoiceNumber = note.originalInvoiceNumber;
+    content.reason = note.reason;
+    content.totalText = noteEmailTotalText(note.totalAmountOverride.value_or(note.totalAmount()));
+    return content;
+}
+
+template <typename Note, typename Repository>
+QCoro::Task<bool> emailStoredNote(ProviderContainer& account, DocumentEmailSurface surface, Repository& repository,
+    Invoice row, QString id, NoteKind kind)
+{
+    const FinanceRowActionSurface& screen = surface.screen;
+    const Language language = screen.language;
+    const bool credit = kind == NoteKind::credit;
+    try {
+        auto reading = repository.getById(id);
+        const std::optional<Note> note = co_await std::move(reading);
+        if (!note)
+            throw StateError(u"Note not found"_qs);
+        auto loadingProfile = loadFinanceCompanyProfile(account);
+        const std::optional<CompanyProfile> profile = co_await std::move(loadingProfile);
+        const bool hasPdf = !isBlank(note->fileUrl);
+        if (!hasPdf && profile) {
+            auto checking = ensureCompanyDetailsComplete(profile, surface.companyDetails, {documentCounterparty(*note)});
+            if (!co_await std::move(checking))
+                co_return false;
+        }
+        const QString companyName =
+            profile && !profile->companyName.trimmed().isEmpty() ? profile->companyName : u"Our Company"_qs;
+        std::optional<QString> dueText;
+        QString number;
+        if constexpr (std::is_same_v<Note, CreditNote>) {
+            number = note->creditNoteNumber;
+            if (note->dueDate)
+                dueText = formatDateOrDash(note->dueDate->toDateTime().date());
+        } else {
+            number = note->debitNoteNumber;
+            dueText = formatDateOrDash(note->dueDate.toDateTime().date());
+        }
+        FinanceDocumentEmail email;
+        email.recipient = note->clientEmail;
+        email.documentNumber = number;
+        email.kind = credit ? u"Credit Note"_qs : u"Debit Note"_qs;
+        email.htmlBody = buildNoteEmailHtml(noteEmailContent(*note, kind, companyName, number, dueText));
+        email.storedPdfReference = note->fileUrl;
+        email.fileTag = credit ? u"CreditNote"_qs : u"DebitNote"_qs;
+        if (!hasPdf) {
+            // Made and stored as the bulk run makes a missing note PDF.
+            email.makeStoredPdf = [&account, row, profile]() -> QCoro::Task<QString> {
+                DocumentBundler bundler(account.read(pdfResourcesProvider));
+                BundleRunSettings settings;
+                const InvoicePdfService pdf = accountInvoicePdfService(account);
+                settings.language = pdf.emailLanguage;
+                settings.paymentMethod = pdf.paymentMethod;
+                settings.showAmountInWords = pdf.showAmountInWords;
+                settings.showPaymentTerms = pdf.showPaymentTerms;
+                settings.profile = profile;
+                const BundleContext context = accountBundleContext(account, bundler,
+                    account.read(companyDocumentStorageProvider), &account.read(documentCacheProvider), {}, settings);
+                auto reloading = context.reloadDocument(row, true);
+                const std::optional<ReloadedDocument> reloaded = co_await std::move(reloading);
+                if (!reloaded || isBlank(reloaded->document.fileUrl))
+                    throw StateError(u"Note PDF could not be stored"_qs);
+                const QString reference = *reloaded->document.fileUrl;
+                co_return reference;
+            };
+        }
+        auto sending = sendFinanceDocumentEmail(account, surface, email);
+        const FinanceDocumentEmailOutcome outcome = co_await std::move(sending);
+        if (!outcome.sent)
+            co_return false;
+        if (outcome.sentWithPdf && (note->status == DocumentStatus::draft || note->status == DocumentStatus::received)) {
+            std::optional<QString> statusError;
+            try {
+                auto writing = repository.updateStatus(id, DocumentStatus::sent);
+                co_await std::move(writing);
+            } catch (const std::exception&) {
+                statusError = financeErrorText(std::current_exception());
+            }
+            account.invalidate(creditNoteListProvider);
+            account.invalidate(debitNoteListProvider);
+            invalidateFinanceViews(account);
+            if (statusError)
+                showFinanceMessage(screen, kEmailSentButStatusNotSaved.pick(language) + *statusError, Tone::warning);
+        }
+        co_return true;
+    } catch (const std::exception& error) {
+        qWarning().noquote() << u"Note e-mail failed (%1)."_qs.arg(QString::fromLatin1(typeid(error).name()));
+    }
+    showFinanceMessage(screen,
+        TextPair{"Failed to send email. Please check your Gmail connection.",
+            "Неуспешно изпращане на имейл. Моля, проверете Gmail връзката."}
+            .pick(language),
+        Tone::error);
+    co_return false;
+}
+
+} // namespace
+
+QCoro::Task<bool> emailNoteRow(ProviderContainer& account, DocumentEmailSurface surface, Invoice row)
+{
+    const QString id = originalNoteId(row.id).value_or(QString());
+    if (documentKind(row) == FinanceDocumentTableType::creditNote) {
+        auto sending = emailStoredNote<CreditNote>(account, std::move(surface), account.read(creditNotesRepositoryProvider),
+            row, id, NoteKind::credit);
+        const bool sent = co_await std::move(sending);
+        co_return sent;
+    }
+    auto sending = emailStoredNote<DebitNote>(account, std::move(surface), account.read(debitNotesRepositoryProvider), row,
+        id, NoteKind::debit);
+    const bool sent = co_await std::move(sending);
+    co_return sent;
 }
 
 } // namespace quorvane

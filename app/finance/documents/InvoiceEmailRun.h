@@ -34,4 +34,9 @@ InvoicePdfService accountInvoicePdfService(ProviderContainer& account);
 // The whole action; true only when the mail was sent. Every failure is shown, never thrown.
 QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface surface, Invoice invoice);
 
+// A stored credit or debit note of the invoicing list e-mailed as it is: its stored PDF, or one
+// made and stored once the company details were checked; a draft or received note that went out
+// with its PDF becomes sent. True only when the mail was sent; never throws.
+QCoro::Task<bool> emailNoteRow(ProviderContainer& account, DocumentEmailSurface surface, Invoice row);
+
 } // namespace quorvane

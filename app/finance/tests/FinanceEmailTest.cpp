@@ -431,6 +431,48 @@ TEST_F(FinanceEmailTest, ANoteGoesOutWithItsStoredPdfFromTheCacheTheSecondTime)
     EXPECT_EQ(screen.busyOpen, 0);
 }
 
+TEST_F(FinanceEmailTest, NoteRowsGoOutAsStoredOrWithAPdfMadeOnceAndBecomeSent)
+{
+    CreditNote credit;
+    credit.creditNoteNumber = u"CN-81"_qs;
+    credit.issueDate = testing::systemClock().now();
+    credit.clientName = u"Acme"_qs;
+    credit.clientEmail = u"buyer@example.bg"_qs;
+    credit.currency = u"EUR"_qs;
+    credit.reason = u"Returned pallets"_qs;
+    credit.status = DocumentStatus::received;
+    credit = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(credit, 0,
+        testing::samplePdf(1, u"Credit note"_qs)));
+    ASSERT_TRUE(credit.fileUrl);
+    DebitNote debit;
+    debit.debitNoteNumber = u"DN-82"_qs;
+    debit.issueDate = credit.issueDate;
+    debit.dueDate = credit.issueDate;
+    debit.clientName = u"Acme"_qs;
+    debit.clientEmail = u"buyer@example.bg"_qs;
+    debit.currency = u"EUR"_qs;
+    debit.status = DocumentStatus::draft;
+    debit = runTask(owner.account->read(debitNotesRepositoryProvider).createDebitNote(debit));
+    ASSERT_FALSE(debit.fileUrl);
+    screen.answer = sendWith({});
+
+    EXPECT_TRUE(runTask(emailNoteRow(*owner.account, screen.surface(), creditNoteAsInvoiceView(credit))));
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    EXPECT_EQ(google.receivedMails()[0].subject, u"Credit Note CN-81 from Мост Транс ЕООД"_qs);
+    EXPECT_TRUE(google.receivedMails()[0].html.contains(u"Returned pallets"_qs));
+    EXPECT_EQ(google.receivedMails()[0].attachments[0].fileName, u"CreditNote_CN-81.pdf"_qs);
+    EXPECT_EQ(renderer->notes, 0) << "a stored PDF goes as it is";
+    EXPECT_EQ(runTask(owner.account->read(creditNotesRepositoryProvider).getById(*credit.id))->status, DocumentStatus::sent);
+
+    EXPECT_TRUE(runTask(emailNoteRow(*owner.account, screen.surface(), debitNoteAsInvoiceView(debit))));
+    EXPECT_EQ(renderer->notes, 1);
+    ASSERT_EQ(google.receivedMails().size(), 2);
+    EXPECT_EQ(google.receivedMails()[1].attachments[0].fileName, u"DebitNote_DN-82.pdf"_qs);
+    const std::optional<DebitNote> stored = runTask(owner.account->read(debitNotesRepositoryProvider).getById(*debit.id));
+    EXPECT_EQ(stored->status, DocumentStatus::sent);
+    EXPECT_TRUE(stored->fileUrl.has_value()) << "the made PDF is stored with the note";
+}
+
 // The bulk run's surface: the options answered at once, progress and overview recorded.
 struct BulkMailScreen {
     QList<std::pair<QString, Tone>> messages;

@@ -199,9 +199,15 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
                 account.read(documentCacheProvider), row);
         });
     };
-    // Outgoing invoices; a note row is sent by the notes' own e-mail.
+    // Outgoing invoices and stored notes, as the menus offer them.
     actions.email = [this, &account, page, surface](const Invoice& row) {
-        if (isNoteRow(row) || row.paymentType != PaymentType::debit)
+        if (isNoteRow(row)) {
+            runPageAction(this, u"noteRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
+                return emailNoteRow(account, email, row);
+            });
+            return;
+        }
+        if (row.paymentType != PaymentType::debit)
             return;
         runPageAction(this, u"invoiceRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
             return emailInvoice(account, email, row);
