@@ -151,6 +151,11 @@ TEST(DocumentEmailDialog, ASelectionTooLargeIsOptimisedOrFittedBeforeItCanGo)
     // Fit switches optimisation back on, as a scan is ticked; off again, then Deselect All.
     testing::click(fit);
     EXPECT_TRUE(child<QCheckBox>(dialog, "documentEmailOptimiseScans")->isChecked());
+    // Narrow, the attachments go below the message.
+    dialog->resize(640, 700);
+    QCoreApplication::processEvents();
+    EXPECT_GT(child<QWidget>(dialog, "documentEmailAttachmentsPane")->y(),
+        child<QWidget>(dialog, "financial-email-recipient")->y());
     testing::click(child<QPushButton>(dialog, "documentEmailDeselectAll"));
     EXPECT_EQ(child<QLabel>(dialog, "documentEmailAttachmentCount")->text(), u"0 / 4"_s);
     testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));

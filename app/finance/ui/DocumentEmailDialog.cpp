@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextBrowser>
@@ -104,7 +105,8 @@ DocumentEmailDialog::DocumentEmailDialog(DocumentEmailRequest request, Language 
     header->addWidget(close, 0, Qt::AlignTop);
     layout->addLayout(header);
 
-    auto* body = new QHBoxLayout;
+    auto* body = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_body = body;
     body->setSpacing(20);
     auto* message = new QVBoxLayout;
     buildMessagePane(message);
@@ -331,6 +333,14 @@ void DocumentEmailDialog::buildAttachmentsPane(QVBoxLayout* pane)
                                        .pick(m_language),
             u"documentEmailNoSupportingFiles"_qs, parent));
     pane->addStretch();
+}
+
+void DocumentEmailDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    const bool wide = width() >= 700;
+    m_body->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    m_body->setSpacing(wide ? 20 : 16);
 }
 
 QString DocumentEmailDialog::currentBodyHtml() const

@@ -19,10 +19,12 @@
 
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QResizeEvent;
 class QStackedWidget;
 class QTextBrowser;
 class QToolButton;
@@ -49,6 +51,10 @@ public:
     bool edited() const { return m_edited; }
     void setEditing(bool editing);
 
+protected:
+    // Side by side from 700 wide, one column below.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void buildMessagePane(QVBoxLayout* pane);
     void buildAttachmentsPane(QVBoxLayout* pane);
@@ -66,6 +72,7 @@ private:
     DeltaDocument m_initialDelta;
     std::optional<DocumentEmailResult> m_result;
 
+    QBoxLayout* m_body = nullptr;
     QLineEdit* m_to = nullptr;
     QLabel* m_toError = nullptr;
     QLineEdit* m_subject = nullptr;
