@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 
@@ -33,6 +34,9 @@ struct GoogleOAuthFake::State {
     };
     QHash<QString, Session> sessions;
     int sendAttempts = 0;
+    // Accepted uploads within the last minute, for the per-minute quota (0: none).
+    int quotaPerMinute = 0;
+    std::deque<std::chrono::steady_clock::time_point> acceptedAt;
 
     QString next(const char* kind) { return QStringLiteral("%1-%2-%3").arg(QLatin1String(kind)).arg(++serial).arg(account.section(u'@', 0, 0)); }
 };
@@ -319,6 +323,18 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
         ++state.sendAttempts;
         if (!state.liveAccess.contains(bearer(r)))
             return oauthError("invalid_token", 401);
+        if (state.quotaPerMinute > 0) {
+            const auto now = std::chrono::steady_clock::now();
+            while (!state.acceptedAt.empty() && now - state.acceptedAt.front() >= std::chrono::minutes(1))
+                state.acceptedAt.pop_front();
+            if (int(state.acceptedAt.size()) >= state.quotaPerMinute) {
+                const auto wait = std::chrono::duration_cast<std::chrono::seconds>(
+                    state.acceptedAt.front() + std::chrono::minutes(1) - now).count() + 1;
+                return HttpAnswer::json(Json{{"error", {{"code", 429}, {"message", "User-rate limit exceeded"},
+                                             {"errors", Json::array({{{"reason", "userRateLimitExceeded"}}})}}}}, 429)
+                    .withHeader("Retry-After", QByteArray::number(qint64(wait)));
+            }
+        }
         if (state.sendAnswers.empty())
             return std::nullopt;
         const SendAnswer scripted = state.sendAnswers.front();
@@ -355,6 +371,7 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
         ReceivedMail mail = decodeMail(message);
         mail.uploadType = uploadType;
         state.received << mail;
+        state.acceptedAt.push_back(std::chrono::steady_clock::now());
         return HttpAnswer::json(Json{{"id", state.next("message").toStdString()}, {"labelIds", Json::array({"SENT"})}});
     };
 
@@ -469,6 +486,11 @@ std::pair<QString, QString> GoogleOAuthFake::grant(const QString& email)
 void GoogleOAuthFake::expireAccessTokens()
 {
     m_state->liveAccess.clear();
+}
+
+void GoogleOAuthFake::setSendQuotaPerMinute(int messages)
+{
+    m_state->quotaPerMinute = messages;
 }
 
 void GoogleOAuthFake::queueSendAnswers(QList<SendAnswer> answers)

@@ -105,6 +105,9 @@ public:
     void expireAccessTokens();
     // The next sends get these, in order; then accept.
     void queueSendAnswers(QList<SendAnswer> answers);
+    // Uploads beyond `messages` accepted within one minute get 429 with Retry-After until the
+    // oldest is a minute old (0: no quota).
+    void setSendQuotaPerMinute(int messages);
 
     struct State;
 

@@ -347,9 +347,10 @@ EmailZipPackagingResult runInvoiceEmailZipWorker(InvoiceEmailZipJob job)
     return result;
 }
 
-QCoro::Task<EmailZipPackagingResult> buildInvoiceEmailZips(QString senderName, QList<DocumentBundle> documents)
+QCoro::Task<EmailZipPackagingResult> buildInvoiceEmailZips(QString senderName, QList<DocumentBundle> documents,
+    qint64 maxEncodedBytes)
 {
-    InvoiceEmailZipJob job{std::move(documents), std::move(senderName), kEmailZipMaxEncodedBytes};
+    InvoiceEmailZipJob job{std::move(documents), std::move(senderName), maxEncodedBytes};
     QFuture<EmailZipPackagingResult> packing = QtConcurrent::run([job = std::move(job)] {
         QThread::currentThread()->setObjectName(u"invoice-email-zip"_qs);
         return runInvoiceEmailZipWorker(job);

@@ -77,7 +77,8 @@ QString buildBulkEmailBody(int packageNumber, const QString& senderName, bool in
 // The grouping on copied values. StateError for an empty file or a document without files.
 EmailZipPackagingResult runInvoiceEmailZipWorker(InvoiceEmailZipJob job);
 // The same on the worker "invoice-email-zip".
-QCoro::Task<EmailZipPackagingResult> buildInvoiceEmailZips(QString senderName, QList<DocumentBundle> documents);
+QCoro::Task<EmailZipPackagingResult> buildInvoiceEmailZips(QString senderName, QList<DocumentBundle> documents,
+    qint64 maxEncodedBytes = kEmailZipMaxEncodedBytes);
 
 // A ZIP in memory: regular files (mode 644), Deflate level 6, UTF-8 names. An added entry keeps
 // its compressed bytes, so a package is rebuilt from entries without compressing them again.

@@ -282,6 +282,35 @@ QByteArray renderImageFileAsPdf(const InMemoryFile& file)
     }
 }
 
+QByteArray jpegPagesAsPdf(const QList<JpegPage>& pages)
+{
+    QPDF pdf;
+    pdf.emptyPDF();
+    for (const JpegPage& source : pages) {
+        const std::optional<JpegInfo> info = readJpegInfo(source.jpeg);
+        if (!info || source.widthPoints <= 0 || source.heightPoints <= 0)
+            throw FormatError(u"Not a JPEG page"_qs);
+        const char* space = info->components == 1 ? "/DeviceGray" : info->components == 3 ? "/DeviceRGB" : "/DeviceCMYK";
+        QPDFObjectHandle image = imageStream(pdf, info->width, info->height, space, 8, source.jpeg.toStdString(), "/DCTDecode");
+        const std::string content = QStringLiteral("q %1 0 0 %2 0 0 cm /Im0 Do Q\n")
+                                        .arg(source.widthPoints, 0, 'f', 6)
+                                        .arg(source.heightPoints, 0, 'f', 6)
+                                        .toStdString();
+        QPDFObjectHandle xobjects = QPDFObjectHandle::newDictionary();
+        xobjects.replaceKey("/Im0", image);
+        QPDFObjectHandle resources = QPDFObjectHandle::newDictionary();
+        resources.replaceKey("/XObject", xobjects);
+        QPDFObjectHandle page = QPDFObjectHandle::parse(QStringLiteral("<< /Type /Page /MediaBox [0 0 %1 %2] >>")
+                                                            .arg(source.widthPoints, 0, 'f', 6)
+                                                            .arg(source.heightPoints, 0, 'f', 6)
+                                                            .toStdString());
+        page.replaceKey("/Resources", resources);
+        page.replaceKey("/Contents", QPDFObjectHandle::newStream(&pdf, content));
+        QPDFPageDocumentHelper(pdf).addPage(QPDFPageObjectHelper(pdf.makeIndirectObject(page)), false);
+    }
+    return writePdf(pdf);
+}
+
 QByteArray renderTextFileAsPdf(const InMemoryFile& file, const PdfFont& font)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

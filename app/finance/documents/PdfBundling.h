@@ -60,6 +60,15 @@ private:
     PdfResources& m_resources;
 };
 
+// One page per JPEG, sized in points as given, the image stretched over the whole page without
+// margins; the JPEG bytes are embedded as they are. FormatError for bytes that are not a JPEG.
+struct JpegPage {
+    QByteArray jpeg;
+    double widthPoints = 0;
+    double heightPoints = 0;
+};
+QByteArray jpegPagesAsPdf(const QList<JpegPage>& pages);
+
 // The pages of the documents in order, each imported as it is.
 QByteArray mergePdfDocuments(const QList<QByteArray>& documents);
 

@@ -11,6 +11,7 @@
 #include "finance/documents/DocumentBundleRun.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/tests/FinanceTestMember.h"
+#include "finance/tests/SamplePdfRenderers.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
@@ -22,21 +23,7 @@ namespace {
 
 using testing::runTask;
 
-class SamplePdfRenderers final : public InvoicePdfRenderer, public NotePdfRenderer {
-public:
-    QCoro::Task<QByteArray> render(InvoicePdfRequest request) override
-    {
-        ++invoices;
-        co_return testing::samplePdf(2, u"Invoice "_qs + request.invoice.invoiceNumber);
-    }
-    QCoro::Task<QByteArray> render(NotePdfRequest request) override
-    {
-        ++notes;
-        co_return testing::samplePdf(1, u"Note "_qs + request.invoice.invoiceNumber);
-    }
-    int invoices = 0;
-    int notes = 0;
-};
+using testing::SamplePdfRenderers;
 
 TEST(AccountBundle, MissingPdfsAreMadeAndStoredStoredOnesComeFromTheCache)
 {

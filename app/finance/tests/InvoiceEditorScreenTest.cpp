@@ -44,6 +44,9 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/ExchangeRateFake.h"
+#include "testing/fakes/GoogleOAuthFake.h"
+#include "settings/api/GmailSending.h"
+#include "settings/tests/GmailBrowserFollower.h"
 
 #include "finance/api/InvoiceService.h"
 #include "finance/editor/InvoiceEditorProviders.h"
@@ -97,6 +100,11 @@ protected:
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 companyDocumentStorageProvider.overrideWith([this](Ref&) {
                     return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                }),
+                // The account's Gmail connection goes to the fake Google hosts.
+                gmailServiceProvider.overrideWith([this](Ref&) {
+                    return std::make_unique<GmailService>(*client, encryption.fields, testing::fakeGmailSettings(gmailServer),
+                        nullptr, BrowserOpener(), testing::systemClock());
                 }),
                 // The settings area gives the real profile; the preview only needs one.
                 financeCompanyProfileProvider.overrideWithValue(
@@ -234,6 +242,8 @@ protected:
     std::unique_ptr<CompanyDocumentStorage> storage;
     testing::FakeHttpServer ratesServer;
     testing::ExchangeRateFake ratesFake{ratesServer};
+    testing::FakeHttpServer gmailServer;
+    testing::GoogleOAuthFake google{gmailServer};
     AppModules modules;
     testing::MemoryPreferenceStore preferences;
     std::unique_ptr<ProviderContainer> app;
@@ -546,6 +556,49 @@ TEST_F(InvoiceEditorScreenTest, WorkOrderPickerSearchReadsAfreshAndLiterally)
     EXPECT_EQ(numbers(u"   "_s), (QStringList{u"PICKX1"_s, u"PICK_1"_s})) << "blank: the newest first";
     seedWorkOrder(u"PICK_2"_s);
     EXPECT_EQ(numbers(u"  PICK_ "_s), (QStringList{u"PICK_2"_s, u"PICK_1"_s})) << "not an earlier answer";
+}
+
+TEST_F(InvoiceEditorScreenTest, EmailStoresTheFormThenSendsTheInvoiceThroughGmail)
+{
+    account->set(invoicePdfRendererProvider,
+        std::shared_ptr<InvoicePdfRenderer>(std::make_shared<BuilderInvoicePdfRenderer>(account->read(invoicePdfBuilderProvider))));
+    const auto [access, refresh] = google.grant(u"dispatch.sofia@gmail.com"_s);
+    runTask(account->read(gmailServiceProvider)
+                .storeConnection({u"dispatch.sofia@gmail.com"_s, access, refresh,
+                                     testing::systemClock().now().toUtc().addSecs(3600), true},
+                    {}, companyId));
+    const Invoice stored = seeded(u"MAIL-0001"_s);
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    type(page, "invoiceClientEmailField", u"accounts@acme.bg"_s);
+    testing::click(page->findChild<QPushButton*>(u"invoiceEmailButton"_s));
+
+    // The profile lacks an address and VAT number: the check asks, and the PDF is made anyway.
+    QDialog* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        details = window->findChild<QDialog*>(u"companyDetailsDialog"_s);
+        return details && details->isVisible();
+    }));
+    testing::click(details->findChild<QPushButton*>(u"companyDetailsGenerateButton"_s));
+    QDialog* review = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        review = window->findChild<QDialog*>(u"documentEmailDialog"_s);
+        return review && review->isVisible();
+    }));
+    testing::click(review->findChild<QPushButton*>(u"documentEmailSendButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return google.receivedMails().size() == 1; }, 20000));
+    const testing::GoogleOAuthFake::ReceivedMail mail = google.receivedMails()[0];
+    EXPECT_EQ(mail.to, u"accounts@acme.bg"_s);
+    EXPECT_EQ(mail.subject, u"Invoice MAIL-0001 from Editor Transport"_s);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments[0].fileName, u"Invoice_MAIL-0001.pdf"_s);
+    EXPECT_TRUE(mail.attachments[0].bytes.startsWith("%PDF"));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Invoice sent successfully to accounts@acme.bg"_s; }))
+        << host->currentText().toStdString();
+    invoices().invalidateCache();
+    EXPECT_EQ(runTask(invoices().fetchInvoiceWithLines(*stored.id))->clientEmail, u"accounts@acme.bg"_s)
+        << "the form was stored before the mail";
 }
 
 TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)

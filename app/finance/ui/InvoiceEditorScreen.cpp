@@ -1,4 +1,6 @@
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/documents/InvoiceEmailRun.h"
+#include "finance/ui/DocumentEmailDialog.h"
 
 #include "domain/home/HomeDashboardProviders.h"
 
@@ -617,6 +619,16 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     services.printInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
         QCoro::Task<void> printing = printEditorInvoice(state, controller);
         co_await printing;
+    };
+    // E-mail stores the form first, so what goes out is what is saved.
+    services.emailInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
+        QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
+        const std::optional<Invoice> saved = co_await saving;
+        if (!saved || !state->page)
+            co_return;
+        QCoro::Task<bool> sending =
+            emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
+        co_await sending;
     };
     services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
         try {

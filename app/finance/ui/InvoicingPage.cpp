@@ -13,6 +13,9 @@
 #include "finance/documents/DocumentPdfActions.h"
 #include "finance/documents/FinanceDocumentActions.h"
 #include "finance/documents/FinanceDocumentExport.h"
+#include "finance/documents/InvoiceEmailRun.h"
+#include "finance/ui/BulkEmailDialogs.h"
+#include "finance/ui/DocumentEmailDialog.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
@@ -196,6 +199,20 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
                 account.read(documentCacheProvider), row);
         });
     };
+    // Outgoing invoices and stored notes, as the menus offer them.
+    actions.email = [this, &account, page, surface](const Invoice& row) {
+        if (isNoteRow(row)) {
+            runPageAction(this, u"noteRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
+                return emailNoteRow(account, email, row);
+            });
+            return;
+        }
+        if (row.paymentType != PaymentType::debit)
+            return;
+        runPageAction(this, u"invoiceRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
+            return emailInvoice(account, email, row);
+        });
+    };
     // The controller answers the refusal; the dialog shows it once.
     screen.deleteInvoice = [&account](Invoice invoice) {
         return account.read(invoiceActionsProvider).deleteInvoice(invoice.id.value_or(QString()));
@@ -237,6 +254,11 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
                            InvoiceStatus status) {
         runPageAction(this, u"bulkInvoiceStatus"_s, [&account, bulk, visibleRows, status] {
             return bulkUpdateInvoiceStatus(account, bulk, visibleRows(), status);
+        });
+    };
+    bar.email = [this, &account, page, surface, visibleRows, running = m_bulkEmailRunning] {
+        runPageAction(this, u"bulkInvoiceEmail"_s, [&account, bulk = bulkEmailSurface(page, surface, account), visibleRows, running] {
+            return sendBulkDocumentEmail(account, bulk, visibleRows(), running);
         });
     };
     InvoiceExportContext exportContext;

@@ -35,6 +35,8 @@ private:
     QVBoxLayout* m_layout = nullptr;
     std::unique_ptr<ProviderSubscription> m_settingsWatch;
     bool m_rebuildQueued = false;
+    // One bulk e-mail at a time, across screen rebuilds.
+    std::shared_ptr<bool> m_bulkEmailRunning = std::make_shared<bool>(false);
 };
 
 } // namespace quorvane

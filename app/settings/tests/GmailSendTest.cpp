@@ -217,6 +217,19 @@ TEST_F(GmailSendTest, GmailsAnswersDecideTheOutcomeAndWhatMayBeRetried)
     }
 }
 
+TEST_F(GmailSendTest, APerMinuteQuotaIsARetryableRateLimit)
+{
+    google.setSendQuotaPerMinute(2);
+    EXPECT_TRUE(send());
+    EXPECT_TRUE(send());
+    EXPECT_FALSE(send());
+    EXPECT_EQ(gmail->lastError(), u"Gmail temporarily rate-limited sending. Wait briefly and try again."_qs);
+    EXPECT_TRUE(gmail->lastErrorRetryable());
+    EXPECT_EQ(google.receivedMails().size(), 2);
+    google.setSendQuotaPerMinute(0);
+    EXPECT_TRUE(send());
+}
+
 TEST_F(GmailSendTest, LargeMessagesGoUpResumablyAndTheLimitsStopOversizedOnesBeforeUpload)
 {
     // Above the simple-upload size: a session, and a PUT Google keeps only half of.

@@ -1,0 +1,233 @@
+// The "Review email" dialog and the e-mail flows' small dialogs on the offscreen platform, by
+// object name: the first state, the categories and counts, validation that keeps the dialog
+// open, an edited message sent inside the mail, a selection too large to send and fitted, the
+// review of optimised files, and pictures in both themes and languages.
+
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/RichTextField.h"
+#include "finance/ui/DocumentEmailDialog.h"
+#include "settings/api/EmailHtml.h"
+#include "testing/RunTask.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+
+DocumentEmailRequest invoiceRequest(qint64 scanSize = 1'200'000)
+{
+    DocumentEmailRequest request;
+    request.recipient = u"buyer@example.bg"_s;
+    request.subject = u"Invoice 0000000101 from Мост Транс ЕООД"_s;
+    request.htmlBody = buildEmailHtmlDocument(u"FINANCIAL DOCUMENTS"_s, u"Мост Транс ЕООД"_s,
+        emailParagraphHtml(u"Dear Acme <Ltd>,"_s) + u'\n' + emailParagraphHtml(u"Please find attached your invoice."_s),
+        u"Invoice 0000000101 from Мост Транс ЕООД. PDF attached."_s, u"Invoice 0000000101"_s);
+    request.primary = {{u"invoice-pdf"_s, u"Invoice_0000000101.pdf"_s, u"Invoice PDF"_s, 48'000, u"application/pdf"_s}};
+    request.supporting = {
+        {u"invoice-attachment:1"_s, u"Договор.pdf"_s, u"Invoice attachment"_s, 210'000, u"application/pdf"_s},
+        {u"work-order-pdf:7"_s, u"Work_Order_WO-7.pdf"_s, u"Work Order WO-7"_s, 0, u"application/pdf"_s},
+        {u"work-order-attachment:9"_s, u"WO-7_cmr scan.pdf"_s, u"Work Order WO-7"_s, scanSize, u"application/pdf"_s},
+    };
+    request.additionalDocumentIds = {u"invoice-attachment:1"_s, u"work-order-attachment:9"_s};
+    request.workOrderDocumentIds = {u"work-order-pdf:7"_s};
+    request.offerScanOptimisation = true;
+    return request;
+}
+
+AttachmentPreparation optimisedScan()
+{
+    AttachmentPreparation preparation;
+    preparation.totalBytesBefore = 30'000'000;
+    preparation.totalBytesAfter = 4'800'000;
+    preparation.compressed = {{u"WO-7_cmr scan.pdf"_s, 30'000'000, 4'800'000}};
+    return preparation;
+}
+
+DocumentEmailDialog* openDialog(QWidget* window, QCoro::Task<std::optional<DocumentEmailResult>>& task,
+    DocumentEmailRequest request)
+{
+    task = showDocumentEmailDialog(window, std::move(request));
+    DocumentEmailDialog* dialog = nullptr;
+    testing::eventually([&] {
+        for (auto* d : window->findChildren<DocumentEmailDialog*>(u"documentEmailDialog"_s))
+            if (d->isVisible())
+                dialog = d;
+        return dialog != nullptr;
+    });
+    return dialog;
+}
+
+TEST(DocumentEmailDialog, StartsWithTheDocumentTickedAndCountsTheCategories)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1200, 900));
+    window->show();
+    QCoro::Task<std::optional<DocumentEmailResult>> task = showDocumentEmailDialog(window.get(), {});
+    DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(child<QLineEdit>(dialog, "financial-email-recipient")->text(), u"buyer@example.bg"_s);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "documentEmailPrimaryFile:invoice-pdf")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "documentEmailSupportingFile:invoice-attachment:1")->isChecked());
+    EXPECT_EQ(child<QCheckBox>(dialog, "financial-email-category-invoices")->checkState(), Qt::Checked);
+    EXPECT_EQ(child<QCheckBox>(dialog, "financial-email-category-supporting")->checkState(), Qt::Unchecked);
+    EXPECT_EQ(child<QLabel>(dialog, "documentEmailAttachmentCount")->text(), u"1 / 4"_s);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "documentEmailOptimiseScans")->isChecked());
+    EXPECT_EQ(child<QPushButton>(dialog, "documentEmailSendButton")->text(), u"Send Email"_s);
+
+    // A category ticks its files; one file unticked leaves it mixed. The work orders are apart.
+    child<QCheckBox>(dialog, "financial-email-category-supporting")->click();
+    EXPECT_TRUE(child<QCheckBox>(dialog, "documentEmailSupportingFile:work-order-attachment:9")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>(dialog, "documentEmailSupportingFile:work-order-pdf:7")->isChecked());
+    EXPECT_EQ(child<QLabel>(dialog, "documentEmailAttachmentCount")->text(), u"3 / 4"_s);
+    child<QCheckBox>(dialog, "documentEmailSupportingFile:invoice-attachment:1")->setChecked(false);
+    EXPECT_EQ(child<QCheckBox>(dialog, "financial-email-category-supporting")->checkState(), Qt::PartiallyChecked);
+    child<QCheckBox>(dialog, "financial-email-category-work-orders")->click();
+    EXPECT_EQ(child<QLabel>(dialog, "documentEmailSizeWarning")->text(),
+        u"Some file sizes are unknown. The final size is checked before sending."_s);
+
+    // Address and subject are checked only on send; the dialog stays open with the errors.
+    child<QLineEdit>(dialog, "financial-email-recipient")->setText(u"buyer@example"_s);
+    child<QLineEdit>(dialog, "financial-email-subject")->clear();
+    testing::click(child<QPushButton>(dialog, "documentEmailSendButton"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(child<QLabel>(dialog, "financial-email-recipient-error")->text(), u"Please enter a valid email address"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "financial-email-subject-error")->text(), u"This field is required"_s);
+    child<QLineEdit>(dialog, "financial-email-recipient")->setText(u"  accounts@acme.bg "_s);
+    child<QLineEdit>(dialog, "financial-email-subject")->setText(u"Invoice 101"_s);
+
+    // Until the message is edited the prepared mail goes out as it is; then the edit, inside it.
+    const QString prepared = invoiceRequest().htmlBody;
+    EXPECT_EQ(dialog->currentBodyHtml(), prepared);
+    testing::click(child<QToolButton>(dialog, "documentEmailEditMode"));
+    QTextEdit* editor = child<RichTextField>(dialog, "financial-email-body-editor")->editor();
+    EXPECT_TRUE(editor->toPlainText().contains(u"Dear Acme <Ltd>,"_s)) << "the content, as text";
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor, u" P.S. 5 < 6"_s);
+    EXPECT_TRUE(dialog->edited());
+    testing::click(child<QPushButton>(dialog, "documentEmailSendButton"));
+    const std::optional<DocumentEmailResult> result = testing::runTask(std::move(task));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->recipient, u"accounts@acme.bg"_s);
+    EXPECT_EQ(result->subject, u"Invoice 101"_s);
+    EXPECT_EQ(result->selectedPrimaryIds, QSet<QString>{u"invoice-pdf"_s});
+    EXPECT_EQ(result->selectedSupportingIds, (QSet<QString>{u"work-order-attachment:9"_s, u"work-order-pdf:7"_s}));
+    EXPECT_TRUE(result->optimiseScannedPdfs);
+    EXPECT_TRUE(result->htmlBody.contains(u"P.S. 5 &lt; 6"_s)) << result->htmlBody.toStdString();
+    EXPECT_TRUE(result->htmlBody.contains(u"Invoice 0000000101 from Мост Транс ЕООД. PDF attached."_s)) << "the template stays";
+    EXPECT_FALSE(result->htmlBody.contains(u"<Ltd>"_s)) << "data stays escaped";
+}
+
+TEST(DocumentEmailDialog, ASelectionTooLargeIsOptimisedOrFittedBeforeItCanGo)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1200, 900));
+    window->show();
+    QCoro::Task<std::optional<DocumentEmailResult>> task = showDocumentEmailDialog(window.get(), {});
+    DocumentEmailDialog* dialog = openDialog(window.get(), task, invoiceRequest(30'000'000));
+    ASSERT_NE(dialog, nullptr);
+    auto* send = child<QPushButton>(dialog, "documentEmailSendButton");
+    child<QCheckBox>(dialog, "documentEmailSupportingFile:work-order-attachment:9")->setChecked(true);
+    EXPECT_EQ(send->text(), u"Review optimized files"_s) << "a scan is ticked and optimisation is on";
+    EXPECT_TRUE(send->isEnabled());
+    child<QCheckBox>(dialog, "documentEmailOptimiseScans")->setChecked(false);
+    EXPECT_FALSE(send->isEnabled());
+    EXPECT_EQ(child<QLabel>(dialog, "documentEmailSizeWarning")->text(),
+        u"Too large for one email. Deselect supporting files or choose Fit to limit. The financial document stays attached."_s);
+    auto* fit = child<QPushButton>(dialog, "documentEmailFitToLimit");
+    ASSERT_TRUE(fit->isVisible());
+    // Fit switches optimisation back on, as a scan is ticked; off again, then Deselect All.
+    testing::click(fit);
+    EXPECT_TRUE(child<QCheckBox>(dialog, "documentEmailOptimiseScans")->isChecked());
+    // Narrow, the attachments go below the message.
+    dialog->resize(640, 700);
+    QCoreApplication::processEvents();
+    EXPECT_GT(child<QWidget>(dialog, "documentEmailAttachmentsPane")->y(),
+        child<QWidget>(dialog, "financial-email-recipient")->y());
+    testing::click(child<QPushButton>(dialog, "documentEmailDeselectAll"));
+    EXPECT_EQ(child<QLabel>(dialog, "documentEmailAttachmentCount")->text(), u"0 / 4"_s);
+    testing::click(child<QPushButton>(dialog, "documentEmailCancelButton"));
+    EXPECT_FALSE(testing::runTask(std::move(task)));
+}
+
+TEST(DocumentEmailDialog, TheReviewOfOptimisedFilesSendsOnlyOnSend)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    const AttachmentPreparation preparation = optimisedScan();
+    for (const auto& [name, expected] : {std::pair{"optimisedAttachmentsSend", true}, {"optimisedAttachmentsCancel", false}}) {
+        QCoro::Task<bool> task = showOptimisedAttachmentsReview(window.get(), preparation);
+        QDialog* review = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            for (auto* d : window->findChildren<QDialog*>(u"optimisedAttachmentsReview"_s))
+                if (d->isVisible())
+                    review = d;
+            return review != nullptr;
+        }));
+        EXPECT_TRUE(child<QLabel>(review, "optimisedAttachmentsText")->text().endsWith(u"WO-7_cmr scan.pdf: 30.0 MB → 4.8 MB"_s));
+        testing::click(child<QPushButton>(review, name));
+        EXPECT_EQ(testing::runTask(std::move(task)), expected) << name;
+    }
+}
+
+TEST(DocumentEmailDialog, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1200, 900));
+    window->show();
+    const AttachmentPreparation preparation = optimisedScan();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const Language language = AppStrings::of(window.get()).language();
+        DocumentEmailRequest request = invoiceRequest();
+        request.initialSupportingIds = {u"invoice-attachment:1"_s};
+        auto* dialog = new DocumentEmailDialog(request, language, window.get());
+        dialog->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(child<QPushButton>(dialog, "documentEmailSendButton")->text(),
+            language == Language::bulgarian ? u"Изпрати имейл"_s : u"Send Email"_s);
+        const QDir dir(testing::screenshotDir());
+        EXPECT_TRUE(dialog->grab().save(dir.filePath(u"document-email-dialog-"_s + suffix + u".png"_s)));
+        dialog->setEditing(true);
+        EXPECT_TRUE(dialog->grab().save(dir.filePath(u"document-email-dialog-edit-"_s + suffix + u".png"_s)));
+        delete dialog;
+
+        QCoro::Task<bool> review = showOptimisedAttachmentsReview(window.get(), preparation);
+        QDialog* shown = nullptr;
+        testing::eventually([&] {
+            for (auto* d : window->findChildren<QDialog*>(u"optimisedAttachmentsReview"_s))
+                if (d->isVisible())
+                    shown = d;
+            return shown != nullptr;
+        });
+        EXPECT_NE(shown, nullptr);
+        if (shown) {
+            EXPECT_TRUE(shown->grab().save(dir.filePath(u"optimised-attachments-review-"_s + suffix + u".png"_s)));
+            shown->reject();
+        }
+        testing::runTask(std::move(review));
+
+        const std::function<void()> close = showEmailProgressDialog(window.get(),
+            language == Language::bulgarian ? u"Подготовка на прегледа на имейла..."_s : u"Preparing email preview..."_s);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(dir.filePath(u"email-progress-dialog-"_s + suffix + u".png"_s)));
+        close();
+    });
+}
+
+} // namespace
+} // namespace quorvane
