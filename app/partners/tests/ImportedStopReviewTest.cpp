@@ -9,7 +9,7 @@
 namespace quorvane {
 namespace {
 
-const QDateTime kNow(QDate(2026, 12, 17), QTime(15, 0));
+const QDateTime kReviewNow(QDate(2026, 12, 17), QTime(15, 0));
 const QDate kDay(2026, 12, 21);
 
 Address bookEntry(const char* id, const char* address, const char* company)
@@ -84,7 +84,7 @@ TEST(ImportedStopReview, EachStopGetsItsSavedPlaceTextsAndTime)
     };
     for (const auto& c : cases) {
         RecordingForm form;
-        prefillImportedStopReview(form, {c.stop}, book, kNow);
+        prefillImportedStopReview(form, {c.stop}, book, kReviewNow);
         ASSERT_EQ(form.review.size(), 1) << c.name;
         const ImportStopReviewEntry& e = form.review[0];
         EXPECT_EQ(e.extractedAddress, c.stop.address) << c.name;
@@ -109,15 +109,15 @@ TEST(ImportedStopReview, ARebuiltReviewHoldsTheNewStopsInOrderAndAnEmptyBookSele
     const QList<Address> book{bookEntry("a-1", "Knyaz Dondukov 15, 1000 Sofia", "Acme")};
     const ExtractedStop first{u"loading"_qs, u"Knyaz Dondukov 15, 1000 Sofia"_qs};
     const ExtractedStop second{u"unloading"_qs, u"Tsar Simeon 3, 9000 Varna"_qs};
-    prefillImportedStopReview(form, {first, second, first}, book, kNow);
-    prefillImportedStopReview(form, {second, first}, book, kNow);
+    prefillImportedStopReview(form, {first, second, first}, book, kReviewNow);
+    prefillImportedStopReview(form, {second, first}, book, kReviewNow);
     ASSERT_EQ(form.review.size(), 2) << "the previous review is replaced, not added to";
     EXPECT_EQ(form.review[0].stopTypeName, u"unloading"_qs);
     EXPECT_FALSE(form.review[0].autoSelected);
     EXPECT_TRUE(form.review[1].autoSelected);
     EXPECT_EQ(form.review[1].selectedCandidate->id, u"a-1"_qs);
 
-    prefillImportedStopReview(form, {first}, {}, kNow);
+    prefillImportedStopReview(form, {first}, {}, kReviewNow);
     ASSERT_EQ(form.review.size(), 1);
     EXPECT_FALSE(form.review[0].autoSelected);
     EXPECT_EQ(form.review[0].reason, u"no-candidates"_qs);
@@ -145,7 +145,7 @@ TEST(ImportedStopReview, OnlyAnAddressBookCandidateFindsItsEntry)
 TEST(ImportedStopReview, TheResetReleasesListenersBeforeItEmptiesTheListsAndTheStopsAreReplaced)
 {
     RecordingForm form;
-    prefillImportedStopReview(form, {ExtractedStop{u"loading"_qs, u"Sofia"_qs}}, {}, kNow);
+    prefillImportedStopReview(form, {ExtractedStop{u"loading"_qs, u"Sofia"_qs}}, {}, kReviewNow);
     form.calls.clear();
     resetImportForm(form);
     EXPECT_EQ(form.calls, (QStringList{u"texts"_qs, u"selections"_qs, u"listeners"_qs, u"lists"_qs}));
