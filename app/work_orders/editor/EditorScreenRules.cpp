@@ -217,4 +217,32 @@ bool isOpenableLink(const QString& link)
     return scheme == u"http" || scheme == u"https";
 }
 
+QList<int> partyNameSuggestions(const QList<Customer>& customers, const QString& text)
+{
+    const QString query = text.trimmed().toLower();
+    QList<int> found;
+    for (int i = 0; i < customers.size(); ++i)
+        if (query.isEmpty() || customers[i].name.toLower().contains(query))
+            found.append(i);
+    return found;
+}
+
+QList<int> shipperSheetMatches(const QList<Customer>& customers, const QString& query)
+{
+    const QString q = query.toLower();
+    QList<int> found;
+    for (int i = 0; i < customers.size(); ++i) {
+        const Customer& c = customers[i];
+        if (q.isEmpty() || c.name.toLower().contains(q) || (c.vatNumber && c.vatNumber->toLower().contains(q)))
+            found.append(i);
+    }
+    return found;
+}
+
+QString shipperAvatarLetter(const Customer& customer)
+{
+    return customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper();
+}
+
 } // namespace quorvane
+

@@ -6,6 +6,7 @@
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
@@ -42,9 +43,11 @@ protected:
         WorkOrderListPagesTest::SetUp();
         MapTileSettings tiles;
         tiles.host = tilesFake.host();
-        // The stops' address fields are the partners area's; the work orders reach them from their module.
+        // The stops' address fields are the partners area's and the party fields the fleet's; the
+        // work orders reach them from their modules.
         AppModules modules;
         registerPartnersModule(modules);
+        registerFleetModule(modules);
         registerWorkOrdersModule(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));

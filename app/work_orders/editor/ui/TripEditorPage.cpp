@@ -1,4 +1,5 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/editor/ui/TripPartyPicker.h"
 
 #include "work_orders/api/WorkOrdersExtensions.h"
 
@@ -102,15 +103,6 @@ constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair kPageStep{"Step ", "Стъпка "};
 constexpr TextPair kPageOf{" of ", " от "};
 constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер на поръчката на доставчика"};
-constexpr TextPair kPageSupplier{"Supplier", "Доставчик"};
-constexpr TextPair kPageCarrier{"Carrier", "Превозвач"};
-constexpr TextPair kPageSupplierSubtitle{"Company that gives you the transport order.",
-    "Компанията, която ви дава транспортната поръчка."};
-constexpr TextPair kPageCarrierSubtitle{"Party receiving the final work order from you.",
-    "Страната, която получава от вас крайната заявка."};
-constexpr TextPair kPageContactName{"Contact person", "Лице за контакт"};
-constexpr TextPair kPageContactPhone{"Phone", "Телефон"};
-constexpr TextPair kPageContactEmail{"E-mail", "Имейл"};
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
 constexpr TextPair kPageTrailerPlate{"Trailer plate number", "Регистрационен номер на ремаркето"};
 constexpr TextPair kPageDriverName{"Driver", "Шофьор"};
@@ -723,48 +715,7 @@ QWidget* TripEditorPage::basicsBody(QWidget* parent)
 
 QWidget* TripEditorPage::partiesBody(bool withBasics, QWidget* parent)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const bool forwarder = m_account.read(editorIsForwarderProvider);
-    auto* body = new QWidget(parent);
-    body->setObjectName(u"work-order-parties"_qs);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    if (withBasics)
-        layout->addWidget(basicsBody(body));
-    auto side = [&](const char* key, const TextPair& title, const TextPair& subtitle,
-                    const EditorValueProvider<std::optional<QString>>& name,
-                    const EditorValueProvider<std::optional<QString>>& contact,
-                    const EditorValueProvider<std::optional<QString>>& phone,
-                    const EditorValueProvider<std::optional<QString>>& email) {
-        const QString k = QString::fromLatin1(key);
-        auto* group = new QWidget(body);
-        auto* g = new QVBoxLayout(group);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->addWidget(heading(strings(title), 1, group));
-        QLabel* sub = plainTextLabel(strings(subtitle), group);
-        sub->setWordWrap(true);
-        g->addWidget(sub);
-        g->addWidget(boundText(m_account, name, u"work-order-"_qs + k + u"-field"_qs, strings(title), group, m_keep));
-        auto* contacts = new QHBoxLayout();
-        contacts->addWidget(boundText(m_account, contact, u"work-order-"_qs + k + u"-contact-name"_qs, strings(kPageContactName), group, m_keep));
-        contacts->addWidget(boundText(m_account, phone, u"work-order-"_qs + k + u"-contact-phone"_qs, strings(kPageContactPhone), group, m_keep));
-        contacts->addWidget(boundText(m_account, email, u"work-order-"_qs + k + u"-contact-email"_qs, strings(kPageContactEmail), group, m_keep));
-        g->addLayout(contacts);
-        layout->addWidget(group);
-    };
-    // In an own order the customer fields name the ordering party ("Supplier"); a forwarded order
-    // has the ordering party in the supplier fields and the carrier in the customer fields.
-    if (forwarder) {
-        side("supplier", kPageSupplier, kPageSupplierSubtitle, editorSupplierNameProvider, editorSupplierContractorNameProvider,
-            editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider);
-        side("carrier", kPageCarrier, kPageCarrierSubtitle, editorCustomerNameProvider, editorContractorNameProvider,
-            editorContractorPhoneProvider, editorContractorEmailProvider);
-    } else {
-        side("supplier", kPageSupplier, kPageSupplierSubtitle, editorCustomerNameProvider, editorContractorNameProvider,
-            editorContractorPhoneProvider, editorContractorEmailProvider);
-    }
-    return body;
+    return new TripPartyPicker(m_account, withBasics ? basicsBody(parent) : nullptr, parent);
 }
 
 QWidget* TripEditorPage::vehicleBody(QWidget* parent)
