@@ -320,6 +320,9 @@ void WorkOrderPartiesStepState::onPartyNameChanged(Side side)
     // The echo of the user's own typing.
     if (text.trimmed() == *value)
         return;
+    // A chosen customer keeps its name in the field: the typed name is not what the save uses.
+    if (m_container.read(f.party))
+        return;
     auto apply = [this, side, name = *value] {
         m_hooks.hideSuggestions(side);
         (side == Side::supplier ? supplierText : carrierText) = name;
