@@ -10,8 +10,10 @@
 #include "partners/PartnersModule.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
+#include "core/runtime/FailureText.h"
 #include "core/ui/MapTileSource.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
@@ -23,7 +25,10 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -147,6 +152,61 @@ protected:
         v.stops[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {42.9, 25.4}, {43.21, 27.91}};
         return runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
     }
+
+    // A customer of the company, with its contact persons saved in this order (the last is the newest).
+    Customer addCustomer(const char* name, const char* vat, QStringList contactNames, const char* person = nullptr)
+    {
+        CustomersRepository& customers = account->read(customersRepositoryProvider);
+        Customer c{};
+        c.name = QString::fromUtf8(name);
+        c.email = u"office@example.bg"_qs;
+        if (vat)
+            c.vatNumber = QString::fromLatin1(vat);
+        if (person)
+            c.responsiblePerson = QString::fromUtf8(person);
+        const Customer made = runTask(customers.createCustomer(c));
+        for (const QString& contactName : contactNames) {
+            runTask(customers.saveContractor(std::nullopt, std::nullopt, contactName, made.id, std::nullopt, u"+359 2 1"_qs));
+            QTest::qWait(15);
+        }
+        account->invalidate(customersListProvider);
+        return made;
+    }
+
+    // Waits for the list of the company's customers to hold `count` entries.
+    bool customersListed(int count)
+    {
+        // Held while waiting: a list nobody watches is dropped and read again.
+        const auto watch = account->listen(customersListProvider, [] {});
+        const bool listed = waitUntil([&] {
+            const AsyncValue<QList<Customer>> list = account->read(customersListProvider);
+            return list.valueOrNull() && list.valueOrNull()->size() >= count;
+        });
+        const AsyncValue<QList<Customer>> list = account->read(customersListProvider);
+        if (!listed)
+            ADD_FAILURE() << "customers: " << (list.hasError() ? failureText(list.error()).toStdString() : list.isLoading() ? "loading" : std::to_string(list.valueOrNull()->size()));
+        return listed;
+    }
+
+    // Picks the suggestion named `name` under the field that has the focus.
+    void pickSuggestion(const QString& name)
+    {
+        QAbstractItemView* popup = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->objectName() == u"partySuggestions" && view->isVisible())
+                    popup = view;
+            return popup != nullptr;
+        }, 2000)) << "the suggestions open";
+        QModelIndex found;
+        for (int row = 0; row < popup->model()->rowCount(); ++row)
+            if (popup->model()->index(row, 0).data().toString().startsWith(name))
+                found = popup->model()->index(row, 0);
+        ASSERT_TRUE(found.isValid()) << name.toStdString();
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(found).center());
+    }
+
+    QString message() { return MessageHost::of(window.get())->currentText(); }
 
     FakeHttpServer tileServer;
     TileFake tilesFake{tileServer};
@@ -471,5 +531,169 @@ TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath(u"../Driver_Order_E-1_EN.pdf"_qs)));
 }
 
+// The parties: a customer picked from the suggestions brings its newest contact, a typed name is
+// announced as a new party, the supplier search tells an empty text, no match and a failed read
+// apart, and the shipper sheet finds a customer by its VAT number. Saved and reopened.
+TEST_F(TripEditorScreenTest, PartiesArePickedTypedSearchedAndKept)
+{
+    const Customer rila = addCustomer("Rila Freight", "BG111222333", {u"Old Contact"_qs, u"New Contact"_qs});
+    const Customer pirin = addCustomer("Pirin Cargo", nullptr, {}, "  Petar Ivanov ");
+    ASSERT_TRUE(customersListed(2));
+    const Trip saved = createSaved("P-100");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+
+    // A typed name over the loaded one: a new party, announced.
+    type(u"work-order-supplier-field"_qs, u"Brand New Co"_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(),
+        u"New supplier \"Brand New Co\" will be created when you save"_qs);
+    EXPECT_EQ(account->read(editorCustomerNameProvider), u"Brand New Co"_qs);
+
+    // A customer without saved contacts: its own responsible person, trimmed.
+    type(u"work-order-supplier-field"_qs, u"pirin"_qs);
+    pickSuggestion(u"Pirin Cargo"_qs);
+    ASSERT_TRUE(eventually([&] { return account->read(editorContractorNameProvider) == u"Petar Ivanov"_qs; }));
+    EXPECT_EQ(account->read(editorCustomerProvider)->id, pirin.id);
+    EXPECT_EQ(visible<QWidget>(u"work-order-supplier-new-note"_qs), nullptr);
+
+    // A customer with two contacts: the newest is chosen.
+    type(u"work-order-supplier-field"_qs, u"RIL"_qs);
+    pickSuggestion(u"Rila Freight"_qs);
+    ASSERT_TRUE(eventually([&] { return account->read(editorContractorNameProvider) == u"New Contact"_qs; }));
+    EXPECT_EQ(account->read(editorCustomerProvider)->id, rila.id);
+    EXPECT_EQ(account->read(editorCustomerNameProvider), std::nullopt);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Rila Freight"_qs);
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-contact-name"_qs)->text() == u"New Contact"_qs; }));
+    auto* contactPicker = named(u"work-order-supplier-contact"_qs)->findChild<QComboBox*>();
+    ASSERT_NE(contactPicker, nullptr);
+    EXPECT_EQ(contactPicker->currentText(), u"New Contact"_qs);
+    pictures(u"work-order-editor-wide-parties"_qs);
+
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    window.reset();
+    navigations.clear();
+    TripEditorPage* again = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(again); }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs)->text() == u"Rila Freight"_qs; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-contact-name"_qs)->text(), u"New Contact"_qs);
+    EXPECT_EQ(account->read(editorCustomerProvider)->id, rila.id);
+}
+
+TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
+{
+    const Customer rila = addCustomer("Rila Freight", "BG111222333", {u"Dispatch"_qs});
+    addCustomer("Vitosha Trans", nullptr, {});
+    ASSERT_TRUE(customersListed(2));
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-party-section-supplier"_qs) != nullptr; }));
+    auto searchButton = [&]() -> QToolButton* {
+        QWidget* section = named(u"work-order-party-section-supplier"_qs);
+        return section ? section->findChild<QToolButton*>(u"partySearchButton"_qs) : nullptr;
+    };
+    ASSERT_NE(searchButton(), nullptr);
+
+    click(searchButton());
+    ASSERT_TRUE(eventually([&] { return message() == u"Please enter a shipper name to search"_qs; }));
+    MessageHost::of(window.get())->dismissCurrent();
+
+    type(u"work-order-supplier-field"_qs, u"nobody"_qs);
+    click(searchButton());
+    ASSERT_TRUE(eventually([&] { return message() == u"No shippers found with that name"_qs; }));
+    MessageHost::of(window.get())->dismissCurrent();
+
+    // A failed read is an error, not "no match".
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/customers"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    type(u"work-order-supplier-field"_qs, u"rila"_qs);
+    click(searchButton());
+    ASSERT_TRUE(eventually([&] { return message().startsWith(u"Error searching shippers: "_qs); }, 20000)) << message().toStdString();
+    EXPECT_GT(message().size(), QStringLiteral("Error searching shippers: ").size()) << "the reason follows";
+    EXPECT_EQ(MessageHost::of(window.get())->currentTone(), MessageHost::Tone::error);
+    seed.clearFaults();
+    MessageHost::of(window.get())->dismissCurrent();
+
+    // Matches: the dialog lists them; a row chooses.
+    click(searchButton());
+    QListWidget* results = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"work-order-shipper-search-dialog" && w->isVisible())
+                results = w->findChild<QListWidget*>(u"work-order-shipper-search-results"_qs);
+        return results != nullptr;
+    }, 10000));
+    ASSERT_EQ(results->count(), 1);
+    EXPECT_EQ(results->item(0)->text(), u"Rila Freight\noffice@example.bg"_qs);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+    ASSERT_TRUE(eventually([&] { return account->read(editorSupplierProvider) && account->read(editorSupplierProvider)->id == rila.id; }));
+    ASSERT_TRUE(eventually([&] { return account->read(editorSupplierContractorNameProvider) == u"Dispatch"_qs; }));
+
+    // The carrier's search opens the shipper sheet, which also finds a VAT number.
+    QWidget* carrier = named(u"work-order-party-section-carrier"_qs);
+    ASSERT_NE(carrier, nullptr);
+    click(carrier->findChild<QToolButton*>(u"partySearchButton"_qs));
+    auto* sheetSearch = named<QLineEdit>(u"work-order-shipper-sheet-search"_qs);
+    ASSERT_NE(sheetSearch, nullptr);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
+    EXPECT_EQ(named(u"work-order-shipper-sheet"_qs)->findChildren<QPushButton*>(u"work-order-shipper-row"_qs).size(), 2);
+    QTest::keyClicks(sheetSearch, u"bg111"_qs);
+    QCoreApplication::processEvents();
+    const QList<QPushButton*> rows = named(u"work-order-shipper-sheet"_qs)->findChildren<QPushButton*>(u"work-order-shipper-row"_qs);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(u"work-order-shipper-avatar"_qs)->text(), u"R"_qs);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(u"work-order-shipper-vat"_qs)->text(), u"BG111222333"_qs);
+    click(named<QPushButton>(u"work-order-shipper-row"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorCustomerProvider) && account->read(editorCustomerProvider)->id == rila.id; }));
+    EXPECT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-shipper-sheet"_qs) == nullptr; })) << "a pick closes the sheet";
+
+    // Pictures: the sheet and the search dialog opened afresh in each theme and language.
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QTest::qWait(30);
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-party-section-carrier"_qs) != nullptr; }, 2000));
+        click(named(u"work-order-party-section-carrier"_qs)->findChild<QToolButton*>(u"partySearchButton"_qs));
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
+        QTest::qWait(30);
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-shipper-sheet-"_qs + suffix + u".png"_qs));
+        closeOpenSurfaces(window.get());
+        click(searchButton());
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"work-order-shipper-search-dialog" && w->isVisible())
+                    dialog = qobject_cast<QDialog*>(w);
+            return dialog != nullptr;
+        }, 10000));
+        QTest::qWait(30);
+        dialog->grab().save(QDir(screenshotDir()).filePath(u"work-order-shipper-search-dialog-"_qs + suffix + u".png"_qs));
+        dialog->reject();
+        QTest::qWait(30);
+    });
+}
+
+// Bulgarian screen: the own order's notes and placeholders name the party in Bulgarian.
+TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
+{
+    TripEditorPage* page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
+    click(named(u"mobile-work-order-step-customer"_qs));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->placeholderText(), u"Търсене или въвеждане на име на нов Доставчик"_qs);
+    type(u"work-order-supplier-field"_qs, u"Nova Firma"_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"При запис ще бъде създаден нов доставчик \"Nova Firma\""_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-contact"_qs) != nullptr; })) << "a typed party has a contact";
+    EXPECT_NE(named(u"work-order-supplier-contact"_qs)->findChild<QLabel*>(), nullptr);
+    pictures(u"work-order-editor-narrow-parties"_qs);
+}
+
 } // namespace
 } // namespace quorvane::testing
+
