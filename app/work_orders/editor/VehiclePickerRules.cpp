@@ -105,17 +105,6 @@ QList<TruckOption> offeredTruckOptions(const QList<TruckOption>& options, const 
     return shown;
 }
 
-TruckPickProfile truckPickProfile(const std::optional<Truck>& fleetTruck)
-{
-    if (!fleetTruck)
-        return {u"EUR_TRUCK_40T"_qs, 5};
-    TruckPickProfile p;
-    p.preset = fleetTruck->vehicleProfile && !fleetTruck->vehicleProfile->isEmpty() ? *fleetTruck->vehicleProfile
-                                                                                  : u"EUR_TRUCK_11_99T"_qs;
-    p.axles = fleetTruck->axleCount ? axleCountNumber(*fleetTruck->axleCount) : 2;
-    return p;
-}
-
 TruckSelectionTracker::Begun TruckSelectionTracker::begin(const QString& plate)
 {
     Begun begun;

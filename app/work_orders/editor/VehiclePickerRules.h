@@ -2,7 +2,7 @@
 
 // What the editor's truck and driver pickers offer and decide, without widgets: the option lists
 // (customer's saved entries first, then the fleet, then every other saved entry, each plate or
-// driver once), their search, the routing profile a picked truck brings, the bookkeeping that lets
+// driver once), their search, the bookkeeping that lets
 // an automatic trailer and driver fill be undone or dropped, and how a typed driver name is
 // resolved.
 
@@ -29,14 +29,6 @@ QList<TruckOption> buildTruckOptions(const QList<CustomerTruck>& saved, const QL
 // Every entry for an empty text; else by plate (as plates compare), make or model (any case), or
 // the permitted weight's digits.
 QList<TruckOption> offeredTruckOptions(const QList<TruckOption>& options, const QString& text);
-
-// The routing preset and axle count a picked truck brings: a plate without a fleet truck is a
-// 40 t truck with five axles; a fleet truck its own profile (else 11.99 t) and axles (else two).
-struct TruckPickProfile {
-    QString preset;
-    int axles = 2;
-};
-TruckPickProfile truckPickProfile(const std::optional<Truck>& fleetTruck);
 
 // The bookkeeping of one truck field: each begun selection has its token, and the trailer and
 // driver it filled by itself are undone when another truck is picked, unless the user has edited

@@ -1,5 +1,4 @@
-// The truck and driver pickers' lists (order, repeats, search), the profile of a picked truck,
-// the selection bookkeeping behind the automatic fills, and the typed driver name's resolution.
+// The truck and driver pickers' lists (order, repeats, search), the selection bookkeeping behind the automatic fills, and the typed driver name's resolution.
 
 #include "testing/TestSupport.h"
 #include "work_orders/editor/VehiclePickerRules.h"
@@ -88,29 +87,6 @@ TEST(VehiclePickerRules, TruckSearchAndLabels)
     }
     EXPECT_EQ(truckOptionLabel(volvo), u"CB 1111 AA (Volvo FH16)"_qs);
     EXPECT_EQ(truckOptionLabel(plain), u"PB 2222 BB"_qs);
-}
-
-TEST(VehiclePickerRules, APickedTruckBringsItsProfileOrTheDefaults)
-{
-    Truck own = truck("t1", "CB 1111 AA");
-    own.vehicleProfile = u"EUR_TRUCK_18T"_qs;
-    own.axleCount = AxleCount::three;
-    const struct {
-        const char* name;
-        std::optional<Truck> fleet;
-        QString preset;
-        int axles;
-    } cases[] = {
-        {"plate outside the fleet", std::nullopt, u"EUR_TRUCK_40T"_qs, 5},
-        {"fleet truck without profile", truck("t2", "CB 2"), u"EUR_TRUCK_11_99T"_qs, 2},
-        {"fleet truck with its own", own, u"EUR_TRUCK_18T"_qs, 3},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const TruckPickProfile p = truckPickProfile(c.fleet);
-        EXPECT_EQ(p.preset, c.preset);
-        EXPECT_EQ(p.axles, c.axles);
-    }
 }
 
 TEST(VehiclePickerRules, AnAutomaticFillIsUndoneOnlyWhileUnedited)
