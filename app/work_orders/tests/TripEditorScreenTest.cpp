@@ -14,6 +14,11 @@
 #include "core/ui/MapTileSource.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
+#include "domain/workers/WorkersRepository.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
@@ -692,6 +697,56 @@ TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
     ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-contact"_qs) != nullptr; })) << "a typed party has a contact";
     EXPECT_NE(named(u"work-order-supplier-contact"_qs)->findChild<QLabel*>(), nullptr);
     pictures(u"work-order-editor-narrow-parties"_qs);
+}
+
+// The truck field on the stored fleet: a picked truck brings its routing profile, its assigned
+// driver and its own trailer, and the axles of both.
+TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    TrucksRepository& trucks = account->read(trucksRepositoryProvider);
+    const Worker driver = runTask(workers.createWorker(u"Georgi Dimitrov"_qs, std::nullopt, std::nullopt, u"+359 888 1"_qs));
+    VehicleValues trailerValues;
+    trailerValues.plateNumber = u"EH 7000 EE"_qs;
+    trailerValues.vehicleType = u"trailer"_qs;
+    trailerValues.axleCount = AxleCount::two;
+    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    VehicleValues truckValues;
+    truckValues.plateNumber = u"CA 7000 TT"_qs;
+    truckValues.make = u"Volvo"_qs;
+    truckValues.model = u"FH"_qs;
+    truckValues.axleCount = AxleCount::two;
+    truckValues.vehicleProfile = u"EUR_TRUCK_18T"_qs;
+    truckValues.workerId = driver.id;
+    truckValues.workerName = driver.name;
+    truckValues.trailerId = trailer.id;
+    const Truck truck = runTask(trucks.createTruck(truckValues));
+
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* field = named<QLineEdit>(u"work-order-truck-field"_qs);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, u"ca7000"_qs);
+    QWidget* option = nullptr;
+    ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000))
+        << "the fleet's trucks are suggested; trailers are not";
+    pictures(u"work-order-editor-truck-suggestions"_qs);
+    field = named<QLineEdit>(u"work-order-truck-field"_qs);
+    field->setFocus();
+    QTest::keyClicks(field, u" "_qs);
+    ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000));
+    click(option);
+    ASSERT_TRUE(eventually([&] { return account->read(editorTruckProvider) && account->read(editorTruckProvider)->id == truck.id; }));
+    EXPECT_EQ(account->read(editorTruckPlateProvider), u"CA 7000 TT"_qs);
+    EXPECT_NE(EditorVehicleProfileNotifier(*account).state().profile, u"EUR_TRUCK_40T"_qs) << "the truck's own profile, not an unknown plate's";
+    ASSERT_TRUE(eventually([&] { return account->read(editorTrailerPlateProvider) == u"EH 7000 EE"_qs; }, 10000)) << "the truck's own trailer";
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverNameProvider) == u"Georgi Dimitrov"_qs; }, 10000)) << "its driver";
+    EXPECT_EQ(account->read(editorDriverProvider)->id, driver.id);
+    EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+359 888 1"_qs);
+    EXPECT_EQ(EditorVehicleProfileNotifier(*account).state().axles, AxleCount::four) << "two and two";
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-driver-field"_qs)->text() == u"Georgi Dimitrov"_qs; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-trailer-field"_qs)->text(), u"EH 7000 EE"_qs);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
+#include "work_orders/editor/ui/TruckPickerField.h"
 
 #include "work_orders/api/WorkOrdersExtensions.h"
 
@@ -30,6 +31,7 @@
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorStart.h"
+#include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/WorkOrderNumberEntry.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
@@ -371,6 +373,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
     m_actions = std::make_unique<TripEditorActions>(
         TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock, userId, language, std::move(actionHooks)});
+    // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
+    m_truckPick = std::make_unique<TruckPickController>(m_account);
 
     m_numberEntry = new WorkOrderNumberEntry(m_params.tripId.has_value(), this);
     connect(m_numberEntry, &WorkOrderNumberEntry::textChanged, this, [this](const QString& text) {
@@ -727,8 +731,7 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     auto* row1 = new QHBoxLayout();
-    row1->addWidget(labelled(strings(kPageTruckPlate),
-        boundText(m_account, editorTruckPlateProvider, u"work-order-truck-field"_qs, QString(), body, m_keep), body));
+    row1->addWidget(labelled(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
     row1->addWidget(labelled(strings(kPageTrailerPlate),
         boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), body, m_keep), body));
     auto* row2 = new QHBoxLayout();

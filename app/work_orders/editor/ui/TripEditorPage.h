@@ -25,6 +25,7 @@ class RouteDraftController;
 class TileMapWidget;
 class TripEditorActions;
 class TripEditorStart;
+class TruckPickController;
 class TripEditorState;
 class UnsavedChangesGuard;
 class WorkOrderNumberEntry;
@@ -102,6 +103,7 @@ private:
     std::unique_ptr<TripEditorState> m_editor;
     std::unique_ptr<TripEditorStart> m_start;
     std::unique_ptr<TripEditorActions> m_actions;
+    std::unique_ptr<TruckPickController> m_truckPick;
     WorkOrderNumberEntry* m_numberEntry = nullptr;
     UnsavedChangesGuard* m_guard = nullptr;
     QWidget* m_content = nullptr;
