@@ -731,10 +731,18 @@ TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
     QWidget* option = nullptr;
     ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000))
         << "the fleet's trucks are suggested; trailers are not";
-    pictures(u"work-order-editor-truck-suggestions"_qs);
-    field = named<QLineEdit>(u"work-order-truck-field"_qs);
-    field->setFocus();
-    QTest::keyClicks(field, u" "_qs);
+    // Pictures of the open list: the form is made anew for each theme and language.
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QTest::qWait(30);
+        ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+        named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-truck-option"_qs) != nullptr; }, 2000));
+        QTest::qWait(30);
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-truck-suggestions-"_qs + suffix + u".png"_qs));
+    });
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+    named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
     ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000));
     click(option);
     ASSERT_TRUE(eventually([&] { return account->read(editorTruckProvider) && account->read(editorTruckProvider)->id == truck.id; }));
