@@ -757,6 +757,50 @@ TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
     EXPECT_EQ(named<QLineEdit>(u"work-order-trailer-field"_qs)->text(), u"EH 7000 EE"_qs);
 }
 
+// The driver field: a worker picked from the suggestions, a typed name that names exactly one
+// worker resolved to it when the field is left, and an unknown name kept as typed.
+TEST_F(TripEditorScreenTest, DriversArePickedOrResolvedFromTheTypedName)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    const Worker elena = runTask(workers.createWorker(u"Elena Koleva"_qs, u"Driver"_qs, std::nullopt, u"+359 877 5"_qs));
+    account->invalidate(workersListProvider);
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* field = named<QLineEdit>(u"work-order-driver-field"_qs);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, u"elena"_qs);
+    QWidget* option = nullptr;
+    ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-driver-option"_qs)) != nullptr; }, 10000));
+    click(option);
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorDriverProvider)->id, elena.id);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Elena Koleva"_qs);
+    EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+359 877 5"_qs);
+
+    // Typed over, left as an unknown name: no worker, the name as typed.
+    field = named<QLineEdit>(u"work-order-driver-field"_qs);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, u"Petar Unknown"_qs);
+    named<QLineEdit>(u"work-order-driver-phone-field"_qs)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(account->read(editorDriverProvider), std::nullopt);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Petar Unknown"_qs);
+
+    // The worker's name typed in other letter case and spacing: resolved when the field is left.
+    named<QLineEdit>(u"work-order-driver-phone-field"_qs)->clear();
+    account->set(editorDriverPhoneProvider, std::optional<QString>());
+    field = named<QLineEdit>(u"work-order-driver-field"_qs);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, u"elena  KOLEVA"_qs);
+    named<QLineEdit>(u"work-order-driver-phone-field"_qs)->setFocus();
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorDriverProvider)->id, elena.id);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Elena Koleva"_qs);
+}
+
 } // namespace
 } // namespace quorvane::testing
 

@@ -1,4 +1,5 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 
@@ -735,8 +736,7 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     row1->addWidget(labelled(strings(kPageTrailerPlate),
         boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), body, m_keep), body));
     auto* row2 = new QHBoxLayout();
-    row2->addWidget(labelled(strings(kPageDriverName),
-        boundText(m_account, editorDriverNameProvider, u"work-order-driver-field"_qs, QString(), body, m_keep), body));
+    row2->addWidget(labelled(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
     row2->addWidget(labelled(strings(kPageDriverPhone),
         boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, QString(), body, m_keep), body));
     grid->addLayout(row1);
