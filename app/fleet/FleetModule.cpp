@@ -7,6 +7,7 @@
 #include "fleet/ui/CompactFleetScreen.h"
 #include "fleet/ui/PartyContactSection.h"
 #include "fleet/ui/PartySearchField.h"
+#include "fleet/ui/TrailerPickerField.h"
 #include "insights/api/HomeActionRunner.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"
@@ -62,6 +63,16 @@ void registerFleetModule(AppModules& modules)
             made.input = field->lineEdit();
             made.setCustomers = [field](const AsyncValue<QList<Customer>>& customers) { field->setCustomers(customers); };
             made.hideSuggestions = [field] { field->hideSuggestions(); };
+            return made;
+        };
+        extensions.trailerField = [](ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent) {
+            auto* field = new TrailerPickerField(&account, std::nullopt, std::move(changed), true, parent);
+            EditorTrailerField made;
+            made.widget = field;
+            made.input = field->input();
+            made.show = [field](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
+                field->setSelectedTrailerId(trailerId, plate);
+            };
             return made;
         };
         extensions.partyContact = [](EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent) {

@@ -70,6 +70,16 @@ struct EditorPartyContact {
     std::function<void(const QString& name, const QString& phone, const QString& email)> setTexts;
 };
 
+// The editor's trailer field: one of the company's trailers, "No trailer" or a typed plate.
+struct EditorTrailerField {
+    // (trailer id, plate): (id, plate) for a fleet trailer, (none, none) for none, (none, text) typed.
+    using Changed = std::function<void(const std::optional<QString>& trailerId, const std::optional<QString>& plate)>;
+    QWidget* widget = nullptr;
+    QLineEdit* input = nullptr;
+    // Shows the editor's trailer without reporting it.
+    std::function<void(const std::optional<QString>& trailerId, const std::optional<QString>& plate)> show;
+};
+
 struct WorkOrdersExtensions {
     // The editor's party fields and contact blocks; empty: plain text fields.
     std::function<EditorPartyField(EditorPartyField::Texts texts, EditorPartyField::Suggestions suggestions,
@@ -77,6 +87,7 @@ struct WorkOrdersExtensions {
         partyField;
     std::function<EditorPartyContact(EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent)>
         partyContact;
+    std::function<EditorTrailerField(ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent)> trailerField;
     // The typical loading time at a placed loading stop, told while the GPS history is checked
     // and when it has no completed visits yet; empty: the stop cards show no loading hint.
     std::function<QWidget*(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent)>

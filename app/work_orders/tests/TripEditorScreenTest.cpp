@@ -15,6 +15,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
@@ -755,6 +756,28 @@ TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
     EXPECT_EQ(EditorVehicleProfileNotifier(*account).state().axles, AxleCount::four) << "two and two";
     EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-driver-field"_qs)->text() == u"Georgi Dimitrov"_qs; }));
     EXPECT_EQ(named<QLineEdit>(u"work-order-trailer-field"_qs)->text(), u"EH 7000 EE"_qs);
+
+    // Another trailer of the fleet, picked in the trailer field: the axles follow it.
+    VehicleValues bigger;
+    bigger.plateNumber = u"EH 7100 EE"_qs;
+    bigger.vehicleType = u"trailer"_qs;
+    bigger.axleCount = AxleCount::three;
+    const Truck second = runTask(trucks.createTruck(bigger));
+    account->invalidate(fleetTrailersStreamProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        const AsyncValue<QList<Truck>> list = account->read(fleetTrailersStreamProvider);
+        return list.valueOrNull() && list.valueOrNull()->size() == 2;
+    }));
+    auto* trailerInput = named<QLineEdit>(u"work-order-trailer-field"_qs);
+    trailerInput->setFocus();
+    trailerInput->selectAll();
+    QTest::keyClicks(trailerInput, u"7100"_qs);
+    QWidget* trailerOption = nullptr;
+    ASSERT_TRUE(eventually([&] { return (trailerOption = named(u"trailerPickerOption"_qs)) != nullptr; }, 10000));
+    click(trailerOption);
+    ASSERT_TRUE(eventually([&] { return account->read(editorTrailerProvider) && account->read(editorTrailerProvider)->id == second.id; }));
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"EH 7100 EE"_qs);
+    EXPECT_TRUE(eventually([&] { return EditorVehicleProfileNotifier(*account).state().axles == AxleCount::five; })) << "two and three";
 }
 
 // The driver field: a worker picked from the suggestions, a typed name that names exactly one

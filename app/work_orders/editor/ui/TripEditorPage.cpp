@@ -22,6 +22,7 @@
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/NumberText.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -733,8 +734,7 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     grid->setSpacing(12);
     auto* row1 = new QHBoxLayout();
     row1->addWidget(labelled(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
-    row1->addWidget(labelled(strings(kPageTrailerPlate),
-        boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), body, m_keep), body));
+    row1->addWidget(labelled(strings(kPageTrailerPlate), trailerField(body), body));
     auto* row2 = new QHBoxLayout();
     row2->addWidget(labelled(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
     row2->addWidget(labelled(strings(kPageDriverPhone),
@@ -758,6 +758,39 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
         }
     }));
     return body;
+}
+
+QWidget* TripEditorPage::trailerField(QWidget* parent)
+{
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    if (!extensions.trailerField)
+        return boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), parent, m_keep);
+    EditorTrailerField field = extensions.trailerField(m_account,
+        [this](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
+            // A fleet trailer is kept as the record the live list holds; a typed plate as its text.
+            std::optional<Truck> trailer;
+            if (trailerId) {
+                const AsyncValue<QList<Truck>> trailers = m_account.read(fleetTrailersStreamProvider);
+                if (const QList<Truck>* list = trailers.valueOrNull())
+                    for (const Truck& t : *list)
+                        if (t.id == *trailerId)
+                            trailer = t;
+            }
+            m_account.set(editorTrailerProvider, trailer);
+            m_account.set(editorTrailerPlateProvider, plate);
+        },
+        parent);
+    field.input->setObjectName(u"work-order-trailer-field"_qs);
+    auto show = [this, shown = field.show, guard = QPointer<QWidget>(field.widget)] {
+        if (!guard)
+            return;
+        const std::optional<Truck> trailer = m_account.read(editorTrailerProvider);
+        shown(trailer ? std::optional<QString>(trailer->id) : std::nullopt, m_account.read(editorTrailerPlateProvider));
+    };
+    show();
+    m_keep.push_back(m_account.listen(editorTrailerProvider, show));
+    m_keep.push_back(m_account.listen(editorTrailerPlateProvider, show));
+    return field.widget;
 }
 
 QWidget* TripEditorPage::goodsBody(QWidget* parent)

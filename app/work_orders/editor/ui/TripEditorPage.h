@@ -78,6 +78,7 @@ private:
     QWidget* buildErrorView();
     QWidget* buildLoadingView();
     QWidget* buildForm();
+    QWidget* trailerField(QWidget* parent);
     QWidget* buildWide(QWidget* host);
     QWidget* buildCompact(QWidget* host);
     QWidget* buildAppBar(const QString& title, std::function<void()> onBack, QWidget* parent);
