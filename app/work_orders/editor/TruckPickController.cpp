@@ -29,6 +29,14 @@ bool filled(const std::optional<QString>& text)
 
 } // namespace
 
+std::optional<QString> vehiclePickerCustomerId(ProviderContainer& account)
+{
+    if (!account.read(editorIsForwarderProvider))
+        return std::nullopt;
+    const std::optional<Customer> customer = account.read(editorCustomerProvider);
+    return customer ? std::optional<QString>(customer->id) : std::nullopt;
+}
+
 TruckPickController::TruckPickController(ProviderContainer& account, Loaders loaders)
     : m_account(account), m_loaders(std::move(loaders))
 {

@@ -25,6 +25,10 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 
+// The customer whose saved trucks, trailers and drivers the vehicle fields list first: the order's
+// customer while the order is forwarded, none otherwise.
+std::optional<QString> vehiclePickerCustomerId(ProviderContainer& account);
+
 class TruckPickController {
 public:
     // Where the fills read; each empty one reads the account's repositories.

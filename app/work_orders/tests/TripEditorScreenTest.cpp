@@ -610,7 +610,8 @@ TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
 
     type(u"work-order-supplier-field"_qs, u"nobody"_qs);
     click(searchButton());
-    ASSERT_TRUE(eventually([&] { return message() == u"No shippers found with that name"_qs; }));
+    // The search reads the customers afresh from the backend first.
+    ASSERT_TRUE(eventually([&] { return message() == u"No shippers found with that name"_qs; }, 10000));
     MessageHost::of(window.get())->dismissCurrent();
 
     // A failed read is an error, not "no match".

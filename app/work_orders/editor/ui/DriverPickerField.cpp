@@ -9,6 +9,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "partners/api/CustomerProviders.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/VehiclePickerRules.h"
 
 #include <QEvent>
@@ -25,14 +26,6 @@ constexpr TextPair kDriverHint{"Type driver name or search...", "Въведет�
 constexpr TextPair kDriverCustomerSaved{"Customer saved", "Клиентът е запазен"};
 constexpr char16_t kDriverPersonGlyph = 0xe7fd;
 constexpr char16_t kDriverStarGlyph = 0xe838;
-
-std::optional<QString> driverCustomerId(ProviderContainer& account)
-{
-    if (!account.read(editorIsForwarderProvider))
-        return std::nullopt;
-    const std::optional<Customer> customer = account.read(editorCustomerProvider);
-    return customer ? std::optional<QString>(customer->id) : std::nullopt;
-}
 
 QList<Worker> loadedWorkers(ProviderContainer& account)
 {
@@ -89,7 +82,7 @@ DriverPickerField::~DriverPickerField()
 
 QList<DriverOption> DriverPickerField::options() const
 {
-    return buildDriverOptions(loadedWorkers(m_account), loadedSavedDrivers(m_account), driverCustomerId(m_account));
+    return buildDriverOptions(loadedWorkers(m_account), loadedSavedDrivers(m_account), vehiclePickerCustomerId(m_account));
 }
 
 void DriverPickerField::syncText()
@@ -111,7 +104,7 @@ void DriverPickerField::selectOption(const DriverOption& option)
                 worker = w;
     m_account.set(editorDriverProvider, worker);
     std::optional<CustomerDriver> savedDriver;
-    const std::optional<QString> customerId = driverCustomerId(m_account);
+    const std::optional<QString> customerId = vehiclePickerCustomerId(m_account);
     if (option.customerDriverId)
         for (const CustomerDriver& d : loadedSavedDrivers(m_account))
             if (d.id == *option.customerDriverId && customerId && d.customerId == *customerId && (!d.driverId || d.driverId->isEmpty()))
@@ -129,7 +122,7 @@ void DriverPickerField::linkSavedDriver()
         return;
     const QString phone = m_account.read(editorDriverPhoneProvider).value_or(QString());
     const std::optional<CustomerDriver> match
-        = matchSavedDriver(loadedSavedDrivers(m_account), driverCustomerId(m_account), *name, phone);
+        = matchSavedDriver(loadedSavedDrivers(m_account), vehiclePickerCustomerId(m_account), *name, phone);
     if (!match)
         return;
     QTimer::singleShot(0, this, [this, match, name, phone] {

@@ -1,5 +1,6 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
+#include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 
@@ -108,9 +109,10 @@ constexpr TextPair kPageStep{"Step ", "Стъпка "};
 constexpr TextPair kPageOf{" of ", " от "};
 constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер на поръчката на доставчика"};
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
-constexpr TextPair kPageTrailerPlate{"Trailer plate number", "Регистрационен номер на ремаркето"};
-constexpr TextPair kPageDriverName{"Driver", "Шофьор"};
-constexpr TextPair kPageDriverPhone{"Driver phone", "Телефон на шофьора"};
+constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
+constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
+constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
+constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
 constexpr TextPair kPageFixedPrice{"Fixed price", "Фиксирана цена"};
 constexpr TextPair kPagePerKilometer{"Per kilometre", "На километър"};
 constexpr TextPair kPagePricingType{"Pricing Type", "Тип ценообразуване"};
@@ -183,17 +185,6 @@ QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
     auto* label = new QLabel(QString(QChar(glyph)), parent);
     QFont font = materialIconFont(size);
     label->setFont(font);
-    return label;
-}
-
-QLabel* heading(const QString& text, int pointDelta, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + pointDelta);
-    label->setFont(font);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -614,7 +605,7 @@ QWidget* TripEditorPage::buildAppBar(const QString& title, std::function<void()>
     auto* back = new AppBackButton(std::move(onBack), bar);
     back->setObjectName(u"work-order-editor-back"_qs);
     layout->addWidget(back);
-    QLabel* label = heading(title, 4, bar);
+    QLabel* label = editorHeading(title, 4, bar);
     label->setObjectName(u"work-order-editor-title"_qs);
     layout->addWidget(label, 1);
     return bar;
@@ -636,7 +627,7 @@ QWidget* TripEditorPage::buildErrorView()
     palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
     icon->setPalette(palette);
     boxLayout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = heading(strings(kWorkOrderCouldNotBeLoaded), 3, box);
+    QLabel* title = editorHeading(strings(kWorkOrderCouldNotBeLoaded), 3, box);
     title->setAlignment(Qt::AlignHCenter);
     boxLayout->addWidget(title);
     QLabel* text = plainTextLabel(m_editor->loadFailureText.value_or(QString()), box);
@@ -738,7 +729,7 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     auto* row2 = new QHBoxLayout();
     row2->addWidget(labelled(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
     row2->addWidget(labelled(strings(kPageDriverPhone),
-        boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, QString(), body, m_keep), body));
+        boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep), body));
     grid->addLayout(row1);
     grid->addLayout(row2);
     // The routing profile's axles follow the trailer of a picked truck.
@@ -912,7 +903,7 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     auto* documents = new QFrame(body);
     documents->setObjectName(u"work-order-documents"_qs);
     auto* docs = new QVBoxLayout(documents);
-    docs->addWidget(heading(strings(kPageDocumentsTitle), 1, documents));
+    docs->addWidget(editorHeading(strings(kPageDocumentsTitle), 1, documents));
     if (!hasWorkOrderId()) {
         QLabel* note = plainTextLabel(strings(kPageDocumentsAfterSave), documents);
         note->setObjectName(u"work-order-documents-after-save"_qs);
@@ -1017,7 +1008,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         auto* header = new QHBoxLayout();
         header->addWidget(iconLabel(text.icon, 22, card));
         auto* titles = new QVBoxLayout();
-        titles->addWidget(heading(strings(text.title), 2, card));
+        titles->addWidget(editorHeading(strings(text.title), 2, card));
         QLabel* subtitle = plainTextLabel(strings(text.subtitle), card);
         subtitle->setWordWrap(true);
         titles->addWidget(subtitle);
@@ -1087,7 +1078,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     auto* back = new AppBackButton([this] { requestLeave(); }, bar);
     back->setObjectName(u"work-order-editor-back"_qs);
     barLayout->addWidget(back);
-    QLabel* title = heading(strings(editing ? kPageEditWorkOrder : kPageNewWorkOrder), 3, bar);
+    QLabel* title = editorHeading(strings(editing ? kPageEditWorkOrder : kPageNewWorkOrder), 3, bar);
     title->setObjectName(u"work-order-editor-title"_qs);
     barLayout->addWidget(title, 1);
     QToolButton* email = compactIconButton(bar, kIconEmail, strings(kPageEmailWorkOrder), bar);
@@ -1135,7 +1126,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     QLabel* stepIcon = iconLabel(step.icon, 22, header);
     stepIcon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(host).scheme.primary)));
     headerRow->addWidget(stepIcon);
-    QLabel* headingLabel = heading(strings(step.title), 1, header);
+    QLabel* headingLabel = editorHeading(strings(step.title), 1, header);
     headingLabel->setObjectName(u"mobile-work-order-step-heading"_qs);
     headerRow->addWidget(headingLabel, 1);
     QLabel* position = plainTextLabel(QString::number(m_step + 1) + strings(kPageOf) + QString::number(count), header);
@@ -1188,7 +1179,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
         auto* n = new QVBoxLayout(notifications);
         n->setContentsMargins(0, 0, 0, 0);
-        n->addWidget(heading(strings({"Arrival notifications", "Известия при пристигане"}) + u"  ·  "_qs + strings(kPageOptional), 1, notifications));
+        n->addWidget(editorHeading(strings({"Arrival notifications", "Известия при пристигане"}) + u"  ·  "_qs + strings(kPageOptional), 1, notifications));
         n->addWidget(new ArrivalNotificationsPanel(m_account, {}, notifications));
         c->addWidget(notifications);
     }

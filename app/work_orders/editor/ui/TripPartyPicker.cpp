@@ -16,6 +16,7 @@
 #include "domain/customers/CustomersRepository.h"
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/ui/EditorHeading.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -76,17 +77,6 @@ constexpr EditorPartyContact::Texts kPartyOwnContact{{"Contractor / contact pers
         "Няма записани контакти за този доставчик. Попълнете полетата по-долу или добавете контакти в настройките."},
     {"Contractor Name", "Име на подизпълнител"}, {"Enter contractor name", "Въведете име на подизпълнителя"}};
 
-QLabel* partyBoldLabel(const QString& text, int pointDelta, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + pointDelta);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
 QLineEdit* partyPlainEdit(const QString& placeholder, QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
@@ -116,7 +106,7 @@ QCoro::Task<std::optional<Customer>> chooseShipperInDialog(QWidget* context, QLi
     dialog->setObjectName(QStringLiteral("work-order-shipper-search-dialog"));
     dialog->setWindowTitle(strings(kPartySelectShipper));
     auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(partyBoldLabel(strings(kPartySelectShipper), 2, dialog));
+    layout->addWidget(editorHeading(strings(kPartySelectShipper), 2, dialog));
     auto* list = new QListWidget(dialog);
     list->setObjectName(QStringLiteral("work-order-shipper-search-results"));
     for (const Customer& customer : matches) {
@@ -195,7 +185,7 @@ ShipperPickerSheet::ShipperPickerSheet(ProviderContainer& account, std::function
     handle->setFixedSize(32, 4);
     handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(themeOf(this).scheme.outline.name()));
     layout->addWidget(handle, 0, Qt::AlignHCenter);
-    QLabel* title = partyBoldLabel(strings(kPartySelectShipper), 2, this);
+    QLabel* title = editorHeading(strings(kPartySelectShipper), 2, this);
     title->setObjectName(QStringLiteral("work-order-shipper-sheet-title"));
     layout->addWidget(title);
     m_search = partyPlainEdit(strings(kPartySheetHint), this);
@@ -327,7 +317,7 @@ TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, Q
             auto* s = new QVBoxLayout(section);
             s->setContentsMargins(0, 0, 0, 0);
             s->setSpacing(4);
-            s->addWidget(partyBoldLabel(strings(side == Side::supplier ? kPartySupplier : kPartyCarrier), 1, section));
+            s->addWidget(editorHeading(strings(side == Side::supplier ? kPartySupplier : kPartyCarrier), 1, section));
             QLabel* sub = plainTextLabel(strings(side == Side::supplier ? kPartySupplierSubtitle : kPartyCarrierSubtitle), section);
             sub->setWordWrap(true);
             s->addWidget(sub);
@@ -502,7 +492,7 @@ QWidget* TripPartyPicker::buildContact(SideView& view, QWidget* parent)
         auto* box = new QWidget(parent);
         auto* layout = new QVBoxLayout(box);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(partyBoldLabel(strings(texts.title), 0, box));
+        layout->addWidget(editorHeading(strings(texts.title), 0, box));
         auto* row = new QHBoxLayout();
         view.contact.name = partyPlainEdit(strings(texts.nameHint), box);
         view.contact.phone = partyPlainEdit(QString(), box);

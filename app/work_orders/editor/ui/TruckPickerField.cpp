@@ -31,15 +31,6 @@ constexpr TextPair kTruckCustomerSaved{"Customer saved", "Клиентът е з
 constexpr TextPair kTruckListError{"Error loading trucks: ", "Грешка при зареждане на камионите: "};
 constexpr char16_t kTruckStarGlyph = 0xe838;
 
-// The customer whose saved trucks come first: the order's customer while it is forwarded.
-std::optional<QString> forwarderCustomerId(ProviderContainer& account)
-{
-    if (!account.read(editorIsForwarderProvider))
-        return std::nullopt;
-    const std::optional<Customer> customer = account.read(editorCustomerProvider);
-    return customer ? std::optional<QString>(customer->id) : std::nullopt;
-}
-
 } // namespace
 
 TruckPickerField::TruckPickerField(ProviderContainer& account, TruckPickController& controller, QWidget* parent)
@@ -97,7 +88,7 @@ QList<TruckOption> TruckPickerField::options() const
     if (!vehicles.valueOrNull())
         return {};
     const QList<CustomerTruck> savedList = saved.valueOrNull() ? *saved.valueOrNull() : QList<CustomerTruck>();
-    return buildTruckOptions(savedList, *vehicles.valueOrNull(), forwarderCustomerId(m_account));
+    return buildTruckOptions(savedList, *vehicles.valueOrNull(), vehiclePickerCustomerId(m_account));
 }
 
 void TruckPickerField::showLists()
