@@ -219,10 +219,11 @@ bool isOpenableLink(const QString& link)
 
 QList<int> partyNameSuggestions(const QList<Customer>& customers, const QString& text)
 {
-    const QString query = text.trimmed().toLower();
+    // Compared without lower-case copies of every name: this runs on each pause in typing.
+    const QString query = text.trimmed();
     QList<int> found;
     for (int i = 0; i < customers.size(); ++i)
-        if (query.isEmpty() || customers[i].name.toLower().contains(query))
+        if (query.isEmpty() || customers[i].name.contains(query, Qt::CaseInsensitive))
             found.append(i);
     return found;
 }
