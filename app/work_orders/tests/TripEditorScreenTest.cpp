@@ -825,6 +825,33 @@ TEST_F(TripEditorScreenTest, DriversArePickedOrResolvedFromTheTypedName)
     EXPECT_EQ(account->read(editorDriverNameProvider), u"Elena Koleva"_qs);
 }
 
+// The narrow steps start from the loaded work order and follow changes made elsewhere: a typed
+// party is shown as new, the vehicle step shows the stored plates and driver, and a phone set
+// elsewhere reaches the step's phone field.
+TEST_F(TripEditorScreenTest, NarrowStepsStartFromTheLoadedWorkOrder)
+{
+    const Trip saved = createSaved("E-400");
+    TripEditorPage* page = openPage(QSize(599, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-stepper"_qs) != nullptr; }));
+    click(named(u"mobile-work-order-step-customer"_qs));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs)->text() == u"Acme Logistics"_qs; }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; })) << "a typed party is new";
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"New supplier \"Acme Logistics\" will be created when you save"_qs);
+
+    click(named(u"mobile-work-order-step-vehicle"_qs));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 4321 KT"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-trailer-field"_qs)->text(), u"CB 0001 EE"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-driver-field"_qs)->text(), u"Stoyan Petrov"_qs);
+    account->set(editorDriverPhoneProvider, std::optional<QString>(u"+359 2 999"_qs));
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-driver-phone-field"_qs)->text() == u"+359 2 999"_qs; }));
+    account->set(editorTruckPlateProvider, std::optional<QString>(u"PB 1234 AB"_qs));
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs)->text() == u"PB 1234 AB"_qs; }));
+    pictures(u"work-order-editor-narrow-vehicle-loaded"_qs);
+}
+
 } // namespace
 } // namespace quorvane::testing
 

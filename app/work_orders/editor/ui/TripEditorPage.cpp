@@ -772,11 +772,16 @@ QWidget* TripEditorPage::trailerField(QWidget* parent)
         },
         parent);
     field.input->setObjectName(u"work-order-trailer-field"_qs);
-    auto show = [this, shown = field.show, guard = QPointer<QWidget>(field.widget)] {
-        if (!guard)
+    auto show = [this, shown = field.show, guard = QPointer<QWidget>(field.widget), input = QPointer<QLineEdit>(field.input)] {
+        if (!guard || !input)
             return;
         const std::optional<Truck> trailer = m_account.read(editorTrailerProvider);
-        shown(trailer ? std::optional<QString>(trailer->id) : std::nullopt, m_account.read(editorTrailerPlateProvider));
+        const std::optional<QString> plate = m_account.read(editorTrailerPlateProvider);
+        shown(trailer ? std::optional<QString>(trailer->id) : std::nullopt, plate);
+        // A plate without a fleet trailer (typed, or stored with the work order) is shown as it is:
+        // the picker itself shows only its own trailers.
+        if (!trailer && !input->hasFocus() && input->text() != plate.value_or(QString()))
+            input->setText(plate.value_or(QString()));
     };
     show();
     m_keep.push_back(m_account.listen(editorTrailerProvider, show));
