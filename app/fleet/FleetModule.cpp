@@ -5,11 +5,17 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "fleet/logic/MaintenanceLabels.h"
 #include "fleet/ui/CompactFleetScreen.h"
+#include "fleet/ui/PartyContactSection.h"
+#include "fleet/ui/PartySearchField.h"
+#include "fleet/ui/TrailerPickerField.h"
 #include "insights/api/HomeActionRunner.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"
 #include "fleet/ui/VehicleFormPage.h"
 #include "partners/api/PartnersExtensions.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+
+#include <QLineEdit>
 
 namespace quorvane {
 
@@ -37,6 +43,65 @@ void registerFleetModule(AppModules& modules)
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {
             return maintenanceTypeLabel(language, type, custom);
+        };
+    });
+    // The work-order editor's party fields and contact blocks are the fleet's party widgets.
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.partyField = [](EditorPartyField::Texts texts, EditorPartyField::Suggestions suggestions, int pauseMs,
+                                    EditorPartyField::Events events, QWidget* parent) {
+            auto* field = new PartySearchField(PartySearchField::Texts{texts.hint, texts.searchTooltip}, parent);
+            if (suggestions)
+                field->setSuggestionRule(std::move(suggestions), pauseMs);
+            if (events.typed)
+                QObject::connect(field, &PartySearchField::textEdited, field, events.typed);
+            if (events.chosen)
+                QObject::connect(field, &PartySearchField::customerChosen, field, events.chosen);
+            if (events.searchPressed)
+                QObject::connect(field, &PartySearchField::searchPressed, field, events.searchPressed);
+            EditorPartyField made;
+            made.widget = field;
+            made.input = field->lineEdit();
+            made.setCustomers = [field](const AsyncValue<QList<Customer>>& customers) { field->setCustomers(customers); };
+            made.hideSuggestions = [field] { field->hideSuggestions(); };
+            return made;
+        };
+        extensions.trailerField = [](ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent) {
+            auto* field = new TrailerPickerField(&account, std::nullopt, std::move(changed), true, parent);
+            EditorTrailerField made;
+            made.widget = field;
+            made.input = field->input();
+            made.show = [field](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
+                field->setSelectedTrailerId(trailerId, plate);
+            };
+            return made;
+        };
+        extensions.partyContact = [](EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent) {
+            auto* section = new PartyContactSection(
+                PartyContactSection::Texts{texts.title, texts.pickerHint, texts.emptyNote, texts.nameLabel, texts.nameHint}, parent);
+            if (events.selected)
+                QObject::connect(section, &PartyContactSection::contactSelected, section, events.selected);
+            if (events.cleared)
+                QObject::connect(section, &PartyContactSection::contactCleared, section, events.cleared);
+            if (events.nameChanged)
+                QObject::connect(section, &PartyContactSection::nameChanged, section, events.nameChanged);
+            if (events.phoneChanged)
+                QObject::connect(section, &PartyContactSection::phoneChanged, section, events.phoneChanged);
+            if (events.emailChanged)
+                QObject::connect(section, &PartyContactSection::emailChanged, section, events.emailChanged);
+            EditorPartyContact made;
+            made.widget = section;
+            made.name = section->nameField();
+            made.phone = section->phoneField();
+            made.email = section->emailField();
+            made.setLoading = [section](bool loading) { section->setLoading(loading); };
+            made.setContacts = [section](const QList<CustomerContractor>& contacts, const std::optional<QString>& selected) {
+                section->setContacts(contacts, selected);
+            };
+            made.setUnsavedContact = [section](bool unsaved) { section->setUnsavedContact(unsaved); };
+            made.setTexts = [section](const QString& name, const QString& phone, const QString& email) {
+                section->setContactTexts(name, phone, email);
+            };
+            return made;
         };
     });
     modules.extend(partnersExtensionsProvider, [](PartnersExtensions& extensions) {

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QProgressBar>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QToolButton>
 
 namespace quorvane {
@@ -70,9 +71,18 @@ PartySearchField::PartySearchField(Texts texts, QWidget* parent) : QWidget(paren
         if (position >= 0 && position < m_customers.size())
             emit customerChosen(m_customers[position]);
     });
+    m_typingPause = new QTimer(this);
+    m_typingPause->setSingleShot(true);
+    connect(m_typingPause, &QTimer::timeout, this, [this] {
+        if (m_field->hasFocus())
+            suggest();
+    });
     connect(m_field, &QLineEdit::textEdited, this, [this](const QString& text) {
         emit textEdited(text);
-        suggest();
+        if (m_typingPause->interval() > 0)
+            m_typingPause->start();
+        else
+            suggest();
     });
     m_field->installEventFilter(this);
     retranslate();
@@ -92,13 +102,26 @@ void PartySearchField::setCustomers(const AsyncValue<QList<Customer>>& customers
         suggest();
 }
 
+void PartySearchField::setSuggestionRule(SuggestionRule rule, int pauseMs)
+{
+    m_rule = std::move(rule);
+    m_typingPause->setInterval(std::max(0, pauseMs));
+}
+
+void PartySearchField::hideSuggestions()
+{
+    m_typingPause->stop();
+    m_completer->popup()->hide();
+}
+
 void PartySearchField::suggest()
 {
     m_suggestions->clear();
     if (!m_loaded)
         return;
     const QColor primary = themeOf(this).scheme.primary;
-    for (int position : partySuggestions(m_customers, m_field->text())) {
+    const QList<int> positions = m_rule ? m_rule(m_customers, m_field->text()) : partySuggestions(m_customers, m_field->text());
+    for (int position : positions) {
         const Customer& customer = m_customers[position];
         const QString subtitle = partySubtitle(customer);
         auto* row = new QStandardItem(letterBadge(partyBadgeLetter(customer), primary),

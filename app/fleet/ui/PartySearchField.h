@@ -8,10 +8,13 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class QCompleter;
 class QLineEdit;
 class QProgressBar;
 class QStandardItemModel;
+class QTimer;
 class QToolButton;
 
 namespace quorvane {
@@ -40,6 +43,11 @@ public:
     // loaded: the button and the suggestions while the field has focus.
     void setCustomers(const AsyncValue<QList<Customer>>& customers);
     QLineEdit* lineEdit() const { return m_field; }
+    // Another rule for which customers a text suggests (their positions), applied once typing has
+    // paused for `pauseMs` and only while the field still has the focus.
+    using SuggestionRule = std::function<QList<int>(const QList<Customer>& customers, const QString& text)>;
+    void setSuggestionRule(SuggestionRule rule, int pauseMs);
+    void hideSuggestions();
 
 signals:
     void textEdited(const QString& text);
@@ -62,6 +70,8 @@ private:
     QToolButton* m_search = nullptr;
     QCompleter* m_completer = nullptr;
     QStandardItemModel* m_suggestions = nullptr;
+    SuggestionRule m_rule;
+    QTimer* m_typingPause = nullptr;
 };
 
 } // namespace quorvane

@@ -3,9 +3,11 @@
 // What the work-order screens show of other areas: each owning area's module fills its part
 // (AppModules::extend); a part left empty leaves that piece out.
 
+#include "core/runtime/AsyncValue.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/PageContext.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QHash>
@@ -17,11 +19,77 @@
 
 #include <qcoro/qcorotask.h>
 
+class QLineEdit;
 class QWidget;
 
 namespace quorvane {
 
+// The editor's search-or-type field of a party, made by the area that owns it.
+struct EditorPartyField {
+    struct Texts {
+        TextPair hint;
+        TextPair searchTooltip;
+    };
+    struct Events {
+        std::function<void(const QString& text)> typed;
+        std::function<void(const Customer& customer)> chosen;
+        std::function<void()> searchPressed;
+    };
+    // Which of the customers a text suggests (their positions), and how long typing pauses first.
+    using Suggestions = std::function<QList<int>(const QList<Customer>& customers, const QString& text)>;
+
+    QWidget* widget = nullptr;
+    QLineEdit* input = nullptr;
+    std::function<void(const AsyncValue<QList<Customer>>& customers)> setCustomers;
+    std::function<void()> hideSuggestions;
+};
+
+// The contact person under an editor party: a saved contact of the customer or typed values.
+struct EditorPartyContact {
+    struct Texts {
+        TextPair title;
+        TextPair pickerHint;
+        TextPair emptyNote;
+        TextPair nameLabel;
+        TextPair nameHint;
+    };
+    struct Events {
+        std::function<void(const CustomerContractor& contact)> selected;
+        std::function<void()> cleared;
+        std::function<void(const QString& text)> nameChanged;
+        std::function<void(const QString& text)> phoneChanged;
+        std::function<void(const QString& text)> emailChanged;
+    };
+
+    QWidget* widget = nullptr;
+    QLineEdit* name = nullptr;
+    QLineEdit* phone = nullptr;
+    QLineEdit* email = nullptr;
+    std::function<void(bool loading)> setLoading;
+    std::function<void(const QList<CustomerContractor>& contacts, const std::optional<QString>& selectedId)> setContacts;
+    std::function<void(bool unsaved)> setUnsavedContact;
+    // Shows the values without reporting them as edits.
+    std::function<void(const QString& name, const QString& phone, const QString& email)> setTexts;
+};
+
+// The editor's trailer field: one of the company's trailers, "No trailer" or a typed plate.
+struct EditorTrailerField {
+    // (trailer id, plate): (id, plate) for a fleet trailer, (none, none) for none, (none, text) typed.
+    using Changed = std::function<void(const std::optional<QString>& trailerId, const std::optional<QString>& plate)>;
+    QWidget* widget = nullptr;
+    QLineEdit* input = nullptr;
+    // Shows the editor's trailer without reporting it.
+    std::function<void(const std::optional<QString>& trailerId, const std::optional<QString>& plate)> show;
+};
+
 struct WorkOrdersExtensions {
+    // The editor's party fields and contact blocks; empty: plain text fields.
+    std::function<EditorPartyField(EditorPartyField::Texts texts, EditorPartyField::Suggestions suggestions,
+        int typingPauseMs, EditorPartyField::Events events, QWidget* parent)>
+        partyField;
+    std::function<EditorPartyContact(EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent)>
+        partyContact;
+    std::function<EditorTrailerField(ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent)> trailerField;
     // The typical loading time at a placed loading stop, told while the GPS history is checked
     // and when it has no completed visits yet; empty: the stop cards show no loading hint.
     std::function<QWidget*(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent)>

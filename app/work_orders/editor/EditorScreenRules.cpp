@@ -217,4 +217,33 @@ bool isOpenableLink(const QString& link)
     return scheme == u"http" || scheme == u"https";
 }
 
+QList<int> partyNameSuggestions(const QList<Customer>& customers, const QString& text)
+{
+    // Compared without lower-case copies of every name: this runs on each pause in typing.
+    const QString query = text.trimmed();
+    QList<int> found;
+    for (int i = 0; i < customers.size(); ++i)
+        if (query.isEmpty() || customers[i].name.contains(query, Qt::CaseInsensitive))
+            found.append(i);
+    return found;
+}
+
+QList<int> shipperSheetMatches(const QList<Customer>& customers, const QString& query)
+{
+    const QString q = query.toLower();
+    QList<int> found;
+    for (int i = 0; i < customers.size(); ++i) {
+        const Customer& c = customers[i];
+        if (q.isEmpty() || c.name.toLower().contains(q) || (c.vatNumber && c.vatNumber->toLower().contains(q)))
+            found.append(i);
+    }
+    return found;
+}
+
+QString shipperAvatarLetter(const Customer& customer)
+{
+    return customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper();
+}
+
 } // namespace quorvane
+

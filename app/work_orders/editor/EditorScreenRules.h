@@ -4,6 +4,7 @@
 // configuration card shows them, the axle count that follows truck and trailer, and the names of
 // shared driver PDFs. The widgets only render what these answer.
 #include "core/runtime/TextPair.h"
+#include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "domain/workers/Worker.h"
@@ -73,5 +74,15 @@ bool vehicleProfileChangesRoute(const TruckVehicleProfile& before, const TruckVe
 // --- sharing ---
 // Only http and https links are opened.
 bool isOpenableLink(const QString& link);
+
+// --- parties ---
+// The suggestions under a party field: the customers whose name contains the text (trimmed, any
+// letter case), every customer for an empty text; in list order, no limit.
+QList<int> partyNameSuggestions(const QList<Customer>& customers, const QString& text);
+// The rows of the shipper sheet: with an empty query every customer, otherwise those whose name or
+// VAT number contains the query as typed (not trimmed), any letter case.
+QList<int> shipperSheetMatches(const QList<Customer>& customers, const QString& query);
+// The letter of a customer's avatar: the name's first character in capitals, "?" for none.
+QString shipperAvatarLetter(const Customer& customer);
 
 } // namespace quorvane

@@ -1,11 +1,339 @@
 #include "work_orders/editor/WorkOrderPartiesStepState.h"
 
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/util/TextHelpers.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/TripEditorForm.h"
 
+#include <QTimer>
+
 namespace quorvane {
+
+namespace {
+
+// Both sides' fields, so that one body serves either.
+struct SideFields {
+    const EditorValueProvider<std::optional<Customer>>& party;
+    const EditorValueProvider<std::optional<QString>>& name;
+    const EditorValueProvider<std::optional<CustomerContractor>>& contact;
+    const EditorValueProvider<std::optional<QString>>& contactId;
+    const EditorValueProvider<std::optional<QString>>& contactName;
+    const EditorValueProvider<std::optional<QString>>& contactPhone;
+    const EditorValueProvider<std::optional<QString>>& contactEmail;
+};
+
+SideFields fieldsOf(WorkOrderPartiesStepState::Side side)
+{
+    if (side == WorkOrderPartiesStepState::Side::supplier)
+        return {editorSupplierProvider, editorSupplierNameProvider, editorSupplierContractorProvider,
+            editorSupplierContractorSelectionIdProvider, editorSupplierContractorNameProvider,
+            editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider};
+    return {editorCustomerProvider, editorCustomerNameProvider, editorContractorProvider, editorContractorIdProvider,
+        editorContractorNameProvider, editorContractorPhoneProvider, editorContractorEmailProvider};
+}
+
+bool hasContactText(const std::optional<QString>& text)
+{
+    return text && !text->trimmed().isEmpty();
+}
+
+} // namespace
+
+WorkOrderPartiesStepState::~WorkOrderPartiesStepState() = default;
+
+void WorkOrderPartiesStepState::setHooks(Hooks hooks)
+{
+    if (!hooks.changed)
+        hooks.changed = [] {};
+    if (!hooks.hideSuggestions)
+        hooks.hideSuggestions = [](Side) {};
+    m_hooks = std::move(hooks);
+}
+
+void WorkOrderPartiesStepState::later(std::function<void()> call)
+{
+    if (m_hooks.afterFrame) {
+        const AsyncGuard::Ticket alive = m_guard.ticket();
+        m_hooks.afterFrame([this, alive, call = std::move(call)] {
+            if (alive && m_mounted)
+                call();
+        });
+        return;
+    }
+    QTimer::singleShot(0, [this, alive = m_guard.ticket(), call = std::move(call)] {
+        if (alive && m_mounted)
+            call();
+    });
+}
+
+void WorkOrderPartiesStepState::start()
+{
+    m_listeners.clear();
+    for (Side side : {Side::carrier, Side::supplier}) {
+        const SideFields f = fieldsOf(side);
+        (side == Side::supplier ? m_lastSupplier : m_lastCarrier) = m_container.read(f.party);
+        (side == Side::supplier ? m_lastSupplierName : m_lastCarrierName) = m_container.read(f.name);
+        m_listeners.push_back(m_container.listen(f.party, [this, side] { onPartyChanged(side); }));
+        m_listeners.push_back(m_container.listen(f.name, [this, side] { onPartyNameChanged(side); }));
+        for (const auto* field : {&f.contactName, &f.contactPhone, &f.contactEmail})
+            m_listeners.push_back(m_container.listen(*field, [this, side] { syncContactTexts(side); }));
+        // A chosen saved contact names its id.
+        m_listeners.push_back(m_container.listen(f.contact, [this, f] {
+            const std::optional<CustomerContractor> contact = m_container.read(f.contact);
+            const std::optional<QString> id = contact ? std::optional<QString>(contact->id) : std::nullopt;
+            if (m_container.read(f.contactId) != id)
+                m_container.set(f.contactId, id);
+        }));
+    }
+    // The carrier side first, as the section shows it.
+    for (Side side : {Side::carrier, Side::supplier}) {
+        const SideFields f = fieldsOf(side);
+        QString& text = side == Side::supplier ? supplierText : carrierText;
+        bool& isNew = side == Side::supplier ? supplierIsNew : carrierIsNew;
+        if (const std::optional<Customer> party = m_container.read(f.party)) {
+            text = party->name;
+            isNew = false;
+            const QString id = party->id;
+            startOwnedTask(m_guard.ticket(), QStringLiteral("loadPartyContacts"), [this, side, id] {
+                return side == Side::supplier ? loadSupplierContacts(id) : loadCarrierContacts(id);
+            });
+        } else if (const std::optional<QString> name = m_container.read(f.name); name && !name->isEmpty()) {
+            text = *name;
+            isNew = true;
+        }
+    }
+    for (Side side : {Side::carrier, Side::supplier})
+        syncContactTexts(side);
+    m_hooks.changed();
+}
+
+void WorkOrderPartiesStepState::syncContactTexts(Side side)
+{
+    const SideFields f = fieldsOf(side);
+    const bool supplier = side == Side::supplier;
+    QString* texts[] = {supplier ? &supplierContactNameText : &carrierContactNameText,
+        supplier ? &supplierContactPhoneText : &carrierContactPhoneText,
+        supplier ? &supplierContactEmailText : &carrierContactEmailText};
+    const std::optional<QString> values[] = {m_container.read(f.contactName), m_container.read(f.contactPhone),
+        m_container.read(f.contactEmail)};
+    bool differs = false;
+    for (int i = 0; i < 3; ++i)
+        differs = differs || *texts[i] != values[i].value_or(QString());
+    if (!differs)
+        return;
+    auto apply = [this, side] {
+        const SideFields g = fieldsOf(side);
+        const bool s = side == Side::supplier;
+        (s ? supplierContactNameText : carrierContactNameText) = m_container.read(g.contactName).value_or(QString());
+        (s ? supplierContactPhoneText : carrierContactPhoneText) = m_container.read(g.contactPhone).value_or(QString());
+        (s ? supplierContactEmailText : carrierContactEmailText) = m_container.read(g.contactEmail).value_or(QString());
+        m_hooks.changed();
+    };
+    if (m_container.read(editorImportBusyProvider))
+        later(std::move(apply));
+    else
+        apply();
+}
+
+void WorkOrderPartiesStepState::typePartyName(Side side, const QString& raw)
+{
+    const SideFields f = fieldsOf(side);
+    const QString trimmed = raw.trimmed();
+    (side == Side::supplier ? supplierText : carrierText) = raw;
+    (side == Side::supplier ? supplierIsNew : carrierIsNew) = !trimmed.isEmpty();
+    m_container.set(f.name, trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed));
+    m_container.set(f.party, std::optional<Customer>());
+    m_hooks.changed();
+}
+
+void WorkOrderPartiesStepState::pickParty(Side side, const Customer& customer)
+{
+    const SideFields f = fieldsOf(side);
+    (side == Side::supplier ? supplierText : carrierText) = customer.name;
+    (side == Side::supplier ? supplierIsNew : carrierIsNew) = false;
+    // The listener then finds the party it already shows and leaves the contacts to this call.
+    (side == Side::supplier ? m_lastSupplier : m_lastCarrier) = customer;
+    (side == Side::supplier ? m_lastSupplierName : m_lastCarrierName) = std::nullopt;
+    m_container.set(f.party, std::optional<Customer>(customer));
+    m_container.set(f.name, std::optional<QString>());
+    m_hooks.hideSuggestions(side);
+    clearContact(side);
+    startOwnedTask(m_guard.ticket(), QStringLiteral("loadPartyContacts"), [this, side, customer] {
+        return side == Side::supplier ? loadSupplierContacts(customer.id, true, customer)
+                                      : loadCarrierContacts(customer.id, true, customer);
+    });
+}
+
+void WorkOrderPartiesStepState::clearParty(Side side)
+{
+    const SideFields f = fieldsOf(side);
+    (side == Side::supplier ? supplierText : carrierText).clear();
+    (side == Side::supplier ? supplierIsNew : carrierIsNew) = false;
+    (side == Side::supplier ? m_lastSupplier : m_lastCarrier).reset();
+    (side == Side::supplier ? m_lastSupplierName : m_lastCarrierName).reset();
+    m_container.set(f.name, std::optional<QString>());
+    m_container.set(f.party, std::optional<Customer>());
+    dropContactList(side);
+    clearContact(side);
+    m_hooks.hideSuggestions(side);
+}
+
+void WorkOrderPartiesStepState::clearContact(Side side)
+{
+    const SideFields f = fieldsOf(side);
+    m_container.set(f.contact, std::optional<CustomerContractor>());
+    m_container.set(f.contactId, std::optional<QString>());
+    m_container.set(f.contactName, std::optional<QString>());
+    m_container.set(f.contactPhone, std::optional<QString>());
+    m_container.set(f.contactEmail, std::optional<QString>());
+    if (side == Side::supplier)
+        m_container.set(editorSupplierContactUnresolvedProvider, false);
+    syncContactTexts(side);
+    m_hooks.changed();
+}
+
+void WorkOrderPartiesStepState::typeContact(Side side, ContactField field, const QString& text)
+{
+    const SideFields f = fieldsOf(side);
+    const bool supplier = side == Side::supplier;
+    // The text first: the field's listener then finds it equal.
+    QString& shown = field == ContactField::name ? (supplier ? supplierContactNameText : carrierContactNameText)
+        : field == ContactField::phone          ? (supplier ? supplierContactPhoneText : carrierContactPhoneText)
+                                                : (supplier ? supplierContactEmailText : carrierContactEmailText);
+    shown = text;
+    const auto& provider = field == ContactField::name ? f.contactName : field == ContactField::phone ? f.contactPhone : f.contactEmail;
+    m_container.set(provider, text.isEmpty() ? std::nullopt : std::optional<QString>(text));
+}
+
+void WorkOrderPartiesStepState::dropContactList(Side side)
+{
+    if (side == Side::supplier) {
+        supplierContacts.clear();
+        supplierContactsLoading = false;
+        ++m_supplierRequest;
+    } else {
+        carrierContacts.clear();
+        carrierContactsLoading = false;
+        ++m_carrierRequest;
+    }
+}
+
+bool WorkOrderPartiesStepState::contactBlockHidden(Side side) const
+{
+    const SideFields f = fieldsOf(side);
+    const bool anyText = hasContactText(m_container.read(f.contactName)) || hasContactText(m_container.read(f.contactPhone))
+        || hasContactText(m_container.read(f.contactEmail));
+    return !m_container.read(f.party) && !partyIsNew(side) && !anyText;
+}
+
+bool WorkOrderPartiesStepState::contactTypedWithoutSelection(Side side) const
+{
+    const SideFields f = fieldsOf(side);
+    const bool anyText = hasContactText(m_container.read(f.contactName)) || hasContactText(m_container.read(f.contactPhone))
+        || hasContactText(m_container.read(f.contactEmail));
+    return anyText && !m_container.read(f.contact);
+}
+
+void WorkOrderPartiesStepState::onPartyChanged(Side side)
+{
+    const SideFields f = fieldsOf(side);
+    std::optional<Customer>& last = side == Side::supplier ? m_lastSupplier : m_lastCarrier;
+    const std::optional<Customer> now = m_container.read(f.party);
+    const std::optional<Customer> previous = last;
+    last = now;
+    QString& text = side == Side::supplier ? supplierText : carrierText;
+    bool& isNew = side == Side::supplier ? supplierIsNew : carrierIsNew;
+    if (!now) {
+        if (!previous)
+            return;
+        const std::optional<QString> name = m_container.read(f.name);
+        const bool hasName = name && !name->isEmpty();
+        if (hasName) {
+            if (text.trimmed() != *name)
+                text = *name;
+        } else {
+            m_hooks.hideSuggestions(side);
+            text.clear();
+        }
+        isNew = hasName;
+        if (hasName) {
+            // The typed contact stays; only the saved contact it came from is dropped.
+            m_container.set(f.contact, std::optional<CustomerContractor>());
+            m_container.set(f.contactId, std::optional<QString>());
+            if (side == Side::supplier)
+                m_container.set(editorSupplierContactUnresolvedProvider, false);
+        } else {
+            clearContact(side);
+        }
+        dropContactList(side);
+        m_hooks.changed();
+        return;
+    }
+    if (previous && previous->id == now->id && text == now->name)
+        return;
+    const bool autoSelect = !m_container.read(editorImportBusyProvider) && !m_container.read(editorLoadedForEditProvider)
+        && !m_container.read(editorResolvingPartyProvider) && !m_container.read(partyModeSwitchInProgressProvider);
+    const bool importing = m_container.read(editorImportBusyProvider);
+    auto apply = [this, side, party = *now, autoSelect, importing] {
+        m_hooks.hideSuggestions(side);
+        (side == Side::supplier ? supplierText : carrierText) = party.name;
+        (side == Side::supplier ? supplierIsNew : carrierIsNew) = false;
+        m_hooks.changed();
+        if (autoSelect && !importing)
+            clearContact(side);
+        const bool pick = autoSelect && !importing;
+        startOwnedTask(m_guard.ticket(), QStringLiteral("loadPartyContacts"), [this, side, party, pick] {
+            const std::optional<Customer> fallback = pick ? std::optional<Customer>(party) : std::nullopt;
+            return side == Side::supplier ? loadSupplierContacts(party.id, pick, fallback)
+                                          : loadCarrierContacts(party.id, pick, fallback);
+        });
+    };
+    if (importing)
+        later(std::move(apply));
+    else
+        apply();
+}
+
+void WorkOrderPartiesStepState::onPartyNameChanged(Side side)
+{
+    const SideFields f = fieldsOf(side);
+    std::optional<QString>& last = side == Side::supplier ? m_lastSupplierName : m_lastCarrierName;
+    const std::optional<QString> value = m_container.read(f.name);
+    if (value == last)
+        return;
+    last = value;
+    QString& text = side == Side::supplier ? supplierText : carrierText;
+    bool& isNew = side == Side::supplier ? supplierIsNew : carrierIsNew;
+    const bool empty = !value || value->isEmpty();
+    if (empty) {
+        if (!m_container.read(f.party)) {
+            m_hooks.hideSuggestions(side);
+            text.clear();
+            isNew = false;
+            m_hooks.changed();
+        }
+        return;
+    }
+    // The echo of the user's own typing.
+    if (text.trimmed() == *value)
+        return;
+    // A chosen customer keeps its name in the field: the typed name is not what the save uses.
+    if (m_container.read(f.party))
+        return;
+    auto apply = [this, side, name = *value] {
+        m_hooks.hideSuggestions(side);
+        (side == Side::supplier ? supplierText : carrierText) = name;
+        (side == Side::supplier ? supplierIsNew : carrierIsNew) = true;
+        m_hooks.changed();
+    };
+    if (m_container.read(editorImportBusyProvider))
+        later(std::move(apply));
+    else
+        apply();
+}
 
 WorkOrderPartiesStepState::WorkOrderPartiesStepState(ProviderContainer& container, LoadContacts loadContacts)
     : m_container(container), m_loadContacts(std::move(loadContacts))
@@ -32,6 +360,7 @@ QCoro::Task<void> WorkOrderPartiesStepState::loadContacts(Side side, QString par
     const bool supplier = side == Side::supplier;
     const int request = supplier ? ++m_supplierRequest : ++m_carrierRequest;
     (supplier ? supplierContactsLoading : carrierContactsLoading) = true;
+    m_hooks.changed();
     std::optional<QList<CustomerContractor>> contacts;
     try {
         contacts = co_await m_loadContacts(partyId);
@@ -46,20 +375,24 @@ QCoro::Task<void> WorkOrderPartiesStepState::loadContacts(Side side, QString par
         loading = false;
         if (autoSelect && fallback)
             applyFallback(side, *fallback);
+        m_hooks.changed();
         co_return;
     }
     const std::optional<Customer> picked = m_container.read(supplier ? editorSupplierProvider : editorCustomerProvider);
     loading = false;
     // Another party was picked meanwhile: this list is not its.
-    if (!picked || picked->id != partyId)
+    if (!picked || picked->id != partyId) {
+        m_hooks.changed();
         co_return;
+    }
     list = *contacts;
-    if (!autoSelect)
-        co_return;
-    if (!list.isEmpty())
-        select(side, list.first());
-    else if (fallback)
-        applyFallback(side, *fallback);
+    if (autoSelect) {
+        if (!list.isEmpty())
+            select(side, list.first());
+        else if (fallback)
+            applyFallback(side, *fallback);
+    }
+    m_hooks.changed();
 }
 
 void WorkOrderPartiesStepState::selectSupplierContact(const CustomerContractor& contact)

@@ -6,11 +6,20 @@
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
+#include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
+#include "core/runtime/FailureText.h"
 #include "core/ui/MapTileSource.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
+#include "domain/workers/WorkersRepository.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
@@ -22,7 +31,10 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QDialog>
+#include <QListWidget>
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
@@ -42,9 +54,11 @@ protected:
         WorkOrderListPagesTest::SetUp();
         MapTileSettings tiles;
         tiles.host = tilesFake.host();
-        // The stops' address fields are the partners area's; the work orders reach them from their module.
+        // The stops' address fields are the partners area's and the party fields the fleet's; the
+        // work orders reach them from their modules.
         AppModules modules;
         registerPartnersModule(modules);
+        registerFleetModule(modules);
         registerWorkOrdersModule(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
@@ -144,6 +158,61 @@ protected:
         v.stops[0].routePointsToNext = QList<QList<double>>{{42.69, 23.32}, {42.9, 25.4}, {43.21, 27.91}};
         return runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
     }
+
+    // A customer of the company, with its contact persons saved in this order (the last is the newest).
+    Customer addCustomer(const char* name, const char* vat, QStringList contactNames, const char* person = nullptr)
+    {
+        CustomersRepository& customers = account->read(customersRepositoryProvider);
+        Customer c{};
+        c.name = QString::fromUtf8(name);
+        c.email = u"office@example.bg"_qs;
+        if (vat)
+            c.vatNumber = QString::fromLatin1(vat);
+        if (person)
+            c.responsiblePerson = QString::fromUtf8(person);
+        const Customer made = runTask(customers.createCustomer(c));
+        for (const QString& contactName : contactNames) {
+            runTask(customers.saveContractor(std::nullopt, std::nullopt, contactName, made.id, std::nullopt, u"+359 2 1"_qs));
+            QTest::qWait(15);
+        }
+        account->invalidate(customersListProvider);
+        return made;
+    }
+
+    // Waits for the list of the company's customers to hold `count` entries.
+    bool customersListed(int count)
+    {
+        // Held while waiting: a list nobody watches is dropped and read again.
+        const auto watch = account->listen(customersListProvider, [] {});
+        const bool listed = waitUntil([&] {
+            const AsyncValue<QList<Customer>> list = account->read(customersListProvider);
+            return list.valueOrNull() && list.valueOrNull()->size() >= count;
+        });
+        const AsyncValue<QList<Customer>> list = account->read(customersListProvider);
+        if (!listed)
+            ADD_FAILURE() << "customers: " << (list.hasError() ? failureText(list.error()).toStdString() : list.isLoading() ? "loading" : std::to_string(list.valueOrNull()->size()));
+        return listed;
+    }
+
+    // Picks the suggestion named `name` under the field that has the focus.
+    void pickSuggestion(const QString& name)
+    {
+        QAbstractItemView* popup = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* view = qobject_cast<QAbstractItemView*>(w); view && view->objectName() == u"partySuggestions" && view->isVisible())
+                    popup = view;
+            return popup != nullptr;
+        }, 2000)) << "the suggestions open";
+        QModelIndex found;
+        for (int row = 0; row < popup->model()->rowCount(); ++row)
+            if (popup->model()->index(row, 0).data().toString().startsWith(name))
+                found = popup->model()->index(row, 0);
+        ASSERT_TRUE(found.isValid()) << name.toStdString();
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(found).center());
+    }
+
+    QString message() { return MessageHost::of(window.get())->currentText(); }
 
     FakeHttpServer tileServer;
     TileFake tilesFake{tileServer};
@@ -468,5 +537,321 @@ TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath(u"../Driver_Order_E-1_EN.pdf"_qs)));
 }
 
+// The parties: a customer picked from the suggestions brings its newest contact, a typed name is
+// announced as a new party, the supplier search tells an empty text, no match and a failed read
+// apart, and the shipper sheet finds a customer by its VAT number. Saved and reopened.
+TEST_F(TripEditorScreenTest, PartiesArePickedTypedSearchedAndKept)
+{
+    const Customer rila = addCustomer("Rila Freight", "BG111222333", {u"Old Contact"_qs, u"New Contact"_qs});
+    const Customer pirin = addCustomer("Pirin Cargo", nullptr, {}, "  Petar Ivanov ");
+    ASSERT_TRUE(customersListed(2));
+    const Trip saved = createSaved("P-100");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+
+    // A typed name over the loaded one: a new party, announced.
+    type(u"work-order-supplier-field"_qs, u"Brand New Co"_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(),
+        u"New supplier \"Brand New Co\" will be created when you save"_qs);
+    EXPECT_EQ(account->read(editorCustomerNameProvider), u"Brand New Co"_qs);
+
+    // A customer without saved contacts: its own responsible person, trimmed.
+    type(u"work-order-supplier-field"_qs, u"pirin"_qs);
+    pickSuggestion(u"Pirin Cargo"_qs);
+    ASSERT_TRUE(eventually([&] { return account->read(editorContractorNameProvider) == u"Petar Ivanov"_qs; }));
+    EXPECT_EQ(account->read(editorCustomerProvider)->id, pirin.id);
+    EXPECT_EQ(visible<QWidget>(u"work-order-supplier-new-note"_qs), nullptr);
+
+    // A customer with two contacts: the newest is chosen.
+    type(u"work-order-supplier-field"_qs, u"RIL"_qs);
+    pickSuggestion(u"Rila Freight"_qs);
+    ASSERT_TRUE(eventually([&] { return account->read(editorContractorNameProvider) == u"New Contact"_qs; }));
+    EXPECT_EQ(account->read(editorCustomerProvider)->id, rila.id);
+    EXPECT_EQ(account->read(editorCustomerNameProvider), std::nullopt);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Rila Freight"_qs);
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-contact-name"_qs)->text() == u"New Contact"_qs; }));
+    auto* contactPicker = named(u"work-order-supplier-contact"_qs)->findChild<QComboBox*>();
+    ASSERT_NE(contactPicker, nullptr);
+    EXPECT_EQ(contactPicker->currentText(), u"New Contact"_qs);
+    pictures(u"work-order-editor-wide-parties"_qs);
+
+    click(named(u"work-order-save"_qs));
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    window.reset();
+    navigations.clear();
+    TripEditorPage* again = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(again); }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs)->text() == u"Rila Freight"_qs; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-contact-name"_qs)->text(), u"New Contact"_qs);
+    EXPECT_EQ(account->read(editorCustomerProvider)->id, rila.id);
+}
+
+TEST_F(TripEditorScreenTest, SupplierSearchAndShipperSheet)
+{
+    const Customer rila = addCustomer("Rila Freight", "BG111222333", {u"Dispatch"_qs});
+    addCustomer("Vitosha Trans", nullptr, {});
+    ASSERT_TRUE(customersListed(2));
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-party-section-supplier"_qs) != nullptr; }));
+    auto searchButton = [&]() -> QToolButton* {
+        QWidget* section = named(u"work-order-party-section-supplier"_qs);
+        return section ? section->findChild<QToolButton*>(u"partySearchButton"_qs) : nullptr;
+    };
+    ASSERT_NE(searchButton(), nullptr);
+
+    click(searchButton());
+    ASSERT_TRUE(eventually([&] { return message() == u"Please enter a shipper name to search"_qs; }));
+    MessageHost::of(window.get())->dismissCurrent();
+
+    type(u"work-order-supplier-field"_qs, u"nobody"_qs);
+    click(searchButton());
+    // The search reads the customers afresh from the backend first.
+    ASSERT_TRUE(eventually([&] { return message() == u"No shippers found with that name"_qs; }, 10000));
+    MessageHost::of(window.get())->dismissCurrent();
+
+    // A failed read is an error, not "no match".
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/customers"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    type(u"work-order-supplier-field"_qs, u"rila"_qs);
+    click(searchButton());
+    ASSERT_TRUE(eventually([&] { return message().startsWith(u"Error searching shippers: "_qs); }, 20000)) << message().toStdString();
+    EXPECT_GT(message().size(), QStringLiteral("Error searching shippers: ").size()) << "the reason follows";
+    EXPECT_EQ(MessageHost::of(window.get())->currentTone(), MessageHost::Tone::error);
+    seed.clearFaults();
+    MessageHost::of(window.get())->dismissCurrent();
+
+    // Matches: the dialog lists them; a row chooses.
+    click(searchButton());
+    QListWidget* results = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"work-order-shipper-search-dialog" && w->isVisible())
+                results = w->findChild<QListWidget*>(u"work-order-shipper-search-results"_qs);
+        return results != nullptr;
+    }, 10000));
+    ASSERT_EQ(results->count(), 1);
+    EXPECT_EQ(results->item(0)->text(), u"Rila Freight\noffice@example.bg"_qs);
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, results->visualItemRect(results->item(0)).center());
+    ASSERT_TRUE(eventually([&] { return account->read(editorSupplierProvider) && account->read(editorSupplierProvider)->id == rila.id; }));
+    ASSERT_TRUE(eventually([&] { return account->read(editorSupplierContractorNameProvider) == u"Dispatch"_qs; }));
+
+    // The carrier's search opens the shipper sheet, which also finds a VAT number.
+    QWidget* carrier = named(u"work-order-party-section-carrier"_qs);
+    ASSERT_NE(carrier, nullptr);
+    click(carrier->findChild<QToolButton*>(u"partySearchButton"_qs));
+    auto* sheetSearch = named<QLineEdit>(u"work-order-shipper-sheet-search"_qs);
+    ASSERT_NE(sheetSearch, nullptr);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
+    EXPECT_EQ(named(u"work-order-shipper-sheet"_qs)->findChildren<QPushButton*>(u"work-order-shipper-row"_qs).size(), 2);
+    QTest::keyClicks(sheetSearch, u"bg111"_qs);
+    QCoreApplication::processEvents();
+    const QList<QPushButton*> rows = named(u"work-order-shipper-sheet"_qs)->findChildren<QPushButton*>(u"work-order-shipper-row"_qs);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(u"work-order-shipper-avatar"_qs)->text(), u"R"_qs);
+    EXPECT_EQ(rows[0]->findChild<QLabel*>(u"work-order-shipper-vat"_qs)->text(), u"BG111222333"_qs);
+    click(named<QPushButton>(u"work-order-shipper-row"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorCustomerProvider) && account->read(editorCustomerProvider)->id == rila.id; }));
+    EXPECT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-shipper-sheet"_qs) == nullptr; })) << "a pick closes the sheet";
+
+    // Pictures: the sheet and the search dialog opened afresh in each theme and language.
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QTest::qWait(30);
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-party-section-carrier"_qs) != nullptr; }, 2000));
+        click(named(u"work-order-party-section-carrier"_qs)->findChild<QToolButton*>(u"partySearchButton"_qs));
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
+        QTest::qWait(30);
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-shipper-sheet-"_qs + suffix + u".png"_qs));
+        closeOpenSurfaces(window.get());
+        click(searchButton());
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->objectName() == u"work-order-shipper-search-dialog" && w->isVisible())
+                    dialog = qobject_cast<QDialog*>(w);
+            return dialog != nullptr;
+        }, 10000));
+        QTest::qWait(30);
+        dialog->grab().save(QDir(screenshotDir()).filePath(u"work-order-shipper-search-dialog-"_qs + suffix + u".png"_qs));
+        dialog->reject();
+        QTest::qWait(30);
+    });
+}
+
+// Bulgarian screen: the own order's notes and placeholders name the party in Bulgarian.
+TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
+{
+    TripEditorPage* page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
+    click(named(u"mobile-work-order-step-customer"_qs));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->placeholderText(), u"Търсене или въвеждане на име на нов Доставчик"_qs);
+    type(u"work-order-supplier-field"_qs, u"Nova Firma"_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"При запис ще бъде създаден нов доставчик \"Nova Firma\""_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-contact"_qs) != nullptr; })) << "a typed party has a contact";
+    EXPECT_NE(named(u"work-order-supplier-contact"_qs)->findChild<QLabel*>(), nullptr);
+    pictures(u"work-order-editor-narrow-parties"_qs);
+}
+
+// The truck field on the stored fleet: a picked truck brings its routing profile, its assigned
+// driver and its own trailer, and the axles of both.
+TEST_F(TripEditorScreenTest, APickedFleetTruckFillsTrailerAndDriver)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    TrucksRepository& trucks = account->read(trucksRepositoryProvider);
+    const Worker driver = runTask(workers.createWorker(u"Georgi Dimitrov"_qs, std::nullopt, std::nullopt, u"+359 888 1"_qs));
+    VehicleValues trailerValues;
+    trailerValues.plateNumber = u"EH 7000 EE"_qs;
+    trailerValues.vehicleType = u"trailer"_qs;
+    trailerValues.axleCount = AxleCount::two;
+    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    VehicleValues truckValues;
+    truckValues.plateNumber = u"CA 7000 TT"_qs;
+    truckValues.make = u"Volvo"_qs;
+    truckValues.model = u"FH"_qs;
+    truckValues.axleCount = AxleCount::two;
+    truckValues.vehicleProfile = u"EUR_TRUCK_18T"_qs;
+    truckValues.workerId = driver.id;
+    truckValues.workerName = driver.name;
+    truckValues.trailerId = trailer.id;
+    const Truck truck = runTask(trucks.createTruck(truckValues));
+
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* field = named<QLineEdit>(u"work-order-truck-field"_qs);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, u"ca7000"_qs);
+    QWidget* option = nullptr;
+    ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000))
+        << "the fleet's trucks are suggested; trailers are not";
+    // Pictures of the open list: the form is made anew for each theme and language.
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QTest::qWait(30);
+        ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+        named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-truck-option"_qs) != nullptr; }, 2000));
+        QTest::qWait(30);
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-truck-suggestions-"_qs + suffix + u".png"_qs));
+    });
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }, 2000));
+    named<QLineEdit>(u"work-order-truck-field"_qs)->setFocus();
+    ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-truck-option"_qs)) != nullptr; }, 10000));
+    click(option);
+    ASSERT_TRUE(eventually([&] { return account->read(editorTruckProvider) && account->read(editorTruckProvider)->id == truck.id; }));
+    EXPECT_EQ(account->read(editorTruckPlateProvider), u"CA 7000 TT"_qs);
+    EXPECT_NE(EditorVehicleProfileNotifier(*account).state().profile, u"EUR_TRUCK_40T"_qs) << "the truck's own profile, not an unknown plate's";
+    ASSERT_TRUE(eventually([&] { return account->read(editorTrailerPlateProvider) == u"EH 7000 EE"_qs; }, 10000)) << "the truck's own trailer";
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverNameProvider) == u"Georgi Dimitrov"_qs; }, 10000)) << "its driver";
+    EXPECT_EQ(account->read(editorDriverProvider)->id, driver.id);
+    EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+359 888 1"_qs);
+    EXPECT_EQ(EditorVehicleProfileNotifier(*account).state().axles, AxleCount::four) << "two and two";
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-driver-field"_qs)->text() == u"Georgi Dimitrov"_qs; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-trailer-field"_qs)->text(), u"EH 7000 EE"_qs);
+
+    // Another trailer of the fleet, picked in the trailer field: the axles follow it.
+    VehicleValues bigger;
+    bigger.plateNumber = u"EH 7100 EE"_qs;
+    bigger.vehicleType = u"trailer"_qs;
+    bigger.axleCount = AxleCount::three;
+    const Truck second = runTask(trucks.createTruck(bigger));
+    account->invalidate(fleetTrailersStreamProvider);
+    ASSERT_TRUE(waitUntil([&] {
+        const AsyncValue<QList<Truck>> list = account->read(fleetTrailersStreamProvider);
+        return list.valueOrNull() && list.valueOrNull()->size() == 2;
+    }));
+    auto* trailerInput = named<QLineEdit>(u"work-order-trailer-field"_qs);
+    trailerInput->setFocus();
+    trailerInput->selectAll();
+    QTest::keyClicks(trailerInput, u"7100"_qs);
+    QWidget* trailerOption = nullptr;
+    ASSERT_TRUE(eventually([&] { return (trailerOption = named(u"trailerPickerOption"_qs)) != nullptr; }, 10000));
+    click(trailerOption);
+    ASSERT_TRUE(eventually([&] { return account->read(editorTrailerProvider) && account->read(editorTrailerProvider)->id == second.id; }));
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"EH 7100 EE"_qs);
+    EXPECT_TRUE(eventually([&] { return EditorVehicleProfileNotifier(*account).state().axles == AxleCount::five; })) << "two and three";
+}
+
+// The driver field: a worker picked from the suggestions, a typed name that names exactly one
+// worker resolved to it when the field is left, and an unknown name kept as typed.
+TEST_F(TripEditorScreenTest, DriversArePickedOrResolvedFromTheTypedName)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    const Worker elena = runTask(workers.createWorker(u"Elena Koleva"_qs, u"Driver"_qs, std::nullopt, u"+359 877 5"_qs));
+    account->invalidate(workersListProvider);
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* field = named<QLineEdit>(u"work-order-driver-field"_qs);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, u"elena"_qs);
+    QWidget* option = nullptr;
+    ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-driver-option"_qs)) != nullptr; }, 10000));
+    click(option);
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorDriverProvider)->id, elena.id);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Elena Koleva"_qs);
+    EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+359 877 5"_qs);
+
+    // Typed over, left as an unknown name: no worker, the name as typed.
+    field = named<QLineEdit>(u"work-order-driver-field"_qs);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, u"Petar Unknown"_qs);
+    named<QLineEdit>(u"work-order-driver-phone-field"_qs)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(account->read(editorDriverProvider), std::nullopt);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Petar Unknown"_qs);
+
+    // The worker's name typed in other letter case and spacing: resolved when the field is left.
+    named<QLineEdit>(u"work-order-driver-phone-field"_qs)->clear();
+    account->set(editorDriverPhoneProvider, std::optional<QString>());
+    field = named<QLineEdit>(u"work-order-driver-field"_qs);
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, u"elena  KOLEVA"_qs);
+    named<QLineEdit>(u"work-order-driver-phone-field"_qs)->setFocus();
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorDriverProvider)->id, elena.id);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Elena Koleva"_qs);
+}
+
+// The narrow steps start from the loaded work order and follow changes made elsewhere: a typed
+// party is shown as new, the vehicle step shows the stored plates and driver, and a phone set
+// elsewhere reaches the step's phone field.
+TEST_F(TripEditorScreenTest, NarrowStepsStartFromTheLoadedWorkOrder)
+{
+    const Trip saved = createSaved("E-400");
+    TripEditorPage* page = openPage(QSize(599, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-stepper"_qs) != nullptr; }));
+    click(named(u"mobile-work-order-step-customer"_qs));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs)->text() == u"Acme Logistics"_qs; }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; })) << "a typed party is new";
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"New supplier \"Acme Logistics\" will be created when you save"_qs);
+
+    click(named(u"mobile-work-order-step-vehicle"_qs));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CB 4321 KT"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-trailer-field"_qs)->text(), u"CB 0001 EE"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-driver-field"_qs)->text(), u"Stoyan Petrov"_qs);
+    account->set(editorDriverPhoneProvider, std::optional<QString>(u"+359 2 999"_qs));
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-driver-phone-field"_qs)->text() == u"+359 2 999"_qs; }));
+    account->set(editorTruckPlateProvider, std::optional<QString>(u"PB 1234 AB"_qs));
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs)->text() == u"PB 1234 AB"_qs; }));
+    pictures(u"work-order-editor-narrow-vehicle-loaded"_qs);
+}
+
 } // namespace
 } // namespace quorvane::testing
+

@@ -13,6 +13,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorStart.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/TripJson.h"
@@ -183,6 +184,44 @@ void BM_BareReadsOfThe30StopWorkOrder(benchmark::State& state)
 
 } // namespace
 
+// The party field's suggestions per keystroke over 10,000 customers (a text that many names hold
+// and one that none holds), beside a bare case-insensitive substring scan of the same names.
+QList<Customer> tenThousandCustomers()
+{
+    static const char* words[] = {"Trans", "Logistics", "Cargo", "Freight", "Спед", "Транс", "OOD", "EOOD", "AD", "Group"};
+    QList<Customer> list;
+    list.reserve(10000);
+    for (int i = 0; i < 10000; ++i) {
+        Customer c{};
+        c.id = QString::number(i);
+        c.name = QString::fromUtf8(words[i % 10]) + u' ' + QString::fromUtf8(words[(i / 10) % 10]) + u' ' + QString::number(i);
+        list.append(std::move(c));
+    }
+    return list;
+}
+
+void BM_PartyNameSuggestions10000(benchmark::State& state)
+{
+    const QList<Customer> customers = tenThousandCustomers();
+    const QString text = state.range(0) ? u"trans"_qs : u"zzz"_qs;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(partyNameSuggestions(customers, text));
+}
+
+void BM_BareSubstringScan10000(benchmark::State& state)
+{
+    const QList<Customer> customers = tenThousandCustomers();
+    const QString text = state.range(0) ? u"trans"_qs : u"zzz"_qs;
+    for (auto _ : state) {
+        int found = 0;
+        for (const Customer& c : customers)
+            found += c.name.contains(text, Qt::CaseInsensitive) ? 1 : 0;
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+BENCHMARK(BM_PartyNameSuggestions10000)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareSubstringScan10000)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SnapshotAndUnsavedCheck100Stops50Goods)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BareJsonEncoding100Stops50Goods)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadSaved30StopWorkOrder)->Unit(benchmark::kMillisecond)->MinTime(2.0);

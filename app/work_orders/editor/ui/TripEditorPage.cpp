@@ -1,4 +1,8 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/editor/ui/DriverPickerField.h"
+#include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/editor/ui/TripPartyPicker.h"
+#include "work_orders/editor/ui/TruckPickerField.h"
 
 #include "work_orders/api/WorkOrdersExtensions.h"
 
@@ -19,6 +23,7 @@
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/NumberText.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -29,6 +34,7 @@
 #include "work_orders/editor/TripEditorActions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorStart.h"
+#include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/WorkOrderNumberEntry.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
@@ -102,19 +108,11 @@ constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair kPageStep{"Step ", "Стъпка "};
 constexpr TextPair kPageOf{" of ", " от "};
 constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер на поръчката на доставчика"};
-constexpr TextPair kPageSupplier{"Supplier", "Доставчик"};
-constexpr TextPair kPageCarrier{"Carrier", "Превозвач"};
-constexpr TextPair kPageSupplierSubtitle{"Company that gives you the transport order.",
-    "Компанията, която ви дава транспортната поръчка."};
-constexpr TextPair kPageCarrierSubtitle{"Party receiving the final work order from you.",
-    "Страната, която получава от вас крайната заявка."};
-constexpr TextPair kPageContactName{"Contact person", "Лице за контакт"};
-constexpr TextPair kPageContactPhone{"Phone", "Телефон"};
-constexpr TextPair kPageContactEmail{"E-mail", "Имейл"};
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
-constexpr TextPair kPageTrailerPlate{"Trailer plate number", "Регистрационен номер на ремаркето"};
-constexpr TextPair kPageDriverName{"Driver", "Шофьор"};
-constexpr TextPair kPageDriverPhone{"Driver phone", "Телефон на шофьора"};
+constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
+constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
+constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
+constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
 constexpr TextPair kPageFixedPrice{"Fixed price", "Фиксирана цена"};
 constexpr TextPair kPagePerKilometer{"Per kilometre", "На километър"};
 constexpr TextPair kPagePricingType{"Pricing Type", "Тип ценообразуване"};
@@ -187,17 +185,6 @@ QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
     auto* label = new QLabel(QString(QChar(glyph)), parent);
     QFont font = materialIconFont(size);
     label->setFont(font);
-    return label;
-}
-
-QLabel* heading(const QString& text, int pointDelta, QWidget* parent)
-{
-    QLabel* label = plainTextLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    font.setPointSize(font.pointSize() + pointDelta);
-    label->setFont(font);
-    label->setWordWrap(true);
     return label;
 }
 
@@ -379,6 +366,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
     m_actions = std::make_unique<TripEditorActions>(
         TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock, userId, language, std::move(actionHooks)});
+    // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
+    m_truckPick = std::make_unique<TruckPickController>(m_account);
 
     m_numberEntry = new WorkOrderNumberEntry(m_params.tripId.has_value(), this);
     connect(m_numberEntry, &WorkOrderNumberEntry::textChanged, this, [this](const QString& text) {
@@ -616,7 +605,7 @@ QWidget* TripEditorPage::buildAppBar(const QString& title, std::function<void()>
     auto* back = new AppBackButton(std::move(onBack), bar);
     back->setObjectName(u"work-order-editor-back"_qs);
     layout->addWidget(back);
-    QLabel* label = heading(title, 4, bar);
+    QLabel* label = editorHeading(title, 4, bar);
     label->setObjectName(u"work-order-editor-title"_qs);
     layout->addWidget(label, 1);
     return bar;
@@ -638,7 +627,7 @@ QWidget* TripEditorPage::buildErrorView()
     palette.setColor(QPalette::WindowText, themeOf(this).scheme.error);
     icon->setPalette(palette);
     boxLayout->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = heading(strings(kWorkOrderCouldNotBeLoaded), 3, box);
+    QLabel* title = editorHeading(strings(kWorkOrderCouldNotBeLoaded), 3, box);
     title->setAlignment(Qt::AlignHCenter);
     boxLayout->addWidget(title);
     QLabel* text = plainTextLabel(m_editor->loadFailureText.value_or(QString()), box);
@@ -723,48 +712,7 @@ QWidget* TripEditorPage::basicsBody(QWidget* parent)
 
 QWidget* TripEditorPage::partiesBody(bool withBasics, QWidget* parent)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const bool forwarder = m_account.read(editorIsForwarderProvider);
-    auto* body = new QWidget(parent);
-    body->setObjectName(u"work-order-parties"_qs);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    if (withBasics)
-        layout->addWidget(basicsBody(body));
-    auto side = [&](const char* key, const TextPair& title, const TextPair& subtitle,
-                    const EditorValueProvider<std::optional<QString>>& name,
-                    const EditorValueProvider<std::optional<QString>>& contact,
-                    const EditorValueProvider<std::optional<QString>>& phone,
-                    const EditorValueProvider<std::optional<QString>>& email) {
-        const QString k = QString::fromLatin1(key);
-        auto* group = new QWidget(body);
-        auto* g = new QVBoxLayout(group);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->addWidget(heading(strings(title), 1, group));
-        QLabel* sub = plainTextLabel(strings(subtitle), group);
-        sub->setWordWrap(true);
-        g->addWidget(sub);
-        g->addWidget(boundText(m_account, name, u"work-order-"_qs + k + u"-field"_qs, strings(title), group, m_keep));
-        auto* contacts = new QHBoxLayout();
-        contacts->addWidget(boundText(m_account, contact, u"work-order-"_qs + k + u"-contact-name"_qs, strings(kPageContactName), group, m_keep));
-        contacts->addWidget(boundText(m_account, phone, u"work-order-"_qs + k + u"-contact-phone"_qs, strings(kPageContactPhone), group, m_keep));
-        contacts->addWidget(boundText(m_account, email, u"work-order-"_qs + k + u"-contact-email"_qs, strings(kPageContactEmail), group, m_keep));
-        g->addLayout(contacts);
-        layout->addWidget(group);
-    };
-    // In an own order the customer fields name the ordering party ("Supplier"); a forwarded order
-    // has the ordering party in the supplier fields and the carrier in the customer fields.
-    if (forwarder) {
-        side("supplier", kPageSupplier, kPageSupplierSubtitle, editorSupplierNameProvider, editorSupplierContractorNameProvider,
-            editorSupplierContractorPhoneProvider, editorSupplierContractorEmailProvider);
-        side("carrier", kPageCarrier, kPageCarrierSubtitle, editorCustomerNameProvider, editorContractorNameProvider,
-            editorContractorPhoneProvider, editorContractorEmailProvider);
-    } else {
-        side("supplier", kPageSupplier, kPageSupplierSubtitle, editorCustomerNameProvider, editorContractorNameProvider,
-            editorContractorPhoneProvider, editorContractorEmailProvider);
-    }
-    return body;
+    return new TripPartyPicker(m_account, withBasics ? basicsBody(parent) : nullptr, parent);
 }
 
 QWidget* TripEditorPage::vehicleBody(QWidget* parent)
@@ -776,15 +724,12 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     auto* row1 = new QHBoxLayout();
-    row1->addWidget(labelled(strings(kPageTruckPlate),
-        boundText(m_account, editorTruckPlateProvider, u"work-order-truck-field"_qs, QString(), body, m_keep), body));
-    row1->addWidget(labelled(strings(kPageTrailerPlate),
-        boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), body, m_keep), body));
+    row1->addWidget(labelled(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
+    row1->addWidget(labelled(strings(kPageTrailerPlate), trailerField(body), body));
     auto* row2 = new QHBoxLayout();
-    row2->addWidget(labelled(strings(kPageDriverName),
-        boundText(m_account, editorDriverNameProvider, u"work-order-driver-field"_qs, QString(), body, m_keep), body));
+    row2->addWidget(labelled(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
     row2->addWidget(labelled(strings(kPageDriverPhone),
-        boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, QString(), body, m_keep), body));
+        boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep), body));
     grid->addLayout(row1);
     grid->addLayout(row2);
     // The routing profile's axles follow the trailer of a picked truck.
@@ -804,6 +749,44 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
         }
     }));
     return body;
+}
+
+QWidget* TripEditorPage::trailerField(QWidget* parent)
+{
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    if (!extensions.trailerField)
+        return boundText(m_account, editorTrailerPlateProvider, u"work-order-trailer-field"_qs, QString(), parent, m_keep);
+    EditorTrailerField field = extensions.trailerField(m_account,
+        [this](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
+            // A fleet trailer is kept as the record the live list holds; a typed plate as its text.
+            std::optional<Truck> trailer;
+            if (trailerId) {
+                const AsyncValue<QList<Truck>> trailers = m_account.read(fleetTrailersStreamProvider);
+                if (const QList<Truck>* list = trailers.valueOrNull())
+                    for (const Truck& t : *list)
+                        if (t.id == *trailerId)
+                            trailer = t;
+            }
+            m_account.set(editorTrailerProvider, trailer);
+            m_account.set(editorTrailerPlateProvider, plate);
+        },
+        parent);
+    field.input->setObjectName(u"work-order-trailer-field"_qs);
+    auto show = [this, shown = field.show, guard = QPointer<QWidget>(field.widget), input = QPointer<QLineEdit>(field.input)] {
+        if (!guard || !input)
+            return;
+        const std::optional<Truck> trailer = m_account.read(editorTrailerProvider);
+        const std::optional<QString> plate = m_account.read(editorTrailerPlateProvider);
+        shown(trailer ? std::optional<QString>(trailer->id) : std::nullopt, plate);
+        // A plate without a fleet trailer (typed, or stored with the work order) is shown as it is:
+        // the picker itself shows only its own trailers.
+        if (!trailer && !input->hasFocus() && input->text() != plate.value_or(QString()))
+            input->setText(plate.value_or(QString()));
+    };
+    show();
+    m_keep.push_back(m_account.listen(editorTrailerProvider, show));
+    m_keep.push_back(m_account.listen(editorTrailerPlateProvider, show));
+    return field.widget;
 }
 
 QWidget* TripEditorPage::goodsBody(QWidget* parent)
@@ -925,7 +908,7 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     auto* documents = new QFrame(body);
     documents->setObjectName(u"work-order-documents"_qs);
     auto* docs = new QVBoxLayout(documents);
-    docs->addWidget(heading(strings(kPageDocumentsTitle), 1, documents));
+    docs->addWidget(editorHeading(strings(kPageDocumentsTitle), 1, documents));
     if (!hasWorkOrderId()) {
         QLabel* note = plainTextLabel(strings(kPageDocumentsAfterSave), documents);
         note->setObjectName(u"work-order-documents-after-save"_qs);
@@ -1030,7 +1013,7 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         auto* header = new QHBoxLayout();
         header->addWidget(iconLabel(text.icon, 22, card));
         auto* titles = new QVBoxLayout();
-        titles->addWidget(heading(strings(text.title), 2, card));
+        titles->addWidget(editorHeading(strings(text.title), 2, card));
         QLabel* subtitle = plainTextLabel(strings(text.subtitle), card);
         subtitle->setWordWrap(true);
         titles->addWidget(subtitle);
@@ -1100,7 +1083,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     auto* back = new AppBackButton([this] { requestLeave(); }, bar);
     back->setObjectName(u"work-order-editor-back"_qs);
     barLayout->addWidget(back);
-    QLabel* title = heading(strings(editing ? kPageEditWorkOrder : kPageNewWorkOrder), 3, bar);
+    QLabel* title = editorHeading(strings(editing ? kPageEditWorkOrder : kPageNewWorkOrder), 3, bar);
     title->setObjectName(u"work-order-editor-title"_qs);
     barLayout->addWidget(title, 1);
     QToolButton* email = compactIconButton(bar, kIconEmail, strings(kPageEmailWorkOrder), bar);
@@ -1148,7 +1131,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     QLabel* stepIcon = iconLabel(step.icon, 22, header);
     stepIcon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(host).scheme.primary)));
     headerRow->addWidget(stepIcon);
-    QLabel* headingLabel = heading(strings(step.title), 1, header);
+    QLabel* headingLabel = editorHeading(strings(step.title), 1, header);
     headingLabel->setObjectName(u"mobile-work-order-step-heading"_qs);
     headerRow->addWidget(headingLabel, 1);
     QLabel* position = plainTextLabel(QString::number(m_step + 1) + strings(kPageOf) + QString::number(count), header);
@@ -1201,7 +1184,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
         auto* n = new QVBoxLayout(notifications);
         n->setContentsMargins(0, 0, 0, 0);
-        n->addWidget(heading(strings({"Arrival notifications", "Известия при пристигане"}) + u"  ·  "_qs + strings(kPageOptional), 1, notifications));
+        n->addWidget(editorHeading(strings({"Arrival notifications", "Известия при пристигане"}) + u"  ·  "_qs + strings(kPageOptional), 1, notifications));
         n->addWidget(new ArrivalNotificationsPanel(m_account, {}, notifications));
         c->addWidget(notifications);
     }

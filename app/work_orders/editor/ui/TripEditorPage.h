@@ -25,6 +25,7 @@ class RouteDraftController;
 class TileMapWidget;
 class TripEditorActions;
 class TripEditorStart;
+class TruckPickController;
 class TripEditorState;
 class UnsavedChangesGuard;
 class WorkOrderNumberEntry;
@@ -77,6 +78,7 @@ private:
     QWidget* buildErrorView();
     QWidget* buildLoadingView();
     QWidget* buildForm();
+    QWidget* trailerField(QWidget* parent);
     QWidget* buildWide(QWidget* host);
     QWidget* buildCompact(QWidget* host);
     QWidget* buildAppBar(const QString& title, std::function<void()> onBack, QWidget* parent);
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<TripEditorState> m_editor;
     std::unique_ptr<TripEditorStart> m_start;
     std::unique_ptr<TripEditorActions> m_actions;
+    std::unique_ptr<TruckPickController> m_truckPick;
     WorkOrderNumberEntry* m_numberEntry = nullptr;
     UnsavedChangesGuard* m_guard = nullptr;
     QWidget* m_content = nullptr;

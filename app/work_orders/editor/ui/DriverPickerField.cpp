@@ -1,0 +1,206 @@
+#include "work_orders/editor/ui/DriverPickerField.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/SuggestionOverlay.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/workers/WorkerProviders.h"
+#include "partners/api/CustomerProviders.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/TruckPickController.h"
+#include "work_orders/editor/VehiclePickerRules.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kDriverHint{"Type driver name or search...", "Въведете име на шофьор или търсете..."};
+constexpr TextPair kDriverCustomerSaved{"Customer saved", "Клиентът е запазен"};
+constexpr char16_t kDriverPersonGlyph = 0xe7fd;
+constexpr char16_t kDriverStarGlyph = 0xe838;
+
+QList<Worker> loadedWorkers(ProviderContainer& account)
+{
+    const AsyncValue<QList<Worker>> workers = account.read(workersListProvider);
+    return workers.valueOrNull() ? *workers.valueOrNull() : QList<Worker>();
+}
+
+QList<CustomerDriver> loadedSavedDrivers(ProviderContainer& account)
+{
+    const AsyncValue<QList<CustomerDriver>> saved = account.read(companyCustomerDriversProvider);
+    return saved.valueOrNull() ? *saved.valueOrNull() : QList<CustomerDriver>();
+}
+
+} // namespace
+
+DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
+{
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    setObjectName(QStringLiteral("work-order-driver-picker"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_input = new QLineEdit(this);
+    m_input->setObjectName(QStringLiteral("work-order-driver-field"));
+    m_input->setPlaceholderText(strings(kDriverHint));
+    m_input->setStyleSheet(editorInputDecoration(parent ? parent : this));
+    m_input->setClearButtonEnabled(true);
+    m_input->installEventFilter(this);
+    layout->addWidget(m_input);
+    connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.isEmpty()) {
+            // The clear button, or everything deleted: the whole driver goes.
+            m_account.set(editorDriverProvider, std::optional<Worker>());
+            m_account.set(editorCustomerDriverProvider, std::optional<CustomerDriver>());
+            m_account.set(editorDriverNameProvider, std::optional<QString>());
+            m_account.set(editorDriverPhoneProvider, std::optional<QString>());
+        } else {
+            if (const std::optional<Worker> worker = m_account.read(editorDriverProvider); worker && worker->name != text)
+                m_account.set(editorDriverProvider, std::optional<Worker>());
+            m_account.set(editorDriverNameProvider, std::optional<QString>(text));
+        }
+        showSuggestions();
+    });
+    m_keep.push_back(m_account.listen(workersListProvider, [this] { linkSavedDriver(); }));
+    m_keep.push_back(m_account.listen(companyCustomerDriversProvider, [this] { linkSavedDriver(); }));
+    m_keep.push_back(m_account.listen(editorDriverNameProvider, [this] { syncText(); }));
+    syncText();
+    linkSavedDriver();
+}
+
+DriverPickerField::~DriverPickerField()
+{
+    hideSuggestions();
+}
+
+QList<DriverOption> DriverPickerField::options() const
+{
+    return buildDriverOptions(loadedWorkers(m_account), loadedSavedDrivers(m_account), vehiclePickerCustomerId(m_account));
+}
+
+void DriverPickerField::syncText()
+{
+    const QString name = m_account.read(editorDriverNameProvider).value_or(QString());
+    if (m_input->text() != name && !m_input->hasFocus())
+        m_input->setText(name);
+}
+
+void DriverPickerField::selectOption(const DriverOption& option)
+{
+    // In this order: the picked saved driver clears itself when the name or the worker changes.
+    m_account.set(editorDriverNameProvider, std::optional<QString>(option.name));
+    m_account.set(editorDriverPhoneProvider, option.phone);
+    std::optional<Worker> worker;
+    if (option.workerId)
+        for (const Worker& w : loadedWorkers(m_account))
+            if (w.id == *option.workerId)
+                worker = w;
+    m_account.set(editorDriverProvider, worker);
+    std::optional<CustomerDriver> savedDriver;
+    const std::optional<QString> customerId = vehiclePickerCustomerId(m_account);
+    if (option.customerDriverId)
+        for (const CustomerDriver& d : loadedSavedDrivers(m_account))
+            if (d.id == *option.customerDriverId && customerId && d.customerId == *customerId && (!d.driverId || d.driverId->isEmpty()))
+                savedDriver = d;
+    m_account.set(editorCustomerDriverProvider, savedDriver);
+    m_input->setText(option.name);
+}
+
+void DriverPickerField::linkSavedDriver()
+{
+    if (m_account.read(editorCustomerDriverProvider) || m_account.read(editorDriverProvider))
+        return;
+    const std::optional<QString> name = m_account.read(editorDriverNameProvider);
+    if (!name)
+        return;
+    const QString phone = m_account.read(editorDriverPhoneProvider).value_or(QString());
+    const std::optional<CustomerDriver> match
+        = matchSavedDriver(loadedSavedDrivers(m_account), vehiclePickerCustomerId(m_account), *name, phone);
+    if (!match)
+        return;
+    QTimer::singleShot(0, this, [this, match, name, phone] {
+        if (m_account.read(editorCustomerDriverProvider) || m_account.read(editorDriverProvider)
+            || m_account.read(editorDriverNameProvider) != name || m_account.read(editorDriverPhoneProvider).value_or(QString()) != phone)
+            return;
+        m_account.set(editorCustomerDriverProvider, match);
+    });
+}
+
+void DriverPickerField::showSuggestions()
+{
+    const QList<DriverOption> shown = offeredDriverOptions(options(), m_input->text());
+    if (shown.isEmpty() || !m_input->hasFocus()) {
+        hideSuggestions();
+        return;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const auto& scheme = themeOf(this).scheme;
+    if (!m_overlay)
+        m_overlay = new SuggestionOverlay(m_input, 200);
+    m_overlay->clear();
+    for (const DriverOption& option : shown) {
+        SuggestionOverlay::Row row;
+        row.glyph = option.prioritized ? kDriverStarGlyph : kDriverPersonGlyph;
+        row.title = option.name;
+        QStringList parts;
+        if (option.jobTitle && !option.jobTitle->isEmpty())
+            parts.append(*option.jobTitle);
+        if (option.phone && !option.phone->isEmpty())
+            parts.append(*option.phone);
+        if (option.isCustomerSaved() && !option.isFleet())
+            parts.append(strings(kDriverCustomerSaved));
+        row.subtitle = parts.join(u" · "_qs);
+        row.accent = option.prioritized ? scheme.tertiary : scheme.primary;
+        row.objectName = QStringLiteral("work-order-driver-option");
+        row.onClick = [this, option] {
+            hideSuggestions();
+            selectOption(option);
+        };
+        m_overlay->addRow(std::move(row));
+    }
+    m_overlay->showUnderAnchor();
+}
+
+void DriverPickerField::hideSuggestions()
+{
+    if (!m_overlay)
+        return;
+    m_overlay->hide();
+    m_overlay->deleteLater();
+    m_overlay = nullptr;
+}
+
+bool DriverPickerField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::FocusOut) {
+        const QString text = m_input->text();
+        const std::optional<Worker> worker = m_account.read(editorDriverProvider);
+        const std::optional<CustomerDriver> saved = m_account.read(editorCustomerDriverProvider);
+        const bool alreadyChosen = (worker && worker->name.trimmed() == text.trimmed())
+            || (saved && saved->name.trimmed() == text.trimmed());
+        if (!text.isEmpty() && !alreadyChosen) {
+            const QString phone = m_account.read(editorDriverPhoneProvider).value_or(QString());
+            if (const std::optional<DriverOption> chosen = commitTypedName(options(), text, phone)) {
+                selectOption(*chosen);
+            } else {
+                m_account.set(editorDriverProvider, std::optional<Worker>());
+                m_account.set(editorCustomerDriverProvider, std::optional<CustomerDriver>());
+                m_account.set(editorDriverNameProvider, std::optional<QString>(text));
+            }
+        }
+    }
+    if (watched == m_input
+        && followSuggestionFocus(this, m_input, event, m_overlay && m_overlay->isVisible(), [this] { showSuggestions(); },
+            [this] { hideSuggestions(); }))
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quorvane

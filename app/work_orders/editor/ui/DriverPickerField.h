@@ -1,0 +1,45 @@
+#pragma once
+
+// The editor's driver name field: the customer's saved drivers (starred), the company's active
+// workers and every other saved driver under the field, or a typed name, resolved to one of them
+// when the field is left and the name (and phone) point at exactly one.
+
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+class SuggestionOverlay;
+struct DriverOption;
+
+class DriverPickerField : public QWidget {
+public:
+    explicit DriverPickerField(ProviderContainer& account, QWidget* parent = nullptr);
+    ~DriverPickerField() override;
+
+    QLineEdit* input() const { return m_input; }
+    void selectOption(const DriverOption& option);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<DriverOption> options() const;
+    void showSuggestions();
+    void hideSuggestions();
+    void syncText();
+    void linkSavedDriver();
+
+    ProviderContainer& m_account;
+    QLineEdit* m_input = nullptr;
+    SuggestionOverlay* m_overlay = nullptr;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
+};
+
+} // namespace quorvane

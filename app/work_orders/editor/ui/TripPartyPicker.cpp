@@ -1,0 +1,627 @@
+#include "work_orders/editor/ui/TripPartyPicker.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/ui/EditorHeading.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kPartyTypingPauseMs = 150;
+constexpr int kPartySplitWidth = 700;
+
+constexpr TextPair kPartySupplier{"Supplier", "Доставчик"};
+constexpr TextPair kPartySupplierSubtitle{"Company that gives you the transport order.", "Компанията, която ви дава транспортната поръчка."};
+constexpr TextPair kPartyCarrier{"Carrier", "Превозвач"};
+constexpr TextPair kPartyCarrierSubtitle{"Party receiving the final work order from you.", "Страната, която получава от вас крайната заявка."};
+constexpr TextPair kPartyOwnHint{"Search or type new Supplier name", "Търсене или въвеждане на име на нов Доставчик"};
+constexpr TextPair kPartyCarrierHint{"Search or type new Carrier name", "Търсене или въвеждане на име на нов Превозвач"};
+constexpr TextPair kPartySupplierHint{"Search or type supplier", "Търсене или въвеждане на доставчик"};
+constexpr TextPair kPartySearchSuppliers{"Search suppliers", "Търсене на доставчици"};
+constexpr TextPair kPartySearchShippers{"Search shippers", "Търсене на товародатели"};
+constexpr TextPair kPartyOwnWord{"supplier", "доставчик"};
+constexpr TextPair kPartyCarrierWord{"carrier", "превозвач"};
+constexpr TextPair kPartyOwnListWord{"suppliers", "доставчици"};
+constexpr TextPair kPartyCarrierListWord{"carriers", "превозвачи"};
+constexpr TextPair kPartyLoadingPrefix{"Loading ", "Зареждане на "};
+constexpr TextPair kPartyErrorLoadingPrefix{"Error loading ", "Грешка при зареждане на "};
+constexpr TextPair kPartyEmptySearch{"Please enter a shipper name to search", "Въведете име на товародател за търсене"};
+constexpr TextPair kPartyNoShippers{"No shippers found with that name", "Няма намерени товародатели с това име"};
+constexpr TextPair kPartySearchFailed{"Error searching shippers: ", "Грешка при търсене на товародатели: "};
+constexpr TextPair kPartySelectShipper{"Select shipper", "Изберете товародател"};
+constexpr TextPair kPartyCancel{"Cancel", "Отказ"};
+constexpr TextPair kPartySheetHint{"Search shippers...", "Търсене на товародатели..."};
+constexpr TextPair kPartySheetError{"Error loading shippers: ", "Грешка при зареждане на товародателите: "};
+
+constexpr EditorPartyContact::Texts kPartySupplierContact{{"Supplier contact", "Контакт на доставчика"},
+    {"Select supplier contact", "Изберете контакт на доставчика"},
+    {"No contacts saved for this supplier. Fill in the fields below or add contacts in settings.",
+        "Няма записани контакти за този доставчик. Попълнете полетата по-долу или добавете контакти в настройките."},
+    {"Supplier contact name", "Име на контакт на доставчика"}, {"Enter supplier contact name", "Въведете име на контакт на доставчика"}};
+constexpr EditorPartyContact::Texts kPartyCarrierContact{{"Carrier contact", "Контакт на превозвача"},
+    {"Select carrier contact", "Изберете контакт на превозвача"},
+    {"No contacts saved for this carrier. Fill in the fields below or add contacts in settings.",
+        "Няма записани контакти за този превозвач. Попълнете полетата по-долу или добавете контакти в настройките."},
+    {"Carrier contact name", "Име на контакт на превозвача"}, {"Enter carrier contact name", "Въведете име на контакт на превозвача"}};
+constexpr EditorPartyContact::Texts kPartyOwnContact{{"Contractor / contact person", "Подизпълнител / лице за контакт"},
+    {"Select contractor", "Изберете подизпълнител"},
+    {"No contacts saved for this supplier. Fill in the fields below or add contacts in settings.",
+        "Няма записани контакти за този доставчик. Попълнете полетата по-долу или добавете контакти в настройките."},
+    {"Contractor Name", "Име на подизпълнител"}, {"Enter contractor name", "Въведете име на подизпълнителя"}};
+
+QLineEdit* partyPlainEdit(const QString& placeholder, QWidget* parent)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setPlaceholderText(placeholder);
+    edit->setStyleSheet(editorInputDecoration(parent));
+    return edit;
+}
+
+void partySetTextIfDiffers(QLineEdit* edit, const QString& text)
+{
+    if (edit && edit->text() != text)
+        edit->setText(text);
+}
+
+MessageHost* partyMessageHost(QWidget* context)
+{
+    MessageHost* host = context ? MessageHost::of(context) : nullptr;
+    return host ? host : MessageHost::appHost();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<Customer>> chooseShipperInDialog(QWidget* context, QList<Customer> matches)
+{
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(QStringLiteral("work-order-shipper-search-dialog"));
+    dialog->setWindowTitle(strings(kPartySelectShipper));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(editorHeading(strings(kPartySelectShipper), 2, dialog));
+    auto* list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("work-order-shipper-search-results"));
+    for (const Customer& customer : matches) {
+        // The list shows its rows as plain text.
+        auto* item = new QListWidgetItem(customer.email.isEmpty() ? customer.name : customer.name + u'\n' + customer.email, list);
+        item->setToolTip(customer.name);
+    }
+    layout->addWidget(list, 1);
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* cancel = buttons->addButton(strings(kPartyCancel), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("work-order-shipper-search-cancel"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    std::optional<int> picked;
+    QObject::connect(list, &QListWidget::itemClicked, dialog, [dialog, list, &picked](QListWidgetItem* item) {
+        picked = list->row(item);
+        dialog->accept();
+    });
+    QPointer<QDialog> guard(dialog);
+    co_await openAndAwait(dialog);
+    const std::optional<int> row = picked;
+    if (guard)
+        guard->deleteLater();
+    if (!row || *row < 0 || *row >= matches.size())
+        co_return std::nullopt;
+    co_return matches[*row];
+}
+
+QCoro::Task<std::optional<Customer>> pickCustomerFromNameSearch(QPointer<QWidget> context, ProviderContainer& account,
+    QString text, ShipperChoice choose)
+{
+    const Language language = context ? AppStrings::of(context).language() : Language::english;
+    if (text.isEmpty()) {
+        if (MessageHost* host = partyMessageHost(context))
+            host->showMessage(kPartyEmptySearch.pick(language), MessageHost::Tone::floating, std::chrono::seconds(2));
+        co_return std::nullopt;
+    }
+    QList<Customer> matches;
+    try {
+        // Read afresh: the cached list may lag behind a customer a colleague just added.
+        auto load = account.read(customersRepositoryProvider).loadCustomers();
+        const QList<Customer> all = co_await std::move(load);
+        for (const Customer& customer : all)
+            if (customer.name.contains(text, Qt::CaseInsensitive))
+                matches.append(customer);
+    } catch (...) {
+        // A failed read is told as such: "no match" would invite creating the customer twice.
+        const QString reason = failureText(std::current_exception());
+        if (MessageHost* host = context ? partyMessageHost(context) : nullptr)
+            host->showMessage(kPartySearchFailed.pick(language) + reason, MessageHost::Tone::error, std::chrono::seconds(4));
+        co_return std::nullopt;
+    }
+    if (!context)
+        co_return std::nullopt;
+    if (matches.isEmpty()) {
+        if (MessageHost* host = partyMessageHost(context))
+            host->showMessage(kPartyNoShippers.pick(language), MessageHost::Tone::floating, std::chrono::seconds(2));
+        co_return std::nullopt;
+    }
+    if (!choose)
+        choose = chooseShipperInDialog;
+    co_return co_await choose(context, std::move(matches));
+}
+
+// --- the sheet ---
+
+ShipperPickerSheet::ShipperPickerSheet(ProviderContainer& account, std::function<void(const Customer&)> pick, QWidget* parent)
+    : QWidget(parent), m_account(account), m_pick(std::move(pick))
+{
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    setObjectName(QStringLiteral("work-order-shipper-sheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 8, 16, 16);
+    layout->setSpacing(12);
+    auto* handle = new QFrame(this);
+    handle->setFixedSize(32, 4);
+    handle->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(themeOf(this).scheme.outline.name()));
+    layout->addWidget(handle, 0, Qt::AlignHCenter);
+    QLabel* title = editorHeading(strings(kPartySelectShipper), 2, this);
+    title->setObjectName(QStringLiteral("work-order-shipper-sheet-title"));
+    layout->addWidget(title);
+    m_search = partyPlainEdit(strings(kPartySheetHint), this);
+    m_search->setObjectName(QStringLiteral("work-order-shipper-sheet-search"));
+    m_search->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 20), QLineEdit::LeadingPosition);
+    layout->addWidget(m_search);
+    connect(m_search, &QLineEdit::textEdited, this, [this](const QString& text) {
+        m_query = text.toLower();
+        fill();
+    });
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_rows = new QWidget(scroll);
+    m_rows->setObjectName(QStringLiteral("work-order-shipper-sheet-rows"));
+    m_rowsLayout = new QVBoxLayout(m_rows);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(4);
+    scroll->setWidget(m_rows);
+    layout->addWidget(scroll, 1);
+    m_listen = m_account.listen(customersListProvider, [this] { fill(); });
+    fill();
+    QTimer::singleShot(0, m_search, [search = m_search] { search->setFocus(); });
+}
+
+ShipperPickerSheet::~ShipperPickerSheet() = default;
+
+void ShipperPickerSheet::fill()
+{
+    while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const auto& theme = themeOf(this);
+    const AsyncValue<QList<Customer>> state = m_account.read(customersListProvider);
+    const QList<Customer>* list = state.valueOrNull();
+    if (state.hasError()) {
+        QLabel* error = plainTextLabel(strings(kPartySheetError) + failureText(state.error()), m_rows);
+        error->setObjectName(QStringLiteral("work-order-shipper-sheet-error"));
+        error->setWordWrap(true);
+        error->setAlignment(Qt::AlignCenter);
+        m_rowsLayout->addWidget(error, 1);
+        return;
+    }
+    if (!list) {
+        m_rowsLayout->addWidget(busyBar(QStringLiteral("work-order-shipper-sheet-loading"), m_rows), 1, Qt::AlignCenter);
+        return;
+    }
+    for (int position : shipperSheetMatches(*list, m_query)) {
+        const Customer customer = (*list)[position];
+        auto* row = new QPushButton(m_rows);
+        row->setObjectName(QStringLiteral("work-order-shipper-row"));
+        row->setFlat(true);
+        row->setCursor(Qt::PointingHandCursor);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(8, 6, 8, 6);
+        QLabel* avatar = plainTextLabel(shipperAvatarLetter(customer), row);
+        avatar->setObjectName(QStringLiteral("work-order-shipper-avatar"));
+        avatar->setFixedSize(36, 36);
+        avatar->setAlignment(Qt::AlignCenter);
+        avatar->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 18px; font-weight: bold;")
+                                  .arg(theme.scheme.primaryContainer.name(), theme.scheme.onPrimaryContainer.name()));
+        rowLayout->addWidget(avatar);
+        auto* texts = new QVBoxLayout();
+        QLabel* name = plainTextLabel(customer.name, row);
+        name->setObjectName(QStringLiteral("work-order-shipper-name"));
+        texts->addWidget(name);
+        if (customer.vatNumber && !customer.vatNumber->isEmpty()) {
+            QLabel* vat = plainTextLabel(*customer.vatNumber, row);
+            vat->setObjectName(QStringLiteral("work-order-shipper-vat"));
+            texts->addWidget(vat);
+        }
+        rowLayout->addLayout(texts, 1);
+        row->setMinimumHeight(52);
+        connect(row, &QPushButton::clicked, this, [this, customer] { m_pick(customer); });
+        m_rowsLayout->addWidget(row);
+    }
+    m_rowsLayout->addStretch(1);
+}
+
+QCoro::Task<std::optional<Customer>> openShipperPickerSheet(QPointer<QWidget> context, ProviderContainer& account)
+{
+    if (!context)
+        co_return std::nullopt;
+    auto picked = std::make_shared<std::optional<Customer>>();
+    auto self = std::make_shared<QPointer<QWidget>>();
+    auto* sheet = new ShipperPickerSheet(account, [picked, self](const Customer& customer) {
+        *picked = customer;
+        if (*self)
+            finishEnclosingSheet(*self, QVariant(true));
+    }, context->window());
+    *self = sheet;
+    sheet->setMinimumHeight(std::max(240, int(context->window()->height() * 0.7) - 48));
+    AppBottomSheet::Options options;
+    options.scrollable = false;
+    options.maxHeightFactor = 0.9;
+    const std::optional<QVariant> ended = co_await showAppBottomSheet(context, sheet, options);
+    if (!ended)
+        co_return std::nullopt;
+    co_return *picked;
+}
+
+// --- the section ---
+
+TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, QWidget* parent)
+    : QWidget(parent), m_account(account), m_forwarder(account.read(editorIsForwarderProvider)),
+      m_state(std::make_unique<WorkOrderPartiesStepState>(account))
+{
+    setObjectName(QStringLiteral("work-order-parties"));
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    if (m_forwarder) {
+        if (leading)
+            layout->addWidget(leading);
+        auto* split = new QWidget(this);
+        split->setObjectName(QStringLiteral("work-order-parties-split"));
+        m_split = new QBoxLayout(QBoxLayout::TopToBottom, split);
+        m_split->setContentsMargins(0, 0, 0, 0);
+        m_split->setSpacing(14);
+        for (Side side : {Side::supplier, Side::carrier}) {
+            auto view = std::make_unique<SideView>();
+            view->side = side;
+            view->key = side == Side::supplier ? QStringLiteral("supplier") : QStringLiteral("carrier");
+            auto* section = new QWidget(split);
+            section->setObjectName(u"work-order-party-section-"_qs + view->key);
+            auto* s = new QVBoxLayout(section);
+            s->setContentsMargins(0, 0, 0, 0);
+            s->setSpacing(4);
+            s->addWidget(editorHeading(strings(side == Side::supplier ? kPartySupplier : kPartyCarrier), 1, section));
+            QLabel* sub = plainTextLabel(strings(side == Side::supplier ? kPartySupplierSubtitle : kPartyCarrierSubtitle), section);
+            sub->setWordWrap(true);
+            s->addWidget(sub);
+            s->addSpacing(8);
+            s->addWidget(buildSide(*view, section));
+            s->addSpacing(12);
+            s->addWidget(buildContact(*view, section));
+            s->addStretch(1);
+            m_split->addWidget(section, 1);
+            if (side == Side::supplier) {
+                m_divider = new QFrame(split);
+                m_divider->setObjectName(QStringLiteral("work-order-split-divider"));
+                m_divider->setFixedWidth(1);
+                m_divider->setStyleSheet(QStringLiteral("background: %1;").arg(themeOf(this).scheme.outlineVariant.name()));
+                m_split->addWidget(m_divider);
+            }
+            m_views.push_back(std::move(view));
+        }
+        layout->addWidget(split);
+    } else {
+        auto view = std::make_unique<SideView>();
+        view->side = Side::carrier;
+        view->key = QStringLiteral("supplier");
+        auto* row = new QWidget(this);
+        m_ownRow = new QBoxLayout(QBoxLayout::TopToBottom, row);
+        m_ownRow->setContentsMargins(0, 0, 0, 0);
+        m_ownRow->setSpacing(12);
+        if (leading) {
+            m_leading = leading;
+            leading->setParent(row);
+            m_ownRow->addWidget(leading, 1, Qt::AlignTop);
+        }
+        m_ownField = new QWidget(row);
+        m_ownField->setObjectName(QStringLiteral("work-order-supplier-field-block"));
+        auto* f = new QVBoxLayout(m_ownField);
+        f->setContentsMargins(0, 0, 0, 0);
+        f->setSpacing(4);
+        QLabel* caption = plainTextLabel(strings(kPartySupplier), m_ownField);
+        caption->setFont(labelFont(this));
+        f->addWidget(caption);
+        f->addWidget(buildSide(*view, m_ownField));
+        f->addStretch(1);
+        m_ownRow->addWidget(m_ownField, 2, Qt::AlignTop);
+        layout->addWidget(row);
+        layout->addWidget(buildContact(*view, this));
+        m_views.push_back(std::move(view));
+    }
+
+    WorkOrderPartiesStepState::Hooks hooks;
+    hooks.changed = [this] { refresh(); };
+    hooks.hideSuggestions = [this](Side side) {
+        if (SideView* view = viewOf(side); view && view->field.hideSuggestions)
+            view->field.hideSuggestions();
+    };
+    m_state->setHooks(std::move(hooks));
+    m_keep.push_back(m_account.listen(customersListProvider, [this] { showCustomers(); }));
+    showCustomers();
+    // The fields show what the form holds once the section stands (and loads the parties' contacts).
+    QTimer::singleShot(0, this, [this] { m_state->start(); });
+    refresh();
+}
+
+TripPartyPicker::~TripPartyPicker()
+{
+    m_state->unmount();
+    m_state->setHooks({});
+}
+
+TripPartyPicker::SideView* TripPartyPicker::viewOf(Side side)
+{
+    for (auto& view : m_views)
+        if (view->side == side)
+            return view.get();
+    return nullptr;
+}
+
+void TripPartyPicker::hideCarrierNameSuggestions()
+{
+    m_state->hideCarrierNameSuggestions();
+}
+
+void TripPartyPicker::hideSupplierNameSuggestions()
+{
+    m_state->hideSupplierNameSuggestions();
+}
+
+QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const bool supplier = view.side == Side::supplier;
+    auto* box = new QWidget(parent);
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    EditorPartyField::Texts texts{supplier ? kPartySupplierHint : (m_forwarder ? kPartyCarrierHint : kPartyOwnHint),
+        supplier ? kPartySearchSuppliers : kPartySearchShippers};
+    const Side side = view.side;
+    if (extensions.partyField) {
+        EditorPartyField::Events events;
+        events.typed = [this, side](const QString& text) { m_state->typePartyName(side, text); };
+        events.chosen = [this, side](const Customer& customer) { m_state->pickParty(side, customer); };
+        events.searchPressed = [this, side] { searchPressed(side); };
+        view.field = extensions.partyField(texts, partyNameSuggestions, kPartyTypingPauseMs, std::move(events), box);
+        view.input = view.field.input;
+        view.fieldBox = view.field.widget;
+    } else {
+        view.input = partyPlainEdit(strings(texts.hint), box);
+        view.fieldBox = view.input;
+        connect(view.input, &QLineEdit::textEdited, this, [this, side](const QString& text) { m_state->typePartyName(side, text); });
+    }
+    view.input->setObjectName(u"work-order-"_qs + view.key + u"-field"_qs);
+    // The clear button of the field: empties the party and its contact.
+    view.input->setClearButtonEnabled(true);
+    connect(view.input, &QLineEdit::textChanged, this, [this, side, input = QPointer<QLineEdit>(view.input)](const QString& text) {
+        if (input && text.isEmpty() && !input->isModified() && !m_state->partyText(side).isEmpty())
+            m_state->clearParty(side);
+    });
+    layout->addWidget(view.fieldBox);
+    if (!supplier) {
+        // The customer field stands in for a placeholder while the list loads or after it failed.
+        view.placeholder = new QLineEdit(box);
+        view.placeholder->setObjectName(u"work-order-"_qs + view.key + u"-field-placeholder"_qs);
+        view.placeholder->setEnabled(false);
+        view.placeholder->setStyleSheet(editorInputDecoration(box));
+        layout->addWidget(view.placeholder);
+    } else {
+        view.loading = new QProgressBar(box);
+        view.loading->setObjectName(QStringLiteral("work-order-supplier-field-loading"));
+        view.loading->setRange(0, 0);
+        view.loading->setTextVisible(false);
+        view.loading->setFixedHeight(2);
+        layout->addWidget(view.loading);
+    }
+    view.note = new QFrame(box);
+    view.note->setObjectName(u"work-order-"_qs + view.key + u"-new-note"_qs);
+    auto* note = new QHBoxLayout(view.note);
+    note->setContentsMargins(8, 6, 8, 6);
+    QLabel* icon = new QLabel(QString(QChar(materialIcon::infoOutline)), view.note);
+    icon->setFont(materialIconFont(18));
+    note->addWidget(icon);
+    view.noteText = plainTextLabel(QString(), view.note);
+    view.noteText->setObjectName(u"work-order-"_qs + view.key + u"-new-note-text"_qs);
+    view.noteText->setWordWrap(true);
+    note->addWidget(view.noteText, 1);
+    view.note->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; }")
+                                 .arg(view.note->objectName(), themeOf(box).scheme.primary.name()));
+    layout->addWidget(view.note);
+    return box;
+}
+
+QWidget* TripPartyPicker::buildContact(SideView& view, QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(parent);
+    const Side side = view.side;
+    const EditorPartyContact::Texts texts = side == Side::supplier ? kPartySupplierContact : (m_forwarder ? kPartyCarrierContact : kPartyOwnContact);
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    using Field = WorkOrderPartiesStepState::ContactField;
+    if (extensions.partyContact) {
+        EditorPartyContact::Events events;
+        events.selected = [this, side](const CustomerContractor& contact) {
+            side == Side::supplier ? m_state->selectSupplierContact(contact) : m_state->selectCarrierContact(contact);
+            refresh();
+        };
+        events.cleared = [this, side] { m_state->clearContact(side); };
+        events.nameChanged = [this, side](const QString& t) { m_state->typeContact(side, Field::name, t); };
+        events.phoneChanged = [this, side](const QString& t) { m_state->typeContact(side, Field::phone, t); };
+        events.emailChanged = [this, side](const QString& t) { m_state->typeContact(side, Field::email, t); };
+        view.contact = extensions.partyContact(texts, std::move(events), parent);
+        view.contactBox = view.contact.widget;
+    } else {
+        auto* box = new QWidget(parent);
+        auto* layout = new QVBoxLayout(box);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(editorHeading(strings(texts.title), 0, box));
+        auto* row = new QHBoxLayout();
+        view.contact.name = partyPlainEdit(strings(texts.nameHint), box);
+        view.contact.phone = partyPlainEdit(QString(), box);
+        view.contact.email = partyPlainEdit(QString(), box);
+        const Field fields[] = {Field::name, Field::phone, Field::email};
+        QLineEdit* edits[] = {view.contact.name, view.contact.phone, view.contact.email};
+        for (int i = 0; i < 3; ++i) {
+            row->addWidget(edits[i]);
+            connect(edits[i], &QLineEdit::textEdited, this, [this, side, f = fields[i]](const QString& t) { m_state->typeContact(side, f, t); });
+        }
+        layout->addLayout(row);
+        view.contactBox = box;
+    }
+    view.contactBox->setObjectName(u"work-order-"_qs + view.key + u"-contact"_qs);
+    view.contact.name->setObjectName(u"work-order-"_qs + view.key + u"-contact-name"_qs);
+    view.contact.phone->setObjectName(u"work-order-"_qs + view.key + u"-contact-phone"_qs);
+    view.contact.email->setObjectName(u"work-order-"_qs + view.key + u"-contact-email"_qs);
+    return view.contactBox;
+}
+
+void TripPartyPicker::showCustomers()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AsyncValue<QList<Customer>> customers = m_account.read(customersListProvider);
+    const bool listed = customers.valueOrNull() != nullptr;
+    for (auto& view : m_views) {
+        if (view->field.setCustomers)
+            view->field.setCustomers(customers);
+        if (view->placeholder) {
+            const TextPair& word = m_forwarder ? kPartyCarrierListWord : kPartyOwnListWord;
+            const bool failed = customers.hasError();
+            view->placeholder->setVisible(!listed);
+            view->fieldBox->setVisible(listed);
+            view->placeholder->setPlaceholderText(failed ? strings(kPartyErrorLoadingPrefix) + strings(word)
+                                                         : strings(kPartyLoadingPrefix) + strings(word) + u"..."_qs);
+        }
+        if (view->loading)
+            view->loading->setVisible(customers.isLoading());
+    }
+}
+
+void TripPartyPicker::refresh()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    for (auto& view : m_views) {
+        const Side side = view->side;
+        const bool supplier = side == Side::supplier;
+        const QString text = m_state->partyText(side);
+        if (view->input && view->input->text() != text) {
+            const int caret = view->input->cursorPosition();
+            view->input->setText(text);
+            view->input->setCursorPosition(std::clamp(caret, 0, int(text.size())));
+        }
+        const bool showNote = m_state->partyIsNew(side) && !text.isEmpty();
+        view->note->setVisible(showNote);
+        if (showNote) {
+            const QString quoted = u'"' + text + u'"';
+            if (supplier)
+                view->noteText->setText(u"New supplier "_qs + quoted + u" will be created when you save"_qs);
+            else if (strings.language() == Language::english)
+                view->noteText->setText(u"New "_qs + strings(m_forwarder ? kPartyCarrierWord : kPartyOwnWord) + u' ' + quoted
+                    + u" will be created when you save"_qs);
+            else
+                view->noteText->setText(u"При запис ще бъде създаден нов "_qs + strings(m_forwarder ? kPartyCarrierWord : kPartyOwnWord) + u' ' + quoted);
+        }
+        const bool loading = supplier ? m_state->supplierContactsLoading : m_state->carrierContactsLoading;
+        const QList<CustomerContractor>& contacts = supplier ? m_state->supplierContacts : m_state->carrierContacts;
+        const std::optional<QString> selected = m_account.read(supplier ? editorSupplierContractorSelectionIdProvider : editorContractorIdProvider);
+        if (view->contact.setLoading) {
+            view->contact.setUnsavedContact(m_state->contactTypedWithoutSelection(side));
+            view->contact.setContacts(contacts, selected);
+            view->contact.setLoading(loading);
+            view->contact.setTexts(supplier ? m_state->supplierContactNameText : m_state->carrierContactNameText,
+                supplier ? m_state->supplierContactPhoneText : m_state->carrierContactPhoneText,
+                supplier ? m_state->supplierContactEmailText : m_state->carrierContactEmailText);
+        } else {
+            partySetTextIfDiffers(view->contact.name, supplier ? m_state->supplierContactNameText : m_state->carrierContactNameText);
+            partySetTextIfDiffers(view->contact.phone, supplier ? m_state->supplierContactPhoneText : m_state->carrierContactPhoneText);
+            partySetTextIfDiffers(view->contact.email, supplier ? m_state->supplierContactEmailText : m_state->carrierContactEmailText);
+        }
+        view->contactBox->setVisible(!m_state->contactBlockHidden(side));
+    }
+}
+
+void TripPartyPicker::searchPressed(Side side)
+{
+    QPointer<TripPartyPicker> self(this);
+    if (side == Side::supplier) {
+        const QString text = m_state->partyText(side).trimmed();
+        startOwnedTask(this, QStringLiteral("searchSuppliers"), [self, text, &account = m_account, choose = m_choose]() -> QCoro::Task<void> {
+            const std::optional<Customer> found = co_await pickCustomerFromNameSearch(self.data(), account, text, choose);
+            if (found && self)
+                self->m_state->pickParty(Side::supplier, *found);
+        });
+        return;
+    }
+    startOwnedTask(this, QStringLiteral("pickShipper"), [self, side, &account = m_account]() -> QCoro::Task<void> {
+        const std::optional<Customer> found = co_await openShipperPickerSheet(self.data(), account);
+        if (found && self)
+            self->m_state->pickParty(side, *found);
+    });
+}
+
+void TripPartyPicker::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void TripPartyPicker::place()
+{
+    const int w = width();
+    const double scale = QFontInfo(font()).pixelSize() / 14.0;
+    if (m_split) {
+        const bool wide = w >= kPartySplitWidth;
+        m_split->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        m_divider->setVisible(wide);
+    }
+    if (m_ownRow && m_leading) {
+        const bool wide = w >= kPartySplitWidth * scale;
+        m_ownRow->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+        if (wide) {
+            m_leading->setFixedWidth((w - 12) / 3);
+        } else {
+            m_leading->setMinimumWidth(0);
+            m_leading->setMaximumWidth(QWIDGETSIZE_MAX);
+        }
+    }
+}
+
+} // namespace quorvane
+

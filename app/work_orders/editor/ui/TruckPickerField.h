@@ -1,0 +1,55 @@
+#pragma once
+
+// The editor's truck plate field: the customer's saved trucks (starred), the company's fleet and
+// every other saved truck in one searchable list under the field, or any typed plate. What a pick
+// writes and fills is TruckPickController's; the field shows the list and the plate.
+
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+class SuggestionOverlay;
+class TruckPickController;
+struct TruckOption;
+
+class TruckPickerField : public QWidget {
+public:
+    // The controller outlives the field: the form is made anew while its fills run.
+    TruckPickerField(ProviderContainer& account, TruckPickController& controller, QWidget* parent = nullptr);
+    ~TruckPickerField() override;
+
+    TruckPickController& controller() { return *m_controller; }
+    QLineEdit* input() const { return m_input; }
+    // Rows of the list as shown (tests pick by plate).
+    bool suggestionsShown() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QList<TruckOption> options() const;
+    void showSuggestions();
+    void hideSuggestions();
+    void showLists();
+    void syncText();
+
+    ProviderContainer& m_account;
+    TruckPickController* m_controller;
+    QLineEdit* m_input = nullptr;
+    QProgressBar* m_loading = nullptr;
+    QLabel* m_error = nullptr;
+    SuggestionOverlay* m_overlay = nullptr;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
+};
+
+} // namespace quorvane
