@@ -383,9 +383,23 @@ bool CreditNoteEditorState::mustStillBeSaved() const
 
 DebitNoteEditorState::DebitNoteEditorState(std::optional<DebitNote> note, Clock& clock, const Instant& now, std::function<void()> redraw)
     : NoteEditorState(NoteEditorFields::fromDebitNote(note, now), std::move(redraw)), m_stored(std::move(note)),
-      m_debouncer(clock, [this] { return isShown(); }, [this] { ++m_revision; })
+      m_debouncer(clock, [this] { return isShown(); }, [this] { bumpRevision(); })
 {
     m_debouncer.attach(fields());
+}
+
+void DebitNoteEditorState::bumpRevision()
+{
+    ++m_revision;
+    if (m_revisionListener)
+        m_revisionListener(m_revision);
+}
+
+void DebitNoteEditorState::refreshPreviewNow()
+{
+    m_debouncer.cancelPending();
+    if (isShown())
+        bumpRevision();
 }
 
 void DebitNoteEditorState::setPaymentType(const QString& memberName)
@@ -407,6 +421,7 @@ void DebitNoteEditorState::changed()
 
 void DebitNoteEditorState::close()
 {
+    m_revisionListener = nullptr;
     m_debouncer.cancel();
     NoteEditorState::close();
 }

@@ -114,6 +114,9 @@ public:
     PreviewRefreshDebouncer(Clock& clock, std::function<bool()> isShown, std::function<void()> bumpRevision);
     void attach(NoteEditorFields& fields);
     void schedule();
+    // Drops the pending redraw; the fields are still followed.
+    void cancelPending() { m_timer.cancel(); }
+    // Drops the pending redraw and stops following the fields.
     void cancel();
     bool isPending() const { return m_timer.isPending(); }
 
@@ -214,6 +217,10 @@ public:
     qint64 previewRevision() const { return m_revision; }
     void schedulePreviewRefresh() { m_debouncer.schedule(); }
     bool hasPendingPreviewRefresh() const { return m_debouncer.isPending(); }
+    // The pending redraw is dropped and, while the editor is shown, the revision goes up at once.
+    void refreshPreviewNow();
+    // Told every new revision (the live preview pane follows it).
+    void setRevisionListener(std::function<void(qint64)> listener) { m_revisionListener = std::move(listener); }
     void close() override;
 
     bool isShown() const override { return NoteEditorState::isShown(); }
@@ -226,7 +233,10 @@ protected:
 
 private:
     std::optional<DebitNote> m_stored;
+    void bumpRevision();
+
     qint64 m_revision = 0;
+    std::function<void(qint64)> m_revisionListener;
     PreviewRefreshDebouncer m_debouncer;
 };
 
