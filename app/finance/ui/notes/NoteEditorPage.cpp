@@ -272,6 +272,8 @@ NoteEditorPage::NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> s
 {
     Q_ASSERT(m_services.clock && m_services.lookup);
     setObjectName(kind == NoteKind::credit ? u"creditNoteEditorPage"_s : u"debitNoteEditorPage"_s);
+    // A full-window page: it paints its own background over whatever lies below.
+    setAutoFillBackground(true);
     m_lookupController = std::make_unique<NoteInvoiceLookupController>(*this, *m_services.lookup, *m_services.clock);
 
     auto* outer = new QVBoxLayout(this);
@@ -323,7 +325,7 @@ void NoteEditorPage::start()
     for (InvoiceEditorText* text : f.texts())
         m_fieldConnections.append(connect(text, &InvoiceEditorText::changed, this, [this] { refreshState(); }));
     m_started = true;
-    rebuildForm();
+    // The form is drawn where the page is shown: its language and theme are those of its window.
 }
 
 void NoteEditorPage::run(const char* name, std::function<QCoro::Task<void>()> action)
@@ -344,8 +346,15 @@ Language NoteEditorPage::language() const
 void NoteEditorPage::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (!m_body)
+        rebuildForm();
     if (!m_state->isInitializing())
         return;
+    if (m_overlay) {
+        m_overlay->hide();
+        m_overlay->deleteLater();
+        m_overlay = makeEditorLoadingOverlay(this);
+    }
     // The baseline is taken once the first frame has been drawn.
     QTimer::singleShot(0, this, [this] {
         if (m_closed || !m_state->isInitializing())
@@ -445,8 +454,20 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
     const AppStrings& strings = AppStrings::of(this);
     auto* bar = new QFrame(parent);
     bar->setObjectName(m_kind == NoteKind::credit ? u"creditNoteAppBar"_s : u"debitNoteEditorHeader"_s);
-    bar->setFrameShape(m_kind == NoteKind::debit ? QFrame::StyledPanel : QFrame::NoFrame);
-    auto* row = new QHBoxLayout(bar);
+    bar->setFrameShape(QFrame::NoFrame);
+    auto* strip = new QVBoxLayout(bar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    strip->addLayout(row);
+    if (m_kind == NoteKind::debit) {
+        // The debit header is set off from the content by a thin line.
+        auto* border = new QFrame(bar);
+        border->setFrameShape(QFrame::HLine);
+        border->setFrameShadow(QFrame::Plain);
+        border->setForegroundRole(QPalette::Mid);
+        strip->addWidget(border);
+    }
     row->setContentsMargins(8, 6, 12, 6);
     QToolButton* close = nepIconButton(nepIconClose, m_kind == NoteKind::debit ? strings(nepPt::cancel) : QString(),
         u"noteCloseButton"_s, bar);
@@ -467,7 +488,7 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
         save->setObjectName(u"noteAppBarSaveButton"_s);
         save->setFlat(true);
         connect(save, &QPushButton::clicked, this, [this] { run("noteSave", [this] { return this->save(); }); });
-        auto* savePdf = new QPushButton(strings(nepPt::savePdf), bar);
+        auto* savePdf = new QPushButton(strings(nepPt::savePdf).replace(QStringLiteral("&"), QStringLiteral("&&")), bar);
         savePdf->setObjectName(u"noteAppBarSavePdfButton"_s);
         savePdf->setProperty("filled", true);
         savePdf->setDefault(true);

@@ -261,6 +261,7 @@ void NoteLineItemsSection::show(const QList<LineItemDraft>& lines, const QString
     while (QLayoutItem* item = m_cards->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
+            w->setParent(nullptr);
             w->deleteLater();
         }
         delete item;
