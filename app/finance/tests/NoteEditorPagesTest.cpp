@@ -123,10 +123,6 @@ struct PageHarness {
             ran.append(u"print"_s);
             co_return;
         };
-        s.saveAndGeneratePdf = [this](NoteEditorPage&) -> QCoro::Task<void> {
-            ran.append(u"pdf"_s);
-            co_return;
-        };
         s.sendByEmail = [this](NoteEditorPage&) -> QCoro::Task<void> {
             ran.append(u"email"_s);
             co_return;
@@ -409,10 +405,9 @@ TEST(NoteEditorPageTest, ActionsRunOnlyWhenTheFlagsAllow)
     PageHarness h;
     auto* page = h.place(new DebitNoteEditorPage(storedDebit(), {}, {}, h.services()), QSize(1200, 900));
     click(child<QPushButton>(page, "notePrintButton"));
-    click(child<QPushButton>(page, "noteSavePdfButton"));
     click(child<QPushButton>(page, "noteEmailButton"));
     settlePage();
-    EXPECT_EQ(h.ran, (QList<QString>{u"print"_s, u"pdf"_s, u"email"_s}));
+    EXPECT_EQ(h.ran, (QList<QString>{u"print"_s, u"email"_s}));
     h.ran.clear();
     page->state().isPrinting = true;
     page->redraw();

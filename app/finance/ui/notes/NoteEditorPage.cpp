@@ -9,6 +9,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "finance/editor/InvoiceEditorText.h"
+#include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
 #include "finance/ui/notes/NoteEditorSections.h"
@@ -544,7 +545,14 @@ QWidget* NoteEditorPage::buildForm(QWidget* parent)
     }
     column->addWidget(buildNotesCard(sheet));
     column->addWidget(new NotePdfAttachmentSection(m_fileUrl, fields().number.text(),
-        m_kind == NoteKind::credit ? u"Credit Note PDF"_s : u"Debit Note PDF"_s, m_services.openStoredPdf, sheet));
+        m_kind == NoteKind::credit ? u"Credit Note PDF"_s : u"Debit Note PDF"_s,
+        [this](const QString& url) {
+            run("noteOpenPdf", [this, url]() -> QCoro::Task<void> {
+                auto opening = openStoredPdf(url, u"finance-note"_s);
+                co_await std::move(opening);
+            });
+        },
+        sheet));
     if (m_kind == NoteKind::debit || !m_wide) {
         NoteEditorActionBar::Actions actions;
         actions.print = [this] { print(); };
@@ -790,8 +798,10 @@ void NoteEditorPage::requestClose()
     if (m_closed || m_state->isInitializing() || m_state->isSaving)
         return;
     run("noteLeave", [guard = QPointer<UnsavedChangesGuard>(m_guard)]() -> QCoro::Task<void> {
-        if (guard)
-            co_await guard->handleBack();
+        if (guard) {
+            auto leaving = guard->handleBack();
+            co_await std::move(leaving);
+        }
     });
 }
 
@@ -886,7 +896,8 @@ void NoteEditorPage::lookUpOriginalInvoice()
     if (number.trimmed().isEmpty())
         return;
     run("noteLookUp", [this, number]() -> QCoro::Task<void> {
-        co_await m_lookupController->lookUpOriginalInvoice(number, false, false);
+        auto looking = m_lookupController->lookUpOriginalInvoice(number, false, false);
+        co_await std::move(looking);
     });
 }
 
@@ -894,21 +905,175 @@ void NoteEditorPage::print()
 {
     if (busy() || !m_services.print)
         return;
-    run("notePrint", [this]() -> QCoro::Task<void> { co_await m_services.print(*this); });
+    run("notePrint", [this]() -> QCoro::Task<void> {
+        auto printing = m_services.print(*this);
+        co_await std::move(printing);
+    });
 }
 
 void NoteEditorPage::saveAndGeneratePdf()
 {
-    if (m_state->isInitializing() || m_state->isSaving || !m_services.saveAndGeneratePdf)
+    if (m_state->isInitializing() || m_state->isSaving || !m_services.pdf)
         return;
-    run("noteSavePdf", [this]() -> QCoro::Task<void> { co_await m_services.saveAndGeneratePdf(*this); });
+    run("noteSavePdf", [this]() -> QCoro::Task<void> {
+        auto saving = runSaveAndGeneratePdf();
+        co_await std::move(saving);
+    });
 }
+
+namespace {
+
+// The incomplete-details question of a note's PDF, asked over its page.
+QCoro::Task<bool> askNoteCompanyDetails(QPointer<NoteEditorPage> page, std::function<quint64()> generation,
+    std::function<QCoro::Task<void>()> openSettings, Language language, CompanyProfile profile,
+    DocumentCounterparty counterparty)
+{
+    CompanyDetailsCheckSurface surface;
+    surface.mounted = [page] { return page && !page->isClosed(); };
+    surface.sessionGeneration = std::move(generation);
+    surface.showDialog = [page](QList<IncompleteDocumentDetails> documents) {
+        return showCompanyDetailsDialog(page, std::move(documents));
+    };
+    surface.openCompanySettings = std::move(openSettings);
+    surface.showMessage = [page](QString message) {
+        if (page)
+            page->showSnack(NoteSnackKind::error, message);
+    };
+    surface.language = language;
+    QList<DocumentCounterparty> counterparties;
+    counterparties.append(std::move(counterparty));
+    auto checking = ensureCompanyDetailsComplete(std::move(profile), std::move(surface), std::move(counterparties));
+    const bool goOn = co_await std::move(checking);
+    co_return goOn;
+}
+
+} // namespace
+
+template <typename Note>
+NotePdfActionServices<Note> NoteEditorPage::pdfActionServices()
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    const NotePdfAccountServices& account = *m_services.pdf;
+    const QPointer<NoteEditorPage> self(this);
+    NotePdfActionServices<Note> s;
+    s.loadProfile = account.loadProfile;
+    s.preferences = account.preferences;
+    if constexpr (credit)
+        s.repository = account.credits;
+    else
+        s.repository = account.debits;
+    s.renderer = account.renderer;
+    s.refreshViews = credit ? account.refreshCreditViews : account.refreshDebitViews;
+    s.language = language();
+    s.isShown = [self] { return self && !self->isClosed(); };
+    s.showProgress = [self](QString message) {
+        if (!self)
+            return;
+        closeLoadingDialogOf(self->m_progress);
+        self->m_progress = showLoadingDialog(self, message);
+    };
+    s.closeProgress = [self] {
+        if (self)
+            closeLoadingDialogOf(self->m_progress);
+    };
+    s.showMessage = [self](NoteSnackKind kind, QString text) {
+        if (self)
+            self->showSnack(kind, text);
+    };
+    s.openStoredPdf = [self](QString fileUrl) -> QCoro::Task<void> {
+        if (self) {
+            auto opening = self->openStoredPdf(std::move(fileUrl));
+            co_await std::move(opening);
+        }
+    };
+    const Language lang = language();
+    std::function<quint64()> generation = account.sessionGeneration;
+    if (!generation)
+        generation = [] { return quint64(0); };
+    std::function<QCoro::Task<void>()> openSettings = account.openCompanySettings;
+    s.ensureDetails = [self, generation, openSettings, lang](CompanyProfile profile, DocumentCounterparty counterparty) {
+        return askNoteCompanyDetails(self, generation, openSettings, lang, std::move(profile), std::move(counterparty));
+    };
+    return s;
+}
+
+QCoro::Task<void> NoteEditorPage::openStoredPdf(QString fileUrl, std::optional<QString> cacheKind)
+{
+    if (!m_services.pdf || !m_services.pdf->openStoredPdf)
+        co_return;
+    const QPointer<NoteEditorPage> self(this);
+    const auto generation = m_services.pdf->sessionGeneration;
+    const quint64 before = generation ? generation() : 0;
+    QString error;
+    try {
+        // Opened only while the page and the company that asked are still there.
+        if (!generation || generation() == before)
+        {
+            auto opening = m_services.pdf->openStoredPdf(fileUrl,
+                cacheKind.value_or(m_kind == NoteKind::credit ? u"credit-note"_s : u"debit-note"_s));
+            co_await std::move(opening);
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        if (error.isEmpty())
+            error = u"unknown error"_s;
+    }
+    if (self && !error.isEmpty() && !m_closed) {
+        static constexpr TextPair prefix{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
+        showSnack(NoteSnackKind::error, AppStrings::of(this)(prefix) + error);
+    }
+}
+
+namespace {
+
+// The editor's Save & Generate PDF over one run of the PDF actions: the checks, the run, the
+// stored note taken also after a failure, the error, and the close with the saved note.
+template <typename Note, typename Page, typename Adopt>
+QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NotePdfActionServices<Note> services,
+    bool storedHasId, Adopt adopt)
+{
+    const QPointer<Page> self(page);
+    auto checking = action.checkAndBuild();
+    const std::optional<Note> built = co_await std::move(checking);
+    if (!self || !built)
+        co_return;
+    NotePdfActions<Note> actions(std::move(services));
+    std::optional<Note> saved;
+    std::optional<QString> error;
+    try {
+        auto running = actions.saveAndGenerate(*built, storedHasId);
+        saved = co_await std::move(running);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = u"unknown error"_s;
+    }
+    if (!self)
+        co_return;
+    adopt(actions.lastSaved());
+    if (error) {
+        if (page->isShown())
+            page->showSnack(NoteSnackKind::error, noteSaveErrorText(page->kind(), page->language(), *error));
+        co_return;
+    }
+    if (!saved || !page->isShown())
+        co_return;
+    auto releasing = page->allowLeaving();
+    co_await std::move(releasing);
+    if (self && page->isShown())
+        page->finishWith(std::move(*saved));
+}
+
+} // namespace
 
 void NoteEditorPage::sendByEmail()
 {
     if (m_state->isInitializing() || m_state->isSaving || !m_services.sendByEmail)
         return;
-    run("noteEmail", [this]() -> QCoro::Task<void> { co_await m_services.sendByEmail(*this); });
+    run("noteEmail", [this]() -> QCoro::Task<void> {
+        auto sending = m_services.sendByEmail(*this);
+        co_await std::move(sending);
+    });
 }
 
 bool NoteEditorPage::validateForm()
@@ -929,7 +1094,8 @@ QCoro::Task<std::optional<PaymentType>> NoteEditorPage::classifyUnlinkedNote()
 {
     QPointer<ClassifyUnlinkedNoteDialog> dialog = new ClassifyUnlinkedNoteDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    co_await openAndAwait(dialog);
+    auto asking = openAndAwait(dialog);
+    co_await std::move(asking);
     co_return dialog ? dialog->choice() : std::nullopt;
 }
 
@@ -937,13 +1103,15 @@ QCoro::Task<bool> NoteEditorPage::confirmSaveUnlinked(QString number, QString ki
 {
     auto* dialog = new OriginalInvoiceNotFoundDialog(number, kind, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const int result = co_await openAndAwait(dialog);
+    auto asking = openAndAwait(dialog);
+    const int result = co_await std::move(asking);
     co_return result == QDialog::Accepted;
 }
 
 QCoro::Task<void> NoteEditorPage::allowLeaving()
 {
-    co_await m_guard->markBusyAndAwaitFrame();
+    auto releasing = m_guard->markBusyAndAwaitFrame();
+    co_await std::move(releasing);
 }
 
 void NoteEditorPage::stopAllowingLeaving()
@@ -1051,18 +1219,31 @@ QCoro::Task<void> CreditNoteEditorPage::save()
 {
     if (state().isInitializing() || state().isSaving)
         co_return;
-    co_await m_saveAction->save();
+    auto saving = m_saveAction->save();
+    co_await std::move(saving);
 }
 
 QCoro::Task<bool> CreditNoteEditorPage::saveForGuard()
 {
-    const bool saved = co_await m_saveAction->saveForGuard();
+    auto saving = m_saveAction->saveForGuard();
+    const bool saved = co_await std::move(saving);
     co_return saved;
 }
 
 void CreditNoteEditorPage::setPaymentType(PaymentType type)
 {
     creditState().setPaymentType(type);
+}
+
+QCoro::Task<void> CreditNoteEditorPage::runSaveAndGeneratePdf()
+{
+    const bool storedHasId = creditState().storedNote() && creditState().storedNote()->id;
+    auto running = runNotePdfSave<CreditNote>(this, *m_saveAction, pdfActionServices<CreditNote>(), storedHasId,
+        [this](const std::optional<CreditNote>& note) {
+            adoptSavedCreditNote(creditState(), note);
+            redraw();
+        });
+    co_await std::move(running);
 }
 
 DebitNoteEditorPage::DebitNoteEditorPage(std::optional<DebitNote> note, NoteSaveHandler<DebitNote> handler,
@@ -1102,18 +1283,31 @@ QCoro::Task<void> DebitNoteEditorPage::save()
     // A press during a save does nothing; the action itself refuses a second run as well.
     if (state().isInitializing() || state().isSaving)
         co_return;
-    co_await m_saveAction->save();
+    auto saving = m_saveAction->save();
+    co_await std::move(saving);
 }
 
 QCoro::Task<bool> DebitNoteEditorPage::saveForGuard()
 {
-    const bool saved = co_await m_saveAction->saveForGuard();
+    auto saving = m_saveAction->saveForGuard();
+    const bool saved = co_await std::move(saving);
     co_return saved;
 }
 
 void DebitNoteEditorPage::setPaymentType(PaymentType type)
 {
     debitState().setPaymentType(enumName(type));
+}
+
+QCoro::Task<void> DebitNoteEditorPage::runSaveAndGeneratePdf()
+{
+    const bool storedHasId = debitState().storedNote() && debitState().storedNote()->id;
+    auto running = runNotePdfSave<DebitNote>(this, *m_saveAction, pdfActionServices<DebitNote>(), storedHasId,
+        [this](const std::optional<DebitNote>& note) {
+            adoptSavedDebitNote(debitState(), note);
+            redraw();
+        });
+    co_await std::move(running);
 }
 
 QCoro::Task<void> openNoteEditorDialog(QWidget* context, NoteEditorPage* page)
@@ -1127,7 +1321,8 @@ QCoro::Task<void> openNoteEditorDialog(QWidget* context, NoteEditorPage* page)
         dialog->resize(1100, 800);
     // The page closes itself after a save or when the guard lets it go.
     QObject::connect(page, &NoteEditorPage::left, dialog, &QDialog::accept);
-    co_await openAndAwait(dialog);
+    auto showing = openAndAwait(dialog);
+    co_await std::move(showing);
 }
 
 } // namespace quorvane

@@ -13,6 +13,7 @@
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NoteEditorState.h"
+#include "finance/notes/NotePdfActions.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 #endif
 
@@ -35,6 +36,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class AppRouter;
+class LoadingDialogHandle;
 class BusyOverlay;
 class DocumentNumberField;
 class DocumentNumberSuggestions;
@@ -44,6 +46,24 @@ class NoteEditorPage;
 class NoteLineItemsSection;
 class NoteTotalsCard;
 class UnsavedChangesGuard;
+
+// What Save & Generate PDF needs of the account; the page adds the progress, messages and the
+// details question.
+struct NotePdfAccountServices {
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> loadProfile;
+    std::function<QCoro::Task<NotePdfPreferences>()> preferences;
+    CreditNotesRepository* credits = nullptr;
+    DebitNotesRepository* debits = nullptr;
+    NotePdfRenderer* renderer = nullptr;
+    std::function<void()> refreshCreditViews;
+    std::function<void()> refreshDebitViews;
+    // A local file of the stored PDF ("credit-note" or "debit-note"), opened with the system's
+    // viewer; fails when it cannot be fetched or opened.
+    std::function<QCoro::Task<void>(QString fileUrl, QString cacheKind)> openStoredPdf;
+    // The document session's generation: a change means another account or company.
+    std::function<quint64()> sessionGeneration;
+    std::function<QCoro::Task<void>()> openCompanySettings;
+};
 
 struct NoteEditorPageServices {
     // Required: the debounces and "now" of a new note.
@@ -57,8 +77,6 @@ struct NoteEditorPageServices {
         editLine;
     // The date picker within the given days; none when closed without a date.
     std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate initial, QDate first, QDate last)> pickDate;
-    // Opens the stored PDF of the note with the system viewer.
-    std::function<void(const QString& fileUrl)> openStoredPdf;
     // The next-number hints of a new note; none: no hint.
     DocumentNumberSuggestions* numberSuggestions = nullptr;
     // The client name field with its customer suggestions; none: a plain text field.
@@ -67,9 +85,10 @@ struct NoteEditorPageServices {
     // The wide debit page's right pane, given the editor and the forced refresh; none: empty.
     std::function<QWidget*(DebitNoteEditorState& state, std::function<void()> refreshNow, QWidget* parent)>
         makeDebitPreview;
-    // The page's Print, Save & Generate PDF and E-mail; none: the control is disabled.
+    // Save & Generate PDF; none: the action does nothing.
+    std::optional<NotePdfAccountServices> pdf;
+    // The page's Print and E-mail; none: the action does nothing.
     std::function<QCoro::Task<void>(NoteEditorPage& page)> print;
-    std::function<QCoro::Task<void>(NoteEditorPage& page)> saveAndGeneratePdf;
     std::function<QCoro::Task<void>(NoteEditorPage& page)> sendByEmail;
     // Closes the page once the guard lets it go (the dialog around it).
     std::function<void()> leave;
@@ -150,6 +169,17 @@ protected:
     // Closes the page after a save: the guard already lets it go.
     void closeAfterSave();
     NoteEditorPageServices& services() { return m_services; }
+    virtual QCoro::Task<void> runSaveAndGeneratePdf() = 0;
+    // The screen's part of a Save & Generate PDF run.
+    template <typename Note>
+    NotePdfActionServices<Note> pdfActionServices();
+
+public:
+    // The stored PDF opened from the page; a failure is shown, not passed on.
+    // `cacheKind` none: the note's own kind ("credit-note", "debit-note").
+    QCoro::Task<void> openStoredPdf(QString fileUrl, std::optional<QString> cacheKind = std::nullopt);
+
+protected:
 
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
@@ -203,6 +233,7 @@ private:
     bool m_closed = false;
     bool m_started = false;
     bool m_rebuildPending = false;
+    std::shared_ptr<LoadingDialogHandle> m_progress;
 };
 
 struct CreditNoteEditorPageParams {
@@ -232,6 +263,9 @@ public:
     QCoro::Task<bool> saveForGuard() override;
     void setPaymentType(PaymentType type) override;
 
+protected:
+    QCoro::Task<void> runSaveAndGeneratePdf() override;
+
 private:
     std::optional<QByteArray> m_sourcePdf;
     std::unique_ptr<NoteSaveAction<CreditNote>> m_saveAction;
@@ -256,6 +290,9 @@ public:
     QCoro::Task<void> save() override;
     QCoro::Task<bool> saveForGuard() override;
     void setPaymentType(PaymentType type) override;
+
+protected:
+    QCoro::Task<void> runSaveAndGeneratePdf() override;
 
 private:
     std::unique_ptr<NoteSaveAction<DebitNote>> m_saveAction;

@@ -1,0 +1,291 @@
+// Save & Generate PDF of the note pages against the real local backend: a new draft numbered,
+// sent, stored with its PDF and opened, the page closing with the stored note; a failed upload
+// leaving the numbered note in the editor so that the retry updates it; an existing paid note
+// staying paid; and no profile storing nothing.
+
+#include "core/backend/BackendHttpChain.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "finance/notes/NotesRepository.h"
+#include "finance/ui/notes/NoteEditorPage.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::runTask;
+
+// Renders a one-page PDF naming the note, and remembers what it was asked.
+class PageRenderer final : public NotePdfRenderer {
+public:
+    QCoro::Task<QByteArray> render(NotePdfRequest request) override
+    {
+        numbers.append(request.invoice.invoiceNumber);
+        statuses.append(request.invoice.status);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 200), request.invoice.invoiceNumber);
+        painter.end();
+        co_return bytes;
+    }
+    QList<QString> numbers;
+    QList<InvoiceStatus> statuses;
+};
+
+class NotLinked final : public OriginalInvoiceLookup {
+public:
+    QCoro::Task<InvoiceNumberLookup> findByNumber(QString) override { co_return InvoiceNumberLookup{}; }
+};
+
+CompanyProfile completeProfile()
+{
+    CompanyProfile p;
+    p.companyName = u"Notes Transport"_s;
+    p.vatNumber = u"BG111222333"_s;
+    p.eik = u"111222333"_s;
+    p.address = u"1 Vitosha Blvd"_s;
+    p.city = u"Sofia"_s;
+    p.postalCode = u"1000"_s;
+    p.countryCode = u"bg"_s;
+    return p;
+}
+
+class NoteEditorPdfTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        companyId = seed.createCompany(u"Notes Transport"_s);
+        userId = seed.signInMember(*client, companyId, u"notepdf"_s);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
+        debits = std::make_unique<DebitNotesRepository>(*client, encryption.fields, storage.get());
+        window = testing::makeWindow(QSize(1200, 900));
+        window->show();
+    }
+    void TearDown() override
+    {
+        seed.clearFaults();
+        testing::closeOpenSurfaces(window.get());
+    }
+
+    NoteEditorPageServices services()
+    {
+        NoteEditorPageServices s;
+        s.clock = &clock;
+        s.lookup = &lookup;
+        s.leave = [this] { ++left; };
+        NotePdfAccountServices pdf;
+        pdf.loadProfile = [this]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            ++profileLoads;
+            // A copy: the member stays for the next run.
+            const std::optional<CompanyProfile> loaded = profile;
+            co_return loaded;
+        };
+        pdf.preferences = []() -> QCoro::Task<NotePdfPreferences> { co_return NotePdfPreferences{}; };
+        pdf.credits = credits.get();
+        pdf.debits = debits.get();
+        pdf.renderer = &renderer;
+        pdf.refreshCreditViews = [this] { ++refreshes; };
+        pdf.refreshDebitViews = [this] { ++refreshes; };
+        pdf.openStoredPdf = [this](QString url, QString kind) -> QCoro::Task<void> {
+            opened.append(kind + u' ' + url);
+            co_return;
+        };
+        s.pdf = pdf;
+        return s;
+    }
+
+    CreditNote creditDraft()
+    {
+        CreditNote note;
+        note.issueDate = clock.now();
+        note.clientName = u"Acme Logistics"_s;
+        note.clientAddress = u"5 Port Street, Burgas"_s;
+        note.clientVatNumber = u"BG123456789"_s;
+        note.clientEik = u"123456789"_s;
+        note.reason = u"Returned pallets"_s;
+        note.status = DocumentStatus::draft;
+        note.paymentType = PaymentType::debit;
+        note.currency = u"EUR"_s;
+        note.taxRate = 20;
+        InvoiceLineItem line;
+        line.description = u"Pallet return"_s;
+        line.quantity = 2;
+        line.unitPrice = 50;
+        note.items = {line};
+        return note;
+    }
+
+    template <typename Page>
+    Page* show(Page* page)
+    {
+        page->setParent(window.get());
+        page->setGeometry(0, 0, 1200, 900);
+        page->show();
+        testing::eventually([&] { return !page->state().isInitializing(); });
+        return page;
+    }
+
+    // Presses the button and answers the question of an unlinked note's direction ("Debit").
+    void pressSaveAndPdf(NoteEditorPage* page, const char* button)
+    {
+        testing::click(testing::child<QPushButton>(page, button));
+        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+            [](QDialog* d) { return d->isVisible(); });
+        ASSERT_NE(classify, nullptr);
+        testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
+    }
+
+    QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
+    {
+        return seed.value(statement, params).value_or(QString());
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    testing::ManualClock clock{testing::systemClock().now()};
+    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
+        BackendConfig{QUrl(testing::accountBackend().baseUrl()), QString::fromLatin1(testing::accountBackend().anonKey())},
+        buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<CreditNotesRepository> credits;
+    std::unique_ptr<DebitNotesRepository> debits;
+    NotLinked lookup;
+    PageRenderer renderer;
+    std::optional<CompanyProfile> profile = completeProfile();
+    std::unique_ptr<QWidget> window;
+    QString companyId;
+    QString userId;
+    QList<QString> opened;
+    int left = 0;
+    int refreshes = 0;
+    int profileLoads = 0;
+};
+
+TEST_F(NoteEditorPdfTest, NewDraftIsNumberedSentStoredWithItsPdfAndOpened)
+{
+    std::optional<std::optional<CreditNote>> returned;
+    auto* page = show(new CreditNoteEditorPage({.note = creditDraft()}, {},
+        [&](std::optional<CreditNote> note) { returned = note; }, services()));
+    pressSaveAndPdf(page, "noteAppBarSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return returned.has_value(); }, 20000));
+    ASSERT_TRUE(*returned);
+    const CreditNote& saved = **returned;
+    ASSERT_TRUE(saved.id);
+    EXPECT_FALSE(saved.creditNoteNumber.isEmpty()) << "numbered on its first save";
+    EXPECT_EQ(saved.status, DocumentStatus::sent) << "a draft is sent once its PDF exists";
+    ASSERT_TRUE(saved.fileUrl);
+    EXPECT_TRUE(saved.fileUrl->startsWith(u"storage://invoice_files/"_s + companyId + u"/credit_notes/CN_"_s));
+    EXPECT_EQ(renderer.numbers, (QList<QString>{saved.creditNoteNumber}));
+    EXPECT_EQ(opened, (QList<QString>{u"credit-note "_s + *saved.fileUrl}));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(left, 1) << "the editor closes with the saved note";
+    EXPECT_EQ(sql(u"select status || ' ' || (file_url is not null)::text from public.credit_notes where id = $1"_s,
+                  nlohmann::json::array({saved.id->toStdString()})),
+        u"sent true"_s);
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_note_line_items where credit_note_id = $1"_s,
+                  nlohmann::json::array({saved.id->toStdString()})),
+        u"1"_s);
+    delete page;
+}
+
+TEST_F(NoteEditorPdfTest, FailedUploadKeepsTheNumberedNoteAndTheRetryUpdatesIt)
+{
+    std::optional<std::optional<CreditNote>> returned;
+    auto* page = show(new CreditNoteEditorPage({.note = creditDraft()}, {},
+        [&](std::optional<CreditNote> note) { returned = note; }, services()));
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/storage/v1/object/invoice_files"}, {"status", 500},
+        {"code", "XX000"}, {"message", "unavailable"}, {"times", 10}});
+    pressSaveAndPdf(page, "noteAppBarSavePdfButton");
+    // The run ends with the created note taken by the editor.
+    ASSERT_TRUE(testing::eventually(
+        [&] { return page->creditState().storedNote() && page->creditState().storedNote()->id.has_value(); }, 20000));
+    const CreditNote stored = *page->creditState().storedNote();
+    ASSERT_TRUE(stored.id);
+    EXPECT_FALSE(returned.has_value()) << "the editor stays open";
+    EXPECT_EQ(page->fields().number.text(), stored.creditNoteNumber) << "the number field shows the drawn number";
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_notes where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_s);
+
+    seed.clearFaults();
+    pressSaveAndPdf(page, "noteAppBarSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return returned.has_value(); }, 20000));
+    ASSERT_TRUE(*returned);
+    EXPECT_EQ((*returned)->id, stored.id) << "the retry updates the created note";
+    EXPECT_TRUE((*returned)->fileUrl.has_value());
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_notes where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_s);
+    delete page;
+}
+
+TEST_F(NoteEditorPdfTest, ExistingPaidDebitNoteStaysPaidAndMissingProfileStoresNothing)
+{
+    DebitNote note;
+    note.issueDate = clock.now();
+    note.dueDate = clock.now().addSecs(86400 * 30);
+    note.clientName = u"Acme Logistics"_s;
+    note.clientAddress = u"5 Port Street, Burgas"_s;
+    note.clientVatNumber = u"BG123456789"_s;
+    note.clientEik = u"123456789"_s;
+    note.reason = u"Extra waiting hours"_s;
+    note.status = DocumentStatus::paid;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Waiting"_s;
+    line.quantity = 3;
+    line.unitPrice = 40;
+    note.items = {line};
+    const DebitNote created = runTask(debits->createDebitNote(note));
+
+    // Without a profile nothing is stored and the editor stays.
+    profile.reset();
+    std::optional<std::optional<DebitNote>> returned;
+    auto* page = show(new DebitNoteEditorPage(created, {}, [&](std::optional<DebitNote> n) { returned = n; }, services()));
+    pressSaveAndPdf(page, "noteSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return profileLoads == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(renderer.numbers.isEmpty());
+    EXPECT_FALSE(returned.has_value());
+
+    profile = completeProfile();
+    pressSaveAndPdf(page, "noteSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return returned.has_value(); }, 20000));
+    ASSERT_TRUE(*returned);
+    EXPECT_EQ((*returned)->status, DocumentStatus::paid) << "only a draft becomes sent";
+    EXPECT_EQ((*returned)->id, created.id);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(sql(u"select status from public.debit_notes where id = $1"_s, nlohmann::json::array({created.id->toStdString()})),
+        u"paid"_s);
+    delete page;
+}
+
+} // namespace
+} // namespace quorvane
