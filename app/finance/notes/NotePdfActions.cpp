@@ -1,5 +1,7 @@
 #include "finance/notes/NotePdfActions.h"
 
+#include "core/runtime/AppErrors.h"
+
 #include <type_traits>
 
 namespace quorvane {
@@ -133,6 +135,67 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
     if (shown() && m_services.showMessage)
         m_services.showMessage(NoteSnackKind::success, notePdfSuccessText(kind, m_services.language));
     co_return saved;
+}
+
+QString notePrintJobName(NoteKind kind, const QString& number, bool copy)
+{
+    return (kind == NoteKind::credit ? QStringLiteral("Credit Note ") : QStringLiteral("Debit Note ")) + number
+        + (copy ? QStringLiteral(" - Copy") : QStringLiteral(" - Original"));
+}
+
+template <typename Note>
+QCoro::Task<void> NotePdfActions<Note>::printCopies(Note note, bool copy, bool original)
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    if (!copy && !original)
+        throw ArgumentError(QStringLiteral("At least one print option must be selected"));
+    std::optional<CompanyProfile> profile;
+    try {
+        auto loading = m_services.loadProfile();
+        profile = co_await std::move(loading);
+    } catch (...) {
+        profile.reset();
+    }
+    if (!profile)
+        throw StateError(QStringLiteral("Company profile not found"));
+    if (m_services.ensureDetails) {
+        auto asking = m_services.ensureDetails(*profile, documentCounterparty(note));
+        const bool goOn = co_await std::move(asking);
+        if (!goOn)
+            co_return;
+    }
+    auto reading = m_services.preferences();
+    const NotePdfPreferences prefs = co_await std::move(reading);
+    QString number;
+    if constexpr (credit)
+        number = note.creditNoteNumber;
+    else
+        number = note.debitNoteNumber;
+    for (const bool asCopy : {false, true}) {
+        if (asCopy ? !copy : !original)
+            continue;
+        Note marked = note;
+        marked.isCopy = asCopy;
+        NotePdfRenderInput<Note> input{.note = std::move(marked),
+            .profile = *profile,
+            .language = prefs.language,
+            .showAmountInWords = prefs.showAmountInWords,
+            .showPaymentTerms = prefs.showPaymentTerms};
+        NotePdfRenderer* renderer = m_services.renderer;
+        // The bytes are made only when the job is printed.
+        std::function<QCoro::Task<QByteArray>()> pdf = [renderer, input]() -> QCoro::Task<QByteArray> {
+            QCoro::Task<QByteArray> rendering = [&] {
+                if constexpr (credit)
+                    return renderCreditNotePdfBytes(*renderer, input);
+                else
+                    return renderDebitNotePdfBytes(*renderer, input);
+            }();
+            co_return co_await std::move(rendering);
+        };
+        auto printing = printPdfDocument(*m_services.printService,
+            notePrintJobName(credit ? NoteKind::credit : NoteKind::debit, number, asCopy), std::move(pdf));
+        co_await std::move(printing);
+    }
 }
 
 template class NotePdfActions<CreditNote>;

@@ -9,6 +9,7 @@
 #include "core/models/CompanyRecords.h"
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/api/PrintService.h"
 #include "finance/logic/CompanyDetailsCheck.h"
 #include "finance/notes/NoteEditorState.h"
 #include "finance/notes/NotePdf.h"
@@ -43,6 +44,8 @@ struct NotePdfActionServices {
     std::function<QCoro::Task<NotePdfPreferences>()> preferences;
     NotesRepository<Note>* repository = nullptr;
     NotePdfRenderer* renderer = nullptr;
+    // The system's printing; needed by printCopies only.
+    PrintService* printService = nullptr;
     std::function<void()> refreshViews;
     // Opens the stored PDF; a failure is shown there and not passed on.
     std::function<QCoro::Task<void>(QString fileUrl)> openStoredPdf;
@@ -63,6 +66,10 @@ public:
     // `storedHasId`: the editor stands for a stored note.
     QCoro::Task<std::optional<Note>> saveAndGenerate(Note built, bool storedHasId);
     const std::optional<Note>& lastSaved() const { return m_lastSaved; }
+    // Renders the chosen copies afresh from `note` and prints each as its own job, the original
+    // first; stores nothing. Fails without a choice or a profile; a declined details check prints
+    // nothing.
+    QCoro::Task<void> printCopies(Note note, bool copy, bool original);
 
 private:
     void progress(const TextPair& message);
@@ -77,6 +84,8 @@ using DebitNotePdfActions = NotePdfActions<DebitNote>;
 
 // "Credit note saved and PDF generated successfully!"; the debit twin alike.
 QString notePdfSuccessText(NoteKind kind, Language language);
+// "Credit Note 0000000042 - Original" / "... - Copy"; the debit twin alike.
+QString notePrintJobName(NoteKind kind, const QString& number, bool copy);
 // "Company profile not found. Please set up your profile first."
 QString noteProfileMissingText(Language language);
 

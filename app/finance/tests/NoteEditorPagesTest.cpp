@@ -119,10 +119,6 @@ struct PageHarness {
         s.clock = &clock;
         s.lookup = &lookup;
         s.leave = [this] { ++left; };
-        s.print = [this](NoteEditorPage&) -> QCoro::Task<void> {
-            ran.append(u"print"_s);
-            co_return;
-        };
         s.sendByEmail = [this](NoteEditorPage&) -> QCoro::Task<void> {
             ran.append(u"email"_s);
             co_return;
@@ -400,21 +396,28 @@ TEST(NoteEditorPageTest, SaveHandsOverAndClosesWithTheStoredNote)
     EXPECT_EQ(h.left, 1);
 }
 
-TEST(NoteEditorPageTest, ActionsRunOnlyWhenTheFlagsAllow)
+TEST(NoteEditorPageTest, ActionBarFollowsThePrintingAndSavingFlags)
 {
     PageHarness h;
     auto* page = h.place(new DebitNoteEditorPage(storedDebit(), {}, {}, h.services()), QSize(1200, 900));
-    click(child<QPushButton>(page, "notePrintButton"));
     click(child<QPushButton>(page, "noteEmailButton"));
     settlePage();
-    EXPECT_EQ(h.ran, (QList<QString>{u"print"_s, u"email"_s}));
-    h.ran.clear();
-    page->state().isPrinting = true;
-    page->redraw();
-    EXPECT_FALSE(child<QPushButton>(page, "notePrintButton")->isEnabled());
-    page->print();
-    settlePage();
-    EXPECT_TRUE(h.ran.isEmpty()) << "no second print while one runs";
+    EXPECT_EQ(h.ran, (QList<QString>{u"email"_s}));
+    struct Case {
+        bool printing, saving;
+        bool print, save;
+    } cases[] = {{false, false, true, true}, {true, false, false, true}, {false, true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.printing << c.saving);
+        page->state().isPrinting = c.printing;
+        page->state().isSaving = c.saving;
+        page->redraw();
+        EXPECT_EQ(child<QPushButton>(page, "notePrintButton")->isEnabled(), c.print);
+        // The debit page keeps Save enabled while saving; a press then does nothing.
+        EXPECT_EQ(child<QPushButton>(page, "noteSaveButton")->isEnabled(), c.save);
+    }
+    page->state().isPrinting = false;
+    page->state().isSaving = false;
     delete page;
 }
 

@@ -17,6 +17,9 @@
 #include "testing/TestSupport.h"
 
 #include <QBuffer>
+#include <QCheckBox>
+#include <QToolButton>
+#include <QtTest/QTest>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +41,7 @@ public:
     QCoro::Task<QByteArray> render(NotePdfRequest request) override
     {
         numbers.append(request.invoice.invoiceNumber);
+        copies.append(request.invoice.isCopy);
         statuses.append(request.invoice.status);
         QByteArray bytes;
         QBuffer buffer(&bytes);
@@ -50,6 +54,22 @@ public:
     }
     QList<QString> numbers;
     QList<InvoiceStatus> statuses;
+    QList<bool> copies;
+};
+
+// The system print dialog stand-in: records each job and answers "printed".
+class RecordingPrinter final : public PrintService {
+public:
+    QCoro::Task<bool> print(QString jobName, QByteArray pdf, PrintPageFormat format) override
+    {
+        jobs.append(jobName);
+        formats.append(format);
+        documents.append(pdf);
+        co_return true;
+    }
+    QList<QString> jobs;
+    QList<PrintPageFormat> formats;
+    QList<QByteArray> documents;
 };
 
 class NotLinked final : public OriginalInvoiceLookup {
@@ -109,6 +129,7 @@ protected:
         pdf.credits = credits.get();
         pdf.debits = debits.get();
         pdf.renderer = &renderer;
+        pdf.printService = &printer;
         pdf.refreshCreditViews = [this] { ++refreshes; };
         pdf.refreshDebitViews = [this] { ++refreshes; };
         pdf.openStoredPdf = [this](QString url, QString kind) -> QCoro::Task<void> {
@@ -177,6 +198,7 @@ protected:
     std::unique_ptr<DebitNotesRepository> debits;
     NotLinked lookup;
     PageRenderer renderer;
+    RecordingPrinter printer;
     std::optional<CompanyProfile> profile = completeProfile();
     std::unique_ptr<QWidget> window;
     QString companyId;
@@ -284,6 +306,60 @@ TEST_F(NoteEditorPdfTest, ExistingPaidDebitNoteStaysPaidAndMissingProfileStoresN
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(sql(u"select status from public.debit_notes where id = $1"_s, nlohmann::json::array({created.id->toStdString()})),
         u"paid"_s);
+    delete page;
+}
+
+// Answers the print-options dialog with the given ticks.
+void choosePrintCopies(QWidget* page, bool original, bool copy)
+{
+    auto* dialog = testing::eventuallyLastChild<QDialog>(page, "printCopiesDialog", [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    testing::child<QCheckBox>(dialog, "printOriginalOption")->setChecked(original);
+    testing::child<QCheckBox>(dialog, "printCopyOption")->setChecked(copy);
+    dialog->accept();
+}
+
+TEST_F(NoteEditorPdfTest, PrintingRendersEachChosenCopyFromTheEditorAndStoresNothing)
+{
+    // A note never saved is refused before any dialog.
+    auto* fresh = show(new CreditNoteEditorPage({.note = creditDraft()}, {}, {}, services()));
+    fresh->print();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fresh->findChild<QDialog*>(u"printCopiesDialog"_s), nullptr);
+    EXPECT_TRUE(printer.jobs.isEmpty());
+    delete fresh;
+
+    CreditNote note = creditDraft();
+    note.creditNoteNumber = u"0000000077"_s;
+    const CreditNote stored = runTask(credits->createCreditNote(note));
+    const QString before = sql(u"select updated_at::text from public.credit_notes where id = $1"_s,
+        nlohmann::json::array({stored.id->toStdString()}));
+    auto* page = show(new CreditNoteEditorPage({.note = stored}, {}, {}, services()));
+    // An unsaved edit is printed and stays unsaved.
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEikField"), u"0"_s);
+    testing::click(testing::child<QToolButton>(page, "noteAppBarPrintButton"));
+    choosePrintCopies(page, true, true);
+    ASSERT_TRUE(testing::eventually([&] { return printer.jobs.size() == 2 && !page->state().isPrinting; }, 20000));
+    EXPECT_EQ(printer.jobs,
+        (QList<QString>{u"Credit Note 0000000077 - Original"_s, u"Credit Note 0000000077 - Copy"_s}));
+    EXPECT_EQ(renderer.copies, (QList<bool>{false, true})) << "the original first, each with its mark";
+    EXPECT_EQ(printer.formats[0], PrintPageFormat{});
+    EXPECT_TRUE(printer.documents[1].startsWith("%PDF"));
+    EXPECT_TRUE(page->state().hasUnsavedChanges());
+
+    // Only Copy: one job with the copy mark, though the note is an original.
+    printer.jobs.clear();
+    renderer.copies.clear();
+    testing::click(testing::child<QToolButton>(page, "noteAppBarPrintButton"));
+    choosePrintCopies(page, false, true);
+    ASSERT_TRUE(testing::eventually([&] { return printer.jobs.size() == 1 && !page->state().isPrinting; }, 20000));
+    EXPECT_EQ(printer.jobs, (QList<QString>{u"Credit Note 0000000077 - Copy"_s}));
+    EXPECT_EQ(renderer.copies, (QList<bool>{true}));
+    EXPECT_FALSE(page->fields().isCopy);
+    EXPECT_EQ(sql(u"select updated_at::text from public.credit_notes where id = $1"_s,
+                  nlohmann::json::array({stored.id->toStdString()})),
+        before)
+        << "printing stores nothing";
     delete page;
 }
 

@@ -11,6 +11,7 @@
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/DocumentNumberField.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/notes/NoteEditorActionBar.h"
 #include "finance/ui/notes/NoteEditorSections.h"
 #include "finance/ui/notes/NoteUnlinkedDialogs.h"
@@ -903,12 +904,24 @@ void NoteEditorPage::lookUpOriginalInvoice()
 
 void NoteEditorPage::print()
 {
-    if (busy() || !m_services.print)
+    if (m_state->isPrinting || m_state->isInitializing() || !m_services.pdf || !m_services.pdf->printService)
         return;
     run("notePrint", [this]() -> QCoro::Task<void> {
-        auto printing = m_services.print(*this);
+        auto printing = runPrint();
         co_await std::move(printing);
     });
+}
+
+void NoteEditorPage::setPrinting(bool printing)
+{
+    m_state->isPrinting = printing;
+    if (printing && !m_closed) {
+        static constexpr TextPair preparing{"Preparing print...", "Подготовка за печат..."};
+        m_printProgress = showLoadingDialog(this, AppStrings::of(this)(preparing));
+    } else {
+        closeLoadingDialogOf(m_printProgress);
+    }
+    refreshState();
 }
 
 void NoteEditorPage::saveAndGeneratePdf()
@@ -963,6 +976,7 @@ NotePdfActionServices<Note> NoteEditorPage::pdfActionServices()
     else
         s.repository = account.debits;
     s.renderer = account.renderer;
+    s.printService = account.printService;
     s.refreshViews = credit ? account.refreshCreditViews : account.refreshDebitViews;
     s.language = language();
     s.isShown = [self] { return self && !self->isClosed(); };
@@ -1062,6 +1076,47 @@ QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NoteP
     co_await std::move(releasing);
     if (self && page->isShown())
         page->finishWith(std::move(*saved));
+}
+
+// The editor's Print: a stored note only; the copies chosen, each rendered from the editor's
+// values; nothing is stored.
+template <typename Note, typename Page, typename Build>
+QCoro::Task<void> runNotePrint(Page* page, bool stored, NotePdfActionServices<Note> services, Build build)
+{
+    static constexpr TextPair saveFirstCredit{"Please save the credit note before printing.",
+        "Моля, запазете кредитното известие преди печат."};
+    static constexpr TextPair saveFirstDebit{"Please save the debit note before printing.",
+        "Моля, запазете дебитното известие преди печат."};
+    static constexpr TextPair errorCredit{"Error printing credit note: ", "Грешка при печат на кредитното известие: "};
+    static constexpr TextPair errorDebit{"Error printing debit note: ", "Грешка при печат на дебитното известие: "};
+    const bool credit = page->kind() == NoteKind::credit;
+    const QPointer<Page> self(page);
+    if (!stored) {
+        page->showSnack(NoteSnackKind::warning, (credit ? saveFirstCredit : saveFirstDebit).pick(page->language()));
+        co_return;
+    }
+    if (!page->validateForm())
+        co_return;
+    auto asking = showPrintCopiesDialog(page);
+    const std::optional<PrintCopiesSelection> choice = co_await std::move(asking);
+    if (!self || page->isClosed() || !choice || (!choice->original && !choice->copy))
+        co_return;
+    page->setPrinting(true);
+    std::optional<QString> error;
+    try {
+        NotePdfActions<Note> actions(std::move(services));
+        auto printing = actions.printCopies(build(), choice->copy, choice->original);
+        co_await std::move(printing);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = u"unknown error"_s;
+    }
+    if (!self)
+        co_return;
+    if (error && page->isShown())
+        page->showSnack(NoteSnackKind::error, (credit ? errorCredit : errorDebit).pick(page->language()) + *error);
+    page->setPrinting(false);
 }
 
 } // namespace
@@ -1235,6 +1290,16 @@ void CreditNoteEditorPage::setPaymentType(PaymentType type)
     creditState().setPaymentType(type);
 }
 
+QCoro::Task<void> CreditNoteEditorPage::runPrint()
+{
+    const std::optional<CreditNote>& stored = creditState().storedNote();
+    auto running = runNotePrint<CreditNote>(this, stored && stored->id, pdfActionServices<CreditNote>(), [this] {
+        const std::optional<CreditNote>& s = creditState().storedNote();
+        return buildCreditNoteFromEditor(s->fileUrl, s->id, s->updatedAt, fields());
+    });
+    co_await std::move(running);
+}
+
 QCoro::Task<void> CreditNoteEditorPage::runSaveAndGeneratePdf()
 {
     const bool storedHasId = creditState().storedNote() && creditState().storedNote()->id;
@@ -1297,6 +1362,14 @@ QCoro::Task<bool> DebitNoteEditorPage::saveForGuard()
 void DebitNoteEditorPage::setPaymentType(PaymentType type)
 {
     debitState().setPaymentType(enumName(type));
+}
+
+QCoro::Task<void> DebitNoteEditorPage::runPrint()
+{
+    const std::optional<DebitNote>& stored = debitState().storedNote();
+    auto running = runNotePrint<DebitNote>(this, stored && stored->id, pdfActionServices<DebitNote>(),
+        [this] { return buildDebitNoteFromEditor(debitState().storedNote(), fields()); });
+    co_await std::move(running);
 }
 
 QCoro::Task<void> DebitNoteEditorPage::runSaveAndGeneratePdf()

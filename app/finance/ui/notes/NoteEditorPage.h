@@ -55,6 +55,8 @@ struct NotePdfAccountServices {
     CreditNotesRepository* credits = nullptr;
     DebitNotesRepository* debits = nullptr;
     NotePdfRenderer* renderer = nullptr;
+    // Print; none: printing is not offered.
+    PrintService* printService = nullptr;
     std::function<void()> refreshCreditViews;
     std::function<void()> refreshDebitViews;
     // A local file of the stored PDF ("credit-note" or "debit-note"), opened with the system's
@@ -87,8 +89,7 @@ struct NoteEditorPageServices {
         makeDebitPreview;
     // Save & Generate PDF; none: the action does nothing.
     std::optional<NotePdfAccountServices> pdf;
-    // The page's Print and E-mail; none: the action does nothing.
-    std::function<QCoro::Task<void>(NoteEditorPage& page)> print;
+    // The page's E-mail; none: the action does nothing.
     std::function<QCoro::Task<void>(NoteEditorPage& page)> sendByEmail;
     // Closes the page once the guard lets it go (the dialog around it).
     std::function<void()> leave;
@@ -170,6 +171,7 @@ protected:
     void closeAfterSave();
     NoteEditorPageServices& services() { return m_services; }
     virtual QCoro::Task<void> runSaveAndGeneratePdf() = 0;
+    virtual QCoro::Task<void> runPrint() = 0;
     // The screen's part of a Save & Generate PDF run.
     template <typename Note>
     NotePdfActionServices<Note> pdfActionServices();
@@ -234,6 +236,13 @@ private:
     bool m_started = false;
     bool m_rebuildPending = false;
     std::shared_ptr<LoadingDialogHandle> m_progress;
+
+public:
+    // The "Preparing print..." dialog while a print run lasts.
+    void setPrinting(bool printing);
+
+private:
+    std::shared_ptr<LoadingDialogHandle> m_printProgress;
 };
 
 struct CreditNoteEditorPageParams {
@@ -265,6 +274,7 @@ public:
 
 protected:
     QCoro::Task<void> runSaveAndGeneratePdf() override;
+    QCoro::Task<void> runPrint() override;
 
 private:
     std::optional<QByteArray> m_sourcePdf;
@@ -293,6 +303,7 @@ public:
 
 protected:
     QCoro::Task<void> runSaveAndGeneratePdf() override;
+    QCoro::Task<void> runPrint() override;
 
 private:
     std::unique_ptr<NoteSaveAction<DebitNote>> m_saveAction;
