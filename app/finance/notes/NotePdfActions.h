@@ -15,6 +15,7 @@
 #include "finance/notes/NotePdf.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
+#include "finance/notes/TripDocumentPaymentTerms.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,15 +26,6 @@
 #include <qcoro/qcorotask.h>
 
 namespace quorvane {
-
-// What the run reads of the account's invoice preferences.
-struct NotePdfPreferences {
-    QString language = QStringLiteral("en");
-    bool showAmountInWords = true;
-    bool showPaymentTerms = true;
-    InvoiceNumberingMode numberingMode = InvoiceNumberingMode::monthly;
-    qint64 lastUsedNumber = 0;
-};
 
 template <typename Note>
 struct NotePdfActionServices {

@@ -95,6 +95,8 @@ struct NoteEditorPageServices {
     std::function<void()> leave;
     NavigationGuardRegistry* registry = nullptr;
     AppRouter* router = nullptr;
+    // What the services above point into, kept as long as the page.
+    std::shared_ptr<void> keepAlive;
 };
 
 class NoteEditorPage : public QWidget, public NoteSaveScreen, public NoteLookupTarget {
