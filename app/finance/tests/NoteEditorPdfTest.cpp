@@ -1,9 +1,20 @@
-// Save & Generate PDF of the note pages against the real local backend: a new draft numbered,
-// sent, stored with its PDF and opened, the page closing with the stored note; a failed upload
-// leaving the numbered note in the editor so that the retry updates it; an existing paid note
-// staying paid; and no profile storing nothing.
+// The note pages against the real local backend: Save & Generate PDF (a new draft numbered, sent,
+// stored with its PDF and opened, the page closing with the stored note; a failed upload leaving
+// the numbered note in the editor so that the retry updates it; an existing paid note staying
+// paid; no profile storing nothing), Print (each chosen copy its own job, nothing stored), and the
+// editors opened as the invoicing screen opens them.
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/backend/BackendHttpChain.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/PageContext.h"
+#include "core/util/PreferenceKeys.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/ui/notes/NoteEditorScreen.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -361,6 +372,154 @@ TEST_F(NoteEditorPdfTest, PrintingRendersEachChosenCopyFromTheEditorAndStoresNot
         before)
         << "printing stores nothing";
     delete page;
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The note editors opened as the invoicing screen opens them, over an account container on the
+// real local backend.
+class NoteEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Note Entry Transport"_s);
+        userId = seed.signInMember(*client, companyId, u"note-entry"_s);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
+                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
+            testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, userId)),
+                companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                })});
+        context.account = account.get();
+        context.app = app.get();
+        window = testing::makeWindow(QSize(1200, 900));
+        window->show();
+    }
+    void TearDown() override
+    {
+        if (window)
+            testing::closeOpenSurfaces(window.get());
+    }
+
+    template <typename Page>
+    Page* openedPage()
+    {
+        Page* page = nullptr;
+        testing::eventually([&] {
+            for (Page* candidate : window->findChildren<Page*>())
+                if (!candidate->isClosed() && !candidate->state().isInitializing())
+                    page = candidate;
+            return page != nullptr;
+        });
+        return page;
+    }
+
+    void answerClassify(QWidget* page)
+    {
+        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+            [](QDialog* d) { return d->isVisible(); });
+        ASSERT_NE(classify, nullptr);
+        testing::click(testing::child<QPushButton>(classify, "classifyCreditButton"));
+    }
+
+    QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
+    {
+        return seed.value(statement, params).value_or(QString());
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    testing::MemoryPreferenceStore preferences;
+    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
+        BackendConfig{QUrl(testing::accountBackend().baseUrl()), QString::fromLatin1(testing::accountBackend().anonKey())},
+        buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    PageContext context;
+    std::unique_ptr<QWidget> window;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
+{
+    std::optional<std::optional<CreditNote>> result;
+    startOwnedTask(window.get(), u"newCredit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openNewCreditNoteEditor(context, window.get());
+        result = co_await std::move(opening);
+    });
+    auto* page = openedPage<CreditNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(page, "noteEditorTitle")->text(), u"Create Credit Note"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
+    testing::click(testing::child<QPushButton>(page, "noteAppBarSaveButton"));
+    answerClassify(page);
+    ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
+    ASSERT_TRUE(*result) << "the stored note comes back";
+    const CreditNote& saved = **result;
+    ASSERT_TRUE(saved.id);
+    EXPECT_FALSE(saved.creditNoteNumber.isEmpty());
+    EXPECT_EQ(sql(u"select credit_note_number || ' ' || payment_type from public.credit_notes where id = $1"_s,
+                  nlohmann::json::array({saved.id->toStdString()})),
+        saved.creditNoteNumber + u" credit"_s);
+}
+
+TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
+{
+    DebitNote note;
+    note.debitNoteNumber = u"0000000311"_s;
+    note.issueDate = testing::systemClock().now();
+    note.dueDate = note.issueDate.addSecs(86400 * 30);
+    note.clientName = u"Contoso Freight"_s;
+    note.reason = u"Extra waiting hours"_s;
+    note.status = DocumentStatus::sent;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Waiting"_s;
+    line.quantity = 2;
+    line.unitPrice = 35;
+    note.items = {line};
+    const DebitNote created = runTask(account->read(debitNotesRepositoryProvider).createDebitNote(note));
+    Invoice row;
+    row.id = u"debit-note:"_s + *created.id;
+    row.invoiceNumber = created.debitNoteNumber;
+
+    bool done = false;
+    startOwnedTask(window.get(), u"openRow"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openNoteRow(context, window.get(), row);
+        co_await std::move(opening);
+        done = true;
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(page, "noteEditorTitle")->text(), u"Edit Debit Note"_s);
+    EXPECT_EQ(page->fields().lineItems.size(), 1) << "read again with its lines";
+    auto* name = testing::child<QLineEdit>(page, "noteClientNameField");
+    name->selectAll();
+    QTest::keyClicks(name, u"Contoso Freight Ltd"_s);
+    testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
+    answerClassify(page);
+    ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
+    const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*created.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->clientName, u"Contoso Freight Ltd"_s);
+    EXPECT_EQ(stored->debitNoteNumber, u"0000000311"_s);
+    EXPECT_NE(stored->updatedAt, created.updatedAt) << "written under its revision";
 }
 
 } // namespace
