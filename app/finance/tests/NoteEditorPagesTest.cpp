@@ -419,6 +419,17 @@ TEST(NoteEditorPageTest, ActionBarFollowsThePrintingAndSavingFlags)
     page->state().isPrinting = false;
     page->state().isSaving = false;
     delete page;
+
+    // Without a mail service the e-mail buttons are there and disabled.
+    NoteEditorPageServices withoutMail = h.services();
+    withoutMail.sendByEmail = nullptr;
+    auto* debit = h.place(new DebitNoteEditorPage(storedDebit(), {}, {}, withoutMail), QSize(1200, 900));
+    EXPECT_FALSE(child<QPushButton>(debit, "noteEmailButton")->isEnabled());
+    delete debit;
+    auto* credit = h.place(new CreditNoteEditorPage({.note = storedCredit()}, {}, {}, withoutMail), QSize(1200, 900));
+    EXPECT_FALSE(child<QToolButton>(credit, "noteAppBarEmailButton")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>(credit, "noteAppBarSaveButton")->isEnabled());
+    delete credit;
 }
 
 QByteArray twoPagePreviewPdf()

@@ -749,12 +749,16 @@ void NoteEditorPage::refreshState()
     m_guard->setBusy(busy());
     if (m_closeButton)
         m_closeButton->setEnabled(m_kind == NoteKind::debit || a.closeEnabled);
-    if (m_actionBar)
+    if (m_actionBar) {
         m_actionBar->setBusy(a.busy, a.printBusy);
+        // Without a mail service the button stays, disabled.
+        if (auto* email = m_actionBar->findChild<QPushButton*>(u"noteEmailButton"_s); email && !m_services.sendByEmail)
+            email->setEnabled(false);
+    }
     for (const QPointer<QWidget>& w : m_appBarActions) {
         if (!w)
             continue;
-        w->setEnabled(a.saveEnabled);
+        w->setEnabled(a.saveEnabled && (w->objectName() != u"noteAppBarEmailButton"_s || m_services.sendByEmail));
     }
     if (m_appBarPrint) {
         m_appBarPrint->setVisible(!m_state->isPrinting);
