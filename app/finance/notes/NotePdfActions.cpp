@@ -47,6 +47,19 @@ void NotePdfActions<Note>::progress(const TextPair& message)
 }
 
 template <typename Note>
+QCoro::Task<std::optional<CompanyProfile>> NotePdfActions<Note>::loadProfile()
+{
+    // Any failure while loading counts as no profile.
+    try {
+        auto loading = m_services.loadProfile();
+        std::optional<CompanyProfile> profile = co_await std::move(loading);
+        co_return profile;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+template <typename Note>
 QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note built, bool storedHasId)
 {
     constexpr bool credit = std::is_same_v<Note, CreditNote>;
@@ -55,15 +68,10 @@ QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note buil
     ProgressCloser closer{m_services.closeProgress};
 
     progress(kGenerating);
-    std::optional<CompanyProfile> profile;
-    try {
-        // Tasks are named before the wait: GCC 12 destroys the temporaries of an awaited
-        // expression twice.
-        auto loading = m_services.loadProfile();
-        profile = co_await std::move(loading);
-    } catch (...) {
-        profile.reset();
-    }
+    // Tasks are named before the wait: GCC 12 destroys the temporaries of an awaited expression
+    // twice.
+    auto loading = loadProfile();
+    const std::optional<CompanyProfile> profile = co_await std::move(loading);
     if (!profile) {
         if (m_services.closeProgress)
             m_services.closeProgress();
@@ -149,13 +157,8 @@ QCoro::Task<void> NotePdfActions<Note>::printCopies(Note note, bool copy, bool o
     constexpr bool credit = std::is_same_v<Note, CreditNote>;
     if (!copy && !original)
         throw ArgumentError(QStringLiteral("At least one print option must be selected"));
-    std::optional<CompanyProfile> profile;
-    try {
-        auto loading = m_services.loadProfile();
-        profile = co_await std::move(loading);
-    } catch (...) {
-        profile.reset();
-    }
+    auto loading = loadProfile();
+    const std::optional<CompanyProfile> profile = co_await std::move(loading);
     if (!profile)
         throw StateError(QStringLiteral("Company profile not found"));
     if (m_services.ensureDetails) {

@@ -65,6 +65,7 @@ public:
 
 private:
     void progress(const TextPair& message);
+    QCoro::Task<std::optional<CompanyProfile>> loadProfile();
     NotePdfActionServices<Note> m_services;
     std::optional<Note> m_lastSaved;
 };
