@@ -9,6 +9,7 @@
 #include "core/ui/UnsavedChangesGuard.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
 #include "testing/ManualClock.h"
 
 #include <QBuffer>
@@ -23,6 +24,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
+#include <QVBoxLayout>
 #include <QToolButton>
 #include <QtTest/QTest>
 
@@ -462,6 +464,60 @@ TEST(SavedPdfPreviewDialogTest, ShowsThePagesItWasGivenAndCloses)
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
+// Knows one invoice, counting the questions.
+class OneInvoiceLookup final : public OriginalInvoiceLookup {
+public:
+    QCoro::Task<InvoiceNumberLookup> findByNumber(QString number) override
+    {
+        ++asked;
+        if (number != u"0000000100"_s)
+            co_return InvoiceNumberLookup{};
+        Invoice invoice;
+        invoice.invoiceNumber = number;
+        invoice.paymentType = PaymentType::credit;
+        invoice.status = InvoiceStatus::paid;
+        co_return InvoiceNumberLookup{InvoiceNumberLookup::Outcome::found, invoice};
+    }
+    int asked = 0;
+};
+
+TEST(OriginalInvoiceLinkBannerTest, StatesFollowTheNumberAndTheLookUpRunsOnce)
+{
+    auto window = testing::makeWindow(QSize(600, 400));
+    window->show();
+    OneInvoiceLookup lookup;
+    struct Case {
+        const char* name;
+        std::optional<QString> number;
+        std::optional<PaymentType> type;
+        QString title, text;
+    } cases[] = {
+        {"empty, debit", u"  "_s, PaymentType::debit, u"No original invoice entered"_s,
+            u"Classified as a debit/sales adjustment."_s},
+        {"none, no type", std::nullopt, std::nullopt, u"No original invoice entered"_s,
+            u"Choose a payment type so the note can be classified correctly."_s},
+        {"not found", u"0000000099"_s, PaymentType::debit, u"Original invoice 0000000099 not found"_s, QString()},
+        {"linked", u" 0000000100 "_s, std::nullopt, u"Linked to invoice 0000000100"_s, u"Credit invoice · Paid"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lookup.asked = 0;
+        auto* banner = new OriginalInvoiceLinkBanner(c.number, c.type, lookup, window.get());
+        testing::eventually([&] { return banner->content().state != OriginalInvoiceBannerContent::State::loading; });
+        EXPECT_EQ(child<QLabel>(banner, "originalInvoiceLinkTitle")->text(), c.title);
+        if (!c.text.isEmpty())
+            EXPECT_EQ(child<QLabel>(banner, "originalInvoiceLinkText")->text(), c.text);
+        EXPECT_EQ(child<QLabel>(banner, "originalInvoiceLinkText")->textFormat(), Qt::PlainText);
+        banner->repaint();
+        AppStrings::setScope(window.get(), Language::bulgarian);
+        settlePage();
+        AppStrings::setScope(window.get(), Language::english);
+        settlePage();
+        EXPECT_EQ(lookup.asked, c.number && !c.number->trimmed().isEmpty() ? 1 : 0) << "one look-up per banner";
+        delete banner;
+    }
+}
+
 TEST(NoteEditorPageTest, Pictures)
 {
     testing::ensureFonts();
@@ -492,6 +548,20 @@ TEST(NoteEditorPageTest, Pictures)
     }
     auto window = testing::makeWindow(QSize(900, 1000));
     window->show();
+    OneInvoiceLookup lookup;
+    auto* banners = new QWidget(window.get());
+    auto* column = new QVBoxLayout(banners);
+    column->addWidget(new OriginalInvoiceLinkBanner(std::nullopt, PaymentType::credit, lookup, banners));
+    column->addWidget(new OriginalInvoiceLinkBanner(u"0000000099"_s, PaymentType::debit, lookup, banners));
+    column->addWidget(new OriginalInvoiceLinkBanner(u"0000000100"_s, std::nullopt, lookup, banners));
+    banners->setGeometry(0, 0, 600, 320);
+    banners->setAutoFillBackground(true);
+    banners->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        settlePage();
+        EXPECT_TRUE(banners->grab().save(dir.filePath(u"note-original-invoice-banner-"_s + suffix + u".png"_s)));
+    });
+    delete banners;
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         SavedPdfPreviewDialog dialog(twoPagePreviewPdf(), window.get());
         dialog.show();
