@@ -88,22 +88,6 @@ constexpr char16_t nepIconPrint = 0xe8ad;
 constexpr char16_t nepIconSearch = 0xe8b6;
 constexpr char16_t nepIconWarning = 0xe002;
 
-QLabel* nepPlain(const QString& text, QWidget* parent, const QString& name = {}, int weight = 0, double points = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    if (weight > 0 || points > 0) {
-        QFont font = label->font();
-        if (weight > 0)
-            font.setWeight(QFont::Weight(weight));
-        if (points > 0)
-            font.setPointSizeF(points);
-        label->setFont(font);
-    }
-    return label;
-}
 
 QFrame* nepCard(const QString& title, const QString& name, QWidget* parent, QVBoxLayout*& column)
 {
@@ -112,20 +96,10 @@ QFrame* nepCard(const QString& title, const QString& name, QWidget* parent, QVBo
     frame->setFrameShape(QFrame::StyledPanel);
     frame->setProperty("nepCard", true);
     column = new QVBoxLayout(frame);
-    column->addWidget(nepPlain(title, frame, {}, 600, 13));
+    column->addWidget(notePlainLabel(title, frame, {}, 600, 13));
     return frame;
 }
 
-QToolButton* nepIconButton(char16_t glyph, const QString& tip, const QString& name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(QString(QChar(glyph)));
-    button->setFont(materialIconFont(20));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
-}
 
 // A line edit that writes its editor text and follows it when the editor sets it.
 QLineEdit* nepBoundEdit(InvoiceEditorText& text, const QString& name, QWidget* parent)
@@ -160,7 +134,7 @@ QWidget* nepLabelled(const QString& label, QWidget* field, QWidget* parent)
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(nepPlain(label, box));
+    column->addWidget(notePlainLabel(label, box));
     column->addWidget(field);
     return box;
 }
@@ -472,19 +446,19 @@ QWidget* NoteEditorPage::buildHeader(QWidget* parent)
         strip->addWidget(border);
     }
     row->setContentsMargins(8, 6, 12, 6);
-    QToolButton* close = nepIconButton(nepIconClose, m_kind == NoteKind::debit ? strings(nepPt::cancel) : QString(),
+    QToolButton* close = noteIconButton(nepIconClose, m_kind == NoteKind::debit ? strings(nepPt::cancel) : QString(),
         u"noteCloseButton"_s, bar);
     connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
     m_closeButton = close;
     row->addWidget(close);
-    QLabel* title = nepPlain(noteEditorTitle(m_kind, m_hasId, strings.language()), bar, u"noteEditorTitle"_s, 600, 14);
+    QLabel* title = notePlainLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), bar, u"noteEditorTitle"_s, 600, 14);
     title->setMinimumWidth(40);
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title, 1);
     if (m_kind == NoteKind::credit && m_wide) {
-        QToolButton* email = nepIconButton(nepIconEmail, strings(nepPt::emailCredit), u"noteAppBarEmailButton"_s, bar);
+        QToolButton* email = noteIconButton(nepIconEmail, strings(nepPt::emailCredit), u"noteAppBarEmailButton"_s, bar);
         connect(email, &QToolButton::clicked, this, [this] { sendByEmail(); });
-        m_appBarPrint = nepIconButton(nepIconPrint, strings(nepPt::print), u"noteAppBarPrintButton"_s, bar);
+        m_appBarPrint = noteIconButton(nepIconPrint, strings(nepPt::print), u"noteAppBarPrintButton"_s, bar);
         connect(m_appBarPrint, &QToolButton::clicked, this, [this] { print(); });
         m_appBarPrintBusy = busyBar(u"noteAppBarPrintBusy"_s, bar);
         auto* save = new QPushButton(strings(nepPt::save), bar);
@@ -577,10 +551,10 @@ QWidget* NoteEditorPage::buildCompanyNotice(QWidget* parent)
     notice->setObjectName(u"companyDetailsWarningBanner"_s);
     notice->setFrameShape(QFrame::StyledPanel);
     auto* row = new QHBoxLayout(notice);
-    auto* icon = nepPlain(QString(QChar(nepIconWarning)), notice);
+    auto* icon = notePlainLabel(QString(QChar(nepIconWarning)), notice);
     icon->setFont(materialIconFont(20));
     row->addWidget(icon);
-    QLabel* text = nepPlain(QString(), notice, u"companyDetailsWarningText"_s);
+    QLabel* text = notePlainLabel(QString(), notice, u"companyDetailsWarningText"_s);
     text->setWordWrap(true);
     row->addWidget(text, 1);
     m_companyNotice = notice;
@@ -601,7 +575,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     auto* numberColumn = new QVBoxLayout(numberBox);
     numberColumn->setContentsMargins(0, 0, 0, 0);
     numberColumn->addWidget(m_number);
-    m_numberMessage = nepPlain(strings(nepPt::required), numberBox, u"noteNumberMessage"_s, 0, 8.5);
+    m_numberMessage = notePlainLabel(strings(nepPt::required), numberBox, u"noteNumberMessage"_s, 0, 8.5);
     m_numberMessage->hide();
     numberColumn->addWidget(m_numberMessage);
 
@@ -624,7 +598,7 @@ QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
     auto* currencyColumn = new QVBoxLayout(currencyBox);
     currencyColumn->setContentsMargins(0, 0, 0, 0);
     currencyColumn->setSpacing(2);
-    m_currencyLabel = nepPlain(strings(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency), currencyBox,
+    m_currencyLabel = notePlainLabel(strings(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency), currencyBox,
         u"noteCurrencyLabel"_s);
     currencyColumn->addWidget(m_currencyLabel);
     currencyColumn->addWidget(currency);
@@ -667,7 +641,7 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
     QLineEdit* number = nepBoundEdit(f.originalInvoiceNumber, u"noteOriginalInvoiceField"_s, box);
     number->setPlaceholderText(strings(nepPt::originalHint));
     row->addWidget(number, 1);
-    m_lookupButton = nepIconButton(nepIconSearch, strings(nepPt::lookUp), u"noteLookUpInvoiceButton"_s, box);
+    m_lookupButton = noteIconButton(nepIconSearch, strings(nepPt::lookUp), u"noteLookUpInvoiceButton"_s, box);
     connect(m_lookupButton, &QToolButton::clicked, this, [this] { lookUpOriginalInvoice(); });
     row->addWidget(m_lookupButton);
     m_lookupBusy = busyBar(u"noteLookUpInvoiceBusy"_s, box);
@@ -676,7 +650,7 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
     auto* numberColumn = new QVBoxLayout(numberBox);
     numberColumn->setContentsMargins(0, 0, 0, 0);
     numberColumn->setSpacing(2);
-    numberColumn->addWidget(nepPlain(strings(nepPt::originalNumber), numberBox));
+    numberColumn->addWidget(notePlainLabel(strings(nepPt::originalNumber), numberBox));
     numberColumn->addLayout(row);
     column->addWidget(numberBox);
 
@@ -688,7 +662,7 @@ QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
     connect(type, &QComboBox::activated, this,
         [this, type](int index) { setPaymentType(PaymentType(type->itemData(index).toInt())); });
     column->addWidget(nepLabelled(strings(nepPt::originalType), type, box));
-    QLabel* help = nepPlain(strings(nepPt::originalTypeHelp), box, u"noteOriginalTypeHelp"_s, 0, 8.5);
+    QLabel* help = notePlainLabel(strings(nepPt::originalTypeHelp), box, u"noteOriginalTypeHelp"_s, 0, 8.5);
     help->setWordWrap(true);
     help->setForegroundRole(QPalette::PlaceholderText);
     column->addWidget(help);
@@ -1255,37 +1229,28 @@ CreditNoteEditorPage::CreditNoteEditorPage(CreditNoteEditorPageParams params, No
               .sourcePdf = params.sourcePdf,
               .now = services.clock->now()}),
           params.note && params.note->id, params.note ? params.note->fileUrl : std::nullopt, services, parent),
-      m_sourcePdf(std::move(params.sourcePdf)), m_done(std::move(done))
+      m_sourcePdf(std::move(params.sourcePdf)), m_saving(std::move(done))
 {
-    m_saveAction = std::make_unique<NoteSaveAction<CreditNote>>(state(), *this, *this->services().lookup,
-        std::move(handler), [this](CreditNote note) { finishWith(std::move(note)); });
+    m_saving.setUp(state(), *this, *this->services().lookup, std::move(handler),
+        [this](CreditNote note) { finishWith(std::move(note)); });
     start();
-}
-
-CreditNoteEditorPage::~CreditNoteEditorPage()
-{
-    if (m_done)
-        std::exchange(m_done, nullptr)(std::nullopt);
 }
 
 void CreditNoteEditorPage::finishWith(CreditNote note)
 {
-    if (m_done)
-        std::exchange(m_done, nullptr)(std::move(note));
+    m_saving.tell(std::move(note));
     closeAfterSave();
 }
 
 QCoro::Task<void> CreditNoteEditorPage::save()
 {
-    if (state().isInitializing() || state().isSaving)
-        co_return;
-    auto saving = m_saveAction->save();
+    auto saving = m_saving.save();
     co_await std::move(saving);
 }
 
 QCoro::Task<bool> CreditNoteEditorPage::saveForGuard()
 {
-    auto saving = m_saveAction->saveForGuard();
+    auto saving = m_saving.saveForGuard();
     const bool saved = co_await std::move(saving);
     co_return saved;
 }
@@ -1308,7 +1273,7 @@ QCoro::Task<void> CreditNoteEditorPage::runPrint()
 QCoro::Task<void> CreditNoteEditorPage::runSaveAndGeneratePdf()
 {
     const bool storedHasId = creditState().storedNote() && creditState().storedNote()->id;
-    auto running = runNotePdfSave<CreditNote>(this, *m_saveAction, pdfActionServices<CreditNote>(), storedHasId,
+    auto running = runNotePdfSave<CreditNote>(this, m_saving.action(), pdfActionServices<CreditNote>(), storedHasId,
         [this](const std::optional<CreditNote>& note) {
             adoptSavedCreditNote(creditState(), note);
             redraw();
@@ -1321,23 +1286,16 @@ DebitNoteEditorPage::DebitNoteEditorPage(std::optional<DebitNote> note, NoteSave
     : NoteEditorPage(NoteKind::debit,
           std::make_unique<DebitNoteEditorState>(note, *services.clock, services.clock->now()),
           note && note->id, note ? note->fileUrl : std::nullopt, services, parent),
-      m_done(std::move(done))
+      m_saving(std::move(done))
 {
-    m_saveAction = std::make_unique<NoteSaveAction<DebitNote>>(state(), *this, *this->services().lookup,
-        std::move(handler), [this](DebitNote saved) { finishWith(std::move(saved)); });
+    m_saving.setUp(state(), *this, *this->services().lookup, std::move(handler),
+        [this](DebitNote saved) { finishWith(std::move(saved)); });
     start();
-}
-
-DebitNoteEditorPage::~DebitNoteEditorPage()
-{
-    if (m_done)
-        std::exchange(m_done, nullptr)(std::nullopt);
 }
 
 void DebitNoteEditorPage::finishWith(DebitNote note)
 {
-    if (m_done)
-        std::exchange(m_done, nullptr)(std::move(note));
+    m_saving.tell(std::move(note));
     closeAfterSave();
 }
 
@@ -1350,16 +1308,13 @@ void DebitNoteEditorPage::refreshPreviewNow()
 
 QCoro::Task<void> DebitNoteEditorPage::save()
 {
-    // A press during a save does nothing; the action itself refuses a second run as well.
-    if (state().isInitializing() || state().isSaving)
-        co_return;
-    auto saving = m_saveAction->save();
+    auto saving = m_saving.save();
     co_await std::move(saving);
 }
 
 QCoro::Task<bool> DebitNoteEditorPage::saveForGuard()
 {
-    auto saving = m_saveAction->saveForGuard();
+    auto saving = m_saving.saveForGuard();
     const bool saved = co_await std::move(saving);
     co_return saved;
 }
@@ -1380,7 +1335,7 @@ QCoro::Task<void> DebitNoteEditorPage::runPrint()
 QCoro::Task<void> DebitNoteEditorPage::runSaveAndGeneratePdf()
 {
     const bool storedHasId = debitState().storedNote() && debitState().storedNote()->id;
-    auto running = runNotePdfSave<DebitNote>(this, *m_saveAction, pdfActionServices<DebitNote>(), storedHasId,
+    auto running = runNotePdfSave<DebitNote>(this, m_saving.action(), pdfActionServices<DebitNote>(), storedHasId,
         [this](const std::optional<DebitNote>& note) {
             adoptSavedDebitNote(debitState(), note);
             redraw();

@@ -247,6 +247,49 @@ private:
     std::shared_ptr<LoadingDialogHandle> m_printProgress;
 };
 
+// The save side that the two pages share: the save action over the page and the opener's callback,
+// told once (the stored note after a save, nothing when the page goes otherwise).
+template <typename Note>
+class NotePageSaving {
+public:
+    NotePageSaving(std::function<void(std::optional<Note>)> done) : m_done(std::move(done)) {}
+    NotePageSaving(const NotePageSaving&) = delete;
+    NotePageSaving& operator=(const NotePageSaving&) = delete;
+    ~NotePageSaving() { tell(std::nullopt); }
+
+    void setUp(NoteEditorState& state, NoteSaveScreen& screen, OriginalInvoiceLookup& lookup,
+        NoteSaveHandler<Note> handler, std::function<void(Note)> closeWith)
+    {
+        m_state = &state;
+        m_action = std::make_unique<NoteSaveAction<Note>>(state, screen, lookup, std::move(handler), std::move(closeWith));
+    }
+    void tell(std::optional<Note> note)
+    {
+        if (m_done)
+            std::exchange(m_done, nullptr)(std::move(note));
+    }
+    NoteSaveAction<Note>& action() { return *m_action; }
+    // A press while the page opens or saves does nothing; the action refuses a second run too.
+    QCoro::Task<void> save()
+    {
+        if (m_state->isInitializing() || m_state->isSaving)
+            co_return;
+        auto saving = m_action->save();
+        co_await std::move(saving);
+    }
+    QCoro::Task<bool> saveForGuard()
+    {
+        auto saving = m_action->saveForGuard();
+        const bool saved = co_await std::move(saving);
+        co_return saved;
+    }
+
+private:
+    NoteEditorState* m_state = nullptr;
+    std::unique_ptr<NoteSaveAction<Note>> m_action;
+    std::function<void(std::optional<Note>)> m_done;
+};
+
 struct CreditNoteEditorPageParams {
     // None or without id: a new note.
     std::optional<CreditNote> note;
@@ -262,11 +305,10 @@ public:
     // left otherwise.
     CreditNoteEditorPage(CreditNoteEditorPageParams params, NoteSaveHandler<CreditNote> handler,
         std::function<void(std::optional<CreditNote>)> done, NoteEditorPageServices services, QWidget* parent = nullptr);
-    ~CreditNoteEditorPage() override;
 
     CreditNoteEditorState& creditState() { return static_cast<CreditNoteEditorState&>(state()); }
     const std::optional<QByteArray>& sourcePdf() const { return m_sourcePdf; }
-    NoteSaveAction<CreditNote>& saveAction() { return *m_saveAction; }
+    NoteSaveAction<CreditNote>& saveAction() { return m_saving.action(); }
     // The stored note is handed back, the page closes.
     void finishWith(CreditNote note);
 
@@ -280,8 +322,7 @@ protected:
 
 private:
     std::optional<QByteArray> m_sourcePdf;
-    std::unique_ptr<NoteSaveAction<CreditNote>> m_saveAction;
-    std::function<void(std::optional<CreditNote>)> m_done;
+    NotePageSaving<CreditNote> m_saving;
 };
 
 class DebitNoteEditorPage final : public NoteEditorPage {
@@ -289,10 +330,9 @@ class DebitNoteEditorPage final : public NoteEditorPage {
 public:
     DebitNoteEditorPage(std::optional<DebitNote> note, NoteSaveHandler<DebitNote> handler,
         std::function<void(std::optional<DebitNote>)> done, NoteEditorPageServices services, QWidget* parent = nullptr);
-    ~DebitNoteEditorPage() override;
 
     DebitNoteEditorState& debitState() { return static_cast<DebitNoteEditorState&>(state()); }
-    NoteSaveAction<DebitNote>& saveAction() { return *m_saveAction; }
+    NoteSaveAction<DebitNote>& saveAction() { return m_saving.action(); }
     void finishWith(DebitNote note);
     // Flushes the pending preview redraw and raises the revision at once.
     void refreshPreviewNow();
@@ -308,8 +348,7 @@ protected:
     QCoro::Task<void> runPrint() override;
 
 private:
-    std::unique_ptr<NoteSaveAction<DebitNote>> m_saveAction;
-    std::function<void(std::optional<DebitNote>)> m_done;
+    NotePageSaving<DebitNote> m_saving;
 };
 
 // Shows `page` as a dialog that fills the window of `context` and finishes when it closed. The

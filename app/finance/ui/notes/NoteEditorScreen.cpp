@@ -22,6 +22,8 @@
 
 #include <QPointer>
 
+#include <type_traits>
+
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
@@ -51,13 +53,6 @@ QCoro::Task<NotePdfPreferences> readNotePdfPreferences(InvoiceServicePreferences
         loaded.lastUsedNumber = (co_await std::move(reading)).value_or(0);
     }
     co_return loaded;
-}
-
-template <typename Page>
-QCoro::Task<void> showPage(QWidget* over, Page* page)
-{
-    auto showing = openNoteEditorDialog(over, page);
-    co_await std::move(showing);
 }
 
 } // namespace
@@ -105,65 +100,73 @@ NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidge
     return s;
 }
 
-QCoro::Task<std::optional<CreditNote>> openNewCreditNoteEditor(PageContext context, QWidget* over,
-    std::optional<CreditNote> initial)
+namespace {
+
+// A new note of either kind: numbered and stored on save, then "<kind> <number> created
+// successfully" (in English always).
+template <typename Note>
+QCoro::Task<std::optional<Note>> openNewNoteEditor(PageContext context, QWidget* over, std::optional<Note> initial)
 {
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
     if (!context.account)
         co_return std::nullopt;
     ProviderContainer* account = context.account;
     // Told by the page, which may outlive this wait by a turn of the loop.
-    auto result = std::make_shared<std::optional<CreditNote>>();
+    auto result = std::make_shared<std::optional<Note>>();
     const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<CreditNote> handler = [account, preferences](CreditNote note) -> QCoro::Task<CreditNote> {
+    NoteSaveHandler<Note> handler = [account, preferences](Note note) -> QCoro::Task<Note> {
         auto reading = readNotePdfPreferences(preferences);
         const NotePdfPreferences prefs = co_await std::move(reading);
-        auto storing = storeCreditNoteFromEditor(account->read(creditNotesRepositoryProvider), std::move(note),
-            prefs.lastUsedNumber, prefs.numberingMode);
-        CreditNote stored = co_await std::move(storing);
-        refreshCreditNoteViews(*account);
+        QCoro::Task<Note> storing = [&] {
+            if constexpr (credit)
+                return storeCreditNoteFromEditor(account->read(creditNotesRepositoryProvider), std::move(note),
+                    prefs.lastUsedNumber, prefs.numberingMode);
+            else
+                return storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(note),
+                    prefs.lastUsedNumber, prefs.numberingMode);
+        }();
+        Note stored = co_await std::move(storing);
+        if constexpr (credit)
+            refreshCreditNoteViews(*account);
+        else
+            refreshDebitNoteViews(*account);
         co_return stored;
     };
     if (initial)
         initial->id.reset();
-    auto* page = new CreditNoteEditorPage({.note = std::move(initial)}, std::move(handler),
-        [result](std::optional<CreditNote> note) { *result = std::move(note); }, noteEditorPageServices(context, over));
+    auto done = [result](std::optional<Note> note) { *result = std::move(note); };
+    NoteEditorPage* page = nullptr;
+    if constexpr (credit)
+        page = new CreditNoteEditorPage({.note = std::move(initial)}, std::move(handler), done,
+            noteEditorPageServices(context, over));
+    else
+        page = new DebitNoteEditorPage(std::move(initial), std::move(handler), done, noteEditorPageServices(context, over));
     const QPointer<QWidget> at(over);
-    auto showing = showPage(over, page);
+    auto showing = openNoteEditorDialog(over, page);
     co_await std::move(showing);
-    // The message names the number the note was given when it was stored, in English always.
-    if (*result && at)
-        showSnackMessage(at, u"Credit Note "_s + (*result)->creditNoteNumber + u" created successfully"_s);
+    if (*result && at) {
+        QString number;
+        if constexpr (credit)
+            number = (*result)->creditNoteNumber;
+        else
+            number = (*result)->debitNoteNumber;
+        showSnackMessage(at, (credit ? u"Credit Note "_s : u"Debit Note "_s) + number + u" created successfully"_s);
+    }
     co_return *result;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<CreditNote>> openNewCreditNoteEditor(PageContext context, QWidget* over,
+    std::optional<CreditNote> initial)
+{
+    return openNewNoteEditor<CreditNote>(std::move(context), over, std::move(initial));
 }
 
 QCoro::Task<std::optional<DebitNote>> openNewDebitNoteEditor(PageContext context, QWidget* over,
     std::optional<DebitNote> initial)
 {
-    if (!context.account)
-        co_return std::nullopt;
-    ProviderContainer* account = context.account;
-    // Told by the page, which may outlive this wait by a turn of the loop.
-    auto result = std::make_shared<std::optional<DebitNote>>();
-    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
-    NoteSaveHandler<DebitNote> handler = [account, preferences](DebitNote note) -> QCoro::Task<DebitNote> {
-        auto reading = readNotePdfPreferences(preferences);
-        const NotePdfPreferences prefs = co_await std::move(reading);
-        auto storing = storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(note),
-            prefs.lastUsedNumber, prefs.numberingMode);
-        DebitNote stored = co_await std::move(storing);
-        refreshDebitNoteViews(*account);
-        co_return stored;
-    };
-    if (initial)
-        initial->id.reset();
-    auto* page = new DebitNoteEditorPage(std::move(initial), std::move(handler),
-        [result](std::optional<DebitNote> note) { *result = std::move(note); }, noteEditorPageServices(context, over));
-    const QPointer<QWidget> at(over);
-    auto showing = showPage(over, page);
-    co_await std::move(showing);
-    if (*result && at)
-        showSnackMessage(at, u"Debit Note "_s + (*result)->debitNoteNumber + u" created successfully"_s);
-    co_return *result;
+    return openNewNoteEditor<DebitNote>(std::move(context), over, std::move(initial));
 }
 
 QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context, QWidget* over, CreditNote note,
@@ -208,7 +211,7 @@ QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context,
         {.note = std::move(note), .importedAndUnsaved = imported, .sourcePdf = std::move(sourceDocument)},
         std::move(handler), [result](std::optional<CreditNote> saved) { *result = std::move(saved); },
         noteEditorPageServices(context, at));
-    auto showing = showPage(at.data(), page);
+    auto showing = openNoteEditorDialog(at.data(), page);
     co_await std::move(showing);
     co_return *result;
 }
@@ -236,7 +239,7 @@ QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, Q
     auto result = std::make_shared<std::optional<DebitNote>>();
     auto* page = new DebitNoteEditorPage(std::move(note), std::move(handler),
         [result](std::optional<DebitNote> saved) { *result = std::move(saved); }, noteEditorPageServices(context, at));
-    auto showing = showPage(at.data(), page);
+    auto showing = openNoteEditorDialog(at.data(), page);
     co_await std::move(showing);
     co_return *result;
 }

@@ -67,22 +67,6 @@ constexpr char16_t secIconRestart = 0xe042;
 constexpr char16_t secIconPdf = 0xe415;
 constexpr char16_t secIconClose = 0xe5cd;
 
-QLabel* secPlainLabel(const QString& text, QWidget* parent, const QString& name = {}, int weight = 0, double points = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    if (weight > 0 || points > 0) {
-        QFont font = label->font();
-        if (weight > 0)
-            font.setWeight(QFont::Weight(weight));
-        if (points > 0)
-            font.setPointSizeF(points);
-        label->setFont(font);
-    }
-    return label;
-}
 
 // A label that never grows its row: long texts end in an ellipsis.
 class secElidedLabel : public QLabel {
@@ -108,16 +92,6 @@ private:
     QString m_full;
 };
 
-QToolButton* secIconButton(char16_t glyph, const QString& tip, const QString& name, QWidget* parent)
-{
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setText(QString(QChar(glyph)));
-    button->setFont(materialIconFont(20));
-    button->setToolTip(tip);
-    button->setAutoRaise(true);
-    return button;
-}
 
 QString secAmountWithCurrency(double amount, const QString& currency)
 {
@@ -129,14 +103,42 @@ QWidget* secAmountRow(const QString& label, QLabel*& value, const QString& name,
     auto* row = new QWidget(parent);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
-    line->addWidget(secPlainLabel(label, row, {}, strong ? 600 : 0, strong ? 13 : 0), 1);
-    value = secPlainLabel(QString(), row, name, strong ? 700 : 500, strong ? 13 : 0);
+    line->addWidget(notePlainLabel(label, row, {}, strong ? 600 : 0, strong ? 13 : 0), 1);
+    value = notePlainLabel(QString(), row, name, strong ? 700 : 500, strong ? 13 : 0);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(value);
     return row;
 }
 
 } // namespace
+
+QLabel* notePlainLabel(const QString& text, QWidget* parent, const QString& name, int weight, double points)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    if (weight > 0 || points > 0) {
+        QFont font = label->font();
+        if (weight > 0)
+            font.setWeight(QFont::Weight(weight));
+        if (points > 0)
+            font.setPointSizeF(points);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QToolButton* noteIconButton(char16_t glyph, const QString& tip, const QString& name, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(QString(QChar(glyph)));
+    button->setFont(materialIconFont(20));
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    return button;
+}
 
 BusyOverlay* makeEditorLoadingOverlay(QWidget* page)
 {
@@ -191,8 +193,8 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
         label->setObjectName(QString::fromLatin1(c.name));
         row->addWidget(label, c.stretch);
     }
-    QToolButton* editButton = secIconButton(secIconEdit, strings(secSt::edit), u"noteLineEditButton"_s, this);
-    QToolButton* deleteButton = secIconButton(secIconDelete, strings(secSt::remove), u"noteLineDeleteButton"_s, this);
+    QToolButton* editButton = noteIconButton(secIconEdit, strings(secSt::edit), u"noteLineEditButton"_s, this);
+    QToolButton* deleteButton = noteIconButton(secIconDelete, strings(secSt::remove), u"noteLineDeleteButton"_s, this);
     // The list is drawn anew by the action: it runs after the click has finished.
     connect(editButton, &QToolButton::clicked, this, [this, edit = std::move(edit)] {
         if (edit)
@@ -206,7 +208,7 @@ NoteLineItemCard::NoteLineItemCard(const LineItemDraft& line, const QString& cur
     row->addWidget(deleteButton);
     column->addLayout(row);
     if (line.notes && !line.notes->isEmpty()) {
-        QLabel* notes = secPlainLabel(strings(secSt::notesPrefix) + *line.notes, this, u"noteLineNotes"_s, 0, 8.5);
+        QLabel* notes = notePlainLabel(strings(secSt::notesPrefix) + *line.notes, this, u"noteLineNotes"_s, 0, 8.5);
         notes->setWordWrap(true);
         column->addWidget(notes);
     }
@@ -268,7 +270,7 @@ void NoteLineItemsSection::show(const QList<LineItemDraft>& lines, const QString
     }
     const AppStrings& strings = AppStrings::of(this);
     if (lines.isEmpty()) {
-        QLabel* empty = secPlainLabel(strings(secSt::noLines), this, u"noteNoLineItems"_s);
+        QLabel* empty = notePlainLabel(strings(secSt::noLines), this, u"noteNoLineItems"_s);
         empty->setAlignment(Qt::AlignCenter);
         empty->setForegroundRole(QPalette::PlaceholderText);
         m_cards->addWidget(empty);
@@ -297,7 +299,7 @@ AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, c
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
-    column->addWidget(secPlainLabel(strings(texts.label), this));
+    column->addWidget(notePlainLabel(strings(texts.label), this));
     auto* row = new QHBoxLayout;
     m_edit = new QLineEdit(text.text(), this);
     m_edit->setObjectName(QString::fromLatin1(objectName) + u"Edit"_s);
@@ -306,12 +308,12 @@ AmountOverrideField::AmountOverrideField(InvoiceEditorText& text, Texts texts, c
     m_edit->setValidator(new QRegularExpressionValidator(
         QRegularExpression(u"\\s*-?\\d*([.,]\\d{0,2})?\\s*"_s), m_edit));
     row->addWidget(m_edit, 1);
-    m_suffix = secPlainLabel(QString(), this);
+    m_suffix = notePlainLabel(QString(), this);
     row->addWidget(m_suffix);
-    m_reset = secIconButton(secIconRestart, strings(texts.resetTip), QString::fromLatin1(objectName) + u"Reset"_s, this);
+    m_reset = noteIconButton(secIconRestart, strings(texts.resetTip), QString::fromLatin1(objectName) + u"Reset"_s, this);
     row->addWidget(m_reset);
     column->addLayout(row);
-    m_message = secPlainLabel(strings(texts.helper), this, QString::fromLatin1(objectName) + u"Message"_s, 0, 8.5);
+    m_message = notePlainLabel(strings(texts.helper), this, QString::fromLatin1(objectName) + u"Message"_s, 0, 8.5);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 
@@ -383,7 +385,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     setProperty("card", true);
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     auto* column = new QVBoxLayout(this);
-    column->addWidget(secPlainLabel(strings(secSt::totals), this, u"noteTotalsTitle"_s, 600, 13));
+    column->addWidget(notePlainLabel(strings(secSt::totals), this, u"noteTotalsTitle"_s, 600, 13));
     column->addWidget(secAmountRow(strings(secSt::subtotal), m_subtotal, u"noteSubtotal"_s, this));
 
     m_rateRow = new QWidget(this);
@@ -399,7 +401,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     m_rate->setValidator(new QRegularExpressionValidator(QRegularExpression(u"\\d*([.,]\\d*)?"_s), m_rate));
     rateLine->addWidget(m_rate);
     rateColumn->addLayout(rateLine);
-    m_rateMessage = secPlainLabel(strings(secSt::invalidNumber), m_rateRow, u"noteTaxRateMessage"_s, 0, 8.5);
+    m_rateMessage = notePlainLabel(strings(secSt::invalidNumber), m_rateRow, u"noteTaxRateMessage"_s, 0, 8.5);
     m_rateMessage->hide();
     rateColumn->addWidget(m_rateMessage);
     column->addWidget(m_rateRow);
@@ -408,7 +410,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     auto* linesColumn = new QVBoxLayout(m_linesVatRow);
     linesColumn->setContentsMargins(0, 0, 0, 0);
     linesColumn->addWidget(secAmountRow(strings(secSt::linesVat), m_linesVat, u"noteLinesVat"_s, m_linesVatRow));
-    QLabel* note = secPlainLabel(strings(secSt::linesVatNote), m_linesVatRow, u"noteLinesVatNote"_s, 0, 8.5);
+    QLabel* note = notePlainLabel(strings(secSt::linesVatNote), m_linesVatRow, u"noteLinesVatNote"_s, 0, 8.5);
     note->setWordWrap(true);
     linesColumn->addWidget(note);
     column->addWidget(m_linesVatRow);
@@ -421,7 +423,7 @@ NoteTotalsCard::NoteTotalsCard(NoteEditorFields& fields, std::function<void(cons
     m_comparison = new QFrame(this);
     m_comparison->setObjectName(u"imported-amount-comparison"_s);
     auto* comparisonColumn = new QVBoxLayout(m_comparison);
-    m_comparisonText = secPlainLabel(QString(), m_comparison, u"importedTotalMessage"_s);
+    m_comparisonText = notePlainLabel(QString(), m_comparison, u"importedTotalMessage"_s);
     m_comparisonText->setWordWrap(true);
     comparisonColumn->addWidget(m_comparisonText);
     auto* buttons = new QHBoxLayout;
@@ -519,7 +521,7 @@ NotePdfAttachmentSection::NotePdfAttachmentSection(const std::optional<QString>&
     auto* divider = new QFrame(this);
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
-    column->addWidget(secPlainLabel(strings(secSt::attachments), this, u"noteAttachmentsHeading"_s, 600, 12));
+    column->addWidget(notePlainLabel(strings(secSt::attachments), this, u"noteAttachmentsHeading"_s, 600, 12));
     const QString fileName = QFileInfo(QUrl(*fileUrl).path()).fileName();
     auto* tile = new QPushButton(QString(QChar(secIconPdf)) + u"  "_s + title + u"\n"_s + fileName, this);
     tile->setObjectName(u"notePdfTile"_s);
@@ -541,8 +543,8 @@ SavedPdfPreviewDialog::SavedPdfPreviewDialog(QByteArray pdf, QWidget* parent) : 
     resize(std::min(800, area.width()), int(area.height() * 0.85));
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    header->addWidget(secPlainLabel(strings(secSt::previewTitle), this, u"savedPdfPreviewTitle"_s, 600, 13), 1);
-    QToolButton* closeButton = secIconButton(secIconClose, strings(secSt::close), u"savedPdfPreviewClose"_s, this);
+    header->addWidget(notePlainLabel(strings(secSt::previewTitle), this, u"savedPdfPreviewTitle"_s, 600, 13), 1);
+    QToolButton* closeButton = noteIconButton(secIconClose, strings(secSt::close), u"savedPdfPreviewClose"_s, this);
     connect(closeButton, &QToolButton::clicked, this, &QDialog::reject);
     header->addWidget(closeButton);
     column->addLayout(header);

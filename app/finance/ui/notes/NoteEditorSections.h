@@ -35,6 +35,11 @@ class BusyOverlay;
 class InvoiceEditorText;
 class NoteEditorFields;
 
+// A plain-text label of the note pages, optionally named, weighted and sized.
+QLabel* notePlainLabel(const QString& text, QWidget* parent, const QString& name = {}, int weight = 0, double points = 0);
+// A flat icon button with its tooltip.
+QToolButton* noteIconButton(char16_t glyph, const QString& tip, const QString& name, QWidget* parent);
+
 // The dimmed cover over a whole note page while it opens: "Loading, please wait...".
 BusyOverlay* makeEditorLoadingOverlay(QWidget* page);
 
