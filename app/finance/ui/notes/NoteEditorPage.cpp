@@ -1244,15 +1244,12 @@ void CreditNoteEditorPage::finishWith(CreditNote note)
 
 QCoro::Task<void> CreditNoteEditorPage::save()
 {
-    auto saving = m_saving.save();
-    co_await std::move(saving);
+    return m_saving.save();
 }
 
 QCoro::Task<bool> CreditNoteEditorPage::saveForGuard()
 {
-    auto saving = m_saving.saveForGuard();
-    const bool saved = co_await std::move(saving);
-    co_return saved;
+    return m_saving.saveForGuard();
 }
 
 void CreditNoteEditorPage::setPaymentType(PaymentType type)
@@ -1308,15 +1305,12 @@ void DebitNoteEditorPage::refreshPreviewNow()
 
 QCoro::Task<void> DebitNoteEditorPage::save()
 {
-    auto saving = m_saving.save();
-    co_await std::move(saving);
+    return m_saving.save();
 }
 
 QCoro::Task<bool> DebitNoteEditorPage::saveForGuard()
 {
-    auto saving = m_saving.saveForGuard();
-    const bool saved = co_await std::move(saving);
-    co_return saved;
+    return m_saving.saveForGuard();
 }
 
 void DebitNoteEditorPage::setPaymentType(PaymentType type)
