@@ -389,6 +389,13 @@ DebitNoteEditorState::DebitNoteEditorState(std::optional<DebitNote> note, Clock&
     m_debouncer.attach(fields());
 }
 
+void DebitNoteEditorState::refreshPreviewNow()
+{
+    m_debouncer.cancelPending();
+    if (isShown())
+        bumpPreviewRevision();
+}
+
 void DebitNoteEditorState::setPaymentType(const QString& memberName)
 {
     if (memberName == u"debit")
@@ -411,6 +418,8 @@ void DebitNoteEditorState::bumpPreviewRevision()
     ++m_revision;
     if (m_revisionListener)
         m_revisionListener();
+    if (m_pageRevisionListener)
+        m_pageRevisionListener(m_revision);
 }
 
 void DebitNoteEditorState::flushPreview()
@@ -419,7 +428,7 @@ void DebitNoteEditorState::flushPreview()
     // step without an edit would render the same note again.
     if (!m_debouncer.isPending())
         return;
-    m_debouncer.cancel();
+    m_debouncer.cancelPending();
     if (isShown())
         bumpPreviewRevision();
 }
@@ -436,6 +445,8 @@ std::optional<QString> DebitNoteEditorState::previewNotes() const
 
 void DebitNoteEditorState::close()
 {
+    m_revisionListener = nullptr;
+    m_pageRevisionListener = nullptr;
     m_debouncer.cancel();
     NoteEditorState::close();
 }

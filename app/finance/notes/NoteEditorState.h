@@ -115,6 +115,9 @@ public:
     PreviewRefreshDebouncer(Clock& clock, std::function<bool()> isShown, std::function<void()> bumpRevision);
     void attach(NoteEditorFields& fields);
     void schedule();
+    // Drops the pending redraw; the fields are still followed.
+    void cancelPending() { m_timer.cancel(); }
+    // Drops the pending redraw and stops following the fields.
     void cancel();
     bool isPending() const { return m_timer.isPending(); }
 
@@ -243,6 +246,10 @@ public:
     std::optional<double> sourceTotalAmount() const override { return fields().sourceTotalAmount; }
     QString currency() const override { return fields().currency; }
     bool isCopy() const override { return fields().isCopy; }
+    // The pending redraw is dropped and, while the editor is shown, the revision goes up at once.
+    void refreshPreviewNow();
+    // Told every new revision with its number (the page's own pane follows it).
+    void setRevisionListener(std::function<void(qint64)> listener) { m_pageRevisionListener = std::move(listener); }
     void close() override;
 
     bool isShown() const override { return NoteEditorState::isShown(); }
@@ -259,6 +266,7 @@ private:
 
     qint64 m_revision = 0;
     std::function<void()> m_revisionListener;
+    std::function<void(qint64)> m_pageRevisionListener;
     PreviewRefreshDebouncer m_debouncer;
 };
 

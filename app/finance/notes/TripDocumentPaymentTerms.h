@@ -31,6 +31,9 @@ struct NotePdfPreferences {
     QString language = QStringLiteral("en");
     bool showAmountInWords = true;
     bool showPaymentTerms = true;
+    // The numbering of a note stored for the first time with its PDF.
+    InvoiceNumberingMode numberingMode = InvoiceNumberingMode::monthly;
+    qint64 lastUsedNumber = 0;
 };
 
 struct TripPaymentTermServices {

@@ -23,7 +23,8 @@ QPushButton* EditorActionRow::addAction(const char* name, const TextPair& label,
     QWidget* scope = parentWidget() ? parentWidget() : this;
     const QString text = AppStrings::of(scope)(label);
     const AppTheme& theme = themeOf(scope);
-    auto* button = new QPushButton(text, this);
+    // "&" is a mnemonic marker on a button: "Save & Generate PDF" must show its ampersand.
+    auto* button = new QPushButton(QString(text).replace(QStringLiteral("&"), QStringLiteral("&&")), this);
     button->setObjectName(QString::fromLatin1(name));
     button->setIcon(materialIconOf(glyph, filled ? theme.scheme.onPrimary : theme.scheme.primary, 18));
     if (filled)
@@ -47,7 +48,7 @@ void EditorActionRow::applyCompact(bool compact)
 {
     m_compact = compact;
     for (const Button& entry : m_buttons) {
-        entry.button->setText(compact ? QString() : entry.label);
+        entry.button->setText(compact ? QString() : QString(entry.label).replace(QStringLiteral("&"), QStringLiteral("&&")));
         entry.button->setToolTip(compact ? entry.label : QString());
     }
 }

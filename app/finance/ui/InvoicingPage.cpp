@@ -21,6 +21,7 @@
 #include "core/shell/AppStrings.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/RecurringInvoiceProviders.h"
 #include "finance/lists/RelatedDocuments.h"
 #include "finance/lists/InvoicingProviders.h"
@@ -212,6 +213,13 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
         runPageAction(this, u"invoiceRowEmail"_s, [&account, email = documentEmailSurface(page, surface, account), row] {
             return emailInvoice(account, email, row);
         });
+    };
+    // A note row opens its note in the note's editor; the list refreshes after a save.
+    actions.open = [this, context](const Invoice& row) {
+        if (!isNoteRow(row))
+            return;
+        runPageAction(this, u"noteRowOpen"_s,
+            [context, page = QPointer<QWidget>(this), row] { return openNoteRow(context, page, row); });
     };
     // The controller answers the refusal; the dialog shows it once.
     screen.deleteInvoice = [&account](Invoice invoice) {

@@ -14,17 +14,15 @@
 #include "finance/recurring/RecurringScheduleForm.h"
 #include "finance/recurring/RecurringTexts.h"
 #include "finance/ui/RecurringDialogParts.h"
+#include "finance/ui/notes/NoteEditorSections.h"
 
 #include <QBoxLayout>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -432,24 +430,8 @@ QCoro::Task<void> RecurringScheduleFormDialog::preview()
     const std::optional<QByteArray> bytes = co_await std::move(rendering);
     if (!self || !bytes)
         co_return;
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("recurringPdfPreview"));
+    auto* dialog = new SavedPdfPreviewDialog(*bytes, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    auto* buffer = new QBuffer(dialog);
-    buffer->setData(*bytes);
-    buffer->open(QIODevice::ReadOnly);
-    auto* document = new QPdfDocument(dialog);
-    document->load(buffer);
-    auto* view = new QPdfView(dialog);
-    view->setObjectName(QStringLiteral("recurringPdfPreviewView"));
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setDocument(document);
-    layout->addWidget(view);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Close, dialog);
-    connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    layout->addWidget(box);
-    dialog->resize(640, 820);
     co_await openAndAwait(dialog);
 }
 

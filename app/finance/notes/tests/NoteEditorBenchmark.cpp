@@ -1,10 +1,11 @@
 // One keystroke in a note editor with 200 lines: the unsaved-changes check (snapshot against the
-// baseline) and the totals of the note built from the fields, beside a bare loop over the same
-// lines. Run by hand:
+// baseline), the totals of the note built from the fields and the totals card's amounts, beside a
+// bare loop over the same lines. Run by hand:
 //   build/app/finance/notes/tests/finance_note_editor_benchmark
 
 #include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NoteEditorState.h"
+#include "finance/notes/NoteTotals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,6 +52,16 @@ void keystrokeCheckAndTotals(benchmark::State& state)
     }
 }
 BENCHMARK(keystrokeCheckAndTotals)->Unit(benchmark::kMicrosecond);
+
+// What the totals card works out on every keystroke of the same note.
+void totalsCardAmounts(benchmark::State& state)
+{
+    CreditNoteEditorState editor({.note = largeNote(), .now = kOpened});
+    const NoteEditorFields& f = editor.fields();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(computeNoteTotals(f.lineItems, f.taxRate.text(), f.taxAmount.text(), f.totalAmount.text()));
+}
+BENCHMARK(totalsCardAmounts)->Unit(benchmark::kMicrosecond);
 
 void snapshotCompareOnly(benchmark::State& state)
 {

@@ -354,6 +354,29 @@ TEST(DebitNoteEditorStateTest, KeystrokesCloseTogetherRaiseThePreviewOnce)
     EXPECT_EQ(state.previewRevision(), 2) << "a closed editor raises nothing";
 }
 
+TEST(DebitNoteEditorStateTest, RefreshNowFlushesThePendingRedrawAndKeepsFollowingTheFields)
+{
+    testing::ManualClock clock(kNow);
+    DebitNoteEditorState state(std::nullopt, clock, kNow);
+    QList<qint64> told;
+    state.setRevisionListener([&](qint64 revision) { told.append(revision); });
+    state.finishOpening();
+    state.fields().clientName.setText(u"Contoso"_qs);
+    ASSERT_TRUE(state.hasPendingPreviewRefresh());
+    state.refreshPreviewNow();
+    EXPECT_EQ(state.previewRevision(), 1);
+    EXPECT_FALSE(state.hasPendingPreviewRefresh());
+    clock.advance(1000ms);
+    EXPECT_EQ(state.previewRevision(), 1) << "the dropped timer does not raise it again";
+    state.fields().clientName.setText(u"Contoso Freight"_qs);
+    clock.advance(300ms);
+    EXPECT_EQ(state.previewRevision(), 2) << "the fields are still followed after a forced refresh";
+    EXPECT_EQ(told, (QList<qint64>{1, 2}));
+    state.close();
+    state.refreshPreviewNow();
+    EXPECT_EQ(state.previewRevision(), 2) << "nothing after the editor closed";
+}
+
 TEST(DebitNoteEditorStateTest, ClearingTheNumberMakesItAutomaticAtOnceOnlyInTheDebitEditor)
 {
     testing::ManualClock clock(kNow);

@@ -1,0 +1,207 @@
+#include "finance/notes/NotePdfActions.h"
+
+#include "core/runtime/AppErrors.h"
+
+#include <type_traits>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kGenerating{"Generating PDF...", "Генериране на PDF..."};
+constexpr TextPair kOpening{"Opening PDF...", "Отваряне на PDF..."};
+constexpr TextPair kProfileMissing{"Company profile not found. Please set up your profile first.",
+    "Фирменият профил не е намерен. Моля, първо настройте профила си."};
+constexpr TextPair kCreditDone{"Credit note saved and PDF generated successfully!",
+    "Кредитното известие е запазено и PDF е генериран успешно!"};
+constexpr TextPair kDebitDone{"Debit note saved and PDF generated successfully!",
+    "Дебитното известие е запазено и PDF е генериран успешно!"};
+
+// Closes the run's progress dialog on every way out.
+struct ProgressCloser {
+    std::function<void()> close;
+    ~ProgressCloser()
+    {
+        if (close)
+            close();
+    }
+};
+
+} // namespace
+
+QString notePdfSuccessText(NoteKind kind, Language language)
+{
+    return (kind == NoteKind::credit ? kCreditDone : kDebitDone).pick(language);
+}
+
+QString noteProfileMissingText(Language language)
+{
+    return kProfileMissing.pick(language);
+}
+
+template <typename Note>
+void NotePdfActions<Note>::progress(const TextPair& message)
+{
+    if (m_services.showProgress)
+        m_services.showProgress(message.pick(m_services.language));
+}
+
+template <typename Note>
+QCoro::Task<std::optional<CompanyProfile>> NotePdfActions<Note>::loadProfile()
+{
+    // Any failure while loading counts as no profile.
+    try {
+        auto loading = m_services.loadProfile();
+        std::optional<CompanyProfile> profile = co_await std::move(loading);
+        co_return profile;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+template <typename Note>
+QCoro::Task<std::optional<Note>> NotePdfActions<Note>::saveAndGenerate(Note built, bool storedHasId)
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    constexpr NoteKind kind = credit ? NoteKind::credit : NoteKind::debit;
+    const auto shown = [this] { return !m_services.isShown || m_services.isShown(); };
+    ProgressCloser closer{m_services.closeProgress};
+
+    progress(kGenerating);
+    // Tasks are named before the wait: GCC 12 destroys the temporaries of an awaited expression
+    // twice.
+    auto loading = loadProfile();
+    const std::optional<CompanyProfile> profile = co_await std::move(loading);
+    if (!profile) {
+        if (m_services.closeProgress)
+            m_services.closeProgress();
+        if (shown() && m_services.showMessage)
+            m_services.showMessage(credit ? NoteSnackKind::warning : NoteSnackKind::error,
+                kProfileMissing.pick(m_services.language));
+        co_return std::nullopt;
+    }
+    if (m_services.closeProgress)
+        m_services.closeProgress();
+    if (m_services.ensureDetails) {
+        auto asking = m_services.ensureDetails(*profile, documentCounterparty(built));
+        const bool goOn = co_await std::move(asking);
+        if (!goOn)
+            co_return std::nullopt;
+    }
+    if (!shown())
+        co_return std::nullopt;
+
+    progress(kGenerating);
+    auto reading = m_services.preferences();
+    const NotePdfPreferences prefs = co_await std::move(reading);
+    NotesRepository<Note>& repository = *m_services.repository;
+    // A draft is sent once its PDF exists; any other status stays.
+    if (built.status == DocumentStatus::draft)
+        built.status = DocumentStatus::sent;
+    Note toRender = built;
+    if (!built.id && !storedHasId) {
+        QCoro::Task<Note> preparing = [&] {
+            if constexpr (credit)
+                return prepareCreditNoteNumber(static_cast<CreditNotesRepository&>(repository), std::move(built));
+            else
+                return prepareDebitNoteNumber(static_cast<DebitNotesRepository&>(repository), std::move(built));
+        }();
+        Note prepared = co_await std::move(preparing);
+        auto creating = repository.create(std::move(prepared), prefs.lastUsedNumber, std::nullopt, prefs.numberingMode);
+        toRender = co_await std::move(creating);
+        m_lastSaved = toRender;
+    }
+
+    NotePdfRenderInput<Note> input{.note = toRender,
+        .profile = *profile,
+        .language = prefs.language,
+        .showAmountInWords = prefs.showAmountInWords,
+        .showPaymentTerms = prefs.showPaymentTerms};
+    QCoro::Task<QByteArray> rendering = [&] {
+        if constexpr (credit)
+            return renderCreditNotePdfBytes(*m_services.renderer, std::move(input));
+        else
+            return renderDebitNotePdfBytes(*m_services.renderer, std::move(input));
+    }();
+    QByteArray bytes = co_await std::move(rendering);
+    auto storing = repository.save(std::move(toRender), std::move(bytes));
+    Note saved = co_await std::move(storing);
+    m_lastSaved = saved;
+    if (m_services.refreshViews)
+        m_services.refreshViews();
+    if (m_services.closeProgress)
+        m_services.closeProgress();
+
+    const QString fileUrl = saved.fileUrl.value_or(QString());
+    if (shown() && !fileUrl.trimmed().isEmpty() && m_services.openStoredPdf) {
+        progress(kOpening);
+        auto opening = m_services.openStoredPdf(fileUrl);
+        co_await std::move(opening);
+        if (m_services.closeProgress)
+            m_services.closeProgress();
+    }
+    if (shown() && m_services.showMessage)
+        m_services.showMessage(NoteSnackKind::success, notePdfSuccessText(kind, m_services.language));
+    co_return saved;
+}
+
+QString notePrintJobName(NoteKind kind, const QString& number, bool copy)
+{
+    return (kind == NoteKind::credit ? QStringLiteral("Credit Note ") : QStringLiteral("Debit Note ")) + number
+        + (copy ? QStringLiteral(" - Copy") : QStringLiteral(" - Original"));
+}
+
+template <typename Note>
+QCoro::Task<void> NotePdfActions<Note>::printCopies(Note note, bool copy, bool original)
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    if (!copy && !original)
+        throw ArgumentError(QStringLiteral("At least one print option must be selected"));
+    auto loading = loadProfile();
+    const std::optional<CompanyProfile> profile = co_await std::move(loading);
+    if (!profile)
+        throw StateError(QStringLiteral("Company profile not found"));
+    if (m_services.ensureDetails) {
+        auto asking = m_services.ensureDetails(*profile, documentCounterparty(note));
+        const bool goOn = co_await std::move(asking);
+        if (!goOn)
+            co_return;
+    }
+    auto reading = m_services.preferences();
+    const NotePdfPreferences prefs = co_await std::move(reading);
+    QString number;
+    if constexpr (credit)
+        number = note.creditNoteNumber;
+    else
+        number = note.debitNoteNumber;
+    for (const bool asCopy : {false, true}) {
+        if (asCopy ? !copy : !original)
+            continue;
+        Note marked = note;
+        marked.isCopy = asCopy;
+        NotePdfRenderInput<Note> input{.note = std::move(marked),
+            .profile = *profile,
+            .language = prefs.language,
+            .showAmountInWords = prefs.showAmountInWords,
+            .showPaymentTerms = prefs.showPaymentTerms};
+        NotePdfRenderer* renderer = m_services.renderer;
+        // The bytes are made only when the job is printed.
+        std::function<QCoro::Task<QByteArray>()> pdf = [renderer, input]() -> QCoro::Task<QByteArray> {
+            QCoro::Task<QByteArray> rendering = [&] {
+                if constexpr (credit)
+                    return renderCreditNotePdfBytes(*renderer, input);
+                else
+                    return renderDebitNotePdfBytes(*renderer, input);
+            }();
+            co_return co_await std::move(rendering);
+        };
+        auto printing = printPdfDocument(*m_services.printService,
+            notePrintJobName(credit ? NoteKind::credit : NoteKind::debit, number, asCopy), std::move(pdf));
+        co_await std::move(printing);
+    }
+}
+
+template class NotePdfActions<CreditNote>;
+template class NotePdfActions<DebitNote>;
+
+} // namespace quorvane

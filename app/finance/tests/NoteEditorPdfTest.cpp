@@ -1,0 +1,526 @@
+// The note pages against the real local backend: Save & Generate PDF (a new draft numbered, sent,
+// stored with its PDF and opened, the page closing with the stored note; a failed upload leaving
+// the numbered note in the editor so that the retry updates it; an existing paid note staying
+// paid; no profile storing nothing), Print (each chosen copy its own job, nothing stored), and the
+// editors opened as the invoicing screen opens them.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendHttpChain.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/PageContext.h"
+#include "core/util/PreferenceKeys.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/ui/notes/NoteEditorScreen.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "finance/notes/NotesRepository.h"
+#include "finance/ui/notes/NoteEditorPage.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QToolButton>
+#include <QtTest/QTest>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::runTask;
+
+// Renders a one-page PDF naming the note, and remembers what it was asked.
+class PageRenderer final : public NotePdfRenderer {
+public:
+    QCoro::Task<QByteArray> render(NotePdfRequest request) override
+    {
+        numbers.append(request.invoice.invoiceNumber);
+        copies.append(request.invoice.isCopy);
+        statuses.append(request.invoice.status);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(QPointF(200, 200), request.invoice.invoiceNumber);
+        painter.end();
+        co_return bytes;
+    }
+    QList<QString> numbers;
+    QList<InvoiceStatus> statuses;
+    QList<bool> copies;
+};
+
+// The system print dialog stand-in: records each job and answers "printed".
+class RecordingPrinter final : public PrintService {
+public:
+    QCoro::Task<bool> print(QString jobName, QByteArray pdf, PrintPageFormat format) override
+    {
+        jobs.append(jobName);
+        formats.append(format);
+        documents.append(pdf);
+        co_return true;
+    }
+    QList<QString> jobs;
+    QList<PrintPageFormat> formats;
+    QList<QByteArray> documents;
+};
+
+class NotLinked final : public OriginalInvoiceLookup {
+public:
+    QCoro::Task<InvoiceNumberLookup> findByNumber(QString) override { co_return InvoiceNumberLookup{}; }
+};
+
+CompanyProfile completeProfile()
+{
+    CompanyProfile p;
+    p.companyName = u"Notes Transport"_s;
+    p.vatNumber = u"BG111222333"_s;
+    p.eik = u"111222333"_s;
+    p.address = u"1 Vitosha Blvd"_s;
+    p.city = u"Sofia"_s;
+    p.postalCode = u"1000"_s;
+    p.countryCode = u"bg"_s;
+    return p;
+}
+
+class NoteEditorPdfTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        seed.clearFaults();
+        companyId = seed.createCompany(u"Notes Transport"_s);
+        userId = seed.signInMember(*client, companyId, u"notepdf"_s);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        credits = std::make_unique<CreditNotesRepository>(*client, encryption.fields, storage.get());
+        debits = std::make_unique<DebitNotesRepository>(*client, encryption.fields, storage.get());
+        window = testing::makeWindow(QSize(1200, 900));
+        window->show();
+    }
+    void TearDown() override
+    {
+        seed.clearFaults();
+        testing::closeOpenSurfaces(window.get());
+    }
+
+    NoteEditorPageServices services()
+    {
+        NoteEditorPageServices s;
+        s.clock = &clock;
+        s.lookup = &lookup;
+        s.leave = [this] { ++left; };
+        NotePdfAccountServices pdf;
+        pdf.loadProfile = [this]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            ++profileLoads;
+            // A copy: the member stays for the next run.
+            const std::optional<CompanyProfile> loaded = profile;
+            co_return loaded;
+        };
+        pdf.preferences = []() -> QCoro::Task<NotePdfPreferences> { co_return NotePdfPreferences{}; };
+        pdf.credits = credits.get();
+        pdf.debits = debits.get();
+        pdf.renderer = &renderer;
+        pdf.printService = &printer;
+        pdf.refreshCreditViews = [this] { ++refreshes; };
+        pdf.refreshDebitViews = [this] { ++refreshes; };
+        pdf.openStoredPdf = [this](QString url, QString kind) -> QCoro::Task<void> {
+            opened.append(kind + u' ' + url);
+            co_return;
+        };
+        s.pdf = pdf;
+        return s;
+    }
+
+    CreditNote creditDraft()
+    {
+        CreditNote note;
+        note.issueDate = clock.now();
+        note.clientName = u"Acme Logistics"_s;
+        note.clientAddress = u"5 Port Street, Burgas"_s;
+        note.clientVatNumber = u"BG123456789"_s;
+        note.clientEik = u"123456789"_s;
+        note.reason = u"Returned pallets"_s;
+        note.status = DocumentStatus::draft;
+        note.paymentType = PaymentType::debit;
+        note.currency = u"EUR"_s;
+        note.taxRate = 20;
+        InvoiceLineItem line;
+        line.description = u"Pallet return"_s;
+        line.quantity = 2;
+        line.unitPrice = 50;
+        note.items = {line};
+        return note;
+    }
+
+    template <typename Page>
+    Page* show(Page* page)
+    {
+        page->setParent(window.get());
+        page->setGeometry(0, 0, 1200, 900);
+        page->show();
+        testing::eventually([&] { return !page->state().isInitializing(); });
+        return page;
+    }
+
+    // Presses the button and answers the question of an unlinked note's direction ("Debit").
+    void pressSaveAndPdf(NoteEditorPage* page, const char* button)
+    {
+        testing::click(testing::child<QPushButton>(page, button));
+        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+            [](QDialog* d) { return d->isVisible(); });
+        ASSERT_NE(classify, nullptr);
+        testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
+    }
+
+    QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
+    {
+        return seed.value(statement, params).value_or(QString());
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    testing::ManualClock clock{testing::systemClock().now()};
+    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
+        BackendConfig{QUrl(testing::accountBackend().baseUrl()), QString::fromLatin1(testing::accountBackend().anonKey())},
+        buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<CreditNotesRepository> credits;
+    std::unique_ptr<DebitNotesRepository> debits;
+    NotLinked lookup;
+    PageRenderer renderer;
+    RecordingPrinter printer;
+    std::optional<CompanyProfile> profile = completeProfile();
+    std::unique_ptr<QWidget> window;
+    QString companyId;
+    QString userId;
+    QList<QString> opened;
+    int left = 0;
+    int refreshes = 0;
+    int profileLoads = 0;
+};
+
+TEST_F(NoteEditorPdfTest, NewDraftIsNumberedSentStoredWithItsPdfAndOpened)
+{
+    std::optional<std::optional<CreditNote>> returned;
+    auto* page = show(new CreditNoteEditorPage({.note = creditDraft()}, {},
+        [&](std::optional<CreditNote> note) { returned = note; }, services()));
+    pressSaveAndPdf(page, "noteAppBarSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return returned.has_value(); }, 20000));
+    ASSERT_TRUE(*returned);
+    const CreditNote& saved = **returned;
+    ASSERT_TRUE(saved.id);
+    EXPECT_FALSE(saved.creditNoteNumber.isEmpty()) << "numbered on its first save";
+    EXPECT_EQ(saved.status, DocumentStatus::sent) << "a draft is sent once its PDF exists";
+    ASSERT_TRUE(saved.fileUrl);
+    EXPECT_TRUE(saved.fileUrl->startsWith(u"storage://invoice_files/"_s + companyId + u"/credit_notes/CN_"_s));
+    EXPECT_EQ(renderer.numbers, (QList<QString>{saved.creditNoteNumber}));
+    EXPECT_EQ(opened, (QList<QString>{u"credit-note "_s + *saved.fileUrl}));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(left, 1) << "the editor closes with the saved note";
+    EXPECT_EQ(sql(u"select status || ' ' || (file_url is not null)::text from public.credit_notes where id = $1"_s,
+                  nlohmann::json::array({saved.id->toStdString()})),
+        u"sent true"_s);
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_note_line_items where credit_note_id = $1"_s,
+                  nlohmann::json::array({saved.id->toStdString()})),
+        u"1"_s);
+    delete page;
+}
+
+TEST_F(NoteEditorPdfTest, FailedUploadKeepsTheNumberedNoteAndTheRetryUpdatesIt)
+{
+    std::optional<std::optional<CreditNote>> returned;
+    auto* page = show(new CreditNoteEditorPage({.note = creditDraft()}, {},
+        [&](std::optional<CreditNote> note) { returned = note; }, services()));
+    seed.fault({{"kind", "error"}, {"method", "POST"}, {"path", "/storage/v1/object/invoice_files"}, {"status", 500},
+        {"code", "XX000"}, {"message", "unavailable"}, {"times", 10}});
+    pressSaveAndPdf(page, "noteAppBarSavePdfButton");
+    // The run ends with the created note taken by the editor.
+    ASSERT_TRUE(testing::eventually(
+        [&] { return page->creditState().storedNote() && page->creditState().storedNote()->id.has_value(); }, 20000));
+    const CreditNote stored = *page->creditState().storedNote();
+    ASSERT_TRUE(stored.id);
+    EXPECT_FALSE(returned.has_value()) << "the editor stays open";
+    EXPECT_EQ(page->fields().number.text(), stored.creditNoteNumber) << "the number field shows the drawn number";
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_notes where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_s);
+
+    seed.clearFaults();
+    pressSaveAndPdf(page, "noteAppBarSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return returned.has_value(); }, 20000));
+    ASSERT_TRUE(*returned);
+    EXPECT_EQ((*returned)->id, stored.id) << "the retry updates the created note";
+    EXPECT_TRUE((*returned)->fileUrl.has_value());
+    EXPECT_EQ(sql(u"select count(*)::text from public.credit_notes where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_s);
+    delete page;
+}
+
+TEST_F(NoteEditorPdfTest, ExistingPaidDebitNoteStaysPaidAndMissingProfileStoresNothing)
+{
+    DebitNote note;
+    note.issueDate = clock.now();
+    note.dueDate = clock.now().addSecs(86400 * 30);
+    note.clientName = u"Acme Logistics"_s;
+    note.clientAddress = u"5 Port Street, Burgas"_s;
+    note.clientVatNumber = u"BG123456789"_s;
+    note.clientEik = u"123456789"_s;
+    note.reason = u"Extra waiting hours"_s;
+    note.status = DocumentStatus::paid;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Waiting"_s;
+    line.quantity = 3;
+    line.unitPrice = 40;
+    note.items = {line};
+    const DebitNote created = runTask(debits->createDebitNote(note));
+
+    // Without a profile nothing is stored and the editor stays.
+    profile.reset();
+    std::optional<std::optional<DebitNote>> returned;
+    auto* page = show(new DebitNoteEditorPage(created, {}, [&](std::optional<DebitNote> n) { returned = n; }, services()));
+    pressSaveAndPdf(page, "noteSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return profileLoads == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(renderer.numbers.isEmpty());
+    EXPECT_FALSE(returned.has_value());
+
+    profile = completeProfile();
+    pressSaveAndPdf(page, "noteSavePdfButton");
+    ASSERT_TRUE(testing::eventually([&] { return returned.has_value(); }, 20000));
+    ASSERT_TRUE(*returned);
+    EXPECT_EQ((*returned)->status, DocumentStatus::paid) << "only a draft becomes sent";
+    EXPECT_EQ((*returned)->id, created.id);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(sql(u"select status from public.debit_notes where id = $1"_s, nlohmann::json::array({created.id->toStdString()})),
+        u"paid"_s);
+    delete page;
+}
+
+// Answers the print-options dialog with the given ticks.
+void choosePrintCopies(QWidget* page, bool original, bool copy)
+{
+    auto* dialog = testing::eventuallyLastChild<QDialog>(page, "printCopiesDialog", [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    testing::child<QCheckBox>(dialog, "printOriginalOption")->setChecked(original);
+    testing::child<QCheckBox>(dialog, "printCopyOption")->setChecked(copy);
+    dialog->accept();
+}
+
+TEST_F(NoteEditorPdfTest, PrintingRendersEachChosenCopyFromTheEditorAndStoresNothing)
+{
+    // A note never saved is refused before any dialog.
+    auto* fresh = show(new CreditNoteEditorPage({.note = creditDraft()}, {}, {}, services()));
+    fresh->print();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fresh->findChild<QDialog*>(u"printCopiesDialog"_s), nullptr);
+    EXPECT_TRUE(printer.jobs.isEmpty());
+    delete fresh;
+
+    CreditNote note = creditDraft();
+    note.creditNoteNumber = u"0000000077"_s;
+    const CreditNote stored = runTask(credits->createCreditNote(note));
+    const QString before = sql(u"select updated_at::text from public.credit_notes where id = $1"_s,
+        nlohmann::json::array({stored.id->toStdString()}));
+    auto* page = show(new CreditNoteEditorPage({.note = stored}, {}, {}, services()));
+    // An unsaved edit is printed and stays unsaved.
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEikField"), u"0"_s);
+    testing::click(testing::child<QToolButton>(page, "noteAppBarPrintButton"));
+    choosePrintCopies(page, true, true);
+    ASSERT_TRUE(testing::eventually([&] { return printer.jobs.size() == 2 && !page->state().isPrinting; }, 20000));
+    EXPECT_EQ(printer.jobs,
+        (QList<QString>{u"Credit Note 0000000077 - Original"_s, u"Credit Note 0000000077 - Copy"_s}));
+    EXPECT_EQ(renderer.copies, (QList<bool>{false, true})) << "the original first, each with its mark";
+    EXPECT_EQ(printer.formats[0], PrintPageFormat{});
+    EXPECT_TRUE(printer.documents[1].startsWith("%PDF"));
+    EXPECT_TRUE(page->state().hasUnsavedChanges());
+
+    // Only Copy: one job with the copy mark, though the note is an original.
+    printer.jobs.clear();
+    renderer.copies.clear();
+    testing::click(testing::child<QToolButton>(page, "noteAppBarPrintButton"));
+    choosePrintCopies(page, false, true);
+    ASSERT_TRUE(testing::eventually([&] { return printer.jobs.size() == 1 && !page->state().isPrinting; }, 20000));
+    EXPECT_EQ(printer.jobs, (QList<QString>{u"Credit Note 0000000077 - Copy"_s}));
+    EXPECT_EQ(renderer.copies, (QList<bool>{true}));
+    EXPECT_FALSE(page->fields().isCopy);
+    EXPECT_EQ(sql(u"select updated_at::text from public.credit_notes where id = $1"_s,
+                  nlohmann::json::array({stored.id->toStdString()})),
+        before)
+        << "printing stores nothing";
+    delete page;
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The note editors opened as the invoicing screen opens them, over an account container on the
+// real local backend.
+class NoteEntryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Note Entry Transport"_s);
+        userId = seed.signInMember(*client, companyId, u"note-entry"_s);
+        CompanyKeyLoader loader(*client, encryption.service);
+        ASSERT_TRUE(runTask(ensureCompanyKeyLoaded(loader)));
+        session.begin(userId, companyId);
+        storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
+        app = std::make_unique<ProviderContainer>(
+            std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
+                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
+            testing::systemClock());
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, userId)),
+                companyDocumentStorageProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                })});
+        context.account = account.get();
+        context.app = app.get();
+        window = testing::makeWindow(QSize(1200, 900));
+        window->show();
+    }
+    void TearDown() override
+    {
+        if (window)
+            testing::closeOpenSurfaces(window.get());
+    }
+
+    template <typename Page>
+    Page* openedPage()
+    {
+        Page* page = nullptr;
+        testing::eventually([&] {
+            for (Page* candidate : window->findChildren<Page*>())
+                if (!candidate->isClosed() && !candidate->state().isInitializing())
+                    page = candidate;
+            return page != nullptr;
+        });
+        return page;
+    }
+
+    void answerClassify(QWidget* page)
+    {
+        auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+            [](QDialog* d) { return d->isVisible(); });
+        ASSERT_NE(classify, nullptr);
+        testing::click(testing::child<QPushButton>(classify, "classifyCreditButton"));
+    }
+
+    QString sql(const QString& statement, const nlohmann::json& params = nlohmann::json::array())
+    {
+        return seed.value(statement, params).value_or(QString());
+    }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    testing::MemoryPreferenceStore preferences;
+    std::unique_ptr<BackendClient> client = std::make_unique<BackendClient>(
+        BackendConfig{QUrl(testing::accountBackend().baseUrl()), QString::fromLatin1(testing::accountBackend().anonKey())},
+        buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
+    DocumentSession session;
+    std::unique_ptr<CompanyDocumentStorage> storage;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    PageContext context;
+    std::unique_ptr<QWidget> window;
+    QString companyId;
+    QString userId;
+};
+
+TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
+{
+    std::optional<std::optional<CreditNote>> result;
+    startOwnedTask(window.get(), u"newCredit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openNewCreditNoteEditor(context, window.get());
+        result = co_await std::move(opening);
+    });
+    auto* page = openedPage<CreditNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(page, "noteEditorTitle")->text(), u"Create Credit Note"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
+    testing::click(testing::child<QPushButton>(page, "noteAppBarSaveButton"));
+    answerClassify(page);
+    ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
+    ASSERT_TRUE(*result) << "the stored note comes back";
+    const CreditNote& saved = **result;
+    ASSERT_TRUE(saved.id);
+    EXPECT_FALSE(saved.creditNoteNumber.isEmpty());
+    EXPECT_EQ(sql(u"select credit_note_number || ' ' || payment_type from public.credit_notes where id = $1"_s,
+                  nlohmann::json::array({saved.id->toStdString()})),
+        saved.creditNoteNumber + u" credit"_s);
+}
+
+TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
+{
+    DebitNote note;
+    note.debitNoteNumber = u"0000000311"_s;
+    note.issueDate = testing::systemClock().now();
+    note.dueDate = note.issueDate.addSecs(86400 * 30);
+    note.clientName = u"Contoso Freight"_s;
+    note.reason = u"Extra waiting hours"_s;
+    note.status = DocumentStatus::sent;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Waiting"_s;
+    line.quantity = 2;
+    line.unitPrice = 35;
+    note.items = {line};
+    const DebitNote created = runTask(account->read(debitNotesRepositoryProvider).createDebitNote(note));
+    Invoice row;
+    row.id = u"debit-note:"_s + *created.id;
+    row.invoiceNumber = created.debitNoteNumber;
+
+    bool done = false;
+    startOwnedTask(window.get(), u"openRow"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openNoteRow(context, window.get(), row);
+        co_await std::move(opening);
+        done = true;
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(page, "noteEditorTitle")->text(), u"Edit Debit Note"_s);
+    EXPECT_EQ(page->fields().lineItems.size(), 1) << "read again with its lines";
+    auto* name = testing::child<QLineEdit>(page, "noteClientNameField");
+    name->selectAll();
+    QTest::keyClicks(name, u"Contoso Freight Ltd"_s);
+    testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
+    answerClassify(page);
+    ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
+    const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*created.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->clientName, u"Contoso Freight Ltd"_s);
+    EXPECT_EQ(stored->debitNoteNumber, u"0000000311"_s);
+    EXPECT_NE(stored->updatedAt, created.updatedAt) << "written under its revision";
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,1355 @@
+#include "finance/ui/notes/NoteEditorPage.h"
+
+#include "core/format/DateTimeFormat.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/UnsavedChangesGuard.h"
+#include "finance/editor/InvoiceEditorText.h"
+#include "finance/ui/CompanyDetailsDialog.h"
+#include "finance/ui/DocumentNumberField.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/notes/NoteEditorActionBar.h"
+#include "finance/ui/notes/NoteEditorSections.h"
+#include "finance/ui/notes/NoteUnlinkedDialogs.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace nepPt {
+constexpr TextPair emailCredit{"Email Credit Note", "Изпрати кредитно известие по имейл"};
+constexpr TextPair print{"Print", "Принтирай"};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair savePdf{"Save & Generate PDF", "Запази и генерирай PDF"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair basic{"Basic Information", "Основна информация"};
+constexpr TextPair creditNumber{"Credit Note Number", "Номер на кредитно известие"};
+constexpr TextPair debitNumber{"Debit Note Number", "Номер на дебитно известие"};
+constexpr TextPair issueDate{"Issue Date", "Дата на издаване"};
+constexpr TextPair dueDate{"Due Date", "Краен срок"};
+constexpr TextPair currency{"Currency", "Валута"};
+constexpr TextPair currencyFromInvoice{"Currency (from invoice)", "Валута (от фактурата)"};
+constexpr TextPair status{"Status", "Статус"};
+constexpr TextPair copy{"Copy", "Копие"};
+constexpr TextPair required{"Required", "Задължително"};
+constexpr TextPair creditDetails{"Credit Note Details", "Данни за кредитно известие"};
+constexpr TextPair debitDetails{"Debit Note Details", "Данни за дебитно известие"};
+constexpr TextPair originalNumber{"Original Invoice Number", "Номер на оригинална фактура"};
+constexpr TextPair originalHint{"Optional — leave blank if not imported yet",
+    "По избор — оставете празно, ако все още не е импортирано"};
+constexpr TextPair lookUp{"Look up invoice", "Търси фактура"};
+constexpr TextPair originalType{"Original Document Type", "Тип оригинален документ"};
+constexpr TextPair originalTypeHelp{
+    "Used for revenue/expense classification when the original invoice is not linked.",
+    "Използва се за класифициране като приход/разход, когато оригиналната фактура не е свързана."};
+constexpr TextPair company{"Company Information", "Фирмена информация"};
+constexpr TextPair clientName{"Client Name", "Име на клиента"};
+constexpr TextPair email{"Email", "Имейл"};
+constexpr TextPair phone{"Phone Number", "Телефонен номер"};
+constexpr TextPair address{"Address", "Адрес"};
+constexpr TextPair vat{"VAT Number", "ДДС номер"};
+constexpr TextPair eik{"EIK", "ЕИК"};
+constexpr TextPair mol{"MOL", "МОЛ"};
+constexpr TextPair iban{"IBAN", "IBAN"};
+constexpr TextPair notes{"Notes", "Бележки"};
+constexpr TextPair paymentTerms{"Payment Terms", "Условия за плащане"};
+constexpr TextPair missingDetails{"Company details missing: ", "Липсват фирмени данни: "};
+constexpr TextPair missingNumber{"number", "номер"};
+} // namespace nepPt
+
+constexpr char16_t nepIconClose = 0xe5cd;
+constexpr char16_t nepIconEmail = 0xe0be;
+constexpr char16_t nepIconPrint = 0xe8ad;
+constexpr char16_t nepIconSearch = 0xe8b6;
+constexpr char16_t nepIconWarning = 0xe002;
+
+
+QFrame* nepCard(const QString& title, const QString& name, QWidget* parent, QVBoxLayout*& column)
+{
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(name);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setProperty("nepCard", true);
+    column = new QVBoxLayout(frame);
+    column->addWidget(notePlainLabel(title, frame, {}, 600, 13));
+    return frame;
+}
+
+
+// A line edit that writes its editor text and follows it when the editor sets it.
+QLineEdit* nepBoundEdit(InvoiceEditorText& text, const QString& name, QWidget* parent)
+{
+    auto* edit = new QLineEdit(text.text(), parent);
+    edit->setObjectName(name);
+    QObject::connect(edit, &QLineEdit::textEdited, &text, [&text](const QString& value) { text.setText(value); });
+    QObject::connect(&text, &InvoiceEditorText::changed, edit, [edit](const QString& value) {
+        if (edit->text() != value)
+            edit->setText(value);
+    });
+    return edit;
+}
+
+QPlainTextEdit* nepBoundArea(InvoiceEditorText& text, const QString& name, int lines, QWidget* parent)
+{
+    auto* area = new QPlainTextEdit(text.text(), parent);
+    area->setObjectName(name);
+    area->setTabChangesFocus(true);
+    area->setFixedHeight(area->fontMetrics().lineSpacing() * lines + 14);
+    QObject::connect(area, &QPlainTextEdit::textChanged, &text, [&text, area] { text.setText(area->toPlainText()); });
+    QObject::connect(&text, &InvoiceEditorText::changed, area, [area](const QString& value) {
+        if (area->toPlainText() != value)
+            area->setPlainText(value);
+    });
+    return area;
+}
+
+QWidget* nepLabelled(const QString& label, QWidget* field, QWidget* parent)
+{
+    auto* box = new QWidget(parent);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    column->addWidget(notePlainLabel(label, box));
+    column->addWidget(field);
+    return box;
+}
+
+QHBoxLayout* nepSide(std::initializer_list<QWidget*> widgets)
+{
+    auto* row = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        row->addWidget(w, 1);
+    return row;
+}
+
+// A read-only date that opens its picker on a click anywhere on it.
+class nepDateBox : public QLineEdit {
+public:
+    nepDateBox(const QString& text, std::function<void()> open, const QString& name, QWidget* parent)
+        : QLineEdit(text, parent), m_open(std::move(open))
+    {
+        setObjectName(name);
+        setReadOnly(true);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        QLineEdit::mousePressEvent(event);
+        if (m_open)
+            QTimer::singleShot(0, this, m_open);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_open) {
+            m_open();
+            return;
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
+QDate nepLocalDay(const Instant& instant)
+{
+    return instant.toDateTime().toLocalTime().date();
+}
+
+// The picked day at the instant's own local time of day.
+Instant nepOnDay(const Instant& instant, const QDate& day)
+{
+    const QDateTime local = instant.toDateTime().toLocalTime();
+    return Instant::fromDateTime(QDateTime(day, local.time()).toUTC());
+}
+
+QString nepUpperName(const QString& name)
+{
+    return name.toUpper();
+}
+
+InvoiceEditorText& nepTextOf(NoteEditorFields& f, NoteLookupField field)
+{
+    switch (field) {
+    case NoteLookupField::clientName: return f.clientName;
+    case NoteLookupField::clientEmail: return f.clientEmail;
+    case NoteLookupField::clientAddress: return f.clientAddress;
+    case NoteLookupField::clientVatNumber: return f.clientVatNumber;
+    case NoteLookupField::clientPhoneNumber: return f.clientPhoneNumber;
+    case NoteLookupField::clientEik: return f.clientEik;
+    case NoteLookupField::clientMol: return f.clientMol;
+    case NoteLookupField::iban: return f.iban;
+    case NoteLookupField::taxRate: return f.taxRate;
+    case NoteLookupField::paymentTerms: return f.paymentTerms;
+    case NoteLookupField::taxAmount: return f.taxAmount;
+    case NoteLookupField::totalAmount: return f.totalAmount;
+    case NoteLookupField::originalInvoiceNumber: return f.originalInvoiceNumber;
+    }
+    return f.notes;
+}
+
+// The page of a note editor as a dialog over the whole window: its own close and Escape are the
+// page's back, which the guard decides.
+class nepNoteEditorDialog : public QDialog {
+public:
+    nepNoteEditorDialog(NoteEditorPage* page, QWidget* parent) : QDialog(parent), m_page(page)
+    {
+        setObjectName(u"noteEditorDialog"_s);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        page->setParent(this);
+        layout->addWidget(page);
+    }
+    void reject() override
+    {
+        if (m_page && !m_page->isClosed()) {
+            m_page->requestClose();
+            return;
+        }
+        QDialog::reject();
+    }
+
+private:
+    QPointer<NoteEditorPage> m_page;
+};
+
+} // namespace
+
+NoteEditorPage::NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> state, bool hasId,
+    std::optional<QString> fileUrl, NoteEditorPageServices services, QWidget* parent)
+    : QWidget(parent), m_kind(kind), m_state(std::move(state)), m_hasId(hasId), m_fileUrl(std::move(fileUrl)),
+      m_services(std::move(services))
+{
+    Q_ASSERT(m_services.clock && m_services.lookup);
+    setObjectName(kind == NoteKind::credit ? u"creditNoteEditorPage"_s : u"debitNoteEditorPage"_s);
+    // A full-window page: it paints its own background over whatever lies below.
+    setAutoFillBackground(true);
+    m_lookupController = std::make_unique<NoteInvoiceLookupController>(*this, *m_services.lookup, *m_services.clock);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_content = new QWidget;
+    m_contentLayout = new QVBoxLayout(m_content);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    m_contentLayout->setSpacing(0);
+    m_guard = new UnsavedChangesGuard(m_content,
+        {.hasUnsavedChanges = [this] { return m_state->hasUnsavedChanges(); },
+            .onSave = [this]() -> QCoro::Task<bool> {
+                QCoro::Task<bool> saving = saveForGuard();
+                co_return co_await saving;
+            },
+            .onLeave = [this]() -> QCoro::Task<> {
+                m_closed = true;
+                m_state->close();
+                m_lookupController->close();
+                if (m_services.leave)
+                    m_services.leave();
+                emit left();
+                co_return;
+            }},
+        m_services.registry, m_services.router, this);
+    m_guard->setBusy(true);
+    outer->addWidget(m_guard);
+    m_overlay = makeEditorLoadingOverlay(this);
+    m_wide = width() >= kWideFrom;
+}
+
+NoteEditorPage::~NoteEditorPage()
+{
+    m_closed = true;
+    for (const QMetaObject::Connection& c : m_fieldConnections)
+        disconnect(c);
+    // The form's widgets are bound to the editor's texts: they go first.
+    delete m_guard;
+    m_guard = nullptr;
+    if (m_lookupController)
+        m_lookupController->close();
+    m_state->close();
+}
+
+void NoteEditorPage::start()
+{
+    NoteEditorFields& f = fields();
+    m_fieldConnections.append(connect(&f.originalInvoiceNumber, &InvoiceEditorText::changed, this,
+        [this](const QString& text) { m_lookupController->scheduleInvoiceLookup(text); }));
+    for (InvoiceEditorText* text : f.texts())
+        m_fieldConnections.append(connect(text, &InvoiceEditorText::changed, this, [this] { refreshState(); }));
+    m_started = true;
+    // The form is drawn where the page is shown: its language and theme are those of its window.
+}
+
+void NoteEditorPage::run(const char* name, std::function<QCoro::Task<void>()> action)
+{
+    startOwnedTask(this, QString::fromLatin1(name), std::move(action));
+}
+
+bool NoteEditorPage::busy() const
+{
+    return m_state->isPrinting || m_state->isInitializing() || m_state->isSaving;
+}
+
+Language NoteEditorPage::language() const
+{
+    return AppStrings::of(this).language();
+}
+
+void NoteEditorPage::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_body)
+        rebuildForm();
+    if (!m_state->isInitializing())
+        return;
+    if (m_overlay) {
+        m_overlay->hide();
+        m_overlay->deleteLater();
+        m_overlay = makeEditorLoadingOverlay(this);
+    }
+    // The baseline is taken once the first frame has been drawn.
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed || !m_state->isInitializing())
+            return;
+        m_state->finishOpening();
+        if (m_overlay) {
+            m_overlay->hide();
+            m_overlay->deleteLater();
+            m_overlay = nullptr;
+        }
+        refreshState();
+    });
+}
+
+void NoteEditorPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= kWideFrom;
+    if (wide != m_wide) {
+        m_wide = wide;
+        scheduleRebuild();
+    }
+}
+
+void NoteEditorPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && m_body)
+        scheduleRebuild();
+}
+
+bool NoteEditorPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // A tap on the debit form where there is no control takes the focus from the field.
+    if (event->type() == QEvent::MouseButtonPress && m_kind == NoteKind::debit) {
+        if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+            focused->clearFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteEditorPage::scheduleRebuild()
+{
+    // Not inside the event: the form being replaced may be the one sending it.
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuildForm();
+    });
+}
+
+void NoteEditorPage::rebuildForm()
+{
+    if (!m_started || m_closed)
+        return;
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_appBarActions.clear();
+    m_body = new QWidget(m_content);
+    m_body->setObjectName(u"noteEditorBody"_s);
+    auto* column = new QVBoxLayout(m_body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader(m_body));
+    if (m_kind == NoteKind::debit && m_wide) {
+        auto* panes = new QHBoxLayout;
+        panes->setContentsMargins(0, 0, 0, 0);
+        panes->addWidget(buildForm(m_body), 1);
+        QWidget* preview = nullptr;
+        if (m_services.makeDebitPreview) {
+            auto* page = static_cast<DebitNoteEditorPage*>(this);
+            preview = m_services.makeDebitPreview(page->debitState(), [page] { page->refreshPreviewNow(); }, m_body);
+        }
+        if (!preview) {
+            preview = new QWidget(m_body);
+            preview->setObjectName(u"debitNotePreviewPlaceholder"_s);
+        }
+        preview->setObjectName(preview->objectName().isEmpty() ? u"debitNoteLivePreviewPane"_s : preview->objectName());
+        panes->addWidget(preview, 1);
+        column->addLayout(panes, 1);
+    } else {
+        column->addWidget(buildForm(m_body), 1);
+    }
+    m_contentLayout->addWidget(m_body);
+    refreshLines();
+    refreshState();
+    if (m_overlay)
+        m_overlay->raise();
+}
+
+QWidget* NoteEditorPage::buildHeader(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* bar = new QFrame(parent);
+    bar->setObjectName(m_kind == NoteKind::credit ? u"creditNoteAppBar"_s : u"debitNoteEditorHeader"_s);
+    bar->setFrameShape(QFrame::NoFrame);
+    auto* strip = new QVBoxLayout(bar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    strip->addLayout(row);
+    if (m_kind == NoteKind::debit) {
+        // The debit header is set off from the content by a thin line.
+        auto* border = new QFrame(bar);
+        border->setFrameShape(QFrame::HLine);
+        border->setFrameShadow(QFrame::Plain);
+        border->setForegroundRole(QPalette::Mid);
+        strip->addWidget(border);
+    }
+    row->setContentsMargins(8, 6, 12, 6);
+    QToolButton* close = noteIconButton(nepIconClose, m_kind == NoteKind::debit ? strings(nepPt::cancel) : QString(),
+        u"noteCloseButton"_s, bar);
+    connect(close, &QToolButton::clicked, this, [this] { requestClose(); });
+    m_closeButton = close;
+    row->addWidget(close);
+    QLabel* title = notePlainLabel(noteEditorTitle(m_kind, m_hasId, strings.language()), bar, u"noteEditorTitle"_s, 600, 14);
+    title->setMinimumWidth(40);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(title, 1);
+    if (m_kind == NoteKind::credit && m_wide) {
+        QToolButton* email = noteIconButton(nepIconEmail, strings(nepPt::emailCredit), u"noteAppBarEmailButton"_s, bar);
+        connect(email, &QToolButton::clicked, this, [this] { sendByEmail(); });
+        m_appBarPrint = noteIconButton(nepIconPrint, strings(nepPt::print), u"noteAppBarPrintButton"_s, bar);
+        connect(m_appBarPrint, &QToolButton::clicked, this, [this] { print(); });
+        m_appBarPrintBusy = busyBar(u"noteAppBarPrintBusy"_s, bar);
+        auto* save = new QPushButton(strings(nepPt::save), bar);
+        save->setObjectName(u"noteAppBarSaveButton"_s);
+        save->setFlat(true);
+        connect(save, &QPushButton::clicked, this, [this] { run("noteSave", [this] { return this->save(); }); });
+        auto* savePdf = new QPushButton(strings(nepPt::savePdf).replace(QStringLiteral("&"), QStringLiteral("&&")), bar);
+        savePdf->setObjectName(u"noteAppBarSavePdfButton"_s);
+        savePdf->setProperty("filled", true);
+        savePdf->setDefault(true);
+        connect(savePdf, &QPushButton::clicked, this, [this] { saveAndGeneratePdf(); });
+        for (QWidget* w : {static_cast<QWidget*>(email), static_cast<QWidget*>(m_appBarPrint.data()),
+                 m_appBarPrintBusy.data(), static_cast<QWidget*>(save), static_cast<QWidget*>(savePdf)}) {
+            row->addWidget(w);
+            m_appBarActions.append(w);
+        }
+    }
+    return bar;
+}
+
+QWidget* NoteEditorPage::buildForm(QWidget* parent)
+{
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(u"noteFormPane"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* sheet = new QWidget(scroll);
+    sheet->setObjectName(u"noteFormSheet"_s);
+    if (m_kind == NoteKind::debit)
+        sheet->installEventFilter(this);
+    auto* column = new QVBoxLayout(sheet);
+    column->setContentsMargins(16, 12, 16, 16);
+    column->setSpacing(12);
+    if (m_kind == NoteKind::credit)
+        column->addWidget(buildCompanyNotice(sheet));
+    column->addWidget(buildBasicCard(sheet));
+    column->addWidget(buildDetailsCard(sheet));
+    column->addWidget(buildClientCard(sheet));
+
+    m_lines = new NoteLineItemsSection({.add = [this] { addLine(); },
+                                           .loadFromInvoice = [this] { m_lookupController->loadLinesFromInvoice(); },
+                                           .edit = [this](qsizetype i) { editLine(i); },
+                                           .remove = [this](qsizetype i) { removeLine(i); }},
+        sheet);
+    column->addWidget(m_lines);
+
+    m_totals = new NoteTotalsCard(fields(), [this](const QString&) {
+        if (m_kind == NoteKind::debit)
+            schedulePreviewRefresh();
+        refreshState();
+    }, sheet);
+    if (m_kind == NoteKind::debit && m_wide) {
+        auto* row = new QHBoxLayout;
+        row->addStretch(1);
+        m_totals->setFixedWidth(std::max(260, int(window()->width() * 0.3)));
+        row->addWidget(m_totals);
+        column->addLayout(row);
+    } else {
+        column->addWidget(m_totals);
+    }
+    column->addWidget(buildNotesCard(sheet));
+    column->addWidget(new NotePdfAttachmentSection(m_fileUrl, fields().number.text(),
+        m_kind == NoteKind::credit ? u"Credit Note PDF"_s : u"Debit Note PDF"_s,
+        [this](const QString& url) {
+            run("noteOpenPdf", [this, url]() -> QCoro::Task<void> {
+                auto opening = openStoredPdf(url, u"finance-note"_s);
+                co_await std::move(opening);
+            });
+        },
+        sheet));
+    if (m_kind == NoteKind::debit || !m_wide) {
+        NoteEditorActionBar::Actions actions;
+        actions.print = [this] { print(); };
+        actions.save = [this] { run("noteSave", [this] { return save(); }); };
+        actions.saveAndGeneratePdf = [this] { saveAndGeneratePdf(); };
+        // The debit bar withholds e-mail while a save runs; it comes back when the form is redrawn.
+        if (!(m_kind == NoteKind::debit && m_state->isSaving))
+            actions.email = [this] { sendByEmail(); };
+        m_actionBar = new NoteEditorActionBar(std::move(actions), sheet);
+        column->addWidget(m_actionBar);
+    }
+    column->addStretch(1);
+    scroll->setWidget(sheet);
+    return scroll;
+}
+
+QWidget* NoteEditorPage::buildCompanyNotice(QWidget* parent)
+{
+    auto* notice = new QFrame(parent);
+    notice->setObjectName(u"companyDetailsWarningBanner"_s);
+    notice->setFrameShape(QFrame::StyledPanel);
+    auto* row = new QHBoxLayout(notice);
+    auto* icon = notePlainLabel(QString(QChar(nepIconWarning)), notice);
+    icon->setFont(materialIconFont(20));
+    row->addWidget(icon);
+    QLabel* text = notePlainLabel(QString(), notice, u"companyDetailsWarningText"_s);
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    m_companyNotice = notice;
+    return notice;
+}
+
+QWidget* NoteEditorPage::buildBasicCard(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    NoteEditorFields& f = fields();
+    QVBoxLayout* column = nullptr;
+    QFrame* box = nepCard(strings(nepPt::basic), u"noteBasicInformationCard"_s, parent, column);
+    m_number = new DocumentNumberField(f.number,
+        strings(m_kind == NoteKind::credit ? nepPt::creditNumber : nepPt::debitNumber), nepLocalDay(f.issueDate), !m_hasId,
+        m_services.numberSuggestions, box);
+    m_number->setObjectName(u"noteNumberField"_s);
+    auto* numberBox = new QWidget(box);
+    auto* numberColumn = new QVBoxLayout(numberBox);
+    numberColumn->setContentsMargins(0, 0, 0, 0);
+    numberColumn->addWidget(m_number);
+    m_numberMessage = notePlainLabel(strings(nepPt::required), numberBox, u"noteNumberMessage"_s, 0, 8.5);
+    m_numberMessage->hide();
+    numberColumn->addWidget(m_numberMessage);
+
+    auto* issue = new nepDateBox(formatDateOrDash(nepLocalDay(f.issueDate)), [this] { pickIssueDate(); },
+        u"noteIssueDateField"_s, box);
+    auto* due = new nepDateBox(f.dueDate ? formatDateOrDash(nepLocalDay(*f.dueDate)) : u"-"_s, [this] { pickDueDate(); },
+        u"noteDueDateField"_s, box);
+    QWidget* issueBox = nepLabelled(strings(nepPt::issueDate), issue, box);
+    QWidget* dueBox = nepLabelled(strings(nepPt::dueDate), due, box);
+
+    auto* currency = new QComboBox(box);
+    currency->setObjectName(u"noteCurrencyField"_s);
+    QList<QString> codes{u"EUR"_s, u"USD"_s, u"GBP"_s};
+    if (!codes.contains(f.currency))
+        codes.append(f.currency);
+    currency->addItems(codes);
+    currency->setCurrentText(f.currency);
+    connect(currency, &QComboBox::textActivated, this, [this](const QString& code) { setCurrency(code); });
+    auto* currencyBox = new QWidget(box);
+    auto* currencyColumn = new QVBoxLayout(currencyBox);
+    currencyColumn->setContentsMargins(0, 0, 0, 0);
+    currencyColumn->setSpacing(2);
+    m_currencyLabel = notePlainLabel(strings(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency), currencyBox,
+        u"noteCurrencyLabel"_s);
+    currencyColumn->addWidget(m_currencyLabel);
+    currencyColumn->addWidget(currency);
+
+    auto* statusBox = new QComboBox(box);
+    statusBox->setObjectName(u"noteStatusField"_s);
+    for (DocumentStatus s : {DocumentStatus::draft, DocumentStatus::sent, DocumentStatus::received, DocumentStatus::paid,
+             DocumentStatus::overdue, DocumentStatus::cancelled})
+        statusBox->addItem(nepUpperName(enumName(s)), QVariant::fromValue(int(s)));
+    statusBox->setCurrentIndex(statusBox->findData(int(f.status)));
+    connect(statusBox, &QComboBox::activated, this, [this, statusBox](int index) {
+        m_state->setStatus(DocumentStatus(statusBox->itemData(index).toInt()));
+    });
+
+    auto* copyBox = new QCheckBox(strings(nepPt::copy), box);
+    copyBox->setObjectName(u"noteCopyField"_s);
+    copyBox->setChecked(f.isCopy);
+    connect(copyBox, &QCheckBox::toggled, this, [this](bool on) { m_state->setIsCopy(on); });
+
+    if (m_kind == NoteKind::credit) {
+        column->addLayout(nepSide({numberBox, issueBox}));
+        column->addLayout(nepSide({dueBox, currencyBox}));
+    } else {
+        column->addLayout(nepSide({numberBox, issueBox, dueBox}));
+        column->addWidget(currencyBox);
+    }
+    column->addWidget(nepLabelled(strings(nepPt::status), statusBox, box));
+    column->addWidget(copyBox);
+    return box;
+}
+
+QWidget* NoteEditorPage::buildDetailsCard(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    NoteEditorFields& f = fields();
+    QVBoxLayout* column = nullptr;
+    QFrame* box = nepCard(strings(m_kind == NoteKind::credit ? nepPt::creditDetails : nepPt::debitDetails),
+        u"noteDetailsCard"_s, parent, column);
+    auto* row = new QHBoxLayout;
+    QLineEdit* number = nepBoundEdit(f.originalInvoiceNumber, u"noteOriginalInvoiceField"_s, box);
+    number->setPlaceholderText(strings(nepPt::originalHint));
+    row->addWidget(number, 1);
+    m_lookupButton = noteIconButton(nepIconSearch, strings(nepPt::lookUp), u"noteLookUpInvoiceButton"_s, box);
+    connect(m_lookupButton, &QToolButton::clicked, this, [this] { lookUpOriginalInvoice(); });
+    row->addWidget(m_lookupButton);
+    m_lookupBusy = busyBar(u"noteLookUpInvoiceBusy"_s, box);
+    row->addWidget(m_lookupBusy);
+    auto* numberBox = new QWidget(box);
+    auto* numberColumn = new QVBoxLayout(numberBox);
+    numberColumn->setContentsMargins(0, 0, 0, 0);
+    numberColumn->setSpacing(2);
+    numberColumn->addWidget(notePlainLabel(strings(nepPt::originalNumber), numberBox));
+    numberColumn->addLayout(row);
+    column->addWidget(numberBox);
+
+    auto* type = new QComboBox(box);
+    type->setObjectName(u"noteOriginalTypeField"_s);
+    type->addItem(u"DEBIT"_s, int(PaymentType::debit));
+    type->addItem(u"CREDIT"_s, int(PaymentType::credit));
+    type->setCurrentIndex(f.paymentType == PaymentType::credit ? 1 : 0);
+    connect(type, &QComboBox::activated, this,
+        [this, type](int index) { setPaymentType(PaymentType(type->itemData(index).toInt())); });
+    column->addWidget(nepLabelled(strings(nepPt::originalType), type, box));
+    QLabel* help = notePlainLabel(strings(nepPt::originalTypeHelp), box, u"noteOriginalTypeHelp"_s, 0, 8.5);
+    help->setWordWrap(true);
+    help->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(help);
+    return box;
+}
+
+QWidget* NoteEditorPage::buildClientCard(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    NoteEditorFields& f = fields();
+    QVBoxLayout* column = nullptr;
+    QFrame* box = nepCard(strings(nepPt::company), u"noteClientCard"_s, parent, column);
+    QWidget* name = nullptr;
+    if (m_services.makeClientNameField)
+        name = m_services.makeClientNameField(f.clientName,
+            [this](const Customer& customer) { m_state->fillClientFromCustomer(customer); }, box);
+    if (!name)
+        name = nepBoundEdit(f.clientName, u"noteClientNameField"_s, box);
+    column->addWidget(nepLabelled(strings(nepPt::clientName), name, box));
+    QLineEdit* email = nepBoundEdit(f.clientEmail, u"noteClientEmailField"_s, box);
+    email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
+    QLineEdit* phone = nepBoundEdit(f.clientPhoneNumber, u"noteClientPhoneField"_s, box);
+    phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    column->addLayout(nepSide({nepLabelled(strings(nepPt::email), email, box), nepLabelled(strings(nepPt::phone), phone, box)}));
+    column->addWidget(nepLabelled(strings(nepPt::address), nepBoundArea(f.clientAddress, u"noteClientAddressField"_s, 2, box), box));
+    column->addWidget(nepLabelled(strings(nepPt::vat), nepBoundEdit(f.clientVatNumber, u"noteClientVatField"_s, box), box));
+    column->addLayout(nepSide({nepLabelled(strings(nepPt::eik), nepBoundEdit(f.clientEik, u"noteClientEikField"_s, box), box),
+        nepLabelled(strings(nepPt::mol), nepBoundEdit(f.clientMol, u"noteClientMolField"_s, box), box)}));
+    column->addWidget(nepLabelled(strings(nepPt::iban), nepBoundEdit(f.iban, u"noteClientIbanField"_s, box), box));
+    return box;
+}
+
+QWidget* NoteEditorPage::buildNotesCard(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    NoteEditorFields& f = fields();
+    QVBoxLayout* column = nullptr;
+    QFrame* box = nepCard(strings(nepPt::notes), u"noteNotesCard"_s, parent, column);
+    column->addWidget(nepLabelled(strings(nepPt::paymentTerms), nepBoundEdit(f.paymentTerms, u"notePaymentTermsField"_s, box), box));
+    column->addWidget(nepLabelled(strings(nepPt::notes), nepBoundArea(f.notes, u"noteNotesField"_s, 3, box), box));
+    return box;
+}
+
+void NoteEditorPage::refreshLines()
+{
+    if (m_lines)
+        m_lines->show(fields().lineItems, fields().currency, m_state->lookupInProgress);
+    if (m_totals)
+        m_totals->refresh();
+}
+
+void NoteEditorPage::refreshState()
+{
+    if (!m_started || m_closed)
+        return;
+    const NoteEditorFlags flags{.isInitializing = m_state->isInitializing(), .isSaving = m_state->isSaving,
+        .isPrinting = m_state->isPrinting};
+    const NoteActionAvailability a = noteActionAvailability(m_kind, width(), flags);
+    m_guard->setBusy(busy());
+    if (m_closeButton)
+        m_closeButton->setEnabled(m_kind == NoteKind::debit || a.closeEnabled);
+    if (m_actionBar) {
+        m_actionBar->setBusy(a.busy, a.printBusy);
+        // Without a mail service the button stays, disabled.
+        if (auto* email = m_actionBar->findChild<QPushButton*>(u"noteEmailButton"_s); email && !m_services.sendByEmail)
+            email->setEnabled(false);
+    }
+    for (const QPointer<QWidget>& w : m_appBarActions) {
+        if (!w)
+            continue;
+        w->setEnabled(a.saveEnabled && (w->objectName() != u"noteAppBarEmailButton"_s || m_services.sendByEmail));
+    }
+    if (m_appBarPrint) {
+        m_appBarPrint->setVisible(!m_state->isPrinting);
+        m_appBarPrint->setEnabled(a.printEnabled);
+    }
+    if (m_appBarPrintBusy)
+        m_appBarPrintBusy->setVisible(m_state->isPrinting);
+    const bool lookupBusy = m_state->lookupInProgress;
+    if (m_lookupButton) {
+        m_lookupButton->setVisible(!lookupBusy);
+        m_lookupButton->setEnabled(!fields().originalInvoiceNumber.text().trimmed().isEmpty());
+    }
+    if (m_lookupBusy)
+        m_lookupBusy->setVisible(lookupBusy);
+    if (m_currencyLabel)
+        m_currencyLabel->setText(
+            AppStrings::of(this)(m_foundInvoice ? nepPt::currencyFromInvoice : nepPt::currency));
+    if (m_numberMessage && m_numberMessage->isVisible() && !fields().number.text().trimmed().isEmpty())
+        m_numberMessage->hide();
+    if (m_companyNotice) {
+        // The counterparty the PDF would print: what is missing is named, nothing when complete.
+        const NoteEditorFields& f = fields();
+        const AppStrings& strings = AppStrings::of(this);
+        QList<QString> missing;
+        const struct {
+            const InvoiceEditorText& text;
+            TextPair name;
+        } parts[] = {{f.number, nepPt::missingNumber}, {f.clientName, nepPt::clientName}, {f.clientAddress, nepPt::address},
+            {f.clientVatNumber, nepPt::vat}, {f.clientEik, nepPt::eik}};
+        for (const auto& part : parts)
+            if (part.text.text().trimmed().isEmpty() && !(&part.text == &f.number && !m_hasId))
+                missing.append(strings(part.name));
+        m_companyNotice->setVisible(!missing.isEmpty());
+        if (auto* text = m_companyNotice->findChild<QLabel*>(u"companyDetailsWarningText"_s))
+            text->setText(strings(nepPt::missingDetails) + missing.join(u", "_s));
+    }
+    emit stateRefreshed();
+}
+
+void NoteEditorPage::requestClose()
+{
+    if (m_closed || m_state->isInitializing() || m_state->isSaving)
+        return;
+    run("noteLeave", [guard = QPointer<UnsavedChangesGuard>(m_guard)]() -> QCoro::Task<void> {
+        if (guard) {
+            auto leaving = guard->handleBack();
+            co_await std::move(leaving);
+        }
+    });
+}
+
+void NoteEditorPage::closeAfterSave()
+{
+    m_closed = true;
+    m_state->close();
+    m_lookupController->close();
+    if (m_services.leave)
+        m_services.leave();
+    emit left();
+}
+
+void NoteEditorPage::addLine()
+{
+    if (!m_services.editLine)
+        return;
+    run("noteAddLine", [this, self = QPointer<NoteEditorPage>(this)]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<InvoiceLineItem>> asking = m_services.editLine(this, std::nullopt, fields().currency);
+        const std::optional<InvoiceLineItem> line = co_await std::move(asking);
+        if (!self || m_closed)
+            co_return;
+        m_state->appendLine(line);
+        refreshLines();
+        schedulePreviewRefresh();
+    });
+}
+
+void NoteEditorPage::editLine(qsizetype index)
+{
+    if (!m_services.editLine || index < 0 || index >= fields().lineItems.size())
+        return;
+    run("noteEditLine", [this, index, self = QPointer<NoteEditorPage>(this)]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<InvoiceLineItem>> asking =
+            m_services.editLine(this, fields().lineForEditing(index), fields().currency);
+        const std::optional<InvoiceLineItem> line = co_await std::move(asking);
+        if (!self || m_closed || index >= fields().lineItems.size())
+            co_return;
+        m_state->applyEditedLine(index, line);
+        refreshLines();
+        schedulePreviewRefresh();
+    });
+}
+
+void NoteEditorPage::removeLine(qsizetype index)
+{
+    if (index < 0 || index >= fields().lineItems.size())
+        return;
+    m_state->removeLine(index);
+    refreshLines();
+    schedulePreviewRefresh();
+}
+
+void NoteEditorPage::pickIssueDate()
+{
+    pickDate(true);
+}
+
+void NoteEditorPage::pickDueDate()
+{
+    pickDate(false);
+}
+
+void NoteEditorPage::pickDate(bool issue)
+{
+    if (!m_services.pickDate)
+        return;
+    run("notePickDate", [this, issue, self = QPointer<NoteEditorPage>(this)]() -> QCoro::Task<void> {
+        const NoteEditorFields& f = fields();
+        const std::optional<Instant> current = issue ? std::optional<Instant>(f.issueDate) : f.dueDate;
+        const QDate today = nepLocalDay(m_services.clock->now());
+        const std::optional<QDate> own = current ? std::optional<QDate>(nepLocalDay(*current)) : std::nullopt;
+        const NoteDateRange range = noteDatePickerRange(today, own);
+        QCoro::Task<std::optional<QDate>> asking = m_services.pickDate(this, own.value_or(today), range.first, range.last);
+        const std::optional<QDate> day = co_await std::move(asking);
+        if (!self || m_closed || !day)
+            co_return;
+        const Instant base = current.value_or(fields().issueDate);
+        if (issue)
+            m_state->setIssueDate(nepOnDay(base, *day));
+        else
+            m_state->setDueDate(nepOnDay(base, *day));
+        schedulePreviewRefresh();
+        rebuildForm();
+    });
+}
+
+void NoteEditorPage::lookUpOriginalInvoice()
+{
+    const QString typed = fields().originalInvoiceNumber.text();
+    const QString number = m_kind == NoteKind::debit ? typed.trimmed() : typed;
+    if (number.trimmed().isEmpty())
+        return;
+    run("noteLookUp", [this, number]() -> QCoro::Task<void> {
+        auto looking = m_lookupController->lookUpOriginalInvoice(number, false, false);
+        co_await std::move(looking);
+    });
+}
+
+void NoteEditorPage::print()
+{
+    if (m_state->isPrinting || m_state->isInitializing() || !m_services.pdf || !m_services.pdf->printService)
+        return;
+    run("notePrint", [this]() -> QCoro::Task<void> {
+        auto printing = runPrint();
+        co_await std::move(printing);
+    });
+}
+
+void NoteEditorPage::setPrinting(bool printing)
+{
+    m_state->isPrinting = printing;
+    if (printing && !m_closed) {
+        static constexpr TextPair preparing{"Preparing print...", "Подготовка за печат..."};
+        m_printProgress = showLoadingDialog(this, AppStrings::of(this)(preparing));
+    } else {
+        closeLoadingDialogOf(m_printProgress);
+    }
+    refreshState();
+}
+
+void NoteEditorPage::saveAndGeneratePdf()
+{
+    if (m_state->isInitializing() || m_state->isSaving || !m_services.pdf)
+        return;
+    run("noteSavePdf", [this]() -> QCoro::Task<void> {
+        auto saving = runSaveAndGeneratePdf();
+        co_await std::move(saving);
+    });
+}
+
+namespace {
+
+// The incomplete-details question of a note's PDF, asked over its page.
+QCoro::Task<bool> askNoteCompanyDetails(QPointer<NoteEditorPage> page, std::function<quint64()> generation,
+    std::function<QCoro::Task<void>()> openSettings, Language language, CompanyProfile profile,
+    DocumentCounterparty counterparty)
+{
+    CompanyDetailsCheckSurface surface;
+    surface.mounted = [page] { return page && !page->isClosed(); };
+    surface.sessionGeneration = std::move(generation);
+    surface.showDialog = [page](QList<IncompleteDocumentDetails> documents) {
+        return showCompanyDetailsDialog(page, std::move(documents));
+    };
+    surface.openCompanySettings = std::move(openSettings);
+    surface.showMessage = [page](QString message) {
+        if (page)
+            page->showSnack(NoteSnackKind::error, message);
+    };
+    surface.language = language;
+    QList<DocumentCounterparty> counterparties;
+    counterparties.append(std::move(counterparty));
+    auto checking = ensureCompanyDetailsComplete(std::move(profile), std::move(surface), std::move(counterparties));
+    const bool goOn = co_await std::move(checking);
+    co_return goOn;
+}
+
+} // namespace
+
+template <typename Note>
+NotePdfActionServices<Note> NoteEditorPage::pdfActionServices()
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    const NotePdfAccountServices& account = *m_services.pdf;
+    const QPointer<NoteEditorPage> self(this);
+    NotePdfActionServices<Note> s;
+    s.loadProfile = account.loadProfile;
+    s.preferences = account.preferences;
+    if constexpr (credit)
+        s.repository = account.credits;
+    else
+        s.repository = account.debits;
+    s.renderer = account.renderer;
+    s.printService = account.printService;
+    s.refreshViews = credit ? account.refreshCreditViews : account.refreshDebitViews;
+    s.language = language();
+    s.isShown = [self] { return self && !self->isClosed(); };
+    s.showProgress = [self](QString message) {
+        if (!self)
+            return;
+        closeLoadingDialogOf(self->m_progress);
+        self->m_progress = showLoadingDialog(self, message);
+    };
+    s.closeProgress = [self] {
+        if (self)
+            closeLoadingDialogOf(self->m_progress);
+    };
+    s.showMessage = [self](NoteSnackKind kind, QString text) {
+        if (self)
+            self->showSnack(kind, text);
+    };
+    s.openStoredPdf = [self](QString fileUrl) -> QCoro::Task<void> {
+        if (self) {
+            auto opening = self->openStoredPdf(std::move(fileUrl));
+            co_await std::move(opening);
+        }
+    };
+    const Language lang = language();
+    std::function<quint64()> generation = account.sessionGeneration;
+    if (!generation)
+        generation = [] { return quint64(0); };
+    std::function<QCoro::Task<void>()> openSettings = account.openCompanySettings;
+    s.ensureDetails = [self, generation, openSettings, lang](CompanyProfile profile, DocumentCounterparty counterparty) {
+        return askNoteCompanyDetails(self, generation, openSettings, lang, std::move(profile), std::move(counterparty));
+    };
+    return s;
+}
+
+QCoro::Task<void> NoteEditorPage::openStoredPdf(QString fileUrl, std::optional<QString> cacheKind)
+{
+    if (!m_services.pdf || !m_services.pdf->openStoredPdf)
+        co_return;
+    const QPointer<NoteEditorPage> self(this);
+    const auto generation = m_services.pdf->sessionGeneration;
+    const quint64 before = generation ? generation() : 0;
+    QString error;
+    try {
+        // Opened only while the page and the company that asked are still there.
+        if (!generation || generation() == before)
+        {
+            auto opening = m_services.pdf->openStoredPdf(fileUrl,
+                cacheKind.value_or(m_kind == NoteKind::credit ? u"credit-note"_s : u"debit-note"_s));
+            co_await std::move(opening);
+        }
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+        if (error.isEmpty())
+            error = u"unknown error"_s;
+    }
+    if (self && !error.isEmpty() && !m_closed) {
+        static constexpr TextPair prefix{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
+        showSnack(NoteSnackKind::error, AppStrings::of(this)(prefix) + error);
+    }
+}
+
+namespace {
+
+// The editor's Save & Generate PDF over one run of the PDF actions: the checks, the run, the
+// stored note taken also after a failure, the error, and the close with the saved note.
+template <typename Note, typename Page, typename Adopt>
+QCoro::Task<void> runNotePdfSave(Page* page, NoteSaveAction<Note>& action, NotePdfActionServices<Note> services,
+    bool storedHasId, Adopt adopt)
+{
+    const QPointer<Page> self(page);
+    auto checking = action.checkAndBuild();
+    const std::optional<Note> built = co_await std::move(checking);
+    if (!self || !built)
+        co_return;
+    NotePdfActions<Note> actions(std::move(services));
+    std::optional<Note> saved;
+    std::optional<QString> error;
+    try {
+        auto running = actions.saveAndGenerate(*built, storedHasId);
+        saved = co_await std::move(running);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = u"unknown error"_s;
+    }
+    if (!self)
+        co_return;
+    adopt(actions.lastSaved());
+    if (error) {
+        if (page->isShown())
+            page->showSnack(NoteSnackKind::error, noteSaveErrorText(page->kind(), page->language(), *error));
+        co_return;
+    }
+    if (!saved || !page->isShown())
+        co_return;
+    auto releasing = page->allowLeaving();
+    co_await std::move(releasing);
+    if (self && page->isShown())
+        page->finishWith(std::move(*saved));
+}
+
+// The editor's Print: a stored note only; the copies chosen, each rendered from the editor's
+// values; nothing is stored.
+template <typename Note, typename Page, typename Build>
+QCoro::Task<void> runNotePrint(Page* page, bool stored, NotePdfActionServices<Note> services, Build build)
+{
+    static constexpr TextPair saveFirstCredit{"Please save the credit note before printing.",
+        "Моля, запазете кредитното известие преди печат."};
+    static constexpr TextPair saveFirstDebit{"Please save the debit note before printing.",
+        "Моля, запазете дебитното известие преди печат."};
+    static constexpr TextPair errorCredit{"Error printing credit note: ", "Грешка при печат на кредитното известие: "};
+    static constexpr TextPair errorDebit{"Error printing debit note: ", "Грешка при печат на дебитното известие: "};
+    const bool credit = page->kind() == NoteKind::credit;
+    const QPointer<Page> self(page);
+    if (!stored) {
+        page->showSnack(NoteSnackKind::warning, (credit ? saveFirstCredit : saveFirstDebit).pick(page->language()));
+        co_return;
+    }
+    if (!page->validateForm())
+        co_return;
+    auto asking = showPrintCopiesDialog(page);
+    const std::optional<PrintCopiesSelection> choice = co_await std::move(asking);
+    if (!self || page->isClosed() || !choice || (!choice->original && !choice->copy))
+        co_return;
+    page->setPrinting(true);
+    std::optional<QString> error;
+    try {
+        NotePdfActions<Note> actions(std::move(services));
+        auto printing = actions.printCopies(build(), choice->copy, choice->original);
+        co_await std::move(printing);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = u"unknown error"_s;
+    }
+    if (!self)
+        co_return;
+    if (error && page->isShown())
+        page->showSnack(NoteSnackKind::error, (credit ? errorCredit : errorDebit).pick(page->language()) + *error);
+    page->setPrinting(false);
+}
+
+} // namespace
+
+void NoteEditorPage::sendByEmail()
+{
+    if (m_state->isInitializing() || m_state->isSaving || !m_services.sendByEmail)
+        return;
+    run("noteEmail", [this]() -> QCoro::Task<void> {
+        auto sending = m_services.sendByEmail(*this);
+        co_await std::move(sending);
+    });
+}
+
+bool NoteEditorPage::validateForm()
+{
+    bool valid = true;
+    // A new note may go without a number (it is drawn on save); a stored one keeps its own.
+    if (m_hasId && fields().number.text().trimmed().isEmpty()) {
+        valid = false;
+        if (m_numberMessage)
+            m_numberMessage->show();
+    }
+    if (m_totals && !m_totals->validate())
+        valid = false;
+    return valid;
+}
+
+QCoro::Task<std::optional<PaymentType>> NoteEditorPage::classifyUnlinkedNote()
+{
+    QPointer<ClassifyUnlinkedNoteDialog> dialog = new ClassifyUnlinkedNoteDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto asking = openAndAwait(dialog);
+    co_await std::move(asking);
+    co_return dialog ? dialog->choice() : std::nullopt;
+}
+
+QCoro::Task<bool> NoteEditorPage::confirmSaveUnlinked(QString number, QString kind)
+{
+    auto* dialog = new OriginalInvoiceNotFoundDialog(number, kind, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto asking = openAndAwait(dialog);
+    const int result = co_await std::move(asking);
+    co_return result == QDialog::Accepted;
+}
+
+QCoro::Task<void> NoteEditorPage::allowLeaving()
+{
+    auto releasing = m_guard->markBusyAndAwaitFrame();
+    co_await std::move(releasing);
+}
+
+void NoteEditorPage::stopAllowingLeaving()
+{
+    m_guard->clearBusy();
+}
+
+void NoteEditorPage::showSnack(NoteSnackKind kind, const QString& text)
+{
+    if (m_closed)
+        return;
+    const QPointer<QWidget> host(this);
+    switch (kind) {
+    case NoteSnackKind::error: showErrorSnackMessage(host, text); break;
+    case NoteSnackKind::warning: showFloatingSnackMessage(host, text); break;
+    case NoteSnackKind::info:
+    case NoteSnackKind::success: showSnackMessage(host, text); break;
+    }
+}
+
+QString NoteEditorPage::fieldText(NoteLookupField field) const
+{
+    return nepTextOf(const_cast<NoteEditorPage*>(this)->fields(), field).text();
+}
+
+void NoteEditorPage::setFieldText(NoteLookupField field, const QString& text)
+{
+    nepTextOf(fields(), field).setText(text);
+}
+
+Instant NoteEditorPage::issueDate() const
+{
+    return m_state->fields().issueDate;
+}
+
+void NoteEditorPage::setDueDate(const Instant& due)
+{
+    m_state->setDueDate(due);
+    scheduleRebuild();
+}
+
+void NoteEditorPage::setCurrency(const QString& currency)
+{
+    m_state->setCurrency(currency);
+    refreshLines();
+    schedulePreviewRefresh();
+    scheduleRebuild();
+}
+
+void NoteEditorPage::replaceLineDrafts(const QList<LineItemDraft>& drafts)
+{
+    fields().lineItems = drafts;
+    refreshLines();
+    refreshState();
+}
+
+void NoteEditorPage::setLookupInProgress(bool busy)
+{
+    m_state->lookupInProgress = busy;
+    refreshLines();
+    refreshState();
+}
+
+void NoteEditorPage::setFoundInvoice(const Invoice& invoice)
+{
+    m_foundInvoice = invoice;
+    refreshState();
+}
+
+void NoteEditorPage::schedulePreviewRefresh()
+{
+    if (m_kind == NoteKind::debit && !m_closed)
+        static_cast<DebitNoteEditorPage*>(this)->debitState().schedulePreviewRefresh();
+}
+
+CreditNoteEditorPage::CreditNoteEditorPage(CreditNoteEditorPageParams params, NoteSaveHandler<CreditNote> handler,
+    std::function<void(std::optional<CreditNote>)> done, NoteEditorPageServices services, QWidget* parent)
+    : NoteEditorPage(NoteKind::credit,
+          std::make_unique<CreditNoteEditorState>(CreditNoteEditorState::Opening{.note = params.note,
+              .importedAndUnsaved = params.importedAndUnsaved,
+              .sourcePdf = params.sourcePdf,
+              .now = services.clock->now()}),
+          params.note && params.note->id, params.note ? params.note->fileUrl : std::nullopt, services, parent),
+      m_sourcePdf(std::move(params.sourcePdf)), m_saving(std::move(done))
+{
+    m_saving.setUp(state(), *this, *this->services().lookup, std::move(handler),
+        [this](CreditNote note) { finishWith(std::move(note)); });
+    start();
+}
+
+void CreditNoteEditorPage::finishWith(CreditNote note)
+{
+    m_saving.tell(std::move(note));
+    closeAfterSave();
+}
+
+QCoro::Task<void> CreditNoteEditorPage::save()
+{
+    return m_saving.save();
+}
+
+QCoro::Task<bool> CreditNoteEditorPage::saveForGuard()
+{
+    return m_saving.saveForGuard();
+}
+
+void CreditNoteEditorPage::setPaymentType(PaymentType type)
+{
+    creditState().setPaymentType(type);
+}
+
+QCoro::Task<void> CreditNoteEditorPage::runPrint()
+{
+    const std::optional<CreditNote>& stored = creditState().storedNote();
+    auto running = runNotePrint<CreditNote>(this, stored && stored->id, pdfActionServices<CreditNote>(), [this] {
+        const std::optional<CreditNote>& s = creditState().storedNote();
+        return buildCreditNoteFromEditor(s->fileUrl, s->id, s->updatedAt, fields());
+    });
+    co_await std::move(running);
+}
+
+QCoro::Task<void> CreditNoteEditorPage::runSaveAndGeneratePdf()
+{
+    const bool storedHasId = creditState().storedNote() && creditState().storedNote()->id;
+    auto running = runNotePdfSave<CreditNote>(this, m_saving.action(), pdfActionServices<CreditNote>(), storedHasId,
+        [this](const std::optional<CreditNote>& note) {
+            adoptSavedCreditNote(creditState(), note);
+            redraw();
+        });
+    co_await std::move(running);
+}
+
+DebitNoteEditorPage::DebitNoteEditorPage(std::optional<DebitNote> note, NoteSaveHandler<DebitNote> handler,
+    std::function<void(std::optional<DebitNote>)> done, NoteEditorPageServices services, QWidget* parent)
+    : NoteEditorPage(NoteKind::debit,
+          std::make_unique<DebitNoteEditorState>(note, *services.clock, services.clock->now()),
+          note && note->id, note ? note->fileUrl : std::nullopt, services, parent),
+      m_saving(std::move(done))
+{
+    m_saving.setUp(state(), *this, *this->services().lookup, std::move(handler),
+        [this](DebitNote saved) { finishWith(std::move(saved)); });
+    start();
+}
+
+void DebitNoteEditorPage::finishWith(DebitNote note)
+{
+    m_saving.tell(std::move(note));
+    closeAfterSave();
+}
+
+void DebitNoteEditorPage::refreshPreviewNow()
+{
+    if (isClosed())
+        return;
+    debitState().refreshPreviewNow();
+}
+
+QCoro::Task<void> DebitNoteEditorPage::save()
+{
+    return m_saving.save();
+}
+
+QCoro::Task<bool> DebitNoteEditorPage::saveForGuard()
+{
+    return m_saving.saveForGuard();
+}
+
+void DebitNoteEditorPage::setPaymentType(PaymentType type)
+{
+    debitState().setPaymentType(enumName(type));
+}
+
+QCoro::Task<void> DebitNoteEditorPage::runPrint()
+{
+    const std::optional<DebitNote>& stored = debitState().storedNote();
+    auto running = runNotePrint<DebitNote>(this, stored && stored->id, pdfActionServices<DebitNote>(),
+        [this] { return buildDebitNoteFromEditor(debitState().storedNote(), fields()); });
+    co_await std::move(running);
+}
+
+QCoro::Task<void> DebitNoteEditorPage::runSaveAndGeneratePdf()
+{
+    const bool storedHasId = debitState().storedNote() && debitState().storedNote()->id;
+    auto running = runNotePdfSave<DebitNote>(this, m_saving.action(), pdfActionServices<DebitNote>(), storedHasId,
+        [this](const std::optional<DebitNote>& note) {
+            adoptSavedDebitNote(debitState(), note);
+            redraw();
+        });
+    co_await std::move(running);
+}
+
+QCoro::Task<void> openNoteEditorDialog(QWidget* context, NoteEditorPage* page)
+{
+    QPointer<QWidget> window = context ? context->window() : nullptr;
+    auto* dialog = new nepNoteEditorDialog(page, window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (window)
+        dialog->setGeometry(window->geometry());
+    else
+        dialog->resize(1100, 800);
+    // The page closes itself after a save or when the guard lets it go.
+    QObject::connect(page, &NoteEditorPage::left, dialog, &QDialog::accept);
+    auto showing = openAndAwait(dialog);
+    co_await std::move(showing);
+}
+
+} // namespace quorvane

@@ -1,0 +1,358 @@
+#pragma once
+
+// The credit-note and debit-note editor pages: the visual side of their editor state. The page
+// decides what is shown where (narrow below 600 px, wide from 600), which actions are offered and
+// when they are enabled, the loading cover until the first frame, and how the page is left (the
+// unsaved-changes guard). It closes itself after a successful save and hands the stored note to
+// whoever opened it. Work that reaches outside (the line dialog, the date picker, print, PDF,
+// e-mail, the debit preview) comes in through NoteEditorPageServices.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "core/runtime/Clock.h"
+#include "domain/catalogue/FinanceRecords.h"
+#include "finance/notes/NoteEditorActions.h"
+#include "finance/notes/NoteEditorState.h"
+#include "finance/notes/NotePdfActions.h"
+#include "finance/notes/OriginalInvoiceLookup.h"
+#endif
+
+#include <QDate>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+class QPushButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class AppRouter;
+class LoadingDialogHandle;
+class BusyOverlay;
+class DocumentNumberField;
+class DocumentNumberSuggestions;
+class NavigationGuardRegistry;
+class NoteEditorActionBar;
+class NoteEditorPage;
+class NoteLineItemsSection;
+class NoteTotalsCard;
+class UnsavedChangesGuard;
+
+// What Save & Generate PDF needs of the account; the page adds the progress, messages and the
+// details question.
+struct NotePdfAccountServices {
+    std::function<QCoro::Task<std::optional<CompanyProfile>>()> loadProfile;
+    std::function<QCoro::Task<NotePdfPreferences>()> preferences;
+    CreditNotesRepository* credits = nullptr;
+    DebitNotesRepository* debits = nullptr;
+    NotePdfRenderer* renderer = nullptr;
+    // Print; none: printing is not offered.
+    PrintService* printService = nullptr;
+    std::function<void()> refreshCreditViews;
+    std::function<void()> refreshDebitViews;
+    // A local file of the stored PDF ("credit-note" or "debit-note"), opened with the system's
+    // viewer; fails when it cannot be fetched or opened.
+    std::function<QCoro::Task<void>(QString fileUrl, QString cacheKind)> openStoredPdf;
+    // The document session's generation: a change means another account or company.
+    std::function<quint64()> sessionGeneration;
+    std::function<QCoro::Task<void>()> openCompanySettings;
+};
+
+struct NoteEditorPageServices {
+    // Required: the debounces and "now" of a new note.
+    Clock* clock = nullptr;
+    // Required: the original-invoice look-up of the form and of the save checks.
+    OriginalInvoiceLookup* lookup = nullptr;
+    // The line dialog: the line to edit (none for a new line) and the note's currency; none when
+    // it was cancelled. Without it, Add Item and the pens do nothing.
+    std::function<QCoro::Task<std::optional<InvoiceLineItem>>(QWidget* context, std::optional<InvoiceLineItem> line,
+        QString currency)>
+        editLine;
+    // The date picker within the given days; none when closed without a date.
+    std::function<QCoro::Task<std::optional<QDate>>(QWidget* context, QDate initial, QDate first, QDate last)> pickDate;
+    // The next-number hints of a new note; none: no hint.
+    DocumentNumberSuggestions* numberSuggestions = nullptr;
+    // The client name field with its customer suggestions; none: a plain text field.
+    std::function<QWidget*(InvoiceEditorText& name, std::function<void(const Customer&)> chosen, QWidget* parent)>
+        makeClientNameField;
+    // The wide debit page's right pane, given the editor and the forced refresh; none: empty.
+    std::function<QWidget*(DebitNoteEditorState& state, std::function<void()> refreshNow, QWidget* parent)>
+        makeDebitPreview;
+    // Save & Generate PDF; none: the action does nothing.
+    std::optional<NotePdfAccountServices> pdf;
+    // The page's E-mail; none: the action does nothing.
+    std::function<QCoro::Task<void>(NoteEditorPage& page)> sendByEmail;
+    // Closes the page once the guard lets it go (the dialog around it).
+    std::function<void()> leave;
+    NavigationGuardRegistry* registry = nullptr;
+    AppRouter* router = nullptr;
+    // What the services above point into, kept as long as the page.
+    std::shared_ptr<void> keepAlive;
+};
+
+class NoteEditorPage : public QWidget, public NoteSaveScreen, public NoteLookupTarget {
+    Q_OBJECT
+public:
+    static constexpr int kWideFrom = kNoteWideWindowWidth;
+
+    ~NoteEditorPage() override;
+
+    NoteKind kind() const { return m_kind; }
+    NoteEditorState& state() { return *m_state; }
+    NoteEditorFields& fields() { return m_state->fields(); }
+    UnsavedChangesGuard* guard() const { return m_guard; }
+    bool isWide() const { return m_wide; }
+    // The note the page was opened with has an id.
+    bool editsStoredNote() const { return m_hasId; }
+    NoteInvoiceLookupController& lookupController() { return *m_lookupController; }
+
+    // The page's operations, as its controls run them.
+    void requestClose();
+    virtual QCoro::Task<void> save() = 0;
+    virtual QCoro::Task<bool> saveForGuard() = 0;
+    void addLine();
+    void editLine(qsizetype index);
+    void removeLine(qsizetype index);
+    void pickIssueDate();
+    void pickDueDate();
+    void setPaymentType(PaymentType type) override = 0;
+    void lookUpOriginalInvoice();
+    void print();
+    void saveAndGeneratePdf();
+    void sendByEmail();
+    // The page is closed (after a save or by the guard): nothing more is drawn or told.
+    bool isClosed() const { return m_closed; }
+
+    // NoteSaveScreen
+    bool isShown() const override { return !m_closed; }
+    Language language() const override;
+    bool validateForm() override;
+    QCoro::Task<std::optional<PaymentType>> classifyUnlinkedNote() override;
+    QCoro::Task<bool> confirmSaveUnlinked(QString number, QString kind) override;
+    QCoro::Task<void> allowLeaving() override;
+    void stopAllowingLeaving() override;
+    void showSnack(NoteSnackKind kind, const QString& text) override;
+    void redraw() override { refreshState(); }
+
+    // NoteLookupTarget
+    bool isCreditNote() const override { return m_kind == NoteKind::credit; }
+    QString fieldText(NoteLookupField field) const override;
+    void setFieldText(NoteLookupField field, const QString& text) override;
+    Instant issueDate() const override;
+    void setDueDate(const Instant& due) override;
+    void setCurrency(const QString& currency) override;
+    void replaceLineDrafts(const QList<LineItemDraft>& drafts) override;
+    void setLookupInProgress(bool busy) override;
+    void setFoundInvoice(const Invoice& invoice) override;
+    std::optional<Invoice> foundInvoice() const override { return m_foundInvoice; }
+    QString lastLoadedInvoiceNumber() const override { return m_lastLoadedNumber; }
+    void setLastLoadedInvoiceNumber(const QString& number) override { m_lastLoadedNumber = number; }
+    void schedulePreviewRefresh() override;
+
+signals:
+    // After every redraw of the page's state (flags, lines, totals).
+    void stateRefreshed();
+    // The page was closed: after a save, or when the guard let it go.
+    void left();
+
+protected:
+    NoteEditorPage(NoteKind kind, std::unique_ptr<NoteEditorState> state, bool hasId, std::optional<QString> fileUrl,
+        NoteEditorPageServices services, QWidget* parent);
+    // The subclass's constructor has made the state ready: the form is drawn.
+    void start();
+    // Closes the page after a save: the guard already lets it go.
+    void closeAfterSave();
+    NoteEditorPageServices& services() { return m_services; }
+    virtual QCoro::Task<void> runSaveAndGeneratePdf() = 0;
+    virtual QCoro::Task<void> runPrint() = 0;
+    // The screen's part of a Save & Generate PDF run.
+    template <typename Note>
+    NotePdfActionServices<Note> pdfActionServices();
+
+public:
+    // The stored PDF opened from the page; a failure is shown, not passed on.
+    // `cacheKind` none: the note's own kind ("credit-note", "debit-note").
+    QCoro::Task<void> openStoredPdf(QString fileUrl, std::optional<QString> cacheKind = std::nullopt);
+
+protected:
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void rebuildForm();
+    void scheduleRebuild();
+    void refreshState();
+    void refreshLines();
+    void run(const char* name, std::function<QCoro::Task<void>()> action);
+    QWidget* buildHeader(QWidget* parent);
+    QWidget* buildForm(QWidget* parent);
+    QWidget* buildBasicCard(QWidget* parent);
+    QWidget* buildDetailsCard(QWidget* parent);
+    QWidget* buildClientCard(QWidget* parent);
+    QWidget* buildNotesCard(QWidget* parent);
+    QWidget* buildCompanyNotice(QWidget* parent);
+    void pickDate(bool issue);
+    bool busy() const;
+
+    const NoteKind m_kind;
+    std::unique_ptr<NoteEditorState> m_state;
+    const bool m_hasId;
+    const std::optional<QString> m_fileUrl;
+    NoteEditorPageServices m_services;
+    std::unique_ptr<NoteInvoiceLookupController> m_lookupController;
+    std::optional<Invoice> m_foundInvoice;
+    QString m_lastLoadedNumber;
+    UnsavedChangesGuard* m_guard = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_contentLayout = nullptr;
+    QWidget* m_body = nullptr;
+    BusyOverlay* m_overlay = nullptr;
+    QPointer<NoteEditorActionBar> m_actionBar;
+    QPointer<NoteLineItemsSection> m_lines;
+    QPointer<NoteTotalsCard> m_totals;
+    QPointer<DocumentNumberField> m_number;
+    QPointer<QLabel> m_numberMessage;
+    QPointer<QLabel> m_currencyLabel;
+    QPointer<QToolButton> m_lookupButton;
+    QPointer<QWidget> m_lookupBusy;
+    QPointer<QWidget> m_companyNotice;
+    QPointer<QWidget> m_closeButton;
+    QList<QPointer<QWidget>> m_appBarActions;
+    QPointer<QToolButton> m_appBarPrint;
+    QPointer<QWidget> m_appBarPrintBusy;
+    QList<QMetaObject::Connection> m_fieldConnections;
+    bool m_wide = true;
+    bool m_closed = false;
+    bool m_started = false;
+    bool m_rebuildPending = false;
+    std::shared_ptr<LoadingDialogHandle> m_progress;
+
+public:
+    // The "Preparing print..." dialog while a print run lasts.
+    void setPrinting(bool printing);
+
+private:
+    std::shared_ptr<LoadingDialogHandle> m_printProgress;
+};
+
+// The save side that the two pages share: the save action over the page and the opener's callback,
+// told once (the stored note after a save, nothing when the page goes otherwise).
+template <typename Note>
+class NotePageSaving {
+public:
+    NotePageSaving(std::function<void(std::optional<Note>)> done) : m_done(std::move(done)) {}
+    NotePageSaving(const NotePageSaving&) = delete;
+    NotePageSaving& operator=(const NotePageSaving&) = delete;
+    ~NotePageSaving() { tell(std::nullopt); }
+
+    void setUp(NoteEditorState& state, NoteSaveScreen& screen, OriginalInvoiceLookup& lookup,
+        NoteSaveHandler<Note> handler, std::function<void(Note)> closeWith)
+    {
+        m_state = &state;
+        m_action = std::make_unique<NoteSaveAction<Note>>(state, screen, lookup, std::move(handler), std::move(closeWith));
+    }
+    void tell(std::optional<Note> note)
+    {
+        if (m_done)
+            std::exchange(m_done, nullptr)(std::move(note));
+    }
+    NoteSaveAction<Note>& action() { return *m_action; }
+    // A press while the page opens or saves does nothing; the action refuses a second run too.
+    QCoro::Task<void> save()
+    {
+        if (m_state->isInitializing() || m_state->isSaving)
+            co_return;
+        auto saving = m_action->save();
+        co_await std::move(saving);
+    }
+    QCoro::Task<bool> saveForGuard()
+    {
+        auto saving = m_action->saveForGuard();
+        const bool saved = co_await std::move(saving);
+        co_return saved;
+    }
+
+private:
+    NoteEditorState* m_state = nullptr;
+    std::unique_ptr<NoteSaveAction<Note>> m_action;
+    std::function<void(std::optional<Note>)> m_done;
+};
+
+struct CreditNoteEditorPageParams {
+    // None or without id: a new note.
+    std::optional<CreditNote> note;
+    // Opened on an import that has not been saved yet.
+    bool importedAndUnsaved = false;
+    std::optional<QByteArray> sourcePdf;
+};
+
+class CreditNoteEditorPage final : public NoteEditorPage {
+    Q_OBJECT
+public:
+    // `done` hears the stored note after a successful save (once), or nothing when the page was
+    // left otherwise.
+    CreditNoteEditorPage(CreditNoteEditorPageParams params, NoteSaveHandler<CreditNote> handler,
+        std::function<void(std::optional<CreditNote>)> done, NoteEditorPageServices services, QWidget* parent = nullptr);
+
+    CreditNoteEditorState& creditState() { return static_cast<CreditNoteEditorState&>(state()); }
+    const std::optional<QByteArray>& sourcePdf() const { return m_sourcePdf; }
+    NoteSaveAction<CreditNote>& saveAction() { return m_saving.action(); }
+    // The stored note is handed back, the page closes.
+    void finishWith(CreditNote note);
+
+    QCoro::Task<void> save() override;
+    QCoro::Task<bool> saveForGuard() override;
+    void setPaymentType(PaymentType type) override;
+
+protected:
+    QCoro::Task<void> runSaveAndGeneratePdf() override;
+    QCoro::Task<void> runPrint() override;
+
+private:
+    std::optional<QByteArray> m_sourcePdf;
+    NotePageSaving<CreditNote> m_saving;
+};
+
+class DebitNoteEditorPage final : public NoteEditorPage {
+    Q_OBJECT
+public:
+    DebitNoteEditorPage(std::optional<DebitNote> note, NoteSaveHandler<DebitNote> handler,
+        std::function<void(std::optional<DebitNote>)> done, NoteEditorPageServices services, QWidget* parent = nullptr);
+
+    DebitNoteEditorState& debitState() { return static_cast<DebitNoteEditorState&>(state()); }
+    NoteSaveAction<DebitNote>& saveAction() { return m_saving.action(); }
+    void finishWith(DebitNote note);
+    // Flushes the pending preview redraw and raises the revision at once.
+    void refreshPreviewNow();
+    // The narrow arrangement has no preview pane.
+    bool narrowLayout() const { return !isWide(); }
+
+    QCoro::Task<void> save() override;
+    QCoro::Task<bool> saveForGuard() override;
+    void setPaymentType(PaymentType type) override;
+
+protected:
+    QCoro::Task<void> runSaveAndGeneratePdf() override;
+    QCoro::Task<void> runPrint() override;
+
+private:
+    NotePageSaving<DebitNote> m_saving;
+};
+
+// Shows `page` as a dialog that fills the window of `context` and finishes when it closed. The
+// dialog's own close and Escape go through the page's guard.
+QCoro::Task<void> openNoteEditorDialog(QWidget* context, NoteEditorPage* page);
+
+} // namespace quorvane

@@ -1,0 +1,283 @@
+#include "finance/ui/notes/NoteEditorScreen.h"
+
+#include "core/auth/EncryptionProviders.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/PageContext.h"
+#include "core/ui/DateSelection.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
+#include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/api/InvoiceService.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/api/NotePdfRenderer.h"
+#include "finance/api/PrintService.h"
+#include "finance/notes/NotesRepository.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/notes/NoteTypeChooser.h"
+
+#include <QPointer>
+
+#include <type_traits>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct NoteScreenKeep {
+    std::unique_ptr<OriginalInvoiceLookup> lookup;
+    std::unique_ptr<PrintService> printer;
+};
+
+QCoro::Task<NotePdfPreferences> readNotePdfPreferences(InvoiceServicePreferences preferences)
+{
+    NotePdfPreferences loaded;
+    if (preferences.invoiceLanguage)
+        loaded.language = preferences.invoiceLanguage().value_or(u"en"_s);
+    if (preferences.showAmountInWords)
+        loaded.showAmountInWords = preferences.showAmountInWords().value_or(true);
+    if (preferences.showPaymentTerms)
+        loaded.showPaymentTerms = preferences.showPaymentTerms().value_or(true);
+    if (preferences.numberingMode) {
+        auto reading = preferences.numberingMode();
+        loaded.numberingMode = co_await std::move(reading);
+    }
+    if (loaded.numberingMode == InvoiceNumberingMode::consecutive && preferences.lastUsedNumber) {
+        auto reading = preferences.lastUsedNumber();
+        loaded.lastUsedNumber = (co_await std::move(reading)).value_or(0);
+    }
+    co_return loaded;
+}
+
+} // namespace
+
+NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidget* over)
+{
+    ProviderContainer& account = *context.account;
+    auto keep = std::make_shared<NoteScreenKeep>();
+    keep->lookup = std::make_unique<OriginalInvoiceLookup>(account.read(invoiceRepositoryProvider),
+        account.read(fieldEncryptionProvider));
+    keep->printer = account.read(invoicePrintServiceProvider)(over ? over->window() : nullptr);
+
+    NoteEditorPageServices s;
+    s.clock = &account.clock();
+    s.lookup = keep->lookup.get();
+    s.pickDate = [clock = &account.clock()](QWidget* at, QDate initial, QDate first, QDate last) {
+        return showSingleDateDialog(at, initial, QString(), *clock, first, last);
+    };
+    s.router = context.router;
+
+    NotePdfAccountServices pdf;
+    pdf.loadProfile = account.read(financeCompanyProfileProvider);
+    pdf.preferences = [preferences = account.read(invoiceServicePreferencesProvider)] {
+        return readNotePdfPreferences(preferences);
+    };
+    pdf.credits = &account.read(creditNotesRepositoryProvider);
+    pdf.debits = &account.read(debitNotesRepositoryProvider);
+    pdf.renderer = &account.read(notePdfRendererProvider);
+    pdf.printService = keep->printer.get();
+    ProviderContainer* container = &account;
+    pdf.refreshCreditViews = [container] { refreshCreditNoteViews(*container); };
+    pdf.refreshDebitViews = [container] { refreshDebitNoteViews(*container); };
+    pdf.sessionGeneration = [container] { return quint64(container->read(documentSessionProvider).generation()); };
+    SystemOpener* opener = context.opener;
+    const QPointer<QWidget> at(over);
+    pdf.openStoredPdf = [container, opener, at](QString fileUrl, QString) -> QCoro::Task<void> {
+        // The document cache checks the copy against its generation and shows its own failures.
+        if (!opener || !at)
+            co_return;
+        auto opening = openDocumentWithSystem(at, fileUrl, container->read(documentFileSourceProvider), *opener);
+        co_await std::move(opening);
+    };
+    s.pdf = pdf;
+    s.keepAlive = keep;
+    return s;
+}
+
+namespace {
+
+// A new note of either kind: numbered and stored on save, then "<kind> <number> created
+// successfully" (in English always).
+template <typename Note>
+QCoro::Task<std::optional<Note>> openNewNoteEditor(PageContext context, QWidget* over, std::optional<Note> initial)
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    if (!context.account)
+        co_return std::nullopt;
+    ProviderContainer* account = context.account;
+    // Told by the page, which may outlive this wait by a turn of the loop.
+    auto result = std::make_shared<std::optional<Note>>();
+    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
+    NoteSaveHandler<Note> handler = [account, preferences](Note note) -> QCoro::Task<Note> {
+        auto reading = readNotePdfPreferences(preferences);
+        const NotePdfPreferences prefs = co_await std::move(reading);
+        QCoro::Task<Note> storing = [&] {
+            if constexpr (credit)
+                return storeCreditNoteFromEditor(account->read(creditNotesRepositoryProvider), std::move(note),
+                    prefs.lastUsedNumber, prefs.numberingMode);
+            else
+                return storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(note),
+                    prefs.lastUsedNumber, prefs.numberingMode);
+        }();
+        Note stored = co_await std::move(storing);
+        if constexpr (credit)
+            refreshCreditNoteViews(*account);
+        else
+            refreshDebitNoteViews(*account);
+        co_return stored;
+    };
+    if (initial)
+        initial->id.reset();
+    auto done = [result](std::optional<Note> note) { *result = std::move(note); };
+    NoteEditorPage* page = nullptr;
+    if constexpr (credit)
+        page = new CreditNoteEditorPage({.note = std::move(initial)}, std::move(handler), done,
+            noteEditorPageServices(context, over));
+    else
+        page = new DebitNoteEditorPage(std::move(initial), std::move(handler), done, noteEditorPageServices(context, over));
+    const QPointer<QWidget> at(over);
+    auto showing = openNoteEditorDialog(over, page);
+    co_await std::move(showing);
+    if (*result && at) {
+        QString number;
+        if constexpr (credit)
+            number = (*result)->creditNoteNumber;
+        else
+            number = (*result)->debitNoteNumber;
+        showSnackMessage(at, (credit ? u"Credit Note "_s : u"Debit Note "_s) + number + u" created successfully"_s);
+    }
+    co_return *result;
+}
+
+} // namespace
+
+QCoro::Task<std::optional<CreditNote>> openNewCreditNoteEditor(PageContext context, QWidget* over,
+    std::optional<CreditNote> initial)
+{
+    return openNewNoteEditor<CreditNote>(std::move(context), over, std::move(initial));
+}
+
+QCoro::Task<std::optional<DebitNote>> openNewDebitNoteEditor(PageContext context, QWidget* over,
+    std::optional<DebitNote> initial)
+{
+    return openNewNoteEditor<DebitNote>(std::move(context), over, std::move(initial));
+}
+
+QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context, QWidget* over, CreditNote note,
+    std::optional<QByteArray> sourceDocument)
+{
+    if (!context.account)
+        co_return std::nullopt;
+    ProviderContainer* account = context.account;
+    const QPointer<QWidget> at(over);
+    if (note.id) {
+        auto reading = account->read(creditNotesRepositoryProvider).getById(*note.id);
+        if (std::optional<CreditNote> fresh = co_await std::move(reading))
+            note = std::move(*fresh);
+    }
+    if (!at)
+        co_return std::nullopt;
+    const bool imported = sourceDocument.has_value() && !note.id;
+    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
+    NoteSaveHandler<CreditNote> handler = [account, preferences, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
+        CreditNotesRepository& repository = account->read(creditNotesRepositoryProvider);
+        CreditNote stored;
+        if (!edited.id) {
+            auto reading = readNotePdfPreferences(preferences);
+            const NotePdfPreferences prefs = co_await std::move(reading);
+            auto preparing = prepareCreditNoteNumber(repository, std::move(edited));
+            CreditNote prepared = co_await std::move(preparing);
+            auto creating = repository.createCreditNote(std::move(prepared), prefs.lastUsedNumber, sourceDocument,
+                prefs.numberingMode);
+            stored = co_await std::move(creating);
+        } else {
+            // A stored PDF is never replaced by the source document.
+            const bool hasPdf = !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
+            auto saving = repository.saveCreditNote(std::move(edited), hasPdf ? std::nullopt : sourceDocument);
+            stored = co_await std::move(saving);
+        }
+        refreshCreditNoteViews(*account);
+        co_return stored;
+    };
+    // Told by the page, which may outlive this wait by a turn of the loop.
+    auto result = std::make_shared<std::optional<CreditNote>>();
+    auto* page = new CreditNoteEditorPage(
+        {.note = std::move(note), .importedAndUnsaved = imported, .sourcePdf = std::move(sourceDocument)},
+        std::move(handler), [result](std::optional<CreditNote> saved) { *result = std::move(saved); },
+        noteEditorPageServices(context, at));
+    auto showing = openNoteEditorDialog(at.data(), page);
+    co_await std::move(showing);
+    co_return *result;
+}
+
+QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, QWidget* over, DebitNote note)
+{
+    if (!context.account)
+        co_return std::nullopt;
+    ProviderContainer* account = context.account;
+    const QPointer<QWidget> at(over);
+    if (note.id) {
+        auto reading = account->read(debitNotesRepositoryProvider).getById(*note.id);
+        if (std::optional<DebitNote> fresh = co_await std::move(reading))
+            note = std::move(*fresh);
+    }
+    if (!at)
+        co_return std::nullopt;
+    NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
+        auto storing = storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(edited));
+        DebitNote stored = co_await std::move(storing);
+        refreshDebitNoteViews(*account);
+        co_return stored;
+    };
+    // Told by the page, which may outlive this wait by a turn of the loop.
+    auto result = std::make_shared<std::optional<DebitNote>>();
+    auto* page = new DebitNoteEditorPage(std::move(note), std::move(handler),
+        [result](std::optional<DebitNote> saved) { *result = std::move(saved); }, noteEditorPageServices(context, at));
+    auto showing = openNoteEditorDialog(at.data(), page);
+    co_await std::move(showing);
+    co_return *result;
+}
+
+QCoro::Task<void> openNoteRow(PageContext context, QWidget* over, Invoice row)
+{
+    // The row's id is the note's id behind its kind's prefix.
+    const QString rowId = row.id.value_or(QString());
+    const qsizetype colon = rowId.indexOf(u':');
+    const QString id = colon >= 0 ? rowId.mid(colon + 1) : rowId;
+    if (documentKind(row) == FinanceDocumentTableType::debitNote) {
+        DebitNote note;
+        note.id = id;
+        note.debitNoteNumber = row.invoiceNumber;
+        auto opening = openDebitNoteEditor(context, over, std::move(note));
+        co_await std::move(opening);
+    } else {
+        CreditNote note;
+        note.id = id;
+        note.creditNoteNumber = row.invoiceNumber;
+        auto opening = openCreditNoteEditor(context, over, std::move(note));
+        co_await std::move(opening);
+    }
+}
+
+QCoro::Task<void> showNewNoteDialog(PageContext context, QWidget* over)
+{
+    auto asking = showNoteTypeChooser(over);
+    const std::optional<NoteTypeChoice> choice = co_await std::move(asking);
+    if (!choice)
+        co_return;
+    if (choice->type == NoteType::debit) {
+        auto opening = openNewDebitNoteEditor(context, over);
+        co_await std::move(opening);
+    } else {
+        auto opening = openNewCreditNoteEditor(context, over);
+        co_await std::move(opening);
+    }
+}
+
+} // namespace quorvane
