@@ -12,6 +12,8 @@
 # and must not warn where they are instantiated. Call sites in our code are not system code, so
 # they are still diagnosed.
 #
+# The same copy mends how a co_returned lvalue of another type is stored (see below).
+#
 # The copy is rewritten only when it would change, so a reconfigure rebuilds nothing; a QCoro whose
 # header no longer has the one line we mark fails the configure instead of building unchecked.
 
@@ -47,6 +49,17 @@ function(quorvane_nodiscard_qcoro_task)
             "mark the task type [[nodiscard]] for this QCoro version in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
         endif()
         string(REPLACE "${plain}" "template<typename T>\nclass [[nodiscard]] Task {" text "${text}")
+        # QCoro 0.8's promise takes a co_returned value of another type by forwarding reference
+        # and moves from it, so `co_return m_cached;` of a non-const lvalue (a member, a cache
+        # entry) emptied what it returned. The copy forwards instead: lvalues are copied.
+        set(moving "    void return_value(U &&value) noexcept {\n        mValue = std::move(value);\n    }")
+        string(FIND "${text}" "${moving}" first)
+        string(FIND "${text}" "${moving}" last REVERSE)
+        if(first EQUAL -1 OR NOT first EQUAL last)
+          message(FATAL_ERROR "${task_header} does not move a forwarded co_return value once as QCoro 0.8 does: "
+            "check how this QCoro version stores co_returned lvalues in ${CMAKE_CURRENT_FUNCTION_LIST_FILE}")
+        endif()
+        string(REPLACE "${moving}" "    void return_value(U &&value) noexcept {\n        mValue = std::forward<U>(value);\n    }" text "${text}")
       endif()
       set(target ${copy}/${sub}/${name})
       set(old)
