@@ -8,6 +8,7 @@
 #include "fleet/ui/FleetSectionTabBar.h"
 #include "fleet/ui/FleetSurfaceTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TableLoadingSkeleton.h"
 #include "domain/fleet/FleetLiveLists.h"
 
 #include <QToolButton>
@@ -39,12 +40,23 @@ TEST_F(FleetScreensTest, TheFleetScreenLeadsWithABackArrowOnlyOverAnotherPage)
 TEST_F(FleetScreensTest, TheAssignmentsSectionShowsTheListStatesAndAddShrinksToItsIcon)
 {
     account().set(fleetSectionProvider, FleetSection::topology);
-    auto* screen = show(new FleetManagementScreen(context()), false, Language::english, QSize(1199, 720));
+    auto* screen = new FleetManagementScreen(context());
+    // The first load shows the table-shaped placeholder in both sections, without the texts.
+    for (const QString& name : {u"fleetTopologyStateSkeleton"_qs, u"fleetListStateSkeleton"_qs}) {
+        auto* skeleton = screen->findChild<TableLoadingSkeleton*>(name);
+        ASSERT_NE(skeleton, nullptr) << name.toStdString();
+        EXPECT_FALSE(skeleton->isHidden()) << name.toStdString();
+        EXPECT_EQ(skeleton->rows(), 10);
+        EXPECT_EQ(skeleton->columns(), 6);
+    }
+    EXPECT_TRUE(child(screen, "fleetTopologyState")->isHidden());
+    show(screen, false, Language::english, QSize(1199, 720));
     ASSERT_TRUE(eventually([&] {
         auto* state = screen->findChild<QLabel*>(u"fleetTopologyState"_qs);
         return state && state->isVisible() && state->text().contains(u"No trucks yet"_qs);
     }));
     EXPECT_FALSE(child(screen, "assignmentEmptyTitle")->isVisible());
+    EXPECT_TRUE(child(screen, "fleetTopologyStateSkeleton")->isHidden()) << "gone once the list is known";
     auto* add = child<QPushButton>(screen, "fleetAddVehicle");
     EXPECT_EQ(add->text(), u"+"_qs);
     EXPECT_EQ(add->toolTip(), u"Add Vehicle"_qs);

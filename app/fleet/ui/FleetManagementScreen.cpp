@@ -1,5 +1,7 @@
 #include "fleet/ui/FleetManagementScreen.h"
 
+#include "core/ui/TableLoadingSkeleton.h"
+
 #include "core/auth/AccountSession.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppRouter.h"
@@ -135,9 +137,15 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
 
     m_listStates = new QStackedWidget;
     // A loading, empty or failed list: the same centred text and retry in both list sections.
-    const auto statePage = [this](const char* textName, const char* retryName, QLabel*& text, QPushButton*& retry) {
+    const auto statePage = [this](const char* textName, const char* retryName, QLabel*& text, QPushButton*& retry,
+                               TableLoadingSkeleton*& skeleton) {
         auto* page = new QWidget;
         auto* stateLayout = new QVBoxLayout(page);
+        // While the first vehicles load: the table-shaped placeholder instead of the texts.
+        skeleton = new TableLoadingSkeleton(10, 6, page);
+        skeleton->setObjectName(QString::fromLatin1(textName) + u"Skeleton"_qs);
+        skeleton->hide();
+        stateLayout->addWidget(skeleton, 1);
         stateLayout->addStretch(1);
         text = new QLabel;
         text->setObjectName(QString::fromLatin1(textName));
@@ -153,7 +161,7 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
         });
         return page;
     };
-    m_listStates->addWidget(statePage("fleetListState", "fleetRetry", m_stateText, m_retry));
+    m_listStates->addWidget(statePage("fleetListState", "fleetRetry", m_stateText, m_retry, m_skeleton));
 
     m_table = new FleetTable(m_account);
     m_listStates->addWidget(m_table);
@@ -179,7 +187,7 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
             m_context.router->go(QStringLiteral("/transport/fleet/edit/") + vehicle.id);
     });
     m_topologyStates = new QStackedWidget;
-    m_topologyStates->addWidget(statePage("fleetTopologyState", "fleetTopologyRetry", m_topologyStateText, m_topologyRetry));
+    m_topologyStates->addWidget(statePage("fleetTopologyState", "fleetTopologyRetry", m_topologyStateText, m_topologyRetry, m_topologySkeleton));
     m_topologyStates->addWidget(m_pairs);
     m_sections->addWidget(m_topologyStates);
 
@@ -260,17 +268,19 @@ void FleetManagementScreen::refresh()
 
     // List states.
     // Both list sections show the list's state the same way until it has vehicles.
-    const auto showState = [&](const QString& text, bool retry) {
-        for (auto [label, button, stack] : {std::tuple{m_stateText, m_retry, m_listStates},
-                 std::tuple{m_topologyStateText, m_topologyRetry, m_topologyStates}}) {
+    const auto showState = [&](const QString& text, bool retry, bool loading = false) {
+        for (auto [label, button, stack, skeleton] : {std::tuple{m_stateText, m_retry, m_listStates, m_skeleton},
+                 std::tuple{m_topologyStateText, m_topologyRetry, m_topologyStates, m_topologySkeleton}}) {
             label->setText(text);
+            label->setVisible(!loading);
             button->setVisible(retry);
+            skeleton->setVisible(loading);
             stack->setCurrentIndex(0);
         }
     };
     m_topologyStates->setCurrentIndex(1);
     if (state.isLoading() && all.isEmpty()) {
-        showState(QStringLiteral("…"), false);
+        showState(QString(), false, true);
     } else if (state.hasError()) {
         QString message;
         try {

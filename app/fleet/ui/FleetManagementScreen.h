@@ -20,6 +20,7 @@ class QToolButton;
 namespace quorvane {
 
 class FleetSearchField;
+class TableLoadingSkeleton;
 class FleetSectionTabBar;
 class FleetVehicleGrid;
 class TruckTrailerPairsView;
@@ -76,6 +77,7 @@ private:
     QStackedWidget* m_listStates = nullptr;
     QLabel* m_stateText = nullptr;
     QPushButton* m_retry = nullptr;
+    TableLoadingSkeleton* m_skeleton = nullptr;
     FleetTable* m_table = nullptr;
     FleetVehicleGrid* m_grid = nullptr;
     TruckTrailerPairsView* m_pairs = nullptr;
@@ -83,6 +85,7 @@ private:
     QStackedWidget* m_topologyStates = nullptr;
     QLabel* m_topologyStateText = nullptr;
     QPushButton* m_topologyRetry = nullptr;
+    TableLoadingSkeleton* m_topologySkeleton = nullptr;
     FleetListInputs m_listInputs;
     int m_section = 1;
 };
