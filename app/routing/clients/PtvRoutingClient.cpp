@@ -3,6 +3,8 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/DetachedTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
@@ -16,6 +18,7 @@
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvane {
 
@@ -84,7 +87,95 @@ int waypointParameters(const QString& pathAndQuery)
     return n;
 }
 
+bool isInvalidPosition(const LatLng& p)
+{
+    return !std::isfinite(p.latitude) || !std::isfinite(p.longitude) || std::abs(p.latitude) > 90 || std::abs(p.longitude) > 180;
+}
+
+// A clean route with a drawable line: kept as the verified primary route.
+bool isUsablePrimary(const RouteResult& route)
+{
+    if (!route.details.violations.isEmpty() || route.details.distance < 0 || route.details.travelTime < 0)
+        return false;
+    int points = 0;
+    for (const QList<LatLng>& segment : route.details.segmentPoints()) {
+        if (segment.isEmpty())
+            return false;
+        for (const LatLng& p : segment) {
+            if (isInvalidPosition(p))
+                return false;
+        }
+        points += int(segment.size());
+    }
+    return points > 1;
+}
+
+QString idText(const Json& value)
+{
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return {};
+}
+
+// The ids of the alternatives an answer lists (texts, or objects with "routeId" or "id"),
+// blanks skipped, the first two kept.
+QList<QString> alternativeIds(const Json& answer)
+{
+    QList<QString> ids;
+    const auto list = answer.find("alternativeRoutes");
+    if (list == answer.end() || !list->is_array())
+        return ids;
+    for (const Json& item : *list) {
+        QString id;
+        if (item.is_object()) {
+            id = item.contains("routeId") ? idText(item["routeId"]) : QString();
+            if (id.trimmed().isEmpty() && item.contains("id"))
+                id = idText(item["id"]);
+        } else {
+            id = idText(item);
+        }
+        if (!id.trimmed().isEmpty())
+            ids.append(id);
+        if (ids.size() == 2)
+            break;
+    }
+    return ids;
+}
+
+QString failureTypeName(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const TimeoutError&) {
+        return u"TimeoutError"_s;
+    } catch (const PtvRateLimitException&) {
+        return u"PtvRateLimitException"_s;
+    } catch (const PtvWaypointMatchException&) {
+        return u"PtvWaypointMatchException"_s;
+    } catch (const FormatError&) {
+        return u"FormatError"_s;
+    } catch (const StateError&) {
+        return u"StateError"_s;
+    } catch (const AppError&) {
+        return u"AppError"_s;
+    } catch (...) {
+        return u"Exception"_s;
+    }
+}
+
 } // namespace ptv_routing_client
+
+QString ptvPrimaryRouteKey(const QList<RouteWaypoint>& waypoints, const TruckVehicleProfile& profile, const Instant& departure)
+{
+    Json points = Json::array();
+    for (const RouteWaypoint& w : waypoints)
+        points.push_back(Json::array({w.position.latitude, w.position.longitude, w.radius ? Json(*w.radius) : Json(nullptr)}));
+    const Json key = Json::array({"verified-work-order-primary-v5", points, vehicleProfileFingerprint(profile).toStdString(),
+        startTimeBucket(departure)});
+    return QString::fromStdString(key.dump());
+}
 
 QString ptvWaypointText(const RouteWaypoint& waypoint)
 {
@@ -373,7 +464,11 @@ QCoro::Task<RouteResult> PtvRoutingClient::cachedRoute(QString key, std::functio
     const Instant now = m_clock.now();
     if (const auto hit = m_cache.find(key);
         hit != m_cache.end() && now.microsSinceEpoch() - hit->second.storedAt.microsSinceEpoch() <= kCacheAge.count())
-        co_return hit->second.result;
+    {
+        // A copy: QCoro moves from an lvalue handed to co_return, which would empty the entry.
+        RouteResult cached = hit->second.result;
+        co_return cached;
+    }
     std::shared_ptr<Flight> flight;
     if (const auto running = m_inFlight.find(key); running != m_inFlight.end()) {
         flight = running->second;
@@ -408,24 +503,48 @@ QCoro::Task<RouteResult> PtvRoutingClient::runAndStore(QString key, Instant now,
     const bool current = running != m_inFlight.end() && running->second == flight.lock();
     if (current) {
         m_inFlight.erase(running);
-        if (result) {
-            for (auto it = m_cache.begin(); it != m_cache.end();) {
-                if (now.microsSinceEpoch() - it->second.storedAt.microsSinceEpoch() > kCacheAge.count())
-                    it = m_cache.erase(it);
-                else
-                    ++it;
-            }
-            m_cache[key] = Cached{.result = *result, .storedAt = now, .order = ++m_insertions};
-            while (int(m_cache.size()) > kCacheCapacity) {
-                const auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
-                    [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
-                m_cache.erase(oldest);
-            }
-        }
+        if (result)
+            store(key, *result, now);
     }
     if (failure)
         std::rethrow_exception(failure);
     co_return *result;
+}
+
+void PtvRoutingClient::store(const QString& key, const RouteResult& result, Instant now)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (now.microsSinceEpoch() - it->second.storedAt.microsSinceEpoch() > kCacheAge.count())
+            it = m_cache.erase(it);
+        else
+            ++it;
+    }
+    m_cache[key] = Cached{.result = result, .storedAt = now, .order = ++m_insertions};
+    while (int(m_cache.size()) > kCacheCapacity) {
+        const auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
+            [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+        m_cache.erase(oldest);
+    }
+}
+
+std::optional<RouteResult> PtvRoutingClient::cachedResult(const QString& key) const
+{
+    const auto hit = m_cache.find(key);
+    if (hit == m_cache.end() || m_clock.now().microsSinceEpoch() - hit->second.storedAt.microsSinceEpoch() > kCacheAge.count())
+        return std::nullopt;
+    return hit->second.result;
+}
+
+void PtvRoutingClient::forget(const QString& key)
+{
+    const auto hit = m_cache.find(key);
+    if (hit != m_cache.end()) {
+        const RouteResult same = hit->second.result;
+        for (auto it = m_cache.begin(); it != m_cache.end();)
+            it = it->second.result == same ? m_cache.erase(it) : std::next(it);
+    }
+    // A request still running under the key no longer fills it.
+    m_inFlight.erase(key);
 }
 
 QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points)
@@ -435,6 +554,161 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, Tru
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kLegResults, now, profile, points);
     auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate primary truck route"_s, address); });
     co_return co_await std::move(cached);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString address)
+{
+    // The route as PTV answers it: the recovery of a restricted route is not built yet.
+    auto answer = getJson(u"calculate primary truck route"_s, std::move(address));
+    co_return co_await std::move(answer);
+}
+
+QCoro::Task<QList<RouteResult>> PtvRoutingClient::calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    std::optional<Instant> departure, bool needAlternatives, RoutesProgress onRoutes)
+{
+    using namespace ptv_routing_client;
+    if (waypoints.size() < 2)
+        throw FormatError(u"At least two waypoints are required for routing"_s);
+    if (waypoints.size() > RoutePointLimitException::kMaxRoutePoints)
+        throw RoutePointLimitException(waypoints.size());
+    const Instant at = departure.value_or(m_clock.now());
+    if (needAlternatives) {
+        auto routes = alternativeRoutes(std::move(profile), std::move(waypoints), at, std::move(onRoutes));
+        co_return co_await std::move(routes);
+    }
+    const QString key = ptvPrimaryRouteKey(waypoints, profile, at);
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, at, profile, waypoints);
+    auto cached = cachedRoute(key, [this, address] { return calculatePrimaryTruckRoute(address); });
+    const RouteResult route = co_await std::move(cached);
+    const bool plain = waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius;
+    if (plain && isUsablePrimary(route)) {
+        // A later request between the route's own ends finds the same entry.
+        QList<LatLng> line;
+        for (const QList<LatLng>& segment : route.details.segmentPoints())
+            line.append(segment);
+        const QString ends = ptvPrimaryRouteKey({RouteWaypoint{.position = line.first()}, RouteWaypoint{.position = line.last()}}, profile, at);
+        if (const auto hit = m_cache.find(key); hit != m_cache.end() && ends != key) {
+            const Cached entry = hit->second;
+            store(ends, entry.result, entry.storedAt);
+        }
+    }
+    co_return QList<RouteResult>{route};
+}
+
+QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    Instant departure, RoutesProgress onRoutes)
+{
+    using namespace ptv_routing_client;
+    const bool eligible = waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius;
+    const bool progressive = eligible && bool(onRoutes);
+    const QString key = ptvPrimaryRouteKey(waypoints, profile, departure);
+    if (progressive) {
+        if (const std::optional<RouteResult> known = cachedResult(key); known && known->details.violations.isEmpty())
+            onRoutes({*known});
+    }
+    const QString full = u"POLYLINE,TOLL_COSTS,TOLL_SECTIONS,VIOLATION_EVENTS,WAYPOINT_EVENTS,GUIDED_NAVIGATION"_s;
+    const QString results = progressive ? u"ROUTE_ID,ALTERNATIVE_ROUTES,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s
+                                        : u"ROUTE_ID,"_s + (eligible ? u"ALTERNATIVE_ROUTES,"_s : QString()) + full;
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(results, departure, profile, waypoints);
+    auto exchange = request(u"calculate driver route alternatives"_s, "GET", {200}, address);
+    const BackendResponse response = co_await std::move(exchange);
+    const Json answer = parseJson(response.body);
+    if (!answer.is_object())
+        throw FormatError(u"PTV answer is not an object."_s);
+    const RouteResult primary = routeResultFromPtvRoute(answer);
+    if (!eligible)
+        co_return QList<RouteResult>{primary};
+    if (progressive)
+        onRoutes({primary});
+
+    std::optional<QCoro::Task<std::optional<RouteResult>>> fresh;
+    if (!primary.details.violations.isEmpty()) {
+        forget(key);
+        fresh.emplace(freshPrimaryVerification(profile, waypoints, departure));
+    }
+    const QList<QString> ids = alternativeIds(answer);
+    if (progressive && primary.routeId.trimmed().isEmpty())
+        throw StateError(u"PTV did not return an ID for completing the route details."_s);
+
+    const QString detailResults = progressive ? u"POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s : full;
+    auto filled = std::make_shared<QList<std::optional<RouteResult>>>(ids.size());
+    auto next = std::make_shared<qsizetype>(0);
+    const auto reportFilled = [filled, primary, onRoutes] {
+        QList<RouteResult> list{primary};
+        for (const std::optional<RouteResult>& slot : *filled) {
+            if (slot)
+                list.append(*slot);
+        }
+        onRoutes(list);
+    };
+    const auto worker = [](PtvRoutingClient* self, QList<QString> ids, QString results, std::shared_ptr<QList<std::optional<RouteResult>>> filled,
+                            std::shared_ptr<qsizetype> next, std::function<void()> report) -> QCoro::Task<void> {
+        while (*next < ids.size()) {
+            const qsizetype index = (*next)++;
+            const QString address = u"routing/v1/routes/"_s + QString::fromLatin1(QUrl::toPercentEncoding(ids[index])) + u"?results="_s + results;
+            try {
+                auto fetched = self->cachedRoute(address, [self, address] { return self->getJson(u"fetch alternative route details"_s, address); });
+                (*filled)[index] = co_await std::move(fetched);
+                if (report)
+                    report();
+            } catch (...) {
+                qDebug().noquote() << u"PTVService: PTV alternative route details were unavailable; retaining the successfully calculated candidates. (%1)"_s
+                                          .arg(failureText(std::current_exception()));
+            }
+        }
+    };
+    const int workers = int(std::min<qsizetype>(fresh ? 1 : 2, ids.size()));
+    std::vector<QCoro::Task<void>> running;
+    for (int i = 0; i < workers; ++i)
+        running.push_back(worker(this, ids, detailResults, filled, next, progressive ? std::function<void()>(reportFilled) : std::function<void()>()));
+    for (QCoro::Task<void>& task : running)
+        co_await std::move(task);
+
+    QList<RouteResult> candidates{primary};
+    for (const std::optional<RouteResult>& slot : *filled) {
+        if (slot)
+            candidates.append(*slot);
+    }
+    if (fresh) {
+        const bool allRestricted = std::all_of(candidates.begin(), candidates.end(),
+            [](const RouteResult& r) { return !r.details.violations.isEmpty(); });
+        if (allRestricted) {
+            const std::optional<RouteResult> verified = co_await std::move(*fresh);
+            if (verified) {
+                if (progressive)
+                    onRoutes({*verified});
+                co_return QList<RouteResult>{*verified};
+            }
+        } else {
+            // Not needed for the answer; it still fills the cache of verified routes when it ends.
+            detail::detachSelfContained([](QCoro::Task<std::optional<RouteResult>> task) -> QCoro::Task<void> {
+                co_await std::move(task);
+            }(std::move(*fresh)));
+        }
+    }
+    if (progressive)
+        onRoutes(candidates);
+    co_return candidates;
+}
+
+QCoro::Task<std::optional<RouteResult>> PtvRoutingClient::freshPrimaryVerification(TruckVehicleProfile profile,
+    QList<RouteWaypoint> waypoints, Instant departure)
+{
+    using namespace ptv_routing_client;
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, waypoints);
+    try {
+        auto calculating = calculatePrimaryTruckRoute(address);
+        const RouteResult route = co_await std::move(calculating);
+        if (!*alive || !isUsablePrimary(route))
+            co_return std::nullopt;
+        store(ptvPrimaryRouteKey(waypoints, profile, departure), route, m_clock.now());
+        co_return route;
+    } catch (...) {
+        qDebug().noquote() << u"PTVService: Fresh primary verification unavailable (%1); retaining the full batch restrictions."_s
+                                  .arg(failureTypeName(std::current_exception()));
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<RouteResult> PtvRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to)

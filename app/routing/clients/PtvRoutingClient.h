@@ -47,6 +47,10 @@ QString ptvRouteCacheKey(const QString& operation, const QString& results, const
 
 // The error of one refused answer: a PtvWaypointMatchException for unmatched waypoints of a
 // routing/v1/routes request (`waypointCount` its waypoints), else none.
+// The key of a verified primary route: the JSON text of ["verified-work-order-primary-v5",
+// [[lat, lng, radius|null], ...], vehicle fingerprint, start bucket].
+QString ptvPrimaryRouteKey(const QList<RouteWaypoint>& waypoints, const TruckVehicleProfile& profile, const Instant& departure);
+
 std::optional<PtvWaypointMatchException> ptvWaypointError(int status, const QString& path, int waypointCount,
     const QByteArray& body);
 PtvRateLimitException ptvRateLimitError(const QByteArray& body);
@@ -66,6 +70,20 @@ public:
         QByteArray body = {}, PtvRequestBudget* budget = nullptr);
     QCoro::Task<RouteResult> getJson(QString label, QString pathAndQuery, PtvRequestBudget* budget = nullptr);
 
+    // Candidate lists as they improve; each call carries a list of its own.
+    using RoutesProgress = std::function<void(const QList<RouteResult>&)>;
+    static inline const QString kVerifiedResults = QStringLiteral("ROUTE_ID,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS");
+
+    // The primary route first, then up to two alternatives PTV offers between two plain stops
+    // (fetched by id, one or two at a time); with `needAlternatives` false exactly one route,
+    // through the cache of verified primary routes. A primary with restrictions gets a fresh
+    // calculation beside the alternatives, which replaces them when they are all restricted too.
+    // FormatError below two waypoints, RoutePointLimitException above 25.
+    QCoro::Task<QList<RouteResult>> calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        std::optional<Instant> departure = std::nullopt, bool needAlternatives = true, RoutesProgress onRoutes = {});
+    // A fully built request fetched as the primary truck route.
+    QCoro::Task<RouteResult> calculatePrimaryTruckRoute(QString address);
+
     QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to);
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints);
     QCoro::Task<RouteResult> calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile);
@@ -80,6 +98,8 @@ public:
     int requestCount() const { return m_requestCount; }
     int billableCount() const { return m_billableCount; }
     int cachedEntries() const { return int(m_cache.size()); }
+    // The cached result under `key` while it is fresh.
+    std::optional<RouteResult> cachedResult(const QString& key) const;
     // Replaces the pause between attempts (tests); default: a timer on the clock.
     void setSleep(std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
 
@@ -94,6 +114,12 @@ private:
     };
 
     QCoro::Task<RouteResult> calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points);
+    QCoro::Task<QList<RouteResult>> alternativeRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, Instant departure,
+        RoutesProgress onRoutes);
+    QCoro::Task<std::optional<RouteResult>> freshPrimaryVerification(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        Instant departure);
+    void store(const QString& key, const RouteResult& result, Instant now);
+    void forget(const QString& key);
     QCoro::Task<RouteResult> runAndStore(QString key, Instant now, std::function<QCoro::Task<RouteResult>()> request,
         std::weak_ptr<Flight> flight);
 

@@ -99,6 +99,7 @@ TEST_F(CompanyRoutingSettingsTest, AnOwnersSwitchArrivesLiveAndAnotherCompanysNe
     EXPECT_EQ(first.companyId, companyId);
     EXPECT_EQ(first.provider, RoutingProvider::ptv);
     EXPECT_TRUE(first.updatedAt);
+    EXPECT_EQ(runTask(w->read()), first) << "a read leaves the current row whole";
     ASSERT_TRUE(waitUntil([&] { return joined(); }, 10000));
 
     // Another company's switch is filtered out by the stream; the next change of ours is the
