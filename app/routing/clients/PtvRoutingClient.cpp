@@ -144,27 +144,6 @@ QList<QString> alternativeIds(const Json& answer)
     return ids;
 }
 
-QString failureTypeName(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const TimeoutError&) {
-        return u"TimeoutError"_s;
-    } catch (const PtvRateLimitException&) {
-        return u"PtvRateLimitException"_s;
-    } catch (const PtvWaypointMatchException&) {
-        return u"PtvWaypointMatchException"_s;
-    } catch (const FormatError&) {
-        return u"FormatError"_s;
-    } catch (const StateError&) {
-        return u"StateError"_s;
-    } catch (const AppError&) {
-        return u"AppError"_s;
-    } catch (...) {
-        return u"Exception"_s;
-    }
-}
-
 } // namespace ptv_routing_client
 
 QString ptvPrimaryRouteKey(const QList<RouteWaypoint>& waypoints, const TruckVehicleProfile& profile, const Instant& departure)

@@ -63,7 +63,8 @@ struct CalculationFixture {
         [this](const QString&) {
             return std::make_unique<TomTomRoutingClient>(std::make_shared<NetworkHttpClient>(), clock, tomTomFake.host(),
                 QString::fromLatin1(testing::TomTomRoutingFake::kKey));
-        }};
+        },
+        clock};
     RouteDraftController draft{clock};
     QList<double> kilometres;
     QList<QString> progress;
@@ -267,7 +268,7 @@ struct ModuleFixture {
                 },
                 std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), *c, ptvFake.host(),
                     QString::fromLatin1(testing::PtvRoutingFake::kKey)),
-                [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); });
+                [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); }, *c);
         })}};
     std::unique_ptr<ProviderSubscription> held = account.listen(routeDraftProvider);
     RouteDraftController& draft = account.read(routeDraftProvider);

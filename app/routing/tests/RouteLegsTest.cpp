@@ -79,7 +79,7 @@ struct LegsFixture {
             co_return CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
         },
         std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), clock, ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey)),
-        [this](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, clock, QString(), QString()); }};
+        [this](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, clock, QString(), QString()); }, clock};
     TruckVehicleProfile profile = TruckVehicleProfile::standard();
     WorkOrderRoutingEngine engine = WorkOrderRoutingEngine::ptv;
     RouteDraftController draft{clock};
