@@ -202,6 +202,10 @@ TEST(RouteLegs, ChangedRoutingInputsDropTheChoices)
              f.profile.weight = 18;
              f.legs.vehicleProfileChanged();
          }, true},
+        {"only the preset's name", [](LegsFixture& f) {
+             f.profile.profile = u"EUR_VAN"_s;
+             f.legs.vehicleProfileChanged();
+         }, true},
         {"the engine", [](LegsFixture& f) {
              f.engine = WorkOrderRoutingEngine::tomTom;
              f.legs.engineChanged(WorkOrderRoutingEngine::ptv);
