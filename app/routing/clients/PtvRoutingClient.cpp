@@ -704,21 +704,23 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRouteForWaypoints(TruckVehic
     co_return co_await std::move(route);
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile)
+QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile,
+    PtvRequestBudget* budget)
 {
     const QString key = ptvRouteCacheKey(u"calculateTollForRouteId"_s, u"TOLL_COSTS"_s, departure, profile, routeId);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(u"TOLL_COSTS"_s, departure, profile, routeId);
-    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate toll for matched route"_s, address); });
+    auto cached = cachedRoute(key, [this, address, budget] { return getJson(u"calculate toll for matched route"_s, address, budget); });
     co_return co_await std::move(cached);
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints)
+QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints,
+    PtvRequestBudget* budget)
 {
     if (waypoints.size() < 2)
         throw AppError(u"At least two waypoints are required for toll routing"_s);
     const QString key = ptvRouteCacheKey(u"calculateTollForWaypoints"_s, u"TOLL_COSTS"_s, departure, profile, waypoints);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(u"TOLL_COSTS"_s, departure, profile, waypoints);
-    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate toll for waypoint route"_s, address); });
+    auto cached = cachedRoute(key, [this, address, budget] { return getJson(u"calculate toll for waypoint route"_s, address, budget); });
     co_return co_await std::move(cached);
 }
 

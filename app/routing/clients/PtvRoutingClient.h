@@ -86,8 +86,11 @@ public:
 
     QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to);
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints);
-    QCoro::Task<RouteResult> calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile);
-    QCoro::Task<RouteResult> calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints);
+    // A request made (not one served from the cache) is added to `budget` when one is given.
+    QCoro::Task<RouteResult> calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile,
+        PtvRequestBudget* budget = nullptr);
+    QCoro::Task<RouteResult> calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints,
+        PtvRequestBudget* budget = nullptr);
     // The route with its PTV toll price (unchanged when it has one or has no route id).
     QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
 

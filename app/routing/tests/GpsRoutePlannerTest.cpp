@@ -1,6 +1,7 @@
 // The GPS route planner: the ordering and calculability of its stops, the map markers, and the
 // calculation through the company's client against the PTV fake, with its fuel estimate, its
-// failures and an edit that makes a running calculation's outcome stale.
+// failures and an edit that makes a running calculation's outcome stale. And GPS-history tolls
+// counting the requests of one run against the PTV fake.
 
 #include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/AppErrors.h"
@@ -8,6 +9,7 @@
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/gps_planner/GpsRoutePlanner.h"
+#include "routing/gps_planner/HistoryTolls.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -217,6 +219,44 @@ TEST(GpsRoutePlanner, FailuresAndStaleCalculations)
         EXPECT_FALSE(f.planner.state().result->defaultProfile);
         EXPECT_TRUE(f.ptvFake.requestLog().first().contains(u"profile=EUR_TRUCK_11_99T"_s));
     }
+}
+
+TEST(HistoryTolls, ACountedRunCountsItsOwnRequests)
+{
+    testing::FakeHttpServer server;
+    testing::PtvRoutingFake ptvFake{server};
+    testing::ManualClock clock;
+    PtvRoutingClient ptv{std::make_shared<NetworkHttpClient>(), clock, ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey)};
+    // No matched paths: every range is priced through its waypoints at PTV.
+    HistoryTollService service{HistoryTrackMatcher{
+                                   .match = [](QList<TrackPosition>, PtvRequestBudget*) -> QCoro::Task<QList<HistoryMatchedPath>> {
+                                       co_return QList<HistoryMatchedPath>{};
+                                   },
+                                   .priceRouteId = {},
+                                   .priceWaypoints = [&](Instant at, TruckVehicleProfile profile, QList<LatLng> points,
+                                                         PtvRequestBudget* budget) {
+                                       return ptv.calculateTollForWaypoints(at, std::move(profile), std::move(points), budget);
+                                   }},
+        [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; }};
+    const Instant start = clock.now();
+    const auto range = [&](const char* key, LatLng a, LatLng b) {
+        return HistoryTollRange{.key = QString::fromLatin1(key),
+            .points = {HistoryRangePoint{.position = a, .time = start}, HistoryRangePoint{.position = b, .time = start.addSecs(3600)}}};
+    };
+    const HistoryTollPlan plan = service.plan({range("r1", {42.6977, 23.3219}, {42.1354, 24.7453}), range("r2", {42.1354, 24.7453}, {42.5048, 27.4626})}, 40, 4);
+    const HistoryTollResult first = runTask(service.calculateCounted(plan, TruckVehicleProfile::standard()));
+    EXPECT_EQ(first.apiRequests, 2);
+    EXPECT_EQ(first.billableTransactions, 2);
+    EXPECT_GT(first.totalToll, 0);
+    EXPECT_EQ(first.fallbackRanges, 2);
+    // Again: every range from the cache, nothing asked, nothing counted.
+    const HistoryTollResult again = runTask(service.calculateCounted(service.plan(plan.ranges, 40, 4), TruckVehicleProfile::standard()));
+    EXPECT_EQ(again.apiRequests, 0);
+    EXPECT_EQ(again.cachedRanges, 2);
+    EXPECT_EQ(again.totalToll, first.totalToll);
+    EXPECT_EQ(ptvFake.requestLog().size(), 2);
+    // A plain run counts nothing of its own.
+    EXPECT_EQ(runTask(service.calculate(plan, TruckVehicleProfile::standard())).apiRequests, 0);
 }
 
 } // namespace
