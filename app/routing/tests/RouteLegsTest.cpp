@@ -10,6 +10,7 @@
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteAlternativesService.h"
 #include "routing/planning/RouteLegs.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -564,6 +565,76 @@ TEST(EditorRouteCache, ABrokenCachedLegFailsTheRunAndARestartCalculatesAfresh)
     ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty(); }));
     EXPECT_FALSE(f.draft.state().routeFailed);
     EXPECT_EQ(f.calculation.runsStarted(), 3);
+}
+
+// The legs controller searching every leg through the company's routes (the PTV fake).
+struct LoadFixture : LegsFixture {
+    std::shared_ptr<RouteAlternativesService> search = std::make_shared<RouteAlternativesService>(
+        [this](TruckVehicleProfile p, QList<RouteWaypoint> w, std::optional<Instant> at, bool alternatives,
+            RouteAlternativesService::RoutesProgress progress) { return routing.calculateRoutes(p, w, at, alternatives, progress); },
+        clock);
+    LoadFixture()
+    {
+        RouteLegsHooks hooks = legs.hooks();
+        hooks.searchLegRoutes = [this](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
+                                    QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
+                                    std::function<void(const RouteLegOptions&)> progress) {
+            return search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
+        };
+        legs.setHooks(std::move(hooks));
+        legs.enableAlternatives();
+    }
+};
+
+TEST(RouteLegsLoad, EveryLegGetsItsAlternativesAndUnchangedLegsAreKept)
+{
+    LoadFixture f;
+    f.routeStops();
+    const int before = f.ptvFake.requestLog().size();
+    runTask(f.legs.loadPtvAlternatives());
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    EXPECT_FALSE(f.legs.state().loading);
+    EXPECT_FALSE(f.legs.state().errorCode) << f.legs.state().errorCode.value_or(QString()).toStdString();
+    for (const RouteLegOptions& leg : f.legs.state().legs) {
+        EXPECT_EQ(leg.alternatives.size(), 3) << "PTV's route and its two alternatives";
+        EXPECT_TRUE(leg.sections) << "where the alternatives part";
+    }
+    const int searched = f.ptvFake.requestLog().size() - before;
+    EXPECT_EQ(searched, 6) << "per leg one batch and two alternatives by id";
+
+    // The same inputs: nothing asked; asked again only when refreshed.
+    runTask(f.legs.loadPtvAlternatives());
+    EXPECT_EQ(f.ptvFake.requestLog().size() - before, searched);
+    runTask(f.legs.loadPtvAlternatives(std::nullopt, true));
+    EXPECT_EQ(f.ptvFake.requestLog().size() - before, 2 * searched);
+    EXPECT_EQ(f.legs.state().legs.size(), 2);
+}
+
+TEST(RouteLegsLoad, FailuresAndTimeOutsKeepTheLegsFromBefore)
+{
+    {
+        LoadFixture f;
+        f.routeStops();
+        f.ptvFake.queue({testing::RoutingFakeFailure::serverError});
+        runTask(f.legs.loadPtvAlternatives());
+        EXPECT_FALSE(f.legs.state().loading);
+        EXPECT_TRUE(f.legs.state().legs.isEmpty());
+        EXPECT_EQ(f.legs.state().errorCode, u"Failed to calculate driver route alternatives: Service Unavailable"_s);
+    }
+    {
+        // A new leg that does not answer within 10 s.
+        LoadFixture f;
+        f.routeStops();
+        f.ptvFake.setStallDelay(std::chrono::seconds(20));
+        f.ptvFake.queue({testing::RoutingFakeFailure::stalled});
+        auto loading = f.legs.loadPtvAlternatives();
+        ASSERT_TRUE(f.server.waitForRequests(f.ptvFake.requestLog().size()));
+        ASSERT_TRUE(f.legs.state().loading);
+        f.clock.advance(RouteLegsController::kNewLegSearchLimit);
+        runTask(std::move(loading));
+        EXPECT_FALSE(f.legs.state().loading);
+        EXPECT_EQ(f.legs.state().errorCode, u"route_alternatives_timed_out"_s);
+    }
 }
 
 } // namespace

@@ -1,0 +1,202 @@
+// The alternatives load of the legs controller: which legs are kept, cached or searched, and how
+// a search's answer, progress, time-out or failure reaches the legs.
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/TimeLimit.h"
+#include "domain/catalogue/DomainErrors.h"
+#include "routing/planning/RouteLegs.h"
+
+#include <memory>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> forcedLeg, bool refresh)
+{
+    if (m_restoring || m_restoreFailed || !m_hooks.searchLegRoutes)
+        co_return;
+    syncWithDraft();
+    if (m_state.loading || draftBusy())
+        co_return;
+    m_autoLoadTimer.cancel();
+    if (forcedLeg)
+        m_pinnedLegs.insert(*forcedLeg);
+    const int generation = ++m_alternativesGeneration;
+    const QString signature = routeSignature();
+    m_lastSignature = signature;
+    m_loadedSignature = signature;
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto current = [this, alive, generation, signature] { return *alive && isLoadCurrent(generation, signature); };
+
+    const QList<ActivityFormRow> rows = currentRows();
+    const QList<RouteLegOptions> before = m_state.legs;
+    const int legCount = std::max(0, int(rows.size()) - 1);
+    QMap<int, QList<RouteManipulationPoint>> shaping;
+    cancelTollEstimates();
+    {
+        RouteLegsState next = m_state;
+        next.loading = true;
+        next.expectedLegCount = legCount;
+        next.errorCode.reset();
+        publish(std::move(next));
+    }
+    const TruckVehicleProfile profile = m_hooks.vehicleProfile ? m_hooks.vehicleProfile() : TruckVehicleProfile::standard();
+    QList<RouteLegOptions> collected;
+    QMap<int, QString> signatures;
+    try {
+        for (int j = 0; j < legCount; ++j) {
+            const bool known = j < before.size();
+            QList<RouteManipulationPoint> points
+                = known ? before[j].shapePoints : rows[j].routeManipulationPointsToNext.value_or(QList<RouteManipulationPoint>());
+            if (points.size() > 23 && !(known && before[j].busy && !before[j].sectionChoices.isEmpty()))
+                points = fitShapePointsToLimit(points);
+            shaping.insert(j, points);
+        }
+        for (int v = 0; v < legCount; ++v) {
+            RouteLegOptions keyed;
+            keyed.legIndex = v;
+            keyed.shapePoints = shaping.value(v);
+            const QString key = legSignature(keyed, rows[v], rows[v + 1]);
+            signatures.insert(v, key);
+            const bool known = v < before.size();
+            if (!refresh && known && m_legSignatures.value(v) == key && !before[v].busy) {
+                collected.append(before[v]);
+                continue;
+            }
+            if (!refresh) {
+                if (std::optional<RouteLegOptions> cached = cachedLegOptions(key)) {
+                    cached->legIndex = v;
+                    const RouteLegOptions rebuilt = rebuildLegFromRow(*cached, rows[v]);
+                    signatures.insert(v, legSignature(rebuilt, rows[v], rows[v + 1]));
+                    collected.append(rebuilt);
+                    continue;
+                }
+            }
+            QMap<int, RouteResult> initial;
+            if (known && before[v].complete && !before[v].alternatives.isEmpty() && before[v].selectedRoute())
+                initial.insert(v, *before[v].selectedRoute());
+            const bool fresh = !known;
+            const bool unshaped = shaping.value(v).isEmpty();
+            std::function<void(const RouteLegOptions&)> progress;
+            if (fresh) {
+                progress = [this, current, collected, unshaped](const RouteLegOptions& partial) {
+                    if (!current() || !unshaped)
+                        return;
+                    RouteLegsState next = m_state;
+                    next.legs = collected;
+                    next.legs.append(partial);
+                    publish(std::move(next));
+                };
+            }
+            auto answer = std::make_shared<QList<RouteLegOptions>>();
+            auto searching = [](auto search, QList<ActivityFormRow> rows, std::function<bool()> isCurrent, int leg,
+                                 QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile profile, QMap<int, RouteResult> initial,
+                                 std::function<void(const RouteLegOptions&)> progress,
+                                 std::shared_ptr<QList<RouteLegOptions>> out) -> QCoro::Task<void> {
+                auto running = search(std::move(rows), std::move(isCurrent), QSet<int>{leg}, std::move(shaping), std::move(profile),
+                    std::move(initial), std::move(progress));
+                *out = co_await std::move(running);
+            }(m_hooks.searchLegRoutes, rows, current, v, shaping, profile, initial, progress, answer);
+            if ((fresh || refresh) && unshaped) {
+                const bool inTime = co_await waitWithin(std::move(searching), m_clock, kNewLegSearchLimit);
+                if (!inTime)
+                    throw TimeoutError(u"route_alternatives_timed_out"_s, kNewLegSearchLimit);
+            } else {
+                co_await std::move(searching);
+            }
+            if (!current())
+                co_return;
+            if (answer->size() != 1 || answer->first().alternatives.isEmpty()
+                || !std::all_of(answer->first().alternatives.begin(), answer->first().alternatives.end(), isUsableRouteResult))
+                throw StateError(u"PTV returned no route candidates."_s);
+            RouteLegOptions leg = answer->first();
+            leg.legIndex = v;
+            const RouteResult* selected = leg.selectedRoute();
+            if (selected && selected->noDriving) {
+                leg = rebuildLegFromRow(leg, rows[v]);
+                signatures.insert(v, legSignature(leg, rows[v], rows[v + 1]));
+                collected.append(leg);
+                continue;
+            }
+            // Sections are offered where the alternatives part; a comparison's routes keep them
+            // only under a choice already made.
+            const QMap<QString, int> choices = known ? before[v].sectionChoices : QMap<QString, int>();
+            const bool anyVerified = std::any_of(leg.alternatives.begin(), leg.alternatives.end(), [](const RouteResult& r) { return r.verified; });
+            if (!anyVerified || !choices.isEmpty()) {
+                if (known && before[v].sections) {
+                    leg.sections = before[v].sections;
+                } else {
+                    QList<QList<LatLng>> lines;
+                    for (const RouteResult& alternative : leg.alternatives) {
+                        QList<LatLng> line;
+                        for (const QList<LatLng>& segment : alternative.details.segmentPoints())
+                            line.append(segment);
+                        lines.append(line);
+                    }
+                    leg.sections = analyzeRouteSections(lines);
+                }
+            }
+            leg.sectionChoices = choices;
+            leg.preShapingRoutes = known && !leg.shapePoints.isEmpty() ? before[v].alternatives : QList<RouteResult>();
+            leg = rebuildLegFromRow(leg, rows[v]);
+            const QString chosen = legSignature(leg, rows[v], rows[v + 1]);
+            signatures.insert(v, chosen);
+            cacheLegOptions(key, leg);
+            cacheLegOptions(chosen, leg);
+            collected.append(leg);
+        }
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!*alive || generation != m_alternativesGeneration)
+            co_return;
+        RouteLegsState next = m_state;
+        next.loading = false;
+        bool timedOut = false;
+        try {
+            std::rethrow_exception(error);
+        } catch (const TimeoutError& e) {
+            timedOut = e.message().contains(u"route_alternatives_timed_out"_s);
+        } catch (...) {
+        }
+        if (timedOut) {
+            if (!m_state.allLegsResolved())
+                next.legs = before;
+            ++m_alternativesGeneration;
+            m_pinnedLegs.clear();
+            next.errorCode = u"route_alternatives_timed_out"_s;
+        } else {
+            next.legs = before;
+            QString text = failureText(error);
+            try {
+                std::rethrow_exception(error);
+            } catch (const AppError& e) {
+                text = e.message();
+            } catch (...) {
+            }
+            next.errorCode = text;
+        }
+        publish(std::move(next));
+        co_return;
+    }
+    if (!current())
+        co_return;
+    m_legSignatures = signatures;
+    {
+        RouteLegsState next = m_state;
+        next.legs = collected;
+        next.loading = false;
+        next.expectedLegCount = int(collected.size());
+        publish(std::move(next));
+    }
+    const QSet<int> pinned = std::exchange(m_pinnedLegs, {});
+    for (const int leg : pinned)
+        selectAlternative(leg, 0);
+    for (int i = 0; i < m_state.legs.size(); ++i) {
+        if (m_state.legs[i].complete)
+            scheduleTollEstimate(i);
+    }
+}
+
+} // namespace quorvane
