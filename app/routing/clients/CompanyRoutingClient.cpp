@@ -75,13 +75,19 @@ QCoro::Task<RouteResult> CompanyRoutingClient::runUnlessSettingsChanged(Run run)
     const std::shared_ptr<bool> alive = m_alive;
     auto work = run(start);
     RouteResult result = co_await std::move(work);
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
+    co_return result;
+}
+
+QCoro::Task<void> CompanyRoutingClient::ensureSettingsUnchanged(CompanyRoutingSettings start, std::shared_ptr<bool> alive)
+{
     if (!*alive)
         throw RoutingSettingsChangedException();
     auto after = m_settings();
     const CompanyRoutingSettings end = co_await std::move(after);
     if (!(end == start))
         throw RoutingSettingsChangedException();
-    co_return result;
 }
 
 QCoro::Task<RouteResult> CompanyRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to,
@@ -153,12 +159,8 @@ QCoro::Task<QList<RouteResult>> CompanyRoutingClient::calculateRoutes(TruckVehic
         throw;
     }
     *finished = true;
-    if (!*alive)
-        throw RoutingSettingsChangedException();
-    auto after = m_settings();
-    const CompanyRoutingSettings end = co_await std::move(after);
-    if (!(end == start))
-        throw RoutingSettingsChangedException();
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
     co_return routes;
 }
 

@@ -57,6 +57,8 @@ public:
 private:
     template<typename Run>
     QCoro::Task<RouteResult> runUnlessSettingsChanged(Run run);
+    // RoutingSettingsChangedException when the client went or the setting is no longer `start`.
+    QCoro::Task<void> ensureSettingsUnchanged(CompanyRoutingSettings start, std::shared_ptr<bool> alive);
 
     SettingsReader m_settings;
     std::shared_ptr<PtvRoutingClient> m_ptv;

@@ -535,7 +535,8 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCoun
             auto comparing = self->constrainedTomTomComparison(std::move(reference), at, std::move(profile), std::move(waypoints));
             *out = co_await std::move(comparing);
         }(this, reference, at, profile, waypoints, compared);
-        const bool inTime = co_await waitWithin(std::move(guided), m_clock, kGuidedLimit);
+        auto limited = waitWithin(std::move(guided), m_clock, kGuidedLimit);
+        const bool inTime = co_await std::move(limited);
         if (!inTime)
             throw TimeoutError(u"TomTom comparison timed out"_s, kGuidedLimit);
         QList<RouteResult> result{hybridCopy(reference, u"ptv"_s, {})};

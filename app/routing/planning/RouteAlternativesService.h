@@ -14,7 +14,7 @@
 #include "routing/api/RouteWaypoint.h"
 #include "routing/planning/RouteLegOptions.h"
 #include "routing/planning/TruckApproach.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QList>
 #include <QMap>

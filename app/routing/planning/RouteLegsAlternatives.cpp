@@ -5,8 +5,11 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "core/util/GeoMath.h"
+#include "routing/planning/RouteGeometry.h"
 #include "routing/planning/RouteLegs.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace quorvane {
@@ -100,7 +103,8 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
                 *out = co_await std::move(running);
             }(m_hooks.searchLegRoutes, rows, current, v, shaping, profile, initial, progress, answer);
             if ((fresh || refresh) && unshaped) {
-                const bool inTime = co_await waitWithin(std::move(searching), m_clock, kNewLegSearchLimit);
+                auto limited = waitWithin(std::move(searching), m_clock, kNewLegSearchLimit);
+                const bool inTime = co_await std::move(limited);
                 if (!inTime)
                     throw TimeoutError(u"route_alternatives_timed_out"_s, kNewLegSearchLimit);
             } else {
@@ -140,6 +144,59 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
             }
             leg.sectionChoices = choices;
             leg.preShapingRoutes = known && !leg.shapePoints.isEmpty() ? before[v].alternatives : QList<RouteResult>();
+            const auto selectedLine = [](const RouteLegOptions& options) {
+                QList<LatLng> line;
+                if (const RouteResult* route = options.selectedRoute()) {
+                    for (const QList<LatLng>& segment : route->details.segmentPoints())
+                        line.append(segment);
+                }
+                return line;
+            };
+            if (leg.sections && !leg.sections->sections.isEmpty() && !routeFollowsSectionChoices(*leg.sections, selectedLine(leg), choices)) {
+                // Pull the route onto the chosen variants through points of theirs it misses.
+                const int existing = int(leg.shapePoints.size());
+                const int perSection = std::min((23 - existing) / int(leg.sections->sections.size()), 8);
+                QList<RouteManipulationPoint> made;
+                for (const auto& [point, key] : sectionSamplePoints(*leg.sections, selectedLine(leg), choices, perSection)) {
+                    const bool apart = std::all_of(leg.shapePoints.begin(), leg.shapePoints.end(),
+                        [&](const RouteManipulationPoint& p) { return vincentyDistanceMeters(point, LatLng{p.lat, p.lng}) > 200; });
+                    if (apart)
+                        made.append(RouteManipulationPoint{.lat = point.latitude, .lng = point.longitude, .radiusMeters = 100, .sectionId = key});
+                }
+                if (!made.isEmpty() && made.size() <= 23 - existing) {
+                    // Ordered along the chosen path: the shared stretches and each chosen variant.
+                    QList<LatLng> path;
+                    int cursor = 0;
+                    for (const RouteSection& section : leg.sections->sections) {
+                        path.append(leg.sections->basePoints.mid(cursor, std::max(0, section.start - cursor)));
+                        const int variant = choices.value(section.key(), 0);
+                        path.append(section.variants.value(variant, section.variants.value(0)));
+                        cursor = section.end + 1;
+                    }
+                    path.append(leg.sections->basePoints.mid(cursor));
+                    QList<RouteManipulationPoint> all = leg.shapePoints + made;
+                    std::stable_sort(all.begin(), all.end(), [&](const RouteManipulationPoint& a, const RouteManipulationPoint& b) {
+                        return polylineFractionAt(LatLng{a.lat, a.lng}, path) < polylineFractionAt(LatLng{b.lat, b.lng}, path);
+                    });
+                    QMap<int, QList<RouteManipulationPoint>> steered = shaping;
+                    steered.insert(v, all);
+                    auto again = m_hooks.searchLegRoutes(rows, current, QSet<int>{v}, steered, profile, initial, {});
+                    const QList<RouteLegOptions> second = co_await std::move(again);
+                    if (!current())
+                        co_return;
+                    if (second.size() != 1 || second.first().alternatives.isEmpty()
+                        || !std::all_of(second.first().alternatives.begin(), second.first().alternatives.end(), isUsableRouteResult))
+                        throw StateError(u"PTV returned no route candidates."_s);
+                    RouteLegOptions steeredLeg = second.first();
+                    steeredLeg.legIndex = v;
+                    steeredLeg.sectionChoices = choices;
+                    steeredLeg.sections = leg.sections;
+                    steeredLeg.preShapingRoutes = leg.preShapingRoutes;
+                    leg = steeredLeg;
+                }
+                if (!routeFollowsSectionChoices(*leg.sections, selectedLine(leg), choices))
+                    throw StateError(u"route_sections_unreachable"_s);
+            }
             leg = rebuildLegFromRow(leg, rows[v]);
             const QString chosen = legSignature(leg, rows[v], rows[v + 1]);
             signatures.insert(v, chosen);

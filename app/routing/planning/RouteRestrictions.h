@@ -8,7 +8,7 @@
 #include "core/models/LatLng.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "routing/api/RouteResult.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QList>
 #include <QString>

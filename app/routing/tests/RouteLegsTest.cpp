@@ -637,5 +637,57 @@ TEST(RouteLegsLoad, FailuresAndTimeOutsKeepTheLegsFromBefore)
     }
 }
 
+TEST(RouteLegsLoad, AChosenSectionVariantIsSteeredThroughItsOwnPoints)
+{
+    LoadFixture f;
+    // Every search's shaping of leg 0, as the controller hands it over.
+    QList<QList<RouteManipulationPoint>> searched;
+    RouteLegsHooks hooks = f.legs.hooks();
+    hooks.searchLegRoutes = [&f, &searched](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
+                                QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
+                                std::function<void(const RouteLegOptions&)> progress) {
+        if (which.contains(0))
+            searched.append(shaping.value(0));
+        return f.search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
+    };
+    f.legs.setHooks(std::move(hooks));
+    f.routeStops();
+    runTask(f.legs.loadPtvAlternatives());
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    const RouteLegOptions first = f.legs.state().legs[0];
+    ASSERT_TRUE(first.sections);
+    ASSERT_EQ(first.sections->sections.size(), 1);
+    const RouteSection section = first.sections->sections.first();
+    ASSERT_EQ(section.variants.size(), 3);
+    // A free point near the start keeps the choice: the variant of the farthest alternative.
+    const LatLng nearStart = first.sections->basePoints[2];
+    const RouteManipulationPoint free{.lat = nearStart.latitude, .lng = nearStart.longitude, .radiusMeters = 1000};
+    f.legs.setLegAlternatives(0, {free}, QMap<QString, int>{{section.key(), variantIndexOfAlternative(section, 2)}});
+    const QList<RouteLegOptions> before = f.legs.state().legs;
+    searched.clear();
+    runTask(f.legs.loadPtvAlternatives(0));
+
+    // The route through the free point misses the variant, so a second search adds up to 8 of
+    // the variant's points (100 m, named by the section), ordered along the chosen path.
+    ASSERT_EQ(searched.size(), 2);
+    EXPECT_EQ(searched[0], QList<RouteManipulationPoint>{free});
+    const QList<RouteManipulationPoint>& steering = searched[1];
+    EXPECT_EQ(steering.first(), free);
+    EXPECT_GT(steering.size(), 1);
+    EXPECT_LE(steering.size(), 1 + 8);
+    for (qsizetype i = 1; i < steering.size(); ++i) {
+        EXPECT_EQ(steering[i].sectionId, section.key());
+        EXPECT_EQ(steering[i].radiusMeters, 100);
+        EXPECT_GT(steering[i].lng, steering[i - 1].lng) << "in order along the path";
+    }
+    // The fake's straight stretches between those points still cut the variant's bend: the load
+    // says so and keeps the legs it had.
+    EXPECT_EQ(f.legs.state().errorCode, u"route_sections_unreachable"_s);
+    ASSERT_EQ(f.legs.state().legs.size(), before.size());
+    EXPECT_EQ(f.legs.state().legs[0].shapePoints, before[0].shapePoints);
+    EXPECT_EQ(f.legs.state().legs[0].alternatives, before[0].alternatives);
+    EXPECT_FALSE(f.legs.state().loading);
+}
+
 } // namespace
 } // namespace quorvane
