@@ -899,6 +899,9 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
     filled.loadAlternatives = [legs](std::optional<int> forcedLeg, bool refresh) {
         startOwnedTask(legs->lifetime(), u"loadPtvAlternatives"_s, [legs, forcedLeg, refresh] { return legs->loadPtvAlternatives(forcedLeg, refresh); });
     };
+    filled.applyShapingChoice = [legs](int leg, int section, int variant) {
+        startOwnedTask(legs->lifetime(), u"applyShapingChoice"_s, [legs, leg, section, variant] { return legs->applyShapingChoice(leg, section, variant); });
+    };
     legs->setHooks(std::move(filled));
     ref.listen(editorVehicleProfileProvider, [legs] { legs->vehicleProfileChanged(); });
     auto previous = std::make_shared<WorkOrderRoutingEngine>(engine());

@@ -185,6 +185,10 @@ public:
     // first routes as they come). Failures go into the state's error code, never thrown; the
     // legs from before stay.
     QCoro::Task<void> loadPtvAlternatives(std::optional<int> forcedLeg = std::nullopt, bool refresh = false);
+    // Variant `variant` of section `section` chosen for a leg: an alternative (or a route from
+    // before the shaping) that already takes every chosen variant is selected; otherwise the
+    // variants become shaping points and the leg is loaded again.
+    QCoro::Task<void> applyShapingChoice(int legIndex, int section, int variant);
 
     // For the alternatives load and the section choice.
     int alternativesGeneration() const { return m_alternativesGeneration; }

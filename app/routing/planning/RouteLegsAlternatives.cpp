@@ -8,6 +8,7 @@
 #include "core/util/GeoMath.h"
 #include "routing/planning/RouteGeometry.h"
 #include "routing/planning/RouteLegs.h"
+#include "routing/planning/RouteRestrictions.h"
 
 #include <algorithm>
 #include <memory>
@@ -254,6 +255,146 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
         if (m_state.legs[i].complete)
             scheduleTollEstimate(i);
     }
+}
+
+namespace route_legs_alternatives {
+
+QList<LatLng> pointsOf(const RouteResult& route)
+{
+    QList<LatLng> line;
+    for (const QList<LatLng>& segment : route.details.segmentPoints())
+        line.append(segment);
+    return line;
+}
+
+// The shared stretches of the analysis joined with the chosen variant of each section.
+QList<LatLng> chosenPath(const RouteSectionAnalysis& analysis, const QMap<QString, int>& choices)
+{
+    QList<LatLng> path;
+    int cursor = 0;
+    for (const RouteSection& section : analysis.sections) {
+        path.append(analysis.basePoints.mid(cursor, std::max(0, section.start - cursor)));
+        path.append(section.variants.value(choices.value(section.key(), 0), section.variants.value(0)));
+        cursor = section.end + 1;
+    }
+    path.append(analysis.basePoints.mid(cursor));
+    return path;
+}
+
+bool takesEveryChoice(const RouteSectionAnalysis& analysis, const QMap<QString, int>& choices, int alternative)
+{
+    return std::all_of(analysis.sections.begin(), analysis.sections.end(),
+        [&](const RouteSection& section) { return alternativeMatchesSectionChoice(section, choices, alternative); });
+}
+
+} // namespace route_legs_alternatives
+
+QCoro::Task<void> RouteLegsController::applyShapingChoice(int legIndex, int sectionIndex, int variant)
+{
+    using namespace route_legs_alternatives;
+    syncWithDraft();
+    if (!isLegReady(legIndex))
+        co_return;
+    const RouteLegOptions leg = m_state.legs[legIndex];
+    if (!leg.sections || sectionIndex < 0 || sectionIndex >= leg.sections->sections.size()
+        || variant < 0 || variant >= leg.sections->sections[sectionIndex].variants.size())
+        co_return;
+    const RouteSectionAnalysis& analysis = *leg.sections;
+    const RouteSection& chosen = analysis.sections[sectionIndex];
+    if (std::any_of(leg.alternatives.begin(), leg.alternatives.end(), [](const RouteResult& r) { return r.verified; })) {
+        // A comparison's routes are picked, never reshaped.
+        if (leg.shapePoints.isEmpty() && !leg.busy)
+            selectAlternative(legIndex, chosen.variantAlternatives.value(variant, 0));
+        co_return;
+    }
+    QMap<QString, int> choices = leg.sectionChoices;
+    for (const RouteSection& section : analysis.sections) {
+        if (!choices.contains(section.key()))
+            choices.insert(section.key(), variantIndexOfAlternative(section, leg.selectedIndex));
+    }
+    choices.insert(chosen.key(), variant);
+
+    if (leg.shapePoints.isEmpty() && !leg.busy) {
+        for (int k = 0; k < leg.alternatives.size(); ++k) {
+            if (takesEveryChoice(analysis, choices, k) && routeFollowsSectionChoices(analysis, pointsOf(leg.alternatives[k]), choices)) {
+                selectAlternative(legIndex, k);
+                co_return;
+            }
+        }
+    }
+    QList<RouteManipulationPoint> free;
+    for (const RouteManipulationPoint& p : leg.shapePoints) {
+        if (!p.sectionId)
+            free.append(p);
+    }
+    if (!leg.preShapingRoutes.isEmpty() && !leg.busy && free.size() <= 1) {
+        for (int k = 0; k < leg.preShapingRoutes.size(); ++k) {
+            const RouteResult& route = leg.preShapingRoutes[k];
+            if (!takesEveryChoice(analysis, choices, k) || !isUsableRouteResult(route)
+                || !routePassesShapePoints(route.details.segmentPoints(), free) || !routeFollowsSectionChoices(analysis, pointsOf(route), choices))
+                continue;
+            RouteLegOptions taken = leg;
+            taken.alternatives = {route};
+            taken.selectedIndex = 0;
+            taken.complete = true;
+            taken.busy = false;
+            taken.shapePoints = free;
+            taken.sectionChoices = choices;
+            m_pinnedLegs.remove(legIndex);
+            applyLegRouteToRows(legIndex, route, free);
+            const QList<ActivityFormRow> rows = currentRows();
+            if (legIndex + 1 < rows.size()) {
+                const QString signature = legSignature(taken, rows[legIndex], rows[legIndex + 1]);
+                m_legSignatures.insert(legIndex, signature);
+                cacheLegOptions(signature, taken);
+            }
+            RouteLegsState next = m_state;
+            if (legIndex < next.legs.size())
+                next.legs[legIndex] = taken;
+            next.hasUserChoice = true;
+            next.errorCode.reset();
+            publish(std::move(next));
+            scheduleTollEstimate(legIndex);
+            co_return;
+        }
+    }
+    // The chosen variants become shaping points within the route-point budget.
+    int budget = 0;
+    try {
+        budget = alternativePointBudget(int(free.size()), int(analysis.sections.size()));
+    } catch (const RoutePointLimitException& e) {
+        RouteLegsState next = m_state;
+        next.errorCode = QString::fromUtf8(e.what());
+        publish(std::move(next));
+        co_return;
+    }
+    QList<QList<LatLng>> candidates;
+    QList<int> counts;
+    for (const RouteSection& section : analysis.sections) {
+        candidates.append(routeShapingCandidates(section.variants.value(choices.value(section.key(), 0))));
+        counts.append(int(candidates.last().size()));
+    }
+    const QList<int> taken = distributeRoundRobin(counts, budget);
+    QList<RouteManipulationPoint> points = free;
+    for (qsizetype j = 0; j < analysis.sections.size(); ++j) {
+        const int count = taken.value(j);
+        for (int l = 0; l < count; ++l) {
+            const LatLng p = candidates[j][qsizetype((l + 0.5) * double(candidates[j].size()) / double(count))];
+            points.append(RouteManipulationPoint{.lat = p.latitude, .lng = p.longitude, .radiusMeters = 100, .sectionId = analysis.sections[j].key()});
+        }
+    }
+    const QList<LatLng> path = chosenPath(analysis, choices);
+    std::stable_sort(points.begin(), points.end(), [&](const RouteManipulationPoint& a, const RouteManipulationPoint& b) {
+        return polylineFractionAt(LatLng{a.lat, a.lng}, path) < polylineFractionAt(LatLng{b.lat, b.lng}, path);
+    });
+    {
+        RouteLegsState next = m_state;
+        next.legs[legIndex].sectionChoices = choices;
+        publish(std::move(next));
+    }
+    setLegAlternatives(legIndex, points, choices);
+    auto loading = loadPtvAlternatives(legIndex);
+    co_await std::move(loading);
 }
 
 } // namespace quorvane

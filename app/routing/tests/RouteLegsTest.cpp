@@ -689,5 +689,93 @@ TEST(RouteLegsLoad, AChosenSectionVariantIsSteeredThroughItsOwnPoints)
     EXPECT_FALSE(f.legs.state().loading);
 }
 
+// A load fixture whose leg-0 searches are recorded, routed and loaded once.
+struct ShapingFixture : LoadFixture {
+    QList<QList<RouteManipulationPoint>> searched;
+    RouteLegOptions loaded;
+    RouteSection section;
+
+    ShapingFixture()
+    {
+        RouteLegsHooks hooks = legs.hooks();
+        hooks.searchLegRoutes = [this](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
+                                    QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
+                                    std::function<void(const RouteLegOptions&)> progress) {
+            if (which.contains(0))
+                searched.append(shaping.value(0));
+            return search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
+        };
+        legs.setHooks(std::move(hooks));
+    }
+    void load()
+    {
+        routeStops();
+        runTask(legs.loadPtvAlternatives());
+        loaded = legs.state().legs[0];
+        ASSERT_TRUE(loaded.sections && loaded.sections->sections.size() == 1);
+        section = loaded.sections->sections.first();
+    }
+    RouteManipulationPoint onBase(int index) const
+    {
+        const LatLng p = loaded.sections->basePoints[index];
+        return RouteManipulationPoint{.lat = p.latitude, .lng = p.longitude, .radiusMeters = 1000};
+    }
+};
+
+TEST(RouteLegsLoad, AChosenVariantSelectsARouteThatTakesItOrReshapesTheLeg)
+{
+    {
+        // An alternative already takes it: selected, nothing asked.
+        ShapingFixture f;
+        f.load();
+        const int asked = f.ptvFake.requestLog().size();
+        runTask(f.legs.applyShapingChoice(0, 0, variantIndexOfAlternative(f.section, 2)));
+        EXPECT_EQ(f.legs.state().legs[0].selectedIndex, 2);
+        EXPECT_EQ(f.ptvFake.requestLog().size(), asked);
+    }
+    {
+        // Shaped through one free point: the route from before the shaping that takes the
+        // variant comes back with the free point, and nothing is asked.
+        ShapingFixture f;
+        f.load();
+        const RouteManipulationPoint free = f.onBase(2);
+        f.legs.setLegAlternatives(0, {free});
+        runTask(f.legs.loadPtvAlternatives(0));
+        ASSERT_FALSE(f.legs.state().errorCode) << f.legs.state().errorCode->toStdString();
+        ASSERT_EQ(f.legs.state().legs[0].alternatives.size(), 1);
+        const int asked = f.ptvFake.requestLog().size();
+        const int farthest = variantIndexOfAlternative(f.section, 2);
+        runTask(f.legs.applyShapingChoice(0, 0, farthest));
+        const RouteLegOptions taken = f.legs.state().legs[0];
+        EXPECT_EQ(f.ptvFake.requestLog().size(), asked);
+        ASSERT_EQ(taken.alternatives.size(), 1);
+        EXPECT_EQ(taken.alternatives[0].details, f.loaded.alternatives[2].details);
+        EXPECT_EQ(taken.shapePoints, QList<RouteManipulationPoint>{free});
+        EXPECT_EQ(taken.sectionChoices.value(f.section.key()), farthest);
+        EXPECT_TRUE(taken.complete);
+    }
+    {
+        // Two free points: the variant becomes shaping points of its own and the leg is searched
+        // again with them.
+        ShapingFixture f;
+        f.load();
+        const RouteManipulationPoint first = f.onBase(2), second = f.onBase(4);
+        f.legs.setLegAlternatives(0, {first, second});
+        runTask(f.legs.loadPtvAlternatives(0));
+        f.searched.clear();
+        runTask(f.legs.applyShapingChoice(0, 0, variantIndexOfAlternative(f.section, 1)));
+        ASSERT_FALSE(f.searched.isEmpty());
+        const QList<RouteManipulationPoint>& reshaped = f.searched.first();
+        EXPECT_GT(reshaped.size(), 2);
+        EXPECT_TRUE(reshaped.contains(first) && reshaped.contains(second));
+        for (const RouteManipulationPoint& p : reshaped) {
+            if (p.sectionId) {
+                EXPECT_EQ(*p.sectionId, f.section.key());
+                EXPECT_EQ(p.radiusMeters, 100);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvane
