@@ -5,13 +5,17 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/DetachedTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/TimeLimit.h"
+#include "core/util/GeoMath.h"
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/planning/CanonicalJson.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QDebug>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <coroutine>
 
 namespace quorvane {
 
@@ -542,6 +547,134 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString ad
     co_return co_await std::move(answer);
 }
 
+// The direct calculation and the corridor-guided one: the first outcome of direct, or the first
+// route of the corridor, decides.
+struct PtvRoutingClient::CorridorRace {
+    std::optional<RouteResult> result;
+    std::exception_ptr error;
+    bool decided = false;
+    std::coroutine_handle<> waiting;
+
+    void decide(std::optional<RouteResult> route, std::exception_ptr failure)
+    {
+        if (decided)
+            return;
+        decided = true;
+        result = std::move(route);
+        error = failure;
+        if (auto handle = std::exchange(waiting, nullptr))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace ptv_routing_client {
+
+struct RaceAwaiter {
+    std::shared_ptr<PtvRoutingClient::CorridorRace> race;
+    bool await_ready() const noexcept { return race->decided; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
+} // namespace ptv_routing_client
+
+QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    Instant departure)
+{
+    const bool race = !profile.excludeCountries.isEmpty() && waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius
+        && vincentyDistanceMeters(waypoints[0].position, waypoints[1].position) >= 200000;
+    if (!race) {
+        auto direct = calculatePrimaryTruckRoute(std::move(address));
+        co_return co_await std::move(direct);
+    }
+    const QString key = vehicleProfileFingerprint(profile) + u':' + QString::number(startTimeBucket(departure));
+    const Instant now = m_clock.now();
+    m_corridors.removeIf([&](const Corridor& c) { return c.expires.microsSinceEpoch() <= now.microsSinceEpoch(); });
+    std::optional<Corridor> cached;
+    for (const Corridor& c : m_corridors) {
+        if (c.key == key && vincentyDistanceMeters(c.start, waypoints[0].position) <= 15000
+            && vincentyDistanceMeters(c.end, waypoints[1].position) <= 15000) {
+            cached = c;
+            break;
+        }
+    }
+    auto state = std::make_shared<CorridorRace>();
+    detail::detachSelfContained([](QCoro::Task<RouteResult> direct, std::shared_ptr<CorridorRace> state) -> QCoro::Task<void> {
+        try {
+            RouteResult route = co_await std::move(direct);
+            state->decide(std::move(route), nullptr);
+        } catch (...) {
+            state->decide(std::nullopt, std::current_exception());
+        }
+    }(calculatePrimaryTruckRoute(address), state));
+    detail::detachSelfContained(countryCorridorRoute(state, cached, profile, waypoints, departure, key));
+    ptv_routing_client::RaceAwaiter awaiter{state};
+    co_await awaiter;
+    if (state->error)
+        std::rethrow_exception(state->error);
+    co_return *state->result;
+}
+
+QCoro::Task<void> PtvRoutingClient::countryCorridorRoute(std::shared_ptr<CorridorRace> race, std::optional<Corridor> cached,
+    TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, Instant departure, QString key)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        QList<LatLng> corridor;
+        if (cached) {
+            corridor = cached->points;
+        } else {
+            co_await m_clock.sleep(kCorridorDelay);
+            if (race->decided || !*alive)
+                co_return;
+            const QList<RouteWaypoint> reversed{waypoints[1], waypoints[0]};
+            const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, reversed);
+            auto found = std::make_shared<std::optional<RouteResult>>();
+            auto discovering = [](PtvRoutingClient* self, QString address, std::shared_ptr<std::optional<RouteResult>> out) -> QCoro::Task<void> {
+                auto answer = self->getJson(u"discover constrained road corridor"_s, std::move(address));
+                *out = co_await std::move(answer);
+            }(this, address, found);
+            auto limited = waitWithin(std::move(discovering), m_clock, kCorridorDiscoveryLimit);
+            const bool inTime = co_await std::move(limited);
+            if (!inTime)
+                throw TimeoutError(u"PTV API request timed out"_s, kCorridorDiscoveryLimit);
+            if (race->decided || !*alive || !*found)
+                co_return;
+            for (const QList<LatLng>& segment : (*found)->details.segmentPoints())
+                corridor.append(segment);
+            std::reverse(corridor.begin(), corridor.end());
+            if (corridor.size() <= 2 || std::any_of(corridor.begin(), corridor.end(), ptv_routing_client::isInvalidPosition))
+                co_return;
+            m_corridors.append(Corridor{m_clock.now().addMicros(qint64(kCacheAge.count()) + 1), corridor.first(), key, corridor, corridor.last()});
+            while (m_corridors.size() > kCorridorCapacity)
+                m_corridors.removeFirst();
+        }
+        double length = 0;
+        for (qsizetype i = 1; i < corridor.size(); ++i)
+            length += vincentyDistanceMeters(corridor[i - 1], corridor[i]);
+        const double spacing = std::max(length / 22, 50000.0);
+        QList<RouteWaypoint> via{waypoints[0]};
+        double since = 0;
+        for (qsizetype i = 1; i + 1 < corridor.size(); ++i) {
+            since += vincentyDistanceMeters(corridor[i - 1], corridor[i]);
+            if (since >= spacing && via.size() < 23 && vincentyDistanceMeters(corridor[i], waypoints[0].position) >= 10000
+                && vincentyDistanceMeters(corridor[i], waypoints[1].position) >= 10000) {
+                via.append(RouteWaypoint{.position = corridor[i], .radius = 10000});
+                since = 0;
+            }
+        }
+        if (via.size() == 1 || race->decided || !*alive)
+            co_return;
+        via.append(waypoints[1]);
+        auto guided = calculatePrimaryTruckRoute(u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, via));
+        RouteResult route = co_await std::move(guided);
+        race->decide(std::move(route), nullptr);
+    } catch (...) {
+        qDebug().noquote() << u"PTVService: Country corridor discovery unavailable (%1); retaining the direct calculation."_s
+                                  .arg(failureTypeName(std::current_exception()));
+    }
+}
+
 QCoro::Task<QList<RouteResult>> PtvRoutingClient::calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
     std::optional<Instant> departure, bool needAlternatives, RoutesProgress onRoutes)
 {
@@ -557,7 +690,7 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::calculateRoutes(TruckVehiclePr
     }
     const QString key = ptvPrimaryRouteKey(waypoints, profile, at);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, at, profile, waypoints);
-    auto cached = cachedRoute(key, [this, address] { return calculatePrimaryTruckRoute(address); });
+    auto cached = cachedRoute(key, [this, address, profile, waypoints, at] { return verifiedPrimaryRoute(address, profile, waypoints, at); });
     const RouteResult route = co_await std::move(cached);
     const bool plain = waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius;
     if (plain && isUsablePrimary(route)) {
@@ -677,7 +810,7 @@ QCoro::Task<std::optional<RouteResult>> PtvRoutingClient::freshPrimaryVerificati
     const std::shared_ptr<bool> alive = m_alive;
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, waypoints);
     try {
-        auto calculating = calculatePrimaryTruckRoute(address);
+        auto calculating = verifiedPrimaryRoute(address, profile, waypoints, departure);
         const RouteResult route = co_await std::move(calculating);
         if (!*alive || !isUsablePrimary(route))
             co_return std::nullopt;

@@ -83,6 +83,17 @@ public:
         std::optional<Instant> departure = std::nullopt, bool needAlternatives = true, RoutesProgress onRoutes = {});
     // A fully built request fetched as the primary truck route.
     QCoro::Task<RouteResult> calculatePrimaryTruckRoute(QString address);
+    // The primary route; between two plain stops at least 200 km apart, for a truck that must
+    // avoid countries, raced against a route guided through a discovered road corridor (after
+    // 3 s unless a corridor of the last two minutes fits), whichever ends first.
+    QCoro::Task<RouteResult> verifiedPrimaryRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        Instant departure);
+    static constexpr std::chrono::milliseconds kCorridorDelay{3000};
+    static constexpr std::chrono::milliseconds kCorridorDiscoveryLimit{6000};
+    static constexpr int kCorridorCapacity = 8;
+    int corridorCount() const { return int(m_corridors.size()); }
+    // The state of one race (PtvRoutingClient.cpp).
+    struct CorridorRace;
 
     QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to);
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints);
@@ -119,6 +130,15 @@ private:
     QCoro::Task<RouteResult> calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points);
     QCoro::Task<QList<RouteResult>> alternativeRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, Instant departure,
         RoutesProgress onRoutes);
+    struct Corridor {
+        Instant expires;
+        LatLng start;
+        QString key;
+        QList<LatLng> points;
+        LatLng end;
+    };
+    QCoro::Task<void> countryCorridorRoute(std::shared_ptr<CorridorRace> race, std::optional<Corridor> cached, TruckVehicleProfile profile,
+        QList<RouteWaypoint> waypoints, Instant departure, QString key);
     QCoro::Task<std::optional<RouteResult>> freshPrimaryVerification(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
         Instant departure);
     void store(const QString& key, const RouteResult& result, Instant now);
@@ -135,6 +155,8 @@ private:
     qint64 m_insertions = 0;
     std::map<QString, Cached> m_cache;
     std::map<QString, std::shared_ptr<Flight>> m_inFlight;
+    // Oldest first.
+    QList<Corridor> m_corridors;
     // Cleared first when the client goes: runs that end during its destruction touch nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

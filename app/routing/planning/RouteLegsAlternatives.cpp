@@ -17,6 +17,38 @@ namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
+namespace route_legs_alternatives {
+
+QList<LatLng> pointsOf(const RouteResult& route)
+{
+    QList<LatLng> line;
+    for (const QList<LatLng>& segment : route.details.segmentPoints())
+        line.append(segment);
+    return line;
+}
+
+// The shared stretches of the analysis joined with the chosen variant of each section.
+QList<LatLng> chosenPath(const RouteSectionAnalysis& analysis, const QMap<QString, int>& choices)
+{
+    QList<LatLng> path;
+    int cursor = 0;
+    for (const RouteSection& section : analysis.sections) {
+        path.append(analysis.basePoints.mid(cursor, std::max(0, section.start - cursor)));
+        path.append(section.variants.value(choices.value(section.key(), 0), section.variants.value(0)));
+        cursor = section.end + 1;
+    }
+    path.append(analysis.basePoints.mid(cursor));
+    return path;
+}
+
+bool takesEveryChoice(const RouteSectionAnalysis& analysis, const QMap<QString, int>& choices, int alternative)
+{
+    return std::all_of(analysis.sections.begin(), analysis.sections.end(),
+        [&](const RouteSection& section) { return alternativeMatchesSectionChoice(section, choices, alternative); });
+}
+
+} // namespace route_legs_alternatives
+
 QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> forcedLeg, bool refresh)
 {
     if (m_restoring || m_restoreFailed || !m_hooks.searchLegRoutes)
@@ -146,12 +178,8 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
             leg.sectionChoices = choices;
             leg.preShapingRoutes = known && !leg.shapePoints.isEmpty() ? before[v].alternatives : QList<RouteResult>();
             const auto selectedLine = [](const RouteLegOptions& options) {
-                QList<LatLng> line;
-                if (const RouteResult* route = options.selectedRoute()) {
-                    for (const QList<LatLng>& segment : route->details.segmentPoints())
-                        line.append(segment);
-                }
-                return line;
+                const RouteResult* route = options.selectedRoute();
+                return route ? route_legs_alternatives::pointsOf(*route) : QList<LatLng>();
             };
             if (leg.sections && !leg.sections->sections.isEmpty() && !routeFollowsSectionChoices(*leg.sections, selectedLine(leg), choices)) {
                 // Pull the route onto the chosen variants through points of theirs it misses.
@@ -165,16 +193,7 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
                         made.append(RouteManipulationPoint{.lat = point.latitude, .lng = point.longitude, .radiusMeters = 100, .sectionId = key});
                 }
                 if (!made.isEmpty() && made.size() <= 23 - existing) {
-                    // Ordered along the chosen path: the shared stretches and each chosen variant.
-                    QList<LatLng> path;
-                    int cursor = 0;
-                    for (const RouteSection& section : leg.sections->sections) {
-                        path.append(leg.sections->basePoints.mid(cursor, std::max(0, section.start - cursor)));
-                        const int variant = choices.value(section.key(), 0);
-                        path.append(section.variants.value(variant, section.variants.value(0)));
-                        cursor = section.end + 1;
-                    }
-                    path.append(leg.sections->basePoints.mid(cursor));
+                    const QList<LatLng> path = route_legs_alternatives::chosenPath(*leg.sections, choices);
                     QList<RouteManipulationPoint> all = leg.shapePoints + made;
                     std::stable_sort(all.begin(), all.end(), [&](const RouteManipulationPoint& a, const RouteManipulationPoint& b) {
                         return polylineFractionAt(LatLng{a.lat, a.lng}, path) < polylineFractionAt(LatLng{b.lat, b.lng}, path);
@@ -257,37 +276,6 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
     }
 }
 
-namespace route_legs_alternatives {
-
-QList<LatLng> pointsOf(const RouteResult& route)
-{
-    QList<LatLng> line;
-    for (const QList<LatLng>& segment : route.details.segmentPoints())
-        line.append(segment);
-    return line;
-}
-
-// The shared stretches of the analysis joined with the chosen variant of each section.
-QList<LatLng> chosenPath(const RouteSectionAnalysis& analysis, const QMap<QString, int>& choices)
-{
-    QList<LatLng> path;
-    int cursor = 0;
-    for (const RouteSection& section : analysis.sections) {
-        path.append(analysis.basePoints.mid(cursor, std::max(0, section.start - cursor)));
-        path.append(section.variants.value(choices.value(section.key(), 0), section.variants.value(0)));
-        cursor = section.end + 1;
-    }
-    path.append(analysis.basePoints.mid(cursor));
-    return path;
-}
-
-bool takesEveryChoice(const RouteSectionAnalysis& analysis, const QMap<QString, int>& choices, int alternative)
-{
-    return std::all_of(analysis.sections.begin(), analysis.sections.end(),
-        [&](const RouteSection& section) { return alternativeMatchesSectionChoice(section, choices, alternative); });
-}
-
-} // namespace route_legs_alternatives
 
 QCoro::Task<void> RouteLegsController::applyShapingChoice(int legIndex, int sectionIndex, int variant)
 {

@@ -414,5 +414,49 @@ TEST(PtvRoutes, AVerifiedPrimaryRouteIsCachedUnderItsOwnEnds)
                     .startsWith(u"[\"verified-work-order-primary-v5\",[[42.5,23.0,1000],[43.0,24.0,null]],\"EUR_VAN|"_s));
 }
 
+TEST(PtvRoutes, AroundExcludedCountriesACorridorRouteRacesTheDirectOne)
+{
+    TruckVehicleProfile avoiding = TruckVehicleProfile::standard();
+    avoiding.excludeCountries = {u"SRB"_s};
+    const auto viaCount = [](const QString& target) { return int(target.count(u"waypoints="_s)); };
+    {
+        // The direct answer is late: after 3 s the corridor is discovered (stops reversed) and
+        // the route guided through it wins.
+        PtvFixture f;
+        f.fake.setStallDelay(std::chrono::milliseconds(1500));
+        f.fake.queue({RoutingFakeFailure::stalled});
+        auto running = f.client.calculateRoutes(avoiding, plainStops(), f.clock.now(), false);
+        ASSERT_TRUE(f.server.waitForRequests(1));
+        f.clock.advance(PtvRoutingClient::kCorridorDelay);
+        const QList<RouteResult> routes = testing::runTask(std::move(running));
+        ASSERT_EQ(routes.size(), 1);
+        const QList<QString> log = f.fake.requestLog();
+        ASSERT_GE(log.size(), 3);
+        EXPECT_TRUE(log[1].contains(u"waypoints=42.5048,27.4626&waypoints=42.6977,23.3219&"_s)) << "the corridor is asked in reverse";
+        EXPECT_GT(viaCount(log[2]), 2);
+        EXPECT_TRUE(log[2].contains(u";radius=10000"_s));
+        EXPECT_EQ(f.client.corridorCount(), 1);
+        // Stops a kilometre away within two minutes: the corridor is known, no wait, no discovery.
+        f.fake.queue({RoutingFakeFailure::stalled});
+        const qsizetype before = f.fake.requestLog().size();
+        const QList<RouteWaypoint> moved{RouteWaypoint{.position = {42.7067, 23.3219}}, RouteWaypoint{.position = {42.5138, 27.4626}}};
+        testing::runTask(f.client.calculateRoutes(avoiding, moved, f.clock.now(), false));
+        const QList<QString> later = f.fake.requestLog().mid(before);
+        ASSERT_GE(later.size(), 2);
+        EXPECT_GT(viaCount(later[1]), 2) << "straight to the guided route";
+    }
+    {
+        // Stops closer than 200 km, or no excluded country: no race.
+        PtvFixture f;
+        const QList<RouteWaypoint> near{RouteWaypoint{.position = kPtvSofia}, RouteWaypoint{.position = {42.1354, 24.7453}}};
+        testing::runTask(f.client.calculateRoutes(avoiding, near, f.clock.now(), false));
+        testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), f.clock.now(), false));
+        f.clock.advance(PtvRoutingClient::kCorridorDelay);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.fake.requestLog().size(), 2);
+        EXPECT_EQ(f.client.corridorCount(), 0);
+    }
+}
+
 } // namespace
 } // namespace quorvane
