@@ -2,6 +2,9 @@
 
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
+#include "routing/api/CompanyRoutingSettings.h"
+#include "routing/api/CompanyRoutingSettingsWatch.h"
+#include "routing/api/TruckProfileForms.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteErrorTexts.h"
@@ -13,8 +16,50 @@
 
 namespace quorvane {
 
+namespace routing_module {
+
+// The editor's profile combined with the picked trailer and raised by the goods: what every leg
+// is routed for.
+TruckVehicleProfile routedVehicleProfile(ProviderContainer& account)
+{
+    const TruckVehicleProfile editor = account.read(editorVehicleProfileProvider);
+    std::optional<TruckVehicleProfile> trailer;
+    if (const std::optional<Truck> t = editorTrailer(account)) {
+        trailer = truckVehicleProfileFromVehicleData(t->axleCount.value_or(AxleCount::two), t->emptyWeightKg.value_or(0), t->heightCm.value_or(0),
+            t->lengthCm.value_or(0), t->maxAxleLoadKg.value_or(0), t->vehicleProfile.value_or(QString()), t->totalPermittedWeightKg.value_or(0),
+            t->widthCm.value_or(0));
+    }
+    return effectiveVehicleProfile(editor, trailer, editorGoods(account));
+}
+
+QString editorTruckAccessKey(ProviderContainer& account, const QList<ActivityFormRow>& rows)
+{
+    const QString engine = account.read(useHereRoutingProvider) ? u"HERE"_qs : QString(enumName(account.read(workOrderRoutingEngineProvider)));
+    return truckAccessCacheKey(routedVehicleProfile(account), editorTrailer(account), totalGoodsWeightKg(editorGoods(account)), engine, rows);
+}
+
+} // namespace routing_module
+
 void registerRoutingModule(AppModules& modules)
 {
+    // The engine follows the company's routing setting; only a change of the engine itself
+    // reaches the draft.
+    modules.overrideApp(workOrderRoutingEngineProvider.overrideWith([](Ref& ref) {
+        CompanyRoutingSettingsWatch* settings = &ref.watch(companyRoutingSettingsProvider);
+        settings->start();
+        const auto engineNow = [settings] {
+            const CompanyRoutingSettings* current = settings->current();
+            return workOrderRoutingEngineOf(current ? std::optional(current->provider) : std::nullopt);
+        };
+        const WorkOrderRoutingEngine built = engineNow();
+        const QMetaObject::Connection connection = QObject::connect(settings, &CompanyRoutingSettingsWatch::changed,
+            [ref, engineNow, built]() mutable {
+                if (engineNow() != built)
+                    ref.invalidateSelf();
+            });
+        ref.onDispose([connection] { QObject::disconnect(connection); });
+        return built;
+    }));
     modules.overrideApp(routeDraftProvider.overrideWith([](Ref& ref) {
         std::unique_ptr<RouteDraftController> draft = makeRouteDraftController(ref);
         CompanyRoutingClient* routing = &ref.watch(companyRoutingClientProvider);
@@ -27,7 +72,7 @@ void registerRoutingModule(AppModules& modules)
         };
         // Read at each run, so that a truck picked after the draft was made is the one routed.
         ProviderContainer* account = &ref.container();
-        hooks.vehicleProfile = [account] { return account->read(editorVehicleProfileProvider); };
+        hooks.vehicleProfile = [account] { return routing_module::routedVehicleProfile(*account); };
         hooks.setPricingTotalKilometers = [account](double kilometres) {
             EditorPricingNotifier(*account).setPricingTotalKilometers(kilometres);
         };
@@ -42,6 +87,7 @@ void registerRoutingModule(AppModules& modules)
             if (const auto l = weak.lock())
                 l->start(std::move(rows));
         };
+        filled.truckAccessKey = [account](const QList<ActivityFormRow>& rows) { return routing_module::editorTruckAccessKey(*account, rows); };
         draft->setHooks(std::move(filled));
         draft->attach(std::make_shared<std::pair<std::shared_ptr<EditorRouteCalculation>, std::shared_ptr<StopTimeZoneLookup>>>(
             calculation, lookup));

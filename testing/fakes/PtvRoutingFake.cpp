@@ -15,7 +15,17 @@ struct PtvRoutingFake::State {
     std::chrono::milliseconds stallDelay{35000};
     QList<std::pair<LatLng, double>> restricted;
     QList<std::pair<LatLng, double>> unreachable;
-    QHash<QString, Json> routes;
+    // Zones only the answers of an alternatives request (and those alternatives) report.
+    QList<std::pair<LatLng, double>> batchRestricted;
+    int alternativeCount = 2;
+    bool blankAlternativeId = false;
+    bool omitRouteIds = false;
+    bool failAlternativeDetails = false;
+    struct StoredRoute {
+        QList<LatLng> through;
+        bool batch = false;
+    };
+    QHash<QString, StoredRoute> routes;
     int nextRoute = 0;
     QList<QString> log;
 };
@@ -31,7 +41,7 @@ bool insideAny(const QList<std::pair<LatLng, double>>& zones, LatLng p)
     return false;
 }
 
-Json routeJson(const QList<LatLng>& waypoints, const QString& results, PtvRoutingFake::State& state)
+Json routeJson(const QList<LatLng>& waypoints, const QString& results, PtvRoutingFake::State& state, bool batch = false)
 {
     const QList<LatLng> line = densifiedLine(waypoints, 1000);
     Json coordinates = Json::array();
@@ -71,7 +81,7 @@ Json routeJson(const QList<LatLng>& waypoints, const QString& results, PtvRoutin
     for (qsizetype i = 0; i < line.size(); ++i) {
         if (i > 0)
             travelled += haversineMeters(line[i - 1], line[i]);
-        const bool now = insideAny(state.restricted, line[i]);
+        const bool now = insideAny(state.restricted, line[i]) || (batch && insideAny(state.batchRestricted, line[i]));
         if (now != in) {
             Json event{{"latitude", line[i].latitude}, {"longitude", line[i].longitude}, {"countryCode", fakeCountryAt(line[i]).toStdString()},
                 {"distanceFromStart", qint64(std::llround(travelled))},
@@ -111,11 +121,10 @@ PtvRoutingFake::PtvRoutingFake(FakeHttpServer& server) : m_state(std::make_share
             const QString id = request.path.mid(routes.size() + 1);
             if (!state->routes.contains(id))
                 return HttpAnswer::json(Json{{"errorCode", "GENERAL_RESOURCE_NOT_FOUND"}, {"description", "Unknown route"}}, 404);
-            QList<LatLng> points;
-            const Json line = parseJson(QByteArray::fromStdString(state->routes.value(id)["polyline"].get<std::string>()));
-            for (const Json& pair : line["coordinates"])
-                points.append({pair[1].get<double>(), pair[0].get<double>()});
-            body = routeJson({points.first(), points.last()}, results, *state);
+            const State::StoredRoute stored = state->routes.value(id);
+            if (stored.batch && state->failAlternativeDetails)
+                return routingFailureAnswer(RoutingFakeFailure::serverError, {}, {});
+            body = routeJson(stored.through, results, *state, stored.batch);
             body["routeId"] = id.toStdString();
         } else if (request.path == routes) {
             QList<LatLng> waypoints;
@@ -134,8 +143,25 @@ PtvRoutingFake::PtvRoutingFake(FakeHttpServer& server) : m_state(std::make_share
             }
             if (waypoints.size() < 2)
                 return HttpAnswer::json(Json{{"errorCode", "GENERAL_VALIDATION_ERROR"}, {"description", "Two waypoints needed"}}, 400);
-            body = routeJson(waypoints, results, *state);
-            state->routes.insert(QString::fromStdString(body["routeId"].get<std::string>()), body);
+            const bool batch = results.contains(QLatin1String("ALTERNATIVE_ROUTES"));
+            body = routeJson(waypoints, results, *state, batch);
+            state->routes.insert(QString::fromStdString(body["routeId"].get<std::string>()), {waypoints, batch});
+            if (batch && waypoints.size() == 2) {
+                // Each alternative bends through a point north of the middle, further each time.
+                Json ids = Json::array();
+                const LatLng middle{(waypoints[0].latitude + waypoints[1].latitude) / 2, (waypoints[0].longitude + waypoints[1].longitude) / 2};
+                for (int k = 1; k <= state->alternativeCount; ++k) {
+                    const QList<LatLng> through{waypoints[0], {middle.latitude + 0.1 * k, middle.longitude}, waypoints[1]};
+                    const QString id = QStringLiteral("ptv-route-%1").arg(++state->nextRoute);
+                    state->routes.insert(id, {through, true});
+                    ids.push_back(k % 2 ? Json(id.toStdString()) : Json{{"routeId", id.toStdString()}});
+                }
+                if (state->blankAlternativeId)
+                    ids.insert(ids.begin(), Json(""));
+                body["alternativeRoutes"] = ids;
+            }
+            if (state->omitRouteIds)
+                body.erase("routeId");
         } else {
             return HttpAnswer::empty(404);
         }
@@ -166,6 +192,27 @@ void PtvRoutingFake::setStallDelay(std::chrono::milliseconds delay)
 void PtvRoutingFake::addRestrictionZone(LatLng centre, double radiusMetres)
 {
     m_state->restricted.append({centre, radiusMetres});
+}
+
+void PtvRoutingFake::addBatchRestrictionZone(LatLng centre, double radiusMetres)
+{
+    m_state->batchRestricted.append({centre, radiusMetres});
+}
+
+void PtvRoutingFake::setAlternatives(int count, bool withBlankId)
+{
+    m_state->alternativeCount = count;
+    m_state->blankAlternativeId = withBlankId;
+}
+
+void PtvRoutingFake::setOmitRouteIds(bool omit)
+{
+    m_state->omitRouteIds = omit;
+}
+
+void PtvRoutingFake::setAlternativeDetailsFailing(bool failing)
+{
+    m_state->failAlternativeDetails = failing;
 }
 
 void PtvRoutingFake::addUnreachableZone(LatLng centre, double radiusMetres)

@@ -133,7 +133,9 @@ QCoro::Task<CompanyRoutingSettings> CompanyRoutingSettingsWatch::read()
     }
     if (m_failure)
         std::rethrow_exception(m_failure);
-    co_return *m_current;
+    // A copy: QCoro moves from an lvalue handed to co_return, which would empty the current row.
+    CompanyRoutingSettings current = *m_current;
+    co_return current;
 }
 
 const Provider<CompanyRoutingSettingsWatch> companyRoutingSettingsProvider{"companyRoutingSettings", ProviderScope::account,

@@ -1,6 +1,8 @@
 #include "routing/clients/CompanyRoutingClient.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/RoutingErrors.h"
@@ -9,12 +11,14 @@
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
 
+#include <QDebug>
+
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-CompanyRoutingClient::CompanyRoutingClient(SettingsReader settings, std::shared_ptr<PtvRoutingClient> ptv, TomTomFactory tomTom)
-    : m_settings(std::move(settings)), m_ptv(std::move(ptv)), m_tomTomFactory(std::move(tomTom))
+CompanyRoutingClient::CompanyRoutingClient(SettingsReader settings, std::shared_ptr<PtvRoutingClient> ptv, TomTomFactory tomTom, Clock& clock)
+    : m_settings(std::move(settings)), m_ptv(std::move(ptv)), m_tomTomFactory(std::move(tomTom)), m_clock(&clock)
 {
 }
 
@@ -37,19 +41,27 @@ HybridRoutingClient& CompanyRoutingClient::hybridFor(const QString& companyId)
     if (!client) {
         // The comparison shares the company's TomTom client (and its cache) with the TomTom setting.
         TomTomRoutingClient* tomTom = &tomTomFor(companyId);
+        std::shared_ptr<PtvRoutingClient> ptv = m_ptv;
         client = std::make_shared<HybridRoutingClient>(
-            [ptv = m_ptv](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant>, bool) {
-                return [](std::shared_ptr<PtvRoutingClient> ptv, TruckVehicleProfile p, QList<RouteWaypoint> stops) -> QCoro::Task<QList<RouteResult>> {
-                    QList<LatLng> points;
-                    for (const RouteWaypoint& w : stops)
-                        points.append(w.position);
-                    auto route = ptv->calculateRouteForWaypoints(std::move(p), points);
-                    RouteResult found = co_await std::move(route);
-                    co_return QList<RouteResult>{std::move(found)};
-                }(ptv, std::move(profile), std::move(waypoints));
+            [ptv](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool alternatives,
+                HybridRoutingClient::RoutesProgress onRoutes) {
+                return ptv->calculateRoutes(std::move(profile), std::move(waypoints), departure, alternatives, std::move(onRoutes));
             },
-            [tomTom](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool alternatives) {
+            // TomTom reports no intermediate lists.
+            [tomTom](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool alternatives,
+                HybridRoutingClient::RoutesProgress) {
                 return tomTom->calculateRoutes(std::move(profile), std::move(waypoints), departure, alternatives);
+            },
+            *m_clock,
+            [tomTom](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, QList<LatLng> supporting) {
+                return tomTom->calculateRoutes(std::move(profile), std::move(waypoints), departure, false, std::move(supporting));
+            },
+            // PTV prices its own routes; TomTom's stay unpriced until they can be matched at PTV.
+            [ptv](RouteResult route, Instant departure, TruckVehicleProfile profile) -> QCoro::Task<RouteResult> {
+                if (route.provider != u"ptv"_s)
+                    co_return route;
+                auto priced = ptv->estimateTolls(std::move(route), departure, std::move(profile));
+                co_return co_await std::move(priced);
             });
     }
     return *client;
@@ -63,13 +75,19 @@ QCoro::Task<RouteResult> CompanyRoutingClient::runUnlessSettingsChanged(Run run)
     const std::shared_ptr<bool> alive = m_alive;
     auto work = run(start);
     RouteResult result = co_await std::move(work);
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
+    co_return result;
+}
+
+QCoro::Task<void> CompanyRoutingClient::ensureSettingsUnchanged(CompanyRoutingSettings start, std::shared_ptr<bool> alive)
+{
     if (!*alive)
         throw RoutingSettingsChangedException();
     auto after = m_settings();
     const CompanyRoutingSettings end = co_await std::move(after);
     if (!(end == start))
         throw RoutingSettingsChangedException();
-    co_return result;
 }
 
 QCoro::Task<RouteResult> CompanyRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to,
@@ -94,26 +112,56 @@ QCoro::Task<RouteResult> CompanyRoutingClient::calculateLeg(TruckVehicleProfile 
 QCoro::Task<RouteResult> CompanyRoutingClient::calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> points)
 {
     auto run = runUnlessSettingsChanged([this, profile, points](const CompanyRoutingSettings& settings) -> QCoro::Task<RouteResult> {
-        if (settings.provider == RoutingProvider::hybrid) {
-            return [](HybridRoutingClient& hybrid, TruckVehicleProfile p, QList<LatLng> stops) -> QCoro::Task<RouteResult> {
-                QList<RouteWaypoint> waypoints;
-                for (const LatLng& position : stops) {
-                    RouteWaypoint w;
-                    w.position = position;
-                    waypoints.append(w);
-                }
-                auto routes = hybrid.calculateRoutes(std::move(p), std::move(waypoints), std::nullopt, false);
-                const QList<RouteResult> found = co_await std::move(routes);
-                if (found.isEmpty())
-                    throw StateError(u"hybrid_routing_unavailable"_s);
-                co_return found.first();
-            }(hybridFor(settings.companyId), profile, points);
-        }
+        if (settings.provider == RoutingProvider::hybrid)
+            return hybridFor(settings.companyId).calculateRouteForWaypoints(profile, points);
         if (settings.provider == RoutingProvider::tomtom)
             return tomTomFor(settings.companyId).calculateRouteForWaypoints(profile, points);
         return m_ptv->calculateRouteForWaypoints(profile, points);
     });
     co_return co_await std::move(run);
+}
+
+QCoro::Task<QList<RouteResult>> CompanyRoutingClient::calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    std::optional<Instant> departure, bool needAlternatives, RoutesProgress onRoutes)
+{
+    auto before = m_settings();
+    const CompanyRoutingSettings start = co_await std::move(before);
+    const std::shared_ptr<bool> alive = m_alive;
+    // Intermediate lists reach the caller only while the call runs under the setting it began with.
+    auto finished = std::make_shared<bool>(false);
+    RoutesProgress gated;
+    if (onRoutes) {
+        gated = [settings = m_settings, start, finished, alive, onRoutes, owner = m_guard.ticket()](const QList<RouteResult>& routes) {
+            startOwnedTask(owner, u"routingPreviewSettings"_s, [settings, start, finished, alive, onRoutes, routes]() -> QCoro::Task<void> {
+                try {
+                    auto reading = settings();
+                    const CompanyRoutingSettings now = co_await std::move(reading);
+                    if (*alive && !*finished && now == start)
+                        onRoutes(routes);
+                } catch (...) {
+                    qDebug().noquote() << u"Routing preview settings unavailable: %1"_s.arg(failureTypeName(std::current_exception()));
+                }
+            });
+        };
+    }
+    QCoro::Task<QList<RouteResult>> work = [&]() -> QCoro::Task<QList<RouteResult>> {
+        if (start.provider == RoutingProvider::hybrid)
+            return hybridFor(start.companyId).calculateRoutes(profile, waypoints, departure, needAlternatives, gated);
+        if (start.provider == RoutingProvider::tomtom)
+            return tomTomFor(start.companyId).calculateRoutes(profile, waypoints, departure, needAlternatives);
+        return m_ptv->calculateRoutes(profile, waypoints, departure, needAlternatives, gated);
+    }();
+    QList<RouteResult> routes;
+    try {
+        routes = co_await std::move(work);
+    } catch (...) {
+        *finished = true;
+        throw;
+    }
+    *finished = true;
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
+    co_return routes;
 }
 
 QCoro::Task<RouteResult> CompanyRoutingClient::estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile)
@@ -135,7 +183,8 @@ const Provider<CompanyRoutingClient> companyRoutingClientProvider{"companyRoutin
     return std::make_unique<CompanyRoutingClient>([settings] { return settings->read(); }, std::move(ptv),
         [clock, host = services.tomTomHost, key = services.tomTomKey](const QString&) {
             return std::make_unique<TomTomRoutingClient>(nullptr, *clock, host, key);
-        });
+        },
+        *clock);
 }};
 
 } // namespace quorvane

@@ -5,9 +5,11 @@
 // again; when the setting changed meanwhile the answer of the old client is dropped and the call
 // fails with RoutingSettingsChangedException, so that the caller calculates again.
 
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/RouteResult.h"
+#include "routing/api/RouteWaypoint.h"
 
 #include <QHash>
 #include <QString>
@@ -20,6 +22,7 @@
 
 namespace quorvane {
 
+class Clock;
 class HybridRoutingClient;
 class PtvRoutingClient;
 class TomTomRoutingClient;
@@ -29,12 +32,19 @@ public:
     using SettingsReader = std::function<QCoro::Task<CompanyRoutingSettings>()>;
     using TomTomFactory = std::function<std::unique_ptr<TomTomRoutingClient>(const QString& companyId)>;
 
-    CompanyRoutingClient(SettingsReader settings, std::shared_ptr<PtvRoutingClient> ptv, TomTomFactory tomTom);
+    using RoutesProgress = std::function<void(const QList<RouteResult>&)>;
+
+    CompanyRoutingClient(SettingsReader settings, std::shared_ptr<PtvRoutingClient> ptv, TomTomFactory tomTom, Clock& clock);
     ~CompanyRoutingClient();
 
     // One leg departing at `departure` (PTV departs now).
     QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure = std::nullopt);
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> points);
+    // The routes of the setting's client; intermediate lists reach `onRoutes` only while the call
+    // runs and the setting still is the one it began with. RoutingSettingsChangedException when
+    // the setting changed during the call.
+    QCoro::Task<QList<RouteResult>> calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        std::optional<Instant> departure = std::nullopt, bool needAlternatives = true, RoutesProgress onRoutes = {});
     // The route with its PTV toll price when PTV can price it (its own routes).
     QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
 
@@ -47,13 +57,17 @@ public:
 private:
     template<typename Run>
     QCoro::Task<RouteResult> runUnlessSettingsChanged(Run run);
+    // RoutingSettingsChangedException when the client went or the setting is no longer `start`.
+    QCoro::Task<void> ensureSettingsUnchanged(CompanyRoutingSettings start, std::shared_ptr<bool> alive);
 
     SettingsReader m_settings;
     std::shared_ptr<PtvRoutingClient> m_ptv;
     TomTomFactory m_tomTomFactory;
+    Clock* m_clock;
     QHash<QString, std::shared_ptr<TomTomRoutingClient>> m_tomTom;
     QHash<QString, std::shared_ptr<HybridRoutingClient>> m_hybrid;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    AsyncGuard m_guard;
 };
 
 // The company's client, over its routing setting and the routing services' settings.

@@ -1,14 +1,19 @@
 #include "routing/clients/HybridRoutingClient.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
 #include "core/runtime/DetachedTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
+#include "routing/api/TruckProfileForms.h"
 #include "routing/planning/RouteGeometry.h"
 #include "routing/planning/TruckApproach.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QMetaObject>
 #include <QRegularExpression>
 
@@ -29,12 +34,21 @@ struct Outcome {
 };
 
 // The two provider calls of one comparison: the wait ends when both have answered, or at once
-// when a restriction at an end stop decides it.
+// when a restriction at an end stop decides it. While it runs (not decided) the providers'
+// intermediate lists are merged into progress.
 struct Comparison {
     std::coroutine_handle<> waiting;
     std::optional<Outcome> outcomes[2];
     std::exception_ptr endpointFailure;
     bool decided = false;
+
+    HybridRoutingClient::RoutesProgress onRoutes;
+    bool needAlternatives = true;
+    QList<LatLng> stops;
+    QString key;
+    std::weak_ptr<std::vector<HybridRoutingClient::CacheEntry>> cache;
+    std::optional<Outcome> partial[2];
+    std::exception_ptr recorded[2];
 
     bool complete() const { return endpointFailure || (outcomes[0] && outcomes[1]); }
     void settle()
@@ -46,6 +60,8 @@ struct Comparison {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
 };
+
+const QString kProviderNames[2] = {QStringLiteral("ptv"), QStringLiteral("tomtom")};
 
 struct ComparisonAwaiter {
     std::shared_ptr<Comparison> comparison;
@@ -101,13 +117,86 @@ bool isEndpointFailure(std::exception_ptr error)
     }
 }
 
-QCoro::Task<void> callProvider(std::shared_ptr<Comparison> comparison, int slot, QString provider,
-    QCoro::Task<QList<RouteResult>> work, QList<LatLng> stops)
+// Ranked: shorter travel time first, then shorter distance.
+void rank(QList<RouteResult>& routes)
 {
+    std::stable_sort(routes.begin(), routes.end(), [](const RouteResult& a, const RouteResult& b) {
+        if (a.details.travelTime != b.details.travelTime)
+            return a.details.travelTime < b.details.travelTime;
+        return a.details.distance < b.details.distance;
+    });
+}
+
+// The first group of ranked routes starting and ending within 25 m of each other that holds
+// routes of both providers.
+std::optional<QList<RouteResult>> comparableGroup(const QList<RouteResult>& ranked)
+{
+    QList<QList<LatLng>> points;
+    for (const RouteResult& r : ranked)
+        points.append(flatPoints(r));
+    for (qsizetype i = 0; i < ranked.size(); ++i) {
+        QList<RouteResult> members;
+        QSet<QString> providers;
+        for (qsizetype k = 0; k < ranked.size(); ++k) {
+            if (vincentyDistanceMeters(points[k].first(), points[i].first()) <= 25
+                && vincentyDistanceMeters(points[k].last(), points[i].last()) <= 25) {
+                members.append(ranked[k]);
+                providers.insert(ranked[k].provider.value_or(QString()));
+            }
+        }
+        if (providers.size() == 2)
+            return members;
+    }
+    return std::nullopt;
+}
+
+QList<RouteResult> distinctRoutes(const QList<RouteResult>& ranked, const QList<QString>& missing, bool needAlternatives);
+
+// An intermediate list of one provider, shown once both providers' latest lists are comparable.
+void mergeProgress(Comparison& comparison, int slot, const QList<RouteResult>& routes)
+{
+    if (comparison.decided || !comparison.onRoutes)
+        return;
+    try {
+        comparison.partial[slot] = outcomeOf(kProviderNames[slot], routes, comparison.stops);
+    } catch (const FormatError&) {
+        return;
+    }
+    const std::optional<Outcome>& a = comparison.partial[0];
+    const std::optional<Outcome>& b = comparison.partial[1];
+    if (!a || !b || a->error || b->error)
+        return;
+    QList<RouteResult> ranked = a->routes + b->routes;
+    rank(ranked);
+    if (const std::optional<QList<RouteResult>> group = comparableGroup(ranked))
+        comparison.onRoutes(distinctRoutes(*group, {}, comparison.needAlternatives));
+}
+
+void dropEntriesSharingRoutes(std::vector<HybridRoutingClient::CacheEntry>& cache, const QString& key)
+{
+    const auto entry = std::find_if(cache.begin(), cache.end(), [&](const auto& e) { return e.key == key; });
+    if (entry == cache.end())
+        return;
+    const QList<RouteResult> routes = entry->routes;
+    std::erase_if(cache, [&](const HybridRoutingClient::CacheEntry& e) {
+        return std::any_of(e.routes.begin(), e.routes.end(), [&](const RouteResult& r) {
+            return std::any_of(routes.begin(), routes.end(), [&](const RouteResult& o) { return o.details == r.details; });
+        });
+    });
+}
+
+QCoro::Task<void> callProvider(std::shared_ptr<Comparison> comparison, int slot, QCoro::Task<QList<RouteResult>> work)
+{
+    const QString provider = kProviderNames[slot];
+    const QList<LatLng> stops = comparison->stops;
     Outcome outcome{provider, {}, nullptr};
     try {
         QList<RouteResult> routes = co_await std::move(work);
+        if (comparison->decided)
+            co_return;
         outcome = outcomeOf(provider, routes, stops);
+        if (!outcome.error)
+            mergeProgress(*comparison, slot, routes);
     } catch (const PtvWaypointMatchException& e) {
         const bool start = e.indexes().contains(0), end = e.indexes().contains(qsizetype(stops.size() - 1));
         outcome.error = start || end ? std::make_exception_ptr(EndpointAccessException(
@@ -119,15 +208,45 @@ QCoro::Task<void> callProvider(std::shared_ptr<Comparison> comparison, int slot,
     }
     if (comparison->decided)
         co_return;
-    if (outcome.error && isEndpointFailure(outcome.error) && !comparison->endpointFailure) {
-        // Decisive unless the other provider already failed hard.
-        const std::optional<Outcome>& other = comparison->outcomes[1 - slot];
-        const bool otherHard = other && other->error && !isEndpointFailure(other->error) && !isRoutingUnavailableError(other->error);
-        if (!otherHard)
-            comparison->endpointFailure = outcome.error;
+    if (outcome.error) {
+        comparison->recorded[slot] = outcome.error;
+        comparison->partial[slot].reset();
+        if (const auto cache = comparison->cache.lock())
+            dropEntriesSharingRoutes(*cache, comparison->key);
+        if (isEndpointFailure(outcome.error) && !comparison->endpointFailure) {
+            // Decisive unless the other provider already failed hard.
+            const std::exception_ptr other = comparison->recorded[1 - slot];
+            const bool otherHard = other && !isEndpointFailure(other) && !isRoutingUnavailableError(other);
+            if (!otherHard)
+                comparison->endpointFailure = outcome.error;
+        }
     }
     comparison->outcomes[slot] = std::move(outcome);
     comparison->settle();
+}
+
+bool isInvalidGeometry(const RouteResult& route, const QList<LatLng>& points)
+{
+    return !route.details.violations.isEmpty() || route.details.distance < 0 || route.details.travelTime < 0 || points.size() < 2
+        || std::any_of(points.begin(), points.end(), isInvalidPoint);
+}
+
+// The flattened points, or none when a segment is empty.
+std::optional<QList<LatLng>> flatPointsOrNone(const RouteResult& route)
+{
+    try {
+        return flatPoints(route);
+    } catch (const FormatError&) {
+        return std::nullopt;
+    }
+}
+
+RouteResult hybridCopy(RouteResult route, const QString& provider, QList<QString> missing)
+{
+    route.provider = provider;
+    route.verified = true;
+    route.unavailableProviders = std::move(missing);
+    return route;
 }
 
 // The first reported point more than 5 m from the stop, else the first reported one.
@@ -180,37 +299,90 @@ bool isRoutingUnavailableError(std::exception_ptr error)
     }
 }
 
-HybridRoutingClient::HybridRoutingClient(ProviderRoutes ptv, ProviderRoutes tomTom)
-    : m_ptv(std::move(ptv)), m_tomTom(std::move(tomTom))
+QString hybridRequestKey(const QList<RouteWaypoint>& waypoints, const TruckVehicleProfile& profile, const Instant& departure)
+{
+    Json stops = Json::array();
+    for (const RouteWaypoint& w : waypoints)
+        stops.push_back(Json::array({w.position.latitude, w.position.longitude, w.radius ? Json(*w.radius) : Json(nullptr)}));
+    const qint64 bucket = departure.toUtc().microsSinceEpoch() / 1000 / 300000;
+    return QString::fromStdString(Json::array({"explicit-departure-v3", stops, truckVehicleProfileToJson(profile), bucket}).dump());
+}
+
+HybridRoutingClient::HybridRoutingClient(ProviderRoutes ptv, ProviderRoutes tomTom, Clock& clock, GuidedRoutes guidedTomTom,
+    TollEstimate estimateTolls)
+    : m_ptv(std::move(ptv))
+    , m_tomTom(std::move(tomTom))
+    , m_clock(clock)
+    , m_guidedTomTom(std::move(guidedTomTom))
+    , m_estimateTolls(std::move(estimateTolls))
 {
 }
 
+HybridRoutingClient::~HybridRoutingClient() = default;
+
+void HybridRoutingClient::dropExpired()
+{
+    const Instant now = m_clock.now();
+    std::erase_if(*m_cache, [&](const CacheEntry& e) { return e.expires.microsSinceEpoch() <= now.microsSinceEpoch(); });
+}
+
+void HybridRoutingClient::storeInCache(const QString& key, const QList<RouteResult>& routes)
+{
+    std::erase_if(*m_cache, [&](const CacheEntry& e) { return e.key == key; });
+    m_cache->push_back(CacheEntry{key, m_clock.now().addMicros(qint64(kCacheLifetime.count()) * 1000), routes});
+    while (int(m_cache->size()) > kCacheCapacity)
+        m_cache->erase(m_cache->begin());
+}
+
 QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
-    std::optional<Instant> departure, bool needAlternatives)
+    std::optional<Instant> departure, bool needAlternatives, RoutesProgress onRoutes)
 {
     using namespace hybrid_routing;
     if (waypoints.size() < 2)
         throw FormatError(u"Two route stops are required."_s);
     profile.routingMode = RoutingMode::fastest;
-    const std::optional<Instant> at = departure;
-    QList<LatLng> stops;
-    for (const RouteWaypoint& w : waypoints)
-        stops.append(w.position);
     if (!profile.excludeCountries.isEmpty()) {
-        // Only PTV plans around excluded countries; its routes are offered on their own.
-        auto ptvOnly = m_ptv(profile, waypoints, at, needAlternatives);
-        const QList<RouteResult> routes = co_await std::move(ptvOnly);
-        Outcome outcome = outcomeOf(u"ptv"_s, routes, stops);
-        if (outcome.error)
-            std::rethrow_exception(outcome.error);
-        co_return distinctRoutes(outcome.routes, {u"tomtom"_s}, needAlternatives);
+        auto avoiding = calculateRoutesAvoidingCountries(needAlternatives, std::move(onRoutes), departure, std::move(profile), std::move(waypoints));
+        co_return co_await std::move(avoiding);
     }
+    const Instant at = departure.value_or(m_clock.now());
+    const QString key = hybridRequestKey(waypoints, profile, at);
+    dropExpired();
 
     auto comparison = std::make_shared<Comparison>();
-    auto ptvWork = m_ptv(profile, waypoints, at, needAlternatives);
-    auto tomTomWork = m_tomTom(profile, waypoints, at, needAlternatives);
-    auto ptvCall = callProvider(comparison, 0, u"ptv"_s, std::move(ptvWork), stops);
-    auto tomTomCall = callProvider(comparison, 1, u"tomtom"_s, std::move(tomTomWork), stops);
+    comparison->onRoutes = onRoutes;
+    comparison->needAlternatives = needAlternatives;
+    comparison->key = key;
+    comparison->cache = m_cache;
+    for (const RouteWaypoint& w : waypoints)
+        comparison->stops.append(w.position);
+    const QList<LatLng> stops = comparison->stops;
+
+    if (needAlternatives && onRoutes) {
+        // A comparison of two minutes ago shows at once; the calculation still runs in full.
+        const auto hit = std::find_if(m_cache->begin(), m_cache->end(), [&](const CacheEntry& e) { return e.key == key; });
+        if (hit != m_cache->end()) {
+            const CacheEntry entry = *hit;
+            m_cache->erase(hit);
+            m_cache->push_back(entry);
+            for (const RouteResult& route : entry.routes)
+                mergeProgress(*comparison, route.provider == kProviderNames[1] ? 1 : 0, {route});
+        }
+    }
+
+    const auto forwarding = [&](int slot) -> RoutesProgress {
+        if (!onRoutes)
+            return {};
+        return [comparison, slot](const QList<RouteResult>& routes) {
+            if (comparison->decided)
+                throw StateError(u"Route inputs changed."_s);
+            mergeProgress(*comparison, slot, routes);
+        };
+    };
+    auto ptvWork = m_ptv(profile, waypoints, at, needAlternatives, forwarding(0));
+    auto tomTomWork = m_tomTom(profile, waypoints, at, needAlternatives, forwarding(1));
+    auto ptvCall = callProvider(comparison, 0, std::move(ptvWork));
+    auto tomTomCall = callProvider(comparison, 1, std::move(tomTomWork));
     // Both run on by themselves; the comparison only waits for what decides it.
     detail::detachSelfContained(std::move(ptvCall));
     detail::detachSelfContained(std::move(tomTomCall));
@@ -256,31 +428,14 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutes(TruckVehicl
     QList<RouteResult> ranked;
     for (const Outcome& a : answered)
         ranked.append(a.routes);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const RouteResult& a, const RouteResult& b) {
-        if (a.details.travelTime != b.details.travelTime)
-            return a.details.travelTime < b.details.travelTime;
-        return a.details.distance < b.details.distance;
-    });
+    rank(ranked);
     if (answered.size() == 2) {
-        QList<QList<LatLng>> points;
-        for (const RouteResult& r : ranked)
-            points.append(flatPoints(r));
-        std::optional<QList<RouteResult>> group;
-        for (qsizetype i = 0; i < ranked.size() && !group; ++i) {
-            QList<RouteResult> members;
-            QSet<QString> providers;
-            for (qsizetype k = 0; k < ranked.size(); ++k) {
-                if (vincentyDistanceMeters(points[k].first(), points[i].first()) <= 25
-                    && vincentyDistanceMeters(points[k].last(), points[i].last()) <= 25) {
-                    members.append(ranked[k]);
-                    providers.insert(ranked[k].provider.value_or(QString()));
-                }
-            }
-            if (providers.size() == 2)
-                group = members;
-        }
+        std::optional<QList<RouteResult>> group = comparableGroup(ranked);
         if (!group) {
             // The providers reach the stops at different places: the nearest ends tell where.
+            QList<QList<LatLng>> points;
+            for (const RouteResult& r : ranked)
+                points.append(flatPoints(r));
             const auto nearest = [&](LatLng stop, bool start) {
                 LatLng best = start ? points[0].first() : points[0].last();
                 for (const QList<LatLng>& p : points) {
@@ -293,11 +448,44 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutes(TruckVehicl
             throw EndpointAccessException(nearest(stops.first(), true), nearest(stops.last(), false), true);
         }
         ranked = *group;
+        if (failed.isEmpty()) {
+            // The best route of each provider, also under the best route's own ends.
+            QList<RouteResult> best;
+            for (const QString& provider : kProviderNames) {
+                const auto first = std::find_if(ranked.begin(), ranked.end(), [&](const RouteResult& r) { return r.provider == provider; });
+                if (first != ranked.end())
+                    best.append(*first);
+            }
+            storeInCache(key, best);
+            if (waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius) {
+                const QList<LatLng> line = flatPoints(ranked.first());
+                storeInCache(hybridRequestKey({RouteWaypoint{.position = line.first()}, RouteWaypoint{.position = line.last()}}, profile, at), best);
+            }
+        }
     }
     QList<QString> missing;
     for (const Outcome& f : failed)
         missing.append(f.provider);
-    co_return distinctRoutes(ranked, missing, needAlternatives);
+    QList<RouteResult> result = distinctRoutes(ranked, missing, needAlternatives);
+    if (onRoutes)
+        onRoutes(result);
+    co_return result;
+}
+
+QCoro::Task<RouteResult> HybridRoutingClient::calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> points)
+{
+    QList<RouteWaypoint> waypoints;
+    for (const LatLng& position : points)
+        waypoints.append(RouteWaypoint{.position = position});
+    const Instant now = m_clock.now();
+    auto routes = calculateRoutes(profile, std::move(waypoints), now, false);
+    const QList<RouteResult> found = co_await std::move(routes);
+    if (found.isEmpty())
+        throw StateError(u"No element"_s);
+    if (!m_estimateTolls)
+        co_return found.first();
+    auto priced = m_estimateTolls(found.first(), now, std::move(profile));
+    co_return co_await std::move(priced);
 }
 
 QCoro::Task<RouteResult> HybridRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to,
@@ -314,6 +502,94 @@ QCoro::Task<RouteResult> HybridRoutingClient::calculateLeg(TruckVehicleProfile p
     if (found.isEmpty())
         throw StateError(u"hybrid_routing_unavailable"_s);
     co_return found.first();
+}
+
+QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCountries(bool needAlternatives, RoutesProgress onRoutes,
+    std::optional<Instant> departure, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints)
+{
+    using namespace hybrid_routing;
+    const Instant at = departure.value_or(m_clock.now());
+    auto planning = m_ptv(profile, waypoints, at, false, {});
+    const QList<RouteResult> ptvRoutes = co_await std::move(planning);
+    QList<RouteResult> clean;
+    for (const RouteResult& r : ptvRoutes) {
+        if (r.details.violations.isEmpty())
+            clean.append(r);
+    }
+    if (!needAlternatives || clean.isEmpty()) {
+        if (onRoutes)
+            onRoutes(ptvRoutes);
+        co_return ptvRoutes;
+    }
+    if (onRoutes)
+        onRoutes(clean);
+    try {
+        const RouteResult reference = clean.first();
+        const std::optional<QList<LatLng>> line = flatPointsOrNone(reference);
+        if (!line || isInvalidGeometry(reference, *line))
+            throw FormatError(u"Invalid constrained route geometry."_s);
+        // At most 6 s for TomTom's guided route; PTV's stay on any failure.
+        auto compared = std::make_shared<QList<RouteResult>>();
+        auto guided = [](HybridRoutingClient* self, RouteResult reference, Instant at, TruckVehicleProfile profile,
+                          QList<RouteWaypoint> waypoints, std::shared_ptr<QList<RouteResult>> out) -> QCoro::Task<void> {
+            auto comparing = self->constrainedTomTomComparison(std::move(reference), at, std::move(profile), std::move(waypoints));
+            *out = co_await std::move(comparing);
+        }(this, reference, at, profile, waypoints, compared);
+        auto limited = waitWithin(std::move(guided), m_clock, kGuidedLimit);
+        const bool inTime = co_await std::move(limited);
+        if (!inTime)
+            throw TimeoutError(u"TomTom comparison timed out"_s, kGuidedLimit);
+        QList<RouteResult> result{hybridCopy(reference, u"ptv"_s, {})};
+        for (const RouteResult& route : *compared) {
+            const std::optional<QList<LatLng>> points = flatPointsOrNone(route);
+            if (route.provider != u"tomtom"_s || !points || isInvalidGeometry(route, *points)
+                || vincentyDistanceMeters(points->first(), line->first()) > 25 || vincentyDistanceMeters(points->last(), line->last()) > 25)
+                continue;
+            result.append(hybridCopy(route, u"tomtom"_s, {}));
+        }
+        if (result.size() == 1)
+            throw FormatError(u"No comparable country-safe TomTom route."_s);
+        rank(result);
+        if (onRoutes)
+            onRoutes(result);
+        co_return result;
+    } catch (...) {
+        qDebug().noquote() << u"HybridRoutingService: Optional constrained TomTom comparison unavailable (%1); retaining the verified PTV route."_s
+                                  .arg(failureTypeName(std::current_exception()));
+    }
+    QList<RouteResult> kept;
+    for (const RouteResult& route : clean)
+        kept.append(hybridCopy(route, u"ptv"_s, {u"tomtom"_s}));
+    if (onRoutes)
+        onRoutes(kept);
+    co_return kept;
+}
+
+QCoro::Task<QList<RouteResult>> HybridRoutingClient::constrainedTomTomComparison(RouteResult reference, Instant departure,
+    TruckVehicleProfile profile, QList<RouteWaypoint> waypoints)
+{
+    using namespace hybrid_routing;
+    if (reference.provider != u"ptv"_s || !reference.details.violations.isEmpty())
+        throw FormatError(u"A verified PTV reference is required."_s);
+    const std::optional<QList<LatLng>> line = flatPointsOrNone(reference);
+    if (!line || line->size() < 2 || waypoints.size() < 2 || vincentyDistanceMeters(line->first(), waypoints.first().position) > 25
+        || vincentyDistanceMeters(line->last(), waypoints.last().position) > 25 || std::any_of(line->begin(), line->end(), isInvalidPoint))
+        throw FormatError(u"Invalid country corridor reference."_s);
+    QList<RouteWaypoint> guidedStops{RouteWaypoint{.position = line->first()}};
+    for (qsizetype i = 1; i + 1 < waypoints.size(); ++i)
+        guidedStops.append(waypoints[i]);
+    guidedStops.append(RouteWaypoint{.position = line->last()});
+    // Evenly spread, at most about 1,400 points, both ends included.
+    const qsizetype n = line->size();
+    const qsizetype step = std::clamp<qsizetype>((n + 1399) / 1400, 1, n);
+    QList<LatLng> supporting{line->first()};
+    for (qsizetype i = step; i < n - 1; i += step)
+        supporting.append((*line)[i]);
+    supporting.append(line->last());
+    if (!m_guidedTomTom)
+        throw StateError(u"TomTom guided routing is not available."_s);
+    auto routes = m_guidedTomTom(std::move(profile), std::move(guidedStops), departure, std::move(supporting));
+    co_return co_await std::move(routes);
 }
 
 } // namespace quorvane

@@ -3,19 +3,27 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/DetachedTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/TimeLimit.h"
+#include "core/util/GeoMath.h"
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/planning/CanonicalJson.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QDebug>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrlQuery>
 
 #include <algorithm>
+#include <cmath>
+#include <coroutine>
 
 namespace quorvane {
 
@@ -84,7 +92,74 @@ int waypointParameters(const QString& pathAndQuery)
     return n;
 }
 
+bool isInvalidPosition(const LatLng& p)
+{
+    return !std::isfinite(p.latitude) || !std::isfinite(p.longitude) || std::abs(p.latitude) > 90 || std::abs(p.longitude) > 180;
+}
+
+// A clean route with a drawable line: kept as the verified primary route.
+bool isUsablePrimary(const RouteResult& route)
+{
+    if (!route.details.violations.isEmpty() || route.details.distance < 0 || route.details.travelTime < 0)
+        return false;
+    int points = 0;
+    for (const QList<LatLng>& segment : route.details.segmentPoints()) {
+        if (segment.isEmpty())
+            return false;
+        for (const LatLng& p : segment) {
+            if (isInvalidPosition(p))
+                return false;
+        }
+        points += int(segment.size());
+    }
+    return points > 1;
+}
+
+QString idText(const Json& value)
+{
+    if (value.is_string())
+        return value.get<QString>();
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return {};
+}
+
+// The ids of the alternatives an answer lists (texts, or objects with "routeId" or "id"),
+// blanks skipped, the first two kept.
+QList<QString> alternativeIds(const Json& answer)
+{
+    QList<QString> ids;
+    const auto list = answer.find("alternativeRoutes");
+    if (list == answer.end() || !list->is_array())
+        return ids;
+    for (const Json& item : *list) {
+        QString id;
+        if (item.is_object()) {
+            id = item.contains("routeId") ? idText(item["routeId"]) : QString();
+            if (id.trimmed().isEmpty() && item.contains("id"))
+                id = idText(item["id"]);
+        } else {
+            id = idText(item);
+        }
+        if (!id.trimmed().isEmpty())
+            ids.append(id);
+        if (ids.size() == 2)
+            break;
+    }
+    return ids;
+}
+
 } // namespace ptv_routing_client
+
+QString ptvPrimaryRouteKey(const QList<RouteWaypoint>& waypoints, const TruckVehicleProfile& profile, const Instant& departure)
+{
+    Json points = Json::array();
+    for (const RouteWaypoint& w : waypoints)
+        points.push_back(Json::array({w.position.latitude, w.position.longitude, w.radius ? Json(*w.radius) : Json(nullptr)}));
+    const Json key = Json::array({"verified-work-order-primary-v5", points, vehicleProfileFingerprint(profile).toStdString(),
+        startTimeBucket(departure)});
+    return QString::fromStdString(key.dump());
+}
 
 QString ptvWaypointText(const RouteWaypoint& waypoint)
 {
@@ -373,7 +448,11 @@ QCoro::Task<RouteResult> PtvRoutingClient::cachedRoute(QString key, std::functio
     const Instant now = m_clock.now();
     if (const auto hit = m_cache.find(key);
         hit != m_cache.end() && now.microsSinceEpoch() - hit->second.storedAt.microsSinceEpoch() <= kCacheAge.count())
-        co_return hit->second.result;
+    {
+        // A copy: QCoro moves from an lvalue handed to co_return, which would empty the entry.
+        RouteResult cached = hit->second.result;
+        co_return cached;
+    }
     std::shared_ptr<Flight> flight;
     if (const auto running = m_inFlight.find(key); running != m_inFlight.end()) {
         flight = running->second;
@@ -408,24 +487,48 @@ QCoro::Task<RouteResult> PtvRoutingClient::runAndStore(QString key, Instant now,
     const bool current = running != m_inFlight.end() && running->second == flight.lock();
     if (current) {
         m_inFlight.erase(running);
-        if (result) {
-            for (auto it = m_cache.begin(); it != m_cache.end();) {
-                if (now.microsSinceEpoch() - it->second.storedAt.microsSinceEpoch() > kCacheAge.count())
-                    it = m_cache.erase(it);
-                else
-                    ++it;
-            }
-            m_cache[key] = Cached{.result = *result, .storedAt = now, .order = ++m_insertions};
-            while (int(m_cache.size()) > kCacheCapacity) {
-                const auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
-                    [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
-                m_cache.erase(oldest);
-            }
-        }
+        if (result)
+            store(key, *result, now);
     }
     if (failure)
         std::rethrow_exception(failure);
     co_return *result;
+}
+
+void PtvRoutingClient::store(const QString& key, const RouteResult& result, Instant now)
+{
+    for (auto it = m_cache.begin(); it != m_cache.end();) {
+        if (now.microsSinceEpoch() - it->second.storedAt.microsSinceEpoch() > kCacheAge.count())
+            it = m_cache.erase(it);
+        else
+            ++it;
+    }
+    m_cache[key] = Cached{.result = result, .storedAt = now, .order = ++m_insertions};
+    while (int(m_cache.size()) > kCacheCapacity) {
+        const auto oldest = std::min_element(m_cache.begin(), m_cache.end(),
+            [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+        m_cache.erase(oldest);
+    }
+}
+
+std::optional<RouteResult> PtvRoutingClient::cachedResult(const QString& key) const
+{
+    const auto hit = m_cache.find(key);
+    if (hit == m_cache.end() || m_clock.now().microsSinceEpoch() - hit->second.storedAt.microsSinceEpoch() > kCacheAge.count())
+        return std::nullopt;
+    return hit->second.result;
+}
+
+void PtvRoutingClient::forget(const QString& key)
+{
+    const auto hit = m_cache.find(key);
+    if (hit != m_cache.end()) {
+        const RouteResult same = hit->second.result;
+        for (auto it = m_cache.begin(); it != m_cache.end();)
+            it = it->second.result == same ? m_cache.erase(it) : std::next(it);
+    }
+    // A request still running under the key no longer fills it.
+    m_inFlight.erase(key);
 }
 
 QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points)
@@ -435,6 +538,289 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, Tru
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kLegResults, now, profile, points);
     auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate primary truck route"_s, address); });
     co_return co_await std::move(cached);
+}
+
+QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString address)
+{
+    // The route as PTV answers it: the recovery of a restricted route is not built yet.
+    auto answer = getJson(u"calculate primary truck route"_s, std::move(address));
+    co_return co_await std::move(answer);
+}
+
+// The direct calculation and the corridor-guided one: the first outcome of direct, or the first
+// route of the corridor, decides.
+struct PtvRoutingClient::CorridorRace {
+    std::optional<RouteResult> result;
+    std::exception_ptr error;
+    bool decided = false;
+    std::coroutine_handle<> waiting;
+
+    void decide(std::optional<RouteResult> route, std::exception_ptr failure)
+    {
+        if (decided)
+            return;
+        decided = true;
+        result = std::move(route);
+        error = failure;
+        if (auto handle = std::exchange(waiting, nullptr))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+namespace ptv_routing_client {
+
+struct RaceAwaiter {
+    std::shared_ptr<PtvRoutingClient::CorridorRace> race;
+    bool await_ready() const noexcept { return race->decided; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
+} // namespace ptv_routing_client
+
+QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    Instant departure)
+{
+    const bool race = !profile.excludeCountries.isEmpty() && waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius
+        && vincentyDistanceMeters(waypoints[0].position, waypoints[1].position) >= 200000;
+    if (!race) {
+        auto direct = calculatePrimaryTruckRoute(std::move(address));
+        co_return co_await std::move(direct);
+    }
+    const QString key = vehicleProfileFingerprint(profile) + u':' + QString::number(startTimeBucket(departure));
+    const Instant now = m_clock.now();
+    m_corridors.removeIf([&](const Corridor& c) { return c.expires.microsSinceEpoch() <= now.microsSinceEpoch(); });
+    std::optional<Corridor> cached;
+    for (const Corridor& c : m_corridors) {
+        if (c.key == key && vincentyDistanceMeters(c.start, waypoints[0].position) <= 15000
+            && vincentyDistanceMeters(c.end, waypoints[1].position) <= 15000) {
+            cached = c;
+            break;
+        }
+    }
+    auto state = std::make_shared<CorridorRace>();
+    detail::detachSelfContained([](QCoro::Task<RouteResult> direct, std::shared_ptr<CorridorRace> state) -> QCoro::Task<void> {
+        try {
+            RouteResult route = co_await std::move(direct);
+            state->decide(std::move(route), nullptr);
+        } catch (...) {
+            state->decide(std::nullopt, std::current_exception());
+        }
+    }(calculatePrimaryTruckRoute(address), state));
+    detail::detachSelfContained(countryCorridorRoute(state, cached, profile, waypoints, departure, key));
+    ptv_routing_client::RaceAwaiter awaiter{state};
+    co_await awaiter;
+    if (state->error)
+        std::rethrow_exception(state->error);
+    co_return *state->result;
+}
+
+QCoro::Task<void> PtvRoutingClient::countryCorridorRoute(std::shared_ptr<CorridorRace> race, std::optional<Corridor> cached,
+    TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, Instant departure, QString key)
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    try {
+        QList<LatLng> corridor;
+        if (cached) {
+            corridor = cached->points;
+        } else {
+            co_await m_clock.sleep(kCorridorDelay);
+            if (race->decided || !*alive)
+                co_return;
+            const QList<RouteWaypoint> reversed{waypoints[1], waypoints[0]};
+            const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, reversed);
+            auto found = std::make_shared<std::optional<RouteResult>>();
+            auto discovering = [](PtvRoutingClient* self, QString address, std::shared_ptr<std::optional<RouteResult>> out) -> QCoro::Task<void> {
+                auto answer = self->getJson(u"discover constrained road corridor"_s, std::move(address));
+                *out = co_await std::move(answer);
+            }(this, address, found);
+            auto limited = waitWithin(std::move(discovering), m_clock, kCorridorDiscoveryLimit);
+            const bool inTime = co_await std::move(limited);
+            if (!inTime)
+                throw TimeoutError(u"PTV API request timed out"_s, kCorridorDiscoveryLimit);
+            if (race->decided || !*alive || !*found)
+                co_return;
+            for (const QList<LatLng>& segment : (*found)->details.segmentPoints())
+                corridor.append(segment);
+            std::reverse(corridor.begin(), corridor.end());
+            if (corridor.size() <= 2 || std::any_of(corridor.begin(), corridor.end(), ptv_routing_client::isInvalidPosition))
+                co_return;
+            m_corridors.append(Corridor{m_clock.now().addMicros(qint64(kCacheAge.count()) + 1), corridor.first(), key, corridor, corridor.last()});
+            while (m_corridors.size() > kCorridorCapacity)
+                m_corridors.removeFirst();
+        }
+        double length = 0;
+        for (qsizetype i = 1; i < corridor.size(); ++i)
+            length += vincentyDistanceMeters(corridor[i - 1], corridor[i]);
+        const double spacing = std::max(length / 22, 50000.0);
+        QList<RouteWaypoint> via{waypoints[0]};
+        double since = 0;
+        for (qsizetype i = 1; i + 1 < corridor.size(); ++i) {
+            since += vincentyDistanceMeters(corridor[i - 1], corridor[i]);
+            if (since >= spacing && via.size() < 23 && vincentyDistanceMeters(corridor[i], waypoints[0].position) >= 10000
+                && vincentyDistanceMeters(corridor[i], waypoints[1].position) >= 10000) {
+                via.append(RouteWaypoint{.position = corridor[i], .radius = 10000});
+                since = 0;
+            }
+        }
+        if (via.size() == 1 || race->decided || !*alive)
+            co_return;
+        via.append(waypoints[1]);
+        auto guided = calculatePrimaryTruckRoute(u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, via));
+        RouteResult route = co_await std::move(guided);
+        race->decide(std::move(route), nullptr);
+    } catch (...) {
+        qDebug().noquote() << u"PTVService: Country corridor discovery unavailable (%1); retaining the direct calculation."_s
+                                  .arg(failureTypeName(std::current_exception()));
+    }
+}
+
+QCoro::Task<QList<RouteResult>> PtvRoutingClient::calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    std::optional<Instant> departure, bool needAlternatives, RoutesProgress onRoutes)
+{
+    using namespace ptv_routing_client;
+    if (waypoints.size() < 2)
+        throw FormatError(u"At least two waypoints are required for routing"_s);
+    if (waypoints.size() > RoutePointLimitException::kMaxRoutePoints)
+        throw RoutePointLimitException(waypoints.size());
+    const Instant at = departure.value_or(m_clock.now());
+    if (needAlternatives) {
+        auto routes = alternativeRoutes(std::move(profile), std::move(waypoints), at, std::move(onRoutes));
+        co_return co_await std::move(routes);
+    }
+    const QString key = ptvPrimaryRouteKey(waypoints, profile, at);
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, at, profile, waypoints);
+    auto cached = cachedRoute(key, [this, address, profile, waypoints, at] { return verifiedPrimaryRoute(address, profile, waypoints, at); });
+    const RouteResult route = co_await std::move(cached);
+    const bool plain = waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius;
+    if (plain && isUsablePrimary(route)) {
+        // A later request between the route's own ends finds the same entry.
+        QList<LatLng> line;
+        for (const QList<LatLng>& segment : route.details.segmentPoints())
+            line.append(segment);
+        const QString ends = ptvPrimaryRouteKey({RouteWaypoint{.position = line.first()}, RouteWaypoint{.position = line.last()}}, profile, at);
+        if (const auto hit = m_cache.find(key); hit != m_cache.end() && ends != key) {
+            const Cached entry = hit->second;
+            store(ends, entry.result, entry.storedAt);
+        }
+    }
+    co_return QList<RouteResult>{route};
+}
+
+QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    Instant departure, RoutesProgress onRoutes)
+{
+    using namespace ptv_routing_client;
+    const bool eligible = waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius;
+    const bool progressive = eligible && bool(onRoutes);
+    const QString key = ptvPrimaryRouteKey(waypoints, profile, departure);
+    if (progressive) {
+        if (const std::optional<RouteResult> known = cachedResult(key); known && known->details.violations.isEmpty())
+            onRoutes({*known});
+    }
+    const QString full = u"POLYLINE,TOLL_COSTS,TOLL_SECTIONS,VIOLATION_EVENTS,WAYPOINT_EVENTS,GUIDED_NAVIGATION"_s;
+    const QString results = progressive ? u"ROUTE_ID,ALTERNATIVE_ROUTES,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s
+                                        : u"ROUTE_ID,"_s + (eligible ? u"ALTERNATIVE_ROUTES,"_s : QString()) + full;
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(results, departure, profile, waypoints);
+    auto exchange = request(u"calculate driver route alternatives"_s, "GET", {200}, address);
+    const BackendResponse response = co_await std::move(exchange);
+    const Json answer = parseJson(response.body);
+    if (!answer.is_object())
+        throw FormatError(u"PTV answer is not an object."_s);
+    const RouteResult primary = routeResultFromPtvRoute(answer);
+    if (!eligible)
+        co_return QList<RouteResult>{primary};
+    if (progressive)
+        onRoutes({primary});
+
+    std::optional<QCoro::Task<std::optional<RouteResult>>> fresh;
+    if (!primary.details.violations.isEmpty()) {
+        forget(key);
+        fresh.emplace(freshPrimaryVerification(profile, waypoints, departure));
+    }
+    const QList<QString> ids = alternativeIds(answer);
+    if (progressive && primary.routeId.trimmed().isEmpty())
+        throw StateError(u"PTV did not return an ID for completing the route details."_s);
+
+    const QString detailResults = progressive ? u"POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s : full;
+    auto filled = std::make_shared<QList<std::optional<RouteResult>>>(ids.size());
+    auto next = std::make_shared<qsizetype>(0);
+    const auto reportFilled = [filled, primary, onRoutes] {
+        QList<RouteResult> list{primary};
+        for (const std::optional<RouteResult>& slot : *filled) {
+            if (slot)
+                list.append(*slot);
+        }
+        onRoutes(list);
+    };
+    const auto worker = [](PtvRoutingClient* self, QList<QString> ids, QString results, std::shared_ptr<QList<std::optional<RouteResult>>> filled,
+                            std::shared_ptr<qsizetype> next, std::function<void()> report) -> QCoro::Task<void> {
+        while (*next < ids.size()) {
+            const qsizetype index = (*next)++;
+            const QString address = u"routing/v1/routes/"_s + QString::fromLatin1(QUrl::toPercentEncoding(ids[index])) + u"?results="_s + results;
+            try {
+                auto fetched = self->cachedRoute(address, [self, address] { return self->getJson(u"fetch alternative route details"_s, address); });
+                (*filled)[index] = co_await std::move(fetched);
+                if (report)
+                    report();
+            } catch (...) {
+                qDebug().noquote() << u"PTVService: PTV alternative route details were unavailable; retaining the successfully calculated candidates. (%1)"_s
+                                          .arg(failureText(std::current_exception()));
+            }
+        }
+    };
+    const int workers = int(std::min<qsizetype>(fresh ? 1 : 2, ids.size()));
+    std::vector<QCoro::Task<void>> running;
+    for (int i = 0; i < workers; ++i)
+        running.push_back(worker(this, ids, detailResults, filled, next, progressive ? std::function<void()>(reportFilled) : std::function<void()>()));
+    for (QCoro::Task<void>& task : running)
+        co_await std::move(task);
+
+    QList<RouteResult> candidates{primary};
+    for (const std::optional<RouteResult>& slot : *filled) {
+        if (slot)
+            candidates.append(*slot);
+    }
+    if (fresh) {
+        const bool allRestricted = std::all_of(candidates.begin(), candidates.end(),
+            [](const RouteResult& r) { return !r.details.violations.isEmpty(); });
+        if (allRestricted) {
+            const std::optional<RouteResult> verified = co_await std::move(*fresh);
+            if (verified) {
+                if (progressive)
+                    onRoutes({*verified});
+                co_return QList<RouteResult>{*verified};
+            }
+        } else {
+            // Not needed for the answer; it still fills the cache of verified routes when it ends.
+            detail::detachSelfContained([](QCoro::Task<std::optional<RouteResult>> task) -> QCoro::Task<void> {
+                co_await std::move(task);
+            }(std::move(*fresh)));
+        }
+    }
+    if (progressive)
+        onRoutes(candidates);
+    co_return candidates;
+}
+
+QCoro::Task<std::optional<RouteResult>> PtvRoutingClient::freshPrimaryVerification(TruckVehicleProfile profile,
+    QList<RouteWaypoint> waypoints, Instant departure)
+{
+    using namespace ptv_routing_client;
+    const std::shared_ptr<bool> alive = m_alive;
+    const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, waypoints);
+    try {
+        auto calculating = verifiedPrimaryRoute(address, profile, waypoints, departure);
+        const RouteResult route = co_await std::move(calculating);
+        if (!*alive || !isUsablePrimary(route))
+            co_return std::nullopt;
+        store(ptvPrimaryRouteKey(waypoints, profile, departure), route, m_clock.now());
+        co_return route;
+    } catch (...) {
+        qDebug().noquote() << u"PTVService: Fresh primary verification unavailable (%1); retaining the full batch restrictions."_s
+                                  .arg(failureTypeName(std::current_exception()));
+        co_return std::nullopt;
+    }
 }
 
 QCoro::Task<RouteResult> PtvRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to)
@@ -451,21 +837,23 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRouteForWaypoints(TruckVehic
     co_return co_await std::move(route);
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile)
+QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile,
+    PtvRequestBudget* budget)
 {
     const QString key = ptvRouteCacheKey(u"calculateTollForRouteId"_s, u"TOLL_COSTS"_s, departure, profile, routeId);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(u"TOLL_COSTS"_s, departure, profile, routeId);
-    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate toll for matched route"_s, address); });
+    auto cached = cachedRoute(key, [this, address, budget] { return getJson(u"calculate toll for matched route"_s, address, budget); });
     co_return co_await std::move(cached);
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints)
+QCoro::Task<RouteResult> PtvRoutingClient::calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints,
+    PtvRequestBudget* budget)
 {
     if (waypoints.size() < 2)
         throw AppError(u"At least two waypoints are required for toll routing"_s);
     const QString key = ptvRouteCacheKey(u"calculateTollForWaypoints"_s, u"TOLL_COSTS"_s, departure, profile, waypoints);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(u"TOLL_COSTS"_s, departure, profile, waypoints);
-    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate toll for waypoint route"_s, address); });
+    auto cached = cachedRoute(key, [this, address, budget] { return getJson(u"calculate toll for waypoint route"_s, address, budget); });
     co_return co_await std::move(cached);
 }
 

@@ -47,6 +47,10 @@ QString ptvRouteCacheKey(const QString& operation, const QString& results, const
 
 // The error of one refused answer: a PtvWaypointMatchException for unmatched waypoints of a
 // routing/v1/routes request (`waypointCount` its waypoints), else none.
+// The key of a verified primary route: the JSON text of ["verified-work-order-primary-v5",
+// [[lat, lng, radius|null], ...], vehicle fingerprint, start bucket].
+QString ptvPrimaryRouteKey(const QList<RouteWaypoint>& waypoints, const TruckVehicleProfile& profile, const Instant& departure);
+
 std::optional<PtvWaypointMatchException> ptvWaypointError(int status, const QString& path, int waypointCount,
     const QByteArray& body);
 PtvRateLimitException ptvRateLimitError(const QByteArray& body);
@@ -66,10 +70,38 @@ public:
         QByteArray body = {}, PtvRequestBudget* budget = nullptr);
     QCoro::Task<RouteResult> getJson(QString label, QString pathAndQuery, PtvRequestBudget* budget = nullptr);
 
+    // Candidate lists as they improve; each call carries a list of its own.
+    using RoutesProgress = std::function<void(const QList<RouteResult>&)>;
+    static inline const QString kVerifiedResults = QStringLiteral("ROUTE_ID,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS");
+
+    // The primary route first, then up to two alternatives PTV offers between two plain stops
+    // (fetched by id, one or two at a time); with `needAlternatives` false exactly one route,
+    // through the cache of verified primary routes. A primary with restrictions gets a fresh
+    // calculation beside the alternatives, which replaces them when they are all restricted too.
+    // FormatError below two waypoints, RoutePointLimitException above 25.
+    QCoro::Task<QList<RouteResult>> calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        std::optional<Instant> departure = std::nullopt, bool needAlternatives = true, RoutesProgress onRoutes = {});
+    // A fully built request fetched as the primary truck route.
+    QCoro::Task<RouteResult> calculatePrimaryTruckRoute(QString address);
+    // The primary route; between two plain stops at least 200 km apart, for a truck that must
+    // avoid countries, raced against a route guided through a discovered road corridor (after
+    // 3 s unless a corridor of the last two minutes fits), whichever ends first.
+    QCoro::Task<RouteResult> verifiedPrimaryRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        Instant departure);
+    static constexpr std::chrono::milliseconds kCorridorDelay{3000};
+    static constexpr std::chrono::milliseconds kCorridorDiscoveryLimit{6000};
+    static constexpr int kCorridorCapacity = 8;
+    int corridorCount() const { return int(m_corridors.size()); }
+    // The state of one race (PtvRoutingClient.cpp).
+    struct CorridorRace;
+
     QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to);
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints);
-    QCoro::Task<RouteResult> calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile);
-    QCoro::Task<RouteResult> calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints);
+    // A request made (not one served from the cache) is added to `budget` when one is given.
+    QCoro::Task<RouteResult> calculateTollForRouteId(QString routeId, Instant departure, TruckVehicleProfile profile,
+        PtvRequestBudget* budget = nullptr);
+    QCoro::Task<RouteResult> calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints,
+        PtvRequestBudget* budget = nullptr);
     // The route with its PTV toll price (unchanged when it has one or has no route id).
     QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
 
@@ -80,6 +112,8 @@ public:
     int requestCount() const { return m_requestCount; }
     int billableCount() const { return m_billableCount; }
     int cachedEntries() const { return int(m_cache.size()); }
+    // The cached result under `key` while it is fresh.
+    std::optional<RouteResult> cachedResult(const QString& key) const;
     // Replaces the pause between attempts (tests); default: a timer on the clock.
     void setSleep(std::function<QCoro::Task<void>(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
 
@@ -94,6 +128,21 @@ private:
     };
 
     QCoro::Task<RouteResult> calculateRoute(QString operation, TruckVehicleProfile profile, QList<LatLng> points);
+    QCoro::Task<QList<RouteResult>> alternativeRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, Instant departure,
+        RoutesProgress onRoutes);
+    struct Corridor {
+        Instant expires;
+        LatLng start;
+        QString key;
+        QList<LatLng> points;
+        LatLng end;
+    };
+    QCoro::Task<void> countryCorridorRoute(std::shared_ptr<CorridorRace> race, std::optional<Corridor> cached, TruckVehicleProfile profile,
+        QList<RouteWaypoint> waypoints, Instant departure, QString key);
+    QCoro::Task<std::optional<RouteResult>> freshPrimaryVerification(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        Instant departure);
+    void store(const QString& key, const RouteResult& result, Instant now);
+    void forget(const QString& key);
     QCoro::Task<RouteResult> runAndStore(QString key, Instant now, std::function<QCoro::Task<RouteResult>()> request,
         std::weak_ptr<Flight> flight);
 
@@ -106,6 +155,8 @@ private:
     qint64 m_insertions = 0;
     std::map<QString, Cached> m_cache;
     std::map<QString, std::shared_ptr<Flight>> m_inFlight;
+    // Oldest first.
+    QList<Corridor> m_corridors;
     // Cleared first when the client goes: runs that end during its destruction touch nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

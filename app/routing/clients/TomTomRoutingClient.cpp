@@ -72,8 +72,11 @@ QCoro::Task<QList<RouteResult>> TomTomRoutingClient::calculateRoutes(TruckVehicl
         else
             ++it;
     }
-    if (const auto hit = m_cache.find(key); hit != m_cache.end())
-        co_return hit->second.routes;
+    if (const auto hit = m_cache.find(key); hit != m_cache.end()) {
+        // A copy: QCoro moves from an lvalue handed to co_return, which would empty the entry.
+        QList<RouteResult> cached = hit->second.routes;
+        co_return cached;
+    }
 
     ServiceCall call;
     call.url = m_service.endpoint().url(u"/routing/1/calculateRoute/"_s + QString::fromLatin1(QUrl::toPercentEncoding(locations, ",:()")) + u"/json"_s,

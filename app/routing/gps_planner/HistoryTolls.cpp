@@ -73,8 +73,20 @@ HistoryTollPreview HistoryTollService::preview(const HistoryTollPlan& plan) cons
         plan.overBudget};
 }
 
-QCoro::Task<HistoryTollResult> HistoryTollService::calculate(HistoryTollPlan plan, TruckVehicleProfile profile,
+QCoro::Task<HistoryTollResult> HistoryTollService::calculateCounted(HistoryTollPlan plan, TruckVehicleProfile profile,
     std::function<void(int, int)> onProgress)
+{
+    // One counter per run, so that runs at the same time do not mix their counts.
+    auto budget = std::make_shared<PtvRequestBudget>();
+    auto running = calculate(std::move(plan), std::move(profile), std::move(onProgress), budget.get());
+    HistoryTollResult result = co_await std::move(running);
+    result.apiRequests = budget->ptvRequests + budget->tomTomRequests;
+    result.billableTransactions = budget->billablePtvTransactions;
+    co_return result;
+}
+
+QCoro::Task<HistoryTollResult> HistoryTollService::calculate(HistoryTollPlan plan, TruckVehicleProfile profile,
+    std::function<void(int, int)> onProgress, PtvRequestBudget* budget)
 {
     if (plan.overBudget)
         throw StateError(u"GPS history toll calculation would exceed the accuracy-safe API budget. Narrow the date range or "
@@ -93,7 +105,7 @@ QCoro::Task<HistoryTollResult> HistoryTollService::calculate(HistoryTollPlan pla
         } else {
             if (used > 0 && m_delay)
                 co_await m_delay(kHistoryTollRangePause);
-            priced = co_await priceRange(range, profile);
+            priced = co_await priceRange(range, profile, budget);
             used += priced.apiCalls;
             remember(range.key, priced);
         }
@@ -111,7 +123,8 @@ QCoro::Task<HistoryTollResult> HistoryTollService::calculate(HistoryTollPlan pla
     co_return result;
 }
 
-QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRange range, TruckVehicleProfile profile)
+QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRange range, TruckVehicleProfile profile,
+    PtvRequestBudget* budget)
 {
     bool useFallback = false;
     HistoryTollRangeResult result;
@@ -121,7 +134,7 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRa
             positions.append(TrackPosition{p.position.latitude, p.position.longitude, p.heading, p.time.toUtc()});
         if (!m_matcher.match)
             throw StateError(u"No track matching"_s);
-        const QList<HistoryMatchedPath> paths = co_await m_matcher.match(positions);
+        const QList<HistoryMatchedPath> paths = co_await m_matcher.match(positions, budget);
         if (paths.isEmpty())
             useFallback = true;
         for (const HistoryMatchedPath& path : paths) {
@@ -133,7 +146,7 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRa
             }
             const qsizetype index = std::clamp<qsizetype>(path.startIndex, 0, std::max<qsizetype>(0, range.points.size() - 1));
             const Instant departure = range.points.isEmpty() ? Instant() : range.points[index].time.toUtc();
-            const RouteResult toll = co_await m_matcher.priceRouteId(path.routeId, departure, profile);
+            const RouteResult toll = co_await m_matcher.priceRouteId(path.routeId, departure, profile, budget);
             result.tollPrice += toll.tollTotal.value_or(0);
             if (toll.tollsByCountry) {
                 for (auto it = toll.tollsByCountry->cbegin(); it != toll.tollsByCountry->cend(); ++it)
@@ -145,11 +158,12 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRange(HistoryTollRa
         useFallback = true;
     }
     if (useFallback)
-        co_return co_await priceRangeByWaypoints(std::move(range), std::move(profile));
+        co_return co_await priceRangeByWaypoints(std::move(range), std::move(profile), budget);
     co_return result;
 }
 
-QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile)
+QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile,
+    PtvRequestBudget* budget)
 {
     const QList<HistoryRangePoint> waypoints = historyFallbackWaypoints(range.points);
     QList<LatLng> positions;
@@ -158,7 +172,7 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(Hi
     const Instant departure = range.points.isEmpty() ? Instant() : range.points.first().time.toUtc();
     if (!m_matcher.priceWaypoints)
         throw StateError(u"History toll estimate unavailable. A verified TomTom match is required."_s);
-    const RouteResult toll = co_await m_matcher.priceWaypoints(departure, std::move(profile), positions);
+    const RouteResult toll = co_await m_matcher.priceWaypoints(departure, std::move(profile), positions, budget);
     HistoryTollRangeResult result;
     result.tollPrice = toll.tollTotal.value_or(0);
     if (toll.tollsByCountry)

@@ -9,6 +9,7 @@
 #include "core/models/LatLng.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
+#include "routing/api/RoutingErrors.h"
 #include "routing/api/RouteWaypoint.h"
 
 #include <QList>
@@ -80,10 +81,13 @@ struct HistoryMatchedPath {
 };
 
 // The map matching and pricing the service needs (PTV's, checked against the company's setting).
+// Each request a function makes is added to `budget` when one is given.
 struct HistoryTrackMatcher {
-    std::function<QCoro::Task<QList<HistoryMatchedPath>>(QList<TrackPosition> positions)> match;
-    std::function<QCoro::Task<RouteResult>(QString routeId, Instant departure, TruckVehicleProfile profile)> priceRouteId;
-    std::function<QCoro::Task<RouteResult>(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints)> priceWaypoints;
+    std::function<QCoro::Task<QList<HistoryMatchedPath>>(QList<TrackPosition> positions, PtvRequestBudget* budget)> match;
+    std::function<QCoro::Task<RouteResult>(QString routeId, Instant departure, TruckVehicleProfile profile, PtvRequestBudget* budget)>
+        priceRouteId;
+    std::function<QCoro::Task<RouteResult>(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints, PtvRequestBudget* budget)>
+        priceWaypoints;
 };
 
 inline constexpr int kHistoryTollApiBudget = 250;
@@ -106,9 +110,14 @@ public:
     HistoryTollPreview preview(const HistoryTollPlan& plan) const;
     // StateError with the budget text before any request when the plan is over budget.
     QCoro::Task<HistoryTollResult> calculate(HistoryTollPlan plan, TruckVehicleProfile profile,
+        std::function<void(int done, int total)> onProgress = {}, PtvRequestBudget* budget = nullptr);
+    // `calculate` with its own request count: the result's API requests are the PTV and TomTom
+    // requests this run made (none for ranges from the cache), its billable ones PTV's billable.
+    QCoro::Task<HistoryTollResult> calculateCounted(HistoryTollPlan plan, TruckVehicleProfile profile,
         std::function<void(int done, int total)> onProgress = {});
-    QCoro::Task<HistoryTollRangeResult> priceRange(HistoryTollRange range, TruckVehicleProfile profile);
-    QCoro::Task<HistoryTollRangeResult> priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile);
+    QCoro::Task<HistoryTollRangeResult> priceRange(HistoryTollRange range, TruckVehicleProfile profile, PtvRequestBudget* budget = nullptr);
+    QCoro::Task<HistoryTollRangeResult> priceRangeByWaypoints(HistoryTollRange range, TruckVehicleProfile profile,
+        PtvRequestBudget* budget = nullptr);
 
     qsizetype cachedRangeCount() const { return m_cache.size(); }
 

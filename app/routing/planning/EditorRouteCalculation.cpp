@@ -7,16 +7,19 @@
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/RoutingErrors.h"
+#include "routing/api/TruckProfileForms.h"
 #include "routing/planning/TruckApproach.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QPointer>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
 #include <coroutine>
 #include <memory>
+#include <type_traits>
 
 namespace quorvane {
 
@@ -210,6 +213,47 @@ bool isValidCachedLeg(const Json& leg)
     if (!points.is_array() || points.empty())
         return false;
     return std::all_of(points.begin(), points.end(), [](const Json& p) { return isValidLatLng(cachedPosition(p)); });
+}
+
+QString truckAccessCacheKey(const TruckVehicleProfile& p, const std::optional<Truck>& trailer, double goodsWeightKg,
+    const QString& engine, const QList<ActivityFormRow>& rows)
+{
+    const auto orNull = [](const auto& value) -> QString {
+        if (!value)
+            return u"null"_s;
+        if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, QString>)
+            return *value;
+        else if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, AxleCount>)
+            return QString::number(axleCountNumber(*value));
+        else
+            return QString::number(*value);
+    };
+    QString trailerText = u"no_trailer"_s;
+    if (trailer) {
+        trailerText = u"["_s
+            + QStringList{trailer->id, orNull(trailer->heightCm), orNull(trailer->lengthCm), orNull(trailer->widthCm),
+                orNull(trailer->maxAxleLoadKg), orNull(trailer->emptyWeightKg), orNull(trailer->totalPermittedWeightKg),
+                orNull(trailer->axleCount), orNull(trailer->vehicleProfile)}
+                  .join(u", "_s)
+            + u"]"_s;
+    }
+    QStringList approvals;
+    for (const LowEmissionZoneApproval a : p.lowEmissionZoneApprovals)
+        approvals.append(lowEmissionZoneApprovalCode(a));
+    QStringList signatures;
+    for (const ActivityFormRow& row : rows) {
+        signatures.append(QStringList{row.dateTime ? row.dateTime->toIsoUtc() : QString(),
+            row.timeType ? QString(enumName(*row.timeType)) : u"null"_s, row.dateTime ? orNull(row.timeZone) : QString(),
+            row.isCityLevelLocation ? u"true"_s : u"false"_s}
+                              .join(u':'));
+    }
+    const QStringList parts{QString::fromStdString(truckVehicleRoutingRequest(p).dump()), p.profile,
+        QString::number(axleCountNumber(p.axles)), QString::number(p.weight), QString::number(p.maxHeight), QString::number(p.length),
+        QString::number(p.width), u"EmissionClass."_s + enumName(p.euroNorm), u"RoutingMode."_s + enumName(p.routingMode),
+        p.avoidTolls ? u"true"_s : u"false"_s, p.excludeCountries.join(u','), trailerText,
+        QString::number(std::llround(goodsWeightKg)), engine, approvals.join(u','), tunnelRestrictionCodeText(p.tunnelRestrictionCode),
+        signatures.join(u',')};
+    return u"truck_access_all_providers_v3_"_s + parts.join(u'_');
 }
 
 EditorRouteCalculation::EditorRouteCalculation(RouteDraftController& draft, Clock& clock, EditorRouteCalculationHooks hooks,

@@ -8,6 +8,7 @@
 // run that is no longer current are dropped; a failure ends as one of the route error keys.
 
 #include "core/runtime/Clock.h"
+#include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
 #include "routing/planning/TruckApproach.h"
@@ -31,6 +32,12 @@ Instant departureOf(const ActivityFormRow& row, const Instant& now);
 // A cached leg (as the run stores it in the draft's cache) with a finite, non-negative distance and
 // time, valid end positions and a non-empty line of valid points.
 bool isValidCachedLeg(const Json& leg);
+
+// Every input that changes a truck route of the editor, the stop positions aside: the routed
+// profile, the trailer, the goods weight, the engine ("HERE" while the editor routes through
+// HERE) and each stop's appointment. A run whose key differs from the cached legs' drops them.
+QString truckAccessCacheKey(const TruckVehicleProfile& profile, const std::optional<Truck>& trailer, double goodsWeightKg,
+    const QString& engine, const QList<ActivityFormRow>& rows);
 
 struct EditorRouteCalculationHooks {
     // One leg of the company's routing client.

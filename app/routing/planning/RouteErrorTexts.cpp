@@ -32,7 +32,7 @@ struct KeyText {
     TextPair text;
 };
 
-const std::array<KeyText, 11> plainKeys{{
+const std::array<KeyText, 12> plainKeys{{
     {"driver_order_unavailable", {"This work order is unavailable or cancelled.", "Заявката е недостъпна или отменена."}},
     {"driver_select_linked", {"Select a linked driver first", "Първо изберете свързан водач"}},
     {"saved_route_restore_failed",
@@ -50,6 +50,9 @@ const std::array<KeyText, 11> plainKeys{{
          "more alternatives.",
             "Търсенето на допълнителни маршрути отнема повече време. Провереният маршрут остава достъпен. Опитайте "
             "отново за още алтернативи."}},
+    {"route_sections_unreachable",
+        {"The route could not be made to pass the chosen road sections.",
+            "Маршрутът не може да бъде прекаран през избраните пътни участъци."}},
     {"route_calculation_timed_out",
         {"Truck routing is taking longer than expected. Retry or choose a precise truck entrance.",
             "Изчисляването на маршрута за камион отнема повече време. Опитайте отново или изберете точен вход за камиони."}},

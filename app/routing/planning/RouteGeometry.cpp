@@ -321,4 +321,63 @@ RouteSectionAnalysis analyzeRouteSections(const QList<QList<LatLng>>& polylines)
     return analysis;
 }
 
+namespace route_geometry {
+
+// The chosen variant's 1 km samples that lie beyond 350 m of the route.
+QList<LatLng> missedSamples(const RouteSection& section, int variant, const ProximityIndex& route)
+{
+    QList<LatLng> missed;
+    if (variant < 0 || variant >= section.variants.size())
+        return missed;
+    for (const LatLng& p : resamplePolyline(section.variants[variant], 1000)) {
+        if (!route.nearestWithin(p, 350))
+            missed.append(p);
+    }
+    return missed;
+}
+
+} // namespace route_geometry
+
+bool routeFollowsSectionChoices(const RouteSectionAnalysis& analysis, const QList<LatLng>& route, const QMap<QString, int>& choices)
+{
+    const ProximityIndex index(resamplePolyline(route, 150));
+    for (const RouteSection& section : analysis.sections) {
+        const auto choice = choices.constFind(section.key());
+        if (choice != choices.constEnd() && !route_geometry::missedSamples(section, *choice, index).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QList<std::pair<LatLng, QString>> sectionSamplePoints(const RouteSectionAnalysis& analysis, const QList<LatLng>& route,
+    const QMap<QString, int>& choices, int perSection)
+{
+    QList<std::pair<LatLng, QString>> points;
+    if (perSection <= 0)
+        return points;
+    const ProximityIndex index(resamplePolyline(route, 150));
+    for (const RouteSection& section : analysis.sections) {
+        const auto choice = choices.constFind(section.key());
+        if (choice == choices.constEnd())
+            continue;
+        const QList<LatLng> candidates = route_geometry::missedSamples(section, *choice, index);
+        const qsizetype taken = std::min<qsizetype>(perSection, candidates.size());
+        for (qsizetype j = 0; j < taken; ++j)
+            points.append({candidates[qsizetype((j + 0.5) * double(candidates.size()) / double(taken))], section.key()});
+    }
+    return points;
+}
+
+int variantIndexOfAlternative(const RouteSection& section, int alternative)
+{
+    const qsizetype found = section.variantAlternatives.indexOf(alternative);
+    return found < 0 ? 0 : int(found);
+}
+
+bool alternativeMatchesSectionChoice(const RouteSection& section, const QMap<QString, int>& choices, int alternative)
+{
+    const auto choice = choices.constFind(section.key());
+    return choice != choices.constEnd() && *choice == variantIndexOfAlternative(section, alternative);
+}
+
 } // namespace quorvane

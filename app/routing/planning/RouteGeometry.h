@@ -8,9 +8,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace quorvane {
 
@@ -61,5 +63,18 @@ struct RouteSectionAnalysis {
 // Where the alternatives (polylines 1..) leave the base route (polyline 0) for at least 2 km and
 // rejoin it; overlapping detours form one section with one variant per alternative.
 RouteSectionAnalysis analyzeRouteSections(const QList<QList<LatLng>>& polylines);
+
+// Every chosen variant (section key -> variant index), sampled every 1 km, has a route point
+// within 350 m.
+bool routeFollowsSectionChoices(const RouteSectionAnalysis& analysis, const QList<LatLng>& route, const QMap<QString, int>& choices);
+// Per chosen section at most `perSection` of the chosen variant's 1 km samples the route misses
+// (beyond 350 m), spread evenly, each with the section key: shaping points that pull the route
+// onto the variant.
+QList<std::pair<LatLng, QString>> sectionSamplePoints(const RouteSectionAnalysis& analysis, const QList<LatLng>& route,
+    const QMap<QString, int>& choices, int perSection);
+// The variant that alternative `alternative` takes in the section, 0 (the base) when none.
+int variantIndexOfAlternative(const RouteSection& section, int alternative);
+// The section's choice is the variant the alternative takes; false without a choice.
+bool alternativeMatchesSectionChoice(const RouteSection& section, const QMap<QString, int>& choices, int alternative);
 
 } // namespace quorvane

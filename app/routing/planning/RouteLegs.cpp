@@ -17,6 +17,7 @@
 #include "routing/clients/CompanyRoutingClient.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteAlternativesService.h"
 #include "routing/planning/RouteGeometry.h"
 #include "routing/planning/TruckApproach.h"
 
@@ -869,8 +870,39 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
     };
     // The assignment list follows the new route version through its realtime feed.
     hooks.driverRoutePublished = [account](const QString& tripId) { account->read(tripsRepositoryProvider).invalidateTrip(tripId); };
+    // Each leg search goes through the company's routes; a stop the truck cannot reach is
+    // approached through the approach search on the same client.
+    Clock* clock = &ref.clock();
+    auto caches = std::make_shared<TruckApproachCaches>();
+    auto search = std::make_shared<RouteAlternativesService>(
+        [routing](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool alternatives,
+            RouteAlternativesService::RoutesProgress progress) {
+            return routing->calculateRoutes(std::move(profile), std::move(waypoints), departure, alternatives, std::move(progress));
+        },
+        *clock,
+        [routing, caches, clock](LatLng from, bool fromCityLevel, LatLng to, bool toCityLevel, Instant departure, TruckVehicleProfile profile,
+            std::function<bool()> isCurrent) -> QCoro::Task<VerifiedLegRoute> {
+            TruckRouteCalculation approach(
+                [routing, profile, departure](LatLng a, LatLng b) { return routing->calculateLeg(profile, a, b, departure); }, *caches, *clock, true);
+            auto leg = approach.calculateLeg(to, toCityLevel, std::move(isCurrent), from, fromCityLevel, profile);
+            co_return co_await std::move(leg);
+        });
+    hooks.searchLegRoutes = [search](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> legs,
+                                QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile, QMap<int, RouteResult> initial,
+                                std::function<void(const RouteLegOptions&)> onProgress) {
+        return search->searchLegRoutes(std::move(rows), std::move(isCurrent), std::move(legs), std::move(shapePoints), std::move(profile),
+            std::move(initial), std::move(onProgress));
+    };
     auto controller = std::make_unique<RouteLegsController>(draft, ref.clock(), std::move(hooks));
     RouteLegsController* legs = controller.get();
+    RouteLegsHooks filled = legs->hooks();
+    filled.loadAlternatives = [legs](std::optional<int> forcedLeg, bool refresh) {
+        startOwnedTask(legs->lifetime(), u"loadPtvAlternatives"_s, [legs, forcedLeg, refresh] { return legs->loadPtvAlternatives(forcedLeg, refresh); });
+    };
+    filled.applyShapingChoice = [legs](int leg, int section, int variant) {
+        startOwnedTask(legs->lifetime(), u"applyShapingChoice"_s, [legs, leg, section, variant] { return legs->applyShapingChoice(leg, section, variant); });
+    };
+    legs->setHooks(std::move(filled));
     ref.listen(editorVehicleProfileProvider, [legs] { legs->vehicleProfileChanged(); });
     auto previous = std::make_shared<WorkOrderRoutingEngine>(engine());
     QObject::connect(settings, &CompanyRoutingSettingsWatch::changed, legs->lifetime(), [legs, engine, previous] {

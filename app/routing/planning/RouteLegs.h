@@ -115,6 +115,11 @@ struct RouteLegsHooks {
     std::function<void(const QString& tripId)> driverRoutePublished;
     // A fresh UUID v4 text; empty: QUuid's.
     std::function<QString()> newRequestId;
+    // The search of the given legs (RouteAlternativesService.searchLegRoutes); empty: no loads.
+    std::function<QCoro::Task<QList<RouteLegOptions>>(QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> legs,
+        QMap<int, QList<RouteManipulationPoint>> shapePoints, TruckVehicleProfile profile, QMap<int, RouteResult> initialRoutes,
+        std::function<void(const RouteLegOptions&)> onProgress)>
+        searchLegRoutes;
 };
 
 // The unresolved truck access of a stop: a city-level location, truck-access entries stored for
@@ -143,6 +148,8 @@ public:
     RouteLegsController& operator=(const RouteLegsController&) = delete;
 
     const RouteLegsState& state() const { return m_state; }
+    const RouteLegsHooks& hooks() const { return m_hooks; }
+    void setHooks(RouteLegsHooks hooks) { m_hooks = std::move(hooks); }
     int addListener(std::function<void()> listener);
     void removeListener(int id) { m_listeners.remove(id); }
 
@@ -171,6 +178,17 @@ public:
     RouteLegOptions rebuildLegFromRow(const RouteLegOptions& leg, const ActivityFormRow& row) const;
     // Writes the route through applyLegRoute, telling syncWithDraft that the change is its own.
     void applyLegRouteToRows(int legIndex, const RouteResult& route, const QList<RouteManipulationPoint>& shapePoints);
+
+    static constexpr std::chrono::milliseconds kNewLegSearchLimit{10000};
+    // Loads the alternatives of every leg: unchanged legs and legs cached within two minutes are
+    // kept, the others searched one after another (a new unshaped leg within 10 s, showing its
+    // first routes as they come). Failures go into the state's error code, never thrown; the
+    // legs from before stay.
+    QCoro::Task<void> loadPtvAlternatives(std::optional<int> forcedLeg = std::nullopt, bool refresh = false);
+    // Variant `variant` of section `section` chosen for a leg: an alternative (or a route from
+    // before the shaping) that already takes every chosen variant is selected; otherwise the
+    // variants become shaping points and the leg is loaded again.
+    QCoro::Task<void> applyShapingChoice(int legIndex, int section, int variant);
 
     // For the alternatives load and the section choice.
     int alternativesGeneration() const { return m_alternativesGeneration; }

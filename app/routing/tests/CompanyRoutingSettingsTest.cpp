@@ -2,18 +2,22 @@
 // arriving live, another company's change never arriving, and the fall-back to HTTP re-reads every
 // 30 s (on the manual clock) when the realtime join fails. The reading of the row is a table.
 
+#include "core/auth/AuthProviders.h"
 #include "core/auth/CompanyRepository.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/data/LiveRowWatcher.h"
 #include "core/runtime/AppErrors.h"
+#include "core/shell/AppModules.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "routing/RoutingModule.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QSignalSpy>
 
@@ -99,6 +103,7 @@ TEST_F(CompanyRoutingSettingsTest, AnOwnersSwitchArrivesLiveAndAnotherCompanysNe
     EXPECT_EQ(first.companyId, companyId);
     EXPECT_EQ(first.provider, RoutingProvider::ptv);
     EXPECT_TRUE(first.updatedAt);
+    EXPECT_EQ(runTask(w->read()), first) << "a read leaves the current row whole";
     ASSERT_TRUE(waitUntil([&] { return joined(); }, 10000));
 
     // Another company's switch is filtered out by the stream; the next change of ours is the
@@ -114,6 +119,34 @@ TEST_F(CompanyRoutingSettingsTest, AnOwnersSwitchArrivesLiveAndAnotherCompanysNe
     EXPECT_EQ(w->watcher()->liveEventCount(), 1);
     EXPECT_FALSE(w->watcher()->isPolling());
     EXPECT_EQ(runTask(w->read()).provider, RoutingProvider::tomtom);
+}
+
+TEST_F(CompanyRoutingSettingsTest, TheEditorsEngineFollowsAnOwnersSwitchOnly)
+{
+    testing::ManualClock clock;
+    AppModules modules;
+    registerRoutingModule(modules);
+    std::vector<ProviderOverride> overrides = modules.appOverrides();
+    overrides.push_back(overrideBackendClient(*client));
+    ProviderContainer app{overrides, clock};
+    ProviderContainer account{app, ProviderScope::account,
+        {companyRoutingSettingsProvider.overrideWith(
+            [this](Ref& ref) { return std::make_unique<CompanyRoutingSettingsWatch>(*client, *memberships, ref.clock()); })}};
+    int switches = 0;
+    const std::unique_ptr<ProviderSubscription> held = account.listen(workOrderRoutingEngineProvider, [&] { ++switches; });
+    EXPECT_EQ(account.read(workOrderRoutingEngineProvider), WorkOrderRoutingEngine::ptv);
+    CompanyRoutingSettingsWatch& w = account.read(companyRoutingSettingsProvider);
+    ASSERT_TRUE(waitUntil([&] { return w.current() && joined(); }, 10000));
+    EXPECT_EQ(switches, 0) << "the first value names the engine it already had";
+
+    runTask(memberships->setCompanyRoutingProvider(companyId, u"hybrid"_s));
+    ASSERT_TRUE(waitUntil([&] { return account.read(workOrderRoutingEngineProvider) == WorkOrderRoutingEngine::hybrid; }, 10000));
+    EXPECT_EQ(switches, 1);
+    // Saved again with the same provider: a new row, the same engine.
+    const std::optional<QString> stamp = w.current()->updatedAt;
+    runTask(memberships->setCompanyRoutingProvider(companyId, u"hybrid"_s));
+    ASSERT_TRUE(waitUntil([&] { return w.current()->updatedAt != stamp; }, 10000));
+    EXPECT_EQ(switches, 1);
 }
 
 TEST_F(CompanyRoutingSettingsTest, AFailedJoinFallsBackToReadsEveryThirtySeconds)

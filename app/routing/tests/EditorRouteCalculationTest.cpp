@@ -63,7 +63,8 @@ struct CalculationFixture {
         [this](const QString&) {
             return std::make_unique<TomTomRoutingClient>(std::make_shared<NetworkHttpClient>(), clock, tomTomFake.host(),
                 QString::fromLatin1(testing::TomTomRoutingFake::kKey));
-        }};
+        },
+        clock};
     RouteDraftController draft{clock};
     QList<double> kilometres;
     QList<QString> progress;
@@ -267,7 +268,7 @@ struct ModuleFixture {
                 },
                 std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), *c, ptvFake.host(),
                     QString::fromLatin1(testing::PtvRoutingFake::kKey)),
-                [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); });
+                [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); }, *c);
         })}};
     std::unique_ptr<ProviderSubscription> held = account.listen(routeDraftProvider);
     RouteDraftController& draft = account.read(routeDraftProvider);
@@ -345,6 +346,105 @@ TEST(EditorRouteModule, RoutesTheEditorsVehicleAndPricesItsKilometres)
     EXPECT_EQ(f.requestsWith(u"EUR_TRUCK_40T"_s, before), sent);
     EXPECT_NE(f.routeKilometres(), firstRoute);
     EXPECT_EQ(f.account.read(editorPricingProvider).totalKilometers, 10);
+}
+
+TEST(EditorRouteModule, AnotherPresetDropsTheCachedLegsOnTheNextRun)
+{
+    ModuleFixture f;
+    EditorVehicleProfileNotifier(f.account).applyVehicleProfilePreset(u"EUR_VAN"_s);
+    QList<ActivityFormRow> rows{stop("Sofia", 42.6977, 23.3219), stop("Plovdiv", 42.1354, 24.7453), stop("Burgas", 42.5048, 27.4626)};
+    for (ActivityFormRow& row : rows)
+        row.timeZone = u"Europe/Sofia"_s;
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    ASSERT_EQ(f.ptvFake.requestLog().size(), 2);
+    // The same inputs again: both legs come from the cache.
+    f.draft.scheduleRecalculation(0);
+    f.settle();
+    EXPECT_EQ(f.ptvFake.requestLog().size(), 2);
+    // Another preset is another truck: both legs are asked again, for it.
+    EditorVehicleProfileNotifier(f.account).applyVehicleProfilePreset(u"EUR_TRUCK_40T"_s);
+    f.draft.scheduleRecalculation(0);
+    f.settle();
+    EXPECT_EQ(f.ptvFake.requestLog().size(), 4);
+    EXPECT_EQ(f.requestsWith(u"EUR_TRUCK_40T"_s, 2), 2);
+}
+
+TEST(EditorRouteModule, AnEngineSwitchDropsThePendingRunAndTheCachedLegs)
+{
+    ModuleFixture f;
+    QList<ActivityFormRow> rows{stop("Sofia", 42.6977, 23.3219), stop("Plovdiv", 42.1354, 24.7453)};
+    for (ActivityFormRow& row : rows)
+        row.timeZone = u"Europe/Sofia"_s;
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    ASSERT_EQ(f.draft.resultCache().size(), 1);
+    const QString ptvKey = f.draft.hooks().truckAccessKey(f.draft.rows());
+    EXPECT_TRUE(ptvKey.contains(u"_ptv_"_s));
+    f.draft.scheduleRecalculation(0);
+    ASSERT_TRUE(f.draft.hasPendingRecalculation());
+    f.account.set(workOrderRoutingEngineProvider, WorkOrderRoutingEngine::tomTom);
+    EXPECT_FALSE(f.draft.hasPendingRecalculation());
+    EXPECT_EQ(f.draft.resultCache().size(), 0);
+    EXPECT_TRUE(f.draft.hooks().truckAccessKey(f.draft.rows()).contains(u"_tomTom_"_s));
+    f.account.set(useHereRoutingProvider, true);
+    EXPECT_TRUE(f.draft.hooks().truckAccessKey(f.draft.rows()).contains(u"_HERE_"_s));
+
+    // A clear asked for by the editor comes after the current event.
+    f.account.set(useHereRoutingProvider, false);
+    f.account.set(workOrderRoutingEngineProvider, WorkOrderRoutingEngine::ptv);
+    f.draft.scheduleRecalculation(0);
+    f.settle();
+    ASSERT_EQ(f.draft.resultCache().size(), 1);
+    scheduleRouteCacheClear(f.account);
+    EXPECT_EQ(f.draft.resultCache().size(), 1);
+    ASSERT_TRUE(testing::waitUntil([&] { return f.draft.resultCache().size() == 0; }));
+}
+
+TEST(TruckAccessKey, EveryRouteInputChangesItButThePositions)
+{
+    const TruckVehicleProfile base = TruckVehicleProfile::standard();
+    QList<ActivityFormRow> rows{stop("Sofia", 42.6977, 23.3219), stop("Plovdiv", 42.1354, 24.7453)};
+    rows[0].dateTime = Instant::parseIso(u"2026-12-21T08:00:00Z"_s);
+    rows[0].timeType = ActivityTimeType::fixed;
+    rows[0].timeZone = u"Europe/Sofia"_s;
+    const QString key = truckAccessCacheKey(base, std::nullopt, 0, u"ptv"_s, rows);
+    EXPECT_TRUE(key.startsWith(u"truck_access_all_providers_v3_{"_s)) << key.toStdString();
+    EXPECT_TRUE(key.contains(u"_EmissionClass.euro6_RoutingMode.fastest_false__no_trailer_0_ptv_"_s)) << key.toStdString();
+    EXPECT_TRUE(key.endsWith(u"_2026-12-21T08:00:00.000000Z:fixed:Europe/Sofia:false,:null::false"_s)) << key.toStdString();
+
+    Truck trailer;
+    trailer.id = u"t-1"_s;
+    trailer.heightCm = 400;
+    const auto changed = [&](auto edit) {
+        TruckVehicleProfile p = base;
+        std::optional<Truck> t;
+        double goods = 0;
+        QString engine = u"ptv"_s;
+        QList<ActivityFormRow> r = rows;
+        edit(p, t, goods, engine, r);
+        return truckAccessCacheKey(p, t, goods, engine, r);
+    };
+    const struct {
+        const char* name;
+        QString key;
+        bool differs;
+    } cases[] = {
+        {"preset name alone", changed([](auto& p, auto&, auto&, auto&, auto&) { p.profile = u"EUR_TRUCK_11_99T"_s; }), true},
+        {"weight", changed([](auto& p, auto&, auto&, auto&, auto&) { p.weight = 18; }), true},
+        {"excluded country", changed([](auto& p, auto&, auto&, auto&, auto&) { p.excludeCountries = {u"SRB"_s}; }), true},
+        {"tunnel code", changed([](auto& p, auto&, auto&, auto&, auto&) { p.tunnelRestrictionCode = TunnelRestrictionCode::c; }), true},
+        {"a trailer", changed([&](auto&, auto& t, auto&, auto&, auto&) { t = trailer; }), true},
+        {"goods", changed([](auto&, auto&, auto& g, auto&, auto&) { g = 12000.4; }), true},
+        {"goods under half a kilogram", changed([](auto&, auto&, auto& g, auto&, auto&) { g = 0.4; }), false},
+        {"engine", changed([](auto&, auto&, auto&, auto& e, auto&) { e = u"hybrid"_s; }), true},
+        {"appointment", changed([](auto&, auto&, auto&, auto&, auto& r) { r[0].dateTime = r[0].dateTime->addSecs(60); }), true},
+        {"city level", changed([](auto&, auto&, auto&, auto&, auto& r) { r[1].isCityLevelLocation = true; }), true},
+        {"a position", changed([](auto&, auto&, auto&, auto&, auto& r) { r[1].location = LatLng{42.2, 24.8}; }), false},
+        {"a zone without appointment", changed([](auto&, auto&, auto&, auto&, auto& r) { r[1].timeZone = u"Europe/Athens"_s; }), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.key != key, c.differs) << c.name;
 }
 
 } // namespace

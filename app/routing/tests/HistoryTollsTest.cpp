@@ -40,18 +40,18 @@ struct Matcher {
     QList<std::chrono::milliseconds> pauses;
     // Ranges whose key starts with "unmatched" have a path without route id.
     HistoryTollService service{HistoryTrackMatcher{
-                                   .match = [this](QList<TrackPosition> positions) -> QCoro::Task<QList<HistoryMatchedPath>> {
+                                   .match = [this](QList<TrackPosition> positions, PtvRequestBudget*) -> QCoro::Task<QList<HistoryMatchedPath>> {
                                        ++matches;
                                        if (positions.size() == 7)
                                            co_return QList<HistoryMatchedPath>{{u"r1"_s, 0}, {u""_s, 3}};
                                        co_return QList<HistoryMatchedPath>{{u"r1"_s, 0}, {u"r2"_s, 99}};
                                    },
-                                   .priceRouteId = [this](QString id, Instant at, TruckVehicleProfile) -> QCoro::Task<RouteResult> {
+                                   .priceRouteId = [this](QString id, Instant at, TruckVehicleProfile, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
                                        ++routeIdPrices;
                                        departures.append(at);
                                        co_return id == u"r1"_s ? priced(10, {{u"BG"_s, 10}}) : priced(5, {{u"RO"_s, 4}, {u"BG"_s, 1}});
                                    },
-                                   .priceWaypoints = [this](Instant, TruckVehicleProfile, QList<LatLng> points) -> QCoro::Task<RouteResult> {
+                                   .priceWaypoints = [this](Instant, TruckVehicleProfile, QList<LatLng> points, PtvRequestBudget*) -> QCoro::Task<RouteResult> {
                                        ++waypointPrices;
                                        waypointCounts.append(int(points.size()));
                                        co_return priced(7, {{u"HU"_s, 7}});

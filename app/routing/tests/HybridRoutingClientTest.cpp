@@ -18,6 +18,9 @@
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
 
+#include <QSet>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -51,7 +54,8 @@ struct HybridFixture {
         [this](const QString&) {
             return std::make_unique<TomTomRoutingClient>(std::make_shared<NetworkHttpClient>(), clock, tomTomFake.host(),
                 QString::fromLatin1(testing::TomTomRoutingFake::kKey));
-        }};
+        },
+        clock};
 
     HybridFixture() { tomTomFake.setNow(clock.now()); }
 };
@@ -90,6 +94,7 @@ TEST(HybridRoutingClient, AnUnavailableProviderIsNamedUnlessAStopDemandsBoth)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         HybridFixture f;
+        f.ptvFake.setAlternatives(0); // PTV's primary route alone
         f.tomTomFake.queue({c.failure});
         try {
             const QList<RouteResult> routes = runTask(f.company.hybridFor(u"c1"_s).calculateRoutes(TruckVehicleProfile::standard(),
@@ -112,18 +117,19 @@ TEST(HybridRoutingClient, ARestrictionAtTheLastStopEndsTheComparisonAtOnce)
     f.ptvFake.addUnreachableZone(kHybridEnd, 500);
     bool tomTomDone = false;
     HybridRoutingClient hybrid(
-        [&](TruckVehicleProfile p, QList<RouteWaypoint> stops, std::optional<Instant>, bool) -> QCoro::Task<QList<RouteResult>> {
+        [&](TruckVehicleProfile p, QList<RouteWaypoint> stops, std::optional<Instant>, bool, auto) -> QCoro::Task<QList<RouteResult>> {
             PtvRoutingClient ptv(std::make_shared<NetworkHttpClient>(), f.clock, f.ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey));
             auto route = ptv.calculateRouteForWaypoints(p, {stops.first().position, stops.last().position});
             RouteResult found = co_await std::move(route);
             co_return QList<RouteResult>{found};
         },
         // TomTom still calculating: it answers only when the clock moves on.
-        [&](TruckVehicleProfile, QList<RouteWaypoint>, std::optional<Instant>, bool) -> QCoro::Task<QList<RouteResult>> {
+        [&](TruckVehicleProfile, QList<RouteWaypoint>, std::optional<Instant>, bool, auto) -> QCoro::Task<QList<RouteResult>> {
             co_await f.clock.sleep(std::chrono::seconds(10));
             tomTomDone = true;
             co_return QList<RouteResult>{};
-        });
+        },
+        f.clock);
     try {
         runTask(hybrid.calculateRoutes(TruckVehicleProfile::standard(), {hybridStop(kHybridStart), hybridStop(kHybridEnd)}));
         ADD_FAILURE();
@@ -149,7 +155,7 @@ RouteResult hybridRoute(LatLng a, LatLng b, qint64 seconds, qint64 metres)
 
 HybridRoutingClient::ProviderRoutes answeringWith(QList<RouteResult> routes)
 {
-    return [routes](TruckVehicleProfile, QList<RouteWaypoint>, std::optional<Instant>, bool) -> QCoro::Task<QList<RouteResult>> {
+    return [routes](TruckVehicleProfile, QList<RouteWaypoint>, std::optional<Instant>, bool, HybridRoutingClient::RoutesProgress) -> QCoro::Task<QList<RouteResult>> {
         co_return routes;
     };
 }
@@ -165,8 +171,9 @@ TEST(HybridRoutingClient, RoutesAreRankedGroupedByCommonEndsAndKeptDistinct)
     };
     const RouteResult direct = hybridRoute(kHybridStart, kHybridEnd, 7000, qint64(metres));
     const RouteResult sameAsDirect = hybridRoute(kHybridStart, kHybridEnd, 7100, qint64(metres));
+    testing::ManualClock clock;
     HybridRoutingClient hybrid(answeringWith({direct, detour(via1, 9000), detour(via2, 9500)}),
-        answeringWith({sameAsDirect, detour(via1, 8000), hybridRoute(kHybridStart, kHybridEnd, 6000, qint64(metres) + 50)}));
+        answeringWith({sameAsDirect, detour(via1, 8000), hybridRoute(kHybridStart, kHybridEnd, 6000, qint64(metres) + 50)}), clock);
     const QList<RouteResult> routes = runTask(hybrid.calculateRoutes(TruckVehicleProfile::standard(), {hybridStop(kHybridStart), hybridStop(kHybridEnd)}));
     ASSERT_EQ(routes.size(), 3); // the same line three times over is offered once
     EXPECT_EQ(routes[0].details.travelTime, 6000);
@@ -179,7 +186,7 @@ TEST(HybridRoutingClient, RoutesAreRankedGroupedByCommonEndsAndKeptDistinct)
 
     // Routes of the two providers that end 40 m apart share no group.
     const LatLng offEnd = vincentyDestination(kHybridEnd, 90, 40);
-    HybridRoutingClient apart(answeringWith({direct}), answeringWith({hybridRoute(kHybridStart, offEnd, 7000, qint64(metres))}));
+    HybridRoutingClient apart(answeringWith({direct}), answeringWith({hybridRoute(kHybridStart, offEnd, 7000, qint64(metres))}), clock);
     try {
         runTask(apart.calculateRoutes(TruckVehicleProfile::standard(), {hybridStop(kHybridStart), hybridStop(kHybridEnd)}));
         ADD_FAILURE();
@@ -188,6 +195,232 @@ TEST(HybridRoutingClient, RoutesAreRankedGroupedByCommonEndsAndKeptDistinct)
         EXPECT_TRUE(e.originPoint() && e.destinationPoint());
         EXPECT_EQ(e.destinationPoint(), kHybridEnd);
     }
+}
+
+TEST(HybridRoutingClient, ProgressShowsComparableStatesAndACachedComparisonFirst)
+{
+    HybridFixture f;
+    HybridRoutingClient& hybrid = f.company.hybridFor(u"c1"_s);
+    QList<QList<RouteResult>> reported;
+    const auto follow = [&](const QList<RouteResult>& list) { reported.append(list); };
+    const QList<RouteResult> routes = runTask(hybrid.calculateRoutes(TruckVehicleProfile::standard(),
+        {hybridStop(kHybridStart), hybridStop(kHybridEnd)}, f.clock.now(), true, follow));
+    ASSERT_FALSE(routes.isEmpty());
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(reported.last(), routes) << "the result is reported last";
+    QSet<QString> providers;
+    for (const RouteResult& r : routes)
+        providers.insert(r.provider.value_or(QString()));
+    EXPECT_EQ(providers, (QSet<QString>{u"ptv"_s, u"tomtom"_s}));
+    EXPECT_EQ(hybrid.cachedEntries(), 1) << "the routes start and end at the stops: one key";
+
+    // Within two minutes the cached comparison shows before anything is asked again.
+    reported.clear();
+    const qsizetype asked = f.ptvFake.requestLog().size();
+    qsizetype askedAtFirstReport = -1;
+    const QList<RouteResult> again = runTask(hybrid.calculateRoutes(TruckVehicleProfile::standard(),
+        {hybridStop(kHybridStart), hybridStop(kHybridEnd)}, f.clock.now(), true, [&](const QList<RouteResult>& list) {
+            if (reported.isEmpty())
+                askedAtFirstReport = f.ptvFake.requestLog().size();
+            reported.append(list);
+        }));
+    ASSERT_GE(reported.size(), 2);
+    EXPECT_EQ(askedAtFirstReport, asked);
+    EXPECT_EQ(reported.first(), QList<RouteResult>{routes.first()}) << "both providers' best routes are the one line of the fakes";
+    EXPECT_EQ(reported.last(), again);
+
+    // A provider failing drops the comparison it shared routes with; an incomplete one is not kept.
+    f.tomTomFake.queue({RoutingFakeFailure::serverError});
+    f.clock.advance(std::chrono::minutes(1));
+    f.tomTomFake.setNow(f.clock.now());
+    TruckVehicleProfile other = TruckVehicleProfile::standard();
+    other.weight = 30;
+    const QList<RouteResult> ptvOnly = runTask(hybrid.calculateRoutes(other, {hybridStop(kHybridStart), hybridStop(kHybridEnd)}, f.clock.now(), true));
+    ASSERT_EQ(ptvOnly.size(), 3) << "PTV's primary and both alternatives";
+    for (const RouteResult& r : ptvOnly) {
+        EXPECT_EQ(r.provider, u"ptv"_s);
+        EXPECT_EQ(r.unavailableProviders, (QList<QString>{u"tomtom"_s}));
+    }
+    EXPECT_EQ(hybrid.cachedEntries(), 1);
+}
+
+TEST(HybridRoutingClient, AFailureDropsTheComparisonItSharedRoutesWith)
+{
+    testing::ManualClock clock;
+    const double metres = vincentyDistanceMeters(kHybridStart, kHybridEnd);
+    bool tomTomDown = false;
+    HybridRoutingClient hybrid(answeringWith({hybridRoute(kHybridStart, kHybridEnd, 7000, qint64(metres))}),
+        [&](TruckVehicleProfile, QList<RouteWaypoint>, std::optional<Instant>, bool, auto) -> QCoro::Task<QList<RouteResult>> {
+            if (tomTomDown)
+                throw StateError(u"TomTom routing unavailable (HTTP 503). Retry the route calculation."_s);
+            co_return QList<RouteResult>{hybridRoute(kHybridStart, kHybridEnd, 7500, qint64(metres) + 20000)};
+        },
+        clock);
+    const QList<RouteWaypoint> stops{hybridStop(kHybridStart), hybridStop(kHybridEnd)};
+    const QList<RouteResult> compared = runTask(hybrid.calculateRoutes(TruckVehicleProfile::standard(), stops, clock.now()));
+    ASSERT_EQ(compared.size(), 1) << "the same line twice is offered once";
+    EXPECT_TRUE(compared[0].unavailableProviders.isEmpty());
+    EXPECT_EQ(hybrid.cachedEntries(), 1);
+    tomTomDown = true;
+    const QList<RouteResult> ptvOnly = runTask(hybrid.calculateRoutes(TruckVehicleProfile::standard(), stops, clock.now()));
+    ASSERT_EQ(ptvOnly.size(), 1);
+    EXPECT_EQ(ptvOnly[0].unavailableProviders, (QList<QString>{u"tomtom"_s}));
+    EXPECT_EQ(hybrid.cachedEntries(), 0);
+    // An entry lives two minutes.
+    tomTomDown = false;
+    runTask(hybrid.calculateRoutes(TruckVehicleProfile::standard(), stops, clock.now()));
+    clock.advance(HybridRoutingClient::kCacheLifetime);
+    TruckVehicleProfile other = TruckVehicleProfile::standard();
+    other.weight = 30;
+    runTask(hybrid.calculateRoutes(other, stops, clock.now()));
+    EXPECT_EQ(hybrid.cachedEntries(), 1) << "the expired entry is gone";
+}
+
+TEST(HybridRoutingClient, AWaypointRouteCarriesItsTollEstimate)
+{
+    testing::ManualClock clock;
+    const double metres = vincentyDistanceMeters(kHybridStart, kHybridEnd);
+    QList<QString> priced;
+    const auto tolls = [&](RouteResult route, Instant, TruckVehicleProfile) -> QCoro::Task<RouteResult> {
+        priced.append(route.provider.value_or(QString()));
+        route.tollTotal = 12.5;
+        co_return route;
+    };
+    HybridRoutingClient hybrid(answeringWith({hybridRoute(kHybridStart, kHybridEnd, 7000, qint64(metres))}),
+        answeringWith({hybridRoute(kHybridStart, kHybridEnd, 7500, qint64(metres) + 20000)}), clock, {}, tolls);
+    const RouteResult route = runTask(hybrid.calculateRouteForWaypoints(TruckVehicleProfile::standard(), {kHybridStart, kHybridEnd}));
+    EXPECT_EQ(route.provider, u"ptv"_s);
+    EXPECT_EQ(route.tollTotal, 12.5);
+    EXPECT_EQ(priced, (QList<QString>{u"ptv"_s}));
+}
+
+TEST(HybridRoutingClient, ExcludedCountriesArePlannedByPtvAndComparedWithAGuidedTomTomRoute)
+{
+    TruckVehicleProfile avoiding = TruckVehicleProfile::standard();
+    avoiding.excludeCountries = {u"SRB"_s};
+    const QList<RouteWaypoint> stops{hybridStop(kHybridStart), hybridStop(kHybridEnd)};
+    {
+        // One route asked of PTV and handed back as it is.
+        HybridFixture f;
+        const QList<RouteResult> routes = runTask(f.company.hybridFor(u"c1"_s).calculateRoutes(avoiding, stops, f.clock.now(), false));
+        ASSERT_EQ(routes.size(), 1);
+        EXPECT_EQ(routes[0].provider, u"ptv"_s);
+        EXPECT_FALSE(routes[0].verified);
+        EXPECT_EQ(f.ptvFake.requestLog().size(), 1);
+        EXPECT_TRUE(f.ptvFake.requestLog()[0].contains(u"options[prohibitedCountries]=RS"_s));
+        EXPECT_TRUE(f.tomTomFake.requestLog().isEmpty());
+    }
+    {
+        HybridFixture f;
+        QList<QList<RouteResult>> reported;
+        const QList<RouteResult> routes = runTask(f.company.hybridFor(u"c1"_s).calculateRoutes(avoiding, stops, f.clock.now(), true,
+            [&](const QList<RouteResult>& list) { reported.append(list); }));
+        ASSERT_EQ(routes.size(), 2);
+        QSet<QString> providers;
+        for (const RouteResult& r : routes) {
+            providers.insert(r.provider.value_or(QString()));
+            EXPECT_TRUE(r.verified);
+            EXPECT_TRUE(r.unavailableProviders.isEmpty());
+        }
+        EXPECT_EQ(providers, (QSet<QString>{u"ptv"_s, u"tomtom"_s}));
+        ASSERT_EQ(f.tomTomFake.requestLog().size(), 1);
+        EXPECT_TRUE(f.tomTomFake.requestLog()[0].startsWith(u"POST "_s)) << "guided through supporting points";
+        ASSERT_EQ(reported.size(), 2);
+        EXPECT_EQ(reported.first().size(), 1) << "PTV's route shows before the comparison";
+        EXPECT_EQ(reported.last(), routes);
+    }
+    {
+        // TomTom not answering within 6 s keeps PTV's route, naming TomTom as missing.
+        HybridFixture f;
+        f.tomTomFake.queue({RoutingFakeFailure::stalled});
+        auto running = f.company.hybridFor(u"c1"_s).calculateRoutes(avoiding, stops, f.clock.now(), true);
+        ASSERT_TRUE(testing::waitUntil([&] { return f.tomTomFake.requestLog().size() == 1; }));
+        f.clock.advance(HybridRoutingClient::kGuidedLimit);
+        const QList<RouteResult> routes = runTask(std::move(running));
+        ASSERT_EQ(routes.size(), 1);
+        EXPECT_EQ(routes[0].provider, u"ptv"_s);
+        EXPECT_TRUE(routes[0].verified);
+        EXPECT_EQ(routes[0].unavailableProviders, (QList<QString>{u"tomtom"_s}));
+    }
+}
+
+TEST(HybridRoutingClient, GuidedSupportingPointsAndReferenceChecks)
+{
+    testing::ManualClock clock;
+    QList<LatLng> sent;
+    HybridRoutingClient hybrid(answeringWith({}), answeringWith({}), clock, [&](TruckVehicleProfile, QList<RouteWaypoint>, std::optional<Instant>,
+                                                                                 QList<LatLng> supporting) -> QCoro::Task<QList<RouteResult>> {
+        sent = supporting;
+        co_return QList<RouteResult>{};
+    });
+    // 7,000 points: every 5th one between the ends.
+    RouteResult reference;
+    reference.provider = u"ptv"_s;
+    QStringList coordinates;
+    for (int i = 0; i < 7000; ++i)
+        coordinates.append(u"[%1,42.0]"_s.arg(23.0 + i * 0.0001, 0, 'f', 4));
+    reference.details.segments = {RouteSegment{.geometry = u"{\"type\":\"LineString\",\"coordinates\":["_s + coordinates.join(u',') + u"]}"_s}};
+    const QList<RouteWaypoint> ends{hybridStop({42.0, 23.0}), hybridStop({42.0, 23.6999})};
+    runTask(hybrid.constrainedTomTomComparison(reference, clock.now(), TruckVehicleProfile::standard(), ends));
+    ASSERT_EQ(sent.size(), 1 + 1399 + 1);
+    EXPECT_DOUBLE_EQ(sent[1].longitude, 23.0005);
+    EXPECT_DOUBLE_EQ(sent.last().longitude, 23.6999);
+
+    const struct {
+        const char* name;
+        RouteResult route;
+        QList<RouteWaypoint> stops;
+        QString error;
+    } cases[] = {
+        {"not PTV's", [&] { RouteResult r = reference; r.provider = u"tomtom"_s; return r; }(), ends, u"A verified PTV reference is required."_s},
+        {"restricted", [&] { RouteResult r = reference; r.details.violations = {RouteViolation{}}; return r; }(), ends,
+            u"A verified PTV reference is required."_s},
+        {"ends 30 m away", reference, {hybridStop({42.0, 23.0}), hybridStop(vincentyDestination({42.0, 23.6999}, 0, 30))},
+            u"Invalid country corridor reference."_s},
+    };
+    for (const auto& c : cases) {
+        try {
+            runTask(hybrid.constrainedTomTomComparison(c.route, clock.now(), TruckVehicleProfile::standard(), c.stops));
+            ADD_FAILURE() << c.name;
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message(), c.error) << c.name;
+        }
+    }
+}
+
+TEST(CompanyRoutingClient, ProgressPassesOnlyUnderTheSettingTheCallBeganWith)
+{
+    testing::FakeHttpServer server;
+    testing::PtvRoutingFake ptvFake{server};
+    testing::ManualClock clock;
+    CompanyRoutingSettings settings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
+    int reads = 0;
+    std::optional<int> switchAfterRead;
+    CompanyRoutingClient company{
+        [&]() -> QCoro::Task<CompanyRoutingSettings> {
+            const CompanyRoutingSettings now = settings;
+            if (switchAfterRead && ++reads == *switchAfterRead)
+                settings.provider = RoutingProvider::tomtom, settings.updatedAt = u"2"_s;
+            co_return now;
+        },
+        std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), clock, ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey)),
+        [&](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, clock, QString(), QString()); }, clock};
+    const QList<RouteWaypoint> stops{hybridStop(kHybridStart), hybridStop(kHybridEnd)};
+
+    QList<qsizetype> sizes;
+    const QList<RouteResult> routes = runTask(company.calculateRoutes(TruckVehicleProfile::standard(), stops, clock.now(), true,
+        [&](const QList<RouteResult>& list) { sizes.append(list.size()); }));
+    EXPECT_EQ(routes.size(), 3);
+    EXPECT_EQ(sizes, (QList<qsizetype>{1, 2, 3, 3}));
+
+    // The owner switches to TomTom right after the call began: nothing more is shown, and the
+    // answer of the old setting is dropped.
+    sizes.clear();
+    switchAfterRead = 1;
+    EXPECT_THROW(runTask(company.calculateRoutes(TruckVehicleProfile::standard(), stops, clock.now().addSecs(600), true,
+                     [&](const QList<RouteResult>& list) { sizes.append(list.size()); })),
+        RoutingSettingsChangedException);
+    EXPECT_TRUE(sizes.isEmpty());
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -133,7 +135,9 @@ TEST(PtvRoutingClient, ALegWithTollsSharedAndCached)
     EXPECT_EQ(f.server.lastRequest().header("ApiKey"), QByteArray(PtvRoutingFake::kKey));
 
     // Within two minutes from the cache; after them asked again.
-    testing::runTask(f.leg());
+    // Every hit is the whole route, not only the first.
+    EXPECT_EQ(testing::runTask(f.leg()), a);
+    EXPECT_EQ(testing::runTask(f.leg()), a);
     EXPECT_EQ(f.client.requestCount(), 1);
     f.clock.advance(std::chrono::seconds(121));
     testing::runTask(f.leg());
@@ -223,6 +227,235 @@ TEST(PtvRoutingClient, TollsOfAnotherRoute)
     testing::runTask(f.client.estimateTolls(anonymous, f.clock.now(), TruckVehicleProfile::standard()));
     EXPECT_EQ(f.client.requestCount(), before);
     EXPECT_THROW(testing::runTask(f.client.calculateRouteForWaypoints(TruckVehicleProfile::standard(), {kPtvSofia})), AppError);
+}
+
+// The requests a call made, by what they asked for: the batch with alternatives, a plain route, or
+// an alternative fetched by id.
+QList<QString> requestKinds(const PtvRoutingFake& fake)
+{
+    QList<QString> kinds;
+    for (const QString& target : fake.requestLog()) {
+        if (target.contains(u"/routes/ptv-route-"_s))
+            kinds.append(u"by id"_s);
+        else if (target.contains(u"ALTERNATIVE_ROUTES"_s))
+            kinds.append(u"alternatives"_s);
+        else
+            kinds.append(u"route"_s);
+    }
+    return kinds;
+}
+
+QList<RouteWaypoint> plainStops()
+{
+    return {RouteWaypoint{.position = kPtvSofia}, RouteWaypoint{.position = kPtvBurgas}};
+}
+
+TEST(PtvRoutes, StopCountsAreCheckedBeforeAnyRequest)
+{
+    PtvFixture f;
+    EXPECT_THROW(testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), {RouteWaypoint{.position = kPtvSofia}})), FormatError);
+    QList<RouteWaypoint> many;
+    for (int i = 0; i < 26; ++i)
+        many.append(RouteWaypoint{.position = {42.0 + i * 0.01, 23.5}});
+    try {
+        testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), many));
+        ADD_FAILURE();
+    } catch (const RoutePointLimitException& e) {
+        EXPECT_EQ(e.requestedPoints(), 26);
+    }
+    many.removeLast();
+    EXPECT_EQ(testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), many, std::nullopt, false)).size(), 1);
+    EXPECT_EQ(f.fake.requestLog().size(), 1) << "25 points are allowed";
+}
+
+TEST(PtvRoutes, AlternativesArriveOneByOneWithProgress)
+{
+    PtvFixture f;
+    f.fake.setAlternatives(3, true);
+    QList<QList<RouteResult>> reported;
+    const QList<RouteResult> routes = testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(),
+        f.clock.now(), true, [&](const QList<RouteResult>& list) { reported.append(list); }));
+    ASSERT_EQ(routes.size(), 3) << "the blank id is skipped and two alternatives are kept";
+    EXPECT_EQ(requestKinds(f.fake), (QList<QString>{u"alternatives"_s, u"by id"_s, u"by id"_s}));
+    EXPECT_TRUE(f.fake.requestLog().first().contains(u"results=ROUTE_ID,ALTERNATIVE_ROUTES,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS&"_s));
+    EXPECT_TRUE(f.fake.requestLog()[1].endsWith(u"?results=POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s)) << "progress asks no tolls";
+    EXPECT_FALSE(routes[0].tollTotal);
+    // The primary alone, then with each fetched alternative, then the whole list again.
+    QList<qsizetype> sizes;
+    for (const QList<RouteResult>& list : reported)
+        sizes.append(list.size());
+    EXPECT_EQ(sizes, (QList<qsizetype>{1, 2, 3, 3}));
+    EXPECT_EQ(reported.last(), routes);
+    EXPECT_EQ(reported.first().first(), routes.first());
+    // Each alternative bends away from the primary line.
+    EXPECT_GT(routes[1].details.distance, routes[0].details.distance);
+    EXPECT_GT(routes[2].details.distance, routes[1].details.distance);
+    for (const RouteResult& r : routes)
+        EXPECT_EQ(r.provider, u"ptv"_s);
+
+    // Without progress the batch and the alternatives carry tolls and navigation.
+    PtvFixture full;
+    const QList<RouteResult> priced = testing::runTask(full.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops()));
+    ASSERT_EQ(priced.size(), 3);
+    EXPECT_TRUE(full.fake.requestLog().first().contains(
+        u"results=ROUTE_ID,ALTERNATIVE_ROUTES,POLYLINE,TOLL_COSTS,TOLL_SECTIONS,VIOLATION_EVENTS,WAYPOINT_EVENTS,GUIDED_NAVIGATION&"_s));
+    for (const RouteResult& r : priced)
+        EXPECT_TRUE(r.tollTotal);
+}
+
+TEST(PtvRoutes, WhatIsNotEligibleForAlternativesGetsOneRoute)
+{
+    const struct {
+        const char* name;
+        QList<RouteWaypoint> stops;
+    } cases[] = {
+        {"a shaping circle", {RouteWaypoint{.position = kPtvSofia}, RouteWaypoint{.position = kPtvBurgas, .radius = 2000}}},
+        {"three stops", {RouteWaypoint{.position = kPtvSofia}, RouteWaypoint{.position = {42.6, 25.0}}, RouteWaypoint{.position = kPtvBurgas}}},
+    };
+    for (const auto& c : cases) {
+        PtvFixture f;
+        int progress = 0;
+        const QList<RouteResult> routes = testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), c.stops, f.clock.now(),
+            true, [&](const QList<RouteResult>&) { ++progress; }));
+        EXPECT_EQ(routes.size(), 1) << c.name;
+        ASSERT_EQ(f.fake.requestLog().size(), 1) << c.name;
+        EXPECT_TRUE(f.fake.requestLog().first().contains(
+            u"results=ROUTE_ID,POLYLINE,TOLL_COSTS,TOLL_SECTIONS,VIOLATION_EVENTS,WAYPOINT_EVENTS,GUIDED_NAVIGATION&"_s)) << c.name;
+        EXPECT_TRUE(routes.first().tollTotal) << c.name;
+        EXPECT_EQ(progress, 0) << c.name;
+    }
+}
+
+TEST(PtvRoutes, RestrictedCandidatesGiveWayToAFreshCleanRoute)
+{
+    // Everything the batch answers crosses the zone; a plain calculation does not.
+    PtvFixture f;
+    f.fake.addBatchRestrictionZone({42.70, 25.39}, 30000);
+    const QList<RouteResult> routes = testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), f.clock.now()));
+    ASSERT_EQ(routes.size(), 1);
+    EXPECT_TRUE(routes.first().details.violations.isEmpty());
+    QList<QString> kinds = requestKinds(f.fake);
+    std::sort(kinds.begin(), kinds.end());
+    EXPECT_EQ(kinds, (QList<QString>{u"alternatives"_s, u"by id"_s, u"by id"_s, u"route"_s}));
+    // It is the verified primary route now: a plain request asks nothing.
+    const QList<RouteResult> again = testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), f.clock.now(), false));
+    EXPECT_EQ(again, routes);
+    EXPECT_EQ(f.fake.requestLog().size(), 4);
+
+    // One clean alternative is enough: the restricted primary stays with it.
+    PtvFixture partly;
+    partly.fake.addBatchRestrictionZone({42.60, 25.39}, 5000);
+    const QList<RouteResult> mixed = testing::runTask(partly.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), partly.clock.now()));
+    ASSERT_EQ(mixed.size(), 3);
+    EXPECT_FALSE(mixed[0].details.violations.isEmpty());
+    EXPECT_TRUE(mixed[1].details.violations.isEmpty());
+    // The fresh calculation was not needed for the answer; it still becomes the verified route.
+    ASSERT_TRUE(testing::waitUntil([&] { return partly.client.cachedResult(ptvPrimaryRouteKey(plainStops(), TruckVehicleProfile::standard(), partly.clock.now())).has_value(); }));
+}
+
+TEST(PtvRoutes, FailedDetailsAreAbsorbedButAMissingIdIsNot)
+{
+    PtvFixture f;
+    f.fake.setAlternativeDetailsFailing(true);
+    const QList<RouteResult> routes = testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), f.clock.now(),
+        true, [](const QList<RouteResult>&) {}));
+    EXPECT_EQ(routes.size(), 1) << "the primary is kept";
+    EXPECT_EQ(f.fake.requestLog().size(), 3);
+
+    PtvFixture anonymous;
+    anonymous.fake.setOmitRouteIds(true);
+    try {
+        testing::runTask(anonymous.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), anonymous.clock.now(), true,
+            [](const QList<RouteResult>&) {}));
+        ADD_FAILURE();
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), u"PTV did not return an ID for completing the route details."_s);
+    }
+    // Without progress the id is not needed.
+    EXPECT_EQ(testing::runTask(anonymous.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops())).size(), 3);
+
+    PtvFixture down;
+    down.fake.queue({RoutingFakeFailure::serverError});
+    EXPECT_THROW(testing::runTask(down.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops())), AppError)
+        << "the batch itself failing fails the call";
+}
+
+TEST(PtvRoutes, AVerifiedPrimaryRouteIsCachedUnderItsOwnEnds)
+{
+    PtvFixture f;
+    const QList<RouteResult> first = testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), f.clock.now(), false));
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(f.fake.requestLog().first().contains(u"results=ROUTE_ID,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS&"_s));
+    QList<LatLng> line;
+    for (const QList<LatLng>& segment : first.first().details.segmentPoints())
+        line.append(segment);
+    const QList<RouteResult> byEnds = testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(),
+        {RouteWaypoint{.position = line.first()}, RouteWaypoint{.position = line.last()}}, f.clock.now(), false));
+    EXPECT_EQ(byEnds, first);
+    EXPECT_EQ(f.fake.requestLog().size(), 1);
+
+    // A progressive request shows the verified route before asking.
+    QList<QList<RouteResult>> reported;
+    auto running = f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), f.clock.now(), true,
+        [&](const QList<RouteResult>& list) { reported.append(list); });
+    ASSERT_FALSE(reported.isEmpty());
+    EXPECT_EQ(reported.first(), first);
+    EXPECT_EQ(f.fake.requestLog().size(), 1);
+    testing::runTask(std::move(running));
+    EXPECT_EQ(f.fake.requestLog().size(), 4);
+
+    // Another truck or another five minutes is another key.
+    const Instant at = f.clock.now();
+    TruckVehicleProfile van = TruckVehicleProfile::standard();
+    van.profile = u"EUR_VAN"_s;
+    EXPECT_NE(ptvPrimaryRouteKey(plainStops(), van, at), ptvPrimaryRouteKey(plainStops(), TruckVehicleProfile::standard(), at));
+    EXPECT_NE(ptvPrimaryRouteKey(plainStops(), van, at), ptvPrimaryRouteKey(plainStops(), van, at.addSecs(300)));
+    EXPECT_TRUE(ptvPrimaryRouteKey({RouteWaypoint{.position = {42.5, 23.0}, .radius = 1000}, RouteWaypoint{.position = {43.0, 24.0}}}, van, at)
+                    .startsWith(u"[\"verified-work-order-primary-v5\",[[42.5,23.0,1000],[43.0,24.0,null]],\"EUR_VAN|"_s));
+}
+
+TEST(PtvRoutes, AroundExcludedCountriesACorridorRouteRacesTheDirectOne)
+{
+    TruckVehicleProfile avoiding = TruckVehicleProfile::standard();
+    avoiding.excludeCountries = {u"SRB"_s};
+    const auto viaCount = [](const QString& target) { return int(target.count(u"waypoints="_s)); };
+    {
+        // The direct answer is late: after 3 s the corridor is discovered (stops reversed) and
+        // the route guided through it wins.
+        PtvFixture f;
+        f.fake.setStallDelay(std::chrono::milliseconds(1500));
+        f.fake.queue({RoutingFakeFailure::stalled});
+        auto running = f.client.calculateRoutes(avoiding, plainStops(), f.clock.now(), false);
+        ASSERT_TRUE(f.server.waitForRequests(1));
+        f.clock.advance(PtvRoutingClient::kCorridorDelay);
+        const QList<RouteResult> routes = testing::runTask(std::move(running));
+        ASSERT_EQ(routes.size(), 1);
+        const QList<QString> log = f.fake.requestLog();
+        ASSERT_GE(log.size(), 3);
+        EXPECT_TRUE(log[1].contains(u"waypoints=42.5048,27.4626&waypoints=42.6977,23.3219&"_s)) << "the corridor is asked in reverse";
+        EXPECT_GT(viaCount(log[2]), 2);
+        EXPECT_TRUE(log[2].contains(u";radius=10000"_s));
+        EXPECT_EQ(f.client.corridorCount(), 1);
+        // Stops a kilometre away within two minutes: the corridor is known, no wait, no discovery.
+        f.fake.queue({RoutingFakeFailure::stalled});
+        const qsizetype before = f.fake.requestLog().size();
+        const QList<RouteWaypoint> moved{RouteWaypoint{.position = {42.7067, 23.3219}}, RouteWaypoint{.position = {42.5138, 27.4626}}};
+        testing::runTask(f.client.calculateRoutes(avoiding, moved, f.clock.now(), false));
+        const QList<QString> later = f.fake.requestLog().mid(before);
+        ASSERT_GE(later.size(), 2);
+        EXPECT_GT(viaCount(later[1]), 2) << "straight to the guided route";
+    }
+    {
+        // Stops closer than 200 km, or no excluded country: no race.
+        PtvFixture f;
+        const QList<RouteWaypoint> near{RouteWaypoint{.position = kPtvSofia}, RouteWaypoint{.position = {42.1354, 24.7453}}};
+        testing::runTask(f.client.calculateRoutes(avoiding, near, f.clock.now(), false));
+        testing::runTask(f.client.calculateRoutes(TruckVehicleProfile::standard(), plainStops(), f.clock.now(), false));
+        f.clock.advance(PtvRoutingClient::kCorridorDelay);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.fake.requestLog().size(), 2);
+        EXPECT_EQ(f.client.corridorCount(), 0);
+    }
 }
 
 } // namespace

@@ -28,6 +28,8 @@ TEST(RouteErrorTexts, EveryKeyInBothLanguages)
         {u"route_alternatives_timed_out"_s,
             u"Additional routes are taking longer than expected. Your verified route is still available. Retry to look for more alternatives."_s,
             u"Търсенето на допълнителни маршрути отнема повече време. Провереният маршрут остава достъпен. Опитайте отново за още алтернативи."_s},
+        {u"route_sections_unreachable"_s, u"The route could not be made to pass the chosen road sections."_s,
+            u"Маршрутът не може да бъде прекаран през избраните пътни участъци."_s},
         {u"route_calculation_timed_out"_s, u"Truck routing is taking longer than expected. Retry or choose a precise truck entrance."_s,
             u"Изчисляването на маршрута за камион отнема повече време. Опитайте отново или изберете точен вход за камиони."_s},
         {u"country_avoidance_unavailable"_s,

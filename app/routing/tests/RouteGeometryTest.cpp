@@ -121,5 +121,32 @@ TEST(RouteGeometry, SectionsWhereAlternativesLeaveTheBase)
     EXPECT_EQ(analyzeRouteSections({base, twice}).sections.size(), 2);
 }
 
+TEST(RouteSectionChoices, VariantsChosenFollowedAndSampled)
+{
+    const QList<LatLng> base{{42.0, 23.0}, {42.0, 24.0}};
+    const QList<LatLng> detour{{42.0, 23.0}, {42.0, 23.3}, {42.15, 23.5}, {42.0, 23.7}, {42.0, 24.0}};
+    const RouteSectionAnalysis analysis = analyzeRouteSections({base, detour});
+    ASSERT_EQ(analysis.sections.size(), 1);
+    const RouteSection& section = analysis.sections.first();
+    EXPECT_EQ(variantIndexOfAlternative(section, 1), 1);
+    EXPECT_EQ(variantIndexOfAlternative(section, 7), 0) << "an alternative without a variant takes the base";
+    const QMap<QString, int> onDetour{{section.key(), 1}};
+    EXPECT_TRUE(alternativeMatchesSectionChoice(section, onDetour, 1));
+    EXPECT_FALSE(alternativeMatchesSectionChoice(section, onDetour, 0));
+    EXPECT_FALSE(alternativeMatchesSectionChoice(section, {}, 1)) << "no choice";
+
+    EXPECT_TRUE(routeFollowsSectionChoices(analysis, detour, onDetour));
+    EXPECT_FALSE(routeFollowsSectionChoices(analysis, base, onDetour));
+    EXPECT_TRUE(routeFollowsSectionChoices(analysis, base, {}));
+    const QList<std::pair<LatLng, QString>> samples = sectionSamplePoints(analysis, base, onDetour, 3);
+    ASSERT_EQ(samples.size(), 3);
+    for (const auto& [point, key] : samples) {
+        EXPECT_EQ(key, section.key());
+        EXPECT_GT(point.latitude, 42.003) << "only points the base route misses";
+    }
+    EXPECT_TRUE(sectionSamplePoints(analysis, detour, onDetour, 3).isEmpty());
+    EXPECT_TRUE(sectionSamplePoints(analysis, base, onDetour, 0).isEmpty());
+}
+
 } // namespace
 } // namespace quorvane

@@ -10,6 +10,7 @@
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteAlternativesService.h"
 #include "routing/planning/RouteLegs.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -79,7 +80,7 @@ struct LegsFixture {
             co_return CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
         },
         std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), clock, ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey)),
-        [this](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, clock, QString(), QString()); }};
+        [this](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, clock, QString(), QString()); }, clock};
     TruckVehicleProfile profile = TruckVehicleProfile::standard();
     WorkOrderRoutingEngine engine = WorkOrderRoutingEngine::ptv;
     RouteDraftController draft{clock};
@@ -200,6 +201,10 @@ TEST(RouteLegs, ChangedRoutingInputsDropTheChoices)
          }, true},
         {"the vehicle", [](LegsFixture& f) {
              f.profile.weight = 18;
+             f.legs.vehicleProfileChanged();
+         }, true},
+        {"only the preset's name", [](LegsFixture& f) {
+             f.profile.profile = u"EUR_VAN"_s;
              f.legs.vehicleProfileChanged();
          }, true},
         {"the engine", [](LegsFixture& f) {
@@ -560,6 +565,216 @@ TEST(EditorRouteCache, ABrokenCachedLegFailsTheRunAndARestartCalculatesAfresh)
     ASSERT_TRUE(testing::waitUntil([&] { return !f.draft.state().isCalculating && !f.draft.state().stopMarkers.isEmpty(); }));
     EXPECT_FALSE(f.draft.state().routeFailed);
     EXPECT_EQ(f.calculation.runsStarted(), 3);
+}
+
+// The legs controller searching every leg through the company's routes (the PTV fake).
+struct LoadFixture : LegsFixture {
+    std::shared_ptr<RouteAlternativesService> search = std::make_shared<RouteAlternativesService>(
+        [this](TruckVehicleProfile p, QList<RouteWaypoint> w, std::optional<Instant> at, bool alternatives,
+            RouteAlternativesService::RoutesProgress progress) { return routing.calculateRoutes(p, w, at, alternatives, progress); },
+        clock);
+    LoadFixture()
+    {
+        RouteLegsHooks hooks = legs.hooks();
+        hooks.searchLegRoutes = [this](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
+                                    QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
+                                    std::function<void(const RouteLegOptions&)> progress) {
+            return search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
+        };
+        legs.setHooks(std::move(hooks));
+        legs.enableAlternatives();
+    }
+};
+
+TEST(RouteLegsLoad, EveryLegGetsItsAlternativesAndUnchangedLegsAreKept)
+{
+    LoadFixture f;
+    f.routeStops();
+    const int before = f.ptvFake.requestLog().size();
+    runTask(f.legs.loadPtvAlternatives());
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    EXPECT_FALSE(f.legs.state().loading);
+    EXPECT_FALSE(f.legs.state().errorCode) << f.legs.state().errorCode.value_or(QString()).toStdString();
+    for (const RouteLegOptions& leg : f.legs.state().legs) {
+        EXPECT_EQ(leg.alternatives.size(), 3) << "PTV's route and its two alternatives";
+        EXPECT_TRUE(leg.sections) << "where the alternatives part";
+    }
+    const int searched = f.ptvFake.requestLog().size() - before;
+    EXPECT_EQ(searched, 6) << "per leg one batch and two alternatives by id";
+
+    // The same inputs: nothing asked; asked again only when refreshed.
+    runTask(f.legs.loadPtvAlternatives());
+    EXPECT_EQ(f.ptvFake.requestLog().size() - before, searched);
+    runTask(f.legs.loadPtvAlternatives(std::nullopt, true));
+    EXPECT_EQ(f.ptvFake.requestLog().size() - before, 2 * searched);
+    EXPECT_EQ(f.legs.state().legs.size(), 2);
+}
+
+TEST(RouteLegsLoad, FailuresAndTimeOutsKeepTheLegsFromBefore)
+{
+    {
+        LoadFixture f;
+        f.routeStops();
+        f.ptvFake.queue({testing::RoutingFakeFailure::serverError});
+        runTask(f.legs.loadPtvAlternatives());
+        EXPECT_FALSE(f.legs.state().loading);
+        EXPECT_TRUE(f.legs.state().legs.isEmpty());
+        EXPECT_EQ(f.legs.state().errorCode, u"Failed to calculate driver route alternatives: Service Unavailable"_s);
+    }
+    {
+        // A new leg that does not answer within 10 s.
+        LoadFixture f;
+        f.routeStops();
+        f.ptvFake.setStallDelay(std::chrono::seconds(20));
+        f.ptvFake.queue({testing::RoutingFakeFailure::stalled});
+        auto loading = f.legs.loadPtvAlternatives();
+        ASSERT_TRUE(f.server.waitForRequests(f.ptvFake.requestLog().size()));
+        ASSERT_TRUE(f.legs.state().loading);
+        f.clock.advance(RouteLegsController::kNewLegSearchLimit);
+        runTask(std::move(loading));
+        EXPECT_FALSE(f.legs.state().loading);
+        EXPECT_EQ(f.legs.state().errorCode, u"route_alternatives_timed_out"_s);
+    }
+}
+
+TEST(RouteLegsLoad, AChosenSectionVariantIsSteeredThroughItsOwnPoints)
+{
+    LoadFixture f;
+    // Every search's shaping of leg 0, as the controller hands it over.
+    QList<QList<RouteManipulationPoint>> searched;
+    RouteLegsHooks hooks = f.legs.hooks();
+    hooks.searchLegRoutes = [&f, &searched](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
+                                QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
+                                std::function<void(const RouteLegOptions&)> progress) {
+        if (which.contains(0))
+            searched.append(shaping.value(0));
+        return f.search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
+    };
+    f.legs.setHooks(std::move(hooks));
+    f.routeStops();
+    runTask(f.legs.loadPtvAlternatives());
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    const RouteLegOptions first = f.legs.state().legs[0];
+    ASSERT_TRUE(first.sections);
+    ASSERT_EQ(first.sections->sections.size(), 1);
+    const RouteSection section = first.sections->sections.first();
+    ASSERT_EQ(section.variants.size(), 3);
+    // A free point near the start keeps the choice: the variant of the farthest alternative.
+    const LatLng nearStart = first.sections->basePoints[2];
+    const RouteManipulationPoint free{.lat = nearStart.latitude, .lng = nearStart.longitude, .radiusMeters = 1000};
+    f.legs.setLegAlternatives(0, {free}, QMap<QString, int>{{section.key(), variantIndexOfAlternative(section, 2)}});
+    const QList<RouteLegOptions> before = f.legs.state().legs;
+    searched.clear();
+    runTask(f.legs.loadPtvAlternatives(0));
+
+    // The route through the free point misses the variant, so a second search adds up to 8 of
+    // the variant's points (100 m, named by the section), ordered along the chosen path.
+    ASSERT_EQ(searched.size(), 2);
+    EXPECT_EQ(searched[0], QList<RouteManipulationPoint>{free});
+    const QList<RouteManipulationPoint>& steering = searched[1];
+    EXPECT_EQ(steering.first(), free);
+    EXPECT_GT(steering.size(), 1);
+    EXPECT_LE(steering.size(), 1 + 8);
+    for (qsizetype i = 1; i < steering.size(); ++i) {
+        EXPECT_EQ(steering[i].sectionId, section.key());
+        EXPECT_EQ(steering[i].radiusMeters, 100);
+        EXPECT_GT(steering[i].lng, steering[i - 1].lng) << "in order along the path";
+    }
+    // The fake's straight stretches between those points still cut the variant's bend: the load
+    // says so and keeps the legs it had.
+    EXPECT_EQ(f.legs.state().errorCode, u"route_sections_unreachable"_s);
+    ASSERT_EQ(f.legs.state().legs.size(), before.size());
+    EXPECT_EQ(f.legs.state().legs[0].shapePoints, before[0].shapePoints);
+    EXPECT_EQ(f.legs.state().legs[0].alternatives, before[0].alternatives);
+    EXPECT_FALSE(f.legs.state().loading);
+}
+
+// A load fixture whose leg-0 searches are recorded, routed and loaded once.
+struct ShapingFixture : LoadFixture {
+    QList<QList<RouteManipulationPoint>> searched;
+    RouteLegOptions loaded;
+    RouteSection section;
+
+    ShapingFixture()
+    {
+        RouteLegsHooks hooks = legs.hooks();
+        hooks.searchLegRoutes = [this](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
+                                    QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
+                                    std::function<void(const RouteLegOptions&)> progress) {
+            if (which.contains(0))
+                searched.append(shaping.value(0));
+            return search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
+        };
+        legs.setHooks(std::move(hooks));
+    }
+    void load()
+    {
+        routeStops();
+        runTask(legs.loadPtvAlternatives());
+        loaded = legs.state().legs[0];
+        ASSERT_TRUE(loaded.sections && loaded.sections->sections.size() == 1);
+        section = loaded.sections->sections.first();
+    }
+    RouteManipulationPoint onBase(int index) const
+    {
+        const LatLng p = loaded.sections->basePoints[index];
+        return RouteManipulationPoint{.lat = p.latitude, .lng = p.longitude, .radiusMeters = 1000};
+    }
+};
+
+TEST(RouteLegsLoad, AChosenVariantSelectsARouteThatTakesItOrReshapesTheLeg)
+{
+    {
+        // An alternative already takes it: selected, nothing asked.
+        ShapingFixture f;
+        f.load();
+        const int asked = f.ptvFake.requestLog().size();
+        runTask(f.legs.applyShapingChoice(0, 0, variantIndexOfAlternative(f.section, 2)));
+        EXPECT_EQ(f.legs.state().legs[0].selectedIndex, 2);
+        EXPECT_EQ(f.ptvFake.requestLog().size(), asked);
+    }
+    {
+        // Shaped through one free point: the route from before the shaping that takes the
+        // variant comes back with the free point, and nothing is asked.
+        ShapingFixture f;
+        f.load();
+        const RouteManipulationPoint free = f.onBase(2);
+        f.legs.setLegAlternatives(0, {free});
+        runTask(f.legs.loadPtvAlternatives(0));
+        ASSERT_FALSE(f.legs.state().errorCode) << f.legs.state().errorCode->toStdString();
+        ASSERT_EQ(f.legs.state().legs[0].alternatives.size(), 1);
+        const int asked = f.ptvFake.requestLog().size();
+        const int farthest = variantIndexOfAlternative(f.section, 2);
+        runTask(f.legs.applyShapingChoice(0, 0, farthest));
+        const RouteLegOptions taken = f.legs.state().legs[0];
+        EXPECT_EQ(f.ptvFake.requestLog().size(), asked);
+        ASSERT_EQ(taken.alternatives.size(), 1);
+        EXPECT_EQ(taken.alternatives[0].details, f.loaded.alternatives[2].details);
+        EXPECT_EQ(taken.shapePoints, QList<RouteManipulationPoint>{free});
+        EXPECT_EQ(taken.sectionChoices.value(f.section.key()), farthest);
+        EXPECT_TRUE(taken.complete);
+    }
+    {
+        // Two free points: the variant becomes shaping points of its own and the leg is searched
+        // again with them.
+        ShapingFixture f;
+        f.load();
+        const RouteManipulationPoint first = f.onBase(2), second = f.onBase(4);
+        f.legs.setLegAlternatives(0, {first, second});
+        runTask(f.legs.loadPtvAlternatives(0));
+        f.searched.clear();
+        runTask(f.legs.applyShapingChoice(0, 0, variantIndexOfAlternative(f.section, 1)));
+        ASSERT_FALSE(f.searched.isEmpty());
+        const QList<RouteManipulationPoint>& reshaped = f.searched.first();
+        EXPECT_GT(reshaped.size(), 2);
+        EXPECT_TRUE(reshaped.contains(first) && reshaped.contains(second));
+        for (const RouteManipulationPoint& p : reshaped) {
+            if (p.sectionId) {
+                EXPECT_EQ(*p.sectionId, f.section.key());
+                EXPECT_EQ(p.radiusMeters, 100);
+            }
+        }
+    }
 }
 
 } // namespace

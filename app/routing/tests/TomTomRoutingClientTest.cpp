@@ -58,7 +58,8 @@ TEST(TomTomRoutingClient, RoutesFollowTheRequestedPoints)
         << f.fake.requestLog()[0].toStdString();
 
     // The same question within two minutes is answered from the cache; later it is asked again.
-    EXPECT_EQ(testing::runTask(f.routes()).size(), 3);
+    EXPECT_EQ(testing::runTask(f.routes()), routes);
+    EXPECT_EQ(testing::runTask(f.routes()), routes) << "a hit leaves the entry whole";
     EXPECT_EQ(f.client.requestCount(), 1);
     f.clock.advance(TomTomRoutingClient::kCacheLifetime);
     f.fake.setNow(f.clock.now());

@@ -54,6 +54,10 @@ private:
     ProviderContainer& m_container;
 };
 
+// The trailer picked in the editor, and the editor's goods lines: two more inputs of the route.
+std::optional<Truck> editorTrailer(ProviderContainer& container);
+QList<Goods> editorGoods(ProviderContainer& container);
+
 // The signed-in user's default currency (none without a profile or a currency).
 std::optional<QString> profileDefaultCurrency(ProviderContainer& container);
 

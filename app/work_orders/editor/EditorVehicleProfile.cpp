@@ -1,4 +1,5 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/editor/TripEditorForm.h"
 
 namespace quorvane {
 
@@ -147,6 +148,16 @@ void EditorVehicleProfileNotifier::applyPickedTruck(const std::optional<Truck>& 
                                                                                      : QStringLiteral("EUR_TRUCK_11_99T");
     applyVehicleProfilePreset(stored, truck);
     setVehicleAxles(truck->axleCount.value_or(AxleCount::two));
+}
+
+std::optional<Truck> editorTrailer(ProviderContainer& container)
+{
+    return container.read(editorTrailerProvider);
+}
+
+QList<Goods> editorGoods(ProviderContainer& container)
+{
+    return container.read(editorGoodsProvider);
 }
 
 } // namespace quorvane

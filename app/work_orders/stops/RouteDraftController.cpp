@@ -6,7 +6,9 @@
 #include "partners/api/SavedAddressStopTime.h"
 #include "partners/api/StopResolution.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QMetaObject>
 #include <QUuid>
 
 #include <algorithm>
@@ -852,7 +854,21 @@ void RouteDraftController::cancelPendingStopLookups()
 
 std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref)
 {
-    return std::make_unique<RouteDraftController>(ref.clock());
+    auto draft = std::make_unique<RouteDraftController>(ref.clock());
+    RouteDraftController* controller = draft.get();
+    // The subscription ends with this instance, before the controller goes.
+    ref.listen(workOrderRoutingEngineProvider, [controller] { controller->routingEngineChanged(); });
+    return draft;
+}
+
+void scheduleRouteCacheClear(ProviderContainer& account)
+{
+    AsyncGuard::Ticket ticket = account.lifetimeTicket();
+    ProviderContainer* container = &account;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [ticket, container] {
+        if (ticket && container->exists(routeDraftProvider))
+            container->read(routeDraftProvider).clearResultCache();
+    }, Qt::QueuedConnection);
 }
 
 } // namespace quorvane
@@ -861,5 +877,10 @@ namespace quorvane {
 
 const Provider<RouteDraftController> routeDraftProvider{"routeDraft", ProviderScope::account,
     makeRouteDraftController, Retention::disposeImmediately()};
+
+const Provider<WorkOrderRoutingEngine> workOrderRoutingEngineProvider{"workOrderRoutingEngine", ProviderScope::account,
+    [](Ref&) { return WorkOrderRoutingEngine::ptv; }};
+
+const Provider<bool> useHereRoutingProvider{"useHereRouting", ProviderScope::account, [](Ref&) { return false; }};
 
 } // namespace quorvane

@@ -10,6 +10,7 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/AddressRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 #include "work_orders/records/ActivityFormRow.h"
 #include "work_orders/stops/RouteDraftState.h"
 
@@ -26,6 +27,7 @@
 
 namespace quorvane {
 
+class ProviderContainer;
 class Ref;
 template<typename T>
 class Provider;
@@ -230,8 +232,16 @@ private:
     std::shared_ptr<void> m_attachment;
 };
 
+// Listens to the company's routing engine: a switch drops the pending and the running
+// calculation and the cached legs (and starts nothing).
 std::unique_ptr<RouteDraftController> makeRouteDraftController(Ref& ref);
 // The editor's route draft; it lives while the editor listens to it.
 extern const Provider<RouteDraftController> routeDraftProvider;
+// The company's routing engine: ptv until the routing features follow the company's setting.
+extern const Provider<WorkOrderRoutingEngine> workOrderRoutingEngineProvider;
+// True while the editor routes through HERE instead of the company's routing client.
+extern const Provider<bool> useHereRoutingProvider;
+// Empties the editor draft's cached legs after the current event (nothing without a draft).
+void scheduleRouteCacheClear(ProviderContainer& account);
 
 } // namespace quorvane

@@ -85,3 +85,11 @@ TEST(FailureText, TheSentenceOfAnyFailure)
     EXPECT_EQ(failureText(std::make_exception_ptr(42)), u"Unknown error");
     EXPECT_EQ(failureText(std::make_exception_ptr(42), u"unknown failure"), u"unknown failure");
 }
+
+TEST(FailureText, TheTypeNameWithoutTheText)
+{
+    EXPECT_EQ(failureTypeName(nullptr), QString());
+    EXPECT_EQ(failureTypeName(std::make_exception_ptr(StateError(u"secret https://host/?key=1"_qs))), u"StateError");
+    EXPECT_EQ(failureTypeName(std::make_exception_ptr(std::runtime_error("x"))), u"runtime_error");
+    EXPECT_EQ(failureTypeName(std::make_exception_ptr(42)), u"Exception");
+}
