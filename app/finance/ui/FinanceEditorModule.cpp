@@ -26,6 +26,7 @@ void registerFinanceEditorModule(AppModules& modules)
         extensions.openInvoiceEditor = [](const PageContext& context, const Trip& workOrder) {
             openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
         };
+        extensions.invalidateFinanceViews = [](ProviderContainer& account) { invalidateFinanceViews(account); };
     });
     // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the
     // open ends when the editor has closed again. One deleted meanwhile fails the open.
