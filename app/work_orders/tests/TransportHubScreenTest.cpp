@@ -3,11 +3,15 @@
 // two forms and their headers by width, its section links, the revenue card's all-trucks list,
 // and pictures of both forms in both themes and languages.
 
+#include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "fleet/FleetModule.h"
+#include "routing/traffic_bans/TrafficBanProviders.h"
+#include "routing/ui/RoutingUiModule.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/repository/TripSavePayload.h"
@@ -67,7 +71,17 @@ protected:
         TripSaveValues november = pricedAt(valuesFor("Acme Logistics", "2026-11-28T09:00:00", "CB 3333 CC"), 700);
         runTask(repository->createTripWithNumber(november, u"W-7"_qs));
         repository->invalidateAll();
-        openAccount();
+        // The hub as the application shows it: the routing and fleet areas fill its outlook and
+        // its error card; the traffic-ban calendar is a given one (its site is another test's).
+        registerRoutingUiModule(modules);
+        registerFleetModule(modules);
+        TrafficBanCalendar calendar;
+        calendar.fetchedAt = QDateTime(QDate(2026, 12, 20), QTime(8, 0));
+        calendar.days = {{QDate(2026, 12, 20), u"Sunday"_qs,
+            {{u"Austria"_qs, u"AT"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}, {u"Germany"_qs, u"DE"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}}}};
+        openAccount({trafficBanCalendarProvider.overrideWithValue(AsyncValue<TrafficBanCalendar>::data(calendar)),
+                        trafficBanTripAlertsProvider.overrideWithValue(AsyncValue<QList<TripTrafficBanAlert>>::data({}))},
+            modules.appOverrides());
     }
 
     void TearDown() override
@@ -110,6 +124,7 @@ protected:
         return runTask(readFuture(*account, truckRevenueForPeriodProvider(range)));
     }
 
+    AppModules modules;
     std::unique_ptr<QWidget> window;
     QList<std::pair<QString, bool>> navigations;
 };
@@ -223,6 +238,36 @@ TEST_F(TransportHubTest, RevenueCardFollowsThePeriodAndListsAllTrucks)
         return first && first->text() == u"CB 3333 CC"_qs && total && total->text() == u"700.00 EUR"_qs;
     }));
     waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(hub->revenueRange())).isLoading(); });
+}
+
+TEST_F(TransportHubTest, OutlookIsPlacedAndAFailedRevenueShowsTheErrorCardOnlyWhenCompact)
+{
+    for (const int width : {1280, 599}) {
+        TransportHubScreen* hub = openHub(QSize(width, 1000));
+        ASSERT_NE(named(u"transportHubTrafficBans"_qs), nullptr) << width;
+        QTest::mouseClick(named(u"transportHubTrafficBans"_qs)->findChild<QPushButton*>(u"trafficBanOutlookViewAll"_qs),
+                          Qt::LeftButton);
+        ASSERT_FALSE(navigations.isEmpty());
+        EXPECT_EQ(navigations.last(), (std::pair{u"/traffic-bans"_qs, true}));
+        const DateTimeRange range = hub->revenueRange();
+        ASSERT_TRUE(waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(range)).isLoading(); }));
+        account->set(truckRevenueForPeriodProvider(range),
+                     AsyncValue<QList<TruckPeriodRevenue>>::failure(std::make_exception_ptr(std::runtime_error("offline"))));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const bool compact = width < TransportHubScreen::wideFrom;
+        EXPECT_EQ(named(u"transportHubRevenueError"_qs) != nullptr, compact) << width;
+        EXPECT_EQ(named(u"revenuePerTruckCard"_qs) != nullptr, !compact) << width;
+        if (compact) {
+            // Retry reloads the period's revenue and brings the card back.
+            QTest::mouseClick(named(u"transportHubRevenueError"_qs)->findChild<QPushButton*>(u"listLoadErrorRetry"_qs), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return named(u"revenuePerTruckCard"_qs) != nullptr; }));
+            ASSERT_TRUE(waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(range)).isLoading(); }));
+        } else {
+            EXPECT_NE(named(u"revenuePerTruckEmpty"_qs), nullptr) << "the wide form shows an empty list";
+        }
+        window.reset();
+    }
 }
 
 TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)

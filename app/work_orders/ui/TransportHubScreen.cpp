@@ -438,7 +438,8 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
 
     auto* board = new DispatchBoardBody(m_context, false, body);
     board->setObjectName(u"transportHubDispatchBoard"_s);
-    board->setMinimumHeight(520);
+    // The board scrolls inside itself: it gets room for its header and a few rows.
+    board->setMinimumHeight(compact ? 820 : 560);
     column->addWidget(board);
     column->addStretch(1);
     scroll->setWidget(body);
