@@ -172,6 +172,9 @@ public:
     QCoro::Task<bool> deleteTrip(QString id);
     // Every id matching the query, in list order (its unpaged list page).
     QCoro::Task<QList<QString>> fetchMatchingTripIds(WorkOrderListQuery query);
+    // The ids of the company's work orders on an outgoing invoice (a line or the invoice's list of
+    // work orders); none while the backend has no invoices.
+    QCoro::Task<QSet<QString>> loadInvoicedTripIds();
     // Writes a stored status text on one work order, without a revision check, and answers the
     // stored record: "Failed to update trip status - trip not found with ID: <id>" when no row
     // comes back. updated_at goes as UTC with "Z". Completed and cancelled work orders have their
@@ -259,6 +262,7 @@ private:
     QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
     // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
+    QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
     // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
     QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);

@@ -75,6 +75,34 @@ WorkOrderListPage slice(QList<TripTableRow> kept, const ListPagination& paginati
 
 } // namespace
 
+QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds(QString companyId)
+{
+    Json invoices = Json::array();
+    std::exception_ptr failure;
+    try {
+        invoices = co_await m_client.from(u"invoices"_qs)
+                       .select(u"company_id,trip_ids,payment_type,status,invoice_line_items(trip_id)"_qs)
+                       .eq(u"company_id"_qs, companyId)
+                       .eq(u"payment_type"_qs, u"debit"_qs)
+                       .execute();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A backend without invoices has invoiced nothing yet.
+    if (failure) {
+        const auto error = asBackendError(failure);
+        if (!error || !isMissingRelationError(*error, u"invoices"_qs))
+            std::rethrow_exception(failure);
+    }
+    co_return collectInvoicedTripIds(companyId, invoices);
+}
+
+QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds()
+{
+    const QString companyId = co_await currentCompanyId();
+    co_return co_await loadInvoicedTripIds(companyId);
+}
+
 QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderListQuery query)
 {
     const QString companyId = co_await currentCompanyId();
@@ -92,26 +120,8 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
         if (candidates.isEmpty())
             candidates = co_await fetchTripsForListFilter(companyId, query);
         std::optional<QSet<QString>> invoiced;
-        if (query.search.invoiceFilter != TripInvoiceFilter::all) {
-            Json invoices = Json::array();
-            std::exception_ptr failure;
-            try {
-                invoices = co_await m_client.from(u"invoices"_qs)
-                               .select(u"company_id,trip_ids,payment_type,status,invoice_line_items(trip_id)"_qs)
-                               .eq(u"company_id"_qs, companyId)
-                               .eq(u"payment_type"_qs, u"debit"_qs)
-                               .execute();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            // A backend without invoices has invoiced nothing yet.
-            if (failure) {
-                const auto error = asBackendError(failure);
-                if (!error || !isMissingRelationError(*error, u"invoices"_qs))
-                    std::rethrow_exception(failure);
-            }
-            invoiced = collectInvoicedTripIds(companyId, invoices);
-        }
+        if (query.search.invoiceFilter != TripInvoiceFilter::all)
+            invoiced = co_await loadInvoicedTripIds(companyId);
         const QList<Trip> kept = filterTripsForQuery(m_companyName, candidates, query, invoiced);
         QList<TripTableRow> rows;
         rows.reserve(kept.size());

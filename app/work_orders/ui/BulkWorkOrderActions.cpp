@@ -1,0 +1,539 @@
+#include "work_orders/ui/BulkWorkOrderActions.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/spreadsheet/WorkbookFiles.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
+#include "domain/workers/WorkersRepository.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/pdf/WorkOrderPdfService.h"
+#include "work_orders/views/WorkOrderSearch.h"
+
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace bulkTexts {
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair resultSuffix{" Result", ""};
+constexpr TextPair resultPrefix{"", "Резултат от "};
+constexpr TextPair total{"Total: ", "Общо: "};
+constexpr TextPair successful{"Successful: ", "Успешни: "};
+constexpr TextPair failed{"Failed: ", "Неуспешни: "};
+constexpr TextPair errors{"Errors:", "Грешки:"};
+constexpr TextPair ok{"OK", "ОК"};
+constexpr TextPair update{"Update", "Обнови"};
+constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
+constexpr TextPair updatingStatus{"Updating trip status...", "Обновяване на статус на курс..."};
+constexpr TextPair statusUpdate{"Status Update", "Обновяване на статус"};
+constexpr TextPair exportingPdfs{"Exporting trips to PDF...", "Експортиране на курсове в PDF..."};
+constexpr TextPair pdfExport{"PDF Export", "Експорт в PDF"};
+constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
+constexpr TextPair items{"Items", "Артикули"};
+constexpr TextPair noMatches{"No matching results", "Няма съвпадащи резултати"};
+constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
+} // namespace bulkTexts
+
+constexpr char16_t checkCircleGlyph = 0xe86c;
+constexpr char16_t errorGlyph = 0xe000;
+constexpr char16_t warningGlyph = 0xe002;
+const QColor kWarningOrange{0xFF, 0x98, 0x00};
+
+const char kNoCompanyProfile[] = "Company profile not found. Please set up your company profile first.";
+
+// "Exported <n> work order(s) to Excel" and its Bulgarian twin.
+QString exportedToExcelText(int count, bool english)
+{
+    return english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count);
+}
+
+// A dialog that only its own buttons close: neither Escape nor the window's close gives it up
+// while work runs behind it.
+class OperationProgressDialog : public QDialog {
+public:
+    OperationProgressDialog(const QString& message, QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(u"bulkProgressDialog"_s);
+        setModal(true);
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+        m_layout = new QVBoxLayout(this);
+        m_bar = busyBar(u"bulkProgressIndicator"_s, this);
+        m_layout->addWidget(m_bar);
+        m_message = new QLabel(message, this);
+        m_message->setObjectName(u"bulkProgressMessage"_s);
+        m_message->setTextFormat(Qt::PlainText);
+        m_message->setWordWrap(true);
+        m_layout->addWidget(m_message);
+    }
+
+    void showFailure(const QString& error)
+    {
+        const AppStrings& strings = AppStrings::of(this);
+        m_bar->hide();
+        m_message->setText(strings(bulkTexts::operationFailed));
+        auto* detail = new QLabel(error, this);
+        detail->setObjectName(u"bulkProgressError"_s);
+        detail->setTextFormat(Qt::PlainText);
+        detail->setWordWrap(true);
+        m_layout->addWidget(detail);
+        auto* close = variantButton(u"bulkProgressClose"_s, strings(bulkTexts::close), "text", this);
+        connect(close, &QPushButton::clicked, this, [this] {
+            m_closable = true;
+            done(QDialog::Rejected);
+        });
+        m_layout->addWidget(close, 0, Qt::AlignRight);
+    }
+
+    void finish()
+    {
+        m_closable = true;
+        done(QDialog::Accepted);
+    }
+
+    void reject() override
+    {
+        if (m_closable)
+            QDialog::reject();
+    }
+
+private:
+    QVBoxLayout* m_layout = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_message = nullptr;
+    bool m_closable = false;
+};
+
+// The language of the screen as a code, "bg" or "en".
+QString languageCodeOf(const QWidget* context)
+{
+    return AppStrings::of(context).isEnglish() ? u"en"_s : u"bg"_s;
+}
+
+struct Lifetimes {
+    QPointer<QWidget> context;
+    AsyncGuard::Ticket account;
+    explicit operator bool() const { return context && account; }
+};
+
+void clearSelections(ProviderContainer& account)
+{
+    account.read(tripListSelectionProvider).clear();
+    account.read(tripTableStateProvider).clearSelection();
+}
+
+} // namespace
+
+BulkWorkOrderActions::BulkWorkOrderActions(QWidget* context, ProviderContainer& account, Files files)
+    : m_context(context), m_account(&account), m_files(std::move(files))
+{
+    if (!m_files.documentsFolder)
+        m_files.documentsFolder = [] { return standardDocumentsFolder(); };
+    if (!m_files.tempFolder)
+        m_files.tempFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); };
+}
+
+QCoro::Task<std::optional<bool>> BulkWorkOrderActions::confirmAction(QString confirmLabel, QString message, QString title,
+                                                                      bool danger)
+{
+    QPointer<QWidget> context = m_context;
+    if (!context)
+        co_return std::nullopt;
+    const AppStrings& strings = AppStrings::of(context);
+    auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(u"bulkConfirmDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(u"bulkConfirmTitle"_s);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    column->addWidget(heading);
+    auto* text = new QLabel(message, dialog);
+    text->setObjectName(u"bulkConfirmMessage"_s);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    addDialogFooter(dialog, column, u"bulkConfirmCancel"_s, strings(bulkTexts::cancel), u"bulkConfirmAccept"_s, confirmLabel);
+    if (danger) {
+        if (auto* accept = dialog->findChild<QPushButton*>(u"bulkConfirmAccept"_s))
+            accept->setProperty("tone", u"error"_s);
+    }
+    bool cancelled = false;
+    if (auto* cancel = dialog->findChild<QPushButton*>(u"bulkConfirmCancel"_s))
+        QObject::connect(cancel, &QPushButton::clicked, dialog, [&cancelled] { cancelled = true; });
+    const int code = co_await openAndAwait(dialog);
+    if (code == QDialog::Accepted)
+        co_return true;
+    if (cancelled)
+        co_return false;
+    co_return std::nullopt;
+}
+
+QDialog* BulkWorkOrderActions::showProgressDialog(const QString& message)
+{
+    return m_context ? showBlockingProgressDialog(m_context, message) : nullptr;
+}
+
+QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& result, const QString& actionName)
+{
+    if (!m_context)
+        return nullptr;
+    const AppStrings& strings = AppStrings::of(m_context);
+    const AppTheme& theme = themeOf(m_context);
+    auto* dialog = new QDialog(m_context->window());
+    dialog->setObjectName(u"bulkResultDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* column = new QVBoxLayout(dialog);
+    auto* titleRow = new QHBoxLayout;
+    const BulkOutcome outcome = bulkOutcome(result);
+    const char16_t glyph = outcome == BulkOutcome::allSucceeded ? checkCircleGlyph
+                           : outcome == BulkOutcome::allFailed  ? errorGlyph
+                                                                : warningGlyph;
+    const QColor colour = outcome == BulkOutcome::allSucceeded ? theme.scheme.secondary
+                          : outcome == BulkOutcome::allFailed  ? theme.scheme.error
+                                                               : kWarningOrange;
+    auto* icon = new QLabel(dialog);
+    icon->setObjectName(u"bulkResultIcon"_s);
+    icon->setPixmap(materialIconOf(glyph, colour, 24).pixmap(24));
+    icon->setProperty("outcome", int(outcome));
+    titleRow->addWidget(icon);
+    titleRow->addSpacing(8);
+    const QString titleText = strings(bulkTexts::resultPrefix) + actionName + strings(bulkTexts::resultSuffix);
+    dialog->setWindowTitle(titleText);
+    auto* title = new QLabel(titleText, dialog);
+    title->setObjectName(u"bulkResultTitle"_s);
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    title->setFont(titleFont);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    const auto line = [&](const QString& text, const QString& name, std::optional<QColor> tone) {
+        auto* label = new QLabel(text, dialog);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        if (tone)
+            label->setStyleSheet(u"color: %1;"_s.arg(cssColor(*tone)));
+        column->addWidget(label);
+        return label;
+    };
+    line(strings(bulkTexts::total) + QString::number(result.total), u"bulkResultTotal"_s, std::nullopt);
+    line(strings(bulkTexts::successful) + QString::number(result.succeeded), u"bulkResultSucceeded"_s, theme.scheme.secondary);
+    if (result.failed > 0)
+        line(strings(bulkTexts::failed) + QString::number(result.failed), u"bulkResultFailed"_s, theme.scheme.error);
+    if (!result.errors.isEmpty()) {
+        column->addSpacing(16);
+        QLabel* heading = line(strings(bulkTexts::errors), u"bulkResultErrorsHeading"_s, std::nullopt);
+        QFont bold = heading->font();
+        bold.setWeight(QFont::Bold);
+        heading->setFont(bold);
+        column->addSpacing(8);
+        auto* list = new QListWidget(dialog);
+        list->setObjectName(u"bulkResultErrors"_s);
+        list->setFixedHeight(150);
+        QFont small = list->font();
+        small.setPointSizeF(12);
+        list->setFont(small);
+        list->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
+        for (const QString& error : result.errors)
+            list->addItem(u"- "_s + error);
+        column->addWidget(list);
+    }
+    auto* okButton = variantButton(u"bulkResultOk"_s, strings(bulkTexts::ok), "filled", dialog);
+    QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
+    column->addWidget(okButton, 0, Qt::AlignRight);
+    dialog->setMinimumWidth(360);
+    dialog->open();
+    return dialog;
+}
+
+QCoro::Task<> BulkWorkOrderActions::runWithProgressAndWait(QString progressMessage, Operation operation, QString actionName,
+                                                           std::function<void(const BulkOperationResult&)> onCompleted)
+{
+    // The bar that made this object may go while the work runs: the run keeps its own copy.
+    BulkWorkOrderActions self = *this;
+    Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
+    if (!alive)
+        co_return;
+    QPointer<OperationProgressDialog> dialog = new OperationProgressDialog(progressMessage, self.m_context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    std::optional<BulkOperationResult> result;
+    QString failure;
+    try {
+        result = co_await operation();
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!dialog || !alive)
+        co_return;
+    if (!result) {
+        dialog->showFailure(failure);
+        co_return;
+    }
+    dialog->finish();
+    ProviderContainer& account = *self.m_account;
+    if (onCompleted)
+        onCompleted(*result);
+    clearSelections(account);
+    startOwnedTask(account.lifetimeTicket(), u"bulkListReload"_s,
+                   [&account]() -> QCoro::Task<void> { return account.read(tripListProvider).refresh(); });
+    invalidateWorkOrderListPages(account);
+    account.invalidate(dashboardTripSnapshotProvider);
+    self.showResultDialog(*result, actionName);
+}
+
+void BulkWorkOrderActions::runWithProgress(QString progressMessage, Operation operation, QString actionName,
+                                           std::function<void(const BulkOperationResult&)> onCompleted)
+{
+    if (!m_context)
+        return;
+    startOwnedTask(m_context.data(), u"bulkWorkOrderAction"_s,
+                   [self = *this, progressMessage, operation, actionName, onCompleted]() mutable -> QCoro::Task<void> {
+                       return self.runWithProgressAndWait(progressMessage, operation, actionName, onCompleted);
+                   });
+}
+
+QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip> trips, QString newStatus)
+{
+    BulkWorkOrderActions self = *this;
+    if (!self.m_context)
+        co_return;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    const std::optional<bool> confirmed = co_await self.confirmAction(
+        strings(bulkTexts::update), bulkStatusConfirmationMessage(newStatus, int(trips.size()), !strings.isEnglish()),
+        strings(bulkTexts::updateStatus));
+    if (confirmed != true || !self.m_context)
+        co_return;
+    const AppStrings& now = AppStrings::of(self.m_context);
+    ProviderContainer* account = self.m_account;
+    co_await self.runWithProgressAndWait(now(bulkTexts::updatingStatus),
+        [account, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
+            return updateWorkOrderStatuses(account->read(tripsRepositoryProvider), trips, newStatus);
+        },
+        now(bulkTexts::statusUpdate));
+}
+
+QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
+{
+    BulkWorkOrderActions self = *this;
+    if (!self.m_context)
+        co_return;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    ProviderContainer* account = self.m_account;
+    const Files files = self.m_files;
+    co_await self.runWithProgressAndWait(strings(bulkTexts::exportingPdfs),
+        [account, files, trips]() -> QCoro::Task<BulkOperationResult> {
+            const AsyncGuard::Ticket alive = account->lifetimeTicket();
+            WorkOrderPdfService service = co_await readFuture(*account, workOrderPdfServiceProvider);
+            if (!alive)
+                throw StateError(u"The account was closed"_s);
+            if (!service.companyProfile()) {
+                BulkOperationResult none;
+                none.total = none.failed = int(trips.size());
+                none.errors = {QString::fromLatin1(kNoCompanyProfile)};
+                co_return none;
+            }
+            // The parties of each work order; a list that cannot be read leaves its parties out.
+            QHash<QString, Customer> customers;
+            QHash<QString, Worker> workers;
+            QHash<QString, Truck> trucks;
+            try {
+                for (const Customer& customer : co_await account->read(customersRepositoryProvider).loadCustomers())
+                    customers.insert(customer.id, customer);
+                for (const Worker& worker : co_await account->read(workersRepositoryProvider).fetchWorkers())
+                    workers.insert(worker.id, worker);
+                for (const Truck& truck : co_await account->read(trucksRepositoryProvider).fetchTrucks())
+                    trucks.insert(truck.id, truck);
+            } catch (...) {
+            }
+            if (!alive)
+                throw StateError(u"The account was closed"_s);
+            WorkOrderPdfExportSteps steps;
+            steps.clock = &account->clock();
+            steps.tempFolder = files.tempFolder ? files.tempFolder() : QString();
+            steps.generateAndStore = [&service, customers, workers, trucks](const Trip& trip) -> QCoro::Task<std::optional<QString>> {
+                const std::optional<Customer> customer =
+                    trip.customerId && customers.contains(*trip.customerId) ? std::optional(customers.value(*trip.customerId)) : std::nullopt;
+                const std::optional<Worker> driver =
+                    trip.driverId && workers.contains(*trip.driverId) ? std::optional(workers.value(*trip.driverId)) : std::nullopt;
+                const std::optional<Truck> truck =
+                    trip.truckId && trucks.contains(*trip.truckId) ? std::optional(trucks.value(*trip.truckId)) : std::nullopt;
+                const std::optional<StoredWorkOrderPdf> stored = co_await service.generateAndStore(
+                    customer, driver, trip.pricingConfiguration.value_or(PricingConfiguration{}), trip, truck);
+                co_return stored ? std::optional(stored->reference) : std::nullopt;
+            };
+            CompanyDocumentStorage& storage = account->read(companyDocumentStorageProvider);
+            steps.download = [&storage](const QString& address) -> QCoro::Task<std::optional<QByteArray>> {
+                try {
+                    co_return co_await storage.downloadDocument(address);
+                } catch (...) {
+                    co_return std::nullopt;
+                }
+            };
+            SystemOpener* opener = files.opener;
+            steps.openFile = [opener](const QString& path) {
+                if (!opener)
+                    return;
+                const SystemOpener::Result opened = opener->openFile(path);
+                if (!opened.success)
+                    throw StateError(opened.message.isEmpty() ? u"The PDF could not be opened"_s : opened.message);
+            };
+            co_return co_await exportWorkOrderPdfs(trips, steps);
+        },
+        strings(bulkTexts::pdfExport));
+}
+
+WorkbookDestination BulkWorkOrderActions::destination() const
+{
+    WorkbookDestination destination;
+    destination.documentsFolder = m_files.documentsFolder;
+    destination.clock = &m_account->clock();
+    SystemOpener* opener = m_files.opener;
+    destination.openFile = [opener](const QString& path) {
+        if (opener)
+            opener->openFile(path);
+    };
+    return destination;
+}
+
+void BulkWorkOrderActions::showMessage(const QString& text, bool success)
+{
+    if (!m_context)
+        return;
+    if (MessageHost* host = MessageHost::of(m_context))
+        host->showMessage(text, success ? MessageHost::Tone::success : MessageHost::Tone::error, MessageHost::displayTime);
+}
+
+QCoro::Task<> BulkWorkOrderActions::exportExcel(QList<Trip> trips)
+{
+    BulkWorkOrderActions self = *this;
+    Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
+    if (!alive)
+        co_return;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    const bool english = strings.isEnglish();
+    QPointer<QDialog> progress = showBlockingProgressDialog(self.m_context, strings(bulkTexts::exportExcel));
+    const QString languageCode = languageCodeOf(self.m_context);
+    std::optional<QString> failure;
+    try {
+        WorkOrderExportService& service = self.m_account->read(workOrderExportServiceProvider);
+        co_await exportWorkOrdersToExcel(service, trips, languageCode, self.destination());
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (progress)
+        progress->close();
+    if (!alive)
+        co_return;
+    if (failure) {
+        self.showMessage(strings(bulkTexts::exportFailed) + *failure, false);
+        co_return;
+    }
+    clearSelections(*self.m_account);
+    self.showMessage(exportedToExcelText(int(trips.size()), english), true);
+}
+
+QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer& account,
+                                       std::optional<WorkOrderListQuery> query, BulkActionFiles files)
+{
+    BulkWorkOrderActions actions(contextWidget, account, files);
+    Lifetimes alive{contextWidget, account.lifetimeTicket()};
+    if (!alive)
+        co_return;
+    const AppStrings& strings = AppStrings::of(contextWidget);
+    QPointer<QDialog> progress = showBlockingProgressDialog(contextWidget, strings(bulkTexts::exportExcel));
+    const QString languageCode = languageCodeOf(contextWidget);
+    const auto closeProgress = [&progress] {
+        if (progress)
+            progress->close();
+    };
+    const auto message = [&](const QString& text, MessageHost::Tone tone) {
+        if (MessageHost* host = alive.context ? MessageHost::of(alive.context) : nullptr)
+            host->showMessage(text, tone, MessageHost::displayTime);
+    };
+    try {
+        TripsRepository& repository = account.read(tripsRepositoryProvider);
+        QList<Trip> trips;
+        if (!query) {
+            const WorkOrderSearchNotifier& search = account.read(workOrderSearchFiltersProvider);
+            const WorkOrderSearchFilters filters = search.filters();
+            QList<Trip> all = co_await repository.fetchAllTrips(false);
+            std::optional<QSet<QString>> invoiced;
+            if (alive && filters.invoiceFilter != TripInvoiceFilter::all)
+                invoiced = co_await repository.loadInvoicedTripIds();
+            trips = applyWorkOrderSearchFilters(filters, std::move(all), invoiced);
+        } else {
+            const QList<QString> ids = co_await repository.fetchMatchingTripIds(*query);
+            if (alive)
+                trips = co_await repository.fetchTripsByIds(ids);
+        }
+        if (!alive)
+            co_return;
+        if (trips.isEmpty()) {
+            closeProgress();
+            message(strings(bulkTexts::noMatches), MessageHost::Tone::floating);
+            co_return;
+        }
+        WorkbookDestination destination;
+        destination.documentsFolder = files.documentsFolder ? files.documentsFolder : [] { return standardDocumentsFolder(); };
+        destination.clock = &account.clock();
+        SystemOpener* opener = files.opener;
+        destination.openFile = [opener](const QString& path) {
+            if (opener)
+                opener->openFile(path);
+        };
+        co_await exportWorkOrdersToExcel(account.read(workOrderExportServiceProvider), trips, languageCode, destination);
+        if (!alive)
+            co_return;
+        closeProgress();
+        message(strings(bulkTexts::exportExcel) + u": "_s + QString::number(trips.size()) + u' ' + strings(bulkTexts::items).toLower(),
+                MessageHost::Tone::success);
+    } catch (...) {
+        const QString error = failureText(std::current_exception());
+        if (!alive)
+            co_return;
+        closeProgress();
+        message(strings(bulkTexts::exportFailed) + error, MessageHost::Tone::error);
+    }
+}
+
+} // namespace quorvane
