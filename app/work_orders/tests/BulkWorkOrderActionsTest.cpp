@@ -10,6 +10,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
@@ -147,8 +148,17 @@ TEST_F(BulkWorkOrderActionsTest, ResultDialogShowsTheOutcomeItsLinesAndErrors)
         if (errors) {
             EXPECT_EQ(errors->item(0)->text(), u"- "_qs + c.result.errors.first()) << c.name;
         }
-        if (std::string(c.name) == "mixed")
-            saveThemedPictures(dialog, u"bulk-result-mixed"_qs);
+        if (std::string(c.name) == "mixed") {
+            // The summary is written in the screen's language when it opens: one per language.
+            inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+                const bool english = suffix.endsWith(u"en"_qs);
+                QDialog* shown = actions().showResultDialog(c.result, english ? u"Status Update"_qs : u"Обновяване на статус"_qs);
+                applyTheme(themeOf(window.get()), shown);
+                QCoreApplication::processEvents();
+                shown->grab().save(QDir(screenshotDir()).filePath(u"bulk-result-mixed-"_qs + suffix + u".png"_qs));
+                shown->close();
+            });
+        }
         QTest::mouseClick(dialog->findChild<QPushButton*>(u"bulkResultOk"_qs), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
