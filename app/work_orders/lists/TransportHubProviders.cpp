@@ -37,14 +37,16 @@ QCoro::Task<QList<Trip>> loadFinanceWorkOrders(Ref ref, const DateTimeRange& ran
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
     const Instant from = localMidnight(dayOf(range.start));
     const Instant to = localMidnight(dayOf(range.end).addDays(1));
-    co_return co_await repository.fetchFinanceOrderStatusTrips(companyId, from, to);
+    QCoro::Task<QList<Trip>> reading = repository.fetchFinanceOrderStatusTrips(companyId, from, to);
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QString> reportingCurrency(ProviderContainer& container, AsyncGuard::Ticket alive)
 {
     // The figures are never held back by the currency: "EUR" stands in when it cannot be read.
     try {
-        QString currency = co_await readFuture(container, companyCurrencyProvider);
+        QCoro::Task<QString> reading = readFuture(container, companyCurrencyProvider);
+        const QString currency = co_await std::move(reading);
         if (alive && !currency.trimmed().isEmpty())
             co_return currency.trimmed();
     } catch (...) {

@@ -96,18 +96,23 @@ protected:
         WorkOrderListPagesTest::TearDown();
     }
 
-    TransportHubScreen* openHub(QSize size)
+    // A page context whose navigation is recorded.
+    PageContext hubContext()
     {
-        window = makeWindow(size);
-        new MessageHost(window.get(), systemClock());
-        auto* layout = new QVBoxLayout(window.get());
-        layout->setContentsMargins(0, 0, 0, 0);
         PageContext context;
         context.account = account.get();
         context.app = app.get();
         context.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
-        auto* hub = new TransportHubScreen(context, window.get());
-        layout->addWidget(hub);
+        return context;
+    }
+
+    TransportHubScreen* openHub(QSize size)
+    {
+        window = makeWindow(size);
+        new MessageHost(window.get(), systemClock());
+        (new QVBoxLayout(window.get()))->setContentsMargins(0, 0, 0, 0);
+        auto* hub = new TransportHubScreen(hubContext(), window.get());
+        window->layout()->addWidget(hub);
         window->show();
         QCoreApplication::processEvents();
         return hub;

@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
@@ -190,18 +191,27 @@ QCoro::Task<std::optional<bool>> BulkWorkOrderActions::confirmAction(QString con
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     column->addWidget(text);
-    addDialogFooter(dialog, column, u"bulkConfirmCancel"_s, strings(bulkTexts::cancel), u"bulkConfirmAccept"_s, confirmLabel);
+    // Cancel ends the dialog with a code of its own: closing it any other way rejects it, which
+    // callers must tell apart from a refusal.
+    constexpr int cancelledCode = 2;
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = variantButton(u"bulkConfirmCancel"_s, strings(bulkTexts::cancel), "text", dialog);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(cancelledCode); });
+    footer->addWidget(cancel);
+    auto* accept = variantButton(u"bulkConfirmAccept"_s, confirmLabel, "filled", dialog);
     if (danger) {
-        if (auto* accept = dialog->findChild<QPushButton*>(u"bulkConfirmAccept"_s))
-            accept->setProperty("tone", u"error"_s);
+        const AppTheme& theme = themeOf(context);
+        accept->setStyleSheet(u"QPushButton { background: %1; color: %2; }"_s.arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
     }
-    bool cancelled = false;
-    if (auto* cancel = dialog->findChild<QPushButton*>(u"bulkConfirmCancel"_s))
-        QObject::connect(cancel, &QPushButton::clicked, dialog, [&cancelled] { cancelled = true; });
-    const int code = co_await openAndAwait(dialog);
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    footer->addWidget(accept);
+    column->addLayout(footer);
+    QCoro::Task<int> answer = openAndAwait(dialog);
+    const int code = co_await std::move(answer);
     if (code == QDialog::Accepted)
         co_return true;
-    if (cancelled)
+    if (code == cancelledCode)
         co_return false;
     co_return std::nullopt;
 }
@@ -299,7 +309,8 @@ QCoro::Task<> BulkWorkOrderActions::runWithProgressAndWait(QString progressMessa
     std::optional<BulkOperationResult> result;
     QString failure;
     try {
-        result = co_await operation();
+        QCoro::Task<BulkOperationResult> work = operation();
+        result = co_await std::move(work);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -338,18 +349,23 @@ QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip>
     if (!self.m_context)
         co_return;
     const AppStrings& strings = AppStrings::of(self.m_context);
-    const std::optional<bool> confirmed = co_await self.confirmAction(
-        strings(bulkTexts::update), bulkStatusConfirmationMessage(newStatus, int(trips.size()), !strings.isEnglish()),
-        strings(bulkTexts::updateStatus));
+    const QString confirmLabel = strings(bulkTexts::update);
+    const QString message = bulkStatusConfirmationMessage(newStatus, int(trips.size()), !strings.isEnglish());
+    const QString title = strings(bulkTexts::updateStatus);
+    // Every argument is a named value: the coroutine's temporaries are never left to the await.
+    QCoro::Task<std::optional<bool>> asking = self.confirmAction(confirmLabel, message, title);
+    const std::optional<bool> confirmed = co_await std::move(asking);
     if (confirmed != true || !self.m_context)
         co_return;
     const AppStrings& now = AppStrings::of(self.m_context);
     ProviderContainer* account = self.m_account;
-    co_await self.runWithProgressAndWait(now(bulkTexts::updatingStatus),
-        [account, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
-            return updateWorkOrderStatuses(account->read(tripsRepositoryProvider), trips, newStatus);
-        },
-        now(bulkTexts::statusUpdate));
+    const QString progressText = now(bulkTexts::updatingStatus);
+    const QString actionName = now(bulkTexts::statusUpdate);
+    Operation operation = [account, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
+        return updateWorkOrderStatuses(account->read(tripsRepositoryProvider), trips, newStatus);
+    };
+    QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName);
+    co_await std::move(run);
 }
 
 QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
@@ -360,10 +376,12 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
     const AppStrings& strings = AppStrings::of(self.m_context);
     ProviderContainer* account = self.m_account;
     const Files files = self.m_files;
-    co_await self.runWithProgressAndWait(strings(bulkTexts::exportingPdfs),
-        [account, files, trips]() -> QCoro::Task<BulkOperationResult> {
+    const QString progressText = strings(bulkTexts::exportingPdfs);
+    const QString actionName = strings(bulkTexts::pdfExport);
+    Operation operation = [account, files, trips]() -> QCoro::Task<BulkOperationResult> {
             const AsyncGuard::Ticket alive = account->lifetimeTicket();
-            WorkOrderPdfService service = co_await readFuture(*account, workOrderPdfServiceProvider);
+            QCoro::Task<WorkOrderPdfService> serviceRead = readFuture(*account, workOrderPdfServiceProvider);
+            WorkOrderPdfService service = co_await std::move(serviceRead);
             if (!alive)
                 throw StateError(u"The account was closed"_s);
             if (!service.companyProfile()) {
@@ -377,11 +395,14 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
             QHash<QString, Worker> workers;
             QHash<QString, Truck> trucks;
             try {
-                for (const Customer& customer : co_await account->read(customersRepositoryProvider).loadCustomers())
+                QCoro::Task<QList<Customer>> customerRead = account->read(customersRepositoryProvider).loadCustomers();
+                for (const Customer& customer : co_await std::move(customerRead))
                     customers.insert(customer.id, customer);
-                for (const Worker& worker : co_await account->read(workersRepositoryProvider).fetchWorkers())
+                QCoro::Task<QList<Worker>> workerRead = account->read(workersRepositoryProvider).fetchWorkers();
+                for (const Worker& worker : co_await std::move(workerRead))
                     workers.insert(worker.id, worker);
-                for (const Truck& truck : co_await account->read(trucksRepositoryProvider).fetchTrucks())
+                QCoro::Task<QList<Truck>> truckRead = account->read(trucksRepositoryProvider).fetchTrucks();
+                for (const Truck& truck : co_await std::move(truckRead))
                     trucks.insert(truck.id, truck);
             } catch (...) {
             }
@@ -397,14 +418,16 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
                     trip.driverId && workers.contains(*trip.driverId) ? std::optional(workers.value(*trip.driverId)) : std::nullopt;
                 const std::optional<Truck> truck =
                     trip.truckId && trucks.contains(*trip.truckId) ? std::optional(trucks.value(*trip.truckId)) : std::nullopt;
-                const std::optional<StoredWorkOrderPdf> stored = co_await service.generateAndStore(
-                    customer, driver, trip.pricingConfiguration.value_or(PricingConfiguration{}), trip, truck);
+                const PricingConfiguration pricing = trip.pricingConfiguration.value_or(PricingConfiguration{});
+                QCoro::Task<std::optional<StoredWorkOrderPdf>> storing = service.generateAndStore(customer, driver, pricing, trip, truck);
+                const std::optional<StoredWorkOrderPdf> stored = co_await std::move(storing);
                 co_return stored ? std::optional(stored->reference) : std::nullopt;
             };
             CompanyDocumentStorage& storage = account->read(companyDocumentStorageProvider);
             steps.download = [&storage](const QString& address) -> QCoro::Task<std::optional<QByteArray>> {
                 try {
-                    co_return co_await storage.downloadDocument(address);
+                    QCoro::Task<QByteArray> reading = storage.downloadDocument(address);
+                    co_return co_await std::move(reading);
                 } catch (...) {
                     co_return std::nullopt;
                 }
@@ -417,9 +440,11 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
                 if (!opened.success)
                     throw StateError(opened.message.isEmpty() ? u"The PDF could not be opened"_s : opened.message);
             };
-            co_return co_await exportWorkOrderPdfs(trips, steps);
-        },
-        strings(bulkTexts::pdfExport));
+            QCoro::Task<BulkOperationResult> exporting = exportWorkOrderPdfs(trips, steps);
+            co_return co_await std::move(exporting);
+        };
+    QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName);
+    co_await std::move(run);
 }
 
 WorkbookDestination BulkWorkOrderActions::destination() const
@@ -456,7 +481,9 @@ QCoro::Task<> BulkWorkOrderActions::exportExcel(QList<Trip> trips)
     std::optional<QString> failure;
     try {
         WorkOrderExportService& service = self.m_account->read(workOrderExportServiceProvider);
-        co_await exportWorkOrdersToExcel(service, trips, languageCode, self.destination());
+        const WorkbookDestination destination = self.destination();
+        QCoro::Task<QString> writing = exportWorkOrdersToExcel(service, trips, languageCode, destination);
+        co_await std::move(writing);
     } catch (...) {
         failure = failureText(std::current_exception());
     }
@@ -496,15 +523,22 @@ QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer
         if (!query) {
             const WorkOrderSearchNotifier& search = account.read(workOrderSearchFiltersProvider);
             const WorkOrderSearchFilters filters = search.filters();
-            QList<Trip> all = co_await repository.fetchAllTrips(false);
+            QCoro::Task<QList<Trip>> allRead = repository.fetchAllTrips(false);
+            QList<Trip> all = co_await std::move(allRead);
             std::optional<QSet<QString>> invoiced;
             if (alive && filters.invoiceFilter != TripInvoiceFilter::all)
-                invoiced = co_await repository.loadInvoicedTripIds();
+            {
+                QCoro::Task<QSet<QString>> invoicedRead = repository.loadInvoicedTripIds();
+                invoiced = co_await std::move(invoicedRead);
+            }
             trips = applyWorkOrderSearchFilters(filters, std::move(all), invoiced);
         } else {
-            const QList<QString> ids = co_await repository.fetchMatchingTripIds(*query);
-            if (alive)
-                trips = co_await repository.fetchTripsByIds(ids);
+            QCoro::Task<QList<QString>> idsRead = repository.fetchMatchingTripIds(*query);
+            const QList<QString> ids = co_await std::move(idsRead);
+            if (alive) {
+                QCoro::Task<QList<Trip>> recordsRead = repository.fetchTripsByIds(ids);
+                trips = co_await std::move(recordsRead);
+            }
         }
         if (!alive)
             co_return;
@@ -521,7 +555,8 @@ QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer
             if (opener)
                 opener->openFile(path);
         };
-        co_await exportWorkOrdersToExcel(account.read(workOrderExportServiceProvider), trips, languageCode, destination);
+        QCoro::Task<QString> writing = exportWorkOrdersToExcel(account.read(workOrderExportServiceProvider), trips, languageCode, destination);
+        co_await std::move(writing);
         if (!alive)
             co_return;
         closeProgress();

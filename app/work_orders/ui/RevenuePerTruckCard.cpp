@@ -13,7 +13,9 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -81,6 +83,21 @@ void RevenuePerTruckCard::changeEvent(QEvent* event)
     QFrame::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         rebuild();
+}
+
+void RevenuePerTruckCard::resizeEvent(QResizeEvent* event)
+{
+    QFrame::resizeEvent(event);
+    // A compact card narrower than 700 px puts its chips under the title: rebuilt once the width
+    // crosses that line (after the resize, never inside the layout pass).
+    if (!m_settings.compact || (width() < 700) == m_chipsBelow || m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        if ((width() < 700) != m_chipsBelow)
+            rebuild();
+    });
 }
 
 void RevenuePerTruckCard::rebuild()
@@ -151,7 +168,8 @@ void RevenuePerTruckCard::rebuild()
     chip(compact ? revenueTexts::workOrdersCompact : revenueTexts::workOrders, QString::number(figures.totalWorkOrders),
          u"revenuePerTruckWorkOrdersChip"_s);
     // A narrow compact card puts the chips on their own line.
-    const bool chipsBelow = compact && width() > 0 && width() < 700;
+    const bool chipsBelow = compact && width() < 700;
+    m_chipsBelow = chipsBelow;
     if (!chipsBelow)
         headerLine->addLayout(chips);
     if (m_settings.onViewAll && shown < rows.size()) {

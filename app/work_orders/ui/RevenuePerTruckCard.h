@@ -39,11 +39,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
     Settings m_settings;
     QVBoxLayout* m_layout = nullptr;
+    bool m_chipsBelow = false;
+    bool m_rebuildQueued = false;
 };
 
 class RevenuePerTruckDialog : public QDialog {
