@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/FleetModule.h"
@@ -302,6 +303,11 @@ TEST_F(TransportHubTest, Pictures)
     for (const auto& [width, name] : {std::pair{1280, "transport-hub-wide"}, std::pair{599, "transport-hub-compact"}}) {
         TransportHubScreen* hub = openHub(QSize(width, 1000));
         hub->setPeriod(december(), DateRangePreset::custom);
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"revenuePerTruckRow0"_qs) != nullptr; }));
+        // The shell tells every widget of a new page at once that its language is set: nothing the
+        // page drops in answer may be told after that.
+        refreshFromScope(window.get());
+        QCoreApplication::processEvents();
         ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"revenuePerTruckRow0"_qs) != nullptr; }));
         saveThemedPictures(window.get(), QString::fromLatin1(name));
         window.reset();

@@ -81,8 +81,14 @@ void RevenuePerTruckCard::setSettings(Settings settings)
 void RevenuePerTruckCard::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        rebuild();
+    // Later, not here: whoever sends the change may still hold the children that a rebuild drops.
+    if (event->type() == QEvent::LanguageChange && !m_rebuildQueued) {
+        m_rebuildQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_rebuildQueued = false;
+            rebuild();
+        });
+    }
 }
 
 void RevenuePerTruckCard::resizeEvent(QResizeEvent* event)
@@ -95,8 +101,7 @@ void RevenuePerTruckCard::resizeEvent(QResizeEvent* event)
     m_rebuildQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_rebuildQueued = false;
-        if ((width() < 700) != m_chipsBelow)
-            rebuild();
+        rebuild();
     });
 }
 
