@@ -12,6 +12,7 @@
 #include "fleet/ui/TruckAssignmentPanel.h"
 #include "fleet/ui/TruckDetailsScreen.h"
 #include "fleet/ui/VehicleFormPage.h"
+#include "fleet/ui/WorkOrderListParts.h"
 #include "partners/api/PartnersExtensions.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
@@ -40,6 +41,16 @@ void registerFleetModule(AppModules& modules)
         return new TruckDetailsScreen(context, state.pathParameter(QStringLiteral("id")), state.query(QStringLiteral("section")));
     }, AppModules::PageFrame::navigation);
     // The dashboard's maintenance rows name the service the way the fleet's own views do.
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.hubLoadErrorCard = [](std::function<void()> retry, QWidget* parent) -> QWidget* {
+            auto* card = new ListLoadErrorCard(parent);
+            QObject::connect(card, &ListLoadErrorCard::retryRequested, card, [retry = std::move(retry)] {
+                if (retry)
+                    retry();
+            });
+            return card;
+        };
+    });
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {
         runner.maintenanceTypeLabel = [](Language language, MaintenanceType type, const std::optional<QString>& custom) {
             return maintenanceTypeLabel(language, type, custom);

@@ -8,6 +8,7 @@
 #include "work_orders/repository/LoadingVisitTrips.h"
 #include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
+#include "work_orders/ui/TransportHubScreen.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
 
 namespace quorvane {
@@ -18,6 +19,10 @@ void registerWorkOrdersModule(AppModules& modules)
     // its not-found page.
     modules.addPage(QStringLiteral("/transport/dispatch"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new DispatchPage(context) : nullptr;
+    }, AppModules::PageFrame::navigation);
+    // The transport area's entry: its sections and the figures of a period.
+    modules.addPage(QStringLiteral("/transport"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new TransportHubScreen(context) : nullptr;
     }, AppModules::PageFrame::navigation);
     // The company's work orders as one list; it follows the account's list query.
     modules.addPage(QStringLiteral("/transport/work-orders"), [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -33,6 +33,7 @@ void registerFinanceEditorModule(AppModules& modules)
             QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);
             co_return co_await std::move(reading);
         };
+        extensions.invalidateFinanceViews = [](ProviderContainer& account) { invalidateFinanceViews(account); };
     });
     // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the
     // open ends when the editor has closed again. One deleted meanwhile fails the open.

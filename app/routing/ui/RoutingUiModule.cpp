@@ -1,7 +1,11 @@
 #include "routing/ui/RoutingUiModule.h"
 
 #include "core/shell/AppModules.h"
+#include "core/runtime/FutureProvider.h"
+#include "routing/traffic_bans/TrafficBanProviders.h"
+#include "routing/ui/TrafficBanOutlookCard.h"
 #include "routing/ui/TrafficBansScreen.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 
 namespace quorvane {
 
@@ -22,6 +26,29 @@ void registerRoutingUiModule(AppModules& modules)
             return new TrafficBansScreen(std::move(deps));
         },
         AppModules::PageFrame::navigation);
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.transportHubTrafficBans = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            // "View All" is pushed over the hub, so that Back returns to it.
+            const auto navigate = context.navigate;
+            return new TrafficBanOutlookSection(
+                *context.account,
+                [navigate] {
+                    if (navigate)
+                        navigate(QStringLiteral("/traffic-bans"), true);
+                },
+                [navigate](const QString& tripId) {
+                    if (navigate)
+                        navigate(QStringLiteral("/transport/work-orders/edit-trip/") + tripId, true);
+                },
+                parent);
+        };
+        extensions.invalidateTrafficBans = [](ProviderContainer& account) {
+            account.invalidate(trafficBanCalendarProvider);
+            account.invalidate(trafficBanTripAlertsProvider);
+        };
+    });
 }
 
 } // namespace quorvane

@@ -262,6 +262,7 @@ private:
     QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
     // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
+    QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);
     // The keyset read behind fetchFinanceOrderStatusTrips, 1000 rows a page by id.
     QCoro::Task<QList<Trip>> loadFinanceOrderWindow(QString companyId, DateWindow window);

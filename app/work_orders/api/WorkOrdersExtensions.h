@@ -138,6 +138,16 @@ struct WorkOrdersExtensions {
         std::function<void(const PageContext& context)> run;
     };
     std::function<QList<CreateOption>(ProviderContainer& account)> tariffImportOptions;
+    // The transport hub's traffic-ban outlook (its "View All" opens the traffic-ban page, a
+    // warning opens the work order); empty: the hub leaves it out.
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> transportHubTrafficBans;
+    // The hub's stand-in for a card whose list could not be loaded, with its retry; empty: the
+    // hub shows the card itself.
+    std::function<QWidget*(std::function<void()> retry, QWidget* parent)> hubLoadErrorCard;
+    // What the hub's refresh reloads of other areas besides the work orders: the finance views
+    // and the traffic-ban calendar with its warnings; empty: nothing of that area.
+    std::function<void(ProviderContainer& account)> invalidateFinanceViews;
+    std::function<void(ProviderContainer& account)> invalidateTrafficBans;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

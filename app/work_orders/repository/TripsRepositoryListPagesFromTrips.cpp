@@ -75,9 +75,8 @@ WorkOrderListPage slice(QList<TripTableRow> kept, const ListPagination& paginati
 
 } // namespace
 
-QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds()
+QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds(QString companyId)
 {
-    const QString companyId = co_await currentCompanyId();
     Json invoices = Json::array();
     std::exception_ptr failure;
     try {
@@ -98,6 +97,12 @@ QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds()
     co_return collectInvoicedTripIds(companyId, invoices);
 }
 
+QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds()
+{
+    const QString companyId = co_await currentCompanyId();
+    co_return co_await loadInvoicedTripIds(companyId);
+}
+
 QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderListQuery query)
 {
     const QString companyId = co_await currentCompanyId();
@@ -116,7 +121,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::readListPageFromTrips(WorkOrderL
             candidates = co_await fetchTripsForListFilter(companyId, query);
         std::optional<QSet<QString>> invoiced;
         if (query.search.invoiceFilter != TripInvoiceFilter::all)
-            invoiced = co_await loadInvoicedTripIds();
+            invoiced = co_await loadInvoicedTripIds(companyId);
         const QList<Trip> kept = filterTripsForQuery(m_companyName, candidates, query, invoiced);
         QList<TripTableRow> rows;
         rows.reserve(kept.size());

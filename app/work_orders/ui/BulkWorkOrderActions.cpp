@@ -1,24 +1,44 @@
 #include "work_orders/ui/BulkWorkOrderActions.h"
 
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/AsyncGuard.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
-#include "core/shell/AppTheme.h"
+#include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/SystemOpener.h"
 #include "core/ui/ThemeAccess.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
+#include "domain/workers/WorkersRepository.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
-#include "work_orders/repository/TripController.h"
+#include "work_orders/pdf/WorkOrderPdfService.h"
+#include "work_orders/views/WorkOrderSearch.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -26,20 +46,31 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
+
 namespace bulkTexts {
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair deleteTitle{"Delete Trips", "Изтрий курсове"};
-constexpr TextPair deleting{"Deleting trips...", "Изтриване на курсове..."};
-constexpr TextPair update{"Update", "Обнови"};
-constexpr TextPair updateTitle{"Update Status", "Обнови статус"};
-constexpr TextPair updating{"Updating trip status...", "Обновяване на статус на курс..."};
-constexpr TextPair statusUpdate{"Status Update", "Обновяване на статус"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair resultSuffix{" Result", ""};
+constexpr TextPair resultPrefix{"", "Резултат от "};
 constexpr TextPair total{"Total: ", "Общо: "};
 constexpr TextPair successful{"Successful: ", "Успешни: "};
 constexpr TextPair failed{"Failed: ", "Неуспешни: "};
 constexpr TextPair errors{"Errors:", "Грешки:"};
 constexpr TextPair ok{"OK", "ОК"};
+constexpr TextPair remove{"Delete", "Изтрий"};
+constexpr TextPair deleteTitle{"Delete Trips", "Изтрий курсове"};
+constexpr TextPair deleting{"Deleting trips...", "Изтриване на курсове..."};
+constexpr TextPair update{"Update", "Обнови"};
+constexpr TextPair updateStatus{"Update Status", "Обнови статус"};
+constexpr TextPair updatingStatus{"Updating trip status...", "Обновяване на статус на курс..."};
+constexpr TextPair statusUpdate{"Status Update", "Обновяване на статус"};
+constexpr TextPair exportingPdfs{"Exporting trips to PDF...", "Експортиране на курсове в PDF..."};
+constexpr TextPair pdfExport{"PDF Export", "Експорт в PDF"};
+constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
+constexpr TextPair items{"Items", "Артикули"};
+constexpr TextPair noMatches{"No matching results", "Няма съвпадащи резултати"};
+constexpr TextPair exportFailed{"Failed to export Excel: ", "Неуспешен експорт в Excel: "};
 } // namespace bulkTexts
 
 QString deleteMessage(int count, Language language)
@@ -49,172 +80,553 @@ QString deleteMessage(int count, Language language)
         : u"Сигурни ли сте, че искате да изтриете %1 курс(а)? Това действие не може да бъде отменено."_s.arg(count);
 }
 
-} // namespace
+constexpr char16_t checkCircleGlyph = 0xe86c;
+constexpr char16_t errorGlyph = 0xe000;
+constexpr char16_t warningGlyph = 0xe002;
+const QColor kWarningOrange{0xFF, 0x98, 0x00};
 
-BulkWorkOrderActions::BulkWorkOrderActions(QWidget* context, ProviderContainer& account) : m_context(context), m_account(&account) {}
+const char kNoCompanyProfile[] = "Company profile not found. Please set up your company profile first.";
 
-QCoro::Task<bool> BulkWorkOrderActions::confirmAction(QString confirmLabel, QString message, QString title) const
+// "Exported <n> work order(s) to Excel" and its Bulgarian twin.
+QString exportedToExcelText(int count, bool english)
 {
-    if (!m_context)
-        co_return false;
-    const std::optional<bool> answer = co_await showConfirmDialog(m_context, std::move(title), std::move(message), std::move(confirmLabel));
-    co_return answer.value_or(false);
+    return english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count);
 }
 
-QCoro::Task<void> BulkWorkOrderActions::runWithProgress(QString progressMessage,
-    std::function<QCoro::Task<BulkOperationResult>()> operation, TextPair actionName,
-    std::function<void(const BulkOperationResult&)> onCompleted) const
-{
-    if (!m_context)
-        co_return;
-    QPointer<QDialog> progress = showBlockingProgressDialog(m_context, progressMessage);
-    BulkOperationResult result;
-    try {
-        QCoro::Task<BulkOperationResult> running = operation();
-        result = co_await std::move(running);
-    } catch (...) {
-        const QString error = failureText(std::current_exception());
-        if (progress)
-            progress->close();
-        if (m_context)
-            if (MessageHost* host = MessageHost::of(m_context))
-                host->showMessage(AppStrings::of(m_context)(bulkTexts::operationFailed) + u": "_s + error, MessageHost::Tone::error,
-                    std::chrono::seconds(4));
-        co_return;
+// A dialog that only its own buttons close: neither Escape nor the window's close gives it up
+// while work runs behind it.
+class OperationProgressDialog : public QDialog {
+public:
+    OperationProgressDialog(const QString& message, QWidget* parent) : QDialog(parent)
+    {
+        setObjectName(u"bulkProgressDialog"_s);
+        setModal(true);
+        setWindowFlag(Qt::WindowCloseButtonHint, false);
+        m_layout = new QVBoxLayout(this);
+        m_bar = busyBar(u"bulkProgressIndicator"_s, this);
+        m_layout->addWidget(m_bar);
+        m_message = new QLabel(message, this);
+        m_message->setObjectName(u"bulkProgressMessage"_s);
+        m_message->setTextFormat(Qt::PlainText);
+        m_message->setWordWrap(true);
+        m_layout->addWidget(m_message);
     }
-    if (!progress || !m_context)
-        co_return;
-    progress->close();
-    if (onCompleted)
-        onCompleted(result);
-    ProviderContainer& account = *m_account;
+
+    void showFailure(const QString& error)
+    {
+        const AppStrings& strings = AppStrings::of(this);
+        m_bar->hide();
+        m_message->setText(strings(bulkTexts::operationFailed));
+        auto* detail = new QLabel(error, this);
+        detail->setObjectName(u"bulkProgressError"_s);
+        detail->setTextFormat(Qt::PlainText);
+        detail->setWordWrap(true);
+        m_layout->addWidget(detail);
+        auto* close = variantButton(u"bulkProgressClose"_s, strings(bulkTexts::close), "text", this);
+        connect(close, &QPushButton::clicked, this, [this] {
+            m_closable = true;
+            done(QDialog::Rejected);
+        });
+        m_layout->addWidget(close, 0, Qt::AlignRight);
+    }
+
+    void finish()
+    {
+        m_closable = true;
+        done(QDialog::Accepted);
+    }
+
+    void reject() override
+    {
+        if (m_closable)
+            QDialog::reject();
+    }
+
+private:
+    QVBoxLayout* m_layout = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_message = nullptr;
+    bool m_closable = false;
+};
+
+// The language of the screen as a code, "bg" or "en".
+QString languageCodeOf(const QWidget* context)
+{
+    return AppStrings::of(context).isEnglish() ? u"en"_s : u"bg"_s;
+}
+
+struct Lifetimes {
+    QPointer<QWidget> context;
+    AsyncGuard::Ticket account;
+    explicit operator bool() const { return context && account; }
+};
+
+void clearSelections(ProviderContainer& account)
+{
     account.read(tripListSelectionProvider).clear();
     account.read(tripTableStateProvider).clearSelection();
-    account.read(tripsRepositoryProvider).clearPageCaches();
-    const ProviderFamily<AsyncValue<WorkOrderListPage>, WorkOrderListQuery>& pages = workOrderListPageProvider;
-    const ProviderFamily<AsyncValue<WorkOrderPageRecords>, WorkOrderListQuery>& records = workOrderListPageTripsProvider;
-    const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
-        workOrderColumnFilterOptionsProvider;
-    account.invalidate(pages);
-    account.invalidate(records);
-    account.invalidate(options);
-    showResultDialog(m_context, result, actionName);
 }
 
-QCoro::Task<void> BulkWorkOrderActions::deleteTrips(QList<Trip> trips) const
+} // namespace
+
+BulkWorkOrderActions::BulkWorkOrderActions(QWidget* context, ProviderContainer& account, Files files)
+    : m_context(context), m_account(&account), m_files(std::move(files))
 {
-    if (!m_context || trips.isEmpty())
-        co_return;
-    const AppStrings& strings = AppStrings::of(m_context);
-    const QString label = strings(bulkTexts::remove);
-    const QString message = deleteMessage(int(trips.size()), strings.language());
-    const QString title = strings(bulkTexts::deleteTitle);
-    const QString progress = strings(bulkTexts::deleting);
-    const bool confirmed = co_await confirmAction(label, message, title);
-    if (!confirmed || !m_context)
-        co_return;
-    TripsRepository* repository = &m_account->read(tripsRepositoryProvider);
-    ProviderContainer* account = m_account;
-    // Named first: a lambda made inside the awaited call would be destroyed twice by the compiler.
-    std::function<QCoro::Task<BulkOperationResult>()> operation = [repository, trips]() -> QCoro::Task<BulkOperationResult> {
-            BulkOperationResult result;
-            result.total = int(trips.size());
-            for (const Trip& trip : trips) {
-                try {
-                    co_await repository->deleteTrip(trip.id);
-                    result.succeededIds.append(trip.id);
-                    ++result.succeeded;
-                } catch (...) {
-                    result.errors.append(u"Trip "_s + trip.tripNumber + u": "_s + failureText(std::current_exception()));
-                    ++result.failed;
-                }
-            }
-            co_return result;
-        };
-    std::function<void(const BulkOperationResult&)> completed = [account](const BulkOperationResult& result) {
-            if (result.succeededIds.isEmpty())
-                return;
-            account->read(tripTableStateProvider).removeTripIds(QSet<QString>(result.succeededIds.cbegin(), result.succeededIds.cend()));
-            const ProviderFamily<AsyncValue<WorkOrderListTotals>, WorkOrderListQuery>& totals = workOrderListTotalsProvider;
-            account->invalidate(totals);
-        };
-    co_await runWithProgress(progress, std::move(operation), bulkTexts::remove, std::move(completed));
+    if (!m_files.documentsFolder)
+        m_files.documentsFolder = [] { return standardDocumentsFolder(); };
+    if (!m_files.tempFolder)
+        m_files.tempFolder = [] { return QStandardPaths::writableLocation(QStandardPaths::TempLocation); };
 }
 
-QCoro::Task<void> BulkWorkOrderActions::updateStatus(QList<Trip> trips, QString status) const
+QCoro::Task<std::optional<bool>> BulkWorkOrderActions::confirmAction(QString confirmLabel, QString message, QString title,
+                                                                      bool danger)
 {
-    if (!m_context || trips.isEmpty())
-        co_return;
-    const AppStrings& strings = AppStrings::of(m_context);
-    const QString label = strings(bulkTexts::update);
-    const QString message = bulkStatusConfirmationMessage(status, int(trips.size()), strings.language() == Language::bulgarian);
-    const QString title = strings(bulkTexts::updateTitle);
-    const QString progress = strings(bulkTexts::updating);
-    const bool confirmed = co_await confirmAction(label, message, title);
-    if (!confirmed || !m_context)
-        co_return;
-    TripsRepository* repository = &m_account->read(tripsRepositoryProvider);
-    std::function<QCoro::Task<BulkOperationResult>()> operation = [repository, trips, status]() {
-        return updateWorkOrderStatuses(*repository, trips, status);
-    };
-    co_await runWithProgress(progress, std::move(operation), bulkTexts::statusUpdate);
-}
-
-void BulkWorkOrderActions::showResultDialog(QWidget* context, const BulkOperationResult& result, TextPair actionName)
-{
+    QPointer<QWidget> context = m_context;
+    if (!context)
+        co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
-    const AppTheme& theme = themeOf(context);
     auto* dialog = new QDialog(context->window());
+    dialog->setObjectName(u"bulkConfirmDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(u"bulkConfirmTitle"_s);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setBold(true);
+    heading->setFont(font);
+    column->addWidget(heading);
+    auto* text = new QLabel(message, dialog);
+    text->setObjectName(u"bulkConfirmMessage"_s);
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    column->addWidget(text);
+    // Cancel ends the dialog with a code of its own: closing it any other way rejects it, which
+    // callers must tell apart from a refusal.
+    constexpr int cancelledCode = 2;
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = variantButton(u"bulkConfirmCancel"_s, strings(bulkTexts::cancel), "text", dialog);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(cancelledCode); });
+    footer->addWidget(cancel);
+    auto* accept = variantButton(u"bulkConfirmAccept"_s, confirmLabel, "filled", dialog);
+    if (danger) {
+        const AppTheme& theme = themeOf(context);
+        accept->setStyleSheet(u"QPushButton { background: %1; color: %2; }"_s.arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
+    }
+    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
+    footer->addWidget(accept);
+    column->addLayout(footer);
+    QCoro::Task<int> answer = openAndAwait(dialog);
+    const int code = co_await std::move(answer);
+    if (code == QDialog::Accepted)
+        co_return true;
+    if (code == cancelledCode)
+        co_return false;
+    co_return std::nullopt;
+}
+
+QDialog* BulkWorkOrderActions::showProgressDialog(const QString& message)
+{
+    return m_context ? showBlockingProgressDialog(m_context, message) : nullptr;
+}
+
+QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& result, const QString& actionName)
+{
+    if (!m_context)
+        return nullptr;
+    const AppStrings& strings = AppStrings::of(m_context);
+    const AppTheme& theme = themeOf(m_context);
+    auto* dialog = new QDialog(m_context->window());
     dialog->setObjectName(u"bulkResultDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QString action = strings(actionName);
-    dialog->setWindowTitle(strings.language() == Language::english ? action + u" Result"_s : u"Резултат от "_s + action);
     auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QHBoxLayout;
-    auto* icon = new QLabel(dialog);
+    auto* titleRow = new QHBoxLayout;
     const BulkOutcome outcome = bulkOutcome(result);
-    const QIcon mark = outcome == BulkOutcome::allSucceeded ? materialIconOf(materialIcon::checkCircle, theme.scheme.secondary, 24)
-        : outcome == BulkOutcome::allFailed                ? materialIconOf(materialIcon::errorOutline, theme.scheme.error, 24)
-                                                           : materialIconOf(materialIcon::warning, QColor(0xFF9800), 24);
-    icon->setPixmap(mark.pixmap(24, 24));
-    heading->addWidget(icon);
-    heading->addSpacing(8);
-    auto* title = new QLabel(dialog->windowTitle(), dialog);
+    const char16_t glyph = outcome == BulkOutcome::allSucceeded ? checkCircleGlyph
+                           : outcome == BulkOutcome::allFailed  ? errorGlyph
+                                                                : warningGlyph;
+    const QColor colour = outcome == BulkOutcome::allSucceeded ? theme.scheme.secondary
+                          : outcome == BulkOutcome::allFailed  ? theme.scheme.error
+                                                               : kWarningOrange;
+    auto* icon = new QLabel(dialog);
+    icon->setObjectName(u"bulkResultIcon"_s);
+    icon->setPixmap(materialIconOf(glyph, colour, 24).pixmap(24));
+    icon->setProperty("outcome", int(outcome));
+    titleRow->addWidget(icon);
+    titleRow->addSpacing(8);
+    const QString titleText = strings(bulkTexts::resultPrefix) + actionName + strings(bulkTexts::resultSuffix);
+    dialog->setWindowTitle(titleText);
+    auto* title = new QLabel(titleText, dialog);
     title->setObjectName(u"bulkResultTitle"_s);
-    heading->addWidget(title, 1);
-    column->addLayout(heading);
-    const auto line = [&](const QString& name, const QString& text, const QColor& color) {
+    title->setTextFormat(Qt::PlainText);
+    QFont titleFont = title->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.2);
+    title->setFont(titleFont);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    const auto line = [&](const QString& text, const QString& name, std::optional<QColor> tone) {
         auto* label = new QLabel(text, dialog);
         label->setObjectName(name);
         label->setTextFormat(Qt::PlainText);
-        if (color.isValid())
-            label->setStyleSheet(u"color: %1;"_s.arg(color.name()));
+        if (tone)
+            label->setStyleSheet(u"color: %1;"_s.arg(cssColor(*tone)));
         column->addWidget(label);
+        return label;
     };
-    line(u"bulkResultTotal"_s, strings(bulkTexts::total) + QString::number(result.total), {});
-    line(u"bulkResultSuccessful"_s, strings(bulkTexts::successful) + QString::number(result.succeeded), theme.scheme.secondary);
+    line(strings(bulkTexts::total) + QString::number(result.total), u"bulkResultTotal"_s, std::nullopt);
+    line(strings(bulkTexts::successful) + QString::number(result.succeeded), u"bulkResultSucceeded"_s, theme.scheme.secondary);
     if (result.failed > 0)
-        line(u"bulkResultFailed"_s, strings(bulkTexts::failed) + QString::number(result.failed), theme.scheme.error);
+        line(strings(bulkTexts::failed) + QString::number(result.failed), u"bulkResultFailed"_s, theme.scheme.error);
     if (!result.errors.isEmpty()) {
         column->addSpacing(16);
-        auto* errorsHeading = new QLabel(strings(bulkTexts::errors), dialog);
-        QFont bold = errorsHeading->font();
-        bold.setBold(true);
-        errorsHeading->setFont(bold);
-        column->addWidget(errorsHeading);
+        QLabel* heading = line(strings(bulkTexts::errors), u"bulkResultErrorsHeading"_s, std::nullopt);
+        QFont bold = heading->font();
+        bold.setWeight(QFont::Bold);
+        heading->setFont(bold);
         column->addSpacing(8);
         auto* list = new QListWidget(dialog);
         list->setObjectName(u"bulkResultErrors"_s);
         list->setFixedHeight(150);
+        QFont small = list->font();
+        small.setPointSizeF(12);
+        list->setFont(small);
+        list->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
         for (const QString& error : result.errors)
             list->addItem(u"- "_s + error);
-        list->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
         column->addWidget(list);
     }
     auto* okButton = variantButton(u"bulkResultOk"_s, strings(bulkTexts::ok), "filled", dialog);
     QObject::connect(okButton, &QPushButton::clicked, dialog, &QDialog::accept);
     column->addWidget(okButton, 0, Qt::AlignRight);
+    dialog->setMinimumWidth(360);
     dialog->open();
+    return dialog;
+}
+
+QCoro::Task<> BulkWorkOrderActions::runWithProgressAndWait(QString progressMessage, Operation operation, QString actionName,
+                                                           std::function<void(const BulkOperationResult&)> onCompleted)
+{
+    // The bar that made this object may go while the work runs: the run keeps its own copy.
+    BulkWorkOrderActions self = *this;
+    Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
+    if (!alive)
+        co_return;
+    QPointer<OperationProgressDialog> dialog = new OperationProgressDialog(progressMessage, self.m_context->window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    std::optional<BulkOperationResult> result;
+    QString failure;
+    try {
+        QCoro::Task<BulkOperationResult> work = operation();
+        result = co_await std::move(work);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (!dialog || !alive)
+        co_return;
+    if (!result) {
+        dialog->showFailure(failure);
+        co_return;
+    }
+    dialog->finish();
+    ProviderContainer& account = *self.m_account;
+    if (onCompleted)
+        onCompleted(*result);
+    clearSelections(account);
+    startOwnedTask(account.lifetimeTicket(), u"bulkListReload"_s,
+                   [&account]() -> QCoro::Task<void> { return account.read(tripListProvider).refresh(); });
+    invalidateWorkOrderListPages(account);
+    account.invalidate(dashboardTripSnapshotProvider);
+    self.showResultDialog(*result, actionName);
+}
+
+void BulkWorkOrderActions::runWithProgress(QString progressMessage, Operation operation, QString actionName,
+                                           std::function<void(const BulkOperationResult&)> onCompleted)
+{
+    if (!m_context)
+        return;
+    startOwnedTask(m_context.data(), u"bulkWorkOrderAction"_s,
+                   [self = *this, progressMessage, operation, actionName, onCompleted]() mutable -> QCoro::Task<void> {
+                       return self.runWithProgressAndWait(progressMessage, operation, actionName, onCompleted);
+                   });
+}
+
+QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip> trips, QString newStatus)
+{
+    BulkWorkOrderActions self = *this;
+    if (!self.m_context)
+        co_return;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    const QString confirmLabel = strings(bulkTexts::update);
+    const QString message = bulkStatusConfirmationMessage(newStatus, int(trips.size()), !strings.isEnglish());
+    const QString title = strings(bulkTexts::updateStatus);
+    // Every argument is a named value: the coroutine's temporaries are never left to the await.
+    QCoro::Task<std::optional<bool>> asking = self.confirmAction(confirmLabel, message, title);
+    const std::optional<bool> confirmed = co_await std::move(asking);
+    if (confirmed != true || !self.m_context)
+        co_return;
+    const AppStrings& now = AppStrings::of(self.m_context);
+    ProviderContainer* account = self.m_account;
+    const QString progressText = now(bulkTexts::updatingStatus);
+    const QString actionName = now(bulkTexts::statusUpdate);
+    Operation operation = [account, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
+        return updateWorkOrderStatuses(account->read(tripsRepositoryProvider), trips, newStatus);
+    };
+    QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName);
+    co_await std::move(run);
+}
+
+QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
+{
+    BulkWorkOrderActions self = *this;
+    if (!self.m_context || trips.isEmpty())
+        co_return;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    const QString confirmLabel = strings(bulkTexts::remove);
+    const QString message = deleteMessage(int(trips.size()), strings.language());
+    const QString title = strings(bulkTexts::deleteTitle);
+    QCoro::Task<std::optional<bool>> asking = self.confirmAction(confirmLabel, message, title, true);
+    const std::optional<bool> confirmed = co_await std::move(asking);
+    if (confirmed != true || !self.m_context)
+        co_return;
+    const AppStrings& now = AppStrings::of(self.m_context);
+    ProviderContainer* account = self.m_account;
+    const QString progressText = now(bulkTexts::deleting);
+    const QString actionName = now(bulkTexts::remove);
+    Operation operation = [account, trips]() -> QCoro::Task<BulkOperationResult> {
+        TripsRepository& repository = account->read(tripsRepositoryProvider);
+        BulkOperationResult result;
+        result.total = int(trips.size());
+        for (const Trip& trip : trips) {
+            try {
+                // None there any more is gone all the same.
+                QCoro::Task<bool> deleting = repository.deleteTrip(trip.id);
+                co_await std::move(deleting);
+                result.succeededIds.append(trip.id);
+                ++result.succeeded;
+            } catch (...) {
+                result.errors.append(u"Trip "_s + trip.tripNumber + u": "_s + failureText(std::current_exception()));
+                ++result.failed;
+            }
+        }
+        co_return result;
+    };
+    // The deleted rows leave the loaded list and its totals are read again.
+    std::function<void(const BulkOperationResult&)> completed = [account](const BulkOperationResult& result) {
+        if (result.succeededIds.isEmpty())
+            return;
+        account->read(tripTableStateProvider).removeTripIds(QSet<QString>(result.succeededIds.cbegin(), result.succeededIds.cend()));
+        const ProviderFamily<AsyncValue<WorkOrderListTotals>, WorkOrderListQuery>& totals = workOrderListTotalsProvider;
+        account->invalidate(totals);
+    };
+    QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName, std::move(completed));
+    co_await std::move(run);
+}
+
+QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
+{
+    BulkWorkOrderActions self = *this;
+    if (!self.m_context)
+        co_return;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    ProviderContainer* account = self.m_account;
+    const Files files = self.m_files;
+    const QString progressText = strings(bulkTexts::exportingPdfs);
+    const QString actionName = strings(bulkTexts::pdfExport);
+    Operation operation = [account, files, trips]() -> QCoro::Task<BulkOperationResult> {
+            const AsyncGuard::Ticket alive = account->lifetimeTicket();
+            QCoro::Task<WorkOrderPdfService> serviceRead = readFuture(*account, workOrderPdfServiceProvider);
+            WorkOrderPdfService service = co_await std::move(serviceRead);
+            if (!alive)
+                throw StateError(u"The account was closed"_s);
+            if (!service.companyProfile()) {
+                BulkOperationResult none;
+                none.total = none.failed = int(trips.size());
+                none.errors = {QString::fromLatin1(kNoCompanyProfile)};
+                co_return none;
+            }
+            // The parties of each work order; a list that cannot be read leaves its parties out.
+            QHash<QString, Customer> customers;
+            QHash<QString, Worker> workers;
+            QHash<QString, Truck> trucks;
+            try {
+                QCoro::Task<QList<Customer>> customerRead = account->read(customersRepositoryProvider).loadCustomers();
+                for (const Customer& customer : co_await std::move(customerRead))
+                    customers.insert(customer.id, customer);
+                QCoro::Task<QList<Worker>> workerRead = account->read(workersRepositoryProvider).fetchWorkers();
+                for (const Worker& worker : co_await std::move(workerRead))
+                    workers.insert(worker.id, worker);
+                QCoro::Task<QList<Truck>> truckRead = account->read(trucksRepositoryProvider).fetchTrucks();
+                for (const Truck& truck : co_await std::move(truckRead))
+                    trucks.insert(truck.id, truck);
+            } catch (...) {
+            }
+            if (!alive)
+                throw StateError(u"The account was closed"_s);
+            WorkOrderPdfExportSteps steps;
+            steps.clock = &account->clock();
+            steps.tempFolder = files.tempFolder ? files.tempFolder() : QString();
+            steps.generateAndStore = [&service, customers, workers, trucks](const Trip& trip) -> QCoro::Task<std::optional<QString>> {
+                const std::optional<Customer> customer =
+                    trip.customerId && customers.contains(*trip.customerId) ? std::optional(customers.value(*trip.customerId)) : std::nullopt;
+                const std::optional<Worker> driver =
+                    trip.driverId && workers.contains(*trip.driverId) ? std::optional(workers.value(*trip.driverId)) : std::nullopt;
+                const std::optional<Truck> truck =
+                    trip.truckId && trucks.contains(*trip.truckId) ? std::optional(trucks.value(*trip.truckId)) : std::nullopt;
+                const PricingConfiguration pricing = trip.pricingConfiguration.value_or(PricingConfiguration{});
+                QCoro::Task<std::optional<StoredWorkOrderPdf>> storing = service.generateAndStore(customer, driver, pricing, trip, truck);
+                const std::optional<StoredWorkOrderPdf> stored = co_await std::move(storing);
+                co_return stored ? std::optional(stored->reference) : std::nullopt;
+            };
+            CompanyDocumentStorage& storage = account->read(companyDocumentStorageProvider);
+            steps.download = [&storage](const QString& address) -> QCoro::Task<std::optional<QByteArray>> {
+                try {
+                    QCoro::Task<QByteArray> reading = storage.downloadDocument(address);
+                    co_return co_await std::move(reading);
+                } catch (...) {
+                    co_return std::nullopt;
+                }
+            };
+            SystemOpener* opener = files.opener;
+            steps.openFile = [opener](const QString& path) {
+                if (!opener)
+                    return;
+                const SystemOpener::Result opened = opener->openFile(path);
+                if (!opened.success)
+                    throw StateError(opened.message.isEmpty() ? u"The PDF could not be opened"_s : opened.message);
+            };
+            QCoro::Task<BulkOperationResult> exporting = exportWorkOrderPdfs(trips, steps);
+            co_return co_await std::move(exporting);
+        };
+    QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName);
+    co_await std::move(run);
+}
+
+WorkbookDestination BulkWorkOrderActions::destination() const
+{
+    WorkbookDestination destination;
+    destination.documentsFolder = m_files.documentsFolder;
+    destination.clock = &m_account->clock();
+    SystemOpener* opener = m_files.opener;
+    destination.openFile = [opener](const QString& path) {
+        if (opener)
+            opener->openFile(path);
+    };
+    return destination;
+}
+
+void BulkWorkOrderActions::showMessage(const QString& text, bool success)
+{
+    if (!m_context)
+        return;
+    if (MessageHost* host = MessageHost::of(m_context))
+        host->showMessage(text, success ? MessageHost::Tone::success : MessageHost::Tone::error, MessageHost::displayTime);
+}
+
+QCoro::Task<> BulkWorkOrderActions::exportExcel(QList<Trip> trips)
+{
+    BulkWorkOrderActions self = *this;
+    Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
+    if (!alive)
+        co_return;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    const bool english = strings.isEnglish();
+    QPointer<QDialog> progress = showBlockingProgressDialog(self.m_context, strings(bulkTexts::exportExcel));
+    const QString languageCode = languageCodeOf(self.m_context);
+    std::optional<QString> failure;
+    try {
+        WorkOrderExportService& service = self.m_account->read(workOrderExportServiceProvider);
+        const WorkbookDestination destination = self.destination();
+        QCoro::Task<QString> writing = exportWorkOrdersToExcel(service, trips, languageCode, destination);
+        co_await std::move(writing);
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    if (progress)
+        progress->close();
+    if (!alive)
+        co_return;
+    if (failure) {
+        self.showMessage(strings(bulkTexts::exportFailed) + *failure, false);
+        co_return;
+    }
+    clearSelections(*self.m_account);
+    self.showMessage(exportedToExcelText(int(trips.size()), english), true);
+}
+
+QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer& account,
+                                       std::optional<WorkOrderListQuery> query, BulkActionFiles files)
+{
+    BulkWorkOrderActions actions(contextWidget, account, files);
+    Lifetimes alive{contextWidget, account.lifetimeTicket()};
+    if (!alive)
+        co_return;
+    const AppStrings& strings = AppStrings::of(contextWidget);
+    QPointer<QDialog> progress = showBlockingProgressDialog(contextWidget, strings(bulkTexts::exportExcel));
+    const QString languageCode = languageCodeOf(contextWidget);
+    const auto closeProgress = [&progress] {
+        if (progress)
+            progress->close();
+    };
+    const auto message = [&](const QString& text, MessageHost::Tone tone) {
+        if (MessageHost* host = alive.context ? MessageHost::of(alive.context) : nullptr)
+            host->showMessage(text, tone, MessageHost::displayTime);
+    };
+    try {
+        TripsRepository& repository = account.read(tripsRepositoryProvider);
+        QList<Trip> trips;
+        if (!query) {
+            const WorkOrderSearchNotifier& search = account.read(workOrderSearchFiltersProvider);
+            const WorkOrderSearchFilters filters = search.filters();
+            QCoro::Task<QList<Trip>> allRead = repository.fetchAllTrips(false);
+            QList<Trip> all = co_await std::move(allRead);
+            std::optional<QSet<QString>> invoiced;
+            if (alive && filters.invoiceFilter != TripInvoiceFilter::all)
+            {
+                QCoro::Task<QSet<QString>> invoicedRead = repository.loadInvoicedTripIds();
+                invoiced = co_await std::move(invoicedRead);
+            }
+            trips = applyWorkOrderSearchFilters(filters, std::move(all), invoiced);
+        } else {
+            QCoro::Task<QList<QString>> idsRead = repository.fetchMatchingTripIds(*query);
+            const QList<QString> ids = co_await std::move(idsRead);
+            if (alive) {
+                QCoro::Task<QList<Trip>> recordsRead = repository.fetchTripsByIds(ids);
+                trips = co_await std::move(recordsRead);
+            }
+        }
+        if (!alive)
+            co_return;
+        if (trips.isEmpty()) {
+            closeProgress();
+            message(strings(bulkTexts::noMatches), MessageHost::Tone::floating);
+            co_return;
+        }
+        WorkbookDestination destination;
+        destination.documentsFolder = files.documentsFolder ? files.documentsFolder : [] { return standardDocumentsFolder(); };
+        destination.clock = &account.clock();
+        SystemOpener* opener = files.opener;
+        destination.openFile = [opener](const QString& path) {
+            if (opener)
+                opener->openFile(path);
+        };
+        QCoro::Task<QString> writing = exportWorkOrdersToExcel(account.read(workOrderExportServiceProvider), trips, languageCode, destination);
+        co_await std::move(writing);
+        if (!alive)
+            co_return;
+        closeProgress();
+        message(strings(bulkTexts::exportExcel) + u": "_s + QString::number(trips.size()) + u' ' + strings(bulkTexts::items).toLower(),
+                MessageHost::Tone::success);
+    } catch (...) {
+        const QString error = failureText(std::current_exception());
+        if (!alive)
+            co_return;
+        closeProgress();
+        message(strings(bulkTexts::exportFailed) + error, MessageHost::Tone::error);
+    }
 }
 
 } // namespace quorvane

@@ -1,45 +1,84 @@
 #pragma once
 
-// What the selection bars of the work-order lists share: asking first, running the work on each
-// work order behind a progress note that cannot be closed, then clearing the selection, reloading
-// the list and reporting what succeeded and what failed.
+// What the selection bars of the work-order list start on the selected work orders: the shared
+// confirmation, the frame that runs the per-item work behind a progress dialog and reports a
+// summary, the blocking progress dialog, and the actions built on them (status change, PDF and
+// spreadsheet export). Made afresh by each bar; it keeps nothing between actions, and every step
+// after an await stops silently when the screen it was made for is gone.
 
 #ifndef Q_MOC_RUN
-#include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/bulk/BulkWorkOrderService.h"
+#include "work_orders/bulk/WorkOrderExport.h"
+#include "work_orders/records/WorkOrderListQuery.h"
 #endif
 
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
+
+class QDialog;
 
 namespace quorvane {
 
 class ProviderContainer;
+class SystemOpener;
+
+// Where exported files go and how they are opened; empty folders are the documents and the
+// temporary folder, no opener opens nothing.
+struct BulkActionFiles {
+    SystemOpener* opener = nullptr;
+    std::function<QString()> documentsFolder;
+    std::function<QString()> tempFolder;
+};
 
 class BulkWorkOrderActions {
 public:
-    BulkWorkOrderActions(QWidget* context, ProviderContainer& account);
+    using Files = BulkActionFiles;
 
-    // True only on an explicit confirmation.
-    QCoro::Task<bool> confirmAction(QString confirmLabel, QString message, QString title) const;
-    // The summary's title is "<actionName> Result"; `onCompleted` runs before the selection clears.
-    QCoro::Task<void> runWithProgress(QString progressMessage, std::function<QCoro::Task<BulkOperationResult>()> operation,
-        TextPair actionName, std::function<void(const BulkOperationResult&)> onCompleted = {}) const;
-    // "Delete Trips" for any number, then each work order deleted and checked in turn.
-    QCoro::Task<void> deleteTrips(QList<Trip> trips) const;
-    // "Update Status", then each work order's status written in turn.
-    QCoro::Task<void> updateStatus(QList<Trip> trips, QString status) const;
+    BulkWorkOrderActions(QWidget* context, ProviderContainer& account, BulkActionFiles files = {});
 
-    static void showResultDialog(QWidget* context, const BulkOperationResult& result, TextPair actionName);
+    // True only on the confirm button; Cancel gives false, closing otherwise none.
+    QCoro::Task<std::optional<bool>> confirmAction(QString confirmLabel, QString message, QString title, bool danger = false);
+
+    using Operation = std::function<QCoro::Task<BulkOperationResult>()>;
+    // Runs `operation` behind a progress dialog that cannot be dismissed, then (while the dialog
+    // and the screen last) `onCompleted`, clears both selections, reloads the lists and opens the
+    // summary. An operation that throws leaves the dialog open with "Operation failed".
+    void runWithProgress(QString progressMessage, Operation operation, QString actionName,
+                         std::function<void(const BulkOperationResult&)> onCompleted = {});
+    // The same, awaitable: ends when the summary has opened (or the run stopped).
+    QCoro::Task<> runWithProgressAndWait(QString progressMessage, Operation operation, QString actionName,
+                                         std::function<void(const BulkOperationResult&)> onCompleted = {});
+    QDialog* showResultDialog(const BulkOperationResult& result, const QString& actionName);
+    QDialog* showProgressDialog(const QString& message);
+
+    // Asks ("Delete Trips"), then deletes each work order in turn; the deleted ones leave the list.
+    QCoro::Task<> deleteTrips(QList<Trip> trips);
+    // Asks, then sets `newStatus` on each work order (completion completes every stop).
+    QCoro::Task<> confirmBulkWorkOrderStatusUpdate(QList<Trip> trips, QString newStatus);
+    // Each work order's PDF made, stored, fetched back, written to the temporary folder and opened.
+    QCoro::Task<> exportPdfs(QList<Trip> trips);
+    // The work orders to one spreadsheet in the documents folder, opened; the selection cleared.
+    QCoro::Task<> exportExcel(QList<Trip> trips);
 
 private:
+    void showMessage(const QString& text, bool success);
+    WorkbookDestination destination() const;
+
     QPointer<QWidget> m_context;
     ProviderContainer* m_account;
+    Files m_files;
 };
+
+// The list's "Export Excel": without a query the company's work orders as the list's search
+// filters them, with one every work order matching it; "No matching results" when there are none.
+QCoro::Task<> exportWorkOrdersFromList(QWidget* context, ProviderContainer& account,
+                                       std::optional<WorkOrderListQuery> query = std::nullopt,
+                                       BulkActionFiles files = {});
 
 } // namespace quorvane

@@ -251,8 +251,8 @@ void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
 
 void WorkOrderListPanel::deleteMany(QList<Trip> trips)
 {
-    BulkWorkOrderActions actions(this, m_account);
-    startOwnedTask(this, u"workOrderBulkDelete"_s, [actions, trips = std::move(trips)]() { return actions.deleteTrips(trips); });
+    BulkWorkOrderActions actions(this, m_account, {m_context.opener});
+    startOwnedTask(this, u"workOrderBulkDelete"_s, [actions, trips = std::move(trips)]() mutable { return actions.deleteTrips(trips); });
 }
 
 void WorkOrderListPanel::editSelected()
@@ -311,8 +311,8 @@ void WorkOrderListPanel::updateSelectionStatus(const QString& status)
     ProviderContainer* account = &m_account;
     QPointer<WorkOrderListPanel> self(this);
     withSelectedTrips(u"workOrderSelectionStatus"_s, [account, self, status](QList<Trip> trips) -> QCoro::Task<void> {
-        const BulkWorkOrderActions actions(self, *account);
-        QCoro::Task<void> run = actions.updateStatus(std::move(trips), status);
+        BulkWorkOrderActions actions(self, *account);
+        QCoro::Task<void> run = actions.confirmBulkWorkOrderStatusUpdate(std::move(trips), status);
         co_await std::move(run);
     });
 }

@@ -1,0 +1,153 @@
+#include "work_orders/lists/TransportHubProviders.h"
+
+#include "core/auth/AccountProviders.h"
+#include "core/models/CompanyRecords.h"
+#include "core/util/DateRangePresets.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/fleet/FleetRows.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/records/TripDerivedValues.h"
+
+#include <QHash>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+std::optional<QString> profileCompanyId(Ref& ref)
+{
+    const std::optional<UserProfile>& profile = ref.watch(currentProfileProvider);
+    if (!profile || !profile->companyId || profile->companyId->isEmpty())
+        return std::nullopt;
+    return profile->companyId;
+}
+
+QCoro::Task<QList<Trip>> loadFinanceWorkOrders(Ref ref, const DateTimeRange& range)
+{
+    ref.watch(storageScopeKeyProvider);
+    ref.watch(tripsRefreshProvider);
+    const std::optional<QString> companyId = profileCompanyId(ref);
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    const Instant from = localMidnight(dayOf(range.start));
+    const Instant to = localMidnight(dayOf(range.end).addDays(1));
+    QCoro::Task<QList<Trip>> reading = repository.fetchFinanceOrderStatusTrips(companyId, from, to);
+    co_return co_await std::move(reading);
+}
+
+QCoro::Task<QString> reportingCurrency(ProviderContainer& container, AsyncGuard::Ticket alive)
+{
+    // The figures are never held back by the currency: "EUR" stands in when it cannot be read.
+    try {
+        QCoro::Task<QString> reading = readFuture(container, companyCurrencyProvider);
+        const QString currency = co_await std::move(reading);
+        if (alive && !currency.trimmed().isEmpty())
+            co_return currency.trimmed();
+    } catch (...) {
+    }
+    co_return u"EUR"_s;
+}
+
+QCoro::Task<QList<TruckPeriodRevenue>> loadTruckRevenue(Ref ref, const DateTimeRange& range)
+{
+    ref.watch(tripsRefreshProvider);
+    ref.watch(storageScopeKeyProvider);
+    TrucksNotifier& trucks = ref.watch(trucksNotifierProvider);
+    // The fleet list changes in place: a new list counts the period again.
+    const QMetaObject::Connection fleetChanged =
+        QObject::connect(&trucks, &TrucksNotifier::stateChanged, [self = ref]() mutable { self.invalidateSelf(); });
+    ref.onDispose([fleetChanged] { QObject::disconnect(fleetChanged); });
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    ProviderContainer& container = ref.container();
+    const AsyncGuard::Ticket alive = container.lifetimeTicket();
+    // The company's loaded list is used only while something already keeps it: the hub does not
+    // load every work order for it.
+    QList<Trip> loaded;
+    if (container.exists(tripsNotifierProvider))
+        loaded = container.read(tripsNotifierProvider).trips();
+    QCoro::Task<void> fleetRead = trucks.loadOnce();
+    co_await std::move(fleetRead);
+    if (!alive)
+        co_return {};
+    const QList<Truck> fleet = trucks.trucks();
+    QCoro::Task<QList<Trip>> financeRead = readFuture(container, financeWorkOrdersProvider(range));
+    const QList<Trip> finance = co_await std::move(financeRead);
+    if (!alive)
+        co_return {};
+    QCoro::Task<QString> currencyRead = reportingCurrency(container, alive);
+    const QString currency = co_await std::move(currencyRead);
+    if (!alive)
+        co_return {};
+
+    QList<Trip> merged = mergeWorkOrdersById(loaded, finance);
+    QSet<QString> fleetTruckIds;
+    for (const Truck& vehicle : fleet) {
+        if (isTruck(vehicle))
+            fleetTruckIds.insert(vehicle.id);
+    }
+    if (!fleetTruckIds.isEmpty()) {
+        QSet<QString> loadedIds;
+        for (const Trip& trip : loaded)
+            loadedIds.insert(trip.id);
+        // The finance view carries no plate: a work order on a truck outside the fleet can still
+        // belong to a fleet truck by its plate, which only the full record holds.
+        QList<QString> reload;
+        for (const Trip& trip : merged) {
+            const QString truckId = trip.truckId.value_or(QString()).trimmed();
+            if (!isTripCancelled(trip) && !fleetTruckIds.contains(truckId) && !loadedIds.contains(trip.id))
+                reload.append(trip.id);
+        }
+        if (!reload.isEmpty()) {
+            QCoro::Task<QList<Trip>> fullRead = repository.fetchTripsByIds(reload);
+            const QList<Trip> full = co_await std::move(fullRead);
+            if (!alive)
+                co_return {};
+            QHash<QString, QString> plates;
+            for (const Trip& trip : full)
+                plates.insert(trip.id, trip.truckPlateNumber);
+            for (Trip& trip : merged)
+                trip = tripWithTruckPlate(trip, plates);
+        }
+    }
+    co_return summarizeTruckRevenue(range, currency, merged, fleet);
+}
+
+} // namespace
+
+const FutureProviderFamily<QList<Trip>, DateTimeRange> financeWorkOrdersProvider{"financeWorkOrders",
+    ProviderScope::account, loadFinanceWorkOrders};
+
+const FutureProviderFamily<QList<TruckPeriodRevenue>, DateTimeRange> truckRevenueForPeriodProvider{
+    "truckRevenueForPeriod", ProviderScope::account, loadTruckRevenue};
+
+DateTimeRange initialTransportHubRange(Instant now)
+{
+    return dateRangeForPreset(DateRangePreset::currentMonth, now);
+}
+
+DateTimeRange extendToMonthEnd(const DateTimeRange& range)
+{
+    const QDate end = dayOf(range.end);
+    return {range.start, localMidnight(QDate(end.year(), end.month(), end.daysInMonth()))};
+}
+
+DateTimeRange transportRevenueRange(const DateTimeRange& range, DateRangePreset preset)
+{
+    return preset == DateRangePreset::currentMonth ? extendToMonthEnd(range) : range;
+}
+
+void invalidateTransportHubFigures(ProviderContainer& container)
+{
+    const ProviderFamily<AsyncValue<QList<Trip>>, DateTimeRange>& finance = financeWorkOrdersProvider;
+    const ProviderFamily<AsyncValue<QList<TruckPeriodRevenue>>, DateTimeRange>& revenue = truckRevenueForPeriodProvider;
+    container.invalidate(finance);
+    container.invalidate(revenue);
+}
+
+} // namespace quorvane

@@ -1,0 +1,35 @@
+#pragma once
+
+// The figures the transport hub shows for a period: the finance work orders whose first loading
+// day lies in it and the revenue per fleet truck, in the company's reporting currency.
+
+#include "core/models/DateTimeRange.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/lists/TransportPeriodRules.h"
+
+#include <QList>
+
+namespace quorvane {
+
+// The rows of the finance order-status view whose first loading day is on or after the range
+// start's day and before the day after its end's day.
+extern const FutureProviderFamily<QList<Trip>, DateTimeRange> financeWorkOrdersProvider;
+
+// Revenue per fleet truck for the range: the company's loaded work orders over the finance rows,
+// those on a truck outside the fleet read in full so that their plate can find a fleet truck.
+extern const FutureProviderFamily<QList<TruckPeriodRevenue>, DateTimeRange> truckRevenueForPeriodProvider;
+
+// The hub's first period: the current month up to today (local midnights of Bulgarian days).
+DateTimeRange initialTransportHubRange(Instant now);
+// The same start; as end, local midnight of the last day of the end's month.
+DateTimeRange extendToMonthEnd(const DateTimeRange& range);
+// The range the revenue per truck covers: the whole month for the current-month preset, so that
+// loadings still ahead this month count; the range itself otherwise.
+DateTimeRange transportRevenueRange(const DateTimeRange& range, DateRangePreset preset);
+
+// Clears what the hub's figures come from, so that every card of the hub reads afresh.
+void invalidateTransportHubFigures(ProviderContainer& container);
+
+} // namespace quorvane

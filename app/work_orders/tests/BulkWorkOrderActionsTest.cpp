@@ -1,0 +1,311 @@
+// The selection bars' actions on the real local backend: the summary dialog's outcome, lines and
+// errors; the status change confirmed and refused, one work order failing and the run going on;
+// the list's spreadsheet export by search and by query, read back, and with nothing to export;
+// the selection's spreadsheet export; the PDF export without a company profile.
+
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/spreadsheet/SpreadsheetReader.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "testing/TempDir.h"
+#include "testing/WaitUntil.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/views/WorkOrderSearch.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace quorvane::testing {
+namespace {
+
+class CapturingOpener final : public SystemOpener {
+public:
+    bool canOpenUrl(const QUrl&) override { return true; }
+    bool openUrl(const QUrl&) override { return true; }
+    Result openFile(const QString& localPath) override
+    {
+        opened.append(localPath);
+        return Result(true);
+    }
+    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    QStringList opened;
+};
+
+class BulkWorkOrderActionsTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        ensureFonts();
+        WorkOrderListPagesTest::SetUp();
+        // The application's customers repository, as the partners area gives it.
+        openAccount({}, {overrideCustomersRepository()});
+        window = makeWindow(QSize(900, 700));
+        host = new MessageHost(window.get(), systemClock());
+        new QVBoxLayout(window.get());
+        window->show();
+        files.opener = &opener;
+        files.documentsFolder = [this] { return documents.path(); };
+        files.tempFolder = [this] { return temp.path(); };
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            closeOpenSurfaces(window.get());
+        window.reset();
+        WorkOrderListPagesTest::TearDown();
+    }
+
+    BulkWorkOrderActions actions() { return BulkWorkOrderActions(window.get(), *account, files); }
+
+    QList<Trip> tripsNumbered(const QStringList& numbers)
+    {
+        QList<Trip> out;
+        for (const Trip& trip : runTask(repository->fetchAllTrips(true))) {
+            if (numbers.contains(trip.tripNumber))
+                out.append(trip);
+        }
+        return out;
+    }
+
+    QString statusOf(const char* number)
+    {
+        return *seed.value(u"select status from public.trips where company_id = $1 and trip_number = $2"_qs,
+            nlohmann::json::array({companyId.toStdString(), number}));
+    }
+
+    template<typename T = QWidget>
+    T* surface(const QString& name)
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name && top->isVisible())
+                return qobject_cast<T*>(top);
+            if (auto* inside = top->findChild<T*>(name); inside && inside->isVisible())
+                return inside;
+        }
+        return nullptr;
+    }
+
+    QString labelText(QWidget* in, const char* name)
+    {
+        auto* label = in->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+
+    std::vector<SpreadsheetReadSheet> writtenWorkbook()
+    {
+        const QStringList files = QDir(documents.path()).entryList({u"work_orders_export_*.xlsx"_qs}, QDir::Files);
+        if (files.size() != 1)
+            return {};
+        return readSpreadsheet(documents.read(files.first()));
+    }
+
+    std::unique_ptr<QWidget> window;
+    MessageHost* host = nullptr;
+    CapturingOpener opener;
+    TempDir documents;
+    TempDir temp;
+    BulkActionFiles files;
+};
+
+TEST_F(BulkWorkOrderActionsTest, ResultDialogShowsTheOutcomeItsLinesAndErrors)
+{
+    struct Case {
+        const char* name;
+        BulkOperationResult result;
+        BulkOutcome outcome;
+        bool failedLine;
+        int errorLines;
+    } cases[] = {
+        {"empty run", {0, 0, 0, {}, {}}, BulkOutcome::allSucceeded, false, 0},
+        {"all good", {3, 0, 3, {}, {}}, BulkOutcome::allSucceeded, false, 0},
+        {"mixed", {2, 1, 3, {u"Trip W-9: gone"_qs}, {}}, BulkOutcome::mixed, true, 1},
+        {"all failed", {0, 2, 2, {u"Trip W-1: a"_qs, u"Trip W-2: b"_qs}, {}}, BulkOutcome::allFailed, true, 2},
+    };
+    for (const Case& c : cases) {
+        QDialog* dialog = actions().showResultDialog(c.result, u"Status Update"_qs);
+        ASSERT_NE(dialog, nullptr) << c.name;
+        EXPECT_EQ(labelText(dialog, "bulkResultTitle"), u"Status Update Result"_qs) << c.name;
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultIcon"_qs)->property("outcome").toInt(), int(c.outcome)) << c.name;
+        EXPECT_EQ(labelText(dialog, "bulkResultTotal"), u"Total: %1"_qs.arg(c.result.total)) << c.name;
+        EXPECT_EQ(labelText(dialog, "bulkResultSucceeded"), u"Successful: %1"_qs.arg(c.result.succeeded)) << c.name;
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultFailed"_qs) != nullptr, c.failedLine) << c.name;
+        auto* errors = dialog->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+        EXPECT_EQ(errors ? errors->count() : 0, c.errorLines) << c.name;
+        if (errors) {
+            EXPECT_EQ(errors->item(0)->text(), u"- "_qs + c.result.errors.first()) << c.name;
+        }
+        if (std::string(c.name) == "mixed") {
+            // The summary is written in the screen's language when it opens: one per language.
+            inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+                const bool english = suffix.endsWith(u"en"_qs);
+                QDialog* shown = actions().showResultDialog(c.result, english ? u"Status Update"_qs : u"Обновяване на статус"_qs);
+                applyTheme(themeOf(window.get()), shown);
+                QCoreApplication::processEvents();
+                shown->grab().save(QDir(screenshotDir()).filePath(u"bulk-result-mixed-"_qs + suffix + u".png"_qs));
+                shown->close();
+            });
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>(u"bulkResultOk"_qs), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    // Bulgarian puts the action after "Резултат от ".
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QDialog* dialog = actions().showResultDialog({1, 0, 1, {}, {}}, u"Експорт в PDF"_qs);
+    EXPECT_EQ(labelText(dialog, "bulkResultTitle"), u"Резултат от Експорт в PDF"_qs);
+    EXPECT_EQ(labelText(dialog, "bulkResultTotal"), u"Общо: 1"_qs);
+    dialog->close();
+}
+
+TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDoesNotStopTheRun)
+{
+    QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
+    ASSERT_EQ(trips.size(), 2);
+    // A work order deleted behind the list's back sits between the two.
+    Trip gone = trips.first();
+    gone.id = u"00000000-0000-0000-0000-000000000000"_qs;
+    gone.tripNumber = u"W-9"_qs;
+    trips.insert(1, gone);
+    account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[2].id});
+
+    // Cancel changes nothing.
+    startOwnedTask(window.get(), u"statusCancel"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkConfirmDialog"_qs) != nullptr; }));
+    EXPECT_EQ(labelText(surface(u"bulkConfirmDialog"_qs), "bulkConfirmMessage"),
+              u"Update status to \"in_progress\" for 3 work order(s)?"_qs);
+    QTest::mouseClick(surface(u"bulkConfirmDialog"_qs)->findChild<QPushButton*>(u"bulkConfirmCancel"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkConfirmDialog"_qs) == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
+    EXPECT_EQ(statusOf("W-1"), u"active"_qs);
+
+    startOwnedTask(window.get(), u"statusRun"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkConfirmDialog"_qs) != nullptr; }));
+    QTest::mouseClick(surface(u"bulkConfirmDialog"_qs)->findChild<QPushButton*>(u"bulkConfirmAccept"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
+    QWidget* result = surface(u"bulkResultDialog"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultTotal"), u"Total: 3"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 2"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 1"_qs);
+    auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+    ASSERT_NE(errors, nullptr);
+    EXPECT_TRUE(errors->item(0)->text().startsWith(u"- Trip W-9: "_qs)) << errors->item(0)->text().toStdString();
+    EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
+    EXPECT_EQ(statusOf("W-1"), u"in_progress"_qs);
+    EXPECT_EQ(statusOf("W-3"), u"in_progress"_qs);
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty()) << "the run clears the selection";
+}
+
+TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWithItsError)
+{
+    account->read(tripTableStateProvider).setSelectedTripIds({u"a"_qs});
+    startOwnedTask(window.get(), u"throwing"_qs, [&] {
+        return actions().runWithProgressAndWait(u"Working..."_qs,
+            []() -> QCoro::Task<BulkOperationResult> { throw StateError(u"backend gone"_qs); }, u"Status Update"_qs);
+    });
+    ASSERT_TRUE(waitUntil([&] {
+        QWidget* progress = surface(u"bulkProgressDialog"_qs);
+        return progress && labelText(progress, "bulkProgressError") == u"backend gone"_qs;
+    }));
+    QWidget* progress = surface(u"bulkProgressDialog"_qs);
+    EXPECT_EQ(labelText(progress, "bulkProgressMessage"), u"Operation failed"_qs);
+    EXPECT_EQ(surface(u"bulkResultDialog"_qs), nullptr);
+    EXPECT_FALSE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty()) << "nothing is cleaned up";
+    // Escape does not close it; its Close does.
+    static_cast<QDialog*>(progress)->reject();
+    EXPECT_NE(surface(u"bulkProgressDialog"_qs), nullptr);
+    QTest::mouseClick(progress->findChild<QPushButton*>(u"bulkProgressClose"_qs), Qt::LeftButton);
+    EXPECT_TRUE(waitUntil([&] { return surface(u"bulkProgressDialog"_qs) == nullptr; }));
+}
+
+TEST_F(BulkWorkOrderActionsTest, ListExportBySearchByQueryAndWithNothingToExport)
+{
+    // The search narrows the company's work orders to Acme's two.
+    account->read(workOrderSearchFiltersProvider).applyWorkOrderSearch(u"Acme"_qs);
+    runTask(exportWorkOrdersFromList(window.get(), *account, std::nullopt, files));
+    EXPECT_EQ(host->currentText(), u"Export Excel: 2 items"_qs);
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::success);
+    std::vector<SpreadsheetReadSheet> sheets = writtenWorkbook();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].text(0, 0), u"Work Order Number"_qs);
+    QStringList numbers{sheets[0].text(1, 0), sheets[0].text(2, 0)};
+    numbers.sort();
+    EXPECT_EQ(numbers, (QStringList{u"W-1"_qs, u"W-3"_qs}));
+    EXPECT_TRUE(sheets[0].text(3, 0).isEmpty());
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened.first().startsWith(documents.path()));
+    for (const QString& name : QDir(documents.path()).entryList(QDir::Files))
+        QFile::remove(documents.filePath(name));
+    host->dismissCurrent();
+
+    // With a query: every work order matching it, in Bulgarian headers for a Bulgarian screen.
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    runTask(exportWorkOrdersFromList(window.get(), *account, query(TripSortOption::tripNumberAsc), files));
+    EXPECT_EQ(host->currentText(), u"Експорт в Excel: 4 артикули"_qs);
+    sheets = writtenWorkbook();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].text(0, 0), u"Номер на заявка"_qs);
+    EXPECT_EQ(sheets[0].text(4, 0).isEmpty(), false);
+    for (const QString& name : QDir(documents.path()).entryList(QDir::Files))
+        QFile::remove(documents.filePath(name));
+    host->dismissCurrent();
+
+    // Nothing matches: no file, the plain message.
+    AppStrings::setScope(window.get(), Language::english);
+    account->read(workOrderSearchFiltersProvider).applyWorkOrderSearch(u"nobody-ships-this"_qs);
+    runTask(exportWorkOrdersFromList(window.get(), *account, std::nullopt, files));
+    EXPECT_EQ(host->currentText(), u"No matching results"_qs);
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::floating);
+    EXPECT_TRUE(QDir(documents.path()).entryList(QDir::Files).isEmpty());
+    host->dismissCurrent();
+
+    // A documents folder that cannot be had fails with the reason.
+    files.documentsFolder = [] { return QString(); };
+    runTask(exportWorkOrdersFromList(window.get(), *account, query(TripSortOption::tripNumberAsc), files));
+    EXPECT_TRUE(host->currentText().startsWith(u"Failed to export Excel: "_qs)) << host->currentText().toStdString();
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+}
+
+TEST_F(BulkWorkOrderActionsTest, SelectionExportWritesTheSheetAndClearsTheSelection)
+{
+    const QList<Trip> trips = tripsNumbered({u"W-2"_qs, u"W-4"_qs});
+    account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[1].id});
+    runTask(actions().exportExcel(trips));
+    EXPECT_EQ(host->currentText(), u"Exported 2 work order(s) to Excel"_qs);
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    const std::vector<SpreadsheetReadSheet> sheets = writtenWorkbook();
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_FALSE(sheets[0].text(2, 0).isEmpty());
+    EXPECT_TRUE(sheets[0].text(3, 0).isEmpty());
+}
+
+TEST_F(BulkWorkOrderActionsTest, PdfExportWithoutACompanyProfileFailsEveryWorkOrderOnce)
+{
+    const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-2"_qs, u"W-3"_qs});
+    startOwnedTask(window.get(), u"pdfs"_qs, [&] { return actions().exportPdfs(trips); });
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
+    QWidget* result = surface(u"bulkResultDialog"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultTitle"), u"PDF Export Result"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 3"_qs);
+    auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->count(), 1);
+    EXPECT_EQ(errors->item(0)->text(), u"- Company profile not found. Please set up your company profile first."_qs);
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+} // namespace
+} // namespace quorvane::testing

@@ -1,0 +1,318 @@
+// The transport hub on the real local backend: revenue per fleet truck for a period (by plate,
+// cancelled and out-of-period orders left out, a truck outside the fleet not counted), the page's
+// two forms and their headers by width, its section links, the revenue card's all-trucks list,
+// and pictures of both forms in both themes and languages.
+
+#include "core/shell/AppModules.h"
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/DateRangePresets.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "fleet/FleetModule.h"
+#include "routing/traffic_bans/TrafficBanProviders.h"
+#include "routing/ui/RoutingUiModule.h"
+#include "testing/WaitUntil.h"
+#include "work_orders/lists/TransportHubProviders.h"
+#include "work_orders/repository/TripSavePayload.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/RevenuePerTruckCard.h"
+#include "work_orders/ui/TransportHubScreen.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane::testing {
+namespace {
+
+// December 2026, the month of the fixture's loadings, as whole local days.
+DateTimeRange december()
+{
+    return {localMidnight(QDate(2026, 12, 1)), localMidnight(QDate(2026, 12, 31))};
+}
+
+class TransportHubTest : public WorkOrderListPagesTest {
+protected:
+    // Pricing of a work order that is not forwarded: the client price of its pricing block.
+    static TripSaveValues pricedAt(TripSaveValues values, double price)
+    {
+        PricingConfiguration pricing;
+        pricing.clientPrice = price;
+        pricing.currency = u"EUR"_qs;
+        values.pricingConfiguration = pricing;
+        return values;
+    }
+
+    void SetUp() override
+    {
+        ensureFonts();
+        WorkOrderListPagesTest::SetUp();
+        // Fleet trucks for two of the fixture's plates; CB 2222 BB is no fleet truck.
+        TrucksRepository trucks(*client, encryption.fields);
+        for (const char* plate : {"CB 1111 AA", "CB 3333 CC"}) {
+            VehicleValues values;
+            values.plateNumber = QString::fromLatin1(plate);
+            runTask(trucks.createTruck(values));
+        }
+        // Priced orders: one on a typed plate that only matches after normalisation, one
+        // cancelled, one loading in November.
+        TripSaveValues priced = pricedAt(valuesFor("Acme Logistics", "2026-12-05T09:00:00", "cb-1111.aa"), 1250.5);
+        runTask(repository->createTripWithNumber(priced, u"W-5"_qs));
+        TripSaveValues cancelled = pricedAt(valuesFor("Acme Logistics", "2026-12-06T09:00:00", "CB 3333 CC"), 900);
+        runTask(repository->createTripWithNumber(cancelled, u"W-6"_qs));
+        seed.exec(u"update public.trips set status = 'cancelled' where company_id = $1 and trip_number = 'W-6'"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        TripSaveValues november = pricedAt(valuesFor("Acme Logistics", "2026-11-28T09:00:00", "CB 3333 CC"), 700);
+        runTask(repository->createTripWithNumber(november, u"W-7"_qs));
+        repository->invalidateAll();
+        // The hub as the application shows it: the routing and fleet areas fill its outlook and
+        // its error card; the traffic-ban calendar is a given one (its site is another test's).
+        registerRoutingUiModule(modules);
+        registerFleetModule(modules);
+        TrafficBanCalendar calendar;
+        calendar.fetchedAt = QDateTime(QDate(2026, 12, 20), QTime(8, 0));
+        calendar.days = {{QDate(2026, 12, 20), u"Sunday"_qs,
+            {{u"Austria"_qs, u"AT"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}, {u"Germany"_qs, u"DE"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}}}};
+        openAccount({trafficBanCalendarProvider.overrideWithValue(AsyncValue<TrafficBanCalendar>::data(calendar)),
+                        trafficBanTripAlertsProvider.overrideWithValue(AsyncValue<QList<TripTrafficBanAlert>>::data({}))},
+            modules.appOverrides());
+    }
+
+    void TearDown() override
+    {
+        if (account) {
+            waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(december())).isLoading(); });
+            waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(december())).isLoading(); });
+        }
+        if (window)
+            closeOpenSurfaces(window.get());
+        window.reset();
+        WorkOrderListPagesTest::TearDown();
+    }
+
+    // A page context whose navigation is recorded.
+    PageContext hubContext()
+    {
+        PageContext context;
+        context.account = account.get();
+        context.app = app.get();
+        context.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+        return context;
+    }
+
+    TransportHubScreen* openHub(QSize size)
+    {
+        window = makeWindow(size);
+        new MessageHost(window.get(), systemClock());
+        (new QVBoxLayout(window.get()))->setContentsMargins(0, 0, 0, 0);
+        auto* hub = new TransportHubScreen(hubContext(), window.get());
+        window->layout()->addWidget(hub);
+        window->show();
+        QCoreApplication::processEvents();
+        return hub;
+    }
+
+    template<typename T = QWidget>
+    T* named(const QString& name)
+    {
+        return window->findChild<T*>(name);
+    }
+
+    QList<TruckPeriodRevenue> revenueOf(const DateTimeRange& range)
+    {
+        return runTask(readFuture(*account, truckRevenueForPeriodProvider(range)));
+    }
+
+    AppModules modules;
+    std::unique_ptr<QWidget> window;
+    QList<std::pair<QString, bool>> navigations;
+};
+
+TEST_F(TransportHubTest, RevenuePerFleetTruckForAPeriod)
+{
+    const QList<TruckPeriodRevenue> rows = revenueOf(december());
+    // CB 1111 AA: W-1, W-4 and the priced W-5 (typed "cb-1111.aa"); CB 3333 CC: W-3 only (W-6 is
+    // cancelled, W-7 loads in November); CB 2222 BB is not in the fleet.
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].label, u"CB 1111 AA"_qs);
+    EXPECT_EQ(rows[0].workOrders, 3);
+    EXPECT_DOUBLE_EQ(rows[0].revenue, 1250.5);
+    EXPECT_EQ(rows[1].label, u"CB 3333 CC"_qs);
+    EXPECT_EQ(rows[1].workOrders, 1);
+    EXPECT_DOUBLE_EQ(rows[1].revenue, 0);
+
+    // November holds only W-7; a period with no loadings holds no truck.
+    const QList<TruckPeriodRevenue> late = revenueOf({localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))});
+    ASSERT_EQ(late.size(), 1);
+    EXPECT_EQ(late[0].label, u"CB 3333 CC"_qs);
+    EXPECT_DOUBLE_EQ(late[0].revenue, 700);
+    EXPECT_TRUE(revenueOf({localMidnight(QDate(2026, 10, 1)), localMidnight(QDate(2026, 10, 31))}).isEmpty());
+}
+
+TEST_F(TransportHubTest, WidthChoosesTheFormAndItsHeader)
+{
+    struct Case {
+        int width;
+        bool compact;
+        bool menu;
+    } cases[] = {{599, true, false}, {600, false, false}, {1280, false, false}, {399, true, true}, {400, true, false}};
+    for (const Case& c : cases) {
+        TransportHubScreen* hub = openHub(QSize(c.width, 900));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(hub->isCompact(), c.compact) << c.width;
+        EXPECT_EQ(named(u"transportHubMore"_qs) != nullptr, c.menu) << c.width;
+        EXPECT_EQ(named(u"transportHubPeriod"_qs) != nullptr, !c.menu) << c.width;
+        auto* refresh = named<QToolButton>(u"transportHubRefresh"_qs);
+        ASSERT_EQ(refresh != nullptr, !c.menu) << c.width;
+        // The compact refresh carries a tooltip, the wide one none.
+        if (refresh)
+            EXPECT_EQ(refresh->toolTip().isEmpty(), !c.compact) << c.width;
+        auto* add = named<QPushButton>(u"transportHubAddTrip"_qs);
+        ASSERT_NE(add, nullptr);
+        EXPECT_EQ(add->text().isEmpty(), c.menu) << "below 400 px the add button is an icon only";
+        EXPECT_EQ(hub->period().preset, DateRangePreset::currentMonth);
+        waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(hub->revenueRange())).isLoading(); });
+        window.reset();
+    }
+}
+
+TEST_F(TransportHubTest, SectionsAndAddTripNavigate)
+{
+    openHub(QSize(1280, 900));
+    auto* orders = named(u"transportHubWorkOrders"_qs);
+    auto* fleet = named(u"transportHubFleet"_qs);
+    ASSERT_TRUE(orders && fleet);
+    QTest::mouseClick(orders, Qt::LeftButton);
+    QTest::mouseClick(fleet, Qt::LeftButton);
+    // The reports flow has no screen yet: its card is there and does nothing.
+    auto* reports = named(u"transportHubReports"_qs);
+    ASSERT_NE(reports, nullptr);
+    EXPECT_FALSE(reports->isEnabled());
+    QTest::mouseClick(reports, Qt::LeftButton);
+    QTest::mouseClick(named(u"transportHubAddTrip"_qs), Qt::LeftButton);
+    const QList<std::pair<QString, bool>> expected{
+        {u"/transport/work-orders"_qs, true}, {u"/transport/fleet"_qs, true}, {u"/transport/work-orders/add-trip"_qs, false}};
+    EXPECT_EQ(navigations, expected);
+}
+
+TEST_F(TransportHubTest, RevenueCardFollowsThePeriodAndListsAllTrucks)
+{
+    TransportHubScreen* hub = openHub(QSize(1280, 900));
+    hub->setPeriod(december(), DateRangePreset::custom);
+    EXPECT_EQ(hub->revenueRange(), december());
+    ASSERT_TRUE(waitUntil([&] {
+        auto* first = named<QLabel>(u"revenuePerTruckRow0"_qs);
+        return first && first->text() == u"CB 1111 AA"_qs;
+    }));
+    EXPECT_EQ(named<QLabel>(u"revenuePerTruckTotalWorkOrders"_qs)->text(), u"4"_qs);
+    // Rows built after the page was shown are shown too.
+    EXPECT_TRUE(named(u"revenuePerTruckRow0"_qs)->isVisible());
+    EXPECT_TRUE(named(u"revenuePerTruckTitle"_qs)->isVisible());
+    EXPECT_EQ(named<QLabel>(u"revenuePerTruckTotalRevenue"_qs)->text(), u"1,250.50 EUR"_qs);
+    // Two trucks are fewer than the card shows: no all-trucks action.
+    EXPECT_EQ(named(u"revenuePerTruckViewAll"_qs), nullptr);
+
+    // The list of all trucks searches and sorts.
+    QDialog* dialog = hub->openAllTrucks();
+    ASSERT_NE(dialog, nullptr);
+    auto* search = dialog->findChild<QLineEdit*>(u"revenuePerTruckSearch"_qs);
+    QTest::keyClicks(search, u" cb 33"_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* row = dialog->findChild<QLabel*>(u"revenuePerTruckRow0"_qs);
+        return row && row->text() == u"CB 3333 CC"_qs && !dialog->findChild<QLabel*>(u"revenuePerTruckRow1"_qs);
+    }));
+    search->clear();
+    dialog->findChild<QComboBox*>(u"revenuePerTruckSort"_qs)->setCurrentIndex(1);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* row = dialog->findChild<QLabel*>(u"revenuePerTruckRow0"_qs);
+        return row && row->text() == u"CB 1111 AA"_qs;
+    }));
+    dialog->close();
+
+    // November's period is another provider: the card shows its one truck.
+    hub->setPeriod({localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))}, DateRangePreset::custom);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* first = named<QLabel>(u"revenuePerTruckRow0"_qs);
+        auto* total = named<QLabel>(u"revenuePerTruckTotalRevenue"_qs);
+        return first && first->text() == u"CB 3333 CC"_qs && total && total->text() == u"700.00 EUR"_qs;
+    }));
+    waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(hub->revenueRange())).isLoading(); });
+}
+
+TEST_F(TransportHubTest, OutlookIsPlacedAndAFailedRevenueShowsTheErrorCardOnlyWhenCompact)
+{
+    for (const int width : {1280, 599}) {
+        TransportHubScreen* hub = openHub(QSize(width, 1000));
+        ASSERT_NE(named(u"transportHubTrafficBans"_qs), nullptr) << width;
+        QTest::mouseClick(named(u"transportHubTrafficBans"_qs)->findChild<QPushButton*>(u"trafficBanOutlookViewAll"_qs),
+                          Qt::LeftButton);
+        ASSERT_FALSE(navigations.isEmpty());
+        EXPECT_EQ(navigations.last(), (std::pair{u"/traffic-bans"_qs, true}));
+        const DateTimeRange range = hub->revenueRange();
+        ASSERT_TRUE(waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(range)).isLoading(); }));
+        account->set(truckRevenueForPeriodProvider(range),
+                     AsyncValue<QList<TruckPeriodRevenue>>::failure(std::make_exception_ptr(std::runtime_error("offline"))));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        const bool compact = width < TransportHubScreen::wideFrom;
+        EXPECT_EQ(named(u"transportHubRevenueError"_qs) != nullptr, compact) << width;
+        EXPECT_EQ(named(u"revenuePerTruckCard"_qs) != nullptr, !compact) << width;
+        if (compact) {
+            // Retry reloads the period's revenue and brings the card back.
+            QTest::mouseClick(named(u"transportHubRevenueError"_qs)->findChild<QPushButton*>(u"listLoadErrorRetry"_qs), Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return named(u"revenuePerTruckCard"_qs) != nullptr; }));
+            ASSERT_TRUE(waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(range)).isLoading(); }));
+        } else {
+            EXPECT_NE(named(u"revenuePerTruckEmpty"_qs), nullptr) << "the wide form shows an empty list";
+        }
+        window.reset();
+    }
+}
+
+TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)
+{
+    window = makeWindow(QSize(900, 600));
+    QList<TruckPeriodRevenue> rows;
+    for (int i = 0; i < 7; ++i)
+        rows.append({u"CB %1"_qs.arg(i), 1, 100.0 * (i + 1)});
+    int opened = 0;
+    auto* card = new RevenuePerTruckCard({rows, false, true, 6, [&] { ++opened; }, u"BGN"_qs}, window.get());
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->findChild<QLabel*>(u"revenuePerTruckRow5"_qs)->text(), u"CB 1"_qs);
+    EXPECT_EQ(card->findChild<QLabel*>(u"revenuePerTruckRow6"_qs), nullptr);
+    EXPECT_EQ(card->findChild<QLabel*>(u"revenuePerTruckTotalRevenue"_qs)->text(), u"2,800.00 BGN"_qs);
+    EXPECT_EQ(card->findChild<QLabel*>(u"revenuePerTruckTotalWorkOrders"_qs)->text(), u"7"_qs);
+    QTest::mouseClick(card->findChild<QPushButton*>(u"revenuePerTruckViewAll"_qs), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    card->setSettings({rows.mid(0, 6), false, true, 6, [&] { ++opened; }, u"BGN"_qs});
+    EXPECT_EQ(card->findChild<QPushButton*>(u"revenuePerTruckViewAll"_qs), nullptr);
+    card->setSettings({{}, false, true, 6, {}, u"BGN"_qs});
+    EXPECT_NE(card->findChild<QLabel*>(u"revenuePerTruckEmpty"_qs), nullptr);
+}
+
+TEST_F(TransportHubTest, Pictures)
+{
+    for (const auto& [width, name] : {std::pair{1280, "transport-hub-wide"}, std::pair{599, "transport-hub-compact"}}) {
+        TransportHubScreen* hub = openHub(QSize(width, 1000));
+        hub->setPeriod(december(), DateRangePreset::custom);
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"revenuePerTruckRow0"_qs) != nullptr; }));
+        // The shell tells every widget of a new page at once that its language is set: nothing the
+        // page drops in answer may be told after that.
+        refreshFromScope(window.get());
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"revenuePerTruckRow0"_qs) != nullptr; }));
+        saveThemedPictures(window.get(), QString::fromLatin1(name));
+        window.reset();
+    }
+}
+
+} // namespace
+} // namespace quorvane::testing
