@@ -5,6 +5,7 @@
 // and the writes through the save procedure, with the stored PDFs and the work orders an invoice
 // completes. Every write empties the caches.
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/LookupKeys.h"
@@ -187,6 +188,8 @@ private:
     std::unique_ptr<struct InvoicePageCache> m_pages;
     std::function<void(const QString&)> m_completionWarning;
     FinanceDocumentCacheWriter m_documentCacheWriter;
+    // The overdue sweep runs on its own and may end after the repository went with its account.
+    AsyncGuard m_lifetime;
 };
 
 } // namespace quorvane

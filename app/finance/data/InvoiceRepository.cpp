@@ -563,9 +563,12 @@ QCoro::Task<void> markOpenDocumentsOverdue(BackendClient& client, QString table)
 QCoro::Task<void> InvoiceRepository::markOverdueInvoices(QString source)
 {
     Q_UNUSED(source);
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     try {
-        co_await markOpenDocumentsOverdue(m_client, u"invoices"_qs);
-        invalidateCache();
+        QCoro::Task<void> marking = markOpenDocumentsOverdue(m_client, u"invoices"_qs);
+        co_await std::move(marking);
+        if (alive)
+            invalidateCache();
     } catch (const std::exception& error) {
         qWarning().noquote() << u"Invoice overdue maintenance failed ("_qs + QString::fromLatin1(typeid(error).name()) + u")."_qs;
     }

@@ -469,9 +469,12 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::getByOriginalInvoiceNumber(QStri
 template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::markOverdue(QString source)
 {
+    const AsyncGuard::Ticket alive = m_lifetime.ticket();
     try {
-        co_await markOpenDocumentsOverdue(m_client, QLatin1String(NoteTraits<Note>::table));
-        invalidateCache();
+        QCoro::Task<void> marking = markOpenDocumentsOverdue(m_client, QLatin1String(NoteTraits<Note>::table));
+        co_await std::move(marking);
+        if (alive)
+            invalidateCache();
     } catch (const std::exception& error) {
         qWarning().noquote() << noteWord<Note>() + u" overdue maintenance failed ("_qs + source + u", "_qs
                 + QString::fromLatin1(typeid(error).name()) + u")."_qs;

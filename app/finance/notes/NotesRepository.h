@@ -7,6 +7,7 @@
 // procedure, and store their PDFs. Every write empties the cache.
 
 #ifndef Q_MOC_RUN
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/FinanceEnums.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/api/FinanceDocumentPage.h"
@@ -206,6 +207,8 @@ private:
     std::optional<Instant> m_cachedAt;
     std::uint64_t m_generation = 0;
     std::shared_ptr<SharedFlight<QList<Note>>> m_flight;
+    // The sweeps run on their own and may end after the repository went with its account.
+    AsyncGuard m_lifetime;
 };
 
 class CreditNotesRepository final : public NotesRepository<CreditNote> {
