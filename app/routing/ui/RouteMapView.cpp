@@ -143,6 +143,16 @@ QToolButton* controlButton(const QString& name, char16_t glyph, QWidget* parent)
     return button;
 }
 
+// Fonts of the theme may be set in pixels or in points.
+QFont scaledFont(QFont font, double factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
 // A 24 × 10 sample of a line colour with its outline.
 class RouteLegendItem : public QWidget {
 public:
@@ -284,9 +294,7 @@ void RouteLegend::setEntries(const QList<RouteLegendEntry>& entries)
         rowLayout->addWidget(new RouteLegendItem(selected, row));
         auto* label = new QLabel(entry.label, row);
         label->setTextFormat(Qt::PlainText);
-        QFont font = label->font();
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        label->setFont(font);
+        label->setFont(scaledFont(label->font(), 0.85));
         rowLayout->addWidget(label);
         layout()->addWidget(row);
     }
@@ -298,6 +306,10 @@ MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffi
     setObjectName(u"mapOverlaysSheet"_s);
     const AppStrings& s = AppStrings::of(parent ? static_cast<QObject*>(parent) : static_cast<QObject*>(this));
     const AppTheme& theme = themeOf(this);
+    const auto remember = [this](QLabel* label, const TextPair& text) {
+        m_texts.append({label, text});
+        return label;
+    };
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 12, 20, 20);
     column->setSpacing(10);
@@ -309,15 +321,14 @@ MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffi
     auto* icon = new MaterialIconLabel(materialIcon::layers, 24, this);
     icon->setColor(theme.scheme.primary);
     titleRow->addWidget(icon);
-    auto* title = new QLabel(s(texts::sheetTitle), this);
+    auto* title = remember(new QLabel(s(texts::sheetTitle), this), texts::sheetTitle);
     title->setObjectName(u"mapOverlaysTitle"_s);
-    QFont titleFont = title->font();
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    QFont titleFont = scaledFont(title->font(), 1.25);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    auto* intro = new QLabel(s(texts::sheetIntro), this);
+    auto* intro = remember(new QLabel(s(texts::sheetIntro), this), texts::sheetIntro);
     intro->setWordWrap(true);
     column->addWidget(intro);
 
@@ -355,12 +366,12 @@ MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffi
         layout->addWidget(badge);
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
-        auto* rowTitle = new QLabel(s(row.title), line);
+        auto* rowTitle = remember(new QLabel(s(row.title), line), row.title);
         rowTitle->setObjectName(u"mapOverlayTitle"_s);
         QFont bold = rowTitle->font();
         bold.setWeight(QFont::DemiBold);
         rowTitle->setFont(bold);
-        auto* subtitle = new QLabel(s(row.subtitle), line);
+        auto* subtitle = remember(new QLabel(s(row.subtitle), line), row.subtitle);
         subtitle->setWordWrap(true);
         QPalette muted = subtitle->palette();
         muted.setColor(QPalette::WindowText, theme.scheme.outline);
@@ -387,6 +398,22 @@ MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffi
     }
     connect(&m_overlays, &MapOverlayNotifier::changed, this, &MapOverlaysSheet::sync);
     sync();
+}
+
+void MapOverlaysSheet::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        sync();
+}
+
+void MapOverlaysSheet::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    for (const auto& [label, text] : std::as_const(m_texts))
+        label->setText(s(text));
 }
 
 void MapOverlaysSheet::sync()
@@ -477,16 +504,15 @@ void RouteMapView::setInputs(RouteMapInputs inputs)
 
 void RouteMapView::rebuildPanel()
 {
-    while (QLayoutItem* item = m_panelLayout->takeAt(0)) {
-        if (QWidget* w = item->widget())
-            w->deleteLater();
-        else if (QLayout* l = item->layout())
-            delete l;
+    // A nested layout is its own item: deleting the item once removes it and its items.
+    while (QLayoutItem* item = m_panelLayout->takeAt(0))
         delete item;
-    }
-    for (QObject* child : m_panel->children()) {
-        if (auto* w = qobject_cast<QWidget*>(child))
-            w->hide();
+    // A chip's own click can bring new inputs: the old widgets leave the panel now and are deleted
+    // once that click has returned.
+    for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
     }
     m_panel->setVisible(m_inputs.editing.has_value());
     if (!m_inputs.editing)
@@ -638,6 +664,9 @@ void RouteMapView::rebuildPanel()
         legend->setEntries(model.legend);
         m_panelLayout->addWidget(legend);
     }
+    // Shown now rather than on the next turn of the event loop, so that the panel is measured with them.
+    for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->show();
 }
 
 void RouteMapView::syncControls()
@@ -666,9 +695,11 @@ void RouteMapView::place()
     m_map->setGeometry(rect());
     if (m_panel->isVisible()) {
         const int panelWidth = std::max(0, width() - 20);
-        m_panel->setFixedWidth(panelWidth);
-        m_panel->adjustSize();
-        m_panel->move(10, 10);
+        m_panelLayout->invalidate();
+        m_panelLayout->activate();
+        const int panelHeight = m_panelLayout->hasHeightForWidth() ? m_panelLayout->totalHeightForWidth(panelWidth)
+                                                                   : m_panelLayout->totalSizeHint().height();
+        m_panel->setGeometry(10, 10, panelWidth, std::min(panelHeight, std::max(0, height() - 70)));
         m_panel->raise();
     }
     m_controls->adjustSize();

@@ -83,10 +83,15 @@ public:
     // `liveTraffic`: the company routes through TomTom (live traffic wording).
     MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffic, QWidget* parent = nullptr);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void sync();
+    void retranslate();
     MapOverlayNotifier& m_overlays;
     QList<QToolButton*> m_switches;
+    QList<std::pair<QLabel*, TextPair>> m_texts;
 };
 
 class RouteMapView : public QWidget {
