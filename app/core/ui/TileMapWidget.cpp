@@ -268,6 +268,16 @@ void TileMapWidget::paintEvent(QPaintEvent*)
 void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
 {
     m_polylines = std::move(polylines);
+    // Projected once at zoom 0; a repaint only scales and shifts them.
+    m_projected.clear();
+    m_projected.reserve(m_polylines.size());
+    for (const MapPolyline& line : std::as_const(m_polylines)) {
+        QList<QPointF> points;
+        points.reserve(line.points.size());
+        for (const webMercator::GeoPoint& point : line.points)
+            points.append(webMercator::project(point, 0));
+        m_projected.append(std::move(points));
+    }
     update();
 }
 
@@ -298,21 +308,36 @@ void TileMapWidget::paintPolylines(QPainter& painter) const
     const QPointF origin = webMercator::project(m_center, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
     const QColor primary = themeOf(this).scheme.primary;
     QPolygonF polygon;
-    for (const MapPolyline& line : m_polylines) {
-        if (line.points.size() < 2)
+    const double scale = std::exp2(m_zoom);
+    for (qsizetype index = 0; index < m_polylines.size(); ++index) {
+        const MapPolyline& line = m_polylines[index];
+        const QList<QPointF>& projected = m_projected[index];
+        if (projected.size() < 2)
             continue;
         polygon.resize(0);
-        polygon.reserve(line.points.size());
-        for (const webMercator::GeoPoint& point : line.points)
-            polygon.append(webMercator::project(point, m_zoom) - origin);
+        polygon.reserve(projected.size());
+        // Points closer than 2 pixels to the last one kept add nothing visible but cost the
+        // stroker dearly on wide round-joined pens; the last point is always kept.
+        const qsizetype last = projected.size() - 1;
+        for (qsizetype i = 0; i <= last; ++i) {
+            const QPointF at = projected[i] * scale - origin;
+            if (!polygon.isEmpty() && i != last) {
+                const QPointF step = at - polygon.constLast();
+                if (step.x() * step.x() + step.y() * step.y() < 4.0)
+                    continue;
+            }
+            polygon.append(at);
+        }
         painter.setBrush(Qt::NoBrush);
         const Qt::PenStyle style = line.dashed ? Qt::DashLine : Qt::SolidLine;
+        // Between points a pixel or two apart a bevel looks like a round join, and costs no arc.
+        const Qt::PenJoinStyle join = polygon.size() > 64 ? Qt::BevelJoin : Qt::RoundJoin;
         if (line.outline.isValid()) {
-            painter.setPen(QPen(line.outline, line.width + 2 * line.outlineWidth, style, Qt::RoundCap, Qt::RoundJoin));
+            painter.setPen(QPen(line.outline, line.width + 2 * line.outlineWidth, style, Qt::RoundCap, join));
             painter.drawPolyline(polygon);
         }
         const QColor color = line.color.isValid() ? line.color : primary;
-        painter.setPen(QPen(color, line.width, style, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(color, line.width, style, Qt::RoundCap, join));
         painter.drawPolyline(polygon);
     }
 }

@@ -191,6 +191,8 @@ private:
     QList<MapMarker> m_markers;
     QList<MapPolyline> m_polylines;
     QList<MapArea> m_areas;
+    // m_polylines' points in world pixels at zoom 0.
+    QList<QList<QPointF>> m_projected;
     QString m_selectedId;
     QString m_attribution;
     std::optional<PendingFit> m_pendingFit;
