@@ -422,6 +422,71 @@ TEST_F(RouteMapViewTest, TheLayersSheetNamesTrafficPatternsForOtherProviders)
     EXPECT_EQ(titles, (QStringList{u"Truck Restrictions"_s, u"Low Emission Zones"_s, u"Toll Roads"_s, u"Traffic Patterns"_s}));
 }
 
+QList<TrackPoint> track(const QList<LatLng>& points)
+{
+    QList<TrackPoint> list;
+    for (const LatLng& p : points)
+        list.append(TrackPoint{p.latitude, p.longitude, std::nullopt});
+    return list;
+}
+
+TEST_F(RouteMapViewTest, ComparisonMapLinesMarkersLegendAndTrips)
+{
+    auto window = testing::makeWindow(QSize(760, 620));
+    auto* comparisonMap = new RouteComparisonMap({source.get(), &overlays, &opener, {}}, window.get());
+    comparisonMap->setGeometry(window->rect());
+    window->show();
+
+    // No geometry: the message box alone, or the fixed text.
+    RouteComparison empty;
+    empty.tripId = u"trip-1"_s;
+    comparisonMap->setComparison(empty);
+    EXPECT_EQ(comparisonMap->mapView(), nullptr);
+    EXPECT_EQ(testing::child<QLabel>(comparisonMap, "routeComparisonEmpty")->text(), u"No route geometry available"_s);
+    comparisonMap->setComparison(empty, u"GPS history is not linked."_s);
+    EXPECT_EQ(testing::child<QLabel>(comparisonMap, "routeComparisonEmpty")->text(), u"GPS history is not linked."_s);
+
+    RouteComparison comparison;
+    comparison.tripId = u"trip-1"_s;
+    comparison.plannedPoints = track(kLeg0);
+    comparison.actualPoints = track(kLeg0North);
+    for (int i = 0; i < 12; ++i)
+        comparison.offRouteSections.append(OffRouteSection{TrackPoint{42.6 + i * 0.01, 23.6, std::nullopt}, 1.5 + i, {}, {}, {}, 3});
+    comparisonMap->setComparison(comparison, u"   "_s);
+    RouteMapView* view = comparisonMap->mapView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->inputs().offRouteMarkers.size(), 5) << "the first five sections only";
+    EXPECT_EQ(view->inputs().markers.size(), 2) << "start and end";
+    EXPECT_FALSE(view->inputs().editing);
+    const QList<MapPolyline> lines = view->map()->polylines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].color, QColor(0x1E, 0x88, 0xE5));
+    EXPECT_FALSE(lines[0].dashed);
+    EXPECT_EQ(lines[1].color, QColor(0xD4, 0x51, 0x08));
+    EXPECT_TRUE(lines[1].dashed);
+    EXPECT_FALSE(testing::child<QLabel>(comparisonMap, "routeComparisonMessage")->isVisible()) << "a blank message shows no box";
+    EXPECT_TRUE(testing::child<QWidget>(comparisonMap, "routeComparisonLegendPlanned")->property("active").toBool());
+    ASSERT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+    comparisonMap->setComparison(comparison, u"The truck left the planned route 12 times."_s);
+    EXPECT_EQ(comparisonMap->mapView(), view) << "the same work order keeps its map";
+    testing::saveThemedPictures(window.get(), u"route-comparison-map"_s);
+
+    // Only an actual path: no markers, the planned entry inactive. Another trip: a fresh map.
+    RouteComparison actualOnly;
+    actualOnly.tripId = u"trip-2"_s;
+    actualOnly.actualPoints = track(kLeg1);
+    comparisonMap->setComparison(actualOnly);
+    EXPECT_NE(comparisonMap->mapView(), view);
+    EXPECT_TRUE(comparisonMap->mapView()->inputs().markers.isEmpty());
+    EXPECT_FALSE(testing::child<QWidget>(comparisonMap, "routeComparisonLegendPlanned")->property("active").toBool());
+    // One planned point: one marker.
+    RouteComparison onePoint;
+    onePoint.tripId = u"trip-2"_s;
+    onePoint.plannedPoints = track({kLeg1.front()});
+    comparisonMap->setComparison(onePoint);
+    EXPECT_EQ(comparisonMap->mapView()->inputs().markers.size(), 1);
+}
+
 } // namespace
 } // namespace quorvane
 

@@ -37,7 +37,8 @@ inline const QColor selectedOutline{0x1E, 0x02, 0x87};
 inline const QColor alternative{0xBF, 0xC9, 0xF6};
 inline const QColor alternativeOutline{0x41, 0x3A, 0xD8};
 inline const QColor streetViewOn{0xFB, 0xBC, 0x04};
-inline const QColor actualPath{0xF5, 0x7C, 0x00};
+inline const QColor plannedComparison{0x1E, 0x88, 0xE5};
+inline const QColor actualPath{0xD4, 0x51, 0x08};
 } // namespace routeMapColors
 
 struct RouteMapInputs {
@@ -151,6 +152,39 @@ private:
     QPushButton* m_layers;
     QToolButton* m_satellite;
     QToolButton* m_streetViewButton;
+};
+
+// A planned route beside the GPS path driven for it: the route map in comparison mode (planned
+// line, dashed actual path, the worst points of the first five off-route sections), its legend,
+// an optional trailing control, bottom element and message.
+class RouteComparisonMap : public QWidget {
+    Q_OBJECT
+public:
+    RouteComparisonMap(RouteMapView::Dependencies deps, QWidget* parent = nullptr);
+    // Another work order (trip id) gets a fresh map; the same one updates the map it has.
+    void setComparison(const RouteComparison& comparison, const QString& message = {}, QWidget* trailing = nullptr,
+        QWidget* bottom = nullptr);
+    RouteMapView* mapView() const { return m_view; }
+
+    static RouteMapInputs inputsOf(const RouteComparison& comparison);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    RouteMapView::Dependencies m_deps;
+    QString m_tripId;
+    QString m_message;
+    bool m_hasPlanned = false;
+    bool m_hasActual = false;
+    RouteMapView* m_view = nullptr;
+    QVBoxLayout* m_column;
+    QLabel* m_empty;
+    QWidget* m_legendRow;
+    QLabel* m_messageBox;
+    QPointer<QWidget> m_trailing;
+    QPointer<QWidget> m_bottom;
 };
 
 } // namespace quorvane
