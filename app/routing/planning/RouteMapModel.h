@@ -16,6 +16,15 @@
 
 namespace quorvane {
 
+// A stop on the map; the number and count label it when set.
+struct RouteMapMarker {
+    LatLng position;
+    bool highlighted = false;
+    std::optional<int> stopNumber;
+    std::optional<int> stopCount;
+    friend bool operator==(const RouteMapMarker&, const RouteMapMarker&) = default;
+};
+
 // One selectable line on the map: a whole alternative of a leg, or a variant of one section of
 // the leg's selected alternative (then alternativeIndex is 1000 + 16 × section + variant, the
 // value the legs controller decodes).

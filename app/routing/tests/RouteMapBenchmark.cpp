@@ -108,7 +108,7 @@ struct Scene {
         RouteMapInputs inputs;
         for (const RouteLegOptions& leg : legs.legs) {
             inputs.routes.append(routePoints(*leg.selectedRoute()));
-            inputs.markers.append(RouteStopMarker{inputs.routes.last().front(), false});
+            inputs.markers.append(RouteMapMarker{inputs.routes.last().front()});
         }
         inputs.editing = routeEditingStateOf(legs, std::nullopt);
         view->setInputs(std::move(inputs));

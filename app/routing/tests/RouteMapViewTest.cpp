@@ -84,7 +84,7 @@ RouteEditingState editingState()
 RouteMapInputs inputsWith(std::optional<RouteEditingState> editing)
 {
     RouteMapInputs inputs;
-    inputs.markers = {{kLeg0.front(), false}, {kLeg1.front(), false}, {kLeg1.back(), true}};
+    inputs.markers = {{kLeg0.front(), false, 1, 3}, {kLeg1.front(), false, 2, 3}, {kLeg1.back(), true, 3, 3}};
     inputs.routes = {kLeg0, kLeg1};
     inputs.trafficLevel = 1;
     inputs.editing = std::move(editing);

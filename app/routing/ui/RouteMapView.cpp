@@ -220,14 +220,14 @@ QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs)
 QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs)
 {
     QList<MapMarker> markers;
-    const qsizetype count = inputs.markers.size();
-    for (qsizetype i = 0; i < count; ++i) {
-        const RouteStopMarker& stop = inputs.markers[i];
+    for (qsizetype i = 0; i < inputs.markers.size(); ++i) {
+        const RouteMapMarker& stop = inputs.markers[i];
         MapMarker marker;
         marker.id = u"stop:"_s + QString::number(i);
         marker.position = geo(stop.position);
-        if (!inputs.comparisonMode)
-            marker.label = QString::number(i + 1) + u'/' + QString::number(count);
+        if (stop.stopNumber)
+            marker.label = stop.stopCount ? QString::number(*stop.stopNumber) + u'/' + QString::number(*stop.stopCount)
+                                          : QString::number(*stop.stopNumber);
         marker.color = stop.highlighted ? routeMapColors::streetViewOn : routeMapColors::selected;
         marker.size = 30;
         marker.glyphSize = 18;
@@ -1027,9 +1027,9 @@ RouteMapInputs RouteComparisonMap::inputsOf(const RouteComparison& comparison)
     const QList<LatLng> planned = latLngs(comparison.plannedPoints);
     if (!planned.isEmpty()) {
         inputs.routes = {planned};
-        inputs.markers.append(RouteStopMarker{planned.front(), false});
+        inputs.markers.append(RouteMapMarker{planned.front()});
         if (planned.size() >= 2)
-            inputs.markers.append(RouteStopMarker{planned.back(), false});
+            inputs.markers.append(RouteMapMarker{planned.back()});
     }
     if (!comparison.actualPoints.isEmpty())
         inputs.actualPath = latLngs(comparison.actualPoints);

@@ -10,7 +10,6 @@
 #include "routing/planning/MapOverlays.h"
 #include "routing/planning/RouteComparison.h"
 #include "routing/planning/RouteMapModel.h"
-#include "work_orders/stops/RouteDraftState.h"
 #endif
 
 #include <QFrame>
@@ -42,7 +41,7 @@ inline const QColor actualPath{0xD4, 0x51, 0x08};
 } // namespace routeMapColors
 
 struct RouteMapInputs {
-    QList<RouteStopMarker> markers;
+    QList<RouteMapMarker> markers;
     QList<QList<LatLng>> routes;
     std::optional<QList<LatLng>> actualPath;
     QList<OffRouteSection> offRouteMarkers;
