@@ -3,6 +3,7 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/SystemOpener.h"
 #include "routing/ui/RouteMapView.h"
+#include "routing/tests/LinkRecorder.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -24,25 +25,6 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 using webMercator::GeoPoint;
-
-// Where QDesktopServices hands http and https links: the system browser is never started.
-class MapLinkRecorder : public QObject {
-    Q_OBJECT
-public:
-    MapLinkRecorder()
-    {
-        QDesktopServices::setUrlHandler(u"http"_s, this, "open");
-        QDesktopServices::setUrlHandler(u"https"_s, this, "open");
-    }
-    ~MapLinkRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(u"http"_s);
-        QDesktopServices::unsetUrlHandler(u"https"_s);
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 // Sofia to Plovdiv and on to Burgas; the second alternative of the first leg bends north.
 const QList<LatLng> kLeg0{{42.70, 23.32}, {42.42, 24.00}, {42.15, 24.75}};
@@ -151,7 +133,7 @@ protected:
     testing::MemoryPreferenceStore preferences;
     MapOverlayNotifier overlays{preferences.factory()};
     DesktopSystemOpener opener;
-    MapLinkRecorder links;
+    testing::LinkRecorder links;
     Calls calls;
 };
 
@@ -490,4 +472,3 @@ TEST_F(RouteMapViewTest, ComparisonMapLinesMarkersLegendAndTrips)
 } // namespace
 } // namespace quorvane
 
-#include "RouteMapViewTest.moc"
