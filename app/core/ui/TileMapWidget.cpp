@@ -12,12 +12,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace quorvane {
 
@@ -65,6 +67,15 @@ TileMapWidget::TileMapWidget(MapTileSource& source, QWidget* parent) : QWidget(p
     connect(m_zoomIn, &QToolButton::clicked, this, [this] { zoomBy(1); });
     connect(m_zoomOut, &QToolButton::clicked, this, [this] { zoomBy(-1); });
     connect(&source, &MapTileSource::tileReady, this, &TileMapWidget::onTileReady);
+    m_longPress = new QTimer(this);
+    m_longPress->setSingleShot(true);
+    m_longPress->setInterval(kLongPressMs);
+    connect(m_longPress, &QTimer::timeout, this, [this] {
+        if (!m_pressPos || m_dragging)
+            return;
+        m_longPressed = true;
+        emit mapLongPressed(toGeo(*m_pressPos));
+    });
     retranslate();
 }
 
@@ -133,6 +144,16 @@ void TileMapWidget::fitToMarkers(int padding, double maxZoom)
 {
     QList<GeoPoint> points;
     points.reserve(m_markers.size());
+    for (const MapMarker& marker : std::as_const(m_markers))
+        points.append(marker.position);
+    fitToPoints(points, padding, maxZoom);
+}
+
+void TileMapWidget::fitToPolylines(int padding, double maxZoom)
+{
+    QList<GeoPoint> points;
+    for (const MapPolyline& line : std::as_const(m_polylines))
+        points.append(line.points);
     for (const MapMarker& marker : std::as_const(m_markers))
         points.append(marker.position);
     fitToPoints(points, padding, maxZoom);
@@ -228,7 +249,10 @@ void TileMapWidget::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.fillRect(rect(), kEmptyTileColor);
     paintTiles(painter);
+    paintAreas(painter);
     paintPolylines(painter);
+    for (const MapMarker& marker : std::as_const(m_markers))
+        paintRadius(painter, marker);
     const MapMarker* selected = nullptr;
     for (const MapMarker& marker : std::as_const(m_markers)) {
         if (marker.id == m_selectedId && !m_selectedId.isEmpty())
@@ -244,23 +268,130 @@ void TileMapWidget::paintEvent(QPaintEvent*)
 void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
 {
     m_polylines = std::move(polylines);
+    // Projected once at zoom 0; a repaint only scales and shifts them.
+    m_projected.clear();
+    m_projected.reserve(m_polylines.size());
+    for (const MapPolyline& line : std::as_const(m_polylines)) {
+        QList<QPointF> points;
+        points.reserve(line.points.size());
+        for (const webMercator::GeoPoint& point : line.points)
+            points.append(webMercator::project(point, 0));
+        m_projected.append(std::move(points));
+    }
     update();
+}
+
+void TileMapWidget::setAreas(QList<MapArea> areas)
+{
+    m_areas = std::move(areas);
+    update();
+}
+
+void TileMapWidget::paintAreas(QPainter& painter) const
+{
+    for (const MapArea& area : m_areas) {
+        if (area.outline.size() < 3)
+            continue;
+        QPolygonF polygon;
+        polygon.reserve(area.outline.size());
+        for (const webMercator::GeoPoint& point : area.outline)
+            polygon.append(toScreen(point));
+        painter.setPen(area.border.isValid() ? QPen(area.border, 1.5) : QPen(Qt::NoPen));
+        painter.setBrush(area.fill.isValid() ? QBrush(area.fill) : QBrush(Qt::NoBrush));
+        painter.drawPolygon(polygon);
+    }
 }
 
 void TileMapWidget::paintPolylines(QPainter& painter) const
 {
-    for (const MapPolyline& line : m_polylines) {
-        if (line.points.size() < 2)
+    // Points are projected once at the current zoom; only the offset of the view is applied per point.
+    const QPointF origin = webMercator::project(m_center, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
+    const QColor primary = themeOf(this).scheme.primary;
+    QPolygonF polygon;
+    const double scale = std::exp2(m_zoom);
+    for (qsizetype index = 0; index < m_polylines.size(); ++index) {
+        const MapPolyline& line = m_polylines[index];
+        const QList<QPointF>& projected = m_projected[index];
+        if (projected.size() < 2)
             continue;
-        QPolygonF polygon;
-        polygon.reserve(line.points.size());
-        for (const webMercator::GeoPoint& point : line.points)
-            polygon.append(toScreen(point));
-        const QColor color = line.color.isValid() ? line.color : themeOf(this).scheme.primary;
-        painter.setPen(QPen(color, line.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        polygon.resize(0);
+        polygon.reserve(projected.size());
+        // Points closer than 2 pixels to the last one kept add nothing visible but cost the
+        // stroker dearly on wide round-joined pens; the last point is always kept.
+        const qsizetype last = projected.size() - 1;
+        for (qsizetype i = 0; i <= last; ++i) {
+            const QPointF at = projected[i] * scale - origin;
+            if (!polygon.isEmpty() && i != last) {
+                const QPointF step = at - polygon.constLast();
+                if (step.x() * step.x() + step.y() * step.y() < 4.0)
+                    continue;
+            }
+            polygon.append(at);
+        }
         painter.setBrush(Qt::NoBrush);
+        const Qt::PenStyle style = line.dashed ? Qt::DashLine : Qt::SolidLine;
+        // Between points a pixel or two apart a bevel looks like a round join, and costs no arc.
+        const Qt::PenJoinStyle join = polygon.size() > 64 ? Qt::BevelJoin : Qt::RoundJoin;
+        if (line.outline.isValid()) {
+            painter.setPen(QPen(line.outline, line.width + 2 * line.outlineWidth, style, Qt::RoundCap, join));
+            painter.drawPolyline(polygon);
+        }
+        const QColor color = line.color.isValid() ? line.color : primary;
+        painter.setPen(QPen(color, line.width, style, Qt::RoundCap, join));
         painter.drawPolyline(polygon);
     }
+}
+
+GeoPoint TileMapWidget::drawnPosition(const MapMarker& marker) const
+{
+    return m_dragMarkerAt && m_dragMarker >= 0 && m_dragMarker < m_markers.size() && &m_markers[m_dragMarker] == &marker
+        ? *m_dragMarkerAt
+        : marker.position;
+}
+
+double TileMapWidget::pixelsPerMeter(double latitude) const
+{
+    constexpr double kEquatorMeters = 40075016.686;
+    const double metersPerPixel =
+        kEquatorMeters * std::cos(latitude * std::numbers::pi / 180.0) / webMercator::worldSize(m_zoom);
+    return metersPerPixel > 0 ? 1.0 / metersPerPixel : 0;
+}
+
+void TileMapWidget::paintRadius(QPainter& painter, const MapMarker& marker) const
+{
+    if (marker.radiusMeters <= 0)
+        return;
+    const GeoPoint at = drawnPosition(marker);
+    const double radius = marker.radiusMeters * pixelsPerMeter(at.lat);
+    QColor color = marker.color.isValid() ? marker.color : themeOf(this).scheme.primary;
+    painter.setPen(QPen(color, 1.5));
+    color.setAlphaF(0.12);
+    painter.setBrush(color);
+    painter.drawEllipse(toScreen(at), radius, radius);
+}
+
+QString TileMapWidget::polylineAt(QPointF screen, double tolerance) const
+{
+    for (auto it = m_polylines.crbegin(); it != m_polylines.crend(); ++it) {
+        if (!it->clickable || it->points.size() < 2)
+            continue;
+        const double reach = tolerance + it->width / 2;
+        QPointF previous = toScreen(it->points.front());
+        for (qsizetype i = 1; i < it->points.size(); ++i) {
+            const QPointF next = toScreen(it->points[i]);
+            const QPointF segment = next - previous;
+            const double lengthSquared = QPointF::dotProduct(segment, segment);
+            const double t = lengthSquared > 0
+                ? std::clamp(QPointF::dotProduct(screen - previous, segment) / lengthSquared, 0.0, 1.0)
+                : 0.0;
+            const QPointF nearest = previous + t * segment;
+            const QPointF gap = screen - nearest;
+            if (QPointF::dotProduct(gap, gap) <= reach * reach)
+                return it->id;
+            previous = next;
+        }
+    }
+    return {};
 }
 
 void TileMapWidget::paintTiles(QPainter& painter)
@@ -320,7 +451,7 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
 {
     const AppTheme& theme = themeOf(this);
     const QColor color = marker.color.isValid() ? marker.color : theme.scheme.primary;
-    const QPointF at = toScreen(marker.position);
+    const QPointF at = toScreen(drawnPosition(marker));
     const double half = marker.size / 2.0;
     if (at.x() < -half - 200 || at.x() > width() + half + 200 || at.y() < -half - 40 || at.y() > height() + half + 40)
         return;
@@ -438,6 +569,12 @@ void TileMapWidget::mousePressEvent(QMouseEvent* event)
     m_pressPos = event->position();
     m_lastDragPos = event->position();
     m_dragging = false;
+    m_longPressed = false;
+    const int index = markerIndexAt(event->position());
+    m_dragMarker = index >= 0 && m_markers[index].draggable ? index : -1;
+    m_dragMarkerAt.reset();
+    if (index < 0)
+        m_longPress->start();
     event->accept();
 }
 
@@ -446,9 +583,13 @@ void TileMapWidget::mouseMoveEvent(QMouseEvent* event)
     if (m_pressPos && (event->buttons() & Qt::LeftButton)) {
         if (!m_dragging && (event->position() - *m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
             m_dragging = true;
+            m_longPress->stop();
             setCursor(Qt::ClosedHandCursor);
         }
-        if (m_dragging) {
+        if (m_dragging && m_dragMarker >= 0) {
+            m_dragMarkerAt = toGeo(event->position());
+            update();
+        } else if (m_dragging) {
             panBy(event->position() - m_lastDragPos);
             m_lastDragPos = event->position();
         }
@@ -462,13 +603,27 @@ void TileMapWidget::mouseReleaseEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton || !m_pressPos)
         return QWidget::mouseReleaseEvent(event);
     const bool wasDrag = std::exchange(m_dragging, false);
+    const int dragMarker = std::exchange(m_dragMarker, -1);
+    const std::optional<GeoPoint> droppedAt = std::exchange(m_dragMarkerAt, std::nullopt);
+    m_longPress->stop();
     m_pressPos.reset();
     setCursor(Qt::OpenHandCursor);
-    if (wasDrag)
+    if (wasDrag && dragMarker >= 0 && droppedAt && dragMarker < m_markers.size()) {
+        update();
+        emit markerDragged(m_markers[dragMarker].id, *droppedAt);
+        return;
+    }
+    if (wasDrag || std::exchange(m_longPressed, false))
         return;
     const int index = markerIndexAt(event->position());
-    if (index < 0)
+    if (index < 0) {
+        const QString line = polylineAt(event->position());
+        if (!line.isEmpty())
+            emit polylineClicked(line, toGeo(event->position()));
+        else
+            emit mapClicked(toGeo(event->position()));
         return;
+    }
     const QString id = m_markers[index].id;
     setSelectedMarkerId(id);
     emit markerClicked(id);

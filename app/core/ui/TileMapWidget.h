@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QTimer;
 class QToolButton;
 
 namespace quorvane {
@@ -39,6 +40,10 @@ struct MapMarker {
     // The side of the marker's square and of its glyph, in logical pixels.
     int size = 40;
     int glyphSize = 24;
+    // The user may drag it (a shaping point); the drag ends in markerDragged.
+    bool draggable = false;
+    // A circle of this radius in metres is drawn around the marker; 0: none.
+    double radiusMeters = 0;
 };
 
 // A line over the map (a route leg): its points in order, drawn under the markers.
@@ -48,6 +53,20 @@ struct MapPolyline {
     // Invalid: the theme's primary colour.
     QColor color;
     double width = 4;
+    // Drawn under the line, `outlineWidth` wider on each side; invalid: no outline.
+    QColor outline;
+    double outlineWidth = 1;
+    bool dashed = false;
+    // A click on the line emits polylineClicked; other lines let the click through.
+    bool clickable = false;
+};
+
+// A filled area over the map (an off-route section, a country mask), drawn under the lines.
+struct MapArea {
+    QString id;
+    QList<webMercator::GeoPoint> outline;
+    QColor fill;
+    QColor border;
 };
 
 // The one map of the application: raster tiles in Web Mercator from the shared MapTileSource,
@@ -60,6 +79,7 @@ class TileMapWidget : public QWidget {
 public:
     static constexpr double kDefaultMinZoom = 2;
     static constexpr double kDefaultMaxZoom = 18;
+    static constexpr int kLongPressMs = 600;
 
     explicit TileMapWidget(MapTileSource& source, QWidget* parent = nullptr);
     ~TileMapWidget() override;
@@ -81,6 +101,8 @@ public:
     // Replaces the lines; the camera does not move.
     void setPolylines(QList<MapPolyline> polylines);
     const QList<MapPolyline>& polylines() const { return m_polylines; }
+    void setAreas(QList<MapArea> areas);
+    const QList<MapArea>& areas() const { return m_areas; }
 
     // Empty clears the selection; an unknown id is ignored.
     void setSelectedMarkerId(const QString& id);
@@ -91,6 +113,8 @@ public:
     // has its size the fit waits for it. Nothing happens without points.
     void fitToMarkers(int padding = 36, double maxZoom = 16);
     void fitToPoints(const QList<webMercator::GeoPoint>& points, int padding = 36, double maxZoom = 16);
+    // Fits to every point of the lines and the markers.
+    void fitToPolylines(int padding = 36, double maxZoom = 16);
 
     // Defaults to the tile source's attribution. Plain text.
     void setAttribution(const QString& text);
@@ -100,6 +124,11 @@ public:
     webMercator::GeoPoint toGeo(QPointF screen) const;
     // The id of the topmost marker under `screen`; empty when none.
     QString markerAt(QPointF screen) const;
+    // The id of the topmost clickable line passing within `tolerance` pixels of `screen`; empty
+    // when none.
+    QString polylineAt(QPointF screen, double tolerance = 8) const;
+    // Logical pixels per metre at `latitude` at the current zoom.
+    double pixelsPerMeter(double latitude) const;
     // The tile zoom level drawn at the current zoom.
     int tileZoom() const;
 
@@ -111,6 +140,15 @@ signals:
     void markerClicked(const QString& id);
     void selectedMarkerChanged(const QString& id);
     void cameraChanged();
+    // A click on a clickable line (markers take precedence), at that geographic point.
+    void polylineClicked(const QString& id, webMercator::GeoPoint at);
+    // A click on the map where no marker or clickable line is.
+    void mapClicked(webMercator::GeoPoint at);
+    // The left button held still for kLongPressMs.
+    void mapLongPressed(webMercator::GeoPoint at);
+    // A draggable marker was dropped at `to` (the marker itself moves only when the caller
+    // replaces the markers).
+    void markerDragged(const QString& id, webMercator::GeoPoint to);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -135,6 +173,9 @@ private:
     void paintTiles(QPainter& painter);
     void paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const;
     void paintPolylines(QPainter& painter) const;
+    void paintAreas(QPainter& painter) const;
+    void paintRadius(QPainter& painter, const MapMarker& marker) const;
+    webMercator::GeoPoint drawnPosition(const MapMarker& marker) const;
     void paintAttribution(QPainter& painter) const;
     void panBy(QPointF delta);
     void applyFit(const PendingFit& fit);
@@ -149,12 +190,20 @@ private:
     double m_maxZoom = kDefaultMaxZoom;
     QList<MapMarker> m_markers;
     QList<MapPolyline> m_polylines;
+    QList<MapArea> m_areas;
+    // m_polylines' points in world pixels at zoom 0.
+    QList<QList<QPointF>> m_projected;
     QString m_selectedId;
     QString m_attribution;
     std::optional<PendingFit> m_pendingFit;
     std::optional<QPointF> m_pressPos;
     QPointF m_lastDragPos;
     bool m_dragging = false;
+    // The draggable marker under the press, moved by the drag; its drawn position while dragged.
+    int m_dragMarker = -1;
+    std::optional<webMercator::GeoPoint> m_dragMarkerAt;
+    QTimer* m_longPress = nullptr;
+    bool m_longPressed = false;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
 };

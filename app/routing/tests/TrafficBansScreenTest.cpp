@@ -18,6 +18,7 @@
 #include "routing/ui/TrafficBanRestrictionsPanel.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "settings/api/TrafficBanAlertCodes.h"
+#include "routing/tests/LinkRecorder.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -40,25 +41,6 @@ namespace quorvane {
 namespace {
 
 using namespace Qt::Literals::StringLiterals;
-
-// Where QDesktopServices hands http and https links: the system browser is never started.
-class LinkRecorder : public QObject {
-    Q_OBJECT
-public:
-    LinkRecorder()
-    {
-        QDesktopServices::setUrlHandler(u"http"_s, this, "open");
-        QDesktopServices::setUrlHandler(u"https"_s, this, "open");
-    }
-    ~LinkRecorder() override
-    {
-        QDesktopServices::unsetUrlHandler(u"http"_s);
-        QDesktopServices::unsetUrlHandler(u"https"_s);
-    }
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl& url) { opened.append(url); }
-};
 
 QStringList labelTexts(const QWidget* root, const char* name)
 {
@@ -139,7 +121,7 @@ protected:
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
     DesktopSystemOpener opener;
-    LinkRecorder links;
+    testing::LinkRecorder links;
     QStringList navigations;
     QString companyId;
     QString userId;
@@ -361,4 +343,3 @@ TEST(TrafficBanRestrictionsPanel, LoadingPicture)
 } // namespace
 } // namespace quorvane
 
-#include "TrafficBansScreenTest.moc"

@@ -1,0 +1,192 @@
+#pragma once
+
+// What the route map shows of a work order's route and what it accepts back from the user: the
+// selectable lines of each leg, the texts of the route options panel and its legend, and the
+// checks every map event passes before it reaches the screen that placed the map. No widgets.
+
+#include "core/runtime/TextPair.h"
+#include "routing/planning/RouteLegs.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace quorvane {
+
+// A stop on the map; the number and count label it when set.
+struct RouteMapMarker {
+    LatLng position;
+    bool highlighted = false;
+    std::optional<int> stopNumber;
+    std::optional<int> stopCount;
+    friend bool operator==(const RouteMapMarker&, const RouteMapMarker&) = default;
+};
+
+// One selectable line on the map: a whole alternative of a leg, or a variant of one section of
+// the leg's selected alternative (then alternativeIndex is 1000 + 16 × section + variant, the
+// value the legs controller decodes).
+struct RouteMapOption {
+    int legIndex = 0;
+    int alternativeIndex = 0;
+    RouteResult route;
+    QList<LatLng> points;
+    bool isSectionVariant = false;
+};
+
+inline constexpr int kSectionVariantBase = 1000;
+inline int sectionVariantIndex(int section, int variant)
+{
+    return kSectionVariantBase + 16 * section + variant;
+}
+
+// The key by which the map names a line: [provider, "route", id] for a whole alternative with a
+// route id, else [provider, "geometry"|"corridor", (id of a section variant), SHA-256 of the points].
+QString routeMapOptionSelectionKey(const RouteMapOption& option);
+
+// Every whole alternative of every leg (no-driving sections left out), then, for a leg with a
+// section analysis and no verified alternative, every section variant that is not the section's
+// current choice.
+QList<RouteMapOption> routeMapOptions(const RouteLegsState& legs);
+
+// What the editor hands the map for one build.
+struct RouteEditingState {
+    bool enabled = false;
+    bool busy = false;
+    bool canSelectWhileBusy = false;
+    std::optional<QString> errorCode;
+    QList<RouteMapOption> options;
+    QList<RouteLegOptions> legs;
+    // Lines shown as previews: the chosen section variants of a busy leg, the selected alternative
+    // of a leg neither busy nor complete.
+    QList<QList<LatLng>> pendingRoutes;
+
+    bool choicesLocked() const { return busy && !canSelectWhileBusy; }
+    bool hasShapePoints() const;
+};
+
+// The editing state of the legs (the draft's failure, when set, wins over the legs' error).
+RouteEditingState routeEditingStateOf(const RouteLegsState& legs, const std::optional<QString>& draftFailure);
+QList<QList<LatLng>> routePendingPreviews(const QList<RouteLegOptions>& legs);
+
+// A request to route a leg near a point, from a long press or a line drag.
+struct RouteShapeRequest {
+    int legIndex = 0;
+    LatLng position;
+    std::optional<double> routeFraction;
+    int radiusMeters = 50;
+    friend bool operator==(const RouteShapeRequest&, const RouteShapeRequest&) = default;
+};
+
+inline constexpr int kMinShapeRadius = 50;
+inline constexpr int kMaxShapeRadius = 5000;
+// 50..5000, 50 when missing or not a number.
+int clampShapeRadius(const QJsonValue& value);
+
+// Map events are outside input: each is read from its JSON object and checked before any
+// callback sees it. None: the event is dropped.
+struct RouteAlternativeChoice {
+    int legIndex = 0;
+    int alternativeIndex = 0;
+    friend bool operator==(const RouteAlternativeChoice&, const RouteAlternativeChoice&) = default;
+};
+// {"legIndex", "selectionKey"}: editing enabled and choices not locked, a whole leg index within
+// the legs, a non-empty key of an option of that leg with at least two points.
+std::optional<RouteAlternativeChoice> acceptAlternativeSelection(const RouteEditingState* editing, const QJsonObject& event);
+struct RouteShapeEvent {
+    RouteShapeRequest request;
+    // "touch": the user confirms first.
+    bool needsConfirmation = false;
+};
+// {"legIndex", "lat", "lng", "routeFraction", "inputMode", "radiusMeters"}.
+std::optional<RouteShapeEvent> acceptShapeRequest(const QJsonObject& event);
+struct RouteShapePointMove {
+    int legIndex = 0;
+    int pointIndex = 0;
+    LatLng position;
+    int radiusMeters = 50;
+    friend bool operator==(const RouteShapePointMove&, const RouteShapePointMove&) = default;
+};
+// {"legIndex", "pointIndex", "lat", "lng", "radiusMeters"}.
+std::optional<RouteShapePointMove> acceptShapePointMove(const QJsonObject& event);
+// {"legIndex", "pointIndex"}: both numbers (the removal is confirmed by the user afterwards).
+std::optional<std::pair<int, int>> acceptShapePointRemoval(const QJsonObject& event);
+
+// The route options panel, derived from the editing state alone.
+struct RouteOptionChip {
+    int legIndex = 0;
+    int alternativeIndex = 0;
+    QString label;
+    QString tooltip;
+    bool selected = false;
+    bool enabled = true;
+    bool hasViolations = false;
+};
+
+struct RouteLegendEntry {
+    enum class Kind { selected, alternatives, preview };
+    Kind kind = Kind::selected;
+    QString label;
+    friend bool operator==(const RouteLegendEntry&, const RouteLegendEntry&) = default;
+};
+
+struct RouteOptionsPanelModel {
+    // Empty when the state has no error code.
+    QString errorText;
+    // The dialog's content: the sentence of the code, the code itself when unknown.
+    QString errorDetail;
+    QStringList restrictionLines;
+    QStringList missingProviders;
+    QString missingProvidersText;
+    QList<RouteOptionChip> chips;
+    QList<RouteLegendEntry> legend;
+    bool pendingSections = false;
+    bool showErrorAboveChips = false;
+    bool showErrorLine = false;
+    bool showSpinner = false;
+    QString spinnerText;
+    bool showNoAlternatives = false;
+    bool showReset = false;
+    bool showDiscard = false;
+    bool showRetry = false;
+    bool actionsEnabled = true;
+};
+
+RouteOptionsPanelModel routeOptionsPanelModel(const RouteEditingState& editing, Language language);
+
+QString routeOptionsErrorText(const RouteEditingState& editing, Language language);
+QString routeOptionChipLabel(const RouteMapOption& option, Language language);
+QList<RouteLegendEntry> routeLegendEntries(const RouteEditingState& editing, Language language);
+
+namespace routeMapTexts {
+inline constexpr TextPair restrictions{
+    "Selected route has restrictions. Tap to review before driving; this is not clearance to enter restricted roads.",
+    "Избраният маршрут има ограничения. Натиснете за преглед преди пътуване; това не е разрешение за навлизане в ограничени пътища."};
+inline constexpr TextPair close{"Close", "Затвори"};
+inline constexpr TextPair retry{"Retry", "Опитай отново"};
+inline constexpr TextPair discard{"Discard pending route edits", "Отхвърли чакащите промени"};
+inline constexpr TextPair reset{"Reset route shaping", "Нулиране на оформянето на маршрута"};
+inline constexpr TextPair noAlternatives{"No alternative routes were returned.", "PTV не върна алтернативни маршрути."};
+inline constexpr TextPair loadingMap{"Loading map...", "Зареждане на картата..."};
+inline constexpr TextPair layers{"Layers", "Слоеве"};
+inline constexpr TextPair satellite{"Satellite View", "Сателитен изглед"};
+inline constexpr TextPair map{"Map", "Карта"};
+inline constexpr TextPair streetView{"Open Street View in Google Maps", "Отвори Street View в Google Maps"};
+inline constexpr TextPair cancelStreetView{"Cancel Street View", "Затвори Street View"};
+inline constexpr TextPair removePointTitle{"Remove route shaping point?", "Премахване на направляващата точка?"};
+inline constexpr TextPair removePointText{"The route will be recalculated without this point.", "Маршрутът ще бъде преизчислен без тази точка."};
+inline constexpr TextPair remove{"Remove", "Премахни"};
+inline constexpr TextPair cancel{"Cancel", "Отказ"};
+inline constexpr TextPair viaTitle{"Route via here?", "Маршрут през тази точка?"};
+inline constexpr TextPair viaText{
+    "PTV will recalculate a valid route that passes near this point. This does not add a work-order stop.",
+    "PTV ще изчисли валиден маршрут, който минава близо до тази точка. Това не добавя спирка към поръчката."};
+inline constexpr TextPair via{"Route via here", "Маршрут оттук"};
+} // namespace routeMapTexts
+
+// The Street View address of a point (opened in the system browser, never fetched).
+QString streetViewAddress(LatLng at);
+
+} // namespace quorvane

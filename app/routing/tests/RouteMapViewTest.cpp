@@ -1,0 +1,474 @@
+#include "core/backend/NetworkHttpClient.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/SystemOpener.h"
+#include "routing/ui/RouteMapView.h"
+#include "routing/tests/LinkRecorder.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/fakes/TileFake.h"
+
+#include <QDesktopServices>
+#include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using webMercator::GeoPoint;
+
+// Sofia to Plovdiv and on to Burgas; the second alternative of the first leg bends north.
+const QList<LatLng> kLeg0{{42.70, 23.32}, {42.42, 24.00}, {42.15, 24.75}};
+const QList<LatLng> kLeg0North{{42.70, 23.32}, {42.85, 24.00}, {42.15, 24.75}};
+const QList<LatLng> kLeg1{{42.15, 24.75}, {42.30, 26.00}, {42.50, 27.47}};
+
+RouteResult result(QString id, qint64 metres, qint64 seconds)
+{
+    RouteResult r;
+    r.routeId = std::move(id);
+    r.provider = u"ptv"_s;
+    r.details.distance = metres;
+    r.details.travelTime = seconds;
+    return r;
+}
+
+RouteEditingState editingState()
+{
+    RouteEditingState editing;
+    editing.enabled = true;
+    RouteLegOptions first;
+    first.legIndex = 0;
+    first.alternatives = {result(u"a"_s, 146'000, 5400), result(u"b"_s, 171'000, 6600)};
+    first.alternatives[0].details.trafficDelay = 12 * 60;
+    first.alternatives[0].tollTotal = 38.4;
+    first.alternatives[0].details.violations = {RouteViolation{u"HEIGHT"_s, u"Underpass 3.9 m near Pazardzhik"_s}};
+    first.complete = true;
+    first.shapePoints = {RouteManipulationPoint{.lat = 42.55, .lng = 23.62, .radiusMeters = 300}};
+    RouteLegOptions second;
+    second.legIndex = 1;
+    second.alternatives = {result(u"c"_s, 254'000, 9000)};
+    second.complete = true;
+    editing.legs = {first, second};
+    editing.options = {{0, 0, first.alternatives[0], kLeg0, false}, {0, 1, first.alternatives[1], kLeg0North, false},
+        {1, 0, second.alternatives[0], kLeg1, false}};
+    return editing;
+}
+
+RouteMapInputs inputsWith(std::optional<RouteEditingState> editing)
+{
+    RouteMapInputs inputs;
+    inputs.markers = {{kLeg0.front(), false, 1, 3}, {kLeg1.front(), false, 2, 3}, {kLeg1.back(), true, 3, 3}};
+    inputs.routes = {kLeg0, kLeg1};
+    inputs.trafficLevel = 1;
+    inputs.editing = std::move(editing);
+    return inputs;
+}
+
+void mouse(QWidget* widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, widget->mapToGlobal(at), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+void clickAt(QWidget* widget, QPointF at)
+{
+    mouse(widget, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    mouse(widget, QEvent::MouseButtonRelease, at, Qt::NoButton);
+}
+
+struct Calls {
+    QList<std::pair<int, int>> selected;
+    QList<RouteShapeRequest> shapes;
+    QList<std::tuple<int, int, LatLng, int>> moved;
+    QList<std::pair<int, int>> removed;
+    int retries = 0;
+    int resets = 0;
+    int discards = 0;
+};
+
+class RouteMapViewTest : public ::testing::Test {
+protected:
+    RouteMapViewTest()
+    {
+        MapTileSettings settings;
+        settings.host = tiles.host();
+        source = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 512);
+    }
+
+    RouteMapView* show(QWidget& window, RouteMapInputs inputs, bool liveTraffic = false)
+    {
+        RouteMapCallbacks callbacks;
+        callbacks.onRetry = [this] { ++calls.retries; };
+        callbacks.onResetShaping = [this] { ++calls.resets; };
+        callbacks.onDiscardPendingEdits = [this] { ++calls.discards; };
+        callbacks.onSelectAlternative = [this](int leg, int alternative) { calls.selected.append({leg, alternative}); };
+        callbacks.onShapeRequested = [this](const RouteShapeRequest& request) { calls.shapes.append(request); };
+        callbacks.onShapePointMoved = [this](int leg, int point, LatLng at, int radius) { calls.moved.append({leg, point, at, radius}); };
+        callbacks.onShapePointRemoved = [this](int leg, int point) { calls.removed.append({leg, point}); };
+        auto* view = new RouteMapView({source.get(), &overlays, &opener, [liveTraffic] { return liveTraffic; }}, callbacks, &window);
+        view->setGeometry(window.rect());
+        window.show();
+        view->setInputs(std::move(inputs));
+        EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+        QTest::qWait(50);
+        return view;
+    }
+
+    QPointF onScreen(RouteMapView* view, LatLng at) const { return view->map()->toScreen(GeoPoint{at.latitude, at.longitude}); }
+
+    testing::FakeHttpServer server;
+    testing::TileFake tiles{server};
+    testing::ManualClock clock;
+    std::unique_ptr<MapTileSource> source;
+    testing::MemoryPreferenceStore preferences;
+    MapOverlayNotifier overlays{preferences.factory()};
+    DesktopSystemOpener opener;
+    testing::LinkRecorder links;
+    Calls calls;
+};
+
+TEST_F(RouteMapViewTest, PanelChipsActionsAndDialogs)
+{
+    auto window = testing::makeWindow(QSize(900, 620));
+    RouteEditingState editing = editingState();
+    editing.options[1].route.unavailableProviders = {u"tomtom"_s};
+    RouteMapView* view = show(*window, inputsWith(editing));
+
+    auto* chip = testing::child<QPushButton>(view, "routeOptionChip-0-0");
+    EXPECT_EQ(chip->text(), u"Leg 1 · A · 146 km · 1h 30m · +12 min traffic · €38.40"_s);
+    EXPECT_TRUE(chip->property("selected").toBool());
+    EXPECT_FALSE(testing::child<QPushButton>(view, "routeOptionChip-0-1")->property("selected").toBool());
+    EXPECT_EQ(testing::child<QLabel>(view, "routeOptionsMissingProviders")->text(),
+        u"Comparison incomplete: tomtom unavailable. Showing verified routes from the other provider."_s);
+    testing::click(testing::child<QPushButton>(view, "routeOptionChip-0-1"));
+    EXPECT_EQ(calls.selected, (QList<std::pair<int, int>>{{0, 1}}));
+    auto* retryButton = testing::child<QPushButton>(view, "routeOptionsRetry");
+    testing::click(retryButton);
+    testing::click(testing::child<QToolButton>(view, "routeResetShaping"));
+    EXPECT_EQ(calls.retries, 1);
+    EXPECT_EQ(calls.resets, 1);
+    EXPECT_EQ(view->findChild<QPushButton*>(u"routeDiscardPendingEdits"_s), nullptr) << "Discard only with an error";
+    QStringList legend;
+    for (const QWidget* entry : view->findChildren<QWidget*>(u"routeLegendEntry"_s))
+        legend.append(entry->findChild<QLabel*>()->text());
+    EXPECT_EQ(legend, (QStringList{u"Selected route"_s, u"Alternatives · tap to select"_s}));
+    testing::saveThemedPictures(window.get(), u"route-map-view"_s);
+
+    // The restrictions line opens its dialog with the lines as plain, selectable text.
+    testing::click(testing::child<QPushButton>(view, "selected-route-restrictions"));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (dialog = window->findChild<QDialog*>(u"routeRestrictionsDialog"_s)) != nullptr; }));
+    EXPECT_EQ(testing::child<QPlainTextEdit>(dialog, "routeDialogText")->toPlainText(), u"HEIGHT: Underpass 3.9 m near Pazardzhik"_s);
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "routeDialogClose")->text(), u"Close"_s);
+    dialog->close();
+
+    // Busy while not resolved: chips and every action are disabled.
+    editing.busy = true;
+    view->setInputs(inputsWith(editing));
+    EXPECT_FALSE(testing::child<QPushButton>(view, "routeOptionChip-0-0")->isEnabled());
+    EXPECT_FALSE(testing::child<QPushButton>(view, "routeOptionsRetry")->isEnabled());
+    EXPECT_FALSE(testing::child<QToolButton>(view, "routeResetShaping")->isEnabled());
+}
+
+TEST_F(RouteMapViewTest, ErrorWithoutOptionsOpensTheErrorDialog)
+{
+    auto window = testing::makeWindow(QSize(900, 620));
+    RouteEditingState editing = editingState();
+    editing.options.clear();
+    editing.errorCode = u"ROUTE_SHAPING_UNCONFIRMED: no road"_s;
+    RouteMapView* view = show(*window, inputsWith(editing));
+    auto* line = testing::child<QPushButton>(view, "routeOptionsErrorLine");
+    EXPECT_EQ(line->toolTip(), u"No truck route was confirmed nearby. Move the point towards another road, or remove it. Previous route kept."_s);
+    EXPECT_EQ(view->findChild<QWidget*>(u"routeOptionChips"_s), nullptr);
+    testing::click(testing::child<QPushButton>(view, "routeDiscardPendingEdits"));
+    EXPECT_EQ(calls.discards, 1);
+    testing::saveThemedPictures(window.get(), u"route-map-error"_s);
+    // The panel is rebuilt for every theme and language.
+    testing::click(testing::child<QPushButton>(view, "routeOptionsErrorLine"));
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (dialog = window->findChild<QDialog*>(u"routeErrorDialog"_s)) != nullptr; }));
+    EXPECT_EQ(testing::child<QPlainTextEdit>(dialog, "routeDialogText")->toPlainText(), u"ROUTE_SHAPING_UNCONFIRMED: no road"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"route-map-error-dialog-%1.png"_s.arg(suffix)));
+    });
+    dialog->close();
+}
+
+TEST_F(RouteMapViewTest, WithoutEditingOnlyTheControlsShow)
+{
+    auto window = testing::makeWindow(QSize(480, 400));
+    RouteMapView* view = show(*window, inputsWith(std::nullopt));
+    EXPECT_FALSE(testing::child<QWidget>(view, "routeOptionsPanel")->isVisible());
+    auto* controls = testing::child<QWidget>(view, "routeMapControls");
+    EXPECT_TRUE(controls->isVisible());
+    EXPECT_EQ(controls->x(), 10) << "narrow view: 10 px from the left";
+    EXPECT_EQ(controls->geometry().bottom(), view->height() - 11);
+    window->resize(900, 400);
+    view->setGeometry(window->rect());
+    EXPECT_EQ(controls->x(), 100);
+    // Alternatives are neither drawn nor clickable without editing.
+    for (const MapPolyline& line : view->map()->polylines())
+        EXPECT_FALSE(line.clickable) << line.id.toStdString();
+}
+
+TEST_F(RouteMapViewTest, LineClicksReachTheCallbackOnlyThroughTheGuards)
+{
+    auto window = testing::makeWindow(QSize(900, 620));
+    RouteEditingState editing = editingState();
+    RouteMapView* view = show(*window, inputsWith(editing));
+    TileMapWidget* map = view->map();
+    // The selected line of a settled leg is the route itself; the other alternative is selectable.
+    QStringList clickable;
+    for (const MapPolyline& line : map->polylines())
+        if (line.clickable)
+            clickable.append(line.id);
+    EXPECT_EQ(clickable, QStringList{u"option:1"_s});
+    const QPointF north = onScreen(view, kLeg0North[1]);
+    EXPECT_EQ(map->polylineAt(north), u"option:1"_s);
+    EXPECT_EQ(map->polylineAt(north + QPointF(0, -40)), QString()) << "far from every line";
+    EXPECT_EQ(map->polylineAt(onScreen(view, kLeg0[1])), QString()) << "the route itself is not clickable";
+    clickAt(map, north);
+    EXPECT_EQ(calls.selected, (QList<std::pair<int, int>>{{0, 1}}));
+
+    // While a load runs that does not allow choosing, the same click is dropped.
+    editing.busy = true;
+    view->setInputs(inputsWith(editing));
+    clickAt(map, north);
+    EXPECT_EQ(calls.selected.size(), 1);
+    // Events made up outside the options are dropped too.
+    view->handleAlternativeSelected(QJsonObject{{u"legIndex"_s, 0}, {u"selectionKey"_s, u"[\"ptv\",\"route\",\"zzz\"]"_s}});
+    EXPECT_EQ(calls.selected.size(), 1);
+}
+
+TEST_F(RouteMapViewTest, ShapingPointsDragRemoveAndLongPress)
+{
+    auto window = testing::makeWindow(QSize(900, 620));
+    RouteMapView* view = show(*window, inputsWith(editingState()));
+    TileMapWidget* map = view->map();
+    const MapMarker* shape = nullptr;
+    for (const MapMarker& marker : map->markers())
+        if (marker.id == u"shape:0:0")
+            shape = &marker;
+    ASSERT_NE(shape, nullptr);
+    EXPECT_TRUE(shape->draggable);
+    EXPECT_EQ(shape->radiusMeters, 300);
+
+    // Dragging the point reports its new place with its radius; the map is not panned.
+    const GeoPoint centerBefore = map->center();
+    const QPointF from = onScreen(view, LatLng{42.55, 23.62});
+    const QPointF to = from + QPointF(60, 30);
+    mouse(map, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, from + QPointF(20, 10), Qt::LeftButton);
+    mouse(map, QEvent::MouseMove, to, Qt::LeftButton);
+    mouse(map, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    ASSERT_EQ(calls.moved.size(), 1);
+    const auto& [leg, point, at, radius] = calls.moved.front();
+    EXPECT_EQ(leg, 0);
+    EXPECT_EQ(point, 0);
+    EXPECT_EQ(radius, 300);
+    const GeoPoint expected = map->toGeo(to);
+    EXPECT_NEAR(at.latitude, expected.lat, 1e-9);
+    EXPECT_NEAR(at.longitude, expected.lng, 1e-9);
+    EXPECT_EQ(map->center(), centerBefore);
+
+    // A click on the point asks before it is removed; Cancel removes nothing.
+    clickAt(map, from);
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (sheet = window->findChild<QWidget*>(u"confirmSheet"_s)) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(sheet, "confirmSheetMessage")->text(), u"The route will be recalculated without this point."_s);
+    testing::click(testing::child<QPushButton>(sheet, "confirmSheetCancel"));
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_s) == nullptr; }));
+    EXPECT_TRUE(calls.removed.isEmpty());
+    clickAt(map, from);
+    ASSERT_TRUE(testing::eventually([&] { return (sheet = window->findChild<QWidget*>(u"confirmSheet"_s)) != nullptr; }));
+    testing::saveThemedPictures(window.get(), u"route-map-remove-point"_s);
+    testing::click(testing::child<QPushButton>(sheet, "confirmSheetConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return !calls.removed.isEmpty(); }));
+    EXPECT_EQ(calls.removed.front(), (std::pair{0, 0}));
+    ASSERT_TRUE(testing::eventually([&] { return window->findChild<QWidget*>(u"confirmSheet"_s) == nullptr; }));
+
+    // A long press on the second leg asks "Route via here?" and then requests shaping there.
+    const LatLng onSecond{42.30, 26.00};
+    const QPointF press = onScreen(view, onSecond) + QPointF(0, 6);
+    mouse(map, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    QTest::qWait(TileMapWidget::kLongPressMs + 150);
+    mouse(map, QEvent::MouseButtonRelease, press, Qt::NoButton);
+    ASSERT_TRUE(testing::eventually([&] { return (sheet = window->findChild<QWidget*>(u"confirmSheet"_s)) != nullptr; }));
+    EXPECT_EQ(testing::child<QLabel>(sheet, "confirmSheetMessage")->text(),
+        u"PTV will recalculate a valid route that passes near this point. This does not add a work-order stop."_s);
+    testing::saveThemedPictures(window.get(), u"route-map-route-via"_s);
+    EXPECT_TRUE(calls.shapes.isEmpty()) << "nothing before the confirmation";
+    testing::click(testing::child<QPushButton>(sheet, "confirmSheetConfirm"));
+    ASSERT_TRUE(testing::eventually([&] { return !calls.shapes.isEmpty(); }));
+    const RouteShapeRequest& request = calls.shapes.front();
+    EXPECT_EQ(request.legIndex, 1);
+    EXPECT_EQ(request.radiusMeters, 50);
+    ASSERT_TRUE(request.routeFraction);
+    EXPECT_NEAR(*request.routeFraction, 0.45, 0.1);
+    EXPECT_TRUE(calls.selected.isEmpty()) << "a long press is not a click";
+}
+
+TEST_F(RouteMapViewTest, OnlyDrawnChangesReplaceTheLines)
+{
+    auto window = testing::makeWindow(QSize(700, 500));
+    RouteEditingState editing = editingState();
+    RouteMapView* view = show(*window, inputsWith(editing));
+    EXPECT_EQ(view->mapUpdates(), 1);
+    view->setInputs(inputsWith(editing));
+    EXPECT_EQ(view->mapUpdates(), 1) << "the same inputs";
+    editing.busy = true;
+    editing.canSelectWhileBusy = true;
+    view->setInputs(inputsWith(editing));
+    EXPECT_EQ(view->mapUpdates(), 1) << "busy flags alone draw nothing new";
+    EXPECT_TRUE(testing::child<QPushButton>(view, "routeOptionChip-0-0")->isEnabled()) << "the panel still follows them";
+    editing.legs[0].selectedIndex = 1;
+    view->setInputs(inputsWith(editing));
+    EXPECT_EQ(view->mapUpdates(), 2);
+    RouteMapInputs moved = inputsWith(editing);
+    moved.routes[1].append(LatLng{42.6, 27.6});
+    view->setInputs(moved);
+    EXPECT_EQ(view->mapUpdates(), 3);
+}
+
+TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
+{
+    auto window = testing::makeWindow(QSize(900, 620));
+    RouteMapView* view = show(*window, inputsWith(editingState()), true);
+    auto* streetView = testing::child<QToolButton>(view, "streetViewButton");
+    EXPECT_EQ(streetView->toolTip(), u"Open Street View in Google Maps"_s);
+    testing::click(streetView);
+    EXPECT_TRUE(view->streetViewMode());
+    EXPECT_EQ(streetView->toolTip(), u"Cancel Street View"_s);
+    testing::saveThemedPictures(window.get(), u"route-map-street-view"_s);
+    // A click on the map in that mode leaves it and opens Street View there in the browser.
+    const QPointF empty(450, 560);
+    const GeoPoint at = view->map()->toGeo(empty);
+    clickAt(view->map(), empty);
+    EXPECT_FALSE(view->streetViewMode());
+    ASSERT_TRUE(testing::eventually([&] { return !links.opened.isEmpty(); }));
+    EXPECT_EQ(links.opened.front().toString(), streetViewAddress(LatLng{at.lat, at.lng}));
+    clickAt(view->map(), empty);
+    QTest::qWait(50);
+    EXPECT_EQ(links.opened.size(), 1) << "out of the mode a click opens nothing";
+
+    auto* satellite = testing::child<QToolButton>(view, "satelliteToggleButton");
+    EXPECT_EQ(satellite->toolTip(), u"Satellite View"_s);
+    testing::click(satellite);
+    EXPECT_TRUE(overlays.state().satelliteView);
+    EXPECT_EQ(satellite->toolTip(), u"Map"_s);
+
+    testing::click(testing::child<QPushButton>(view, "mapLayersButton"));
+    QWidget* sheet = nullptr;
+    ASSERT_TRUE(testing::eventually([&] { return (sheet = window->findChild<QWidget*>(u"mapOverlaysSheet"_s)) != nullptr && sheet->isVisible(); }));
+    QWidget* traffic = testing::child<QWidget>(sheet, "map-overlay-trafficPatterns");
+    EXPECT_EQ(testing::child<QLabel>(traffic, "mapOverlayTitle")->text(), u"Live traffic"_s);
+    auto* tollSwitch = testing::child<QToolButton>(testing::child<QWidget>(sheet, "map-overlay-toll"), "mapOverlaySwitch");
+    EXPECT_FALSE(tollSwitch->isChecked());
+    testing::click(tollSwitch);
+    EXPECT_TRUE(overlays.state().toll);
+    EXPECT_TRUE(tollSwitch->isChecked());
+    EXPECT_TRUE(overlays.state().satelliteView) << "the sheet leaves satellite alone";
+    testing::saveThemedPictures(window.get(), u"route-map-layers-sheet"_s);
+    // Two quick taps leave the layer as it was.
+    testing::click(tollSwitch);
+    testing::click(tollSwitch);
+    EXPECT_TRUE(overlays.state().toll);
+    ASSERT_TRUE(testing::eventually([&] {
+        return preferences.values.value(QLatin1String(kMapOverlayStateKey)).toString() == overlays.state().toJson();
+    }));
+    testing::closeOpenSurfaces(window.get());
+}
+
+TEST_F(RouteMapViewTest, TheLayersSheetNamesTrafficPatternsForOtherProviders)
+{
+    auto window = testing::makeWindow(QSize(700, 600));
+    MapOverlaysSheet* sheet = new MapOverlaysSheet(overlays, false, window.get());
+    sheet->resize(700, 600);
+    window->show();
+    QWidget* traffic = testing::child<QWidget>(sheet, "map-overlay-trafficPatterns");
+    EXPECT_EQ(testing::child<QLabel>(traffic, "mapOverlayTitle")->text(), u"Traffic Patterns"_s);
+    QStringList titles;
+    for (const QLabel* label : sheet->findChildren<QLabel*>(u"mapOverlayTitle"_s))
+        titles.append(label->text());
+    EXPECT_EQ(titles, (QStringList{u"Truck Restrictions"_s, u"Low Emission Zones"_s, u"Toll Roads"_s, u"Traffic Patterns"_s}));
+}
+
+QList<TrackPoint> track(const QList<LatLng>& points)
+{
+    QList<TrackPoint> list;
+    for (const LatLng& p : points)
+        list.append(TrackPoint{p.latitude, p.longitude, std::nullopt});
+    return list;
+}
+
+TEST_F(RouteMapViewTest, ComparisonMapLinesMarkersLegendAndTrips)
+{
+    auto window = testing::makeWindow(QSize(760, 620));
+    auto* comparisonMap = new RouteComparisonMap({source.get(), &overlays, &opener, {}}, window.get());
+    comparisonMap->setGeometry(window->rect());
+    window->show();
+
+    // No geometry: the message box alone, or the fixed text.
+    RouteComparison empty;
+    empty.tripId = u"trip-1"_s;
+    comparisonMap->setComparison(empty);
+    EXPECT_EQ(comparisonMap->mapView(), nullptr);
+    EXPECT_EQ(testing::child<QLabel>(comparisonMap, "routeComparisonEmpty")->text(), u"No route geometry available"_s);
+    comparisonMap->setComparison(empty, u"GPS history is not linked."_s);
+    EXPECT_EQ(testing::child<QLabel>(comparisonMap, "routeComparisonEmpty")->text(), u"GPS history is not linked."_s);
+
+    RouteComparison comparison;
+    comparison.tripId = u"trip-1"_s;
+    comparison.plannedPoints = track(kLeg0);
+    comparison.actualPoints = track(kLeg0North);
+    for (int i = 0; i < 12; ++i)
+        comparison.offRouteSections.append(OffRouteSection{TrackPoint{42.6 + i * 0.01, 23.6, std::nullopt}, 1.5 + i, {}, {}, {}, 3});
+    comparisonMap->setComparison(comparison, u"   "_s);
+    RouteMapView* view = comparisonMap->mapView();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->inputs().offRouteMarkers.size(), 5) << "the first five sections only";
+    EXPECT_EQ(view->inputs().markers.size(), 2) << "start and end";
+    EXPECT_FALSE(view->inputs().editing);
+    const QList<MapPolyline> lines = view->map()->polylines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].color, QColor(0x1E, 0x88, 0xE5));
+    EXPECT_FALSE(lines[0].dashed);
+    EXPECT_EQ(lines[1].color, QColor(0xD4, 0x51, 0x08));
+    EXPECT_TRUE(lines[1].dashed);
+    EXPECT_FALSE(testing::child<QLabel>(comparisonMap, "routeComparisonMessage")->isVisible()) << "a blank message shows no box";
+    EXPECT_TRUE(testing::child<QWidget>(comparisonMap, "routeComparisonLegendPlanned")->property("active").toBool());
+    ASSERT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+    comparisonMap->setComparison(comparison, u"The truck left the planned route 12 times."_s);
+    EXPECT_EQ(comparisonMap->mapView(), view) << "the same work order keeps its map";
+    testing::saveThemedPictures(window.get(), u"route-comparison-map"_s);
+
+    // Only an actual path: no markers, the planned entry inactive. Another trip: a fresh map.
+    RouteComparison actualOnly;
+    actualOnly.tripId = u"trip-2"_s;
+    actualOnly.actualPoints = track(kLeg1);
+    comparisonMap->setComparison(actualOnly);
+    EXPECT_NE(comparisonMap->mapView(), view);
+    EXPECT_TRUE(comparisonMap->mapView()->inputs().markers.isEmpty());
+    EXPECT_FALSE(testing::child<QWidget>(comparisonMap, "routeComparisonLegendPlanned")->property("active").toBool());
+    // One planned point: one marker.
+    RouteComparison onePoint;
+    onePoint.tripId = u"trip-2"_s;
+    onePoint.plannedPoints = track({kLeg1.front()});
+    comparisonMap->setComparison(onePoint);
+    EXPECT_EQ(comparisonMap->mapView()->inputs().markers.size(), 1);
+}
+
+} // namespace
+} // namespace quorvane
+

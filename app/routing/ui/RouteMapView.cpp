@@ -1,0 +1,1105 @@
+#include "routing/ui/RouteMapView.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/FlowLayout.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/SystemOpener.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+using webMercator::GeoPoint;
+
+namespace {
+
+namespace texts {
+constexpr TextPair sheetTitle{"Map Overlays", "Слоеве на картата"};
+constexpr TextPair sheetIntro{"Toggle map layers to show truck restrictions, zones, and more.",
+    "Показвайте ограничения за камиони, зони и други слоеве на картата."};
+constexpr TextPair truckTitle{"Truck Restrictions", "Ограничения за камиони"};
+constexpr TextPair truckText{"Height, weight, width limits & blocked roads", "Ограничения за височина, тегло и ширина и затворени пътища"};
+constexpr TextPair lezTitle{"Low Emission Zones", "Зони с ниски емисии"};
+constexpr TextPair lezText{"Environmental zones requiring badges", "Екологични зони, изискващи стикери"};
+constexpr TextPair tollTitle{"Toll Roads", "Платени пътища"};
+constexpr TextPair tollText{"Roads with toll charges", "Пътища с пътни такси"};
+constexpr TextPair liveTitle{"Live traffic", "Трафик в реално време"};
+constexpr TextPair liveText{"Current traffic flow and incidents from TomTom.", "Текущ трафик и инциденти от TomTom."};
+constexpr TextPair patternsTitle{"Traffic Patterns", "Модели на трафика"};
+constexpr TextPair patternsText{"Historical traffic flow data", "Исторически данни за трафика"};
+constexpr TextPair noGeometry{"No route geometry available", "Няма налична геометрия на маршрута"};
+constexpr TextPair planned{"Planned route", "Планиран маршрут"};
+constexpr TextPair actual{"Actual GPS path", "Действителен GPS маршрут"};
+} // namespace texts
+
+GeoPoint geo(LatLng p)
+{
+    return {p.latitude, p.longitude};
+}
+
+QList<GeoPoint> geoLine(const QList<LatLng>& points)
+{
+    QList<GeoPoint> line;
+    line.reserve(points.size());
+    for (const LatLng& p : points)
+        line.append(geo(p));
+    return line;
+}
+
+const RouteLegOptions* legOf(const RouteEditingState& editing, int legIndex)
+{
+    const auto it = std::find_if(editing.legs.cbegin(), editing.legs.cend(), [&](const RouteLegOptions& l) { return l.legIndex == legIndex; });
+    return it == editing.legs.cend() ? nullptr : &*it;
+}
+
+// Whether an option is drawn as a selectable line (the selected line of a settled leg is already
+// the route itself; a leg cut into sections offers its sections, not whole alternatives).
+bool drawsOption(const RouteEditingState& editing, const RouteMapOption& option, bool hasRoutes)
+{
+    if (option.points.size() < 2)
+        return false;
+    const RouteLegOptions* leg = legOf(editing, option.legIndex);
+    if (option.isSectionVariant)
+        return true;
+    if (leg) {
+        if (hasRoutes && leg->complete && leg->selectedIndex == option.alternativeIndex)
+            return false;
+        if (leg->sections && !leg->sections->sections.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+MapPolyline line(QString id, const QList<LatLng>& points, QColor color, QColor outline, double width)
+{
+    MapPolyline polyline;
+    polyline.id = std::move(id);
+    polyline.points = geoLine(points);
+    polyline.color = color;
+    polyline.outline = outline;
+    polyline.width = width;
+    return polyline;
+}
+
+bool sameLegs(const QList<RouteLegOptions>& a, const QList<RouteLegOptions>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const RouteLegOptions& x = a[i];
+        const RouteLegOptions& y = b[i];
+        if (x.legIndex != y.legIndex || x.selectedIndex != y.selectedIndex || x.complete != y.complete || x.busy != y.busy
+            || x.sectionChoices != y.sectionChoices || x.shapePoints != y.shapePoints
+            || x.sections.has_value() != y.sections.has_value())
+            return false;
+        if (x.sections && (x.sections->sections.size() != y.sections->sections.size() || x.sections->basePoints != y.sections->basePoints))
+            return false;
+    }
+    return true;
+}
+
+bool sameOptions(const QList<RouteMapOption>& a, const QList<RouteMapOption>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a[i].legIndex != b[i].legIndex || a[i].alternativeIndex != b[i].alternativeIndex || a[i].points != b[i].points
+            || a[i].route.verified != b[i].route.verified)
+            return false;
+    }
+    return true;
+}
+
+QToolButton* controlButton(const QString& name, char16_t glyph, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setFixedSize(40, 40);
+    button->setIconSize(QSize(22, 22));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setProperty("glyph", int(glyph));
+    auto* shadow = new QGraphicsDropShadowEffect(button);
+    shadow->setBlurRadius(8);
+    shadow->setOffset(0, 2);
+    shadow->setColor(QColor(0, 0, 0, 70));
+    button->setGraphicsEffect(shadow);
+    return button;
+}
+
+// Fonts of the theme may be set in pixels or in points.
+QFont scaledFont(QFont font, double factor)
+{
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, int(std::lround(font.pixelSize() * factor))));
+    else if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * factor);
+    return font;
+}
+
+// A 24 × 10 sample of a line colour with its outline.
+class RouteLegendItem : public QWidget {
+public:
+    RouteLegendItem(bool selected, QWidget* parent) : QWidget(parent), m_selected(selected) { setFixedSize(24, 10); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double width = m_selected ? 6.5 : 5.5;
+        const QColor outline = m_selected ? routeMapColors::selectedOutline : routeMapColors::alternativeOutline;
+        const QColor fill = m_selected ? routeMapColors::selected : routeMapColors::alternative;
+        const QRectF bar(1, (height() - width) / 2, this->width() - 2, width);
+        painter.setPen(QPen(outline, 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(bar, width / 2, width / 2);
+    }
+
+private:
+    bool m_selected;
+};
+
+} // namespace
+
+QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs)
+{
+    QList<MapPolyline> lines;
+    const bool hasRoutes = std::any_of(inputs.routes.cbegin(), inputs.routes.cend(), [](const QList<LatLng>& r) { return r.size() >= 2; });
+    for (qsizetype i = 0; i < inputs.routes.size(); ++i) {
+        if (inputs.comparisonMode)
+            lines.append(line(u"route:"_s + QString::number(i), inputs.routes[i], routeMapColors::plannedComparison, Qt::white, 4.5));
+        else
+            lines.append(line(u"route:"_s + QString::number(i), inputs.routes[i], routeMapColors::selected, routeMapColors::selectedOutline, 5));
+    }
+    if (inputs.editing && inputs.editing->enabled) {
+        const RouteEditingState& editing = *inputs.editing;
+        for (qsizetype i = 0; i < editing.options.size(); ++i) {
+            const RouteMapOption& option = editing.options[i];
+            if (!drawsOption(editing, option, hasRoutes))
+                continue;
+            MapPolyline alternative = line(u"option:"_s + QString::number(i), option.points, routeMapColors::alternative,
+                routeMapColors::alternativeOutline, 4.5);
+            alternative.clickable = true;
+            // Alternatives lie under the chosen route, so the chosen one stays readable where they meet.
+            lines.prepend(std::move(alternative));
+        }
+        for (qsizetype i = 0; i < editing.pendingRoutes.size(); ++i) {
+            MapPolyline preview = line(u"preview:"_s + QString::number(i), editing.pendingRoutes[i], routeMapColors::selected, QColor(), 4);
+            preview.dashed = true;
+            lines.append(std::move(preview));
+        }
+    }
+    if (inputs.comparisonMode && inputs.actualPath) {
+        MapPolyline actual = line(u"actual"_s, *inputs.actualPath, routeMapColors::actualPath, QColor(), 3.5);
+        actual.dashed = true;
+        lines.append(std::move(actual));
+    }
+    return lines;
+}
+
+QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs)
+{
+    QList<MapMarker> markers;
+    for (qsizetype i = 0; i < inputs.markers.size(); ++i) {
+        const RouteMapMarker& stop = inputs.markers[i];
+        MapMarker marker;
+        marker.id = u"stop:"_s + QString::number(i);
+        marker.position = geo(stop.position);
+        if (stop.stopNumber)
+            marker.label = stop.stopCount ? QString::number(*stop.stopNumber) + u'/' + QString::number(*stop.stopCount)
+                                          : QString::number(*stop.stopNumber);
+        marker.color = stop.highlighted ? routeMapColors::streetViewOn : routeMapColors::selected;
+        marker.size = 30;
+        marker.glyphSize = 18;
+        markers.append(marker);
+    }
+    if (inputs.comparisonMode) {
+        for (qsizetype i = 0; i < inputs.offRouteMarkers.size(); ++i) {
+            const OffRouteSection& section = inputs.offRouteMarkers[i];
+            MapMarker marker;
+            marker.id = u"offRoute:"_s + QString::number(i);
+            marker.position = {section.worstPoint.latitude, section.worstPoint.longitude};
+            marker.label = QString::number(i + 1) + u" · "_s + QString::number(section.worstGapKm, 'f', 1) + u" km"_s;
+            marker.glyph = materialIcon::warning;
+            marker.color = section.worstGapKm > 5 ? QColor(0xC6, 0x28, 0x28) : routeMapColors::actualPath;
+            marker.size = 28;
+            marker.glyphSize = 16;
+            markers.append(marker);
+        }
+    }
+    if (inputs.editing && inputs.editing->enabled) {
+        for (const RouteLegOptions& leg : inputs.editing->legs) {
+            for (qsizetype p = 0; p < leg.shapePoints.size(); ++p) {
+                const RouteManipulationPoint& point = leg.shapePoints[p];
+                if (point.sectionId)
+                    continue;
+                MapMarker marker;
+                marker.id = u"shape:"_s + QString::number(leg.legIndex) + u':' + QString::number(p);
+                marker.position = {point.lat, point.lng};
+                marker.glyph = materialIcon::locationOn;
+                marker.color = routeMapColors::alternativeOutline;
+                marker.size = 24;
+                marker.glyphSize = 14;
+                marker.draggable = true;
+                marker.radiusMeters = double(std::clamp<qint64>(point.radiusMeters, kMinShapeRadius, kMaxShapeRadius));
+                markers.append(marker);
+            }
+        }
+    }
+    return markers;
+}
+
+bool sameDrawnRouteMap(const RouteMapInputs& a, const RouteMapInputs& b)
+{
+    if (a.markers != b.markers || a.routes != b.routes || a.actualPath != b.actualPath || a.offRouteMarkers != b.offRouteMarkers
+        || a.trafficLevel != b.trafficLevel || a.comparisonMode != b.comparisonMode || a.calculating != b.calculating
+        || a.editing.has_value() != b.editing.has_value())
+        return false;
+    if (!a.editing)
+        return true;
+    const RouteEditingState& x = *a.editing;
+    const RouteEditingState& y = *b.editing;
+    return x.enabled == y.enabled && sameOptions(x.options, y.options) && sameLegs(x.legs, y.legs) && x.pendingRoutes == y.pendingRoutes;
+}
+
+RouteLegend::RouteLegend(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(u"routeLegend"_s);
+    new FlowLayout(this, 14);
+    layout()->setContentsMargins(0, 0, 0, 0);
+}
+
+void RouteLegend::setEntries(const QList<RouteLegendEntry>& entries)
+{
+    while (QLayoutItem* item = layout()->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const RouteLegendEntry& entry : entries) {
+        auto* row = new QWidget(this);
+        row->setObjectName(u"routeLegendEntry"_s);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 3, 0, 3);
+        rowLayout->setSpacing(6);
+        const bool selected = entry.kind != RouteLegendEntry::Kind::alternatives;
+        rowLayout->addWidget(new RouteLegendItem(selected, row));
+        auto* label = new QLabel(entry.label, row);
+        label->setTextFormat(Qt::PlainText);
+        label->setFont(scaledFont(label->font(), 0.85));
+        rowLayout->addWidget(label);
+        layout()->addWidget(row);
+    }
+}
+
+MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffic, QWidget* parent)
+    : QWidget(parent), m_overlays(overlays)
+{
+    setObjectName(u"mapOverlaysSheet"_s);
+    const AppStrings& s = AppStrings::of(parent ? static_cast<QObject*>(parent) : static_cast<QObject*>(this));
+    const AppTheme& theme = themeOf(this);
+    const auto remember = [this](QLabel* label, const TextPair& text) {
+        m_texts.append({label, text});
+        return label;
+    };
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 12, 20, 20);
+    column->setSpacing(10);
+    auto* handle = new QFrame(this);
+    handle->setFixedSize(40, 4);
+    handle->setStyleSheet(u"background: %1; border-radius: 2px;"_s.arg(theme.scheme.outline.name()));
+    column->addWidget(handle, 0, Qt::AlignHCenter);
+    auto* titleRow = new QHBoxLayout;
+    auto* icon = new MaterialIconLabel(materialIcon::layers, 24, this);
+    icon->setColor(theme.scheme.primary);
+    titleRow->addWidget(icon);
+    auto* title = remember(new QLabel(s(texts::sheetTitle), this), texts::sheetTitle);
+    title->setObjectName(u"mapOverlaysTitle"_s);
+    QFont titleFont = scaledFont(title->font(), 1.25);
+    titleFont.setWeight(QFont::DemiBold);
+    title->setFont(titleFont);
+    titleRow->addWidget(title, 1);
+    column->addLayout(titleRow);
+    auto* intro = remember(new QLabel(s(texts::sheetIntro), this), texts::sheetIntro);
+    intro->setWordWrap(true);
+    column->addWidget(intro);
+
+    struct Row {
+        const char* key;
+        char16_t glyph;
+        QColor accent;
+        TextPair title;
+        TextPair subtitle;
+    };
+    const Row rows[] = {
+        {"truckRestrictions", materialIcon::warning, QColor(0xD3, 0x2F, 0x2F), texts::truckTitle, texts::truckText},
+        {"lowEmissionZones", materialIcon::eco, QColor(0x2E, 0x7D, 0x32), texts::lezTitle, texts::lezText},
+        {"toll", materialIcon::toll, QColor(0x7B, 0x1F, 0xA2), texts::tollTitle, texts::tollText},
+        {"trafficPatterns", materialIcon::traffic, QColor(0xEF, 0x6C, 0x00), liveTraffic ? texts::liveTitle : texts::patternsTitle,
+            liveTraffic ? texts::liveText : texts::patternsText},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const Row& row = rows[i];
+        auto* line = new QWidget(this);
+        line->setObjectName(u"map-overlay-"_s + QLatin1String(row.key));
+        auto* layout = new QHBoxLayout(line);
+        layout->setContentsMargins(0, 6, 0, 6);
+        layout->setSpacing(12);
+        auto* badge = new QFrame(line);
+        badge->setFixedSize(40, 40);
+        QColor tint = row.accent;
+        tint.setAlphaF(0.10);
+        badge->setStyleSheet(u"background: %1; border-radius: 10px;"_s.arg(tint.name(QColor::HexArgb)));
+        auto* badgeLayout = new QHBoxLayout(badge);
+        badgeLayout->setContentsMargins(9, 9, 9, 9);
+        auto* glyph = new MaterialIconLabel(row.glyph, 22, badge);
+        glyph->setColor(row.accent);
+        badgeLayout->addWidget(glyph);
+        layout->addWidget(badge);
+        auto* words = new QVBoxLayout;
+        words->setSpacing(2);
+        auto* rowTitle = remember(new QLabel(s(row.title), line), row.title);
+        rowTitle->setObjectName(u"mapOverlayTitle"_s);
+        QFont bold = rowTitle->font();
+        bold.setWeight(QFont::DemiBold);
+        rowTitle->setFont(bold);
+        auto* subtitle = remember(new QLabel(s(row.subtitle), line), row.subtitle);
+        subtitle->setWordWrap(true);
+        QPalette muted = subtitle->palette();
+        muted.setColor(QPalette::WindowText, theme.scheme.outline);
+        subtitle->setPalette(muted);
+        words->addWidget(rowTitle);
+        words->addWidget(subtitle);
+        layout->addLayout(words, 1);
+        auto* toggle = new QToolButton(line);
+        toggle->setObjectName(u"mapOverlaySwitch"_s);
+        toggle->setCheckable(true);
+        toggle->setFixedSize(44, 26);
+        toggle->setCursor(Qt::PointingHandCursor);
+        // The switch's own value is not used: each tap inverts the state as it is now, so two quick
+        // taps leave the layer as it was.
+        connect(toggle, &QToolButton::clicked, this, [this, i] {
+            MapOverlayState next = m_overlays.state();
+            bool* flags[] = {&next.truckRestrictions, &next.lowEmissionZones, &next.toll, &next.trafficPatterns};
+            *flags[i] = !*flags[i];
+            m_overlays.update(next);
+        });
+        layout->addWidget(toggle);
+        m_switches.append(toggle);
+        column->addWidget(line);
+    }
+    connect(&m_overlays, &MapOverlayNotifier::changed, this, &MapOverlaysSheet::sync);
+    sync();
+}
+
+void MapOverlaysSheet::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    else if (event->type() == QEvent::PaletteChange)
+        sync();
+}
+
+void MapOverlaysSheet::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    for (const auto& [label, text] : std::as_const(m_texts))
+        label->setText(s(text));
+}
+
+void MapOverlaysSheet::sync()
+{
+    const MapOverlayState& state = m_overlays.state();
+    const bool on[] = {state.truckRestrictions, state.lowEmissionZones, state.toll, state.trafficPatterns};
+    const AppTheme& theme = themeOf(this);
+    for (int i = 0; i < m_switches.size(); ++i) {
+        QToolButton* toggle = m_switches[i];
+        toggle->setChecked(on[i]);
+        toggle->setText(on[i] ? u"●"_s : u"○"_s);
+        toggle->setStyleSheet(u"QToolButton { border-radius: 13px; border: 2px solid %1; background: %2; color: %3; }"_s.arg(
+            theme.scheme.primary.name(), on[i] ? theme.scheme.primary.name() : u"transparent"_s,
+            on[i] ? u"white"_s : theme.scheme.outline.name()));
+    }
+}
+
+RouteMapView::RouteMapView(Dependencies deps, RouteMapCallbacks callbacks, QWidget* parent)
+    : QWidget(parent), m_deps(std::move(deps)), m_callbacks(std::move(callbacks))
+{
+    setObjectName(u"routeMapView"_s);
+    m_map = new TileMapWidget(*m_deps.tiles, this);
+    m_map->setObjectName(u"routeMapTiles"_s);
+    connect(m_map, &TileMapWidget::polylineClicked, this, [this](const QString& id, GeoPoint) { onLineClicked(id); });
+    connect(m_map, &TileMapWidget::markerClicked, this, &RouteMapView::onMarkerClicked);
+    connect(m_map, &TileMapWidget::markerDragged, this, &RouteMapView::onMarkerDragged);
+    connect(m_map, &TileMapWidget::mapLongPressed, this, &RouteMapView::onLongPress);
+    connect(m_map, &TileMapWidget::mapClicked, this, &RouteMapView::onMapClicked);
+
+    m_panel = new QFrame(this);
+    m_panel->setObjectName(u"routeOptionsPanel"_s);
+    m_panelLayout = new QVBoxLayout(m_panel);
+    m_panelLayout->setContentsMargins(12, 10, 12, 10);
+    m_panelLayout->setSpacing(6);
+    auto* shadow = new QGraphicsDropShadowEffect(m_panel);
+    shadow->setBlurRadius(10);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    m_panel->setGraphicsEffect(shadow);
+    m_panel->hide();
+
+    m_controls = new QWidget(this);
+    m_controls->setObjectName(u"routeMapControls"_s);
+    auto* row = new QHBoxLayout(m_controls);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    m_layers = new QPushButton(m_controls);
+    m_layers->setObjectName(u"mapLayersButton"_s);
+    m_layers->setFixedHeight(40);
+    m_layers->setCursor(Qt::PointingHandCursor);
+    connect(m_layers, &QPushButton::clicked, this, &RouteMapView::openLayersSheet);
+    m_satellite = controlButton(u"satelliteToggleButton"_s, materialIcon::satellite, m_controls);
+    connect(m_satellite, &QToolButton::clicked, this, [this] {
+        if (!m_deps.overlays)
+            return;
+        MapOverlayState next = m_deps.overlays->state();
+        next.satelliteView = !next.satelliteView;
+        m_deps.overlays->update(next);
+    });
+    m_streetViewButton = controlButton(u"streetViewButton"_s, materialIcon::streetview, m_controls);
+    connect(m_streetViewButton, &QToolButton::clicked, this, &RouteMapView::toggleStreetView);
+    row->addWidget(m_layers);
+    row->addWidget(m_satellite);
+    row->addWidget(m_streetViewButton);
+    if (m_deps.overlays)
+        connect(m_deps.overlays, &MapOverlayNotifier::changed, this, &RouteMapView::syncControls);
+    syncControls();
+}
+
+RouteMapView::~RouteMapView() = default;
+
+void RouteMapView::setInputs(RouteMapInputs inputs)
+{
+    const bool redraw = !m_hasInputs || !sameDrawnRouteMap(m_inputs, inputs);
+    const bool firstRoute = m_inputs.routes.isEmpty() && m_inputs.markers.isEmpty();
+    m_inputs = std::move(inputs);
+    m_hasInputs = true;
+    if (redraw) {
+        ++m_mapUpdates;
+        m_map->setPolylines(routeMapPolylines(m_inputs));
+        m_map->setMarkers(routeMapMarkers(m_inputs));
+        if (firstRoute)
+            m_map->fitToPolylines(48);
+    }
+    rebuildPanel();
+    place();
+}
+
+void RouteMapView::rebuildPanel()
+{
+    // A nested layout is its own item: deleting the item once removes it and its items.
+    while (QLayoutItem* item = m_panelLayout->takeAt(0))
+        delete item;
+    // A chip's own click can bring new inputs: the old widgets leave the panel now and are deleted
+    // once that click has returned.
+    for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        w->hide();
+        w->setParent(nullptr);
+        w->deleteLater();
+    }
+    m_panel->setVisible(m_inputs.editing.has_value());
+    if (!m_inputs.editing)
+        return;
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const Language language = s.language();
+    const RouteEditingState& editing = *m_inputs.editing;
+    const RouteOptionsPanelModel model = routeOptionsPanelModel(editing, language);
+    QColor surface = theme.scheme.surface;
+    surface.setAlphaF(0.94);
+    m_panel->setStyleSheet(u"QFrame#routeOptionsPanel { background: %1; border-radius: 14px; }"_s.arg(surface.name(QColor::HexArgb)));
+    if (!editing.enabled)
+        return;
+    const auto plain = [&](const QString& text, const QString& name, QColor color = QColor()) {
+        auto* label = new QLabel(text, m_panel);
+        label->setObjectName(name);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        if (color.isValid()) {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, color);
+            label->setPalette(palette);
+        }
+        return label;
+    };
+    if (model.showErrorAboveChips)
+        m_panelLayout->addWidget(plain(model.errorText, u"routeOptionsErrorText"_s, theme.scheme.error));
+
+    auto* statusRow = new QHBoxLayout;
+    statusRow->setSpacing(8);
+    if (model.showErrorLine) {
+        auto* errorLine = new QPushButton(materialIconOf(materialIcon::errorOutline, theme.scheme.error, 18), QString(), m_panel);
+        errorLine->setObjectName(u"routeOptionsErrorLine"_s);
+        errorLine->setFlat(true);
+        errorLine->setCursor(Qt::PointingHandCursor);
+        const QFontMetrics metrics(errorLine->font());
+        errorLine->setText(metrics.elidedText(model.errorText, Qt::ElideRight, std::max(120, width() - 120)));
+        errorLine->setToolTip(model.errorText);
+        errorLine->setStyleSheet(u"text-align: left; color: %1;"_s.arg(theme.scheme.error.name()));
+        connect(errorLine, &QPushButton::clicked, this, [this, title = model.errorText, detail = model.errorDetail] {
+            showTextDialog(u"routeErrorDialog"_s, title, detail);
+        });
+        statusRow->addWidget(errorLine, 1);
+    } else if (model.showSpinner) {
+        auto* spinner = new QProgressBar(m_panel);
+        spinner->setObjectName(u"routeOptionsSpinner"_s);
+        spinner->setRange(0, 0);
+        spinner->setFixedSize(18, 18);
+        spinner->setTextVisible(false);
+        statusRow->addWidget(spinner);
+        statusRow->addWidget(plain(model.spinnerText, u"routeOptionsLoading"_s), 1);
+    } else if (!model.chips.isEmpty() || !model.restrictionLines.isEmpty() || !model.missingProvidersText.isEmpty()) {
+        auto* column = new QVBoxLayout;
+        column->setSpacing(4);
+        if (!model.restrictionLines.isEmpty()) {
+            auto* restrictions = new QPushButton(materialIconOf(materialIcon::warning, theme.scheme.error, 18), QString(), m_panel);
+            restrictions->setObjectName(u"selected-route-restrictions"_s);
+            restrictions->setFlat(true);
+            restrictions->setCursor(Qt::PointingHandCursor);
+            restrictions->setText(s(routeMapTexts::restrictions));
+            restrictions->setStyleSheet(u"text-align: left;"_s);
+            connect(restrictions, &QPushButton::clicked, this, [this, lines = model.restrictionLines] {
+                showTextDialog(u"routeRestrictionsDialog"_s, AppStrings::of(this)(routeMapTexts::restrictions), lines.join(u'\n'));
+            });
+            column->addWidget(restrictions);
+        }
+        if (!model.missingProvidersText.isEmpty())
+            column->addWidget(plain(model.missingProvidersText, u"routeOptionsMissingProviders"_s));
+        auto* chips = new QWidget(m_panel);
+        chips->setObjectName(u"routeOptionChips"_s);
+        auto* chipRow = new QHBoxLayout(chips);
+        chipRow->setContentsMargins(0, 0, 0, 0);
+        chipRow->setSpacing(6);
+        for (const RouteOptionChip& chip : model.chips) {
+            auto* button = new QPushButton(chip.label, chips);
+            button->setObjectName(u"routeOptionChip-%1-%2"_s.arg(chip.legIndex).arg(chip.alternativeIndex));
+            button->setToolTip(chip.tooltip);
+            button->setEnabled(chip.enabled);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setProperty("selected", chip.selected);
+            if (chip.hasViolations)
+                button->setIcon(materialIconOf(materialIcon::warning, theme.scheme.error, 16));
+            button->setStyleSheet(chip.selected
+                    ? u"QPushButton { background: %1; color: white; border-radius: 14px; padding: 5px 12px; border: none; }"_s.arg(
+                          routeMapColors::selected.name())
+                    : u"QPushButton { border-radius: 14px; padding: 5px 12px; border: 1px solid %1; }"_s.arg(theme.scheme.outline.name()));
+            connect(button, &QPushButton::clicked, this, [this, leg = chip.legIndex, alternative = chip.alternativeIndex] {
+                if (m_callbacks.onSelectAlternative)
+                    m_callbacks.onSelectAlternative(leg, alternative);
+            });
+            chipRow->addWidget(button);
+        }
+        chipRow->addStretch(1);
+        auto* scroller = new QScrollArea(m_panel);
+        scroller->setObjectName(u"routeOptionChipsScroller"_s);
+        scroller->setWidget(chips);
+        scroller->setWidgetResizable(true);
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setFixedHeight(chips->sizeHint().height() + 14);
+        scroller->setStyleSheet(u"background: transparent;"_s);
+        column->addWidget(scroller);
+        statusRow->addLayout(column, 1);
+    } else if (model.showNoAlternatives) {
+        statusRow->addWidget(plain(s(routeMapTexts::noAlternatives), u"routeOptionsNone"_s), 1);
+    }
+    if (model.showReset) {
+        auto* reset = new QToolButton(m_panel);
+        reset->setObjectName(u"routeResetShaping"_s);
+        reset->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 20));
+        reset->setToolTip(s(routeMapTexts::reset));
+        reset->setEnabled(model.actionsEnabled);
+        connect(reset, &QToolButton::clicked, this, [this] {
+            if (m_callbacks.onResetShaping)
+                m_callbacks.onResetShaping();
+        });
+        statusRow->addWidget(reset, 0, Qt::AlignTop);
+    }
+    m_panelLayout->addLayout(statusRow);
+    if (model.showDiscard || model.showRetry) {
+        auto* actions = new QHBoxLayout;
+        actions->addStretch(1);
+        if (model.showDiscard) {
+            auto* discard = new QPushButton(s(routeMapTexts::discard), m_panel);
+            discard->setObjectName(u"routeDiscardPendingEdits"_s);
+            discard->setFlat(true);
+            discard->setEnabled(model.actionsEnabled);
+            connect(discard, &QPushButton::clicked, this, [this] {
+                if (m_callbacks.onDiscardPendingEdits)
+                    m_callbacks.onDiscardPendingEdits();
+            });
+            actions->addWidget(discard);
+        }
+        auto* retry = new QPushButton(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18), s(routeMapTexts::retry), m_panel);
+        retry->setObjectName(u"routeOptionsRetry"_s);
+        retry->setFlat(true);
+        retry->setEnabled(model.actionsEnabled);
+        connect(retry, &QPushButton::clicked, this, [this] {
+            if (m_callbacks.onRetry)
+                m_callbacks.onRetry();
+        });
+        actions->addWidget(retry);
+        m_panelLayout->addLayout(actions);
+    }
+    if (!editing.legs.isEmpty()) {
+        m_panelLayout->addSpacing(6);
+        auto* legend = new RouteLegend(m_panel);
+        legend->setEntries(model.legend);
+        m_panelLayout->addWidget(legend);
+    }
+    // Shown now rather than on the next turn of the event loop, so that the panel is measured with them.
+    for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        w->show();
+}
+
+void RouteMapView::syncControls()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const bool satellite = m_deps.overlays && m_deps.overlays->state().satelliteView;
+    const QString card = u"background: %1; border-radius: 10px; border: none; padding: 0 12px;"_s;
+    m_layers->setText(s(routeMapTexts::layers));
+    m_layers->setIcon(materialIconOf(materialIcon::layers, theme.scheme.primary, 20));
+    m_layers->setStyleSheet(card.arg(theme.scheme.surface.name()));
+    m_satellite->setToolTip(s(satellite ? routeMapTexts::map : routeMapTexts::satellite));
+    m_satellite->setIcon(materialIconOf(materialIcon::satellite, satellite ? Qt::white : theme.scheme.primary, 22));
+    m_satellite->setStyleSheet(u"background: %1; border-radius: 10px; border: none;"_s.arg(
+        satellite ? theme.scheme.primary.name() : theme.scheme.surface.name()));
+    m_satellite->setProperty("on", satellite);
+    m_streetViewButton->setToolTip(s(m_streetView ? routeMapTexts::cancelStreetView : routeMapTexts::streetView));
+    m_streetViewButton->setIcon(materialIconOf(materialIcon::streetview, m_streetView ? Qt::black : theme.scheme.primary, 22));
+    m_streetViewButton->setStyleSheet(u"background: %1; border-radius: 10px; border: none;"_s.arg(
+        m_streetView ? routeMapColors::streetViewOn.name() : theme.scheme.surface.name()));
+    m_map->setCursor(m_streetView ? Qt::CrossCursor : Qt::OpenHandCursor);
+}
+
+void RouteMapView::place()
+{
+    m_map->setGeometry(rect());
+    if (m_panel->isVisible()) {
+        const int panelWidth = std::max(0, width() - 20);
+        m_panelLayout->invalidate();
+        m_panelLayout->activate();
+        const int panelHeight = m_panelLayout->hasHeightForWidth() ? m_panelLayout->totalHeightForWidth(panelWidth)
+                                                                   : m_panelLayout->totalSizeHint().height();
+        m_panel->setGeometry(10, 10, panelWidth, std::min(panelHeight, std::max(0, height() - 70)));
+        m_panel->raise();
+    }
+    m_controls->adjustSize();
+    const int left = width() >= 520 ? 100 : 10;
+    m_controls->move(left, height() - 10 - m_controls->height());
+    m_controls->raise();
+}
+
+void RouteMapView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
+void RouteMapView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
+        syncControls();
+        if (m_hasInputs) {
+            rebuildPanel();
+            place();
+        }
+    }
+}
+
+void RouteMapView::onLineClicked(const QString& id)
+{
+    if (!id.startsWith(u"option:") || !m_inputs.editing)
+        return;
+    bool ok = false;
+    const int index = id.mid(7).toInt(&ok);
+    if (!ok || index < 0 || index >= m_inputs.editing->options.size())
+        return;
+    const RouteMapOption& option = m_inputs.editing->options[index];
+    handleAlternativeSelected(QJsonObject{{u"legIndex"_s, option.legIndex}, {u"selectionKey"_s, routeMapOptionSelectionKey(option)}});
+}
+
+void RouteMapView::onMarkerClicked(const QString& id)
+{
+    const QStringList parts = id.split(u':');
+    if (parts.size() != 3 || parts[0] != u"shape")
+        return;
+    handleShapePointSelected(QJsonObject{{u"legIndex"_s, parts[1].toInt()}, {u"pointIndex"_s, parts[2].toInt()}});
+}
+
+void RouteMapView::onMarkerDragged(const QString& id, GeoPoint to)
+{
+    const QStringList parts = id.split(u':');
+    if (parts.size() != 3 || parts[0] != u"shape" || !m_inputs.editing)
+        return;
+    const int leg = parts[1].toInt();
+    const int point = parts[2].toInt();
+    qint64 radius = kMinShapeRadius;
+    if (const RouteLegOptions* options = legOf(*m_inputs.editing, leg); options && point < options->shapePoints.size())
+        radius = options->shapePoints[point].radiusMeters;
+    handleShapePointMoved(QJsonObject{{u"legIndex"_s, leg}, {u"pointIndex"_s, point}, {u"lat"_s, to.lat}, {u"lng"_s, to.lng},
+        {u"radiusMeters"_s, double(radius)}});
+}
+
+void RouteMapView::onLongPress(GeoPoint at)
+{
+    if (!m_inputs.editing || !m_inputs.editing->enabled)
+        return;
+    // The leg whose line passes nearest to the press, within reach of a finger.
+    const QPointF press = m_map->toScreen(at);
+    int bestLeg = -1;
+    double bestGap = 40;
+    for (qsizetype leg = 0; leg < m_inputs.routes.size(); ++leg) {
+        const QList<LatLng>& route = m_inputs.routes[leg];
+        for (qsizetype i = 1; i < route.size(); ++i) {
+            const QPointF a = m_map->toScreen(geo(route[i - 1]));
+            const QPointF b = m_map->toScreen(geo(route[i]));
+            const QPointF ab = b - a;
+            const double length = QPointF::dotProduct(ab, ab);
+            const double t = length > 0 ? std::clamp(QPointF::dotProduct(press - a, ab) / length, 0.0, 1.0) : 0.0;
+            const QPointF gap = press - (a + t * ab);
+            const double distance = std::hypot(gap.x(), gap.y());
+            if (distance < bestGap) {
+                bestGap = distance;
+                bestLeg = int(leg);
+            }
+        }
+    }
+    if (bestLeg < 0)
+        return;
+    const LatLng point{at.lat, at.lng};
+    handleShapeRequested(QJsonObject{{u"legIndex"_s, bestLeg}, {u"lat"_s, at.lat}, {u"lng"_s, at.lng},
+        {u"routeFraction"_s, polylineFractionAt(point, m_inputs.routes[bestLeg])}, {u"inputMode"_s, u"touch"_s},
+        {u"radiusMeters"_s, kMinShapeRadius}});
+}
+
+void RouteMapView::onMapClicked(GeoPoint at)
+{
+    if (!m_streetView)
+        return;
+    m_streetView = false;
+    syncControls();
+    if (!m_deps.opener)
+        return;
+    QPointer<RouteMapView> self(this);
+    SystemOpener* opener = m_deps.opener;
+    const QString address = streetViewAddress(LatLng{at.lat, at.lng});
+    startOwnedTask(this, u"streetViewOpen"_s, [self, opener, address]() -> QCoro::Task<void> {
+        if (self)
+            co_await openExternalLink(self, address, *opener);
+    });
+}
+
+void RouteMapView::handleAlternativeSelected(const QJsonObject& event)
+{
+    const std::optional<RouteAlternativeChoice> choice =
+        acceptAlternativeSelection(m_inputs.editing ? &*m_inputs.editing : nullptr, event);
+    if (choice && m_callbacks.onSelectAlternative)
+        m_callbacks.onSelectAlternative(choice->legIndex, choice->alternativeIndex);
+}
+
+void RouteMapView::handleShapeRequested(const QJsonObject& event)
+{
+    const std::optional<RouteShapeEvent> shape = acceptShapeRequest(event);
+    if (!shape || !m_callbacks.onShapeRequested)
+        return;
+    if (!shape->needsConfirmation) {
+        m_callbacks.onShapeRequested(shape->request);
+        return;
+    }
+    QPointer<RouteMapView> self(this);
+    const RouteShapeRequest request = shape->request;
+    startOwnedTask(this, u"routeShapeConfirm"_s, [self, request]() -> QCoro::Task<void> {
+        const AppStrings& s = AppStrings::of(self);
+        const std::optional<bool> confirmed =
+            co_await showConfirmDialog(self, s(routeMapTexts::viaTitle), s(routeMapTexts::viaText), s(routeMapTexts::via));
+        if (self && confirmed == true && self->m_callbacks.onShapeRequested)
+            self->m_callbacks.onShapeRequested(request);
+    });
+}
+
+void RouteMapView::handleShapePointMoved(const QJsonObject& event)
+{
+    const std::optional<RouteShapePointMove> move = acceptShapePointMove(event);
+    if (move && m_callbacks.onShapePointMoved)
+        m_callbacks.onShapePointMoved(move->legIndex, move->pointIndex, move->position, move->radiusMeters);
+}
+
+void RouteMapView::handleShapePointSelected(const QJsonObject& event)
+{
+    const std::optional<std::pair<int, int>> point = acceptShapePointRemoval(event);
+    if (!point || !m_callbacks.onShapePointRemoved)
+        return;
+    QPointer<RouteMapView> self(this);
+    const auto [leg, index] = *point;
+    startOwnedTask(this, u"routeShapeRemoveConfirm"_s, [self, leg, index]() -> QCoro::Task<void> {
+        const AppStrings& s = AppStrings::of(self);
+        const std::optional<bool> confirmed = co_await showConfirmDialog(
+            self, s(routeMapTexts::removePointTitle), s(routeMapTexts::removePointText), s(routeMapTexts::remove));
+        if (self && confirmed == true && self->m_callbacks.onShapePointRemoved)
+            self->m_callbacks.onShapePointRemoved(leg, index);
+    });
+}
+
+void RouteMapView::toggleStreetView()
+{
+    m_streetView = !m_streetView;
+    syncControls();
+}
+
+void RouteMapView::openLayersSheet()
+{
+    if (!m_deps.overlays)
+        return;
+    auto* sheet = new MapOverlaysSheet(*m_deps.overlays, m_deps.liveTraffic && m_deps.liveTraffic(), this);
+    AppBottomSheet::Options options;
+    options.showCloseButton = false;
+    startOwnedTask(this, u"mapOverlaysSheet"_s, [self = QPointer<RouteMapView>(this), sheet, options]() -> QCoro::Task<void> {
+        if (self)
+            co_await showAppBottomSheet(self, sheet, options);
+    });
+}
+
+void RouteMapView::showTextDialog(const QString& name, const QString& title, const QString& content)
+{
+    const AppStrings& s = AppStrings::of(this);
+    auto* dialog = new QDialog(window());
+    dialog->setObjectName(name);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    dialog->setMinimumWidth(380);
+    auto* column = new QVBoxLayout(dialog);
+    auto* heading = new QLabel(title, dialog);
+    heading->setObjectName(u"routeDialogTitle"_s);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setWordWrap(true);
+    QFont bold = heading->font();
+    bold.setWeight(QFont::DemiBold);
+    heading->setFont(bold);
+    column->addWidget(heading);
+    auto* text = new QPlainTextEdit(content, dialog);
+    text->setObjectName(u"routeDialogText"_s);
+    text->setReadOnly(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    text->setMaximumHeight(200);
+    column->addWidget(text);
+    auto* buttons = new QDialogButtonBox(dialog);
+    auto* close = buttons->addButton(s(routeMapTexts::close), QDialogButtonBox::AcceptRole);
+    close->setObjectName(u"routeDialogClose"_s);
+    connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    column->addWidget(buttons);
+    dialog->open();
+}
+
+namespace {
+
+// A pill with a line sample (one bar, or three dashes) and a label; faded while inactive.
+class RouteComparisonLegendItem : public QWidget {
+public:
+    RouteComparisonLegendItem(QColor color, bool dashed, QWidget* parent) : QWidget(parent), m_color(color), m_dashed(dashed)
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(40, 4, 10, 4);
+        m_label = new QLabel(this);
+        m_label->setObjectName(u"routeComparisonLegendLabel"_s);
+        QFont bold = m_label->font();
+        bold.setWeight(QFont::DemiBold);
+        m_label->setFont(bold);
+        row->addWidget(m_label);
+    }
+    void set(const QString& text, bool active)
+    {
+        m_active = active;
+        m_label->setText(text);
+        QPalette palette = m_label->palette();
+        palette.setColor(QPalette::WindowText, active ? this->palette().color(QPalette::WindowText) : themeOf(this).scheme.outline);
+        m_label->setPalette(palette);
+        setProperty("active", active);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor tint = m_color;
+        tint.setAlphaF(0.12);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(tint);
+        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+        QColor sample = m_color;
+        sample.setAlphaF(m_active ? 1.0 : 0.35);
+        painter.setBrush(sample);
+        const double y = height() / 2.0 - 2;
+        if (m_dashed) {
+            for (int i = 0; i < 3; ++i)
+                painter.drawRect(QRectF(10 + i * 9, y, 6, 4));
+        } else {
+            painter.drawRect(QRectF(10, y, 24, 4));
+        }
+    }
+
+private:
+    QColor m_color;
+    bool m_dashed;
+    bool m_active = false;
+    QLabel* m_label;
+};
+
+QList<LatLng> latLngs(const QList<TrackPoint>& points)
+{
+    QList<LatLng> list;
+    list.reserve(points.size());
+    for (const TrackPoint& p : points)
+        list.append(LatLng{p.latitude, p.longitude});
+    return list;
+}
+
+} // namespace
+
+RouteComparisonMap::RouteComparisonMap(RouteMapView::Dependencies deps, QWidget* parent) : QWidget(parent), m_deps(std::move(deps))
+{
+    setObjectName(u"routeComparisonMap"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_empty = new QLabel(this);
+    m_empty->setObjectName(u"routeComparisonEmpty"_s);
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setWordWrap(true);
+    m_empty->setContentsMargins(12, 12, 12, 12);
+    m_column->addWidget(m_empty);
+    m_legendRow = new QWidget(this);
+    m_legendRow->setObjectName(u"routeComparisonLegend"_s);
+    auto* legend = new FlowLayout(m_legendRow, 16);
+    legend->setContentsMargins(0, 8, 0, 0);
+    auto* plannedItem = new RouteComparisonLegendItem(routeMapColors::plannedComparison, false, m_legendRow);
+    plannedItem->setObjectName(u"routeComparisonLegendPlanned"_s);
+    auto* actualItem = new RouteComparisonLegendItem(routeMapColors::actualPath, true, m_legendRow);
+    actualItem->setObjectName(u"routeComparisonLegendActual"_s);
+    legend->addWidget(plannedItem);
+    legend->addWidget(actualItem);
+    m_column->addWidget(m_legendRow);
+    m_messageBox = new QLabel(this);
+    m_messageBox->setObjectName(u"routeComparisonMessage"_s);
+    m_messageBox->setTextFormat(Qt::PlainText);
+    m_messageBox->setWordWrap(true);
+    m_messageBox->setContentsMargins(10, 8, 10, 8);
+    m_column->addSpacing(8);
+    m_column->addWidget(m_messageBox);
+}
+
+RouteMapInputs RouteComparisonMap::inputsOf(const RouteComparison& comparison)
+{
+    RouteMapInputs inputs;
+    inputs.comparisonMode = true;
+    const QList<LatLng> planned = latLngs(comparison.plannedPoints);
+    if (!planned.isEmpty()) {
+        inputs.routes = {planned};
+        inputs.markers.append(RouteMapMarker{planned.front()});
+        if (planned.size() >= 2)
+            inputs.markers.append(RouteMapMarker{planned.back()});
+    }
+    if (!comparison.actualPoints.isEmpty())
+        inputs.actualPath = latLngs(comparison.actualPoints);
+    inputs.offRouteMarkers = comparison.offRouteSections.mid(0, 5);
+    return inputs;
+}
+
+void RouteComparisonMap::setComparison(const RouteComparison& comparison, const QString& message, QWidget* trailing, QWidget* bottom)
+{
+    m_message = message;
+    m_hasPlanned = !comparison.plannedPoints.isEmpty();
+    m_hasActual = !comparison.actualPoints.isEmpty();
+    const bool any = m_hasPlanned || m_hasActual;
+    if (m_view && (!any || comparison.tripId != m_tripId)) {
+        m_view->hide();
+        m_view->deleteLater();
+        m_view = nullptr;
+    }
+    m_tripId = comparison.tripId;
+    if (any && !m_view) {
+        m_view = new RouteMapView(m_deps, RouteMapCallbacks{}, this);
+        m_view->setObjectName(u"routeComparisonRouteMap"_s);
+        m_view->setMinimumHeight(160);
+        m_column->insertWidget(0, m_view, 1);
+    }
+    if (m_view)
+        m_view->setInputs(inputsOf(comparison));
+    for (QPointer<QWidget>* held : {&m_trailing, &m_bottom}) {
+        if (*held)
+            (*held)->hide();
+    }
+    m_trailing = trailing;
+    m_bottom = bottom;
+    if (trailing && any) {
+        trailing->setParent(m_legendRow);
+        m_legendRow->layout()->addWidget(trailing);
+        trailing->show();
+    }
+    if (bottom && any) {
+        bottom->setParent(this);
+        m_column->insertWidget(m_column->indexOf(m_legendRow) + 1, bottom);
+        bottom->show();
+    }
+    m_empty->setVisible(!any);
+    m_legendRow->setVisible(any);
+    m_messageBox->setVisible(any && !message.trimmed().isEmpty());
+    retranslate();
+}
+
+void RouteComparisonMap::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    m_empty->setText(m_message.trimmed().isEmpty() ? s(texts::noGeometry) : m_message);
+    m_empty->setStyleSheet(u"background: %1; border-radius: 8px;"_s.arg(theme.scheme.outline.lighter(170).name()));
+    m_messageBox->setText(m_message);
+    m_messageBox->setFont(scaledFont(font(), 0.9));
+    m_messageBox->setStyleSheet(u"background: %1; border-radius: 6px; color: %2;"_s.arg(
+        theme.scheme.outline.lighter(175).name(), theme.scheme.outline.darker(160).name()));
+    if (auto* planned = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendPlanned"_s))
+        static_cast<RouteComparisonLegendItem*>(planned)->set(s(texts::planned), m_hasPlanned);
+    if (auto* actual = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendActual"_s))
+        static_cast<RouteComparisonLegendItem*>(actual)->set(s(texts::actual), m_hasActual);
+}
+
+void RouteComparisonMap::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        retranslate();
+}
+
+} // namespace quorvane

@@ -1,0 +1,189 @@
+#pragma once
+
+// The map of one work order's route: the stops, the legs, the alternatives the dispatcher may pick
+// and the shaping points, over the application's tile map; the route options panel with its chips,
+// errors and legend; the layers, satellite and Street View buttons. The view never changes a route:
+// every choice becomes one of its callbacks, and the screen that placed it binds them.
+
+#ifndef Q_MOC_RUN
+#include "core/ui/TileMapWidget.h"
+#include "routing/planning/MapOverlays.h"
+#include "routing/planning/RouteComparison.h"
+#include "routing/planning/RouteMapModel.h"
+#endif
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class MapTileSource;
+class SystemOpener;
+
+// Colours that carry meaning on every route map.
+namespace routeMapColors {
+inline const QColor selected{0x3E, 0x11, 0xF0};
+inline const QColor selectedOutline{0x1E, 0x02, 0x87};
+inline const QColor alternative{0xBF, 0xC9, 0xF6};
+inline const QColor alternativeOutline{0x41, 0x3A, 0xD8};
+inline const QColor streetViewOn{0xFB, 0xBC, 0x04};
+inline const QColor plannedComparison{0x1E, 0x88, 0xE5};
+inline const QColor actualPath{0xD4, 0x51, 0x08};
+} // namespace routeMapColors
+
+struct RouteMapInputs {
+    QList<RouteMapMarker> markers;
+    QList<QList<LatLng>> routes;
+    std::optional<QList<LatLng>> actualPath;
+    QList<OffRouteSection> offRouteMarkers;
+    bool calculating = false;
+    bool comparisonMode = false;
+    int trafficLevel = 0;
+    std::optional<RouteEditingState> editing;
+};
+
+// Any callback may be absent; its control then does nothing.
+struct RouteMapCallbacks {
+    std::function<void()> onRetry;
+    std::function<void()> onResetShaping;
+    std::function<void()> onDiscardPendingEdits;
+    std::function<void(int leg, int alternative)> onSelectAlternative;
+    std::function<void(const RouteShapeRequest&)> onShapeRequested;
+    std::function<void(int leg, int point, LatLng position, int radiusMeters)> onShapePointMoved;
+    std::function<void(int leg, int point)> onShapePointRemoved;
+};
+
+// The lines and markers the map draws for a set of inputs (alternatives selectable by id
+// "option:<index of the option>", shaping points "shape:<leg>:<point>").
+QList<MapPolyline> routeMapPolylines(const RouteMapInputs& inputs);
+QList<MapMarker> routeMapMarkers(const RouteMapInputs& inputs);
+// What the map draws is the same for both (busy and canSelectWhileBusy do not count).
+bool sameDrawnRouteMap(const RouteMapInputs& a, const RouteMapInputs& b);
+
+class RouteLegend : public QWidget {
+    Q_OBJECT
+public:
+    explicit RouteLegend(QWidget* parent = nullptr);
+    void setEntries(const QList<RouteLegendEntry>& entries);
+};
+
+// The sheet of the four thematic layers; each switch inverts its flag in the current state.
+class MapOverlaysSheet : public QWidget {
+    Q_OBJECT
+public:
+    // `liveTraffic`: the company routes through TomTom (live traffic wording).
+    MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffic, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void sync();
+    void retranslate();
+    MapOverlayNotifier& m_overlays;
+    QList<QToolButton*> m_switches;
+    QList<std::pair<QLabel*, TextPair>> m_texts;
+};
+
+class RouteMapView : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        MapTileSource* tiles = nullptr;
+        MapOverlayNotifier* overlays = nullptr;
+        // Street View opens through it (http/https only); none: the button does nothing.
+        SystemOpener* opener = nullptr;
+        // The company routes through TomTom (the layers sheet's traffic wording).
+        std::function<bool()> liveTraffic;
+    };
+    RouteMapView(Dependencies deps, RouteMapCallbacks callbacks, QWidget* parent = nullptr);
+    ~RouteMapView() override;
+
+    void setInputs(RouteMapInputs inputs);
+    const RouteMapInputs& inputs() const { return m_inputs; }
+    TileMapWidget* map() const { return m_map; }
+    bool streetViewMode() const { return m_streetView; }
+    // How often the map's lines were replaced (a change of busy flags alone replaces nothing).
+    int mapUpdates() const { return m_mapUpdates; }
+
+    // The map's events, checked as any outside input before they reach a callback.
+    void handleAlternativeSelected(const QJsonObject& event);
+    void handleShapeRequested(const QJsonObject& event);
+    void handleShapePointMoved(const QJsonObject& event);
+    void handleShapePointSelected(const QJsonObject& event);
+    void toggleStreetView();
+    void openLayersSheet();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuildPanel();
+    void syncControls();
+    void place();
+    void onLineClicked(const QString& id);
+    void onMarkerClicked(const QString& id);
+    void onMarkerDragged(const QString& id, webMercator::GeoPoint to);
+    void onLongPress(webMercator::GeoPoint at);
+    void onMapClicked(webMercator::GeoPoint at);
+    void showTextDialog(const QString& name, const QString& title, const QString& content);
+
+    Dependencies m_deps;
+    RouteMapCallbacks m_callbacks;
+    RouteMapInputs m_inputs;
+    bool m_hasInputs = false;
+    int m_mapUpdates = 0;
+    bool m_streetView = false;
+    TileMapWidget* m_map;
+    QFrame* m_panel;
+    QVBoxLayout* m_panelLayout;
+    QWidget* m_controls;
+    QPushButton* m_layers;
+    QToolButton* m_satellite;
+    QToolButton* m_streetViewButton;
+};
+
+// A planned route beside the GPS path driven for it: the route map in comparison mode (planned
+// line, dashed actual path, the worst points of the first five off-route sections), its legend,
+// an optional trailing control, bottom element and message.
+class RouteComparisonMap : public QWidget {
+    Q_OBJECT
+public:
+    RouteComparisonMap(RouteMapView::Dependencies deps, QWidget* parent = nullptr);
+    // Another work order (trip id) gets a fresh map; the same one updates the map it has.
+    void setComparison(const RouteComparison& comparison, const QString& message = {}, QWidget* trailing = nullptr,
+        QWidget* bottom = nullptr);
+    RouteMapView* mapView() const { return m_view; }
+
+    static RouteMapInputs inputsOf(const RouteComparison& comparison);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void retranslate();
+    RouteMapView::Dependencies m_deps;
+    QString m_tripId;
+    QString m_message;
+    bool m_hasPlanned = false;
+    bool m_hasActual = false;
+    RouteMapView* m_view = nullptr;
+    QVBoxLayout* m_column;
+    QLabel* m_empty;
+    QWidget* m_legendRow;
+    QLabel* m_messageBox;
+    QPointer<QWidget> m_trailing;
+    QPointer<QWidget> m_bottom;
+};
+
+} // namespace quorvane
