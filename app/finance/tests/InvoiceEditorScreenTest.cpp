@@ -44,7 +44,13 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/ExchangeRateFake.h"
+#include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GoogleOAuthFake.h"
+#include "testing/fakes/ViesFake.h"
+#include "partners/PartnersModule.h"
+#include "partners/api/ViesProviders.h"
+#include "partners/ui/CustomerPickerField.h"
+#include "partners/ui/MolPickerField.h"
 #include "settings/api/GmailSending.h"
 #include "settings/tests/GmailBrowserFollower.h"
 
@@ -63,6 +69,8 @@
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
+#include <QApplication>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -88,7 +96,9 @@ protected:
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         registerFinanceEditorModule(modules);
+        registerMoreModules(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
+        addAppOverrides(appOverrides);
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
         appOverrides.push_back(overrideCustomersRepository());
@@ -113,6 +123,10 @@ protected:
                             .companyName = u"Editor Transport"_s, .address = u"12 Vitosha Blvd, Sofia"_s};
                     }))});
     }
+
+    // What a fixture adds to the finance editor's module and to the application's overrides.
+    virtual void registerMoreModules(AppModules&) {}
+    virtual void addAppOverrides(std::vector<ProviderOverride>&) {}
 
     void TearDown() override
     {
@@ -972,6 +986,213 @@ TEST_F(InvoiceEditorScreenTest, DeletedLinkedWorkOrderBlocksUntilRetry)
     page->close();
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last(), u"/finance/invoicing"_s);
+}
+
+// The client block as the whole application builds it: the partners area gives the suggesting
+// fields, and the VAT look-up goes to the VIES fake.
+class InvoiceEditorClientBlockTest : public InvoiceEditorScreenTest {
+protected:
+    static testing::FakeServerOptions tlsOptions()
+    {
+        testing::FakeServerOptions options;
+        options.tls = testing::fakeServerTls();
+        return options;
+    }
+    void registerMoreModules(AppModules& more) override { registerPartnersModule(more); }
+    void addAppOverrides(std::vector<ProviderOverride>& overrides) override
+    {
+        ViesSettings settings;
+        settings.host = viesServer.baseUrl();
+        settings.trustRootPem = testing::fakeCaPem();
+        settings.timeout = std::chrono::milliseconds(3000);
+        settings.retryDelay = std::chrono::milliseconds(20);
+        overrides.push_back(viesSettingsProvider.overrideWithValue(settings));
+    }
+
+    Customer storedCustomer(const QString& name, const QString& vat)
+    {
+        Customer c;
+        c.id = u"temp"_s;
+        c.name = name;
+        c.vatNumber = vat;
+        c.email = u"office@balkan.bg"_s;
+        c.phoneNumber = u"+359 2 123 4567"_s;
+        c.address = u"1 Industrial St, Ruse"_s;
+        return runTask(account->read(customersRepositoryProvider).createCustomer(c));
+    }
+
+    void pressLookup(InvoiceEditorPage* page, const QString& vat)
+    {
+        page->fields().clientVatNumber.setText(vat);
+        auto* button = page->findChild<QToolButton*>(u"invoiceSearchVatButton"_s);
+        ASSERT_NE(button, nullptr);
+        testing::click(button);
+    }
+
+    testing::FakeHttpServer viesServer{tlsOptions()};
+    testing::ViesFake vies{viesServer};
+};
+
+// Typing a name offers the company's customers; choosing one fills the block, and the MOL field
+// then offers that customer's MOLs, most recent first; clearing the client takes them away.
+TEST_F(InvoiceEditorClientBlockTest, ChosenCustomerFillsTheBlockAndBringsItsMols)
+{
+    const Customer balkan = storedCustomer(u"Balkan Freight OOD"_s, u"BG175074752"_s);
+    storedCustomer(u"Danube Cargo"_s, u"BG131129282"_s);
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    runTask(customers.saveCustomerMol(balkan.id, u"Ivan Petrov"_s));
+    runTask(customers.saveCustomerMol(balkan.id, u"Maria Ivanova"_s));
+
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* picker = page->findChild<CustomerPickerField*>();
+    auto* mol = page->findChild<MolPickerField*>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(picker->input()->objectName(), u"invoiceClientNameField"_s);
+    EXPECT_TRUE(mol->suggestions().isEmpty()) << "no customer chosen yet";
+
+    type(page, "invoiceClientNameField", u"balkan"_s);
+    EXPECT_EQ(page->fields().clientName.text(), u"balkan"_s) << "typed text reaches the form";
+    ASSERT_TRUE(waitUntil([&] { return !picker->options().isEmpty(); }, 15000));
+    ASSERT_EQ(picker->options().first().id, balkan.id) << "the named customer ranks first";
+    picker->choose(picker->options().first());
+    QCoreApplication::processEvents();
+
+    const InvoiceEditorFields& f = page->fields();
+    EXPECT_EQ(f.clientName.text(), u"Balkan Freight OOD"_s);
+    EXPECT_EQ(f.clientVatNumber.text(), u"BG175074752"_s);
+    EXPECT_EQ(f.clientEmail.text(), u"office@balkan.bg"_s);
+    EXPECT_EQ(f.clientAddress.text(), u"1 Industrial St, Ruse"_s);
+    EXPECT_EQ(page->controller().customerLink().linkedCustomerId, std::optional(balkan.id));
+    EXPECT_TRUE(page->controller().customerLink().chosenFromList);
+    ASSERT_TRUE(waitUntil([&] { return mol->suggestions().size() == 2 && !mol->isLoading(); }, 15000));
+    EXPECT_EQ(mol->suggestions(), (QStringList{u"Maria Ivanova"_s, u"Ivan Petrov"_s}));
+
+    // A MOL chosen from the list is the form's MOL.
+    type(page, "invoiceMolField", u"PETROV"_s);
+    EXPECT_EQ(mol->offered(), QStringList{u"Ivan Petrov"_s});
+    mol->choose(u"Ivan Petrov"_s);
+    EXPECT_EQ(f.mol.text(), u"Ivan Petrov"_s);
+
+    pictures(page, u"invoice-editor-client-chosen"_s);
+
+    // The form built again for a theme or language keeps the texts and the customer's MOLs.
+    picker = page->findChild<CustomerPickerField*>();
+    mol = page->findChild<MolPickerField*>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(picker->input()->text(), u"Balkan Freight OOD"_s);
+    EXPECT_EQ(mol->input()->text(), u"Ivan Petrov"_s);
+    ASSERT_TRUE(waitUntil([&] { return mol->suggestions().size() == 2 && !mol->isLoading(); }, 15000));
+
+    // The form's own changes show in both fields; no customer, no MOLs.
+    page->clearClient();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picker->input()->text().isEmpty());
+    EXPECT_TRUE(mol->input()->text().isEmpty());
+    EXPECT_FALSE(page->controller().customerLink().linkedCustomerId);
+    ASSERT_TRUE(waitUntil([&] { return mol->suggestions().isEmpty() && !mol->isLoading(); }, 15000));
+}
+
+// The VAT button on the page: VIES fills an unknown number's company; a stored customer with the
+// number is offered first ("Use This Data" takes its data without asking VIES, "Update from API"
+// asks VIES); an invalid number and a busy service change nothing.
+TEST_F(InvoiceEditorClientBlockTest, VatLookupFillsFromViesOrFromTheStoredCustomer)
+{
+    storedCustomer(u"Balkan Freight OOD"_s, u"BG175074752"_s);
+    vies.setScenario(u"175074752"_s, testing::ViesFake::Scenario::validWithDetails);
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    InvoiceEditorFields& f = page->fields();
+
+    const auto dialogButton = [&](const char* name) -> QPushButton* {
+        QPushButton* found = nullptr;
+        waitUntil([&] {
+            // A button of an earlier dialog may be gone by now.
+            found = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
+                    found = b;
+            if (!found)
+                found = window->findChild<QPushButton*>(QString::fromLatin1(name));
+            return found && found->isVisible();
+        }, 10000);
+        return found;
+    };
+
+    // An unknown number: VIES answers with the company; the EIK follows a Bulgarian number.
+    const int before = vies.requestCount();
+    pressLookup(page, u"BG123456789"_s);
+    ASSERT_TRUE(waitUntil([&] { return f.clientName.text() == u"ТРАНСПОРТ ДЕМО ЕООД"_s; }, 15000))
+        << host->currentText().toStdString();
+    EXPECT_TRUE(f.clientAddress.text().contains(u"София"_s)) << f.clientAddress.text().toStdString();
+    EXPECT_EQ(f.clientEik.text(), u"123456789"_s);
+    EXPECT_EQ(f.selectedCurrency, u"EUR"_s);
+    EXPECT_EQ(vies.requestCount(), before + 1);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"VAT number validated and details updated"_s; }, 5000))
+        << host->currentText().toStdString();
+
+    // A stored customer's number: "Use This Data" takes the stored data, VIES is not asked.
+    const int beforeStored = vies.requestCount();
+    pressLookup(page, u"BG175074752"_s);
+    QPushButton* use = dialogButton("existingCustomerUseThisData");
+    ASSERT_NE(use, nullptr);
+    testing::click(use);
+    ASSERT_TRUE(waitUntil([&] { return f.clientName.text() == u"Balkan Freight OOD"_s; }, 10000));
+    EXPECT_EQ(f.clientAddress.text(), u"1 Industrial St, Ruse"_s);
+    EXPECT_EQ(vies.requestCount(), beforeStored);
+
+    // "Update from API" asks VIES after all.
+    pressLookup(page, u"BG175074752"_s);
+    QPushButton* update = dialogButton("existingCustomerUpdateFromApi");
+    ASSERT_NE(update, nullptr);
+    testing::click(update);
+    ASSERT_TRUE(waitUntil([&] { return f.clientName.text() == u"ТРАНСПОРТ ДЕМО ЕООД"_s; }, 15000))
+        << host->currentText().toStdString();
+    EXPECT_EQ(vies.requestCount(), beforeStored + 1);
+
+    // Answers that change nothing: not valid, and a busy service.
+    const struct {
+        const char* name;
+        QString vat;
+        QString message;
+    } unchanged[] = {
+        {"not valid", u"BG000000000"_s, u"Error validating VAT number: "_s},
+        {"busy", u"BG500000003"_s, u"The VAT validation service is busy"_s},
+        {"unavailable", u"BG500000001"_s, u"Error validating VAT number: "_s},
+    };
+    for (const auto& c : unchanged) {
+        SCOPED_TRACE(c.name);
+        f.clientName.setText(u"Kept Name"_s);
+        f.clientAddress.setText(u"Kept Address"_s);
+        pressLookup(page, c.vat);
+        ASSERT_TRUE(waitUntil([&] { return host->currentText().startsWith(c.message); }, 15000))
+            << host->currentText().toStdString();
+        EXPECT_EQ(f.clientName.text(), u"Kept Name"_s);
+        EXPECT_EQ(f.clientAddress.text(), u"Kept Address"_s);
+    }
+}
+
+// An answer that arrives after the number in the field changed fills nothing.
+TEST_F(InvoiceEditorClientBlockTest, LateViesAnswerForAChangedNumberIsDropped)
+{
+    vies.setSlowDelay(std::chrono::milliseconds(700));
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    InvoiceEditorFields& f = page->fields();
+    f.clientName.setText(u"Typed Client"_s);
+    const int before = vies.requestCount();
+    pressLookup(page, u"BG999999999"_s);
+    ASSERT_TRUE(waitUntil([&] { return vies.requestCount() > before; }, 5000));
+    f.clientVatNumber.setText(u"DE811907980"_s);
+    QTest::qWait(1500);
+    EXPECT_EQ(f.clientName.text(), u"Typed Client"_s);
+    EXPECT_TRUE(f.clientAddress.text().isEmpty());
+    EXPECT_EQ(f.clientVatNumber.text(), u"DE811907980"_s);
 }
 
 } // namespace

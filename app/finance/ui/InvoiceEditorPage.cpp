@@ -432,6 +432,16 @@ void InvoiceEditorPage::removeLine(qsizetype index)
 void InvoiceEditorPage::clearClient()
 {
     m_controller->clearClient();
+    if (m_molCustomer)
+        m_molCustomer(std::nullopt);
+    refreshState();
+}
+
+void InvoiceEditorPage::selectCustomer(const Customer& customer)
+{
+    m_controller->selectCustomer(customer);
+    if (m_molCustomer)
+        m_molCustomer(customer.id);
     refreshState();
 }
 
@@ -869,9 +879,33 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     connect(clear, &QToolButton::clicked, this, [this] { clearClient(); });
     titleRow->addWidget(clear);
     column->addLayout(titleRow);
-    column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
-    column->addWidget(pageLabelled(strings(pageTexts::clientName),
-        pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
+    // A field made with suggestions shows its own caption; the form's text follows both ways.
+    auto suggesting = [](InvoiceEditorText& text, InvoiceClientTextField field, const char* name) {
+        field.input->setObjectName(QString::fromLatin1(name));
+        QObject::connect(&text, &InvoiceEditorText::changed, field.widget, [set = field.setText](const QString& value) {
+            set(value);
+        });
+        return field.widget;
+    };
+    m_molCustomer = nullptr;
+    if (m_services.makeMolField) {
+        InvoiceClientTextField mol = m_services.makeMolField(m_fields->mol.text(),
+            m_controller->customerLink().linkedCustomerId, [this](const QString& text) { m_fields->mol.setText(text); }, box);
+        m_molCustomer = mol.setCustomerId;
+        column->addWidget(suggesting(m_fields->mol, std::move(mol), "invoiceMolField"));
+    } else {
+        column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
+    }
+    if (m_services.makeClientNameField) {
+        column->addWidget(suggesting(m_fields->clientName,
+            m_services.makeClientNameField(m_fields->clientName.text(),
+                [this](const QString& text) { m_fields->clientName.setText(text); },
+                [this](const Customer& customer) { selectCustomer(customer); }, box),
+            "invoiceClientNameField"));
+    } else {
+        column->addWidget(pageLabelled(strings(pageTexts::clientName),
+            pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
+    }
     column->addWidget(pageLabelled(strings(pageTexts::email),
         pageBoundEdit(m_fields->clientEmail, {}, "invoiceClientEmailField", box), box));
     column->addWidget(pageLabelled(strings(pageTexts::address),
