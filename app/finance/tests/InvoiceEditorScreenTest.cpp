@@ -30,6 +30,7 @@
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/ui/FinanceEditorModule.h"
+#include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "insights/api/HomeActionRunner.h"
@@ -56,6 +57,7 @@
 
 #include "finance/api/InvoiceService.h"
 #include "finance/editor/InvoiceEditorProviders.h"
+#include "finance/editor/InvoiceCategories.h"
 #include <QBuffer>
 #include <QStackedWidget>
 #include <qcoro/qcorotimer.h>
@@ -986,6 +988,108 @@ TEST_F(InvoiceEditorScreenTest, DeletedLinkedWorkOrderBlocksUntilRetry)
     page->close();
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last(), u"/finance/invoicing"_s);
+}
+
+// A line's category on the real backend: the menu lists the user's categories (seeded by the first
+// load), "Fuel" on a new line gives litres, and "Edit..." opens the dialog, where a name is added
+// trimmed, and a removed preconfigured one comes back; an incoming invoice never offers Transport.
+TEST_F(InvoiceEditorScreenTest, LineCategoriesAreChosenAndEditedOnTheBackend)
+{
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* picker = page->findChild<InvoiceCategoryPicker*>(u"invoiceLineCategory0"_s);
+    ASSERT_NE(picker, nullptr);
+    InvoiceCategoriesController& categories = account->read(invoiceCategoriesProvider);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<InvoiceCategoriesController::Data>(categories.state()); }, 15000));
+    picker->input()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return picker->isMenuShown(); }, 5000));
+    EXPECT_EQ(picker->menuNames(), preconfiguredInvoiceCategories());
+
+    page->fields().lineItems[0].quantityType = InvoiceQuantityType::none;
+    picker->choose(u"Fuel"_s);
+    EXPECT_EQ(page->fields().lineItems[0].itemType, std::optional(u"Fuel"_s));
+    EXPECT_EQ(page->fields().lineItems[0].quantityType, InvoiceQuantityType::litres);
+    EXPECT_EQ(picker->input()->text(), u"Fuel"_s);
+
+    picker->chooseEdit();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = page->findChild<QDialog*>(u"invoiceCategoriesDialog"_s);
+        return dialog && dialog->isVisible();
+    }, 5000));
+    auto* entry = dialog->findChild<QLineEdit*>(u"invoiceCategoryNameField"_s);
+    auto* add = dialog->findChild<QPushButton*>(u"invoiceCategoryAddButton"_s);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(add, nullptr);
+    const auto titles = [&] {
+        QStringList out;
+        for (int i = 0;; ++i) {
+            auto* label = dialog->findChild<QLabel*>(u"invoiceCategoryTitle"_s + QString::number(i));
+            if (!label)
+                return out;
+            out << label->text();
+        }
+    };
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 8; }, 5000));
+    EXPECT_NE(dialog->findChild<QLabel*>(u"invoiceCategorySubtitle0"_s), nullptr) << "Fuel is preconfigured";
+
+    // Blanks around a name are dropped; the same name twice is one row.
+    for (const QString& typed : {u"  Zeta Tolls  "_s, u"Zeta Tolls"_s}) {
+        entry->setText(typed);
+        testing::click(add);
+        ASSERT_TRUE(waitUntil([&] { return entry->text().isEmpty(); }, 10000)) << typed.toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 9; }, 10000));
+    EXPECT_EQ(titles().last(), u"Zeta Tolls"_s);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"invoiceCategorySubtitle8"_s), nullptr);
+    EXPECT_EQ(runTask(account->read(invoiceCategoriesRepositoryProvider).fetchCategoryNames()).count(u"Zeta Tolls"_s), 1);
+
+    // An empty entry does nothing.
+    entry->setText(u"   "_s);
+    testing::click(add);
+    QTest::qWait(100);
+    EXPECT_EQ(titles().size(), 9);
+    entry->clear();
+
+    testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QTest::qWait(50);
+        dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-categories-dialog-"_s + suffix + u".png"_s));
+    });
+
+    // Removing a preconfigured one deletes its row; the reload stores it again.
+    auto* removeFuel = dialog->findChild<QToolButton*>(u"invoiceCategoryRemove0"_s);
+    ASSERT_NE(removeFuel, nullptr);
+    const int revision = account->read(invoiceCategoriesRevisionProvider);
+    testing::click(removeFuel);
+    ASSERT_TRUE(waitUntil([&] {
+        return account->read(invoiceCategoriesRevisionProvider) > revision
+            && std::holds_alternative<InvoiceCategoriesController::Data>(categories.state());
+    }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 9; }, 5000));
+    EXPECT_EQ(titles().first(), u"Fuel"_s);
+    EXPECT_NE(dialog->findChild<QLabel*>(u"invoiceCategorySubtitle0"_s), nullptr);
+
+    // Removing the user's own name takes it away.
+    auto* removeZeta = dialog->findChild<QToolButton*>(u"invoiceCategoryRemove8"_s);
+    ASSERT_NE(removeZeta, nullptr);
+    testing::click(removeZeta);
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 8; }, 10000));
+    testing::click(dialog->findChild<QPushButton*>(u"invoiceCategoriesCloseButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !page->findChild<QDialog*>(u"invoiceCategoriesDialog"_s); }, 5000));
+
+    // An incoming invoice: Transport is not offered, and the typed filter follows the text.
+    page->setPaymentType(PaymentType::credit);
+    QTest::qWait(50);
+    QApplication::setActiveWindow(window.get());
+    picker = page->findChild<InvoiceCategoryPicker*>(u"invoiceLineCategory0"_s);
+    ASSERT_NE(picker, nullptr);
+    picker->input()->setFocus();
+    picker->input()->clear();
+    QTest::keyClicks(picker->input(), u"s"_s);
+    ASSERT_TRUE(waitUntil([&] { return picker->isMenuShown(); }, 5000));
+    EXPECT_FALSE(picker->menuNames().contains(u"Transport"_s));
+    EXPECT_TRUE(picker->menuNames().contains(u"Spedition"_s));
 }
 
 // The client block as the whole application builds it: the partners area gives the suggesting

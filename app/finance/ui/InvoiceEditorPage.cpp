@@ -1147,7 +1147,26 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
             grid->addWidget(field, r, col);
             return field;
         };
-        QLineEdit* kind = edit(draft.itemType.value_or(QString()), u"invoiceLineType"_s, 1);
+        // The category comes from its own field where one is made; its shown label is not the
+        // stored name, so only the plain field's text is read back.
+        QLineEdit* kind = nullptr;
+        if (m_services.makeCategoryField) {
+            QWidget* category = m_services.makeCategoryField(draft.itemType, m_fields->paymentType,
+                [this, i](const QString& itemType) {
+                    if (i >= m_fields->lineItems.size())
+                        return;
+                    m_fields->updateLine(i, applyCategoryToLine(m_fields->lineItems[i], itemType));
+                    m_controller->schedulePreviewRefresh();
+                    refreshTotals();
+                },
+                box);
+            category->setObjectName(u"invoiceLineCategory"_s + QString::number(i));
+            if (auto* input = category->findChild<QLineEdit*>())
+                input->setObjectName(u"invoiceLineType"_s + QString::number(i));
+            grid->addWidget(category, r, 1);
+        } else {
+            kind = edit(draft.itemType.value_or(QString()), u"invoiceLineType"_s, 1);
+        }
         QLineEdit* text = edit(draft.description, u"invoiceLineDescription"_s, 2);
         QLineEdit* qty = edit(decimalText(draft.quantity), u"invoiceLineQuantity"_s, 3);
         QLineEdit* price = edit(decimalText(draft.unitPrice), u"invoiceLineUnitPrice"_s, 4);
@@ -1161,8 +1180,10 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
             if (i >= m_fields->lineItems.size())
                 return;
             LineItemDraft next = m_fields->lineItems[i];
-            const QString type = kind->text().trimmed();
-            next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            if (kind) {
+                const QString type = kind->text().trimmed();
+                next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            }
             next.description = text->text();
             // An unfinished number counts as 0 until it reads as one.
             next.quantity = parseDecimalText(qty->text()).value_or(0);
@@ -1172,7 +1193,8 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
             refreshTotals();
         };
         for (QLineEdit* field : {kind, text, qty, price})
-            connect(field, &QLineEdit::textEdited, this, changed);
+            if (field)
+                connect(field, &QLineEdit::textEdited, this, changed);
         auto* actions = new QHBoxLayout;
         QToolButton* up = pageIconButton(pageUpIcon, strings(pageTexts::moveUp), "invoiceLineUp", box);
         up->setObjectName(u"invoiceLineUp"_s + QString::number(i));

@@ -76,6 +76,10 @@ struct InvoiceEditorPageServices {
     std::function<InvoiceClientTextField(const QString& text, std::optional<QString> customerId,
         std::function<void(const QString&)> typed, QWidget* parent)>
         makeMolField;
+    // A line's category field and the "Edit Categories" dialog it leads to; none: a plain text.
+    std::function<QWidget*(std::optional<QString> current, PaymentType paymentType,
+        std::function<void(const QString& itemType)> picked, QWidget* parent)>
+        makeCategoryField;
     // The live conversion of `amount` between two currencies; none when it gave nothing.
     std::function<QCoro::Task<std::optional<double>>(QString from, QString to, double amount)> convert;
     // The date picker; none when it was closed without a date.

@@ -38,6 +38,7 @@
 #include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/ui/CompanyDetailsBanner.h"
 #include "finance/ui/CompanyDetailsDialog.h"
+#include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoicePaymentsPanel.h"
 #include "finance/ui/InvoicePreviewPane.h"
@@ -717,6 +718,16 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
             return make(*state->account, text, std::move(customerId), std::move(typed), parent);
         };
     }
+    services.makeCategoryField = [state](std::optional<QString> current, PaymentType paymentType,
+                                     std::function<void(const QString&)> picked, QWidget* parent) -> QWidget* {
+        auto* field = new InvoiceCategoryPicker(*state->account, std::move(current), paymentType, parent);
+        QObject::connect(field, &InvoiceCategoryPicker::picked, field, std::move(picked));
+        QObject::connect(field, &InvoiceCategoryPicker::editRequested, field, [state] {
+            if (state->page)
+                openInvoiceCategoriesDialog(state->page.data(), *state->account);
+        });
+        return field;
+    };
     services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
         try {
             QCoro::Task<double> converting =
