@@ -19,6 +19,7 @@
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/UnitPriceField.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
 #include "partners/api/CustomerTrips.h"
@@ -372,6 +373,8 @@ QCoro::Task<bool> InvoiceEditorPage::save()
 void InvoiceEditorPage::selectCurrency(const QString& code)
 {
     m_fields->selectCurrency(code);
+    for (UnitPriceField* price : findChildren<UnitPriceField*>())
+        price->setCurrency(m_fields->selectedCurrency);
     m_controller->schedulePreviewRefresh();
     refreshState();
 }
@@ -1169,7 +1172,11 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
         }
         QLineEdit* text = edit(draft.description, u"invoiceLineDescription"_s, 2);
         QLineEdit* qty = edit(decimalText(draft.quantity), u"invoiceLineQuantity"_s, 3);
-        QLineEdit* price = edit(decimalText(draft.unitPrice), u"invoiceLineUnitPrice"_s, 4);
+        auto* unitPrice = new UnitPriceField(draft.unitPrice, m_fields->selectedCurrency, box);
+        unitPrice->setObjectName(u"invoiceLineUnitPriceField"_s + QString::number(i));
+        QLineEdit* price = unitPrice->input();
+        price->setObjectName(u"invoiceLineUnitPrice"_s + QString::number(i));
+        grid->addWidget(unitPrice, r, 4);
         QLabel* amount = pagePlain(formatEditorMoney(m_fields->selectedCurrency,
                                    draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)),
             box);
