@@ -32,6 +32,8 @@
 #include "finance/ui/FinanceEditorModule.h"
 #include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorPage.h"
+#include "finance/ui/InvoiceTemplateDialogs.h"
+#include "finance/editor/InvoiceTemplateRepository.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "insights/api/HomeActionRunner.h"
 #include "finance/api/PrintService.h"
@@ -1090,6 +1092,135 @@ TEST_F(InvoiceEditorScreenTest, LineCategoriesAreChosenAndEditedOnTheBackend)
     ASSERT_TRUE(waitUntil([&] { return picker->isMenuShown(); }, 5000));
     EXPECT_FALSE(picker->menuNames().contains(u"Transport"_s));
     EXPECT_TRUE(picker->menuNames().contains(u"Spedition"_s));
+}
+
+// The templates at the notes on the real backend: "Save as template" only for notes that are not
+// blank, the name rule, a saved template loaded over typed notes with its use counted, and the
+// manage dialog's search, auto-load, edit rule and delete.
+TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
+{
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    InvoiceTemplateRepository& repository = account->read(invoiceTemplateRepositoryProvider);
+    const auto button = [&](const char* name) { return page->findChild<QPushButton*>(QString::fromLatin1(name)); };
+    const auto dialogNamed = [&](const char* name) -> QDialog* {
+        QDialog* found = nullptr;
+        waitUntil([&] {
+            found = window->findChild<QDialog*>(QString::fromLatin1(name));
+            return found && found->isVisible();
+        }, 10000);
+        return found;
+    };
+    ASSERT_NE(button("invoiceSaveTemplateButton"), nullptr);
+    page->fields().notes.setText(u"   "_s);
+    EXPECT_FALSE(button("invoiceSaveTemplateButton")->isEnabled()) << "blank notes";
+    page->fields().notes.setText(u"Payment by bank transfer.\nTAX invoice terms apply."_s);
+    EXPECT_TRUE(button("invoiceSaveTemplateButton")->isEnabled());
+
+    // Save: a short name is refused, a trimmed one stored.
+    testing::click(button("invoiceSaveTemplateButton"));
+    QDialog* save = dialogNamed("saveInvoiceTemplateDialog");
+    ASSERT_NE(save, nullptr);
+    auto* name = save->findChild<QLineEdit*>(u"invoiceTemplateNameField"_s);
+    auto* nameError = save->findChild<QLabel*>(u"invoiceTemplateNameError"_s);
+    const struct {
+        QString typed;
+        QString message;
+    } refused[] = {{u""_s, u"Please enter a template name"_s}, {u"   ab"_s, u"Template name must be at least 3 characters"_s}};
+    for (const auto& c : refused) {
+        name->setText(c.typed);
+        testing::click(save->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+        EXPECT_EQ(nameError->text(), c.message);
+        EXPECT_TRUE(save->isVisible());
+    }
+    name->setText(u"  Bank terms  "_s);
+    testing::inEveryThemeAndLanguage(save, [&](const QString& suffix) {
+        QTest::qWait(30);
+        save->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-save-"_s + suffix + u".png"_s));
+    });
+    testing::click(save->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"saveInvoiceTemplateDialog"_s); }, 10000));
+    EXPECT_EQ(host->currentText(), u"Template \"Bank terms\" saved"_s);
+    QList<InvoiceTemplate> stored = runTask(repository.fetchTemplates());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name, u"Bank terms"_s);
+    EXPECT_EQ(stored[0].usageCount, 0);
+
+    // Load replaces what was typed and counts the use.
+    page->fields().notes.setText(u"typed over"_s);
+    testing::click(button("invoiceLoadTemplateButton"));
+    QDialog* load = dialogNamed("loadInvoiceTemplateDialog");
+    ASSERT_NE(load, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return load->findChild<QPushButton*>(u"invoiceTemplateRow0"_s) != nullptr; }, 10000));
+    testing::inEveryThemeAndLanguage(load, [&](const QString& suffix) {
+        QTest::qWait(30);
+        load->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-load-"_s + suffix + u".png"_s));
+    });
+    testing::click(load->findChild<QPushButton*>(u"invoiceTemplateRow0"_s));
+    ASSERT_TRUE(waitUntil([&] { return page->fields().notes.text() == stored[0].content; }, 10000));
+    EXPECT_EQ(runTask(repository.fetchTemplates()).at(0).usageCount, 1);
+
+    // Manage: the search is trimmed and ignores case; auto-load says so; the edit rule; delete.
+    testing::click(button("invoiceManageTemplatesButton"));
+    QDialog* manage = dialogNamed("manageInvoiceTemplatesDialog");
+    ASSERT_NE(manage, nullptr);
+    auto* search = manage->findChild<QLineEdit*>(u"invoiceTemplateSearch"_s);
+    ASSERT_TRUE(waitUntil([&] { return manage->findChild<QFrame*>(u"invoiceTemplateTile0"_s) != nullptr; }, 10000));
+    EXPECT_EQ(manage->findChild<QLabel*>(u"invoiceTemplateUses"_s)->text(), u"1 uses"_s);
+    search->setText(u"zzz"_s);
+    ASSERT_NE(manage->findChild<QLabel*>(u"invoiceTemplatesEmpty"_s), nullptr);
+    EXPECT_EQ(manage->findChild<QLabel*>(u"invoiceTemplatesEmpty"_s)->text(), u"No templates match your search"_s);
+    search->setText(u"  tax "_s);
+    ASSERT_NE(manage->findChild<QFrame*>(u"invoiceTemplateTile0"_s), nullptr);
+    const auto menuAction = [&](const char* key) -> QAction* {
+        auto* tile = manage->findChild<QFrame*>(u"invoiceTemplateTile0"_s);
+        return tile ? tile->findChild<QAction*>(QString::fromLatin1(key)) : nullptr;
+    };
+    ASSERT_NE(menuAction("default"), nullptr);
+    EXPECT_EQ(menuAction("default")->text(), u"Auto-load on invoices"_s);
+    menuAction("default")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"\"Bank terms\" will auto-load on new invoices"_s; }, 10000))
+        << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return manage->findChild<QLabel*>(u"invoiceTemplateDefaultBadge"_s) != nullptr; }, 10000));
+    EXPECT_TRUE(runTask(repository.fetchTemplates()).at(0).isDefault);
+    testing::inEveryThemeAndLanguage(manage, [&](const QString& suffix) {
+        QTest::qWait(30);
+        manage->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-manage-"_s + suffix + u".png"_s));
+    });
+
+    menuAction("edit")->trigger();
+    QDialog* edit = dialogNamed("editInvoiceTemplateDialog");
+    ASSERT_NE(edit, nullptr);
+    edit->findChild<QPlainTextEdit*>(u"invoiceTemplateContentField"_s)->setPlainText(u"  "_s);
+    testing::click(edit->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+    EXPECT_EQ(edit->findChild<QLabel*>(u"invoiceTemplateContentError"_s)->text(), u"Template content cannot be empty"_s);
+    edit->findChild<QPlainTextEdit*>(u"invoiceTemplateContentField"_s)->setPlainText(u"New terms TAX"_s);
+    testing::inEveryThemeAndLanguage(edit, [&](const QString& suffix) {
+        QTest::qWait(30);
+        edit->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-edit-"_s + suffix + u".png"_s));
+    });
+    testing::click(edit->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"editInvoiceTemplateDialog"_s); }, 10000));
+    EXPECT_EQ(runTask(repository.fetchTemplates()).at(0).content, u"New terms TAX"_s);
+
+    ASSERT_TRUE(waitUntil([&] { return menuAction("delete") != nullptr; }, 10000));
+    menuAction("delete")->trigger();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_s);
+        return confirm && confirm->isVisible();
+    }, 10000));
+    testing::click(confirm);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Deleted \"Bank terms\""_s; }, 10000))
+        << host->currentText().toStdString();
+    EXPECT_TRUE(runTask(repository.fetchTemplates()).isEmpty());
+    search->clear();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* empty = manage->findChild<QLabel*>(u"invoiceTemplatesEmpty"_s);
+        return empty && empty->text() == u"No templates saved yet"_s;
+    }, 10000));
+    testing::click(manage->findChild<QToolButton*>(u"invoiceTemplateDialogClose"_s));
 }
 
 // The client block as the whole application builds it: the partners area gives the suggesting

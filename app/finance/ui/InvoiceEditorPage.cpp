@@ -1368,6 +1368,8 @@ QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
             edit->setPlainText(value);
     });
     column->addWidget(pageLabelled(strings(pageTexts::notesLabel), edit, box));
+    if (m_services.makeTemplateButtons)
+        column->addWidget(m_services.makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box));
     return box;
 }
 

@@ -39,6 +39,7 @@ class AppRouter;
 class DocumentNumberSuggestions;
 class InvoiceEditorController;
 class InvoiceEditorFields;
+class InvoiceEditorText;
 class InvoiceEditorActionBar;
 class NavigationGuardRegistry;
 class UnsavedChangesGuard;
@@ -80,6 +81,8 @@ struct InvoiceEditorPageServices {
     std::function<QWidget*(std::optional<QString> current, PaymentType paymentType,
         std::function<void(const QString& itemType)> picked, QWidget* parent)>
         makeCategoryField;
+    // The template buttons under the notes; `loaded` runs after a template replaced them.
+    std::function<QWidget*(InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent)> makeTemplateButtons;
     // The live conversion of `amount` between two currencies; none when it gave nothing.
     std::function<QCoro::Task<std::optional<double>>(QString from, QString to, double amount)> convert;
     // The date picker; none when it was closed without a date.

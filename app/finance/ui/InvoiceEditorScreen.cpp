@@ -40,6 +40,7 @@
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/InvoiceTemplateDialogs.h"
 #include "finance/ui/InvoicePaymentsPanel.h"
 #include "finance/ui/InvoicePreviewPane.h"
 #include "finance/ui/SystemPrintService.h"
@@ -727,6 +728,9 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
                 openInvoiceCategoriesDialog(state->page.data(), *state->account);
         });
         return field;
+    };
+    services.makeTemplateButtons = [state](InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) {
+        return makeInvoiceTemplateButtons(*state->account, notes, std::move(loaded), parent);
     };
     services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
         try {
