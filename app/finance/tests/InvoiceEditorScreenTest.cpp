@@ -73,6 +73,8 @@
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProgressBar>
+#include "core/runtime/BackgroundTask.h"
 #include <QToolButton>
 #include <QApplication>
 #include <QUuid>
@@ -1135,10 +1137,6 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
         EXPECT_TRUE(save->isVisible());
     }
     name->setText(u"  Bank terms  "_s);
-    testing::inEveryThemeAndLanguage(save, [&](const QString& suffix) {
-        QTest::qWait(30);
-        save->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-save-"_s + suffix + u".png"_s));
-    });
     testing::click(save->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
     ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"saveInvoiceTemplateDialog"_s); }, 10000));
     EXPECT_EQ(host->currentText(), u"Template \"Bank terms\" saved"_s);
@@ -1153,10 +1151,6 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
     QDialog* load = dialogNamed("loadInvoiceTemplateDialog");
     ASSERT_NE(load, nullptr);
     ASSERT_TRUE(waitUntil([&] { return load->findChild<QPushButton*>(u"invoiceTemplateRow0"_s) != nullptr; }, 10000));
-    testing::inEveryThemeAndLanguage(load, [&](const QString& suffix) {
-        QTest::qWait(30);
-        load->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-load-"_s + suffix + u".png"_s));
-    });
     testing::click(load->findChild<QPushButton*>(u"invoiceTemplateRow0"_s));
     ASSERT_TRUE(waitUntil([&] { return page->fields().notes.text() == stored[0].content; }, 10000));
     EXPECT_EQ(runTask(repository.fetchTemplates()).at(0).usageCount, 1);
@@ -1184,10 +1178,6 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
         << host->currentText().toStdString();
     ASSERT_TRUE(waitUntil([&] { return manage->findChild<QLabel*>(u"invoiceTemplateDefaultBadge"_s) != nullptr; }, 10000));
     EXPECT_TRUE(runTask(repository.fetchTemplates()).at(0).isDefault);
-    testing::inEveryThemeAndLanguage(manage, [&](const QString& suffix) {
-        QTest::qWait(30);
-        manage->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-manage-"_s + suffix + u".png"_s));
-    });
 
     menuAction("edit")->trigger();
     QDialog* edit = dialogNamed("editInvoiceTemplateDialog");
@@ -1196,13 +1186,45 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
     testing::click(edit->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
     EXPECT_EQ(edit->findChild<QLabel*>(u"invoiceTemplateContentError"_s)->text(), u"Template content cannot be empty"_s);
     edit->findChild<QPlainTextEdit*>(u"invoiceTemplateContentField"_s)->setPlainText(u"New terms TAX"_s);
-    testing::inEveryThemeAndLanguage(edit, [&](const QString& suffix) {
-        QTest::qWait(30);
-        edit->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-template-edit-"_s + suffix + u".png"_s));
-    });
     testing::click(edit->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
     ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"editInvoiceTemplateDialog"_s); }, 10000));
     EXPECT_EQ(runTask(repository.fetchTemplates()).at(0).content, u"New terms TAX"_s);
+
+    // Pictures of each dialog as it opens in every theme and language, over the stored template.
+    testing::click(manage->findChild<QToolButton*>(u"invoiceTemplateDialogClose"_s));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"manageInvoiceTemplatesDialog"_s); }, 10000));
+    const InvoiceTemplate current = runTask(repository.fetchTemplates()).at(0);
+    const struct {
+        const char* dialog;
+        QString file;
+        std::function<QCoro::Task<void>()> open;
+    } shots[] = {
+        {"saveInvoiceTemplateDialog", u"invoice-template-save"_s,
+            [&]() -> QCoro::Task<void> { co_await showSaveInvoiceTemplateDialog(page, *account, current.content); }},
+        {"loadInvoiceTemplateDialog", u"invoice-template-load"_s,
+            [&]() -> QCoro::Task<void> { co_await showLoadInvoiceTemplateDialog(page, *account); }},
+        {"manageInvoiceTemplatesDialog", u"invoice-template-manage"_s,
+            [&]() -> QCoro::Task<void> { co_await showManageInvoiceTemplatesDialog(page, *account); }},
+        {"editInvoiceTemplateDialog", u"invoice-template-edit"_s,
+            [&]() -> QCoro::Task<void> { co_await showEditInvoiceTemplateDialog(page, *account, current); }},
+    };
+    for (const auto& shot : shots) {
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            startOwnedTask(page, u"picture"_s, shot.open);
+            QDialog* shown = dialogNamed(shot.dialog);
+            ASSERT_NE(shown, nullptr) << shot.dialog;
+            // The lists fill from the backend first.
+            waitUntil([&] { return !shown->findChild<QProgressBar*>(u"invoiceTemplatesLoading"_s); }, 5000);
+            QTest::qWait(50);
+            shown->grab().save(QDir(testing::screenshotDir()).filePath(shot.file + u'-' + suffix + u".png"_s));
+            shown->reject();
+            waitUntil([&] { return !window->findChild<QDialog*>(QString::fromLatin1(shot.dialog)); }, 5000);
+        });
+    }
+    testing::click(button("invoiceManageTemplatesButton"));
+    manage = dialogNamed("manageInvoiceTemplatesDialog");
+    ASSERT_NE(manage, nullptr);
+    search = manage->findChild<QLineEdit*>(u"invoiceTemplateSearch"_s);
 
     ASSERT_TRUE(waitUntil([&] { return menuAction("delete") != nullptr; }, 10000));
     menuAction("delete")->trigger();

@@ -608,6 +608,8 @@ QWidget* makeInvoiceTemplateButtons(ProviderContainer& account, InvoiceEditorTex
     line->addWidget(manage);
     line->addWidget(save);
     line->addStretch(1);
+    // The dialogs open over the window: the form under them is built again on a theme or
+    // language change, and this row with it.
     const auto follow = [save](const QString& text) { save->setEnabled(!text.trimmed().isEmpty()); };
     follow(notes.text());
     QObject::connect(&notes, &InvoiceEditorText::changed, save, follow);
@@ -617,7 +619,7 @@ QWidget* makeInvoiceTemplateButtons(ProviderContainer& account, InvoiceEditorTex
         startOwnedTask(row, u"loadTemplate"_s, [row = QPointer<QWidget>(row), owner, text, loaded]() -> QCoro::Task<void> {
             if (!row)
                 co_return;
-            QCoro::Task<std::optional<QString>> choosing = showLoadInvoiceTemplateDialog(row.data(), *owner);
+            QCoro::Task<std::optional<QString>> choosing = showLoadInvoiceTemplateDialog(row->window(), *owner);
             const std::optional<QString> content = co_await choosing;
             if (!content || !text)
                 co_return;
@@ -630,7 +632,7 @@ QWidget* makeInvoiceTemplateButtons(ProviderContainer& account, InvoiceEditorTex
         startOwnedTask(row, u"manageTemplates"_s, [row = QPointer<QWidget>(row), owner]() -> QCoro::Task<void> {
             if (!row)
                 co_return;
-            QCoro::Task<void> managing = showManageInvoiceTemplatesDialog(row.data(), *owner);
+            QCoro::Task<void> managing = showManageInvoiceTemplatesDialog(row->window(), *owner);
             co_await managing;
         });
     });
@@ -640,7 +642,7 @@ QWidget* makeInvoiceTemplateButtons(ProviderContainer& account, InvoiceEditorTex
         startOwnedTask(row, u"saveTemplate"_s, [row = QPointer<QWidget>(row), owner, content = text->text().trimmed()]() -> QCoro::Task<void> {
             if (!row)
                 co_return;
-            QCoro::Task<bool> saving = showSaveInvoiceTemplateDialog(row.data(), *owner, content);
+            QCoro::Task<bool> saving = showSaveInvoiceTemplateDialog(row->window(), *owner, content);
             co_await saving;
         });
     });
