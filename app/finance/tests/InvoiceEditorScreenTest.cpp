@@ -1245,6 +1245,39 @@ TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
     testing::click(manage->findChild<QToolButton*>(u"invoiceTemplateDialogClose"_s));
 }
 
+// A new invoice takes the auto-load template updated last into blank notes and counts the use; a
+// saved invoice keeps its own notes and the count stays.
+TEST_F(InvoiceEditorScreenTest, NewInvoiceTakesTheAutoLoadTemplate)
+{
+    InvoiceTemplateRepository& repository = account->read(invoiceTemplateRepositoryProvider);
+    runTask(repository.createTemplate(u"Older terms"_s, u"Older text"_s, true));
+    QTest::qWait(20);
+    const InvoiceTemplate latest = runTask(repository.createTemplate(u"Bank terms"_s, u"Pay to IBAN BG80 BNBG 9661"_s, true));
+
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->fields().notes.text() == latest.content; }, 10000))
+        << page->fields().notes.text().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const InvoiceTemplate& t : runTask(repository.fetchTemplates()))
+            if (t.id == latest.id)
+                return t.usageCount == 1;
+        return false;
+    }, 10000));
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the template is where the new invoice starts";
+    testing::closeOpenSurfaces(window.get());
+    window.reset();
+
+    Invoice saved = seeded(u"7001"_s);
+    InvoiceEditorPage* opened = openThroughRoute({saved});
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(opened); }));
+    QTest::qWait(300);
+    EXPECT_EQ(opened->fields().notes.text(), saved.notes.value_or(QString()));
+    for (const InvoiceTemplate& t : runTask(repository.fetchTemplates()))
+        EXPECT_EQ(t.usageCount, t.id == latest.id ? 1 : 0) << t.name.toStdString();
+}
+
 // The client block as the whole application builds it: the partners area gives the suggesting
 // fields, and the VAT look-up goes to the VIES fake.
 class InvoiceEditorClientBlockTest : public InvoiceEditorScreenTest {

@@ -35,6 +35,7 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorProviders.h"
+#include "finance/editor/InvoiceTemplatesController.h"
 #include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/ui/CompanyDetailsBanner.h"
 #include "finance/ui/CompanyDetailsDialog.h"
@@ -264,6 +265,30 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
             co_return co_await reading;
         });
     co_await loading;
+}
+
+// A new invoice takes the user's auto-load template into its notes while the form is untouched and
+// the notes are blank; the use is counted. Failures leave the notes as they are.
+QCoro::Task<void> applyDefaultTemplate(std::shared_ptr<ScreenState> state)
+{
+    std::optional<InvoiceTemplate> chosen;
+    try {
+        QCoro::Task<std::optional<InvoiceTemplate>> reading = readFuture(*state->account, defaultInvoiceTemplateProvider);
+        chosen = co_await reading;
+    } catch (const std::exception& e) {
+        qDebug() << "The auto-load template could not be read:" << e.what();
+        co_return;
+    }
+    InvoiceEditorPage* page = state->page.data();
+    if (!chosen || !page || page->controller().isSaved() || page->controller().hasUnsavedChanges()
+        || !page->fields().notes.text().trimmed().isEmpty())
+        co_return;
+    page->fields().notes.setText(chosen->content);
+    // The template is where the new invoice starts: leaving it untouched asks nothing.
+    page->controller().retakeSnapshot();
+    page->controller().schedulePreviewRefresh();
+    QCoro::Task<void> counting = state->account->read(invoiceTemplatesControllerProvider).recordUse(chosen->id);
+    co_await counting;
 }
 
 // The client made a customer of the register after a save; failures are reported, not shown.
@@ -787,6 +812,18 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
 
     auto* page = new InvoiceEditorPage(std::move(params), std::move(services), parent);
     state->page = page;
+    // Once the preparation of a new invoice has ended, its notes may take the auto-load template.
+    auto templateTried = std::make_shared<bool>(false);
+    QObject::connect(&page->controller(), &InvoiceEditorController::stateChanged, page, [state, templateTried] {
+        if (*templateTried || !state->page)
+            return;
+        const InvoiceEditorController& controller = state->page->controller();
+        if (controller.isPreparing() || controller.hasPreparationError())
+            return;
+        *templateTried = true;
+        if (!controller.isSaved())
+            startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
+    });
     for (const Trip& trip : inputs.workOrders)
         page->controller().linkWorkOrder(trip);
     return page;
