@@ -4,6 +4,7 @@
 // recorded from the page.
 
 #include "core/auth/AccountSession.h"
+#include "core/runtime/FailureText.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CompanyKeyLoader.h"
@@ -27,6 +28,7 @@
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/ui/FinanceEditorModule.h"
@@ -1276,6 +1278,72 @@ TEST_F(InvoiceEditorScreenTest, NewInvoiceTakesTheAutoLoadTemplate)
     EXPECT_EQ(opened->fields().notes.text(), saved.notes.value_or(QString()));
     for (const InvoiceTemplate& t : runTask(repository.fetchTemplates()))
         EXPECT_EQ(t.usageCount, t.id == latest.id ? 1 : 0) << t.name.toStdString();
+}
+
+// A registration that cannot be made safely stops with its reason and writes nothing: merge aliases
+// that lead round in a cycle, a merge that ends at an archived customer, and tax identifiers of two
+// different companies.
+TEST_F(InvoiceEditorScreenTest, RegistrationStopsOnMergeCyclesArchivedTargetsAndTaxConflicts)
+{
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    const auto make = [&](const QString& name) {
+        Customer c;
+        c.id = u"temp"_s;
+        c.name = name;
+        return runTask(customers.createCustomer(c));
+    };
+    const auto mergeInto = [&](const Customer& from, const Customer& into) {
+        runTask(client->from(u"customers"_s)
+                    .update(Json{{"is_deleted", true}, {"merged_into_customer_id", into.id.toStdString()}})
+                    .eq(u"id"_s, from.id)
+                    .execute());
+    };
+    const Customer ringA = make(u"Ring Alpha"_s);
+    const Customer ringB = make(u"Ring Beta"_s);
+    mergeInto(ringA, ringB);
+    mergeInto(ringB, ringA);
+    const Customer oldName = make(u"Archive Transport"_s);
+    const Customer archived = make(u"Archive Group"_s);
+    mergeInto(oldName, archived);
+    runTask(client->from(u"customers"_s).update(Json{{"is_deleted", true}}).eq(u"id"_s, archived.id).execute());
+    const qsizetype before = runTask(customers.loadCustomers(true)).size();
+
+    const struct {
+        const char* name;
+        QString clientName;
+        QString vat;
+        QString eik;
+        QString failure;
+    } cases[] = {
+        {"merge cycle", u"Ring Alpha"_s, {}, {}, u"Customer merge aliases contain a cycle"_s},
+        // An archived customer that was not merged is not among the customers read, so the merge
+        // leads nowhere.
+        {"archived target", u"Archive Transport"_s, {}, {}, u"Merged customer target is unavailable"_s},
+        {"two companies' identifiers", u"Split Cargo"_s, u"BG123456789"_s, u"987654321"_s,
+            u"Invoice customer registrations conflict"_s},
+    };
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->fields().clientName.setText(c.clientName);
+        page->fields().clientVatNumber.setText(c.vat);
+        page->fields().clientEik.setText(c.eik);
+        QStringList reported;
+        QStringList shown;
+        CustomerRegistrationHooks hooks;
+        hooks.showMessage = [&](const QString& text) { shown << text; };
+        hooks.report = [&](std::exception_ptr failure) -> QCoro::Task<void> {
+            reported << failureText(failure);
+            co_return;
+        };
+        runTask(registerInvoiceCustomer(page->controller(), customers, std::move(hooks)));
+        EXPECT_EQ(reported, QStringList{c.failure});
+        EXPECT_TRUE(shown.isEmpty()) << "no success message";
+        EXPECT_FALSE(page->controller().customerLink().linkedCustomerId);
+        EXPECT_EQ(runTask(customers.loadCustomers(true)).size(), before) << "nothing written";
+    }
 }
 
 // The client block as the whole application builds it: the partners area gives the suggesting
