@@ -5,7 +5,6 @@
 //   build/app/finance/tests/finance_registration_benchmark
 
 #include "core/encryption/CompanyKeyLoader.h"
-#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -13,6 +12,7 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "partners/tests/CustomerSeeding.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -29,25 +29,7 @@ using quorvane::testing::runTask;
 namespace {
 
 constexpr int kCustomers = 10000;
-constexpr int kPage = 1000;
 constexpr int kRounds = 5;
-
-void seedCustomers(const FieldEncryption& encryption, BackendClient& client, const QString& companyId)
-{
-    const auto columns = customerEncryptedFieldSchema().topLevelFields();
-    for (int start = 0; start < kCustomers; start += kPage) {
-        Json rows = Json::array();
-        for (int i = start; i < start + kPage; ++i) {
-            Json row{{"company_id", companyId.toStdString()},
-                {"name", QStringLiteral("Транс Логистик %1 ЕООД").arg(i).toStdString()},
-                {"email", QStringLiteral("office%1@example.bg").arg(i).toStdString()},
-                {"vat_number", QStringLiteral("BG%1").arg(100000000 + i).toStdString()},
-                {"eik", QString::number(100000000 + i).toStdString()}};
-            rows.push_back(encryption.encryptFieldsNow(std::move(row), columns));
-        }
-        runTask(client.from(u"customers"_qs).insert(std::move(rows)).execute());
-    }
-}
 
 // One registration of the client below; false when it reported a failure.
 bool registerClient(CustomersRepository& customers, const QString& name, const QString& vat, const QString& address)
@@ -91,7 +73,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no company key\n");
         return 1;
     }
-    const double seeding = ms([&] { seedCustomers(encryption, *client, companyId); });
+    const double seeding = ms([&] { testing::seedEncryptedCustomers(encryption, *client, companyId, kCustomers); });
     std::printf("seeded %d customers in %.0f ms\n", kCustomers, seeding);
 
     CustomersRepository customers(*client, encryption, testing::systemClock());
