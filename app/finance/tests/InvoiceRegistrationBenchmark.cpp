@@ -67,9 +67,7 @@ int main(int argc, char** argv)
     FieldEncryption encryption(service);
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Registration Benchmark"_qs);
-    const QString userId = seed.signInMember(*client, companyId, u"registration"_qs, u"Bench"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
+    if (!testing::signInWithCompanyKey(seed, *client, service, companyId, u"registration"_qs)) {
         std::fprintf(stderr, "no company key\n");
         return 1;
     }

@@ -4,6 +4,9 @@
 // per insert, for the benchmarks that need a full customer list.
 
 #include "core/backend/BackendClient.h"
+#include "core/encryption/CompanyKeyLoader.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/tests/auth/AccountTestBackend.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "testing/RunTask.h"
@@ -11,6 +14,16 @@
 #include <QString>
 
 namespace quorvane::testing {
+
+// A member of `companyId` signed in on `client`, with the company key loaded into `service`;
+// false when no key could be loaded.
+inline bool signInWithCompanyKey(AccountSeed& seed, BackendClient& client, EncryptionService& service,
+    const QString& companyId, const QString& emailTag)
+{
+    seed.signInMember(client, companyId, emailTag, QStringLiteral("Bench"));
+    CompanyKeyLoader loader(client, service);
+    return runTask(ensureCompanyKeyLoaded(loader));
+}
 
 // Customer i is "Транс Логистик i ЕООД" with VAT BG(100000000 + i) and EIK (100000000 + i).
 inline void seedEncryptedCustomers(const FieldEncryption& encryption, BackendClient& client, const QString& companyId,
