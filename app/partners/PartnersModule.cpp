@@ -2,14 +2,72 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "finance/api/FinanceExtensions.h"
 #include "insights/api/HomeActionRunner.h"
 #include "partners/ui/CustomerFormDialog.h"
 #include "partners/ui/AddressBookScreen.h"
 #include "partners/ui/CustomersScreen.h"
+#include "partners/ui/CustomerPickerField.h"
 #include "partners/ui/GpsLoadingVisitBadge.h"
+#include "partners/ui/MolPickerField.h"
+#include "partners/ui/TextController.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
+#include <QLineEdit>
+#include <QPointer>
+
 namespace quorvane {
+namespace {
+
+// The field's own text holder, kept by the field; the form's texts reach it through setText.
+TextController* fieldController(const QString& text, std::function<void(const QString&)> typed, QObject* context)
+{
+    auto* controller = new TextController(context);
+    controller->setText(text);
+    QObject::connect(controller, &TextController::textChanged, context, [typed = std::move(typed)](const QString& value) {
+        if (typed)
+            typed(value);
+    });
+    return controller;
+}
+
+std::function<void(const QString&)> controllerSetter(TextController* controller)
+{
+    return [controller = QPointer<TextController>(controller)](const QString& text) {
+        if (controller)
+            controller->setText(text);
+    };
+}
+
+InvoiceClientTextField invoiceClientNameField(ProviderContainer& account, const QString& text,
+    std::function<void(const QString&)> typed, std::function<void(const Customer&)> chosen, QWidget* parent)
+{
+    auto* holder = new QObject(parent);
+    TextController* controller = fieldController(text, std::move(typed), holder);
+    auto* field = new CustomerPickerField(account, controller, parent);
+    holder->setParent(field);
+    QObject::connect(field, &CustomerPickerField::selected, field, [chosen = std::move(chosen)](const Customer& customer) {
+        if (chosen)
+            chosen(customer);
+    });
+    return {field, field->input(), controllerSetter(controller), {}};
+}
+
+InvoiceClientTextField invoiceMolField(ProviderContainer& account, const QString& text, std::optional<QString> customerId,
+    std::function<void(const QString&)> typed, QWidget* parent)
+{
+    auto* holder = new QObject(parent);
+    TextController* controller = fieldController(text, std::move(typed), holder);
+    auto* field = new MolPickerField(account, controller, std::move(customerId), parent);
+    holder->setParent(field);
+    auto setCustomer = [field = QPointer<MolPickerField>(field)](const std::optional<QString>& id) {
+        if (field)
+            field->setCustomerId(id);
+    };
+    return {field, field->input(), controllerSetter(controller), setCustomer};
+}
+
+} // namespace
 
 void registerPartnersModule(AppModules& modules)
 {
@@ -28,6 +86,11 @@ void registerPartnersModule(AppModules& modules)
                 throw StateError(QStringLiteral("No account is open"));
             co_await openCustomerForm(host, *context.account, std::nullopt);
         };
+    });
+    // The client block of the invoice editor offers the company's customers and their MOLs.
+    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
+        extensions.clientNameField = invoiceClientNameField;
+        extensions.molField = invoiceMolField;
     });
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
         extensions.loadingVisitBadge = [](ProviderContainer& account, const QString& address, double lat, double lng,

@@ -2,6 +2,8 @@
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/BackendClient.h"
+#include "domain/catalogue/CostCategoryLabels.h"
+#include "finance/editor/InvoiceEditorFields.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/JsonReader.h"
@@ -143,6 +145,35 @@ QCoro::Task<void> InvoiceCategoriesController::deleteAndReload(QString name)
 {
     co_await m_repository.deleteCategory(name);
     co_await load();
+}
+
+InvoiceCategoryMenu invoiceCategoryMenu(const InvoiceCategoriesController::State& state, PaymentType paymentType,
+    const QString& typed, const std::optional<QString>& current, Language language)
+{
+    InvoiceCategoryMenu menu;
+    if (std::holds_alternative<InvoiceCategoriesController::Loading>(state)) {
+        menu.loading = true;
+        return menu;
+    }
+    menu.editEntry = true;
+    if (const auto* error = std::get_if<InvoiceCategoriesController::Error>(&state)) {
+        (void)error;
+        menu.names = categoriesForPaymentType(preconfiguredInvoiceCategories(), paymentType);
+        return menu;
+    }
+    const QList<QString> offered = categoriesForPaymentType(std::get<InvoiceCategoriesController::Data>(state).names, paymentType);
+    const QString text = typed.trimmed();
+    const QString currentLabel = current ? localizeCostCategoryName(language, *current) : QString();
+    if (text.isEmpty() || text == currentLabel) {
+        menu.names = offered;
+        return menu;
+    }
+    const QString needle = text.toLower();
+    for (const QString& name : offered) {
+        if (name.toLower().contains(needle) || localizeCostCategoryName(language, name).toLower().contains(needle))
+            menu.names.append(name);
+    }
+    return menu;
 }
 
 } // namespace quorvane

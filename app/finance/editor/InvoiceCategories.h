@@ -3,12 +3,16 @@
 // The invoice line categories of the signed-in user: the eight preconfigured ones, always
 // present, followed by the user's own names.
 
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceEnums.h"
+
 #include <QList>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include <qcoro/qcorotask.h>
@@ -74,5 +78,23 @@ private:
     // A load still running when the controller goes (its provider disposed) finds this gone.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
+
+// What a line's category menu lists: a progress indicator while loading; otherwise the offered
+// categories (stored names, shown by their labels) followed by the "Edit..." entry.
+struct InvoiceCategoryMenu {
+    bool loading = false;
+    QList<QString> names;
+    bool editEntry = false;
+};
+
+// Loaded: the direction's categories, narrowed by a typed text that is not the current
+// category's label (stored name or label contains it, ignoring case). Failed: the preconfigured
+// categories of the direction, unfiltered.
+InvoiceCategoryMenu invoiceCategoryMenu(const InvoiceCategoriesController::State& state, PaymentType paymentType,
+    const QString& typed, const std::optional<QString>& current, Language language);
+
+namespace invoiceCategoryTexts {
+inline constexpr TextPair edit{"Edit...", "Редактирай..."};
+} // namespace invoiceCategoryTexts
 
 } // namespace quorvane

@@ -136,6 +136,15 @@ QString itemTypeForPaymentType(const QString& name, PaymentType paymentType)
     return trimmed;
 }
 
+LineItemDraft applyCategoryToLine(const LineItemDraft& line, const QString& picked)
+{
+    LineItemDraft next = line;
+    if (!line.id && picked.trimmed().toLower() == u"fuel" && line.quantityType == InvoiceQuantityType::none)
+        next.quantityType = InvoiceQuantityType::litres;
+    next.itemType = picked;
+    return next;
+}
+
 InvoiceEditorFields::InvoiceEditorFields(const InvoiceEditorOpening& opening)
     : paymentTerms(QStringLiteral("30")), taxRate(QStringLiteral("20.0"))
 {

@@ -150,4 +150,8 @@ QList<QString> categoriesForPaymentType(const QList<QString>& names, PaymentType
 // "Spedition".
 QString itemTypeForPaymentType(const QString& name, PaymentType paymentType);
 
+// The line with a picked category; a new line without a unit becomes litres when fuel is picked.
+// The net and tax overrides stay.
+LineItemDraft applyCategoryToLine(const LineItemDraft& line, const QString& picked);
+
 } // namespace quorvane

@@ -41,13 +41,20 @@ const Provider<InvoiceTemplatesController> invoiceTemplatesControllerProvider{"i
             });
     }};
 
+const Provider<int> invoiceCategoriesRevisionProvider{"invoiceCategoriesRevision", ProviderScope::account,
+    [](Ref&) { return 0; }};
+
 const Provider<InvoiceCategoriesRepository> invoiceCategoriesRepositoryProvider{"invoiceCategoriesRepository",
     ProviderScope::account,
     [](Ref& ref) { return std::make_unique<InvoiceCategoriesRepository>(ref.watch(backendClientProvider)); }};
 
 const Provider<InvoiceCategoriesController> invoiceCategoriesProvider{"invoiceCategories", ProviderScope::account,
     [](Ref& ref) {
-        auto controller = std::make_unique<InvoiceCategoriesController>(ref.watch(invoiceCategoriesRepositoryProvider));
+        ProviderContainer* container = &ref.container();
+        auto controller = std::make_unique<InvoiceCategoriesController>(ref.watch(invoiceCategoriesRepositoryProvider),
+            [container] {
+                container->set(invoiceCategoriesRevisionProvider, container->read(invoiceCategoriesRevisionProvider) + 1);
+            });
         InvoiceCategoriesController* raw = controller.get();
         startOwnedTask(ref.ticket(), u"invoiceCategories"_qs, [raw] { return raw->load(); });
         return controller;

@@ -26,6 +26,8 @@ extern const Provider<InvoiceTemplatesController> invoiceTemplatesControllerProv
 extern const Provider<InvoiceCategoriesRepository> invoiceCategoriesRepositoryProvider;
 // The controller, loading from the moment it is first read.
 extern const Provider<InvoiceCategoriesController> invoiceCategoriesProvider;
+// Raised on every change of the controller's state; the category menus and dialog follow it.
+extern const Provider<int> invoiceCategoriesRevisionProvider;
 
 // The editor's work-order picker: the 10 newest of the company for a blank text, else the 10
 // newest whose number holds the trimmed text literally. Read afresh for every search.

@@ -64,4 +64,34 @@ QCoro::Task<void> InvoiceTemplatesController::recordUse(QString templateId)
     co_await m_repository.incrementUsage(templateId);
 }
 
+std::optional<TextPair> invoiceTemplateNameError(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return invoiceTemplateTexts::nameEmpty;
+    if (trimmed.size() < 3)
+        return invoiceTemplateTexts::nameShort;
+    return std::nullopt;
+}
+
+std::optional<TextPair> invoiceTemplateContentError(const QString& content)
+{
+    if (content.trimmed().isEmpty())
+        return invoiceTemplateTexts::contentEmpty;
+    return std::nullopt;
+}
+
+QList<InvoiceTemplate> filterInvoiceTemplates(const QList<InvoiceTemplate>& templates, const QString& search)
+{
+    const QString needle = search.trimmed().toLower();
+    if (needle.isEmpty())
+        return templates;
+    QList<InvoiceTemplate> kept;
+    for (const InvoiceTemplate& t : templates) {
+        if (t.name.toLower().contains(needle) || t.content.toLower().contains(needle))
+            kept.append(t);
+    }
+    return kept;
+}
+
 } // namespace quorvane

@@ -4,12 +4,14 @@
 // dialog stays open with the error after a failed write instead of reporting it saved; a success
 // raises the template list's revision, which reloads the list and the default template.
 
+#include "core/runtime/TextPair.h"
 #include "finance/editor/InvoiceTemplateRepository.h"
 
 #include <QString>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,5 +46,18 @@ private:
     State m_state = State::idle;
     std::exception_ptr m_failure;
 };
+
+namespace invoiceTemplateTexts {
+inline constexpr TextPair nameEmpty{"Please enter a template name", "Въведете име на шаблона"};
+inline constexpr TextPair nameShort{"Template name must be at least 3 characters",
+    "Името на шаблона трябва да съдържа поне 3 знака"};
+inline constexpr TextPair contentEmpty{"Template content cannot be empty", "Съдържанието на шаблона не може да е празно"};
+} // namespace invoiceTemplateTexts
+
+// The message under a template's name or content; none when it may be saved.
+std::optional<TextPair> invoiceTemplateNameError(const QString& name);
+std::optional<TextPair> invoiceTemplateContentError(const QString& content);
+// The templates whose name or content contains the trimmed search, ignoring case, in list order.
+QList<InvoiceTemplate> filterInvoiceTemplates(const QList<InvoiceTemplate>& templates, const QString& search);
 
 } // namespace quorvane

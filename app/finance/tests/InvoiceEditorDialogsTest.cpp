@@ -3,11 +3,13 @@
 // another invoice bills, the price difference, and the load-error panel.
 
 #include "core/runtime/BackgroundTask.h"
+#include "core/util/NumberText.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/FinanceReportFilterDialog.h"
 #include "finance/ui/InvoiceTypeChooser.h"
+#include "finance/ui/UnitPriceField.h"
 #include "finance/ui/notes/NoteTypeChooser.h"
 
 #include <QCheckBox>
@@ -53,6 +55,55 @@ void shoot(QWidget* dialog, const QString& name)
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(name + u".png"_s)));
+}
+
+// The unit price takes a signed decimal with either separator and refuses anything else; the
+// message follows the text and the language, and every change reports the price.
+TEST(InvoiceEditorDialogsTest, UnitPriceFieldTakesSignedDecimals)
+{
+    auto window = testing::makeWindow(QSize(300, 120));
+    auto* field = new UnitPriceField(10, u"EUR"_s, window.get());
+    QList<double> reported;
+    QObject::connect(field, &UnitPriceField::priceChanged, [&](double price) { reported << price; });
+    window->show();
+    QLineEdit* input = field->input();
+    EXPECT_EQ(parseDecimalText(input->text()), std::optional(10.0));
+    EXPECT_EQ(field->findChild<QLabel*>(u"unitPriceCurrency"_s)->text(), u"EUR "_s);
+    EXPECT_TRUE(field->errorText().isEmpty());
+
+    const struct {
+        const char* name;
+        QString typed;
+        QString shown;
+        double price;
+        QString error;
+    } cases[] = {
+        {"comma and a sign", u"-12,5"_s, u"-12,5"_s, -12.5, {}},
+        {"dot, many decimals", u"3.14159"_s, u"3.14159"_s, 3.14159, {}},
+        {"letters refused", u"1a2"_s, u"12"_s, 12, {}},
+        {"second separator refused", u"1.2.3"_s, u"1.23"_s, 1.23, {}},
+        {"a sign alone", u"-"_s, u"-"_s, 0, u"Invalid"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        input->clear();
+        reported.clear();
+        input->setFocus();
+        QTest::keyClicks(input, c.typed);
+        EXPECT_EQ(input->text(), c.shown);
+        ASSERT_FALSE(reported.isEmpty());
+        EXPECT_DOUBLE_EQ(reported.last(), c.price);
+        EXPECT_EQ(field->errorText(), c.error);
+    }
+    input->clear();
+    EXPECT_EQ(field->errorText(), u"Required"_s);
+    EXPECT_DOUBLE_EQ(reported.last(), 0);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(field->errorText(), u"Задължително"_s);
+    QTest::keyClicks(input, u"-"_s);
+    EXPECT_EQ(field->errorText(), u"Невалидно"_s);
+    field->setCurrency(u"BGN"_s);
+    EXPECT_EQ(field->findChild<QLabel*>(u"unitPriceCurrency"_s)->text(), u"BGN "_s);
 }
 
 TEST(InvoiceEditorDialogsTest, PrintCopies)

@@ -4,6 +4,7 @@
 // currency and status.
 
 #include "finance/editor/EuVatRateTable.h"
+#include "finance/editor/InvoiceCategories.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "testing/TestSupport.h"
@@ -383,6 +384,86 @@ TEST(InvoiceEditorFieldsTest, CategoriesOfADirection)
     InvoiceEditorFields form(openingOf(std::nullopt, PaymentType::credit));
     form.lineItems[0].itemType = u"transport"_qs;
     EXPECT_EQ(form.lineItemsForSave().at(0).itemType, u"Spedition"_qs);
+}
+
+// Fuel picked on a line never saved and without a unit gives litres; everything else keeps the
+// unit, and the amounts typed over the computed ones stay.
+TEST(InvoiceEditorFieldsTest, APickedCategoryGoesIntoTheLine)
+{
+    const struct {
+        const char* name;
+        std::optional<QString> id;
+        InvoiceQuantityType unit;
+        QString picked;
+        InvoiceQuantityType expected;
+    } cases[] = {
+        {"new fuel line", std::nullopt, InvoiceQuantityType::none, u"Fuel"_qs, InvoiceQuantityType::litres},
+        {"typed in other case, blanks", std::nullopt, InvoiceQuantityType::none, u" fUEL "_qs, InvoiceQuantityType::litres},
+        {"saved line", u"line-1"_qs, InvoiceQuantityType::none, u"Fuel"_qs, InvoiceQuantityType::none},
+        {"unit already set", std::nullopt, InvoiceQuantityType::tonnes, u"Fuel"_qs, InvoiceQuantityType::tonnes},
+        {"not fuel", std::nullopt, InvoiceQuantityType::none, u"Ad Blue"_qs, InvoiceQuantityType::none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineItemDraft line;
+        line.id = c.id;
+        line.quantityType = c.unit;
+        line.netAmountOverride = 90.0;
+        line.taxAmountOverride = 18.0;
+        const LineItemDraft next = applyCategoryToLine(line, c.picked);
+        EXPECT_EQ(next.itemType, std::optional(c.picked));
+        EXPECT_EQ(next.quantityType, c.expected);
+        EXPECT_EQ(next.netAmountOverride, std::optional(90.0));
+        EXPECT_EQ(next.taxAmountOverride, std::optional(18.0));
+    }
+}
+
+// The category menu: the direction's names, narrowed by a typed text that is not the current
+// category's label (stored name or label), all of them for that label; the fixed ones after a
+// failure; a progress row while loading.
+TEST(InvoiceEditorFieldsTest, TheCategoryMenuOfALine)
+{
+    using Controller = InvoiceCategoriesController;
+    const QList<QString> loaded = orderInvoiceCategories(
+        {u"Fuel"_qs, u"Ad Blue"_qs, u"Transport"_qs, u"Spedition"_qs, u"Road Taxes"_qs, u"Service"_qs,
+            u"Full Service"_qs, u"Other"_qs, u"Tolls BG"_qs});
+    const Controller::State data = Controller::Data{loaded};
+    const Controller::State failed = Controller::Error{std::make_exception_ptr(std::runtime_error("down"))};
+    const struct {
+        const char* name;
+        const Controller::State* state;
+        PaymentType direction;
+        QString typed;
+        std::optional<QString> current;
+        Language language;
+        QList<QString> expected;
+    } cases[] = {
+        {"empty text: all", &data, PaymentType::debit, u""_qs, std::nullopt, Language::english, loaded},
+        {"typed part of a stored name", &data, PaymentType::debit, u"serv"_qs, std::nullopt, Language::english,
+            {u"Service"_qs, u"Full Service"_qs}},
+        {"stored name while Bulgarian", &data, PaymentType::debit, u"fue"_qs, std::nullopt, Language::bulgarian,
+            {u"Fuel"_qs}},
+        {"Bulgarian label", &data, PaymentType::debit, u"гор"_qs, std::nullopt, Language::bulgarian, {u"Fuel"_qs}},
+        {"current label shows all", &data, PaymentType::debit, u"Гориво"_qs, u"Fuel"_qs, Language::bulgarian, loaded},
+        {"incoming: no transport", &data, PaymentType::credit, u"trans"_qs, std::nullopt, Language::english, {}},
+        {"failed: fixed ones, no filter", &failed, PaymentType::debit, u"tolls"_qs, std::nullopt, Language::english,
+            preconfiguredInvoiceCategories()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InvoiceCategoryMenu menu = invoiceCategoryMenu(*c.state, c.direction, c.typed, c.current, c.language);
+        EXPECT_FALSE(menu.loading);
+        EXPECT_TRUE(menu.editEntry);
+        EXPECT_EQ(menu.names, c.expected);
+    }
+    const InvoiceCategoryMenu waiting =
+        invoiceCategoryMenu(Controller::Loading{}, PaymentType::debit, {}, std::nullopt, Language::english);
+    EXPECT_TRUE(waiting.loading);
+    EXPECT_FALSE(waiting.editEntry);
+    EXPECT_TRUE(waiting.names.isEmpty());
+    const QList<QString> incoming = invoiceCategoryMenu(failed, PaymentType::credit, {}, std::nullopt, Language::english).names;
+    EXPECT_FALSE(incoming.contains(u"Transport"_qs));
+    EXPECT_EQ(incoming.size(), 7);
 }
 
 TEST(InvoiceEditorFieldsTest, TheTaxOfTheTotalsPanel)

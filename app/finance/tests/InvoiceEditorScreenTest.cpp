@@ -4,6 +4,7 @@
 // recorded from the page.
 
 #include "core/auth/AccountSession.h"
+#include "core/runtime/FailureText.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/encryption/CompanyKeyLoader.h"
@@ -27,10 +28,14 @@
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/ui/FinanceEditorModule.h"
+#include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorPage.h"
+#include "finance/ui/InvoiceTemplateDialogs.h"
+#include "finance/editor/InvoiceTemplateRepository.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "insights/api/HomeActionRunner.h"
 #include "finance/api/PrintService.h"
@@ -44,12 +49,19 @@
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
 #include "testing/fakes/ExchangeRateFake.h"
+#include "testing/fakes/FakeTls.h"
 #include "testing/fakes/GoogleOAuthFake.h"
+#include "testing/fakes/ViesFake.h"
+#include "partners/PartnersModule.h"
+#include "partners/api/ViesProviders.h"
+#include "partners/ui/CustomerPickerField.h"
+#include "partners/ui/MolPickerField.h"
 #include "settings/api/GmailSending.h"
 #include "settings/tests/GmailBrowserFollower.h"
 
 #include "finance/api/InvoiceService.h"
 #include "finance/editor/InvoiceEditorProviders.h"
+#include "finance/editor/InvoiceCategories.h"
 #include <QBuffer>
 #include <QStackedWidget>
 #include <qcoro/qcorotimer.h>
@@ -63,6 +75,10 @@
 #include <QPdfView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QProgressBar>
+#include "core/runtime/BackgroundTask.h"
+#include <QToolButton>
+#include <QApplication>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -88,7 +104,9 @@ protected:
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         registerFinanceEditorModule(modules);
+        registerMoreModules(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
+        addAppOverrides(appOverrides);
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
         appOverrides.push_back(overrideCustomersRepository());
@@ -113,6 +131,10 @@ protected:
                             .companyName = u"Editor Transport"_s, .address = u"12 Vitosha Blvd, Sofia"_s};
                     }))});
     }
+
+    // What a fixture adds to the finance editor's module and to the application's overrides.
+    virtual void registerMoreModules(AppModules&) {}
+    virtual void addAppOverrides(std::vector<ProviderOverride>&) {}
 
     void TearDown() override
     {
@@ -972,6 +994,563 @@ TEST_F(InvoiceEditorScreenTest, DeletedLinkedWorkOrderBlocksUntilRetry)
     page->close();
     ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
     EXPECT_EQ(navigations.last(), u"/finance/invoicing"_s);
+}
+
+// A line's category on the real backend: the menu lists the user's categories (seeded by the first
+// load), "Fuel" on a new line gives litres, and "Edit..." opens the dialog, where a name is added
+// trimmed, and a removed preconfigured one comes back; an incoming invoice never offers Transport.
+TEST_F(InvoiceEditorScreenTest, LineCategoriesAreChosenAndEditedOnTheBackend)
+{
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* picker = page->findChild<InvoiceCategoryPicker*>(u"invoiceLineCategory0"_s);
+    ASSERT_NE(picker, nullptr);
+    InvoiceCategoriesController& categories = account->read(invoiceCategoriesProvider);
+    ASSERT_TRUE(waitUntil([&] { return std::holds_alternative<InvoiceCategoriesController::Data>(categories.state()); }, 15000));
+    picker->input()->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return picker->isMenuShown(); }, 5000));
+    EXPECT_EQ(picker->menuNames(), preconfiguredInvoiceCategories());
+
+    page->fields().lineItems[0].quantityType = InvoiceQuantityType::none;
+    picker->choose(u"Fuel"_s);
+    EXPECT_EQ(page->fields().lineItems[0].itemType, std::optional(u"Fuel"_s));
+    EXPECT_EQ(page->fields().lineItems[0].quantityType, InvoiceQuantityType::litres);
+    EXPECT_EQ(picker->input()->text(), u"Fuel"_s);
+
+    picker->chooseEdit();
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = page->findChild<QDialog*>(u"invoiceCategoriesDialog"_s);
+        return dialog && dialog->isVisible();
+    }, 5000));
+    auto* entry = dialog->findChild<QLineEdit*>(u"invoiceCategoryNameField"_s);
+    auto* add = dialog->findChild<QPushButton*>(u"invoiceCategoryAddButton"_s);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_NE(add, nullptr);
+    const auto titles = [&] {
+        QStringList out;
+        for (int i = 0;; ++i) {
+            auto* label = dialog->findChild<QLabel*>(u"invoiceCategoryTitle"_s + QString::number(i));
+            if (!label)
+                return out;
+            out << label->text();
+        }
+    };
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 8; }, 5000));
+    EXPECT_NE(dialog->findChild<QLabel*>(u"invoiceCategorySubtitle0"_s), nullptr) << "Fuel is preconfigured";
+
+    // Blanks around a name are dropped; the same name twice is one row.
+    for (const QString& typed : {u"  Zeta Tolls  "_s, u"Zeta Tolls"_s}) {
+        entry->setText(typed);
+        testing::click(add);
+        ASSERT_TRUE(waitUntil([&] { return entry->text().isEmpty(); }, 10000)) << typed.toStdString();
+    }
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 9; }, 10000));
+    EXPECT_EQ(titles().last(), u"Zeta Tolls"_s);
+    EXPECT_EQ(dialog->findChild<QLabel*>(u"invoiceCategorySubtitle8"_s), nullptr);
+    EXPECT_EQ(runTask(account->read(invoiceCategoriesRepositoryProvider).fetchCategoryNames()).count(u"Zeta Tolls"_s), 1);
+
+    // An empty entry does nothing.
+    entry->setText(u"   "_s);
+    testing::click(add);
+    QTest::qWait(100);
+    EXPECT_EQ(titles().size(), 9);
+    entry->clear();
+
+    testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QTest::qWait(50);
+        dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-categories-dialog-"_s + suffix + u".png"_s));
+    });
+
+    // Removing a preconfigured one deletes its row; the reload stores it again.
+    auto* removeFuel = dialog->findChild<QToolButton*>(u"invoiceCategoryRemove0"_s);
+    ASSERT_NE(removeFuel, nullptr);
+    const int revision = account->read(invoiceCategoriesRevisionProvider);
+    testing::click(removeFuel);
+    ASSERT_TRUE(waitUntil([&] {
+        return account->read(invoiceCategoriesRevisionProvider) > revision
+            && std::holds_alternative<InvoiceCategoriesController::Data>(categories.state());
+    }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 9; }, 5000));
+    EXPECT_EQ(titles().first(), u"Fuel"_s);
+    EXPECT_NE(dialog->findChild<QLabel*>(u"invoiceCategorySubtitle0"_s), nullptr);
+
+    // Removing the user's own name takes it away.
+    auto* removeZeta = dialog->findChild<QToolButton*>(u"invoiceCategoryRemove8"_s);
+    ASSERT_NE(removeZeta, nullptr);
+    testing::click(removeZeta);
+    ASSERT_TRUE(waitUntil([&] { return titles().size() == 8; }, 10000));
+    testing::click(dialog->findChild<QPushButton*>(u"invoiceCategoriesCloseButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return !page->findChild<QDialog*>(u"invoiceCategoriesDialog"_s); }, 5000));
+
+    // An incoming invoice: Transport is not offered, and the typed filter follows the text.
+    page->setPaymentType(PaymentType::credit);
+    QTest::qWait(50);
+    QApplication::setActiveWindow(window.get());
+    picker = page->findChild<InvoiceCategoryPicker*>(u"invoiceLineCategory0"_s);
+    ASSERT_NE(picker, nullptr);
+    picker->input()->setFocus();
+    picker->input()->clear();
+    QTest::keyClicks(picker->input(), u"s"_s);
+    ASSERT_TRUE(waitUntil([&] { return picker->isMenuShown(); }, 5000));
+    EXPECT_FALSE(picker->menuNames().contains(u"Transport"_s));
+    EXPECT_TRUE(picker->menuNames().contains(u"Spedition"_s));
+}
+
+// The templates at the notes on the real backend: "Save as template" only for notes that are not
+// blank, the name rule, a saved template loaded over typed notes with its use counted, and the
+// manage dialog's search, auto-load, edit rule and delete.
+TEST_F(InvoiceEditorScreenTest, TemplatesAreSavedLoadedAndManagedFromTheNotes)
+{
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    InvoiceTemplateRepository& repository = account->read(invoiceTemplateRepositoryProvider);
+    const auto button = [&](const char* name) { return page->findChild<QPushButton*>(QString::fromLatin1(name)); };
+    const auto dialogNamed = [&](const char* name) -> QDialog* {
+        QDialog* found = nullptr;
+        waitUntil([&] {
+            found = window->findChild<QDialog*>(QString::fromLatin1(name));
+            return found && found->isVisible();
+        }, 10000);
+        return found;
+    };
+    ASSERT_NE(button("invoiceSaveTemplateButton"), nullptr);
+    page->fields().notes.setText(u"   "_s);
+    EXPECT_FALSE(button("invoiceSaveTemplateButton")->isEnabled()) << "blank notes";
+    page->fields().notes.setText(u"Payment by bank transfer.\nTAX invoice terms apply."_s);
+    EXPECT_TRUE(button("invoiceSaveTemplateButton")->isEnabled());
+
+    // Save: a short name is refused, a trimmed one stored.
+    testing::click(button("invoiceSaveTemplateButton"));
+    QDialog* save = dialogNamed("saveInvoiceTemplateDialog");
+    ASSERT_NE(save, nullptr);
+    auto* name = save->findChild<QLineEdit*>(u"invoiceTemplateNameField"_s);
+    auto* nameError = save->findChild<QLabel*>(u"invoiceTemplateNameError"_s);
+    const struct {
+        QString typed;
+        QString message;
+    } refused[] = {{u""_s, u"Please enter a template name"_s}, {u"   ab"_s, u"Template name must be at least 3 characters"_s}};
+    for (const auto& c : refused) {
+        name->setText(c.typed);
+        testing::click(save->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+        EXPECT_EQ(nameError->text(), c.message);
+        EXPECT_TRUE(save->isVisible());
+    }
+    name->setText(u"  Bank terms  "_s);
+    testing::click(save->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"saveInvoiceTemplateDialog"_s); }, 10000));
+    EXPECT_EQ(host->currentText(), u"Template \"Bank terms\" saved"_s);
+    QList<InvoiceTemplate> stored = runTask(repository.fetchTemplates());
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].name, u"Bank terms"_s);
+    EXPECT_EQ(stored[0].usageCount, 0);
+
+    // Load replaces what was typed and counts the use.
+    page->fields().notes.setText(u"typed over"_s);
+    testing::click(button("invoiceLoadTemplateButton"));
+    QDialog* load = dialogNamed("loadInvoiceTemplateDialog");
+    ASSERT_NE(load, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return load->findChild<QPushButton*>(u"invoiceTemplateRow0"_s) != nullptr; }, 10000));
+    testing::click(load->findChild<QPushButton*>(u"invoiceTemplateRow0"_s));
+    ASSERT_TRUE(waitUntil([&] { return page->fields().notes.text() == stored[0].content; }, 10000));
+    EXPECT_EQ(runTask(repository.fetchTemplates()).at(0).usageCount, 1);
+
+    // Manage: the search is trimmed and ignores case; auto-load says so; the edit rule; delete.
+    testing::click(button("invoiceManageTemplatesButton"));
+    QDialog* manage = dialogNamed("manageInvoiceTemplatesDialog");
+    ASSERT_NE(manage, nullptr);
+    auto* search = manage->findChild<QLineEdit*>(u"invoiceTemplateSearch"_s);
+    ASSERT_TRUE(waitUntil([&] { return manage->findChild<QFrame*>(u"invoiceTemplateTile0"_s) != nullptr; }, 10000));
+    EXPECT_EQ(manage->findChild<QLabel*>(u"invoiceTemplateUses"_s)->text(), u"1 uses"_s);
+    search->setText(u"zzz"_s);
+    ASSERT_NE(manage->findChild<QLabel*>(u"invoiceTemplatesEmpty"_s), nullptr);
+    EXPECT_EQ(manage->findChild<QLabel*>(u"invoiceTemplatesEmpty"_s)->text(), u"No templates match your search"_s);
+    search->setText(u"  tax "_s);
+    ASSERT_NE(manage->findChild<QFrame*>(u"invoiceTemplateTile0"_s), nullptr);
+    const auto menuAction = [&](const char* key) -> QAction* {
+        auto* tile = manage->findChild<QFrame*>(u"invoiceTemplateTile0"_s);
+        return tile ? tile->findChild<QAction*>(QString::fromLatin1(key)) : nullptr;
+    };
+    ASSERT_NE(menuAction("default"), nullptr);
+    EXPECT_EQ(menuAction("default")->text(), u"Auto-load on invoices"_s);
+    menuAction("default")->trigger();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"\"Bank terms\" will auto-load on new invoices"_s; }, 10000))
+        << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return manage->findChild<QLabel*>(u"invoiceTemplateDefaultBadge"_s) != nullptr; }, 10000));
+    EXPECT_TRUE(runTask(repository.fetchTemplates()).at(0).isDefault);
+
+    menuAction("edit")->trigger();
+    QDialog* edit = dialogNamed("editInvoiceTemplateDialog");
+    ASSERT_NE(edit, nullptr);
+    edit->findChild<QPlainTextEdit*>(u"invoiceTemplateContentField"_s)->setPlainText(u"  "_s);
+    testing::click(edit->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+    EXPECT_EQ(edit->findChild<QLabel*>(u"invoiceTemplateContentError"_s)->text(), u"Template content cannot be empty"_s);
+    edit->findChild<QPlainTextEdit*>(u"invoiceTemplateContentField"_s)->setPlainText(u"New terms TAX"_s);
+    testing::click(edit->findChild<QPushButton*>(u"invoiceTemplateSave"_s));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"editInvoiceTemplateDialog"_s); }, 10000));
+    EXPECT_EQ(runTask(repository.fetchTemplates()).at(0).content, u"New terms TAX"_s);
+
+    // Pictures of each dialog as it opens in every theme and language, over the stored template.
+    testing::click(manage->findChild<QToolButton*>(u"invoiceTemplateDialogClose"_s));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<QDialog*>(u"manageInvoiceTemplatesDialog"_s); }, 10000));
+    const InvoiceTemplate current = runTask(repository.fetchTemplates()).at(0);
+    const struct {
+        const char* dialog;
+        QString file;
+        std::function<QCoro::Task<void>()> open;
+    } shots[] = {
+        {"saveInvoiceTemplateDialog", u"invoice-template-save"_s,
+            [&]() -> QCoro::Task<void> { co_await showSaveInvoiceTemplateDialog(page, *account, current.content); }},
+        {"loadInvoiceTemplateDialog", u"invoice-template-load"_s,
+            [&]() -> QCoro::Task<void> { co_await showLoadInvoiceTemplateDialog(page, *account); }},
+        {"manageInvoiceTemplatesDialog", u"invoice-template-manage"_s,
+            [&]() -> QCoro::Task<void> { co_await showManageInvoiceTemplatesDialog(page, *account); }},
+        {"editInvoiceTemplateDialog", u"invoice-template-edit"_s,
+            [&]() -> QCoro::Task<void> { co_await showEditInvoiceTemplateDialog(page, *account, current); }},
+    };
+    for (const auto& shot : shots) {
+        testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            startOwnedTask(page, u"picture"_s, shot.open);
+            QDialog* shown = dialogNamed(shot.dialog);
+            ASSERT_NE(shown, nullptr) << shot.dialog;
+            // The lists fill from the backend first.
+            waitUntil([&] { return !shown->findChild<QProgressBar*>(u"invoiceTemplatesLoading"_s); }, 5000);
+            QTest::qWait(50);
+            shown->grab().save(QDir(testing::screenshotDir()).filePath(shot.file + u'-' + suffix + u".png"_s));
+            shown->reject();
+            waitUntil([&] { return !window->findChild<QDialog*>(QString::fromLatin1(shot.dialog)); }, 5000);
+        });
+    }
+    testing::click(button("invoiceManageTemplatesButton"));
+    manage = dialogNamed("manageInvoiceTemplatesDialog");
+    ASSERT_NE(manage, nullptr);
+    search = manage->findChild<QLineEdit*>(u"invoiceTemplateSearch"_s);
+
+    ASSERT_TRUE(waitUntil([&] { return menuAction("delete") != nullptr; }, 10000));
+    menuAction("delete")->trigger();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirm = window->findChild<QPushButton*>(u"confirmSheetConfirm"_s);
+        return confirm && confirm->isVisible();
+    }, 10000));
+    testing::click(confirm);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Deleted \"Bank terms\""_s; }, 10000))
+        << host->currentText().toStdString();
+    EXPECT_TRUE(runTask(repository.fetchTemplates()).isEmpty());
+    search->clear();
+    ASSERT_TRUE(waitUntil([&] {
+        auto* empty = manage->findChild<QLabel*>(u"invoiceTemplatesEmpty"_s);
+        return empty && empty->text() == u"No templates saved yet"_s;
+    }, 10000));
+    testing::click(manage->findChild<QToolButton*>(u"invoiceTemplateDialogClose"_s));
+}
+
+// A new invoice takes the auto-load template updated last into blank notes and counts the use; a
+// saved invoice keeps its own notes and the count stays.
+TEST_F(InvoiceEditorScreenTest, NewInvoiceTakesTheAutoLoadTemplate)
+{
+    InvoiceTemplateRepository& repository = account->read(invoiceTemplateRepositoryProvider);
+    runTask(repository.createTemplate(u"Older terms"_s, u"Older text"_s, true));
+    QTest::qWait(20);
+    const InvoiceTemplate latest = runTask(repository.createTemplate(u"Bank terms"_s, u"Pay to IBAN BG80 BNBG 9661"_s, true));
+
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->fields().notes.text() == latest.content; }, 10000))
+        << page->fields().notes.text().toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        for (const InvoiceTemplate& t : runTask(repository.fetchTemplates()))
+            if (t.id == latest.id)
+                return t.usageCount == 1;
+        return false;
+    }, 10000));
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the template is where the new invoice starts";
+    testing::closeOpenSurfaces(window.get());
+    window.reset();
+
+    Invoice saved = seeded(u"7001"_s);
+    InvoiceEditorPage* opened = openThroughRoute({saved});
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(opened); }));
+    QTest::qWait(300);
+    EXPECT_EQ(opened->fields().notes.text(), saved.notes.value_or(QString()));
+    for (const InvoiceTemplate& t : runTask(repository.fetchTemplates()))
+        EXPECT_EQ(t.usageCount, t.id == latest.id ? 1 : 0) << t.name.toStdString();
+}
+
+// A registration that cannot be made safely stops with its reason and writes nothing: merge aliases
+// that lead round in a cycle, a merge that ends at an archived customer, and tax identifiers of two
+// different companies.
+TEST_F(InvoiceEditorScreenTest, RegistrationStopsOnMergeCyclesArchivedTargetsAndTaxConflicts)
+{
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    const auto make = [&](const QString& name) {
+        Customer c;
+        c.id = u"temp"_s;
+        c.name = name;
+        return runTask(customers.createCustomer(c));
+    };
+    const auto mergeInto = [&](const Customer& from, const Customer& into) {
+        runTask(client->from(u"customers"_s)
+                    .update(Json{{"is_deleted", true}, {"merged_into_customer_id", into.id.toStdString()}})
+                    .eq(u"id"_s, from.id)
+                    .execute());
+    };
+    const Customer ringA = make(u"Ring Alpha"_s);
+    const Customer ringB = make(u"Ring Beta"_s);
+    mergeInto(ringA, ringB);
+    mergeInto(ringB, ringA);
+    const Customer oldName = make(u"Archive Transport"_s);
+    const Customer archived = make(u"Archive Group"_s);
+    mergeInto(oldName, archived);
+    runTask(client->from(u"customers"_s).update(Json{{"is_deleted", true}}).eq(u"id"_s, archived.id).execute());
+    const qsizetype before = runTask(customers.loadCustomers(true)).size();
+
+    const struct {
+        const char* name;
+        QString clientName;
+        QString vat;
+        QString eik;
+        QString failure;
+    } cases[] = {
+        {"merge cycle", u"Ring Alpha"_s, {}, {}, u"Customer merge aliases contain a cycle"_s},
+        // An archived customer that was not merged is not among the customers read, so the merge
+        // leads nowhere.
+        {"archived target", u"Archive Transport"_s, {}, {}, u"Merged customer target is unavailable"_s},
+        {"two companies' identifiers", u"Split Cargo"_s, u"BG123456789"_s, u"987654321"_s,
+            u"Invoice customer registrations conflict"_s},
+    };
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->fields().clientName.setText(c.clientName);
+        page->fields().clientVatNumber.setText(c.vat);
+        page->fields().clientEik.setText(c.eik);
+        QStringList reported;
+        QStringList shown;
+        CustomerRegistrationHooks hooks;
+        hooks.showMessage = [&](const QString& text) { shown << text; };
+        hooks.report = [&](std::exception_ptr failure) -> QCoro::Task<void> {
+            reported << failureText(failure);
+            co_return;
+        };
+        runTask(registerInvoiceCustomer(page->controller(), customers, std::move(hooks)));
+        EXPECT_EQ(reported, QStringList{c.failure});
+        EXPECT_TRUE(shown.isEmpty()) << "no success message";
+        EXPECT_FALSE(page->controller().customerLink().linkedCustomerId);
+        EXPECT_EQ(runTask(customers.loadCustomers(true)).size(), before) << "nothing written";
+    }
+}
+
+// The client block as the whole application builds it: the partners area gives the suggesting
+// fields, and the VAT look-up goes to the VIES fake.
+class InvoiceEditorClientBlockTest : public InvoiceEditorScreenTest {
+protected:
+    static testing::FakeServerOptions tlsOptions()
+    {
+        testing::FakeServerOptions options;
+        options.tls = testing::fakeServerTls();
+        return options;
+    }
+    void registerMoreModules(AppModules& more) override { registerPartnersModule(more); }
+    void addAppOverrides(std::vector<ProviderOverride>& overrides) override
+    {
+        ViesSettings settings;
+        settings.host = viesServer.baseUrl();
+        settings.trustRootPem = testing::fakeCaPem();
+        settings.timeout = std::chrono::milliseconds(3000);
+        settings.retryDelay = std::chrono::milliseconds(20);
+        overrides.push_back(viesSettingsProvider.overrideWithValue(settings));
+    }
+
+    Customer storedCustomer(const QString& name, const QString& vat)
+    {
+        Customer c;
+        c.id = u"temp"_s;
+        c.name = name;
+        c.vatNumber = vat;
+        c.email = u"office@balkan.bg"_s;
+        c.phoneNumber = u"+359 2 123 4567"_s;
+        c.address = u"1 Industrial St, Ruse"_s;
+        return runTask(account->read(customersRepositoryProvider).createCustomer(c));
+    }
+
+    void pressLookup(InvoiceEditorPage* page, const QString& vat)
+    {
+        page->fields().clientVatNumber.setText(vat);
+        auto* button = page->findChild<QToolButton*>(u"invoiceSearchVatButton"_s);
+        ASSERT_NE(button, nullptr);
+        testing::click(button);
+    }
+
+    testing::FakeHttpServer viesServer{tlsOptions()};
+    testing::ViesFake vies{viesServer};
+};
+
+// Typing a name offers the company's customers; choosing one fills the block, and the MOL field
+// then offers that customer's MOLs, most recent first; clearing the client takes them away.
+TEST_F(InvoiceEditorClientBlockTest, ChosenCustomerFillsTheBlockAndBringsItsMols)
+{
+    const Customer balkan = storedCustomer(u"Balkan Freight OOD"_s, u"BG175074752"_s);
+    storedCustomer(u"Danube Cargo"_s, u"BG131129282"_s);
+    CustomersRepository& customers = account->read(customersRepositoryProvider);
+    runTask(customers.saveCustomerMol(balkan.id, u"Ivan Petrov"_s));
+    runTask(customers.saveCustomerMol(balkan.id, u"Maria Ivanova"_s));
+
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* picker = page->findChild<CustomerPickerField*>();
+    auto* mol = page->findChild<MolPickerField*>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(picker->input()->objectName(), u"invoiceClientNameField"_s);
+    EXPECT_TRUE(mol->suggestions().isEmpty()) << "no customer chosen yet";
+
+    type(page, "invoiceClientNameField", u"balkan"_s);
+    EXPECT_EQ(page->fields().clientName.text(), u"balkan"_s) << "typed text reaches the form";
+    ASSERT_TRUE(waitUntil([&] { return !picker->options().isEmpty(); }, 15000));
+    ASSERT_EQ(picker->options().first().id, balkan.id) << "the named customer ranks first";
+    picker->choose(picker->options().first());
+    QCoreApplication::processEvents();
+
+    const InvoiceEditorFields& f = page->fields();
+    EXPECT_EQ(f.clientName.text(), u"Balkan Freight OOD"_s);
+    EXPECT_EQ(f.clientVatNumber.text(), u"BG175074752"_s);
+    EXPECT_EQ(f.clientEmail.text(), u"office@balkan.bg"_s);
+    EXPECT_EQ(f.clientAddress.text(), u"1 Industrial St, Ruse"_s);
+    EXPECT_EQ(page->controller().customerLink().linkedCustomerId, std::optional(balkan.id));
+    EXPECT_TRUE(page->controller().customerLink().chosenFromList);
+    ASSERT_TRUE(waitUntil([&] { return mol->suggestions().size() == 2 && !mol->isLoading(); }, 15000));
+    EXPECT_EQ(mol->suggestions(), (QStringList{u"Maria Ivanova"_s, u"Ivan Petrov"_s}));
+
+    // A MOL chosen from the list is the form's MOL.
+    type(page, "invoiceMolField", u"PETROV"_s);
+    EXPECT_EQ(mol->offered(), QStringList{u"Ivan Petrov"_s});
+    mol->choose(u"Ivan Petrov"_s);
+    EXPECT_EQ(f.mol.text(), u"Ivan Petrov"_s);
+
+    pictures(page, u"invoice-editor-client-chosen"_s);
+
+    // The form built again for a theme or language keeps the texts and the customer's MOLs.
+    picker = page->findChild<CustomerPickerField*>();
+    mol = page->findChild<MolPickerField*>();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(mol, nullptr);
+    EXPECT_EQ(picker->input()->text(), u"Balkan Freight OOD"_s);
+    EXPECT_EQ(mol->input()->text(), u"Ivan Petrov"_s);
+    ASSERT_TRUE(waitUntil([&] { return mol->suggestions().size() == 2 && !mol->isLoading(); }, 15000));
+
+    // The form's own changes show in both fields; no customer, no MOLs.
+    page->clearClient();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(picker->input()->text().isEmpty());
+    EXPECT_TRUE(mol->input()->text().isEmpty());
+    EXPECT_FALSE(page->controller().customerLink().linkedCustomerId);
+    ASSERT_TRUE(waitUntil([&] { return mol->suggestions().isEmpty() && !mol->isLoading(); }, 15000));
+}
+
+// The VAT button on the page: VIES fills an unknown number's company; a stored customer with the
+// number is offered first ("Use This Data" takes its data without asking VIES, "Update from API"
+// asks VIES); an invalid number and a busy service change nothing.
+TEST_F(InvoiceEditorClientBlockTest, VatLookupFillsFromViesOrFromTheStoredCustomer)
+{
+    storedCustomer(u"Balkan Freight OOD"_s, u"BG175074752"_s);
+    vies.setScenario(u"175074752"_s, testing::ViesFake::Scenario::validWithDetails);
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    InvoiceEditorFields& f = page->fields();
+
+    const auto dialogButton = [&](const char* name) -> QPushButton* {
+        QPushButton* found = nullptr;
+        waitUntil([&] {
+            // A button of an earlier dialog may be gone by now.
+            found = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = w->findChild<QPushButton*>(QString::fromLatin1(name)); b && b->isVisible())
+                    found = b;
+            if (!found)
+                found = window->findChild<QPushButton*>(QString::fromLatin1(name));
+            return found && found->isVisible();
+        }, 10000);
+        return found;
+    };
+
+    // An unknown number: VIES answers with the company; the EIK follows a Bulgarian number.
+    const int before = vies.requestCount();
+    pressLookup(page, u"BG123456789"_s);
+    ASSERT_TRUE(waitUntil([&] { return f.clientName.text() == u"ТРАНСПОРТ ДЕМО ЕООД"_s; }, 15000))
+        << host->currentText().toStdString();
+    EXPECT_TRUE(f.clientAddress.text().contains(u"София"_s)) << f.clientAddress.text().toStdString();
+    EXPECT_EQ(f.clientEik.text(), u"123456789"_s);
+    EXPECT_EQ(f.selectedCurrency, u"EUR"_s);
+    EXPECT_EQ(vies.requestCount(), before + 1);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"VAT number validated and details updated"_s; }, 5000))
+        << host->currentText().toStdString();
+
+    // A stored customer's number: "Use This Data" takes the stored data, VIES is not asked.
+    const int beforeStored = vies.requestCount();
+    pressLookup(page, u"BG175074752"_s);
+    QPushButton* use = dialogButton("existingCustomerUseThisData");
+    ASSERT_NE(use, nullptr);
+    testing::click(use);
+    ASSERT_TRUE(waitUntil([&] { return f.clientName.text() == u"Balkan Freight OOD"_s; }, 10000));
+    EXPECT_EQ(f.clientAddress.text(), u"1 Industrial St, Ruse"_s);
+    EXPECT_EQ(vies.requestCount(), beforeStored);
+
+    // "Update from API" asks VIES after all.
+    pressLookup(page, u"BG175074752"_s);
+    QPushButton* update = dialogButton("existingCustomerUpdateFromApi");
+    ASSERT_NE(update, nullptr);
+    testing::click(update);
+    ASSERT_TRUE(waitUntil([&] { return f.clientName.text() == u"ТРАНСПОРТ ДЕМО ЕООД"_s; }, 15000))
+        << host->currentText().toStdString();
+    EXPECT_EQ(vies.requestCount(), beforeStored + 1);
+
+    // Answers that change nothing: not valid, and a busy service.
+    const struct {
+        const char* name;
+        QString vat;
+        QString message;
+    } unchanged[] = {
+        {"not valid", u"BG000000000"_s, u"Error validating VAT number: "_s},
+        {"busy", u"BG500000003"_s, u"The VAT validation service is busy"_s},
+        {"unavailable", u"BG500000001"_s, u"Error validating VAT number: "_s},
+    };
+    for (const auto& c : unchanged) {
+        SCOPED_TRACE(c.name);
+        f.clientName.setText(u"Kept Name"_s);
+        f.clientAddress.setText(u"Kept Address"_s);
+        pressLookup(page, c.vat);
+        ASSERT_TRUE(waitUntil([&] { return host->currentText().startsWith(c.message); }, 15000))
+            << host->currentText().toStdString();
+        EXPECT_EQ(f.clientName.text(), u"Kept Name"_s);
+        EXPECT_EQ(f.clientAddress.text(), u"Kept Address"_s);
+    }
+}
+
+// An answer that arrives after the number in the field changed fills nothing.
+TEST_F(InvoiceEditorClientBlockTest, LateViesAnswerForAChangedNumberIsDropped)
+{
+    vies.setSlowDelay(std::chrono::milliseconds(700));
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    InvoiceEditorFields& f = page->fields();
+    f.clientName.setText(u"Typed Client"_s);
+    const int before = vies.requestCount();
+    pressLookup(page, u"BG999999999"_s);
+    ASSERT_TRUE(waitUntil([&] { return vies.requestCount() > before; }, 5000));
+    f.clientVatNumber.setText(u"DE811907980"_s);
+    QTest::qWait(1500);
+    EXPECT_EQ(f.clientName.text(), u"Typed Client"_s);
+    EXPECT_TRUE(f.clientAddress.text().isEmpty());
+    EXPECT_EQ(f.clientVatNumber.text(), u"DE811907980"_s);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
+#include "finance/ui/UnitPriceField.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
 #include "partners/api/CustomerTrips.h"
@@ -372,6 +373,8 @@ QCoro::Task<bool> InvoiceEditorPage::save()
 void InvoiceEditorPage::selectCurrency(const QString& code)
 {
     m_fields->selectCurrency(code);
+    for (UnitPriceField* price : findChildren<UnitPriceField*>())
+        price->setCurrency(m_fields->selectedCurrency);
     m_controller->schedulePreviewRefresh();
     refreshState();
 }
@@ -432,6 +435,16 @@ void InvoiceEditorPage::removeLine(qsizetype index)
 void InvoiceEditorPage::clearClient()
 {
     m_controller->clearClient();
+    if (m_molCustomer)
+        m_molCustomer(std::nullopt);
+    refreshState();
+}
+
+void InvoiceEditorPage::selectCustomer(const Customer& customer)
+{
+    m_controller->selectCustomer(customer);
+    if (m_molCustomer)
+        m_molCustomer(customer.id);
     refreshState();
 }
 
@@ -869,9 +882,33 @@ QWidget* InvoiceEditorPage::buildClient(QWidget* parent)
     connect(clear, &QToolButton::clicked, this, [this] { clearClient(); });
     titleRow->addWidget(clear);
     column->addLayout(titleRow);
-    column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
-    column->addWidget(pageLabelled(strings(pageTexts::clientName),
-        pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
+    // A field made with suggestions shows its own caption; the form's text follows both ways.
+    auto suggesting = [](InvoiceEditorText& text, InvoiceClientTextField field, const char* name) {
+        field.input->setObjectName(QString::fromLatin1(name));
+        QObject::connect(&text, &InvoiceEditorText::changed, field.widget, [set = field.setText](const QString& value) {
+            set(value);
+        });
+        return field.widget;
+    };
+    m_molCustomer = nullptr;
+    if (m_services.makeMolField) {
+        InvoiceClientTextField mol = m_services.makeMolField(m_fields->mol.text(),
+            m_controller->customerLink().linkedCustomerId, [this](const QString& text) { m_fields->mol.setText(text); }, box);
+        m_molCustomer = mol.setCustomerId;
+        column->addWidget(suggesting(m_fields->mol, std::move(mol), "invoiceMolField"));
+    } else {
+        column->addWidget(pageLabelled(strings(pageTexts::mol), pageBoundEdit(m_fields->mol, {}, "invoiceMolField", box), box));
+    }
+    if (m_services.makeClientNameField) {
+        column->addWidget(suggesting(m_fields->clientName,
+            m_services.makeClientNameField(m_fields->clientName.text(),
+                [this](const QString& text) { m_fields->clientName.setText(text); },
+                [this](const Customer& customer) { selectCustomer(customer); }, box),
+            "invoiceClientNameField"));
+    } else {
+        column->addWidget(pageLabelled(strings(pageTexts::clientName),
+            pageBoundEdit(m_fields->clientName, {}, "invoiceClientNameField", box), box));
+    }
     column->addWidget(pageLabelled(strings(pageTexts::email),
         pageBoundEdit(m_fields->clientEmail, {}, "invoiceClientEmailField", box), box));
     column->addWidget(pageLabelled(strings(pageTexts::address),
@@ -1113,10 +1150,33 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
             grid->addWidget(field, r, col);
             return field;
         };
-        QLineEdit* kind = edit(draft.itemType.value_or(QString()), u"invoiceLineType"_s, 1);
+        // The category comes from its own field where one is made; its shown label is not the
+        // stored name, so only the plain field's text is read back.
+        QLineEdit* kind = nullptr;
+        if (m_services.makeCategoryField) {
+            QWidget* category = m_services.makeCategoryField(draft.itemType, m_fields->paymentType,
+                [this, i](const QString& itemType) {
+                    if (i >= m_fields->lineItems.size())
+                        return;
+                    m_fields->updateLine(i, applyCategoryToLine(m_fields->lineItems[i], itemType));
+                    m_controller->schedulePreviewRefresh();
+                    refreshTotals();
+                },
+                box);
+            category->setObjectName(u"invoiceLineCategory"_s + QString::number(i));
+            if (auto* input = category->findChild<QLineEdit*>())
+                input->setObjectName(u"invoiceLineType"_s + QString::number(i));
+            grid->addWidget(category, r, 1);
+        } else {
+            kind = edit(draft.itemType.value_or(QString()), u"invoiceLineType"_s, 1);
+        }
         QLineEdit* text = edit(draft.description, u"invoiceLineDescription"_s, 2);
         QLineEdit* qty = edit(decimalText(draft.quantity), u"invoiceLineQuantity"_s, 3);
-        QLineEdit* price = edit(decimalText(draft.unitPrice), u"invoiceLineUnitPrice"_s, 4);
+        auto* unitPrice = new UnitPriceField(draft.unitPrice, m_fields->selectedCurrency, box);
+        unitPrice->setObjectName(u"invoiceLineUnitPriceField"_s + QString::number(i));
+        QLineEdit* price = unitPrice->input();
+        price->setObjectName(u"invoiceLineUnitPrice"_s + QString::number(i));
+        grid->addWidget(unitPrice, r, 4);
         QLabel* amount = pagePlain(formatEditorMoney(m_fields->selectedCurrency,
                                    draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)),
             box);
@@ -1127,8 +1187,10 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
             if (i >= m_fields->lineItems.size())
                 return;
             LineItemDraft next = m_fields->lineItems[i];
-            const QString type = kind->text().trimmed();
-            next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            if (kind) {
+                const QString type = kind->text().trimmed();
+                next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
+            }
             next.description = text->text();
             // An unfinished number counts as 0 until it reads as one.
             next.quantity = parseDecimalText(qty->text()).value_or(0);
@@ -1138,7 +1200,8 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
             refreshTotals();
         };
         for (QLineEdit* field : {kind, text, qty, price})
-            connect(field, &QLineEdit::textEdited, this, changed);
+            if (field)
+                connect(field, &QLineEdit::textEdited, this, changed);
         auto* actions = new QHBoxLayout;
         QToolButton* up = pageIconButton(pageUpIcon, strings(pageTexts::moveUp), "invoiceLineUp", box);
         up->setObjectName(u"invoiceLineUp"_s + QString::number(i));
@@ -1305,6 +1368,8 @@ QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)
             edit->setPlainText(value);
     });
     column->addWidget(pageLabelled(strings(pageTexts::notesLabel), edit, box));
+    if (m_services.makeTemplateButtons)
+        column->addWidget(m_services.makeTemplateButtons(m_fields->notes, [this] { m_controller->flushPreview(); }, box));
     return box;
 }
 

@@ -13,6 +13,7 @@
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/LookupKeys.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "finance/api/FinanceExtensions.h"
 #endif
 
 #include <QDate>
@@ -38,6 +39,7 @@ class AppRouter;
 class DocumentNumberSuggestions;
 class InvoiceEditorController;
 class InvoiceEditorFields;
+class InvoiceEditorText;
 class InvoiceEditorActionBar;
 class NavigationGuardRegistry;
 class UnsavedChangesGuard;
@@ -67,6 +69,20 @@ struct InvoiceEditorPageServices {
     std::function<QCoro::Task<void>(InvoiceEditorController&)> generatePdf;
     std::function<QCoro::Task<void>(InvoiceEditorController&)> emailInvoice;
     std::function<QCoro::Task<void>(InvoiceEditorController&, QWidget* context)> lookupVatNumber;
+    // The client name with customer suggestions and the MOL with the customer's MOLs; none:
+    // plain text fields.
+    std::function<InvoiceClientTextField(const QString& text, std::function<void(const QString&)> typed,
+        std::function<void(const Customer&)> chosen, QWidget* parent)>
+        makeClientNameField;
+    std::function<InvoiceClientTextField(const QString& text, std::optional<QString> customerId,
+        std::function<void(const QString&)> typed, QWidget* parent)>
+        makeMolField;
+    // A line's category field and the "Edit Categories" dialog it leads to; none: a plain text.
+    std::function<QWidget*(std::optional<QString> current, PaymentType paymentType,
+        std::function<void(const QString& itemType)> picked, QWidget* parent)>
+        makeCategoryField;
+    // The template buttons under the notes; `loaded` runs after a template replaced them.
+    std::function<QWidget*(InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent)> makeTemplateButtons;
     // The live conversion of `amount` between two currencies; none when it gave nothing.
     std::function<QCoro::Task<std::optional<double>>(QString from, QString to, double amount)> convert;
     // The date picker; none when it was closed without a date.
@@ -123,6 +139,8 @@ public:
     void moveLine(qsizetype from, qsizetype to);
     void removeLine(qsizetype index);
     void clearClient();
+    // A customer chosen from the suggestions: the client block is filled from it.
+    void selectCustomer(const Customer& customer);
     void linkWorkOrder(const Trip& trip);
     void unlinkWorkOrder(const QString& tripId);
     // Leaves through the guard, then opens the work order.
@@ -178,6 +196,7 @@ private:
     QString m_linksKey;
     QList<TripInvoiceLink> m_invoiceLinks;
     quint64 m_linksGeneration = 0;
+    std::function<void(const std::optional<QString>&)> m_molCustomer;
     bool m_compact = false;
     bool m_built = false;
     bool m_rebuildPending = false;

@@ -35,16 +35,20 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorProviders.h"
+#include "finance/editor/InvoiceTemplatesController.h"
 #include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/ui/CompanyDetailsBanner.h"
 #include "finance/ui/CompanyDetailsDialog.h"
+#include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/InvoiceTemplateDialogs.h"
 #include "finance/ui/InvoicePaymentsPanel.h"
 #include "finance/ui/InvoicePreviewPane.h"
 #include "finance/ui/SystemPrintService.h"
 #include "finance/pdf/InvoicePdfProviders.h"
 #include "finance/preview/InvoicePreview.h"
 #include "finance/preview/PreviewProviders.h"
+#include "partners/api/InvoiceVatLookup.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -75,6 +79,7 @@ constexpr TextPair noProfile{"Company profile not found. Please set up your prof
     "Фирменият профил не е намерен. Моля, първо настройте профила си."};
 constexpr TextPair preparingPrint{"Preparing print...", "Подготовка за печат..."};
 constexpr TextPair printFailed{"Error printing invoice: ", "Грешка при печат на фактурата: "};
+constexpr TextPair validatingVat{"Validating VAT number...", "Проверка на ДДС номер..."};
 } // namespace screenTexts
 
 // What the services share: the page they serve (set once it is built) and the account.
@@ -99,6 +104,72 @@ struct ScreenState {
         else
             showSnackMessage(page.data(), text);
     }
+};
+
+// The client block as the VAT look-up sees it: messages and the progress dialog over the page,
+// the stored-customer question, and the answers written through the editor's controller.
+class EditorVatLookup final : public InvoiceVatLookupEditor {
+public:
+    EditorVatLookup(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, QWidget* context)
+        : m_state(std::move(state)), m_controller(&controller), m_context(context)
+    {
+    }
+    ~EditorVatLookup() override { closeProgress(); }
+
+    QObject* lifetimeObject() override { return m_context.data(); }
+    void showMessage(const TextPair& text, const QString& detail) override
+    {
+        const QString english = text.pick(Language::english);
+        const bool error = english == vatLookupTexts::busy.pick(Language::english)
+            || english == vatLookupTexts::failed.pick(Language::english)
+            || english == vatLookupTexts::invalidFormat.pick(Language::english);
+        m_state->message(text.pick(m_state->language()) + detail, error);
+    }
+    void showProgress() override
+    {
+        if (m_context)
+            m_progress = showLoadingDialog(m_context.data(), screenTexts::validatingVat.pick(m_state->language()));
+    }
+    void closeProgress() override
+    {
+        closeLoadingDialogOf(m_progress);
+        m_progress.reset();
+    }
+    QString clientVatText() const override
+    {
+        return m_controller ? m_controller->fields().clientVatNumber.text() : QString();
+    }
+    QCoro::Task<std::optional<bool>> askUseStoredCustomer(const Customer& customer) override
+    {
+        if (!m_context)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<bool>> asking = showExistingCustomerDialog(m_context.data(), customer);
+        co_return co_await asking;
+    }
+    void applyStoredCustomer(const Customer& customer) override
+    {
+        if (m_controller)
+            m_controller->applyStoredCustomer(customer, clientVatText());
+    }
+    std::optional<QString> requesterVat() const override
+    {
+        const std::optional<CompanyProfile> profile =
+            m_state->account->read(financeDocumentsExtensionsProvider).loadedCompanyProfile(*m_state->account);
+        if (profile && profile->isValid && !profile->vatNumber.trimmed().isEmpty())
+            return profile->vatNumber;
+        return std::nullopt;
+    }
+    void applyVatResult(const VatLookupResult& result) override
+    {
+        if (m_controller)
+            m_controller->applyViesResult(result.address, result.companyName, result.eik, clientVatText().trimmed());
+    }
+
+private:
+    std::shared_ptr<ScreenState> m_state;
+    QPointer<InvoiceEditorController> m_controller;
+    QPointer<QWidget> m_context;
+    std::shared_ptr<LoadingDialogHandle> m_progress;
 };
 
 // Who was signed in and which company key was held when an action began.
@@ -194,6 +265,30 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
             co_return co_await reading;
         });
     co_await loading;
+}
+
+// A new invoice takes the user's auto-load template into its notes while the form is untouched and
+// the notes are blank; the use is counted. Failures leave the notes as they are.
+QCoro::Task<void> applyDefaultTemplate(std::shared_ptr<ScreenState> state)
+{
+    std::optional<InvoiceTemplate> chosen;
+    try {
+        QCoro::Task<std::optional<InvoiceTemplate>> reading = readFuture(*state->account, defaultInvoiceTemplateProvider);
+        chosen = co_await reading;
+    } catch (const std::exception& e) {
+        qDebug() << "The auto-load template could not be read:" << e.what();
+        co_return;
+    }
+    InvoiceEditorPage* page = state->page.data();
+    if (!chosen || !page || page->controller().isSaved() || page->controller().hasUnsavedChanges()
+        || !page->fields().notes.text().trimmed().isEmpty())
+        co_return;
+    page->fields().notes.setText(chosen->content);
+    // The template is where the new invoice starts: leaving it untouched asks nothing.
+    page->controller().retakeSnapshot();
+    page->controller().schedulePreviewRefresh();
+    QCoro::Task<void> counting = state->account->read(invoiceTemplatesControllerProvider).recordUse(chosen->id);
+    co_await counting;
 }
 
 // The client made a customer of the register after a save; failures are reported, not shown.
@@ -630,6 +725,38 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
             emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
         co_await sending;
     };
+    services.lookupVatNumber = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
+        EditorVatLookup editor(state, controller, context);
+        QCoro::Task<void> looking = lookupInvoiceVatNumber(*state->account, editor);
+        co_await looking;
+    };
+    const FinanceExtensions& extensions = context.account->read(financeExtensionsProvider);
+    if (extensions.clientNameField) {
+        services.makeClientNameField = [state, make = extensions.clientNameField](const QString& text,
+                                           std::function<void(const QString&)> typed,
+                                           std::function<void(const Customer&)> chosen, QWidget* parent) {
+            return make(*state->account, text, std::move(typed), std::move(chosen), parent);
+        };
+    }
+    if (extensions.molField) {
+        services.makeMolField = [state, make = extensions.molField](const QString& text, std::optional<QString> customerId,
+                                    std::function<void(const QString&)> typed, QWidget* parent) {
+            return make(*state->account, text, std::move(customerId), std::move(typed), parent);
+        };
+    }
+    services.makeCategoryField = [state](std::optional<QString> current, PaymentType paymentType,
+                                     std::function<void(const QString&)> picked, QWidget* parent) -> QWidget* {
+        auto* field = new InvoiceCategoryPicker(*state->account, std::move(current), paymentType, parent);
+        QObject::connect(field, &InvoiceCategoryPicker::picked, field, std::move(picked));
+        QObject::connect(field, &InvoiceCategoryPicker::editRequested, field, [state] {
+            if (state->page)
+                openInvoiceCategoriesDialog(state->page.data(), *state->account);
+        });
+        return field;
+    };
+    services.makeTemplateButtons = [state](InvoiceEditorText& notes, std::function<void()> loaded, QWidget* parent) {
+        return makeInvoiceTemplateButtons(*state->account, notes, std::move(loaded), parent);
+    };
     services.convert = [state](QString from, QString to, double amount) -> QCoro::Task<std::optional<double>> {
         try {
             QCoro::Task<double> converting =
@@ -685,6 +812,18 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
 
     auto* page = new InvoiceEditorPage(std::move(params), std::move(services), parent);
     state->page = page;
+    // Once the preparation of a new invoice has ended, its notes may take the auto-load template.
+    auto templateTried = std::make_shared<bool>(false);
+    QObject::connect(&page->controller(), &InvoiceEditorController::stateChanged, page, [state, templateTried] {
+        if (*templateTried || !state->page)
+            return;
+        const InvoiceEditorController& controller = state->page->controller();
+        if (controller.isPreparing() || controller.hasPreparationError())
+            return;
+        *templateTried = true;
+        if (!controller.isSaved())
+            startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
+    });
     for (const Trip& trip : inputs.workOrders)
         page->controller().linkWorkOrder(trip);
     return page;

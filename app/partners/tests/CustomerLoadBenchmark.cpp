@@ -11,6 +11,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "domain/customers/CustomersRepository.h"
+#include "partners/tests/CustomerSeeding.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -29,26 +30,6 @@ namespace {
 constexpr int kCustomers = 10000;
 constexpr int kPage = 1000;
 constexpr int kRounds = 5;
-
-void seedCustomers(const FieldEncryption& encryption, BackendClient& client, const QString& companyId)
-{
-    const auto columns = customerEncryptedFieldSchema().topLevelFields();
-    for (int start = 0; start < kCustomers; start += kPage) {
-        Json rows = Json::array();
-        for (int i = start; i < start + kPage; ++i) {
-            Json row{{"company_id", companyId.toStdString()},
-                {"name", QStringLiteral("Транс Логистик %1 ЕООД").arg(i).toStdString()},
-                {"email", QStringLiteral("office%1@example.bg").arg(i).toStdString()},
-                {"phone_number", QStringLiteral("+359 88 %1").arg(1000000 + i).toStdString()},
-                {"vat_number", QStringLiteral("BG%1").arg(100000000 + i).toStdString()},
-                {"eik", QString::number(100000000 + i).toStdString()},
-                {"address", QStringLiteral("ул. Шипка %1, София").arg(i).toStdString()},
-                {"iban", QStringLiteral("BG80BNBG9661102%1").arg(1000000 + i).toStdString()}};
-            rows.push_back(encryption.encryptFieldsNow(std::move(row), columns));
-        }
-        runTask(client.from(u"customers"_qs).insert(std::move(rows)).execute());
-    }
-}
 
 // The repository's page reads without decryption or parsing.
 qsizetype bareRead(BackendClient& client, const QString& companyId)
@@ -79,13 +60,11 @@ int main(int argc, char** argv)
     FieldEncryption encryption(service);
     auto client = testing::newBackendClient();
     const QString companyId = seed.createCompany(u"Customer Load Benchmark"_qs);
-    const QString userId = seed.signInMember(*client, companyId, u"customerload"_qs, u"Bench"_qs);
-    CompanyKeyLoader loader(*client, service);
-    if (!runTask(ensureCompanyKeyLoaded(loader))) {
+    if (!testing::signInWithCompanyKey(seed, *client, service, companyId, u"customerload"_qs)) {
         std::fprintf(stderr, "no company key\n");
         return 1;
     }
-    const double seeding = ms([&] { seedCustomers(encryption, *client, companyId); });
+    const double seeding = ms([&] { testing::seedEncryptedCustomers(encryption, *client, companyId, kCustomers, kPage); });
     std::printf("seeded %d customers (6 encrypted columns each) in %.0f ms\n", kCustomers, seeding);
 
     CustomersRepository repository(*client, encryption, testing::systemClock());

@@ -1,6 +1,8 @@
 #include "partners/api/ViesProviders.h"
 
 #include "core/runtime/BackgroundTask.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "partners/api/InvoiceVatLookup.h"
 
 namespace quorvane {
 
@@ -15,6 +17,13 @@ std::unique_ptr<ViesClient> makeViesClient(Ref& ref)
     });
     // Disposal destroys the client, which closes it: checks in flight end with "VAT service closed".
     return client;
+}
+
+QCoro::Task<void> lookupInvoiceVatNumber(ProviderContainer& account, InvoiceVatLookupEditor& editor)
+{
+    VatLookupService service(account.read(viesClientProvider));
+    QCoro::Task<void> looking = lookupVatNumber(editor, account.read(customersRepositoryProvider), service);
+    co_await looking;
 }
 
 } // namespace quorvane

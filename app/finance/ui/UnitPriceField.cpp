@@ -1,0 +1,99 @@
+#include "finance/ui/UnitPriceField.h"
+
+#include "core/format/DecimalInputFormatter.h"
+#include "core/util/NumberText.h"
+#include "finance/editor/InvoiceEditorFields.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+namespace {
+
+namespace priceTexts {
+constexpr TextPair required{"Required", "Задължително"};
+constexpr TextPair invalid{"Invalid", "Невалидно"};
+} // namespace priceTexts
+
+} // namespace
+
+UnitPriceField::UnitPriceField(double price, const QString& currency, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(u"unitPriceFrame"_s);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    frame->setStyleSheet(u"QFrame#unitPriceFrame { border: 1px solid %1; border-radius: 4px; background: %2; }"_s.arg(
+        theme.scheme.outline.name(), theme.scheme.surfaceVariant.name()));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(0);
+    m_prefix = new QLabel(currency + u' ', frame);
+    m_prefix->setObjectName(u"unitPriceCurrency"_s);
+    m_prefix->setTextFormat(Qt::PlainText);
+    m_input = new QLineEdit(decimalText(price), frame);
+    m_input->setFrame(false);
+    m_input->setTextMargins(0, 12 - 4, 0, 12 - 4);
+    m_input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    TextInputFormatterValidator::install(m_input, DecimalInputFormatter(std::nullopt, true));
+    row->addWidget(m_prefix);
+    row->addWidget(m_input, 1);
+    column->addWidget(frame);
+    m_error = new QLabel(this);
+    m_error->setObjectName(u"unitPriceError"_s);
+    m_error->setTextFormat(Qt::PlainText);
+    QPalette palette = m_error->palette();
+    palette.setColor(QPalette::WindowText, theme.scheme.error);
+    m_error->setPalette(palette);
+    m_error->hide();
+    column->addWidget(m_error);
+    connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) {
+        validate();
+        emit priceChanged(parseDecimalText(text).value_or(0));
+    });
+    validate();
+}
+
+void UnitPriceField::setCurrency(const QString& currency)
+{
+    m_prefix->setText(currency + u' ');
+}
+
+QString UnitPriceField::errorText() const
+{
+    return m_error->isVisibleTo(this) ? m_error->text() : QString();
+}
+
+void UnitPriceField::validate()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const QString text = m_input->text().trimmed();
+    QString message;
+    if (text.isEmpty())
+        message = strings(priceTexts::required);
+    else if (!parseDecimalText(text))
+        message = strings(priceTexts::invalid);
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+void UnitPriceField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        validate();
+}
+
+} // namespace quorvane

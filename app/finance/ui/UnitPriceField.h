@@ -1,0 +1,39 @@
+#pragma once
+
+// The unit price of an invoice line: the currency code in front, a signed decimal with "." or ","
+// (an edit that breaks the number is refused), "Required" for an empty text and "Invalid" for one
+// that does not read as a number. Every change reports the price, 0 while it does not read.
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+
+namespace quorvane {
+
+class UnitPriceField : public QWidget {
+    Q_OBJECT
+public:
+    UnitPriceField(double price, const QString& currency, QWidget* parent = nullptr);
+
+    QLineEdit* input() const { return m_input; }
+    void setCurrency(const QString& currency);
+    // The message under the field; empty while the text is a number.
+    QString errorText() const;
+
+signals:
+    void priceChanged(double price);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void validate();
+
+    QLabel* m_prefix;
+    QLineEdit* m_input;
+    QLabel* m_error;
+};
+
+} // namespace quorvane
