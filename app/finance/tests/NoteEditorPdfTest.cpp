@@ -12,6 +12,7 @@
 #include "core/shell/PageContext.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -22,6 +23,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/pdf/InvoicePdfProviders.h"
+#include "finance/pdf/InvoicePdfRenderers.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -35,10 +38,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPdfWriter>
+#include <QStackedWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -401,6 +409,10 @@ protected:
                 storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, userId)),
                 companyDocumentStorageProvider.overrideWith([this](Ref&) {
                     return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                }),
+                // The product's renderer: the previews are real PDFs.
+                notePdfRendererProvider.overrideWith([](Ref& ref) -> std::unique_ptr<NotePdfRenderer> {
+                    return std::make_unique<BuilderNotePdfRenderer>(ref.watch(invoicePdfBuilderProvider));
                 })});
         context.account = account.get();
         context.app = app.get();
@@ -520,6 +532,91 @@ TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
     EXPECT_EQ(stored->clientName, u"Contoso Freight Ltd"_s);
     EXPECT_EQ(stored->debitNoteNumber, u"0000000311"_s);
     EXPECT_NE(stored->updatedAt, created.updatedAt) << "written under its revision";
+}
+
+// A debit note on a wide window previews itself: the stored note's PDF first, one render for a
+// burst of keystrokes, the shown PDF kept while a refresh renders, and the company-details notice
+// for what the typed client lacks.
+TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPdf)
+{
+    auto loads = std::make_shared<int>(0);
+    auto hold = std::make_shared<bool>(false);
+    account->set(financeCompanyProfileProvider,
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([loads, hold]()
+                -> QCoro::Task<std::optional<CompanyProfile>> {
+            ++*loads;
+            while (*hold)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            const CompanyProfile profile = completeProfile();
+            co_return profile;
+        }));
+    DebitNote note;
+    note.debitNoteNumber = u"0000000411"_s;
+    note.issueDate = testing::systemClock().now();
+    note.dueDate = note.issueDate.addSecs(86400 * 30);
+    note.clientName = u"Contoso Freight"_s;
+    note.clientAddress = u"5 Harbour Road"_s;
+    note.reason = u"Extra waiting hours"_s;
+    note.status = DocumentStatus::sent;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Waiting"_s;
+    line.quantity = 2;
+    line.unitPrice = 35;
+    note.items = {line};
+    const DebitNote created = runTask(account->read(debitNotesRepositoryProvider).createDebitNote(note));
+
+    startOwnedTask(window.get(), u"openDebit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openDebitNoteEditor(context, window.get(), created);
+        co_await std::move(opening);
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isWide());
+    auto* pane = page->findChild<QWidget*>(u"debitNoteLivePreviewPane"_s);
+    ASSERT_NE(pane, nullptr) << "the account's preview fills the right pane";
+    auto* viewer = pane->findChild<QPdfView*>(u"previewPdfViewer"_s);
+    ASSERT_NE(viewer, nullptr);
+    const auto text = [&] {
+        return viewer->document() && viewer->document()->pageCount() > 0 ? viewer->document()->getAllText(0).text()
+                                                                          : QString();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return text().contains(u"0000000411"_s); }, 20000))
+        << text().toStdString() << " loads " << *loads << " shown " << viewer->isVisible()
+        << " pages " << (viewer->document() ? viewer->document()->pageCount() : -1);
+    EXPECT_TRUE(text().contains(u"Contoso Freight"_s));
+
+    auto* banner = pane->findChild<QFrame*>(u"companyDetailsBanner"_s);
+    ASSERT_NE(banner, nullptr) << "the notice sits in the preview card";
+    EXPECT_TRUE(testing::eventually([&] { return banner->isVisible(); })) << "the client has neither VAT number nor EIK";
+
+    QTest::qWait(500);
+    const int opened = *loads;
+    auto* name = testing::child<QLineEdit>(page, "noteClientNameField");
+    name->setFocus();
+    QTest::keyClicks(name, u" Ltd"_s);
+    ASSERT_TRUE(testing::eventually([&] { return *loads == opened + 1; }));
+    QTest::qWait(700);
+    EXPECT_EQ(*loads, opened + 1) << "a burst of keystrokes renders once";
+    ASSERT_TRUE(testing::eventually([&] { return text().contains(u"Contoso Freight Ltd"_s); }, 20000));
+
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEikField"), u"204567890"_s);
+    EXPECT_TRUE(testing::eventually([&] { return !banner->isVisible(); })) << "the notice goes once nothing is missing";
+
+    QTest::qWait(500);
+    const int typed = *loads;
+    *hold = true;
+    testing::click(testing::child<QToolButton>(pane, "previewRefreshButton"));
+    ASSERT_TRUE(testing::eventually([&] { return *loads == typed + 1; })) << "Refresh renders the unchanged note";
+    auto* stack = qobject_cast<QStackedWidget*>(viewer->parentWidget());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), viewer) << "the shown PDF stays while the next one renders";
+    EXPECT_TRUE(text().contains(u"Contoso Freight Ltd"_s));
+    *hold = false;
+    QTest::qWait(300);
+    EXPECT_EQ(stack->currentWidget(), viewer);
+    page->requestClose();
 }
 
 } // namespace
