@@ -10,6 +10,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
@@ -279,6 +280,9 @@ QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context,
     }
     if (!at)
         co_return std::nullopt;
+    // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
+    if (note.id)
+        rememberRecentRecord(*account, HomeRecordType::creditNote, note.id);
     const bool imported = sourceDocument.has_value() && !note.id;
     const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
     NoteSaveHandler<CreditNote> handler = [account, preferences, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
@@ -325,6 +329,9 @@ QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, Q
     }
     if (!at)
         co_return std::nullopt;
+    // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
+    if (note.id)
+        rememberRecentRecord(*account, HomeRecordType::debitNote, note.id);
     NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
         auto storing = storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(edited));
         DebitNote stored = co_await std::move(storing);
