@@ -32,6 +32,7 @@
 
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <QCoreApplication>
@@ -617,6 +618,64 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     QTest::qWait(300);
     EXPECT_EQ(stack->currentWidget(), viewer);
     page->requestClose();
+}
+
+// Add Item and a line's pen open the account's line dialog: the typed line joins the note, an
+// edit replaces it in place, and the note is stored with what the dialog gave.
+TEST_F(NoteEntryTest, LinesAreAddedAndEditedThroughTheLineDialog)
+{
+    std::optional<std::optional<DebitNote>> result;
+    startOwnedTask(window.get(), u"newDebit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openNewDebitNoteEditor(context, window.get());
+        result = co_await std::move(opening);
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    const qsizetype before = page->fields().lineItems.size();
+    const auto dialogShown = [&] {
+        return testing::eventuallyLastChild<QDialog>(page, "lineItemDialog", [](QDialog* d) { return d->isVisible(); });
+    };
+
+    testing::click(testing::child<QPushButton>(page, "noteAddItemButton"));
+    QDialog* adding = dialogShown();
+    ASSERT_NE(adding, nullptr);
+    QTest::keyClicks(testing::child<QLineEdit>(adding, "lineItemDescriptionField"), u"Waiting hours"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(adding, "lineItemQuantityField"), u"3"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(adding, "lineItemUnitPriceField"), u"35,50"_s);
+    testing::click(testing::child<QPushButton>(adding, "lineItemSubmitButton"));
+    ASSERT_TRUE(testing::eventually([&] { return page->fields().lineItems.size() == before + 1; }));
+    const qsizetype added = page->fields().lineItems.size() - 1;
+    EXPECT_EQ(page->fields().lineItems[added].description, u"Waiting hours"_s);
+    EXPECT_DOUBLE_EQ(page->fields().lineItems[added].quantity, 3);
+
+    QList<QToolButton*> pens;
+    ASSERT_TRUE(testing::eventually([&] {
+        pens = page->findChildren<QToolButton*>(u"noteLineEditButton"_s);
+        return pens.size() == page->fields().lineItems.size();
+    }));
+    testing::click(pens[added]);
+    QDialog* editing = dialogShown();
+    ASSERT_NE(editing, nullptr);
+    auto* quantity = testing::child<QLineEdit>(editing, "lineItemQuantityField");
+    EXPECT_EQ(quantity->text(), u"3"_s);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, u"4"_s);
+    testing::click(testing::child<QPushButton>(editing, "lineItemSubmitButton"));
+    ASSERT_TRUE(testing::eventually([&] { return page->fields().lineItems[added].quantity == 4; }));
+    EXPECT_EQ(page->fields().lineItems.size(), before + 1) << "an edit replaces the line";
+
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
+    testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
+    answerClassify(page);
+    ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
+    ASSERT_TRUE(*result && (*result)->id);
+    const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*(*result)->id));
+    ASSERT_TRUE(stored);
+    const auto line = std::find_if(stored->items.begin(), stored->items.end(),
+        [](const InvoiceLineItem& item) { return item.description == u"Waiting hours"_s; });
+    ASSERT_NE(line, stored->items.end());
+    EXPECT_DOUBLE_EQ(line->quantity, 4);
+    EXPECT_DOUBLE_EQ(line->unitPrice, 35.5);
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 #include "finance/ui/DocumentEmailDialog.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoicePreviewPane.h"
+#include "finance/ui/LineItemDialog.h"
 #include "finance/ui/notes/NoteTypeChooser.h"
 
 #include <QPointer>
@@ -149,6 +150,9 @@ NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidge
         return showSingleDateDialog(at, initial, QString(), *clock, first, last);
     };
     s.router = context.router;
+    s.editLine = [](QWidget* at, std::optional<InvoiceLineItem> line, QString) {
+        return showLineItemDialog(at, std::move(line));
+    };
     s.sendByEmail = [container = &account](NoteEditorPage& page) -> QCoro::Task<void> {
         if (auto* credit = qobject_cast<CreditNoteEditorPage*>(&page)) {
             auto sending = emailFromNoteEditor<CreditNote>(*container, credit, credit->sourcePdf(),
