@@ -33,6 +33,7 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <QCoreApplication>
@@ -617,6 +618,17 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
     *hold = false;
     QTest::qWait(300);
     EXPECT_EQ(stack->currentWidget(), viewer);
+
+    // The page is drawn again in each theme and language; its new pane shows the note again.
+    const QDir dir(testing::screenshotDir());
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        EXPECT_TRUE(testing::eventually([&] {
+            auto* shown = page->findChild<QPdfView*>(u"previewPdfViewer"_s);
+            return shown && shown->isVisible() && shown->document() && shown->document()->pageCount() > 0;
+        }, 20000)) << suffix.toStdString();
+        QTest::qWait(250);
+        EXPECT_TRUE(page->window()->grab().save(dir.filePath(u"note-debit-editor-live-preview-"_s + suffix + u".png"_s)));
+    });
     page->requestClose();
 }
 
