@@ -440,6 +440,26 @@ protected:
         return page;
     }
 
+    // A sent debit note of one line (2 x 35), not stored yet.
+    static DebitNote sentDebitNote(const QString& number)
+    {
+        DebitNote note;
+        note.debitNoteNumber = number;
+        note.issueDate = testing::systemClock().now();
+        note.dueDate = note.issueDate.addSecs(86400 * 30);
+        note.clientName = u"Contoso Freight"_s;
+        note.reason = u"Extra waiting hours"_s;
+        note.status = DocumentStatus::sent;
+        note.paymentType = PaymentType::debit;
+        note.currency = u"EUR"_s;
+        InvoiceLineItem line;
+        line.description = u"Waiting"_s;
+        line.quantity = 2;
+        line.unitPrice = 35;
+        note.items = {line};
+        return note;
+    }
+
     void answerClassify(QWidget* page)
     {
         auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
@@ -494,20 +514,7 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
 
 TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
 {
-    DebitNote note;
-    note.debitNoteNumber = u"0000000311"_s;
-    note.issueDate = testing::systemClock().now();
-    note.dueDate = note.issueDate.addSecs(86400 * 30);
-    note.clientName = u"Contoso Freight"_s;
-    note.reason = u"Extra waiting hours"_s;
-    note.status = DocumentStatus::sent;
-    note.paymentType = PaymentType::debit;
-    note.currency = u"EUR"_s;
-    InvoiceLineItem line;
-    line.description = u"Waiting"_s;
-    line.quantity = 2;
-    line.unitPrice = 35;
-    note.items = {line};
+    DebitNote note = sentDebitNote(u"0000000311"_s);
     const DebitNote created = runTask(account->read(debitNotesRepositoryProvider).createDebitNote(note));
     Invoice row;
     row.id = u"debit-note:"_s + *created.id;
@@ -552,21 +559,8 @@ TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPd
             const CompanyProfile profile = completeProfile();
             co_return profile;
         }));
-    DebitNote note;
-    note.debitNoteNumber = u"0000000411"_s;
-    note.issueDate = testing::systemClock().now();
-    note.dueDate = note.issueDate.addSecs(86400 * 30);
-    note.clientName = u"Contoso Freight"_s;
+    DebitNote note = sentDebitNote(u"0000000411"_s);
     note.clientAddress = u"5 Harbour Road"_s;
-    note.reason = u"Extra waiting hours"_s;
-    note.status = DocumentStatus::sent;
-    note.paymentType = PaymentType::debit;
-    note.currency = u"EUR"_s;
-    InvoiceLineItem line;
-    line.description = u"Waiting"_s;
-    line.quantity = 2;
-    line.unitPrice = 35;
-    note.items = {line};
     const DebitNote created = runTask(account->read(debitNotesRepositoryProvider).createDebitNote(note));
 
     startOwnedTask(window.get(), u"openDebit"_s, [&]() -> QCoro::Task<void> {
