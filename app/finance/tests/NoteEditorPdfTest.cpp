@@ -15,7 +15,11 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/fakes/GoogleOAuthFake.h"
+#include "settings/api/GmailSending.h"
+#include "settings/tests/GmailBrowserFollower.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -30,6 +34,7 @@
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
@@ -404,13 +409,22 @@ protected:
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
-                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
+                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())),
+                // The document cache shares the session the storage reads in.
+                documentSessionProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<DocumentSession>(&session, [](DocumentSession*) {});
+                })},
             testing::systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, userId)),
                 companyDocumentStorageProvider.overrideWith([this](Ref&) {
                     return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                }),
+                // The account's Gmail connection goes to the fake Google hosts.
+                gmailServiceProvider.overrideWith([this](Ref&) {
+                    return std::make_unique<GmailService>(*client, encryption.fields, testing::fakeGmailSettings(gmailServer),
+                        nullptr, BrowserOpener(), testing::systemClock());
                 }),
                 // The product's renderer: the previews are real PDFs.
                 notePdfRendererProvider.overrideWith([](Ref& ref) -> std::unique_ptr<NotePdfRenderer> {
@@ -480,6 +494,8 @@ protected:
         BackendConfig{QUrl(testing::accountBackend().baseUrl()), QString::fromLatin1(testing::accountBackend().anonKey())},
         buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
     DocumentSession session;
+    testing::FakeHttpServer gmailServer;
+    testing::GoogleOAuthFake google{gmailServer};
     std::unique_ptr<CompanyDocumentStorage> storage;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
@@ -682,6 +698,75 @@ TEST_F(NoteEntryTest, LinesAreAddedAndEditedThroughTheLineDialog)
     ASSERT_NE(line, stored->items.end());
     EXPECT_DOUBLE_EQ(line->quantity, 4);
     EXPECT_DOUBLE_EQ(line->unitPrice, 35.5);
+}
+
+// The editor's E-mail stores the typed values first and stays open; the mail carries the PDF made
+// for the note, a received note becomes sent, and the editor takes the note as stored.
+TEST_F(NoteEntryTest, EmailFromTheEditorStoresTheNoteSendsItAndKeepsTheEditorOpen)
+{
+    account->set(financeCompanyProfileProvider,
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            const CompanyProfile profile = completeProfile();
+            co_return profile;
+        }));
+    const auto [access, refresh] = google.grant(u"dispatch.sofia@gmail.com"_s);
+    runTask(account->read(gmailServiceProvider)
+                .storeConnection({u"dispatch.sofia@gmail.com"_s, access, refresh,
+                                     testing::systemClock().now().toUtc().addSecs(3600), true},
+                    {}, companyId));
+    DebitNote note = sentDebitNote(u"0000000611"_s);
+    note.status = DocumentStatus::received;
+    note.clientAddress = u"5 Harbour Road"_s;
+    note.clientVatNumber = u"BG999888777"_s;
+    DebitNotesRepository& debits = account->read(debitNotesRepositoryProvider);
+    const DebitNote created = runTask(debits.createDebitNote(note));
+    ASSERT_FALSE(created.fileUrl);
+
+    startOwnedTask(window.get(), u"openDebit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openDebitNoteEditor(context, window.get(), created);
+        co_await std::move(opening);
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    auto* email = testing::child<QPushButton>(page, "noteEmailButton");
+    ASSERT_TRUE(email->isEnabled()) << "the account sends mail";
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEmailField"), u"accounts@contoso.bg"_s);
+    testing::click(email);
+    auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(classify, nullptr);
+    testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
+    QDialog* review = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == u"documentEmailDialog"_s && widget->isVisible())
+                review = qobject_cast<QDialog*>(widget);
+        return review != nullptr;
+    }, 20000)) << [&] {
+        QStringList seen;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->isVisible() && (qobject_cast<QDialog*>(widget) || qobject_cast<QLabel*>(widget)))
+                seen.append(widget->objectName() + u'=' + (qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text() : QString()));
+        return seen.join(u" | "_s).toStdString();
+    }();
+    testing::click(review->findChild<QPushButton*>(u"documentEmailSendButton"_s));
+    ASSERT_TRUE(testing::eventually([&] { return google.receivedMails().size() == 1; }, 20000));
+    const testing::GoogleOAuthFake::ReceivedMail mail = google.receivedMails()[0];
+    EXPECT_EQ(mail.to, u"accounts@contoso.bg"_s);
+    EXPECT_EQ(mail.subject, u"Debit Note 0000000611 from Notes Transport"_s);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments[0].fileName, u"DebitNote_0000000611.pdf"_s);
+
+    ASSERT_TRUE(testing::eventually([&] {
+        return page->debitState().storedNote() && page->debitState().storedNote()->status == DocumentStatus::sent;
+    }, 20000)) << "the editor takes the note as stored";
+    EXPECT_FALSE(page->isClosed()) << "E-mail does not close the editor";
+    const std::optional<DebitNote> stored = runTask(debits.getById(*created.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->clientEmail, u"accounts@contoso.bg"_s) << "the form was stored before the mail";
+    EXPECT_EQ(stored->status, DocumentStatus::sent);
+    EXPECT_TRUE(stored->fileUrl.has_value()) << "the PDF made for the mail is stored with the note";
+    page->requestClose();
 }
 
 } // namespace
