@@ -761,6 +761,7 @@ TEST_F(NoteEntryTest, EmailFromTheEditorStoresTheNoteSendsItAndKeepsTheEditorOpe
         return page->debitState().storedNote() && page->debitState().storedNote()->status == DocumentStatus::sent;
     }, 20000)) << "the editor takes the note as stored";
     EXPECT_FALSE(page->isClosed()) << "E-mail does not close the editor";
+    EXPECT_FALSE(page->state().hasUnsavedChanges()) << "what was typed is stored";
     const std::optional<DebitNote> stored = runTask(debits.getById(*created.id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->clientEmail, u"accounts@contoso.bg"_s) << "the form was stored before the mail";

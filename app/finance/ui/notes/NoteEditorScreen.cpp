@@ -106,8 +106,11 @@ QCoro::Task<void> emailFromNoteEditor(ProviderContainer& account, Page* page, st
     }
     if (!self)
         co_return;
-    if (actions.lastStored())
+    if (actions.lastStored()) {
         adopt(actions.lastStored());
+        // What was typed is stored: a later close has nothing to ask about.
+        page->state().markStored();
+    }
     if (error && page->isShown())
         page->showSnack(NoteSnackKind::error, noteSaveErrorText(page->kind(), page->language(), *error));
 }
