@@ -132,6 +132,8 @@ inline constexpr char16_t lightbulbOutline = 0xe90f;
 inline constexpr char16_t toll = 0xe8e0;
 inline constexpr char16_t summarize = 0xf071;
 inline constexpr char16_t route = 0xeacd;
+inline constexpr char16_t note = 0xe06f;
+inline constexpr char16_t libraryAdd = 0xe02e;
 } // namespace materialIcon
 
 // The family name of the icon font once loaded ("Material Icons").

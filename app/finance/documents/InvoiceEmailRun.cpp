@@ -311,7 +311,7 @@ NoteEmailContent noteEmailContent(const Note& note, NoteKind kind, const QString
 
 template <typename Note, typename Repository>
 QCoro::Task<bool> emailStoredNote(ProviderContainer& account, DocumentEmailSurface surface, Repository& repository,
-    Invoice row, QString id, NoteKind kind)
+    Invoice row, QString id, NoteKind kind, bool detailsChecked = false)
 {
     const FinanceRowActionSurface& screen = surface.screen;
     const Language language = screen.language;
@@ -324,7 +324,7 @@ QCoro::Task<bool> emailStoredNote(ProviderContainer& account, DocumentEmailSurfa
         auto loadingProfile = loadFinanceCompanyProfile(account);
         const std::optional<CompanyProfile> profile = co_await std::move(loadingProfile);
         const bool hasPdf = !isBlank(note->fileUrl);
-        if (!hasPdf && profile) {
+        if (!hasPdf && profile && !detailsChecked) {
             auto checking = ensureCompanyDetailsComplete(profile, surface.companyDetails, {documentCounterparty(*note)});
             if (!co_await std::move(checking))
                 co_return false;
@@ -415,5 +415,71 @@ QCoro::Task<bool> emailNoteRow(ProviderContainer& account, DocumentEmailSurface 
     const bool sent = co_await std::move(sending);
     co_return sent;
 }
+
+template <typename Note>
+NoteEmailActions<Note>::NoteEmailActions(ProviderContainer& account, DocumentEmailSurface surface,
+    std::function<QCoro::Task<Note>(Note)> store)
+    : m_account(account), m_surface(std::move(surface)), m_store(std::move(store))
+{
+}
+
+template <typename Note>
+QCoro::Task<bool> NoteEmailActions<Note>::send(Note note, bool saveFirst, std::optional<QByteArray> sourcePdf)
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    if (sourcePdf && !saveFirst)
+        throw ArgumentError(u"Source PDF bytes require saving current edits."_qs);
+    bool detailsChecked = false;
+    if (saveFirst) {
+        if (!m_store)
+            throw StateError(u"Nothing stores the note"_qs);
+        const bool needsPdf = !sourcePdf && isBlank(note.fileUrl);
+        auto loadingProfile = loadFinanceCompanyProfile(m_account);
+        const std::optional<CompanyProfile> profile = co_await std::move(loadingProfile);
+        if (needsPdf && !profile)
+            throw StateError(u"Company profile not found"_qs);
+        if (needsPdf) {
+            auto checking = ensureCompanyDetailsComplete(profile, m_surface.companyDetails, {documentCounterparty(note)});
+            if (!co_await std::move(checking))
+                co_return false;
+            detailsChecked = true;
+        }
+        // The status is stored as the editor has it: saving before sending moves nothing.
+        auto storing = m_store(std::move(note));
+        note = co_await std::move(storing);
+        m_lastStored = note;
+    }
+    if (!note.id || note.id->isEmpty())
+        throw StateError(u"Note not found"_qs);
+    const QString id = *note.id;
+    bool sent = false;
+    if constexpr (credit) {
+        auto sending = emailStoredNote<CreditNote>(m_account, m_surface, m_account.read(creditNotesRepositoryProvider),
+            creditNoteAsInvoiceView(note), id, NoteKind::credit, detailsChecked);
+        sent = co_await std::move(sending);
+    } else {
+        auto sending = emailStoredNote<DebitNote>(m_account, m_surface, m_account.read(debitNotesRepositoryProvider),
+            debitNoteAsInvoiceView(note), id, NoteKind::debit, detailsChecked);
+        sent = co_await std::move(sending);
+    }
+    // The send may have stored a made PDF and the sent status: the editor takes the note as it is now.
+    try {
+        if constexpr (credit) {
+            auto reading = m_account.read(creditNotesRepositoryProvider).getById(id);
+            if (std::optional<CreditNote> fresh = co_await std::move(reading))
+                m_lastStored = std::move(*fresh);
+        } else {
+            auto reading = m_account.read(debitNotesRepositoryProvider).getById(id);
+            if (std::optional<DebitNote> fresh = co_await std::move(reading))
+                m_lastStored = std::move(*fresh);
+        }
+    } catch (const std::exception&) {
+        // The editor keeps the note stored before the send; its next save is checked by revision.
+    }
+    co_return sent;
+}
+
+template class NoteEmailActions<CreditNote>;
+template class NoteEmailActions<DebitNote>;
 
 } // namespace quorvane

@@ -39,4 +39,31 @@ QCoro::Task<bool> emailInvoice(ProviderContainer& account, DocumentEmailSurface 
 // with its PDF becomes sent. True only when the mail was sent; never throws.
 QCoro::Task<bool> emailNoteRow(ProviderContainer& account, DocumentEmailSurface surface, Invoice row);
 
+// One e-mail run of a note from its editor. With save-first the editor's values are stored by
+// `store` (the editor's own save handler: numbering, a credit note's source PDF) before anything
+// is sent; the stored note then goes out as a note row does. The note the run stored last is
+// kept for the editor, also after a failure.
+template <typename Note>
+class NoteEmailActions {
+public:
+    NoteEmailActions(ProviderContainer& account, DocumentEmailSurface surface, std::function<QCoro::Task<Note>(Note)> store = {});
+
+    // True only when the mail was sent. Storing fails with its error (then nothing is sent); a
+    // failure of the sending itself is shown and answers false. `sourcePdf` (credit notes) only
+    // tells that the note will be stored with a PDF and needs none made.
+    QCoro::Task<bool> send(Note note, bool saveFirst = false, std::optional<QByteArray> sourcePdf = std::nullopt);
+    const std::optional<Note>& lastStored() const { return m_lastStored; }
+
+private:
+    ProviderContainer& m_account;
+    DocumentEmailSurface m_surface;
+    std::function<QCoro::Task<Note>(Note)> m_store;
+    std::optional<Note> m_lastStored;
+};
+
+extern template class NoteEmailActions<CreditNote>;
+extern template class NoteEmailActions<DebitNote>;
+using CreditNoteEmailActions = NoteEmailActions<CreditNote>;
+using DebitNoteEmailActions = NoteEmailActions<DebitNote>;
+
 } // namespace quorvane

@@ -265,6 +265,12 @@ NoteEditorState::~NoteEditorState()
         QObject::disconnect(c);
 }
 
+void NoteEditorState::markStored()
+{
+    if (!m_initializing)
+        m_baseline = m_fields->snapshot();
+}
+
 void NoteEditorState::finishOpening()
 {
     if (!m_shown)

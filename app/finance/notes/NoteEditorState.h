@@ -138,6 +138,9 @@ public:
 
     // The screen is drawn for the first time: the baseline becomes the opening snapshot.
     void finishOpening();
+    // The values as they stand were stored and the editor stays open (E-mail): they become the
+    // baseline, so leaving asks nothing.
+    void markStored();
     // The screen closed: listeners and timers end, nothing more is drawn or told.
     virtual void close();
     bool isShown() const { return m_shown; }

@@ -14,6 +14,7 @@
 #include "finance/documents/BulkEmailRun.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
+#include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/documents/PdfBundling.h"
 #include "finance/documents/DocumentEmail.h"
@@ -153,13 +154,16 @@ protected:
     testing::FakeHttpServer server;
     GoogleOAuthFake google{server};
     std::shared_ptr<testing::SamplePdfRenderers> renderer = std::make_shared<testing::SamplePdfRenderers>();
+    bool profileMissing = false;
     testing::FinanceTestMember owner{seed, companyId, u"owner"_qs, testing::systemClock(),
         {invoicePdfRendererProvider.overrideWithValue(std::shared_ptr<InvoicePdfRenderer>(renderer)),
             notePdfRendererProvider.overrideWith([this](Ref&) {
                 return std::shared_ptr<NotePdfRenderer>(renderer.get(), [](NotePdfRenderer*) {});
             }),
             financeCompanyProfileProvider.overrideWithValue(
-                std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                std::function<QCoro::Task<std::optional<CompanyProfile>>()>([this]() -> QCoro::Task<std::optional<CompanyProfile>> {
+                    if (profileMissing)
+                        co_return std::nullopt;
                     co_return completeProfile();
                 })),
             // The account's service over the member's client and the fake Google hosts.
@@ -471,6 +475,95 @@ TEST_F(FinanceEmailTest, NoteRowsGoOutAsStoredOrWithAPdfMadeOnceAndBecomeSent)
     const std::optional<DebitNote> stored = runTask(owner.account->read(debitNotesRepositoryProvider).getById(*debit.id));
     EXPECT_EQ(stored->status, DocumentStatus::sent);
     EXPECT_TRUE(stored->fileUrl.has_value()) << "the made PDF is stored with the note";
+}
+
+// The editors' E-mail: the editor's values stored first by its own save handler (a new note gets
+// its number), the PDF made for a note without one, and the status moving to sent only when the
+// PDF went out; the editor gets the note as stored last.
+TEST_F(FinanceEmailTest, AnEditedNoteIsStoredFirstThenSentAndBecomesSentOnlyWithItsPdf)
+{
+    DebitNotesRepository& debits = owner.account->read(debitNotesRepositoryProvider);
+    int stores = 0;
+    auto store = [&](DebitNote note) -> QCoro::Task<DebitNote> {
+        ++stores;
+        auto storing = storeDebitNoteFromEditor(debits, std::move(note));
+        DebitNote stored = co_await std::move(storing);
+        co_return stored;
+    };
+    DebitNote typed;
+    typed.issueDate = testing::systemClock().now();
+    typed.dueDate = typed.issueDate;
+    typed.clientName = u"Acme"_qs;
+    typed.clientEmail = u"buyer@example.bg"_qs;
+    typed.currency = u"EUR"_qs;
+    typed.reason = u"Extra waiting hours"_qs;
+    typed.status = DocumentStatus::received;
+    screen.answer = sendWith({});
+
+    DebitNoteEmailActions fresh(*owner.account, screen.surface(), store);
+    EXPECT_TRUE(runTask(fresh.send(typed, true)));
+    ASSERT_TRUE(fresh.lastStored());
+    const DebitNote sentNote = *fresh.lastStored();
+    ASSERT_TRUE(sentNote.id) << "a new note is created before it is sent";
+    EXPECT_FALSE(sentNote.debitNoteNumber.isEmpty()) << "and numbered";
+    EXPECT_EQ(sentNote.status, DocumentStatus::sent) << "a received note that went out with its PDF";
+    EXPECT_TRUE(sentNote.fileUrl.has_value()) << "the made PDF is stored with the note";
+    EXPECT_EQ(renderer->notes, 1);
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    EXPECT_EQ(google.receivedMails()[0].subject, u"Debit Note "_qs + sentNote.debitNoteNumber + u" from Мост Транс ЕООД"_qs);
+    EXPECT_EQ(google.receivedMails()[0].attachments.size(), 1);
+
+    // Edited again and sent without the PDF ticked: stored, sent, but its status stays.
+    DebitNote edited = sentNote;
+    edited.status = DocumentStatus::received;
+    edited.reason = u"Extra waiting hours, second day"_qs;
+    screen.answer = sendWith({}, false);
+    DebitNoteEmailActions again(*owner.account, screen.surface(), store);
+    EXPECT_TRUE(runTask(again.send(edited, true)));
+    ASSERT_TRUE(again.lastStored());
+    EXPECT_EQ(again.lastStored()->status, DocumentStatus::received) << "without its PDF the note stays received";
+    EXPECT_EQ(again.lastStored()->reason, u"Extra waiting hours, second day"_qs);
+    EXPECT_EQ(renderer->notes, 1) << "a stored PDF is never made again";
+    ASSERT_EQ(google.receivedMails().size(), 2);
+    EXPECT_TRUE(google.receivedMails()[1].attachments.isEmpty());
+    EXPECT_EQ(stores, 2);
+}
+
+// Refusals before anything is stored or sent.
+TEST_F(FinanceEmailTest, AnEditorsMailStopsBeforeStoringWithoutAProfileOrWithASourcePdfAlone)
+{
+    int stores = 0;
+    auto store = [&](CreditNote note) -> QCoro::Task<CreditNote> {
+        ++stores;
+        co_return note;
+    };
+    CreditNote typed;
+    typed.creditNoteNumber = u"CN-91"_qs;
+    typed.issueDate = testing::systemClock().now();
+    typed.clientName = u"Acme"_qs;
+    typed.clientEmail = u"buyer@example.bg"_qs;
+    typed.currency = u"EUR"_qs;
+    screen.answer = sendWith({});
+
+    CreditNoteEmailActions withoutSaving(*owner.account, screen.surface(), store);
+    try {
+        runTask(withoutSaving.send(typed, false, testing::samplePdf(1, u"Scan"_qs)));
+        ADD_FAILURE() << "a source PDF needs the edits saved";
+    } catch (const ArgumentError& error) {
+        EXPECT_STREQ(error.what(), "Source PDF bytes require saving current edits.");
+    }
+
+    profileMissing = true;
+    CreditNoteEmailActions withoutProfile(*owner.account, screen.surface(), store);
+    try {
+        runTask(withoutProfile.send(typed, true));
+        ADD_FAILURE() << "a note that needs a PDF needs a profile";
+    } catch (const StateError& error) {
+        EXPECT_STREQ(error.what(), "Company profile not found");
+    }
+    EXPECT_EQ(stores, 0);
+    EXPECT_FALSE(withoutProfile.lastStored());
+    EXPECT_TRUE(google.receivedMails().isEmpty());
 }
 
 // The bulk run's surface: the options answered at once, progress and overview recorded.

@@ -37,6 +37,9 @@
 #include "finance/ui/InvoiceTemplateDialogs.h"
 #include "finance/editor/InvoiceTemplateRepository.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotesRepository.h"
+#include "finance/ui/notes/NoteEditorPage.h"
 #include "insights/api/HomeActionRunner.h"
 #include "finance/api/PrintService.h"
 #include "finance/pdf/InvoicePdfProviders.h"
@@ -702,6 +705,65 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsCl
     invoices().invalidateCache();
     EXPECT_THROW(runTask(runner.openHomeRecord(record, context, nullptr)), std::exception);
     EXPECT_EQ(router.currentLocation(), u"/dashboard"_s) << "nothing is pushed for a deleted invoice";
+}
+
+// The dashboard's notes: its "Credit / Debit Note" action runs the note-type chooser and ends with
+// it; a debit note of a queue or of "Recently opened" is read afresh and opens in its editor until
+// that closes; a deleted one fails the open and shows no editor.
+TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed)
+{
+    window = testing::makeWindow(QSize(1300, 900));
+    window->show();
+    PageContext context;
+    context.account = account.get();
+    context.app = app.get();
+    context.clock = &testing::systemClock();
+    const HomeActionRunner runner = account->read(homeActionRunnerProvider);
+    EXPECT_TRUE(runner.canRun(HomeAction::notes, {}));
+    EXPECT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
+    ASSERT_TRUE(runner.canOpen(HomeRecordType::debitNote, {}));
+
+    QCoro::Task<void> choosing = runner.runHomeAction(HomeAction::notes, context, window.get());
+    QDialog* chooser = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (chooser = window->findChild<QDialog*>(u"noteTypeDialog"_s)) && chooser->isVisible(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(choosing.isReady()) << "the action lasts while its dialog is up";
+    chooser->reject();
+    ASSERT_TRUE(waitUntil([&] { return choosing.isReady(); }));
+
+    DebitNote note;
+    note.debitNoteNumber = u"0000000521"_s;
+    note.issueDate = testing::systemClock().now();
+    note.dueDate = note.issueDate.addSecs(86400 * 30);
+    note.clientName = u"Contoso Freight"_s;
+    note.status = DocumentStatus::sent;
+    note.paymentType = PaymentType::debit;
+    note.currency = u"EUR"_s;
+    DebitNotesRepository& debits = account->read(debitNotesRepositoryProvider);
+    const DebitNote created = runTask(debits.createDebitNote(note));
+    HomeRecordSummary record;
+    record.recordType = HomeRecordType::debitNote;
+    record.recordId = *created.id;
+    record.recordNumber = created.debitNoteNumber;
+
+    QCoro::Task<void> opening = runner.openHomeRecord(record, context, window.get());
+    DebitNoteEditorPage* page = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        page = window->findChild<DebitNoteEditorPage*>();
+        return page && !page->state().isInitializing();
+    }));
+    EXPECT_EQ(page->fields().number.text(), u"0000000521"_s);
+    EXPECT_TRUE(page->editsStoredNote());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(opening.isReady()) << "the open lasts while the editor is up";
+    page->requestClose();
+    ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }));
+
+    runTask(debits.deleteWithLines(*created.id));
+    EXPECT_THROW(runTask(runner.openHomeRecord(record, context, window.get())), std::exception);
+    QCoreApplication::processEvents();
+    for (DebitNoteEditorPage* shown : window->findChildren<DebitNoteEditorPage*>())
+        EXPECT_TRUE(shown->isClosed()) << "no editor for a deleted note";
 }
 
 // A new outgoing invoice: numbered by the backend on its first save, then edited in place; its

@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,8 @@ protected:
         deps.loadRelatedNotes = loadRelatedNotes;
         deps.deleteInvoice = deleteInvoice;
         deps.bulkActions = bulkActions;
+        deps.addDocument = addDocument;
+        deps.addActions = addActions;
         return std::make_unique<InvoicingScreen>(std::move(deps), parent);
     }
 
@@ -155,6 +158,8 @@ protected:
     InvoiceDeletion deleteInvoice;
     bool realSortDialog = false;
     InvoiceSelectionBar::Actions bulkActions;
+    std::function<void(NewFinanceDocumentAction)> addDocument;
+    QList<NewFinanceDocumentAction> addActions;
     testing::ManualClock clock;
     MessageHost* host = nullptr;
 };
@@ -863,6 +868,65 @@ TEST_F(InvoicingScreenTest, TheSelectionBarFollowsTheSelectionAndItsBusyState)
     child<QToolButton>(page.get(), "selectionClear")->click();
     EXPECT_TRUE(selection.ids().isEmpty());
     EXPECT_FALSE(child<InvoiceSelectionBar>(page.get(), "invoiceSelectionBarPanel")->isVisible());
+}
+
+// The Add menu offers the screen's entries in both forms and in both languages; a choice reaches
+// the screen once the menu closed, Ctrl+N opens the menu, and without a handler there is no menu.
+TEST_F(InvoicingScreenTest, TheAddMenuOffersItsEntriesAndTellsTheChoiceOnceClosed)
+{
+    {
+        auto window = testing::makeWindow(QSize(1200, 640));
+        auto page = shownScreen(window.get());
+        EXPECT_EQ(page->findChild<QToolButton*>(u"invoiceAddButton"_s), nullptr);
+    }
+    QList<NewFinanceDocumentAction> chosen;
+    addDocument = [&](NewFinanceDocumentAction action) { chosen.append(action); };
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    const struct {
+        Language language;
+        QSize size;
+        QStringList labels;
+    } cases[] = {
+        {Language::english, QSize(1200, 640), {u"Add"_s, u"Invoice"_s, u"Note"_s}},
+        {Language::bulgarian, QSize(1200, 640), {u"Добави"_s, u"Фактура"_s, u"Бележка"_s}},
+        {Language::english, QSize(500, 640), {u"Add"_s, u"Invoice"_s, u"Note"_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.labels.join(u' ').toStdString() + " at " + std::to_string(c.size.width()));
+        auto window = testing::makeWindow(c.size, c.language);
+        auto page = shownScreen(window.get());
+        ASSERT_TRUE(testing::waitUntil([&] { return page->findChild<QToolButton*>(u"invoiceAddButton"_s) != nullptr; }));
+        auto* button = page->findChild<QToolButton*>(u"invoiceAddButton"_s);
+        EXPECT_EQ(button->text(), c.labels[0]);
+        EXPECT_EQ(button->popupMode(), QToolButton::InstantPopup) << "a press opens the menu";
+        QStringList entries;
+        for (QAction* action : button->menu()->actions())
+            entries.append(action->text());
+        EXPECT_EQ(entries, c.labels.mid(1)) << "only what the screen can open";
+    }
+
+    chosen.clear();
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* menu = child<QMenu>(page.get(), "invoiceAddMenu");
+    menu->findChild<QAction*>(u"addMenu_note"_s)->trigger();
+    EXPECT_TRUE(chosen.isEmpty()) << "not from inside the popup";
+    ASSERT_TRUE(testing::waitUntil([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen, (QList<NewFinanceDocumentAction>{NewFinanceDocumentAction::note}));
+
+    auto* wide = child<QWidget>(page.get(), "invoicingWide");
+    wide->activateWindow();
+    wide->setFocus();
+    bool shown = false;
+    QTimer::singleShot(0, menu, [&] {
+        // The menu's own loop runs now: it is open, and closing it dismisses it without a choice.
+        shown = menu->isVisible();
+        menu->close();
+    });
+    QTest::keyClick(wide, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(shown) << "Ctrl+N opens the menu";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chosen.size(), 1) << "dismissing the menu tells nothing";
 }
 
 } // namespace

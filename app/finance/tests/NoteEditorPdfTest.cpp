@@ -12,9 +12,14 @@
 #include "core/shell/PageContext.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
+#include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
+#include "testing/fakes/GoogleOAuthFake.h"
+#include "settings/api/GmailSending.h"
+#include "settings/tests/GmailBrowserFollower.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/tests/auth/AccountTestBackend.h"
@@ -22,23 +27,33 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/pdf/InvoicePdfProviders.h"
+#include "finance/pdf/InvoicePdfRenderers.h"
 #include "finance/ui/notes/NoteEditorPage.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDir>
 #include <QToolButton>
 #include <QtTest/QTest>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
 #include <QPdfWriter>
+#include <QStackedWidget>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -394,13 +409,26 @@ protected:
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
         app = std::make_unique<ProviderContainer>(
             std::vector<ProviderOverride>{overrideBackendClient(*client), encryption.override(),
-                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))},
+                localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())),
+                // The document cache shares the session the storage reads in.
+                documentSessionProvider.overrideWith([this](Ref&) {
+                    return std::shared_ptr<DocumentSession>(&session, [](DocumentSession*) {});
+                })},
             testing::systemClock());
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 storageScopeKeyProvider.overrideWithValue(storageScopeKey(companyId, userId)),
                 companyDocumentStorageProvider.overrideWith([this](Ref&) {
                     return std::shared_ptr<CompanyDocumentStorage>(storage.get(), [](CompanyDocumentStorage*) {});
+                }),
+                // The account's Gmail connection goes to the fake Google hosts.
+                gmailServiceProvider.overrideWith([this](Ref&) {
+                    return std::make_unique<GmailService>(*client, encryption.fields, testing::fakeGmailSettings(gmailServer),
+                        nullptr, BrowserOpener(), testing::systemClock());
+                }),
+                // The product's renderer: the previews are real PDFs.
+                notePdfRendererProvider.overrideWith([](Ref& ref) -> std::unique_ptr<NotePdfRenderer> {
+                    return std::make_unique<BuilderNotePdfRenderer>(ref.watch(invoicePdfBuilderProvider));
                 })});
         context.account = account.get();
         context.app = app.get();
@@ -426,6 +454,26 @@ protected:
         return page;
     }
 
+    // A sent debit note of one line (2 x 35), not stored yet.
+    static DebitNote sentDebitNote(const QString& number)
+    {
+        DebitNote note;
+        note.debitNoteNumber = number;
+        note.issueDate = testing::systemClock().now();
+        note.dueDate = note.issueDate.addSecs(86400 * 30);
+        note.clientName = u"Contoso Freight"_s;
+        note.reason = u"Extra waiting hours"_s;
+        note.status = DocumentStatus::sent;
+        note.paymentType = PaymentType::debit;
+        note.currency = u"EUR"_s;
+        InvoiceLineItem line;
+        line.description = u"Waiting"_s;
+        line.quantity = 2;
+        line.unitPrice = 35;
+        note.items = {line};
+        return note;
+    }
+
     void answerClassify(QWidget* page)
     {
         auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
@@ -446,6 +494,8 @@ protected:
         BackendConfig{QUrl(testing::accountBackend().baseUrl()), QString::fromLatin1(testing::accountBackend().anonKey())},
         buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
     DocumentSession session;
+    testing::FakeHttpServer gmailServer;
+    testing::GoogleOAuthFake google{gmailServer};
     std::unique_ptr<CompanyDocumentStorage> storage;
     std::unique_ptr<ProviderContainer> app;
     std::unique_ptr<ProviderContainer> account;
@@ -480,20 +530,7 @@ TEST_F(NoteEntryTest, NewCreditNoteIsNumberedOnSaveAndComesBackStored)
 
 TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
 {
-    DebitNote note;
-    note.debitNoteNumber = u"0000000311"_s;
-    note.issueDate = testing::systemClock().now();
-    note.dueDate = note.issueDate.addSecs(86400 * 30);
-    note.clientName = u"Contoso Freight"_s;
-    note.reason = u"Extra waiting hours"_s;
-    note.status = DocumentStatus::sent;
-    note.paymentType = PaymentType::debit;
-    note.currency = u"EUR"_s;
-    InvoiceLineItem line;
-    line.description = u"Waiting"_s;
-    line.quantity = 2;
-    line.unitPrice = 35;
-    note.items = {line};
+    DebitNote note = sentDebitNote(u"0000000311"_s);
     const DebitNote created = runTask(account->read(debitNotesRepositoryProvider).createDebitNote(note));
     Invoice row;
     row.id = u"debit-note:"_s + *created.id;
@@ -520,6 +557,217 @@ TEST_F(NoteEntryTest, StoredDebitNoteRowOpensItsEditorAndSavesUnderItsRevision)
     EXPECT_EQ(stored->clientName, u"Contoso Freight Ltd"_s);
     EXPECT_EQ(stored->debitNoteNumber, u"0000000311"_s);
     EXPECT_NE(stored->updatedAt, created.updatedAt) << "written under its revision";
+}
+
+// A debit note on a wide window previews itself: the stored note's PDF first, one render for a
+// burst of keystrokes, the shown PDF kept while a refresh renders, and the company-details notice
+// for what the typed client lacks.
+TEST_F(NoteEntryTest, WideDebitNotePreviewRendersOncePerQuietPeriodAndKeepsItsPdf)
+{
+    auto loads = std::make_shared<int>(0);
+    auto hold = std::make_shared<bool>(false);
+    account->set(financeCompanyProfileProvider,
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([loads, hold]()
+                -> QCoro::Task<std::optional<CompanyProfile>> {
+            ++*loads;
+            while (*hold)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+            const CompanyProfile profile = completeProfile();
+            co_return profile;
+        }));
+    DebitNote note = sentDebitNote(u"0000000411"_s);
+    note.clientAddress = u"5 Harbour Road"_s;
+    const DebitNote created = runTask(account->read(debitNotesRepositoryProvider).createDebitNote(note));
+
+    startOwnedTask(window.get(), u"openDebit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openDebitNoteEditor(context, window.get(), created);
+        co_await std::move(opening);
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isWide());
+    auto* pane = page->findChild<QWidget*>(u"debitNoteLivePreviewPane"_s);
+    ASSERT_NE(pane, nullptr) << "the account's preview fills the right pane";
+    auto* viewer = pane->findChild<QPdfView*>(u"previewPdfViewer"_s);
+    ASSERT_NE(viewer, nullptr);
+    const auto text = [&] {
+        return viewer->document() && viewer->document()->pageCount() > 0 ? viewer->document()->getAllText(0).text()
+                                                                          : QString();
+    };
+    ASSERT_TRUE(testing::eventually([&] { return text().contains(u"0000000411"_s); }, 20000))
+        << text().toStdString() << " loads " << *loads << " shown " << viewer->isVisible()
+        << " pages " << (viewer->document() ? viewer->document()->pageCount() : -1);
+    EXPECT_TRUE(text().contains(u"Contoso Freight"_s));
+
+    auto* banner = pane->findChild<QFrame*>(u"companyDetailsBanner"_s);
+    ASSERT_NE(banner, nullptr) << "the notice sits in the preview card";
+    EXPECT_TRUE(testing::eventually([&] { return banner->isVisible(); })) << "the client has neither VAT number nor EIK";
+
+    QTest::qWait(500);
+    const int opened = *loads;
+    auto* name = testing::child<QLineEdit>(page, "noteClientNameField");
+    name->setFocus();
+    QTest::keyClicks(name, u" Ltd"_s);
+    ASSERT_TRUE(testing::eventually([&] { return *loads == opened + 1; }));
+    QTest::qWait(700);
+    EXPECT_EQ(*loads, opened + 1) << "a burst of keystrokes renders once";
+    ASSERT_TRUE(testing::eventually([&] { return text().contains(u"Contoso Freight Ltd"_s); }, 20000));
+
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEikField"), u"204567890"_s);
+    EXPECT_TRUE(testing::eventually([&] { return !banner->isVisible(); })) << "the notice goes once nothing is missing";
+
+    QTest::qWait(500);
+    const int typed = *loads;
+    *hold = true;
+    testing::click(testing::child<QToolButton>(pane, "previewRefreshButton"));
+    ASSERT_TRUE(testing::eventually([&] { return *loads == typed + 1; })) << "Refresh renders the unchanged note";
+    auto* stack = qobject_cast<QStackedWidget*>(viewer->parentWidget());
+    ASSERT_NE(stack, nullptr);
+    EXPECT_EQ(stack->currentWidget(), viewer) << "the shown PDF stays while the next one renders";
+    EXPECT_TRUE(text().contains(u"Contoso Freight Ltd"_s));
+    *hold = false;
+    QTest::qWait(300);
+    EXPECT_EQ(stack->currentWidget(), viewer);
+
+    // The page is drawn again in each theme and language; its new pane shows the note again.
+    const QDir dir(testing::screenshotDir());
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        EXPECT_TRUE(testing::eventually([&] {
+            auto* shown = page->findChild<QPdfView*>(u"previewPdfViewer"_s);
+            return shown && shown->isVisible() && shown->document() && shown->document()->pageCount() > 0;
+        }, 20000)) << suffix.toStdString();
+        QTest::qWait(250);
+        EXPECT_TRUE(page->window()->grab().save(dir.filePath(u"note-debit-editor-live-preview-"_s + suffix + u".png"_s)));
+    });
+    page->requestClose();
+}
+
+// Add Item and a line's pen open the account's line dialog: the typed line joins the note, an
+// edit replaces it in place, and the note is stored with what the dialog gave.
+TEST_F(NoteEntryTest, LinesAreAddedAndEditedThroughTheLineDialog)
+{
+    std::optional<std::optional<DebitNote>> result;
+    startOwnedTask(window.get(), u"newDebit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openNewDebitNoteEditor(context, window.get());
+        result = co_await std::move(opening);
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    const qsizetype before = page->fields().lineItems.size();
+    const auto dialogShown = [&] {
+        return testing::eventuallyLastChild<QDialog>(page, "lineItemDialog", [](QDialog* d) { return d->isVisible(); });
+    };
+
+    testing::click(testing::child<QPushButton>(page, "noteAddItemButton"));
+    QDialog* adding = dialogShown();
+    ASSERT_NE(adding, nullptr);
+    QTest::keyClicks(testing::child<QLineEdit>(adding, "lineItemDescriptionField"), u"Waiting hours"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(adding, "lineItemQuantityField"), u"3"_s);
+    QTest::keyClicks(testing::child<QLineEdit>(adding, "lineItemUnitPriceField"), u"35,50"_s);
+    testing::click(testing::child<QPushButton>(adding, "lineItemSubmitButton"));
+    ASSERT_TRUE(testing::eventually([&] { return page->fields().lineItems.size() == before + 1; }));
+    const qsizetype added = page->fields().lineItems.size() - 1;
+    EXPECT_EQ(page->fields().lineItems[added].description, u"Waiting hours"_s);
+    EXPECT_DOUBLE_EQ(page->fields().lineItems[added].quantity, 3);
+
+    QList<QToolButton*> pens;
+    ASSERT_TRUE(testing::eventually([&] {
+        pens = page->findChildren<QToolButton*>(u"noteLineEditButton"_s);
+        return pens.size() == page->fields().lineItems.size();
+    }));
+    testing::click(pens[added]);
+    QDialog* editing = dialogShown();
+    ASSERT_NE(editing, nullptr);
+    auto* quantity = testing::child<QLineEdit>(editing, "lineItemQuantityField");
+    EXPECT_EQ(quantity->text(), u"3"_s);
+    quantity->selectAll();
+    QTest::keyClicks(quantity, u"4"_s);
+    testing::click(testing::child<QPushButton>(editing, "lineItemSubmitButton"));
+    ASSERT_TRUE(testing::eventually([&] { return page->fields().lineItems[added].quantity == 4; }));
+    EXPECT_EQ(page->fields().lineItems.size(), before + 1) << "an edit replaces the line";
+
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientNameField"), u"Fabrikam Logistics"_s);
+    testing::click(testing::child<QPushButton>(page, "noteSaveButton"));
+    answerClassify(page);
+    ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }, 20000));
+    ASSERT_TRUE(*result && (*result)->id);
+    const std::optional<DebitNote> stored = runTask(account->read(debitNotesRepositoryProvider).getById(*(*result)->id));
+    ASSERT_TRUE(stored);
+    const auto line = std::find_if(stored->items.begin(), stored->items.end(),
+        [](const InvoiceLineItem& item) { return item.description == u"Waiting hours"_s; });
+    ASSERT_NE(line, stored->items.end());
+    EXPECT_DOUBLE_EQ(line->quantity, 4);
+    EXPECT_DOUBLE_EQ(line->unitPrice, 35.5);
+}
+
+// The editor's E-mail stores the typed values first and stays open; the mail carries the PDF made
+// for the note, a received note becomes sent, and the editor takes the note as stored.
+TEST_F(NoteEntryTest, EmailFromTheEditorStoresTheNoteSendsItAndKeepsTheEditorOpen)
+{
+    account->set(financeCompanyProfileProvider,
+        std::function<QCoro::Task<std::optional<CompanyProfile>>()>([]() -> QCoro::Task<std::optional<CompanyProfile>> {
+            const CompanyProfile profile = completeProfile();
+            co_return profile;
+        }));
+    const auto [access, refresh] = google.grant(u"dispatch.sofia@gmail.com"_s);
+    runTask(account->read(gmailServiceProvider)
+                .storeConnection({u"dispatch.sofia@gmail.com"_s, access, refresh,
+                                     testing::systemClock().now().toUtc().addSecs(3600), true},
+                    {}, companyId));
+    DebitNote note = sentDebitNote(u"0000000611"_s);
+    note.status = DocumentStatus::received;
+    note.clientAddress = u"5 Harbour Road"_s;
+    note.clientVatNumber = u"BG999888777"_s;
+    DebitNotesRepository& debits = account->read(debitNotesRepositoryProvider);
+    const DebitNote created = runTask(debits.createDebitNote(note));
+    ASSERT_FALSE(created.fileUrl);
+
+    startOwnedTask(window.get(), u"openDebit"_s, [&]() -> QCoro::Task<void> {
+        auto opening = openDebitNoteEditor(context, window.get(), created);
+        co_await std::move(opening);
+    });
+    auto* page = openedPage<DebitNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    auto* email = testing::child<QPushButton>(page, "noteEmailButton");
+    ASSERT_TRUE(email->isEnabled()) << "the account sends mail";
+    QTest::keyClicks(testing::child<QLineEdit>(page, "noteClientEmailField"), u"accounts@contoso.bg"_s);
+    testing::click(email);
+    auto* classify = testing::eventuallyLastChild<QDialog>(page, "classifyUnlinkedNoteDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(classify, nullptr);
+    testing::click(testing::child<QPushButton>(classify, "classifyDebitButton"));
+    QDialog* review = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->objectName() == u"documentEmailDialog"_s && widget->isVisible())
+                review = qobject_cast<QDialog*>(widget);
+        return review != nullptr;
+    }, 20000)) << [&] {
+        QStringList seen;
+        for (QWidget* widget : QApplication::allWidgets())
+            if (widget->isVisible() && (qobject_cast<QDialog*>(widget) || qobject_cast<QLabel*>(widget)))
+                seen.append(widget->objectName() + u'=' + (qobject_cast<QLabel*>(widget) ? qobject_cast<QLabel*>(widget)->text() : QString()));
+        return seen.join(u" | "_s).toStdString();
+    }();
+    testing::click(review->findChild<QPushButton*>(u"documentEmailSendButton"_s));
+    ASSERT_TRUE(testing::eventually([&] { return google.receivedMails().size() == 1; }, 20000));
+    const testing::GoogleOAuthFake::ReceivedMail mail = google.receivedMails()[0];
+    EXPECT_EQ(mail.to, u"accounts@contoso.bg"_s);
+    EXPECT_EQ(mail.subject, u"Debit Note 0000000611 from Notes Transport"_s);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments[0].fileName, u"DebitNote_0000000611.pdf"_s);
+
+    ASSERT_TRUE(testing::eventually([&] {
+        return page->debitState().storedNote() && page->debitState().storedNote()->status == DocumentStatus::sent;
+    }, 20000)) << "the editor takes the note as stored";
+    EXPECT_FALSE(page->isClosed()) << "E-mail does not close the editor";
+    EXPECT_FALSE(page->state().hasUnsavedChanges()) << "what was typed is stored";
+    const std::optional<DebitNote> stored = runTask(debits.getById(*created.id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->clientEmail, u"accounts@contoso.bg"_s) << "the form was stored before the mail";
+    EXPECT_EQ(stored->status, DocumentStatus::sent);
+    EXPECT_TRUE(stored->fileUrl.has_value()) << "the PDF made for the mail is stored with the note";
+    page->requestClose();
 }
 
 } // namespace

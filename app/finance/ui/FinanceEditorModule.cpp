@@ -7,7 +7,10 @@
 #include "core/shell/AppRouter.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/notes/NoteEditorScreen.h"
 #include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
@@ -51,6 +54,44 @@ void registerFinanceEditorModule(AppModules& modules)
                 co_return;
             QCoro::Task<void> editing = pushAndWaitUntilClosed(*router, QString::fromLatin1(invoiceEditorRoute),
                 InvoiceEditorRouteInputs{std::move(invoice), std::nullopt, {}, std::nullopt});
+            co_await std::move(editing);
+        };
+        // "Credit / Debit Note": the note-type chooser, then the chosen editor over the dashboard.
+        runner.action(HomeAction::notes).run = [](const PageContext& context, QWidget* host) -> QCoro::Task<void> {
+            if (!context.account)
+                throw StateError(QStringLiteral("No account is open"));
+            QCoro::Task<void> choosing = showNewNoteDialog(context, host);
+            co_await std::move(choosing);
+        };
+        // A note of the dashboard opens read afresh in its editor, until the editor closes.
+        runner.opener(HomeRecordType::creditNote).open = [](const PageContext& context, QWidget* host,
+                                                             HomeRecordSummary record) -> QCoro::Task<void> {
+            if (!context.account)
+                throw StateError(QStringLiteral("No account is open"));
+            QPointer<QWidget> over(host);
+            QCoro::Task<std::optional<CreditNote>> reading =
+                context.account->read(creditNotesRepositoryProvider).getById(record.recordId);
+            std::optional<CreditNote> note = co_await std::move(reading);
+            if (!note)
+                throw StateError(QStringLiteral("This credit note no longer exists"));
+            if (!over)
+                co_return;
+            QCoro::Task<std::optional<CreditNote>> editing = openCreditNoteEditor(context, over, std::move(*note));
+            co_await std::move(editing);
+        };
+        runner.opener(HomeRecordType::debitNote).open = [](const PageContext& context, QWidget* host,
+                                                            HomeRecordSummary record) -> QCoro::Task<void> {
+            if (!context.account)
+                throw StateError(QStringLiteral("No account is open"));
+            QPointer<QWidget> over(host);
+            QCoro::Task<std::optional<DebitNote>> reading =
+                context.account->read(debitNotesRepositoryProvider).getById(record.recordId);
+            std::optional<DebitNote> note = co_await std::move(reading);
+            if (!note)
+                throw StateError(QStringLiteral("This debit note no longer exists"));
+            if (!over)
+                co_return;
+            QCoro::Task<std::optional<DebitNote>> editing = openDebitNoteEditor(context, over, std::move(*note));
             co_await std::move(editing);
         };
     });

@@ -27,6 +27,7 @@
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
+#include "finance/ui/InvoiceTypeChooser.h"
 #include "core/ui/DateSelection.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoicingScreen.h"
@@ -87,6 +88,17 @@ QCoro::Task<void> finished()
 {
     co_return;
 }
+
+// "New Invoice" from the Add menu: the direction, then the editor. The import from a document
+// opens the manual editor too: no document extractor is on this build.
+QCoro::Task<void> startNewInvoice(PageContext context, QPointer<QWidget> page)
+{
+    auto choosing = showInvoiceTypeChooser(page);
+    const std::optional<InvoiceTypeChoice> choice = co_await std::move(choosing);
+    if (!choice || !page)
+        co_return;
+    openInvoiceEditor(context, std::nullopt, choice->paymentType);
+}
 } // namespace
 
 InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -138,6 +150,14 @@ void InvoicingPage::buildScreen()
         return showCustomDateRangeDialog(self, initial, clock);
     };
     wireDocumentActions(context, screen);
+    screen.addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    screen.addDocument = [this, context](NewFinanceDocumentAction action) {
+        const QPointer<QWidget> page(this);
+        if (action == NewFinanceDocumentAction::invoice)
+            runPageAction(this, u"addInvoice"_s, [context, page] { return startNewInvoice(context, page); });
+        else if (action == NewFinanceDocumentAction::note)
+            runPageAction(this, u"addNote"_s, [context, page] { return showNewNoteDialog(context, page); });
+    };
     screen.openRecurringInvoices = [this, &account, context] {
         auto* dialog = new RecurringInvoicesDialog(account, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -101,6 +102,9 @@ QWidget* InvoicingScreen::makeWide()
     search->setText(m_deps.model->searchText());
     connect(search, &QLineEdit::textChanged, this, [this](const QString& text) { m_deps.model->setSearchText(text); });
     bar->addWidget(search, 1);
+    FinanceDocumentAddMenu* addMenu = makeAddMenu();
+    if (addMenu)
+        bar->addWidget(addMenu);
 
     auto* sortButton = new QToolButton(page);
     sortButton->setObjectName(u"invoiceSortButton"_s);
@@ -250,11 +254,30 @@ QWidget* InvoicingScreen::makeWide()
         search->selectAll();
     };
     keys.onRefresh = [this] { refreshScreen(); };
+    if (addMenu)
+        keys.onNew = [addMenu = QPointer<FinanceDocumentAddMenu>(addMenu)] {
+            if (addMenu)
+                addMenu->showMenu();
+        };
     new KeyboardShortcutScope(page, keys);
     m_cards = nullptr;
     m_chipsHost = nullptr;
     m_filterButton = nullptr;
     return page;
+}
+
+FinanceDocumentAddMenu* InvoicingScreen::makeAddMenu()
+{
+    if (!m_deps.addDocument || m_deps.addActions.isEmpty())
+        return nullptr;
+    // Made inside the screen, whose language and theme it reads; the form's layout moves it.
+    // Told after the menu closed: the document's dialog is not opened from inside its popup.
+    return new FinanceDocumentAddMenu(m_deps.addActions, [self = QPointer<InvoicingScreen>(this)](NewFinanceDocumentAction action) {
+        QTimer::singleShot(0, self, [self, action] {
+            if (self && self->m_deps.addDocument)
+                self->m_deps.addDocument(action);
+        });
+    }, this);
 }
 
 QToolButton* InvoicingScreen::makeRecurringButton(QWidget* page, const QString& name)
@@ -301,6 +324,8 @@ QWidget* InvoicingScreen::makeCompact()
     searchRow->addWidget(m_filterButton);
     if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceCompactRecurringButton"_s))
         searchRow->addWidget(recurringButton);
+    if (FinanceDocumentAddMenu* addMenu = makeAddMenu())
+        searchRow->addWidget(addMenu);
     column->addLayout(searchRow);
     m_chipsHost = new QWidget(page);
     new QVBoxLayout(m_chipsHost);

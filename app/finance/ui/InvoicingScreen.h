@@ -9,6 +9,7 @@
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/FinanceDocumentAddMenu.h"
 #include "finance/ui/InvoiceColumnFilterPopup.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceSelectionBar.h"
@@ -66,6 +67,9 @@ public:
         std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickDateRange;
         // The "Recurring invoices" button of both forms (none: no button).
         std::function<void()> openRecurringInvoices;
+        // The Add menu of both forms and Ctrl+N, with the entries offered (none: no menu).
+        std::function<void(NewFinanceDocumentAction)> addDocument;
+        QList<NewFinanceDocumentAction> addActions;
     };
 
     explicit InvoicingScreen(Dependencies dependencies, QWidget* parent = nullptr);
@@ -89,6 +93,8 @@ private:
     QWidget* makeWide();
     QWidget* makeCompact();
     QToolButton* makeRecurringButton(QWidget* page, const QString& name);
+    // None without `addDocument`.
+    FinanceDocumentAddMenu* makeAddMenu();
     void refresh();
     void showRowMenu(const QPoint& position);
     void showColumnFilter(int section);

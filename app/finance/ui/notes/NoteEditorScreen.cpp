@@ -1,6 +1,7 @@
 #include "finance/ui/notes/NoteEditorScreen.h"
 
 #include "core/auth/EncryptionProviders.h"
+#include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
@@ -9,6 +10,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
+#include "domain/home/HomeDashboardProviders.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
@@ -16,8 +18,16 @@
 #include "finance/api/NoteProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/PrintService.h"
+#include "finance/documents/InvoiceEmailRun.h"
+#include "finance/notes/NoteAdoption.h"
+#include "finance/notes/NoteEditorActions.h"
 #include "finance/notes/NotesRepository.h"
+#include "finance/preview/DebitNotePreview.h"
+#include "finance/ui/CompanyDetailsBanner.h"
+#include "finance/ui/DocumentEmailDialog.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/InvoicePreviewPane.h"
+#include "finance/ui/LineItemDialog.h"
 #include "finance/ui/notes/NoteTypeChooser.h"
 
 #include <QPointer>
@@ -29,6 +39,11 @@ namespace quorvane {
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+bool isBlankText(const std::optional<QString>& text)
+{
+    return !text || text->trimmed().isEmpty();
+}
 
 struct NoteScreenKeep {
     std::unique_ptr<OriginalInvoiceLookup> lookup;
@@ -55,7 +70,73 @@ QCoro::Task<NotePdfPreferences> readNotePdfPreferences(InvoiceServicePreferences
     co_return loaded;
 }
 
+// The editor's E-mail: the save checks, the editor's values stored by its own save handler
+// (the editor stays open), the stored note sent, and the note stored last taken by the editor
+// also after a failure.
+template <typename Note, typename Page, typename Adopt>
+QCoro::Task<void> emailFromNoteEditor(ProviderContainer& account, Page* page, std::optional<QByteArray> sourcePdf,
+    Adopt adopt)
+{
+    const QPointer<Page> self(page);
+    auto checking = page->saveAction().checkAndBuild();
+    const std::optional<Note> built = co_await std::move(checking);
+    if (!self || !built || page->isClosed())
+        co_return;
+    if (!isBlankText(built->fileUrl))
+        sourcePdf.reset();
+    NoteEmailActions<Note> actions(account, documentEmailSurface(QPointer<QWidget>(page), account),
+        [self](Note note) -> QCoro::Task<Note> {
+            if (!self)
+                throw StateError(u"The editor was closed"_s);
+            auto submitting = self->saveAction().submitNote(std::move(note));
+            Note stored = co_await std::move(submitting);
+            // Stored to be sent, not to leave: the guard questions a later close again.
+            if (self)
+                self->stopAllowingLeaving();
+            co_return stored;
+        });
+    std::optional<QString> error;
+    try {
+        auto sending = actions.send(*built, true, std::move(sourcePdf));
+        co_await std::move(sending);
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        error = u"unknown error"_s;
+    }
+    if (!self)
+        co_return;
+    if (actions.lastStored()) {
+        adopt(actions.lastStored());
+        // What was typed is stored: a later close has nothing to ask about.
+        page->state().markStored();
+    }
+    if (error && page->isShown())
+        page->showSnack(NoteSnackKind::error, noteSaveErrorText(page->kind(), page->language(), *error));
+}
+
 } // namespace
+
+QWidget* makeDebitNotePreviewPane(ProviderContainer& account, DebitNoteEditorState& state, QWidget* parent)
+{
+    auto* binding = new DebitNotePreview(account, state, parent);
+    const QPointer<DebitNotePreview> live(binding);
+    // The page is drawn again across the wide/narrow edge and keeps its state, so the state
+    // outlives every pane made for it.
+    auto* banner = new CompanyDetailsBanner([&account] { return documentEditorCompanyProfile(account); },
+        [&state] { return documentCounterparty(buildDebitNoteFromEditor(state.storedNote(), state.fields())); }, parent);
+    // Every revision step and the profile load a render waits for end in a change of the pane.
+    QObject::connect(&binding->model(), &PreviewPaneModel::changed, banner, &CompanyDetailsBanner::refresh);
+    auto* pane = new InvoicePreviewPane(binding->model(), [live] {
+        if (live)
+            live->refreshNow();
+    }, parent);
+    pane->setObjectName(u"debitNoteLivePreviewPane"_s);
+    binding->setParent(pane);
+    pane->setBanner(banner);
+    banner->refresh();
+    return pane;
+}
 
 NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidget* over)
 {
@@ -72,6 +153,29 @@ NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidge
         return showSingleDateDialog(at, initial, QString(), *clock, first, last);
     };
     s.router = context.router;
+    s.editLine = [](QWidget* at, std::optional<InvoiceLineItem> line, QString) {
+        return showLineItemDialog(at, std::move(line));
+    };
+    s.sendByEmail = [container = &account](NoteEditorPage& page) -> QCoro::Task<void> {
+        if (auto* credit = qobject_cast<CreditNoteEditorPage*>(&page)) {
+            auto sending = emailFromNoteEditor<CreditNote>(*container, credit, credit->sourcePdf(),
+                [credit](const std::optional<CreditNote>& note) {
+                    adoptSavedCreditNote(credit->creditState(), note);
+                    credit->redraw();
+                });
+            co_await std::move(sending);
+        } else if (auto* debit = qobject_cast<DebitNoteEditorPage*>(&page)) {
+            auto sending = emailFromNoteEditor<DebitNote>(*container, debit, std::nullopt,
+                [debit](const std::optional<DebitNote>& note) {
+                    adoptSavedDebitNote(debit->debitState(), note);
+                    debit->redraw();
+                });
+            co_await std::move(sending);
+        }
+    };
+    s.makeDebitPreview = [container = &account](DebitNoteEditorState& state, std::function<void()>, QWidget* parent) {
+        return makeDebitNotePreviewPane(*container, state, parent);
+    };
 
     NotePdfAccountServices pdf;
     pdf.loadProfile = account.read(financeCompanyProfileProvider);
@@ -183,6 +287,9 @@ QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context,
     }
     if (!at)
         co_return std::nullopt;
+    // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
+    if (note.id)
+        rememberRecentRecord(*account, HomeRecordType::creditNote, note.id);
     const bool imported = sourceDocument.has_value() && !note.id;
     const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
     NoteSaveHandler<CreditNote> handler = [account, preferences, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
@@ -229,6 +336,9 @@ QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, Q
     }
     if (!at)
         co_return std::nullopt;
+    // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
+    if (note.id)
+        rememberRecentRecord(*account, HomeRecordType::debitNote, note.id);
     NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
         auto storing = storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(edited));
         DebitNote stored = co_await std::move(storing);

@@ -21,7 +21,12 @@ class QWidget;
 
 namespace quorvane {
 
+class ProviderContainer;
 struct PageContext;
+
+// The wide debit page's live preview over the account: the company-details notice for the typed
+// counterparty above the PDF of the note as it stands, rendered once per quiet period.
+QWidget* makeDebitNotePreviewPane(ProviderContainer& account, DebitNoteEditorState& state, QWidget* parent);
 
 // The page services over `context`'s account, for a page shown over `over`.
 NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidget* over);

@@ -1,0 +1,65 @@
+#include "finance/ui/FinanceDocumentAddMenu.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QMenu>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr TextPair addText{"Add", "Добави"};
+
+struct Entry {
+    NewFinanceDocumentAction action;
+    TextPair label;
+    char16_t icon;
+    const char* name;
+};
+
+constexpr Entry kEntries[] = {
+    {NewFinanceDocumentAction::invoice, {"Invoice", "Фактура"}, materialIcon::receipt, "addMenu_invoice"},
+    {NewFinanceDocumentAction::note, {"Note", "Бележка"}, materialIcon::note, "addMenu_note"},
+    {NewFinanceDocumentAction::bulkInvoiceImport, {"Bulk Import Invoices", "Групов импорт на фактури"},
+        materialIcon::libraryAdd, "addMenu_bulk_import"},
+    {NewFinanceDocumentAction::eurowagImport, {"Import Eurowag", "Импорт от Eurowag"}, materialIcon::localShipping,
+        "addMenu_eurowag"},
+};
+
+} // namespace
+
+FinanceDocumentAddMenu::FinanceDocumentAddMenu(QList<NewFinanceDocumentAction> offered,
+    std::function<void(NewFinanceDocumentAction)> chosen, QWidget* parent)
+    : QToolButton(parent)
+{
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    setObjectName(u"invoiceAddButton"_s);
+    setText(strings(addText));
+    setIcon(materialIconOf(materialIcon::add, theme.scheme.primary, 20));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // The button itself does nothing: a press opens the menu, whose arrow it shows.
+    setPopupMode(QToolButton::InstantPopup);
+    setStyleSheet(u"QToolButton#invoiceAddButton { border: 1px solid %1; border-radius: 16px; padding: 4px 12px; }"_s
+                      .arg(theme.scheme.outlineVariant.name()));
+    auto* menu = new QMenu(this);
+    menu->setObjectName(u"invoiceAddMenu"_s);
+    for (const Entry& entry : kEntries) {
+        if (!offered.contains(entry.action))
+            continue;
+        QAction* item = menu->addAction(materialIconOf(entry.icon, theme.scheme.onSurface, 20), strings(entry.label));
+        item->setObjectName(QString::fromLatin1(entry.name));
+        connect(item, &QAction::triggered, this, [chosen, action = entry.action] {
+            if (chosen)
+                chosen(action);
+        });
+    }
+    setMenu(menu);
+}
+
+} // namespace quorvane

@@ -1,0 +1,224 @@
+#include "finance/ui/LineItemDialog.h"
+
+#include "core/format/DecimalInputFormatter.h"
+#include "core/format/NumberFormat.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextInputFormatterValidator.h"
+#include "core/util/NumberText.h"
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace lineTexts {
+constexpr TextPair addTitle{"Add Line Item", "Добави позиция"};
+constexpr TextPair editTitle{"Edit line item", "Редактиране на ред"};
+constexpr TextPair description{"Description", "Описание"};
+constexpr TextPair quantity{"Quantity", "Количество"};
+constexpr TextPair unitPrice{"Unit Price", "Единична цена"};
+constexpr TextPair notes{"Notes (optional)", "Бележки (незадължително)"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair save{"Save", "Запази"};
+constexpr TextPair add{"Add", "Добави"};
+constexpr TextPair required{"Required", "Задължително"};
+constexpr TextPair invalidNumber{"Invalid number", "Невалидно число"};
+} // namespace lineTexts
+
+bool matchesWhole(const QString& pattern, const QString& text)
+{
+    return QRegularExpression(pattern).match(text).hasMatch();
+}
+
+// The trimmed text when it has the field's form and spells a number.
+std::optional<double> readNumber(const QString& text, int decimals, bool allowNegative)
+{
+    const QString trimmed = text.trimmed();
+    if (!matchesWhole(decimalInputPattern(decimals, allowNegative), trimmed))
+        return std::nullopt;
+    return parseDecimalText(trimmed);
+}
+
+std::optional<double> readQuantity(const QString& text)
+{
+    return readNumber(text, kLineItemQuantityDecimals, false);
+}
+
+std::optional<double> readUnitPrice(const QString& text)
+{
+    // Negative prices are credit lines.
+    return readNumber(text, kLineItemPriceDecimals, true);
+}
+
+QLabel* errorLabel(QWidget* parent, const QString& name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(u"color: #d32f2f;"_s);
+    label->hide();
+    return label;
+}
+
+void showError(QLabel* label, const std::optional<TextPair>& error, const AppStrings& strings)
+{
+    label->setVisible(error.has_value());
+    label->setText(error ? strings(*error) : QString());
+}
+
+} // namespace
+
+LineItemDialogTexts lineItemDialogTexts(const std::optional<InvoiceLineItem>& line)
+{
+    if (!line)
+        return {};
+    return {line->description, formatDecimalTrimmed(kLineItemQuantityDecimals, line->quantity),
+        formatAmountSixDecimals(line->unitPrice), line->notes.value_or(QString())};
+}
+
+LineItemDialogErrors validateLineItemTexts(const LineItemDialogTexts& texts)
+{
+    LineItemDialogErrors errors;
+    // Not trimmed: a description of blanks is the user's choice.
+    if (texts.description.isEmpty())
+        errors.description = lineTexts::required;
+    if (texts.quantity.isEmpty())
+        errors.quantity = lineTexts::required;
+    else if (const std::optional<double> quantity = readQuantity(texts.quantity); !quantity || *quantity <= 0)
+        errors.quantity = lineTexts::invalidNumber;
+    if (texts.unitPrice.isEmpty())
+        errors.unitPrice = lineTexts::required;
+    else if (!readUnitPrice(texts.unitPrice))
+        errors.unitPrice = lineTexts::invalidNumber;
+    return errors;
+}
+
+InvoiceLineItem lineItemFromDialog(const std::optional<InvoiceLineItem>& edited, const LineItemDialogTexts& texts)
+{
+    const double quantity = readQuantity(texts.quantity).value_or(0);
+    const double unitPrice = readUnitPrice(texts.unitPrice).value_or(0);
+    InvoiceLineItem line;
+    if (edited) {
+        line = *edited;
+    } else {
+        line.position = 0;
+        line.quantityType = InvoiceQuantityType::none;
+    }
+    const bool amountsChanged = edited && (edited->quantity != quantity || edited->unitPrice != unitPrice);
+    line.description = texts.description;
+    line.quantity = quantity;
+    line.unitPrice = unitPrice;
+    if (!edited || amountsChanged) {
+        line.netAmountOverride.reset();
+        line.taxAmountOverride.reset();
+    }
+    line.notes = texts.notes.isEmpty() ? std::nullopt : std::optional(texts.notes);
+    return line;
+}
+
+LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* parent)
+    : QDialog(parent), m_line(std::move(line))
+{
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    setObjectName(u"lineItemDialog"_s);
+    setModal(true);
+    setWindowTitle(strings(m_line ? lineTexts::editTitle : lineTexts::addTitle));
+    const LineItemDialogTexts initial = lineItemDialogTexts(m_line);
+
+    auto* column = new QVBoxLayout(this);
+    auto* title = new QLabel(windowTitle(), this);
+    title->setObjectName(u"lineItemDialogTitle"_s);
+    QFont heading = title->font();
+    heading.setPointSizeF(heading.pointSizeF() * 1.25);
+    heading.setWeight(QFont::DemiBold);
+    title->setFont(heading);
+    column->addWidget(title);
+
+    const auto field = [&](QLayout* into, const TextPair& label, QLineEdit*& edit, const QString& name,
+                           const QString& text, QLabel*& error) {
+        auto* box = new QVBoxLayout;
+        box->addWidget(new QLabel(strings(label), this));
+        edit = new QLineEdit(text, this);
+        edit->setObjectName(name);
+        box->addWidget(edit);
+        error = errorLabel(this, name + u"Error"_s);
+        box->addWidget(error);
+        if (auto* row = qobject_cast<QBoxLayout*>(into))
+            row->addLayout(box, 1);
+    };
+    field(column, lineTexts::description, m_description, u"lineItemDescriptionField"_s, initial.description,
+        m_descriptionError);
+    auto* numbers = new QHBoxLayout;
+    field(numbers, lineTexts::quantity, m_quantity, u"lineItemQuantityField"_s, initial.quantity, m_quantityError);
+    field(numbers, lineTexts::unitPrice, m_unitPrice, u"lineItemUnitPriceField"_s, initial.unitPrice, m_unitPriceError);
+    column->addLayout(numbers);
+    // A change that would not match the field's form is refused and the text stays.
+    TextInputFormatterValidator::install(m_quantity, DecimalInputFormatter(kLineItemQuantityDecimals, false));
+    TextInputFormatterValidator::install(m_unitPrice, DecimalInputFormatter(kLineItemPriceDecimals, true));
+    m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_unitPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+
+    column->addWidget(new QLabel(strings(lineTexts::notes), this));
+    m_notes = new QPlainTextEdit(initial.notes, this);
+    m_notes->setObjectName(u"lineItemNotesField"_s);
+    // About four lines.
+    m_notes->setFixedHeight(m_notes->fontMetrics().lineSpacing() * 4 + 12);
+    column->addWidget(m_notes);
+
+    auto* buttons = new QDialogButtonBox(this);
+    QPushButton* cancel = buttons->addButton(strings(lineTexts::cancel), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(u"lineItemCancelButton"_s);
+    QPushButton* submitButton =
+        buttons->addButton(strings(m_line ? lineTexts::save : lineTexts::add), QDialogButtonBox::AcceptRole);
+    submitButton->setObjectName(u"lineItemSubmitButton"_s);
+    submitButton->setDefault(true);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(submitButton, &QPushButton::clicked, this, &LineItemDialog::submit);
+    column->addWidget(buttons);
+    setMinimumWidth(420);
+}
+
+LineItemDialogTexts LineItemDialog::texts() const
+{
+    return {m_description->text(), m_quantity->text(), m_unitPrice->text(), m_notes->toPlainText()};
+}
+
+void LineItemDialog::submit()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const LineItemDialogTexts typed = texts();
+    const LineItemDialogErrors errors = validateLineItemTexts(typed);
+    showError(m_descriptionError, errors.description, strings);
+    showError(m_quantityError, errors.quantity, strings);
+    showError(m_unitPriceError, errors.unitPrice, strings);
+    if (!errors.passes())
+        return;
+    m_result = lineItemFromDialog(m_line, typed);
+    accept();
+}
+
+QCoro::Task<std::optional<InvoiceLineItem>> showLineItemDialog(QWidget* context, std::optional<InvoiceLineItem> line)
+{
+    QPointer<LineItemDialog> dialog = new LineItemDialog(std::move(line), context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QCoro::Task<int> waiting = openAndAwait(dialog);
+    const int code = co_await waiting;
+    if (code != QDialog::Accepted || !dialog)
+        co_return std::nullopt;
+    const std::optional<InvoiceLineItem> result = dialog->line();
+    co_return result;
+}
+
+} // namespace quorvane
