@@ -183,18 +183,18 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
 
     // Cancel changes nothing.
     startOwnedTask(window.get(), u"statusCancel"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkConfirmDialog"_qs) != nullptr; }));
-    EXPECT_EQ(labelText(surface(u"bulkConfirmDialog"_qs), "bulkConfirmMessage"),
+    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
+    EXPECT_EQ(labelText(surface(u"confirmSheet"_qs), "confirmSheetMessage"),
               u"Update status to \"in_progress\" for 3 work order(s)?"_qs);
-    QTest::mouseClick(surface(u"bulkConfirmDialog"_qs)->findChild<QPushButton*>(u"bulkConfirmCancel"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkConfirmDialog"_qs) == nullptr; }));
+    QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetCancel"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) == nullptr; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(surface(u"bulkProgressDialog"_qs), nullptr);
     EXPECT_EQ(statusOf("W-1"), u"active"_qs);
 
     startOwnedTask(window.get(), u"statusRun"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkConfirmDialog"_qs) != nullptr; }));
-    QTest::mouseClick(surface(u"bulkConfirmDialog"_qs)->findChild<QPushButton*>(u"bulkConfirmAccept"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
+    QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
     QWidget* result = surface(u"bulkResultDialog"_qs);
     EXPECT_EQ(labelText(result, "bulkResultTotal"), u"Total: 3"_qs);

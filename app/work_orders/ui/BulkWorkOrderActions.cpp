@@ -48,7 +48,6 @@ namespace quorvane {
 namespace {
 
 namespace bulkTexts {
-constexpr TextPair cancel{"Cancel", "Отказ"};
 constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
 constexpr TextPair close{"Close", "Затвори"};
 constexpr TextPair resultSuffix{" Result", ""};
@@ -181,50 +180,15 @@ BulkWorkOrderActions::BulkWorkOrderActions(QWidget* context, ProviderContainer& 
 QCoro::Task<std::optional<bool>> BulkWorkOrderActions::confirmAction(QString confirmLabel, QString message, QString title,
                                                                       bool danger)
 {
+    // The application's one confirmation sheet: true on its confirm button, false on Cancel, none
+    // when closed otherwise. Every action here names what it does on the button, so a dangerous
+    // one needs no colour of its own.
+    Q_UNUSED(danger);
     QPointer<QWidget> context = m_context;
     if (!context)
         co_return std::nullopt;
-    const AppStrings& strings = AppStrings::of(context);
-    auto* dialog = new QDialog(context->window());
-    dialog->setObjectName(u"bulkConfirmDialog"_s);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowTitle(title);
-    auto* column = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(title, dialog);
-    heading->setObjectName(u"bulkConfirmTitle"_s);
-    heading->setTextFormat(Qt::PlainText);
-    QFont font = heading->font();
-    font.setBold(true);
-    heading->setFont(font);
-    column->addWidget(heading);
-    auto* text = new QLabel(message, dialog);
-    text->setObjectName(u"bulkConfirmMessage"_s);
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    column->addWidget(text);
-    // Cancel ends the dialog with a code of its own: closing it any other way rejects it, which
-    // callers must tell apart from a refusal.
-    constexpr int cancelledCode = 2;
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* cancel = variantButton(u"bulkConfirmCancel"_s, strings(bulkTexts::cancel), "text", dialog);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->done(cancelledCode); });
-    footer->addWidget(cancel);
-    auto* accept = variantButton(u"bulkConfirmAccept"_s, confirmLabel, "filled", dialog);
-    if (danger) {
-        const AppTheme& theme = themeOf(context);
-        accept->setStyleSheet(u"QPushButton { background: %1; color: %2; }"_s.arg(cssColor(theme.scheme.error), cssColor(theme.scheme.onError)));
-    }
-    QObject::connect(accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    footer->addWidget(accept);
-    column->addLayout(footer);
-    QCoro::Task<int> answer = openAndAwait(dialog);
-    const int code = co_await std::move(answer);
-    if (code == QDialog::Accepted)
-        co_return true;
-    if (code == cancelledCode)
-        co_return false;
-    co_return std::nullopt;
+    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, title, message, confirmLabel);
+    co_return co_await std::move(asking);
 }
 
 QDialog* BulkWorkOrderActions::showProgressDialog(const QString& message)
