@@ -3,6 +3,8 @@
 // values, the forwarder switch and back, a failed load with Retry and Back, the leave guard, the
 // driver PDFs shared into a folder, and pictures of each in both themes and languages.
 
+#include "core/auth/AuthProviders.h"
+#include "core/backend/AppErrorReporter.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -27,7 +29,9 @@
 #include "testing/WaitUntil.h"
 #include "testing/fakes/TileFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
@@ -63,6 +67,9 @@ protected:
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
         appOverrides.push_back(overrideCustomersRepository());
+        // The route price suggestions report their failures as the application does.
+        appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
+            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         openAccount({}, std::move(appOverrides));
     }
 
@@ -214,6 +221,7 @@ protected:
 
     QString message() { return MessageHost::of(window.get())->currentText(); }
 
+    AppErrorReporter reporter{systemClock()};
     FakeHttpServer tileServer;
     TileFake tilesFake{tileServer};
     std::unique_ptr<QWidget> window;
@@ -535,6 +543,74 @@ TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
     EXPECT_EQ(runTask(shareDriverPdfsToFolder(context, [&](QWidget*) { return std::optional<QString>(dir.path()); }, escaping)),
         DriverShareResult::unavailable);
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath(u"../Driver_Order_E-1_EN.pdf"_qs)));
+}
+
+// Pricing: the price last used on the route for the chosen customer is offered as a chip that
+// fills the fixed price; per-kilometre pricing takes the calculated route's kilometres until the
+// user types a distance of their own.
+TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
+{
+    const Customer rila = addCustomer("Rila Freight", "BG111222333", {});
+    PricingConfiguration earlier = PricingConfiguration::jsonDefaults();
+    earlier.ratePrice = 950;
+    earlier.calculatedTotal = 950;
+    runTask(account->read(routePriceHistoryRepositoryProvider)
+                .recordPrice(u"supplier"_qs, rila.id, u"Varna"_qs, u"Sofia"_qs, earlier, {u"Sofia"_qs, u"Varna"_qs}));
+
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(visible(u"standard-route-price-suggestion"_qs), nullptr) << "no chip without a customer and a route";
+    account->set(editorCustomerProvider, std::optional<Customer>(rila));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    draft.editStopAddressText(0, u"Sofia"_qs);
+    draft.editStopAddressText(1, u"Varna"_qs);
+    auto* chip = named<QPushButton>(u"standard-route-price-suggestion"_qs);
+    const bool shown = eventually([&] { return (chip = visible<QPushButton>(u"standard-route-price-suggestion"_qs)) != nullptr; }, 4000);
+    if (!shown) {
+        const auto& v = account->read(routePriceSuggestionProvider(RoutePriceSuggestionKind::standardSupplier));
+        ADD_FAILURE() << "key " << account->read(routePriceRouteKeyProvider).value_or(u"none"_qs).toStdString() << " loading " << v.isLoading()
+                      << " error " << (v.hasError() ? failureText(v.error()).toStdString() : "") << " value " << (v.hasValue() && v.value().has_value());
+        return;
+    }
+    EXPECT_TRUE(chip->text().startsWith(u"Last used: 950.00 EUR"_qs)) << chip->text().toStdString();
+    pictures(u"work-order-editor-pricing-suggestion"_qs);
+    click(named(u"standard-route-price-suggestion"_qs));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-fixed-price"_qs)->text(), u"950.00"_qs);
+    EXPECT_EQ(account->read(editorPricingProvider).ratePrice, 950.0);
+    EXPECT_EQ(message(), u"Price suggestion applied"_qs);
+
+    // Per kilometre: the route's 120.5 km fill the empty distance as 121, a longer route follows,
+    // a typed distance stays.
+    auto* pricingType = named<QComboBox>(u"work-order-pricing-method"_qs);
+    pricingType->setCurrentIndex(1);
+    emit pricingType->activated(1);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-pricing-distance"_qs) != nullptr; }));
+    auto setLegs = [&](double first, double second) {
+        ActivityFormRow a = draft.rows()[0];
+        a.distanceToNext = first;
+        draft.setRow(0, a);
+        ActivityFormRow b = draft.rows()[1];
+        b.distanceToNext = second;
+        draft.setRow(1, b);
+    };
+    auto distance = [&] { return named<QLineEdit>(u"work-order-pricing-distance"_qs)->text(); };
+    setLegs(80'000, 40'500);
+    EXPECT_TRUE(eventually([&] { return distance() == u"121"; })) << distance().toStdString();
+    EXPECT_EQ(account->read(editorPricingProvider).totalKilometers, 121.0);
+    setLegs(90'000, 40'400);
+    EXPECT_TRUE(eventually([&] { return distance() == u"130"; })) << distance().toStdString();
+    type(u"work-order-pricing-distance"_qs, u"125"_qs);
+    named<QLineEdit>(u"work-order-kilometer-rate"_qs)->setFocus();
+    type(u"work-order-kilometer-rate"_qs, u"2"_qs);
+    setLegs(100'000, 40'000);
+    QTest::qWait(50);
+    EXPECT_EQ(distance(), u"125"_qs);
+    EXPECT_EQ(account->read(editorPricingProvider).totalKilometers, 125.0);
+    EXPECT_EQ(named<QLabel>(u"work-order-price-formula"_qs)->text(), u"125 km × 2.00 EUR/km"_qs);
+    named<QLineEdit>(u"work-order-pricing-distance"_qs)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-kilometer-rate"_qs)->text() == u"2.00"; }))
+        << "a money field takes two decimals when left";
 }
 
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is
