@@ -157,6 +157,22 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Pictures of one panel of the screen (it may lie below the fold of the page).
+    void panelPictures(const QString& name, const QString& panel)
+    {
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            // The form is built again for the theme and language; the panel is looked up after it.
+            QTest::qWait(30);
+            QWidget* shown = nullptr;
+            eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
+            if (shown)
+                shown->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
+            else
+                ADD_FAILURE() << panel.toStdString() << " not shown for " << suffix.toStdString();
+        });
+        QCoreApplication::processEvents();
+    }
+
     Trip createSaved(const char* number)
     {
         TripSaveValues v = valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 4321 KT");
@@ -573,7 +589,7 @@ TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
         return;
     }
     EXPECT_TRUE(chip->text().startsWith(u"Last used: 950.00 EUR"_qs)) << chip->text().toStdString();
-    pictures(u"work-order-editor-pricing-suggestion"_qs);
+    panelPictures(u"work-order-editor-pricing-suggestion"_qs, u"work-order-price-fields"_qs);
     click(named(u"standard-route-price-suggestion"_qs));
     EXPECT_EQ(named<QLineEdit>(u"work-order-fixed-price"_qs)->text(), u"950.00"_qs);
     EXPECT_EQ(account->read(editorPricingProvider).ratePrice, 950.0);
@@ -611,6 +627,45 @@ TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
     QCoreApplication::processEvents();
     EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-kilometer-rate"_qs)->text() == u"2.00"; }))
         << "a money field takes two decimals when left";
+}
+
+// Documents: a new order says they come after the first save; a saved one lists its documents and
+// attaches the chosen files through the company's document storage.
+TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
+{
+    TripEditorPage* fresh = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(fresh); }));
+    EXPECT_EQ(named<QLabel>(u"work-order-documents-locked"_qs)->text(), u"Available after saving"_qs);
+    EXPECT_EQ(visible(u"work-order-attach-documents"_qs), nullptr) << "nothing to attach to before the save";
+    window.reset();
+
+    const Trip saved = createSaved("E-300");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-documents-empty"_qs) != nullptr; }, 4000))
+        << "a saved work order without documents says so";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"cmr-scan.pdf"_qs);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 scan");
+    }
+    QStringList offered;
+    page->setAttachmentChooser([&](QStringList extensions, bool) -> QCoro::Task<QStringList> {
+        offered = extensions;
+        co_return QStringList{path};
+    });
+    click(named(u"work-order-attach-documents"_qs));
+    EXPECT_TRUE(offered.contains(u"pdf"_qs));
+    ASSERT_TRUE(eventually([&] {
+        for (QLabel* name : window->findChildren<QLabel*>(u"work-order-document-name"_qs))
+            if (name->text().contains(u"cmr-scan"_qs))
+                return true;
+        return false;
+    }, 8000)) << "the attached file is listed: " << message().toStdString();
+    EXPECT_TRUE(eventually([&] { return message() == u"File attached successfully"; }, 4000)) << message().toStdString();
+    panelPictures(u"work-order-editor-documents"_qs, u"work-order-documents-section"_qs);
 }
 
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is

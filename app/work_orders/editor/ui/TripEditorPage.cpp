@@ -2,6 +2,7 @@
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/TripPricingSection.h"
+#include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 
@@ -40,6 +41,13 @@
 #include "work_orders/editor/WorkOrderNumberEntry.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
+#include "documents/api/AttachmentFiles.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "work_orders/editor/TripAttachmentUploader.h"
+#include "work_orders/editor/TripCustomAttachments.h"
+#include <QUrl>
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -119,9 +127,6 @@ constexpr TextPair kPagePaymentTerms{"Payment terms", "Условия за пл�
 constexpr TextPair kPageDays{" days", " дни"};
 constexpr TextPair kPageCustomDays{"Custom", "Друг срок"};
 constexpr TextPair kPageCustomDaysHint{"Number of days", "Брой дни"};
-constexpr TextPair kPageDocumentsTitle{"Generated PDF & attachments", "Генериран PDF и прикачени файлове"};
-constexpr TextPair kPageDocumentsAfterSave{"Documents become available after the work order is saved.",
-    "Документите стават достъпни след запазване на заявката."};
 constexpr TextPair kPageOptional{"Optional", "Незадължително"};
 
 struct SectionText {
@@ -241,6 +246,14 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
 {
     setObjectName(u"work-order-editor"_qs);
     setAutoFillBackground(true);
+    m_chooseFiles = [this](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        QStringList patterns;
+        for (const QString& extension : extensions)
+            patterns.append(u"*."_qs + extension);
+        const QString filter = u"("_qs + patterns.join(u' ') + u')';
+        co_return multiple ? QFileDialog::getOpenFileNames(this, QString(), QString(), filter)
+                           : QStringList{QFileDialog::getOpenFileName(this, QString(), QString(), filter)};
+    };
     m_chooseFolder = [](QWidget* context) -> std::optional<QString> {
         const QString folder = QFileDialog::getExistingDirectory(context);
         return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
@@ -835,22 +848,73 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     }(), body));
 
     // The documents panel.
-    auto* documents = new QFrame(body);
-    documents->setObjectName(u"work-order-documents"_qs);
-    auto* docs = new QVBoxLayout(documents);
-    docs->addWidget(editorHeading(strings(kPageDocumentsTitle), 1, documents));
-    if (!hasWorkOrderId()) {
-        QLabel* note = plainTextLabel(strings(kPageDocumentsAfterSave), documents);
-        note->setObjectName(u"work-order-documents-after-save"_qs);
-        note->setWordWrap(true);
-        docs->addWidget(note);
-    } else if (m_editor->keptTrip && m_editor->keptTrip->pdfUrl && isOpenableLink(*m_editor->keptTrip->pdfUrl)) {
-        QLabel* pdf = plainTextLabel(m_editor->keptTrip->tripNumber + u".pdf"_qs, documents);
-        pdf->setObjectName(u"work-order-documents-pdf"_qs);
-        docs->addWidget(pdf);
-    }
-    layout->addWidget(documents);
+    WorkOrderDocumentsActions documentActions;
+    documentActions.attachFiles = [this] { attachDocuments(); };
+    documentActions.deleteAttachment = [this](const QString& id) { deleteDocument(id); };
+    documentActions.open = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    layout->addWidget(new WorkOrderDocumentsSection(m_account, hasWorkOrderId() ? m_editor->keptTrip : std::nullopt,
+        std::move(documentActions), body));
     return body;
+}
+
+void TripEditorPage::attachDocuments()
+{
+    const Language language = AppStrings::of(this).language();
+    QPointer<TripEditorPage> page(this);
+    auto message = [page](const QString& text, bool error) {
+        if (!page)
+            return;
+        if (error)
+            showErrorSnackMessage(page.data(), text);
+        else
+            showSnackMessage(page.data(), text);
+    };
+    TripAttachmentHooks hooks;
+    hooks.upload = workOrderAttachmentUpload(m_account, [message](const QString& warning) { message(warning, true); });
+    hooks.invalidateAttachmentLists = [this](const QString& tripId) {
+        m_account.invalidate(workOrderAttachmentNamesProvider);
+        startOwnedTask(this, u"reloadAttachments"_qs,
+            [this, tripId] { return m_account.read(tripCustomAttachmentsProvider(tripId)).reload(); });
+    };
+    hooks.showMessage = message;
+    hooks.showProgress = [this](const QString&) { m_guard->setBusy(true); };
+    hooks.closeProgress = [page] {
+        if (page)
+            page->m_guard->setBusy(false);
+    };
+    const std::optional<Trip> saved = m_editor->keptTrip;
+    startOwnedTask(this, u"attachDocuments"_qs,
+        [this, hooks = std::move(hooks), saved, language]() mutable -> QCoro::Task<void> {
+            QPointer<TripEditorPage> alive(this);
+            AttachmentChooser choose = m_chooseFiles;
+            const QStringList files = co_await choose(AttachmentPickOptions().extensions, true);
+            if (!alive || files.isEmpty())
+                co_return;
+            TripAttachmentUploader uploader(m_account, std::move(hooks), language);
+            co_await uploader.attachFiles(saved, files, false, QString(), QString());
+        });
+}
+
+void TripEditorPage::deleteDocument(const QString& attachmentId)
+{
+    const Language language = AppStrings::of(this).language();
+    QPointer<TripEditorPage> page(this);
+    AttachmentDeletionHooks hooks;
+    hooks.deleteDocument = [this](QString reference) -> QCoro::Task<void> {
+        co_await m_account.read(companyDocumentStorageProvider).deleteDocument(std::move(reference));
+    };
+    hooks.showMessage = [page](const QString& text, bool error) {
+        if (!page)
+            return;
+        if (error)
+            showErrorSnackMessage(page.data(), text);
+        else
+            showSnackMessage(page.data(), text);
+    };
+    startOwnedTask(this, u"deleteDocument"_qs,
+        [this, hooks = std::move(hooks), attachmentId, trip = m_editor->keptTrip, language]() mutable -> QCoro::Task<void> {
+            co_await deleteTripCustomAttachment(m_account, std::move(hooks), attachmentId, trip, language);
+        });
 }
 
 QWidget* TripEditorPage::sectionBody(const QString& key, QWidget* parent)
