@@ -3,7 +3,9 @@
 // values, the forwarder switch and back, a failed load with Retry and Back, the leave guard, the
 // driver PDFs shared into a folder, and pictures of each in both themes and languages.
 
+#include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
@@ -22,6 +24,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
@@ -43,6 +46,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -64,6 +68,23 @@ protected:
         registerPartnersModule(modules);
         registerFleetModule(modules);
         registerWorkOrdersModule(modules);
+        // The planned route's state is the routing area's; here the test sets what it reports.
+        modules.extend(workOrdersExtensionsProvider, [this](WorkOrdersExtensions& extensions) {
+            extensions.driverRouteStatus = [this](ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) {
+                return routeStatus;
+            };
+            // A rebuilt form holds a new panel before the old one goes: each watcher is its own.
+            extensions.watchDriverRoute = [this](ProviderContainer&, std::function<void()> changed) -> std::shared_ptr<void> {
+                const int id = ++lastRouteWatcher;
+                routeWatchers.insert(id, std::move(changed));
+                return std::shared_ptr<void>(nullptr, [this, id](void*) { routeWatchers.remove(id); });
+            };
+            extensions.publishDriverRoute = [this](ProviderContainer&, QString notice, QString tripId, QString workerId)
+                -> QCoro::Task<bool> {
+                publishedRoutes.append({notice, tripId, workerId});
+                co_return publishAnswer;
+            };
+        });
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
         appOverrides.push_back(overrideCustomersRepository());
@@ -238,6 +259,16 @@ protected:
     QString message() { return MessageHost::of(window.get())->currentText(); }
 
     AppErrorReporter reporter{systemClock()};
+    WorkOrdersExtensions::DriverRouteStatus routeStatus;
+    QMap<int, std::function<void()>> routeWatchers;
+    int lastRouteWatcher = 0;
+    void routeChanged()
+    {
+        for (const auto& watcher : QMap<int, std::function<void()>>(routeWatchers))
+            watcher();
+    }
+    QList<QStringList> publishedRoutes;
+    bool publishAnswer = true;
     FakeHttpServer tileServer;
     TileFake tilesFake{tileServer};
     std::unique_ptr<QWidget> window;
@@ -666,6 +697,89 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
     }, 8000)) << "the attached file is listed: " << message().toStdString();
     EXPECT_TRUE(eventually([&] { return message() == u"File attached successfully"; }, 4000)) << message().toStdString();
     panelPictures(u"work-order-editor-documents"_qs, u"work-order-documents-section"_qs);
+}
+
+// The driver-route panel: empty without a truck; its button names what is missing and is enabled
+// only for a saved order, a linked driver, the company's driver app and a ready route; a blank
+// change summary sends the default one.
+TEST_F(TripEditorScreenTest, DriverRoutePanelPublishesOnlyWhatTheServerWouldTake)
+{
+    TripEditorPage* fresh = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(fresh); }));
+    routeStatus.legCount = 1;
+    EXPECT_EQ(visible(u"driver-route-publish"_qs), nullptr) << "no truck, no panel";
+    Truck truck{};
+    truck.id = u"truck-1"_qs;
+    truck.plateNumber = u"CB 4321 KT"_qs;
+    account->set(editorTruckProvider, std::optional<Truck>(truck));
+    auto* button = named<QPushButton>(u"driver-route-publish"_qs);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"Save work order before publishing"_qs);
+    EXPECT_FALSE(button->isEnabled());
+    window.reset();
+
+    const Trip saved = createSaved("E-400");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    account->set(editorTruckProvider, std::optional<Truck>(truck));
+    Worker driver = Worker::jsonDefaults();
+    driver.id = u"worker-1"_qs;
+    driver.name = u"Ivan Petrov"_qs;
+    account->set(editorDriverProvider, std::optional<Worker>(driver));
+    auto publishButton = [&] { return named<QPushButton>(u"driver-route-publish"_qs); };
+    ASSERT_TRUE(eventually([&] { return publishButton() && publishButton()->text() == u"Select a linked driver first"; }));
+    EXPECT_FALSE(publishButton()->isEnabled());
+    EXPECT_NE(visible(u"driver-route-unpublished"_qs), nullptr);
+
+    driver.userId = u"driver-user"_qs;
+    account->set(editorDriverProvider, std::optional<Worker>(driver));
+    ASSERT_TRUE(eventually([&] { return publishButton()->text() == u"Send to Driver"; }));
+    EXPECT_FALSE(publishButton()->isEnabled()) << "the company's driver app is off";
+    seed.exec(u"update public.companies set driver_app_enabled = true where id = $1"_qs, nlohmann::json::array({companyId.toStdString()}));
+    runTask(account->read(companyControllerProvider).load());
+    ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); }));
+
+    // A leg still calculated, a restore running or failed: disabled; a failed restore offers Retry.
+    const struct {
+        const char* what;
+        std::function<void(WorkOrdersExtensions::DriverRouteStatus&)> change;
+    } blocked[] = {
+        {"a leg is busy", [](auto& s) { s.legsBusy = true; }},
+        {"publishing", [](auto& s) { s.publishing = true; }},
+        {"restoring", [](auto& s) { s.restoring = true; }},
+        {"restore failed", [](auto& s) { s.restoreFailed = true; }},
+    };
+    for (const auto& c : blocked) {
+        routeStatus = {};
+        routeStatus.legCount = 1;
+        routeChanged();
+        ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); })) << c.what;
+        c.change(routeStatus);
+        routeChanged();
+        EXPECT_TRUE(eventually([&] { return !publishButton()->isEnabled(); })) << c.what;
+    }
+    EXPECT_TRUE(eventually([&] { return visible(u"driver-route-retry"_qs) != nullptr; })) << "a failed restore offers Retry";
+    panelPictures(u"work-order-editor-driver-route-retry"_qs, u"driver-route-publish-panel"_qs);
+    routeStatus = {};
+    routeStatus.legCount = 1;
+    routeChanged();
+    ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); }));
+    EXPECT_EQ(visible(u"driver-route-retry"_qs), nullptr);
+    panelPictures(u"work-order-editor-driver-route"_qs, u"driver-route-publish-panel"_qs);
+
+    named<QPlainTextEdit>(u"driver-route-change-summary"_qs)->setPlainText(u"   "_qs);
+    click(publishButton());
+    ASSERT_TRUE(eventually([&] { return !publishedRoutes.isEmpty(); }));
+    EXPECT_EQ(publishedRoutes[0], (QStringList{u"Work order updated by dispatch"_qs, saved.id, u"worker-1"_qs}));
+    EXPECT_TRUE(eventually([&] { return message() == u"Route published to Ivan Petrov."; })) << message().toStdString();
+
+    publishAnswer = false;
+    named<QPlainTextEdit>(u"driver-route-change-summary"_qs)->setPlainText(u"New unloading time"_qs);
+    ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); }));
+    click(publishButton());
+    ASSERT_TRUE(eventually([&] { return publishedRoutes.size() == 2; }));
+    EXPECT_EQ(publishedRoutes[1][0], u"New unloading time"_qs);
+    EXPECT_TRUE(eventually([&] { return message().contains(u"Route was not published."_qs); }, 6000)) << message().toStdString();
 }
 
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is

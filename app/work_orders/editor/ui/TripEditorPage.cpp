@@ -1,6 +1,7 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/editor/ui/DriverRoutePublishPanel.h"
 #include "work_orders/editor/ui/TripPricingSection.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
@@ -797,7 +798,14 @@ QWidget* TripEditorPage::routeBody(QWidget* parent)
         startOwnedTask(this, u"editStopAppointment"_qs,
             [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
     };
-    return new TripStopsSection(m_account, std::move(inputs), parent);
+    auto* body = new QWidget(parent);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
+    const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
+    layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
+    return body;
 }
 
 QWidget* TripEditorPage::pricingBody(QWidget* parent)

@@ -23,7 +23,7 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kTitle{"Generated PDF & attachments", "Генерирани PDF файлове и прикачени документи"};
-constexpr TextPair kSaveFirst{"Save the order to add its PDF and supporting files.",
+constexpr TextPair kSaveForDocuments{"Save the order to add its PDF and supporting files.",
     "Запазете поръчката, за да добавите нейния PDF и придружаващи файлове."};
 constexpr TextPair kAfterSaving{"Available after saving", "Достъпно след запазване"};
 constexpr TextPair kNoDocuments{"No documents yet. Attach a file or generate the work-order PDF.",
@@ -60,7 +60,7 @@ WorkOrderDocumentsSection::WorkOrderDocumentsSection(ProviderContainer& account,
     layout->addLayout(header);
 
     if (!m_trip) {
-        QLabel* note = plainTextLabel(kSaveFirst.pick(language), this);
+        QLabel* note = plainTextLabel(kSaveForDocuments.pick(language), this);
         note->setObjectName(u"work-order-documents-after-save"_qs);
         note->setWordWrap(true);
         layout->addWidget(note);
