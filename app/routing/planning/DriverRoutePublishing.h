@@ -4,7 +4,7 @@
 // of a failed restore of its saved plan.
 
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QList>
 #include <QString>

@@ -179,13 +179,19 @@ protected:
     }
 
     // Pictures of one panel of the screen (it may lie below the fold of the page).
-    void panelPictures(const QString& name, const QString& panel)
+    // `prepare` runs on each rebuilt form first (a panel's own state, such as expanded, is not kept).
+    void panelPictures(const QString& name, const QString& panel, const std::function<void()>& prepare = {})
     {
         inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
             // The form is built again for the theme and language; the panel is looked up after it.
             QTest::qWait(30);
             QWidget* shown = nullptr;
             eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
+            if (shown && prepare) {
+                prepare();
+                QTest::qWait(30);
+                shown = visible<QWidget>(panel);
+            }
             if (shown)
                 shown->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
             else
@@ -780,6 +786,42 @@ TEST_F(TripEditorScreenTest, DriverRoutePanelPublishesOnlyWhatTheServerWouldTake
     ASSERT_TRUE(eventually([&] { return publishedRoutes.size() == 2; }));
     EXPECT_EQ(publishedRoutes[1][0], u"New unloading time"_qs);
     EXPECT_TRUE(eventually([&] { return message().contains(u"Route was not published."_qs); }, 6000)) << message().toStdString();
+}
+
+// The route configuration card reads the calculated legs from the stop rows: tolls by country in
+// route order, the traffic delay's level, and a failed toll estimate even while collapsed.
+TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    ActivityFormRow first = draft.rows()[0];
+    first.tollsByCountry = QMap<QString, double>{{u"RO"_qs, 20.0}, {u"BG"_qs, 12.5}};
+    first.tollCostToNext = 32.5;
+    first.timeToNext = 10'000;
+    first.trafficDelayToNext = 2'000;
+    draft.setRow(0, first);
+    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr) << "collapsed";
+    EXPECT_EQ(visible(u"work-order-route-toll-unavailable"_qs), nullptr);
+    click(named(u"work-order-route-configuration-toggle"_qs));
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) != nullptr; }));
+    QStringList chips;
+    for (QLabel* chip : named(u"work-order-route-tolls"_qs)->findChildren<QLabel*>(u"work-order-route-toll-country"_qs))
+        chips.append(chip->text());
+    EXPECT_EQ(chips.size(), 2);
+    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-level"_qs)->text(), u"Heavy traffic"_qs) << "20 % longer";
+    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-delay"_qs)->text(), u"+33 min"_qs);
+    panelPictures(u"work-order-editor-route-configuration"_qs, u"work-order-route-configuration"_qs,
+        [&] { click(visible(u"work-order-route-configuration-toggle"_qs)); });
+    if (!visible(u"work-order-route-tolls"_qs))
+        click(named(u"work-order-route-configuration-toggle"_qs));
+
+    click(named(u"work-order-route-configuration-toggle"_qs));
+    first.tollErrorToNext = u"toll_failed"_qs;
+    draft.setRow(0, first);
+    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-toll-unavailable"_qs) != nullptr; }))
+        << "the failed estimate shows while collapsed";
+    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr);
 }
 
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is

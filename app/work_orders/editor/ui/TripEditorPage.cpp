@@ -3,6 +3,7 @@
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/DriverRoutePublishPanel.h"
 #include "work_orders/editor/ui/TripPricingSection.h"
+#include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
@@ -803,6 +804,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
+    layout->addWidget(new TripRouteOptionsSection(m_draft, body));
     const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
     layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
     return body;
