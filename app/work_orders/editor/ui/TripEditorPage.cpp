@@ -211,6 +211,19 @@ QLineEdit* boundText(ProviderContainer& account, const EditorValueProvider<std::
     return edit;
 }
 
+// Messages of the page while it is there; later ones are dropped.
+std::function<void(const QString& text, bool error)> messagesOf(QWidget* page)
+{
+    return [guard = QPointer<QWidget>(page)](const QString& text, bool error) {
+        if (!guard)
+            return;
+        if (error)
+            showErrorSnackMessage(guard.data(), text);
+        else
+            showSnackMessage(guard.data(), text);
+    };
+}
+
 } // namespace
 
 QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context, ShareFolderChooser chooser,
@@ -330,14 +343,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     // The saved route's price is remembered for the next work order on it; the chips look again.
     actionHooks.startRoutePriceHistory = [this, language](const Trip& saved) {
         startRoutePriceHistoryAfterSave(*m_editor, saved,
-            [page = QPointer<TripEditorPage>(this)](const QString& text, bool error) {
-                if (!page)
-                    return;
-                if (error)
-                    showErrorSnackMessage(page.data(), text);
-                else
-                    showSnackMessage(page.data(), text);
-            },
+            messagesOf(this),
             language);
     };
     if (const auto& openInvoice = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
@@ -871,14 +877,7 @@ void TripEditorPage::attachDocuments()
 {
     const Language language = AppStrings::of(this).language();
     QPointer<TripEditorPage> page(this);
-    auto message = [page](const QString& text, bool error) {
-        if (!page)
-            return;
-        if (error)
-            showErrorSnackMessage(page.data(), text);
-        else
-            showSnackMessage(page.data(), text);
-    };
+    const auto message = messagesOf(this);
     TripAttachmentHooks hooks;
     hooks.upload = workOrderAttachmentUpload(m_account, [message](const QString& warning) { message(warning, true); });
     hooks.invalidateAttachmentLists = [this](const QString& tripId) {
@@ -908,19 +907,11 @@ void TripEditorPage::attachDocuments()
 void TripEditorPage::deleteDocument(const QString& attachmentId)
 {
     const Language language = AppStrings::of(this).language();
-    QPointer<TripEditorPage> page(this);
     AttachmentDeletionHooks hooks;
     hooks.deleteDocument = [this](QString reference) -> QCoro::Task<void> {
         co_await m_account.read(companyDocumentStorageProvider).deleteDocument(std::move(reference));
     };
-    hooks.showMessage = [page](const QString& text, bool error) {
-        if (!page)
-            return;
-        if (error)
-            showErrorSnackMessage(page.data(), text);
-        else
-            showSnackMessage(page.data(), text);
-    };
+    hooks.showMessage = messagesOf(this);
     startOwnedTask(this, u"deleteDocument"_qs,
         [this, hooks = std::move(hooks), attachmentId, trip = m_editor->keptTrip, language]() mutable -> QCoro::Task<void> {
             co_await deleteTripCustomAttachment(m_account, std::move(hooks), attachmentId, trip, language);
