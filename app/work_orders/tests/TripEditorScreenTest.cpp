@@ -189,8 +189,8 @@ protected:
             eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
             if (shown && prepare) {
                 prepare();
-                QTest::qWait(30);
-                shown = visible<QWidget>(panel);
+                shown = nullptr;
+                eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
             }
             if (shown)
                 shown->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
@@ -812,7 +812,16 @@ TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
     EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-level"_qs)->text(), u"Heavy traffic"_qs) << "20 % longer";
     EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-delay"_qs)->text(), u"+33 min"_qs);
     panelPictures(u"work-order-editor-route-configuration"_qs, u"work-order-route-configuration"_qs,
-        [&] { click(visible(u"work-order-route-configuration-toggle"_qs)); });
+        [&] {
+            // Expanded on the form as it stands, also when the form was built again meanwhile.
+            eventually([&] {
+                if (!visible(u"work-order-route-tolls"_qs))
+                    if (QWidget* toggle = visible(u"work-order-route-configuration-toggle"_qs))
+                        click(toggle);
+                QTest::qWait(50);
+                return visible(u"work-order-route-tolls"_qs) != nullptr;
+            }, 2000);
+        });
     if (!visible(u"work-order-route-tolls"_qs))
         click(named(u"work-order-route-configuration-toggle"_qs));
 
