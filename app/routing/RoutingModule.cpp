@@ -6,6 +6,7 @@
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/TruckProfileForms.h"
 #include "routing/clients/CompanyRoutingClient.h"
+#include "routing/planning/DriverRoutePublishing.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteLegs.h"
@@ -13,6 +14,10 @@
 #include "work_orders/api/RouteDraft.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace quorvane {
 
@@ -115,6 +120,35 @@ void registerRoutingModule(AppModules& modules)
             if (!code)
                 return std::nullopt;
             return routeErrorMessage(AppStrings::forLanguage(language), *code);
+        };
+        extensions.driverRouteStatus = [](ProviderContainer& account, const std::optional<QString>& driverId, const QList<Goods>& goods) {
+            const RouteLegsController& legs = account.read(routeLegsProvider);
+            const RouteLegsState& state = legs.state();
+            WorkOrdersExtensions::DriverRouteStatus status;
+            status.legCount = static_cast<int>(state.legs.size());
+            status.legsBusy = state.loading || hasBusyRouteLeg(state)
+                || std::any_of(state.legs.cbegin(), state.legs.cend(), [](const RouteLegOptions& leg) { return leg.busy || !leg.complete; });
+            status.publishing = state.publishing;
+            status.restoring = legs.isRestoring();
+            status.restoreFailed = legs.restoreFailed();
+            status.unpublished = isDriverRouteUnpublished(legs, account.read(routeDraftProvider).rows(), goods, driverId);
+            return status;
+        };
+        extensions.watchDriverRoute = [](ProviderContainer& account, std::function<void()> changed) -> std::shared_ptr<void> {
+            RouteLegsController& legs = account.read(routeLegsProvider);
+            RouteDraftController& draft = account.read(routeDraftProvider);
+            auto keep = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>();
+            keep->push_back(account.listen(routeLegsProvider, [] {}));
+            keep->push_back(account.listen(routeDraftProvider, [] {}));
+            const int legsId = legs.addListener(changed);
+            const int draftId = draft.addListener(changed);
+            return std::shared_ptr<void>(nullptr, [&legs, &draft, legsId, draftId, keep](void*) {
+                legs.removeListener(legsId);
+                draft.removeListener(draftId);
+            });
+        };
+        extensions.retrySavedPlanRestore = [](ProviderContainer& account) {
+            return retrySavedPlanRestore(account.read(routeLegsProvider));
         };
         extensions.routeSettingsStatus = [](ProviderContainer& account) {
             if (!account.exists(routeLegsProvider))

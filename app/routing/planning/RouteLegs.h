@@ -235,6 +235,8 @@ public:
     // state's error code, none for a leg still loading or busy) when it cannot.
     QCoro::Task<bool> publishDriverRoute(QString summary, QString workOrderId, QString workerId);
     const std::optional<QString>& publishRequestId() const { return m_publishRequestId; }
+    // The fingerprint of the driver snapshot that publishing the work order would send.
+    QString driverSnapshotFingerprint(const Trip& trip) const;
     bool hasPendingTollEstimate(int legIndex) const;
 
 private:

@@ -302,6 +302,11 @@ QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString
         std::move(driverSnapshot), summary);
 }
 
+QString RouteLegsController::driverSnapshotFingerprint(const Trip& trip) const
+{
+    return canonicalJsonFingerprint(m_hooks.driverSnapshot ? m_hooks.driverSnapshot(trip) : Json::object());
+}
+
 QCoro::Task<bool> RouteLegsController::publishDriverRoute(QString summary, QString workOrderId, QString workerId)
 {
     syncWithDraft();

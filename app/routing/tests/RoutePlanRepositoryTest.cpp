@@ -12,6 +12,7 @@
 #include "routing/gps_planner/GpsRouteFuel.h"
 #include "routing/gps_planner/GpsTruckImport.h"
 #include "routing/planning/CanonicalJson.h"
+#include "routing/planning/DriverRoutePublishing.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "settings/api/TrafficBanAlertCodes.h"
@@ -614,6 +615,13 @@ TEST_F(SavedPlanFlow, ASecondResetSupersedesARunningRestore)
     runTask(legs.restoreSavedPlan(savedTrip()));
     EXPECT_FALSE(legs.isRestoring());
     EXPECT_EQ(legs.state().legs.size(), 2);
+
+    // Retry restores the remembered work order's plan again, from a new generation.
+    runTask(retrySavedPlanRestore(legs));
+    EXPECT_EQ(legs.restoreGeneration(), generation + 1);
+    EXPECT_FALSE(legs.isRestoring());
+    EXPECT_EQ(legs.state().legs.size(), 2);
+    EXPECT_EQ(legs.loadedPlanWorkOrderId(), tripId);
 }
 
 TEST_F(SavedPlanFlow, PublishesTheStoredPlanOnlyWhenTheEditorShowsIt)
@@ -647,7 +655,21 @@ TEST_F(SavedPlanFlow, PublishesTheStoredPlanOnlyWhenTheEditorShowsIt)
     }
     EXPECT_TRUE(requestIds.isEmpty()) << "refusals never call the server";
 
+    EXPECT_TRUE(isDriverRouteUnpublished(legs, draft.rows(), {}, driverId)) << "never published";
     ASSERT_TRUE(runTask(legs.publishDriverRoute(u"Updated by dispatch"_s, tripId, driverId))) << legs.state().errorCode.value_or(u""_s).toStdString();
+    // Published: the driver has it, until the driver, a stop's time or the goods change.
+    {
+        const QList<ActivityFormRow> rows = draft.rows();
+        EXPECT_FALSE(isDriverRouteUnpublished(legs, rows, {}, driverId));
+        EXPECT_TRUE(isDriverRouteUnpublished(legs, rows, {}, std::nullopt)) << "no driver";
+        EXPECT_TRUE(isDriverRouteUnpublished(legs, rows, {}, u"00000000-0000-4000-8000-000000000001"_s)) << "another driver";
+        QList<ActivityFormRow> untimed = rows;
+        untimed[1].dateTime.reset();
+        EXPECT_TRUE(isDriverRouteUnpublished(legs, untimed, {}, driverId)) << "a stop without a time";
+        QList<ActivityFormRow> moved = rows;
+        moved[1].stopId = u"s2-moved"_s;
+        EXPECT_TRUE(isDriverRouteUnpublished(legs, moved, {}, driverId)) << "other stops than were published";
+    }
     const QString version = legs.state().message.value_or(QString());
     EXPECT_FALSE(version.isEmpty());
     EXPECT_EQ(legs.publishedPlanFingerprint(), legs.savedPlanFingerprint());
@@ -676,6 +698,7 @@ TEST_F(SavedPlanFlow, PublishesTheStoredPlanOnlyWhenTheEditorShowsIt)
     EXPECT_FALSE(runTask(legs.publishDriverRoute(u"New unloading time"_s, tripId, driverId)));
     EXPECT_EQ(requestIds.size(), 3);
     EXPECT_TRUE(legs.driverRouteOutdated());
+    EXPECT_TRUE(isDriverRouteUnpublished(legs, draft.rows(), {}, driverId)) << "the plan changed since it was published";
 
     // A city-level stop has no resolved truck access: refused before any call.
     Trip cityLevel = savedTrip();

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -118,6 +119,23 @@ struct WorkOrdersExtensions {
     std::function<QCoro::Task<bool>(ProviderContainer& account, QString notice, QString tripId, QString workerId)>
         publishDriverRoute;
     std::function<std::optional<QString>(ProviderContainer& account, Language language)> routePublishErrorText;
+    // What the editor's driver-route panel shows of the planned route; empty: the panel stays empty.
+    struct DriverRouteStatus {
+        int legCount = 0;
+        // Some leg is being calculated or is not complete, or the legs load.
+        bool legsBusy = false;
+        bool publishing = false;
+        bool restoring = false;
+        bool restoreFailed = false;
+        // The driver does not have the planned route in its current form.
+        bool unpublished = true;
+    };
+    // `driverId` and `goods`: the editor's picked driver and goods.
+    std::function<DriverRouteStatus(ProviderContainer& account, const std::optional<QString>& driverId, const QList<Goods>& goods)>
+        driverRouteStatus;
+    // Calls `changed` whenever the planned route or the stops change, for as long as the answer is held.
+    std::function<std::shared_ptr<void>(ProviderContainer& account, std::function<void()> changed)> watchDriverRoute;
+    std::function<QCoro::Task<void>(ProviderContainer& account)> retrySavedPlanRestore;
     // The driver app's status of one work order and the scans its driver sent, in the work
     // order's detail; empty: the detail leaves them out.
     std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverPanel;

@@ -3,6 +3,10 @@
 // values, the forwarder switch and back, a failed load with Retry and Back, the leave guard, the
 // driver PDFs shared into a folder, and pictures of each in both themes and languages.
 
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/CompanyController.h"
+#include "core/backend/AppErrorReporter.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -20,6 +24,7 @@
 #include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
@@ -27,7 +32,9 @@
 #include "testing/WaitUntil.h"
 #include "testing/fakes/TileFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
@@ -39,6 +46,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -60,9 +68,29 @@ protected:
         registerPartnersModule(modules);
         registerFleetModule(modules);
         registerWorkOrdersModule(modules);
+        // The planned route's state is the routing area's; here the test sets what it reports.
+        modules.extend(workOrdersExtensionsProvider, [this](WorkOrdersExtensions& extensions) {
+            extensions.driverRouteStatus = [this](ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) {
+                return routeStatus;
+            };
+            // A rebuilt form holds a new panel before the old one goes: each watcher is its own.
+            extensions.watchDriverRoute = [this](ProviderContainer&, std::function<void()> changed) -> std::shared_ptr<void> {
+                const int id = ++lastRouteWatcher;
+                routeWatchers.insert(id, std::move(changed));
+                return std::shared_ptr<void>(nullptr, [this, id](void*) { routeWatchers.remove(id); });
+            };
+            extensions.publishDriverRoute = [this](ProviderContainer&, QString notice, QString tripId, QString workerId)
+                -> QCoro::Task<bool> {
+                publishedRoutes.append({notice, tripId, workerId});
+                co_return publishAnswer;
+            };
+        });
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
         appOverrides.push_back(overrideCustomersRepository());
+        // The route price suggestions report their failures as the application does.
+        appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
+            std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
         openAccount({}, std::move(appOverrides));
     }
 
@@ -150,6 +178,28 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // Pictures of one panel of the screen (it may lie below the fold of the page).
+    // `prepare` runs on each rebuilt form first (a panel's own state, such as expanded, is not kept).
+    void panelPictures(const QString& name, const QString& panel, const std::function<void()>& prepare = {})
+    {
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            // The form is built again for the theme and language; the panel is looked up after it.
+            QTest::qWait(30);
+            QWidget* shown = nullptr;
+            eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
+            if (shown && prepare) {
+                prepare();
+                shown = nullptr;
+                eventually([&] { return (shown = visible<QWidget>(panel)) != nullptr; }, 2000);
+            }
+            if (shown)
+                shown->grab().save(QDir(screenshotDir()).filePath(name + u'-' + suffix + u".png"_qs));
+            else
+                ADD_FAILURE() << panel.toStdString() << " not shown for " << suffix.toStdString();
+        });
+        QCoreApplication::processEvents();
+    }
+
     Trip createSaved(const char* number)
     {
         TripSaveValues v = valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 4321 KT");
@@ -214,6 +264,17 @@ protected:
 
     QString message() { return MessageHost::of(window.get())->currentText(); }
 
+    AppErrorReporter reporter{systemClock()};
+    WorkOrdersExtensions::DriverRouteStatus routeStatus;
+    QMap<int, std::function<void()>> routeWatchers;
+    int lastRouteWatcher = 0;
+    void routeChanged()
+    {
+        for (const auto& watcher : QMap<int, std::function<void()>>(routeWatchers))
+            watcher();
+    }
+    QList<QStringList> publishedRoutes;
+    bool publishAnswer = true;
     FakeHttpServer tileServer;
     TileFake tilesFake{tileServer};
     std::unique_ptr<QWidget> window;
@@ -535,6 +596,241 @@ TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
     EXPECT_EQ(runTask(shareDriverPdfsToFolder(context, [&](QWidget*) { return std::optional<QString>(dir.path()); }, escaping)),
         DriverShareResult::unavailable);
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).absoluteFilePath(u"../Driver_Order_E-1_EN.pdf"_qs)));
+}
+
+// Pricing: the price last used on the route for the chosen customer is offered as a chip that
+// fills the fixed price; per-kilometre pricing takes the calculated route's kilometres until the
+// user types a distance of their own.
+TEST_F(TripEditorScreenTest, PricingOffersTheLastUsedPriceAndTheRouteKilometres)
+{
+    const Customer rila = addCustomer("Rila Freight", "BG111222333", {});
+    PricingConfiguration earlier = PricingConfiguration::jsonDefaults();
+    earlier.ratePrice = 950;
+    earlier.calculatedTotal = 950;
+    runTask(account->read(routePriceHistoryRepositoryProvider)
+                .recordPrice(u"supplier"_qs, rila.id, u"Varna"_qs, u"Sofia"_qs, earlier, {u"Sofia"_qs, u"Varna"_qs}));
+
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(visible(u"standard-route-price-suggestion"_qs), nullptr) << "no chip without a customer and a route";
+    account->set(editorCustomerProvider, std::optional<Customer>(rila));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    draft.editStopAddressText(0, u"Sofia"_qs);
+    draft.editStopAddressText(1, u"Varna"_qs);
+    auto* chip = named<QPushButton>(u"standard-route-price-suggestion"_qs);
+    const bool shown = eventually([&] { return (chip = visible<QPushButton>(u"standard-route-price-suggestion"_qs)) != nullptr; }, 4000);
+    if (!shown) {
+        const auto& v = account->read(routePriceSuggestionProvider(RoutePriceSuggestionKind::standardSupplier));
+        ADD_FAILURE() << "key " << account->read(routePriceRouteKeyProvider).value_or(u"none"_qs).toStdString() << " loading " << v.isLoading()
+                      << " error " << (v.hasError() ? failureText(v.error()).toStdString() : "") << " value " << (v.hasValue() && v.value().has_value());
+        return;
+    }
+    EXPECT_TRUE(chip->text().startsWith(u"Last used: 950.00 EUR"_qs)) << chip->text().toStdString();
+    panelPictures(u"work-order-editor-pricing-suggestion"_qs, u"work-order-price-fields"_qs);
+    click(named(u"standard-route-price-suggestion"_qs));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-fixed-price"_qs)->text(), u"950.00"_qs);
+    EXPECT_EQ(account->read(editorPricingProvider).ratePrice, 950.0);
+    EXPECT_EQ(message(), u"Price suggestion applied"_qs);
+
+    // Per kilometre: the route's 120.5 km fill the empty distance as 121, a longer route follows,
+    // a typed distance stays.
+    auto* pricingType = named<QComboBox>(u"work-order-pricing-method"_qs);
+    pricingType->setCurrentIndex(1);
+    emit pricingType->activated(1);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-pricing-distance"_qs) != nullptr; }));
+    auto setLegs = [&](double first, double second) {
+        ActivityFormRow a = draft.rows()[0];
+        a.distanceToNext = first;
+        draft.setRow(0, a);
+        ActivityFormRow b = draft.rows()[1];
+        b.distanceToNext = second;
+        draft.setRow(1, b);
+    };
+    auto distance = [&] { return named<QLineEdit>(u"work-order-pricing-distance"_qs)->text(); };
+    setLegs(80'000, 40'500);
+    EXPECT_TRUE(eventually([&] { return distance() == u"121"; })) << distance().toStdString();
+    EXPECT_EQ(account->read(editorPricingProvider).totalKilometers, 121.0);
+    setLegs(90'000, 40'400);
+    EXPECT_TRUE(eventually([&] { return distance() == u"130"; })) << distance().toStdString();
+    type(u"work-order-pricing-distance"_qs, u"125"_qs);
+    named<QLineEdit>(u"work-order-kilometer-rate"_qs)->setFocus();
+    type(u"work-order-kilometer-rate"_qs, u"2"_qs);
+    setLegs(100'000, 40'000);
+    QTest::qWait(50);
+    EXPECT_EQ(distance(), u"125"_qs);
+    EXPECT_EQ(account->read(editorPricingProvider).totalKilometers, 125.0);
+    EXPECT_EQ(named<QLabel>(u"work-order-price-formula"_qs)->text(), u"125 km × 2.00 EUR/km"_qs);
+    named<QLineEdit>(u"work-order-pricing-distance"_qs)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-kilometer-rate"_qs)->text() == u"2.00"; }))
+        << "a money field takes two decimals when left";
+}
+
+// Documents: a new order says they come after the first save; a saved one lists its documents and
+// attaches the chosen files through the company's document storage.
+TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
+{
+    TripEditorPage* fresh = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(fresh); }));
+    EXPECT_EQ(named<QLabel>(u"work-order-documents-locked"_qs)->text(), u"Available after saving"_qs);
+    EXPECT_EQ(visible(u"work-order-attach-documents"_qs), nullptr) << "nothing to attach to before the save";
+    window.reset();
+
+    const Trip saved = createSaved("E-300");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-documents-empty"_qs) != nullptr; }, 4000))
+        << "a saved work order without documents says so";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"cmr-scan.pdf"_qs);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 scan");
+    }
+    QStringList offered;
+    page->setAttachmentChooser([&](QStringList extensions, bool) -> QCoro::Task<QStringList> {
+        offered = extensions;
+        co_return QStringList{path};
+    });
+    click(named(u"work-order-attach-documents"_qs));
+    EXPECT_TRUE(offered.contains(u"pdf"_qs));
+    ASSERT_TRUE(eventually([&] {
+        for (QLabel* name : window->findChildren<QLabel*>(u"work-order-document-name"_qs))
+            if (name->text().contains(u"cmr-scan"_qs))
+                return true;
+        return false;
+    }, 8000)) << "the attached file is listed: " << message().toStdString();
+    EXPECT_TRUE(eventually([&] { return message() == u"File attached successfully"; }, 4000)) << message().toStdString();
+    panelPictures(u"work-order-editor-documents"_qs, u"work-order-documents-section"_qs);
+}
+
+// The driver-route panel: empty without a truck; its button names what is missing and is enabled
+// only for a saved order, a linked driver, the company's driver app and a ready route; a blank
+// change summary sends the default one.
+TEST_F(TripEditorScreenTest, DriverRoutePanelPublishesOnlyWhatTheServerWouldTake)
+{
+    TripEditorPage* fresh = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(fresh); }));
+    routeStatus.legCount = 1;
+    EXPECT_EQ(visible(u"driver-route-publish"_qs), nullptr) << "no truck, no panel";
+    Truck truck{};
+    truck.id = u"truck-1"_qs;
+    truck.plateNumber = u"CB 4321 KT"_qs;
+    account->set(editorTruckProvider, std::optional<Truck>(truck));
+    auto* button = named<QPushButton>(u"driver-route-publish"_qs);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), u"Save work order before publishing"_qs);
+    EXPECT_FALSE(button->isEnabled());
+    window.reset();
+
+    const Trip saved = createSaved("E-400");
+    TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    account->set(editorTruckProvider, std::optional<Truck>(truck));
+    Worker driver = Worker::jsonDefaults();
+    driver.id = u"worker-1"_qs;
+    driver.name = u"Ivan Petrov"_qs;
+    account->set(editorDriverProvider, std::optional<Worker>(driver));
+    auto publishButton = [&] { return named<QPushButton>(u"driver-route-publish"_qs); };
+    ASSERT_TRUE(eventually([&] { return publishButton() && publishButton()->text() == u"Select a linked driver first"; }));
+    EXPECT_FALSE(publishButton()->isEnabled());
+    EXPECT_NE(visible(u"driver-route-unpublished"_qs), nullptr);
+
+    driver.userId = u"driver-user"_qs;
+    account->set(editorDriverProvider, std::optional<Worker>(driver));
+    ASSERT_TRUE(eventually([&] { return publishButton()->text() == u"Send to Driver"; }));
+    EXPECT_FALSE(publishButton()->isEnabled()) << "the company's driver app is off";
+    seed.exec(u"update public.companies set driver_app_enabled = true where id = $1"_qs, nlohmann::json::array({companyId.toStdString()}));
+    runTask(account->read(companyControllerProvider).load());
+    ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); }));
+
+    // A leg still calculated, a restore running or failed: disabled; a failed restore offers Retry.
+    const struct {
+        const char* what;
+        std::function<void(WorkOrdersExtensions::DriverRouteStatus&)> change;
+    } blocked[] = {
+        {"a leg is busy", [](auto& s) { s.legsBusy = true; }},
+        {"publishing", [](auto& s) { s.publishing = true; }},
+        {"restoring", [](auto& s) { s.restoring = true; }},
+        {"restore failed", [](auto& s) { s.restoreFailed = true; }},
+    };
+    for (const auto& c : blocked) {
+        routeStatus = {};
+        routeStatus.legCount = 1;
+        routeChanged();
+        ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); })) << c.what;
+        c.change(routeStatus);
+        routeChanged();
+        EXPECT_TRUE(eventually([&] { return !publishButton()->isEnabled(); })) << c.what;
+    }
+    EXPECT_TRUE(eventually([&] { return visible(u"driver-route-retry"_qs) != nullptr; })) << "a failed restore offers Retry";
+    panelPictures(u"work-order-editor-driver-route-retry"_qs, u"driver-route-publish-panel"_qs);
+    routeStatus = {};
+    routeStatus.legCount = 1;
+    routeChanged();
+    ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); }));
+    EXPECT_EQ(visible(u"driver-route-retry"_qs), nullptr);
+    panelPictures(u"work-order-editor-driver-route"_qs, u"driver-route-publish-panel"_qs);
+
+    named<QPlainTextEdit>(u"driver-route-change-summary"_qs)->setPlainText(u"   "_qs);
+    click(publishButton());
+    ASSERT_TRUE(eventually([&] { return !publishedRoutes.isEmpty(); }));
+    EXPECT_EQ(publishedRoutes[0], (QStringList{u"Work order updated by dispatch"_qs, saved.id, u"worker-1"_qs}));
+    EXPECT_TRUE(eventually([&] { return message() == u"Route published to Ivan Petrov."; })) << message().toStdString();
+
+    publishAnswer = false;
+    named<QPlainTextEdit>(u"driver-route-change-summary"_qs)->setPlainText(u"New unloading time"_qs);
+    ASSERT_TRUE(eventually([&] { return publishButton()->isEnabled(); }));
+    click(publishButton());
+    ASSERT_TRUE(eventually([&] { return publishedRoutes.size() == 2; }));
+    EXPECT_EQ(publishedRoutes[1][0], u"New unloading time"_qs);
+    EXPECT_TRUE(eventually([&] { return message().contains(u"Route was not published."_qs); }, 6000)) << message().toStdString();
+}
+
+// The route configuration card reads the calculated legs from the stop rows: tolls by country in
+// route order, the traffic delay's level, and a failed toll estimate even while collapsed.
+TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    ActivityFormRow first = draft.rows()[0];
+    first.tollsByCountry = QMap<QString, double>{{u"RO"_qs, 20.0}, {u"BG"_qs, 12.5}};
+    first.tollCostToNext = 32.5;
+    first.timeToNext = 10'000;
+    first.trafficDelayToNext = 2'000;
+    draft.setRow(0, first);
+    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr) << "collapsed";
+    EXPECT_EQ(visible(u"work-order-route-toll-unavailable"_qs), nullptr);
+    click(named(u"work-order-route-configuration-toggle"_qs));
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) != nullptr; }));
+    QStringList chips;
+    for (QLabel* chip : named(u"work-order-route-tolls"_qs)->findChildren<QLabel*>(u"work-order-route-toll-country"_qs))
+        chips.append(chip->text());
+    EXPECT_EQ(chips.size(), 2);
+    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-level"_qs)->text(), u"Heavy traffic"_qs) << "20 % longer";
+    EXPECT_EQ(named<QLabel>(u"work-order-route-traffic-delay"_qs)->text(), u"+33 min"_qs);
+    panelPictures(u"work-order-editor-route-configuration"_qs, u"work-order-route-configuration"_qs,
+        [&] {
+            // Expanded on the form as it stands, also when the form was built again meanwhile.
+            eventually([&] {
+                if (!visible(u"work-order-route-tolls"_qs))
+                    if (QWidget* toggle = visible(u"work-order-route-configuration-toggle"_qs))
+                        click(toggle);
+                QTest::qWait(50);
+                return visible(u"work-order-route-tolls"_qs) != nullptr;
+            }, 2000);
+        });
+    if (!visible(u"work-order-route-tolls"_qs))
+        click(named(u"work-order-route-configuration-toggle"_qs));
+
+    click(named(u"work-order-route-configuration-toggle"_qs));
+    first.tollErrorToNext = u"toll_failed"_qs;
+    draft.setRow(0, first);
+    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-toll-unavailable"_qs) != nullptr; }))
+        << "the failed estimate shows while collapsed";
+    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr);
 }
 
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is

@@ -1,6 +1,10 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/editor/ui/DriverRoutePublishPanel.h"
+#include "work_orders/editor/ui/TripPricingSection.h"
+#include "work_orders/editor/ui/TripRouteOptionsSection.h"
+#include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 
@@ -32,12 +36,20 @@
 #include "work_orders/editor/EditorSmallRules.h"
 #include "work_orders/editor/ForwarderSwitch.h"
 #include "work_orders/editor/TripEditorActions.h"
+#include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TripEditorStart.h"
 #include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/WorkOrderNumberEntry.h"
 #include "work_orders/editor/WorkOrderSaveServices.h"
 #include "work_orders/pdf/WorkOrderDocumentHooks.h"
+#include "documents/api/AttachmentFiles.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "work_orders/editor/TripAttachmentUploader.h"
+#include "work_orders/editor/TripCustomAttachments.h"
+#include <QUrl>
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -113,23 +125,10 @@ constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Рег�
 constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
 constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
-constexpr TextPair kPageFixedPrice{"Fixed price", "Фиксирана цена"};
-constexpr TextPair kPagePerKilometer{"Per kilometre", "На километър"};
-constexpr TextPair kPagePricingType{"Pricing Type", "Тип ценообразуване"};
-constexpr TextPair kPageTotalPrice{"Total price (", "Обща цена ("};
-constexpr TextPair kPageRate{"Rate (", "Тарифа ("};
-constexpr TextPair kPagePerKm{"/km)", "/км)"};
-constexpr TextPair kPageKilometers{"Kilometers", "Километри"};
-constexpr TextPair kPageSupplierPrice{"Supplier price (", "Цена на доставчика ("};
-constexpr TextPair kPageCarrierCost{"Carrier cost (", "Разход на превозвача ("};
-constexpr TextPair kPageProfit{"Profit:", "Печалба:"};
 constexpr TextPair kPagePaymentTerms{"Payment terms", "Условия за плащане"};
 constexpr TextPair kPageDays{" days", " дни"};
 constexpr TextPair kPageCustomDays{"Custom", "Друг срок"};
 constexpr TextPair kPageCustomDaysHint{"Number of days", "Брой дни"};
-constexpr TextPair kPageDocumentsTitle{"Generated PDF & attachments", "Генериран PDF и прикачени файлове"};
-constexpr TextPair kPageDocumentsAfterSave{"Documents become available after the work order is saved.",
-    "Документите стават достъпни след запазване на заявката."};
 constexpr TextPair kPageOptional{"Optional", "Незадължително"};
 
 struct SectionText {
@@ -212,33 +211,17 @@ QLineEdit* boundText(ProviderContainer& account, const EditorValueProvider<std::
     return edit;
 }
 
-QLineEdit* numberField(const QString& objectName, const QString& placeholder, double value, QWidget* parent,
-    std::function<void(double)> onChanged)
+// Messages of the page while it is there; later ones are dropped.
+std::function<void(const QString& text, bool error)> messagesOf(QWidget* page)
 {
-    auto* edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setPlaceholderText(placeholder);
-    edit->setStyleSheet(editorInputDecoration(parent));
-    if (value != 0)
-        edit->setText(QString::number(value, 'f', value == std::floor(value) ? 0 : 2));
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [onChanged = std::move(onChanged)](const QString& text) {
-        onChanged(parseDecimalText(text).value_or(0.0));
-    });
-    return edit;
-}
-
-QWidget* labelled(const QString& label, QWidget* field, QWidget* parent)
-{
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    QLabel* caption = plainTextLabel(label, box);
-    caption->setFont(labelFont(parent));
-    layout->addWidget(caption);
-    field->setParent(box);
-    layout->addWidget(field);
-    return box;
+    return [guard = QPointer<QWidget>(page)](const QString& text, bool error) {
+        if (!guard)
+            return;
+        if (error)
+            showErrorSnackMessage(guard.data(), text);
+        else
+            showSnackMessage(guard.data(), text);
+    };
 }
 
 } // namespace
@@ -278,6 +261,14 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
 {
     setObjectName(u"work-order-editor"_qs);
     setAutoFillBackground(true);
+    m_chooseFiles = [this](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        QStringList patterns;
+        for (const QString& extension : extensions)
+            patterns.append(u"*."_qs + extension);
+        const QString filter = u"("_qs + patterns.join(u' ') + u')';
+        co_return multiple ? QFileDialog::getOpenFileNames(this, QString(), QString(), filter)
+                           : QStringList{QFileDialog::getOpenFileName(this, QString(), QString(), filter)};
+    };
     m_chooseFolder = [](QWidget* context) -> std::optional<QString> {
         const QString folder = QFileDialog::getExistingDirectory(context);
         return folder.isEmpty() ? std::nullopt : std::optional<QString>(folder);
@@ -349,6 +340,12 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
             showSnackMessage(this, text);
     };
     actionHooks.leaveEditor = [this] { goBack(); };
+    // The saved route's price is remembered for the next work order on it; the chips look again.
+    actionHooks.startRoutePriceHistory = [this, language](const Trip& saved) {
+        startRoutePriceHistoryAfterSave(*m_editor, saved,
+            messagesOf(this),
+            language);
+    };
     if (const auto& openInvoice = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
         actionHooks.openInvoiceEditor = [this, openInvoice](const Trip& trip) { openInvoice(m_context, trip); };
     actionHooks.confirmGoodsAssignment = goodsAssignmentQuestion(this, language);
@@ -704,7 +701,7 @@ QWidget* TripEditorPage::basicsBody(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(new WorkOrderNumberField(m_numberEntry, {}, body));
-    layout->addWidget(labelled(strings(kPageSupplierOrderNumber),
+    layout->addWidget(editorLabelledField(strings(kPageSupplierOrderNumber),
         boundText(m_account, editorSupplierOrderNumberProvider, u"work-order-supplier-order-number"_qs, QString(), body, m_keep),
         body));
     return body;
@@ -724,11 +721,11 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     auto* row1 = new QHBoxLayout();
-    row1->addWidget(labelled(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
-    row1->addWidget(labelled(strings(kPageTrailerPlate), trailerField(body), body));
+    row1->addWidget(editorLabelledField(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
+    row1->addWidget(editorLabelledField(strings(kPageTrailerPlate), trailerField(body), body));
     auto* row2 = new QHBoxLayout();
-    row2->addWidget(labelled(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
-    row2->addWidget(labelled(strings(kPageDriverPhone),
+    row2->addWidget(editorLabelledField(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
+    row2->addWidget(editorLabelledField(strings(kPageDriverPhone),
         boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep), body));
     grid->addLayout(row1);
     grid->addLayout(row2);
@@ -808,65 +805,27 @@ QWidget* TripEditorPage::routeBody(QWidget* parent)
         startOwnedTask(this, u"editStopAppointment"_qs,
             [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
     };
-    return new TripStopsSection(m_account, std::move(inputs), parent);
+    auto* body = new QWidget(parent);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
+    layout->addWidget(new TripRouteOptionsSection(m_draft, body));
+    const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
+    layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
+    return body;
 }
 
 QWidget* TripEditorPage::pricingBody(QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(this);
-    const Language language = strings.language();
-    const PricingConfiguration pricing = m_account.read(editorPricingProvider);
     const bool forwarder = m_account.read(editorIsForwarderProvider);
     auto* body = new QWidget(parent);
-    body->setObjectName(u"work-order-price-fields"_qs);
+    body->setObjectName(u"work-order-pricing-step"_qs);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    auto* total = plainTextLabel(QString(), body);
-    total->setObjectName(forwarder ? u"work-order-profit-summary"_qs : u"work-order-price-total"_qs);
-    QPointer<QLabel> totalGuard(total);
-    auto showTotal = [this, totalGuard, language, forwarder] {
-        if (!totalGuard)
-            return;
-        const PricingConfiguration p = m_account.read(editorPricingProvider);
-        const QString amount = QString::number(forwarder ? p.profit : pricingEffectiveTotal(p), 'f', 2) + u' ' + p.currency;
-        totalGuard->setText(forwarder ? kPageProfit.pick(language) + u' ' + amount
-                                      : kPageTotalPrice.pick(language) + p.currency + u"): "_qs + amount);
-    };
-    EditorPricingNotifier notifier(m_account);
-    if (forwarder) {
-        auto* row = new QHBoxLayout();
-        row->addWidget(labelled(strings(kPageSupplierPrice) + pricing.currency + u')', numberField(u"work-order-supplier-price"_qs, QString(), pricing.supplierPrice, body,
-            [this](double v) { EditorPricingNotifier(m_account).setPricingSupplierPrice(v); }), body));
-        row->addWidget(labelled(strings(kPageCarrierCost) + pricing.currency + u')', numberField(u"work-order-carrier-price"_qs, QString(), pricing.clientPrice, body,
-            [this](double v) { EditorPricingNotifier(m_account).setPricingClientPrice(v); }), body));
-        layout->addLayout(row);
-    } else {
-        auto* type = new QComboBox(body);
-        type->setObjectName(u"work-order-pricing-method"_qs);
-        type->addItem(strings(kPageFixedPrice), QVariant::fromValue(static_cast<int>(PricingType::rateBased)));
-        type->addItem(strings(kPagePerKilometer), QVariant::fromValue(static_cast<int>(PricingType::kilometerBased)));
-        type->setCurrentIndex(pricing.pricingType == PricingType::kilometerBased ? 1 : 0);
-        connect(type, &QComboBox::activated, this, [this](int index) {
-            EditorPricingNotifier(m_account).setPricingType(index == 1 ? PricingType::kilometerBased : PricingType::rateBased);
-            scheduleRefresh(true);
-        });
-        layout->addWidget(labelled(strings(kPagePricingType), type, body));
-        if (pricing.pricingType == PricingType::kilometerBased) {
-            auto* row = new QHBoxLayout();
-            row->addWidget(labelled(strings(kPageKilometers), numberField(u"work-order-pricing-distance"_qs, QString(), pricing.totalKilometers, body,
-                [this](double v) { EditorPricingNotifier(m_account).setPricingTotalKilometers(v); }), body));
-            row->addWidget(labelled(strings(kPageRate) + pricing.currency + strings(kPagePerKm), numberField(u"work-order-kilometer-rate"_qs, QString(), pricing.pricePerKilometer,
-                body, [this](double v) { EditorPricingNotifier(m_account).setPricingPricePerKilometer(v); }), body));
-            layout->addLayout(row);
-        } else {
-            layout->addWidget(labelled(strings(kPageTotalPrice) + pricing.currency + u')', numberField(u"work-order-fixed-price"_qs, QString(), pricing.ratePrice, body,
-                [this](double v) { EditorPricingNotifier(m_account).setPricingRatePrice(v); }), body));
-        }
-    }
-    layout->addWidget(total);
-    showTotal();
-    m_keep.push_back(m_account.listen(editorPricingProvider, showTotal));
+    layout->addWidget(new TripPricingSection(m_account, m_draft, [this] { scheduleRefresh(true); }, body));
 
     // Payment terms: 30, 45 or 90 days or a custom number.
     const auto& terms = forwarder ? editorSupplierPaymentTermsProvider : editorPaymentTermsProvider;
@@ -898,29 +857,65 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     });
     termsRow->addWidget(termsBox);
     termsRow->addWidget(custom);
-    layout->addWidget(labelled(strings(kPagePaymentTerms), [&] {
+    layout->addWidget(editorLabelledField(strings(kPagePaymentTerms), [&] {
         auto* w = new QWidget(body);
         w->setLayout(termsRow);
         return w;
     }(), body));
 
     // The documents panel.
-    auto* documents = new QFrame(body);
-    documents->setObjectName(u"work-order-documents"_qs);
-    auto* docs = new QVBoxLayout(documents);
-    docs->addWidget(editorHeading(strings(kPageDocumentsTitle), 1, documents));
-    if (!hasWorkOrderId()) {
-        QLabel* note = plainTextLabel(strings(kPageDocumentsAfterSave), documents);
-        note->setObjectName(u"work-order-documents-after-save"_qs);
-        note->setWordWrap(true);
-        docs->addWidget(note);
-    } else if (m_editor->keptTrip && m_editor->keptTrip->pdfUrl && isOpenableLink(*m_editor->keptTrip->pdfUrl)) {
-        QLabel* pdf = plainTextLabel(m_editor->keptTrip->tripNumber + u".pdf"_qs, documents);
-        pdf->setObjectName(u"work-order-documents-pdf"_qs);
-        docs->addWidget(pdf);
-    }
-    layout->addWidget(documents);
+    WorkOrderDocumentsActions documentActions;
+    documentActions.attachFiles = [this] { attachDocuments(); };
+    documentActions.deleteAttachment = [this](const QString& id) { deleteDocument(id); };
+    documentActions.open = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    layout->addWidget(new WorkOrderDocumentsSection(m_account, hasWorkOrderId() ? m_editor->keptTrip : std::nullopt,
+        std::move(documentActions), body));
     return body;
+}
+
+void TripEditorPage::attachDocuments()
+{
+    const Language language = AppStrings::of(this).language();
+    QPointer<TripEditorPage> page(this);
+    const auto message = messagesOf(this);
+    TripAttachmentHooks hooks;
+    hooks.upload = workOrderAttachmentUpload(m_account, [message](const QString& warning) { message(warning, true); });
+    hooks.invalidateAttachmentLists = [this](const QString& tripId) {
+        m_account.invalidate(workOrderAttachmentNamesProvider);
+        startOwnedTask(this, u"reloadAttachments"_qs,
+            [this, tripId] { return m_account.read(tripCustomAttachmentsProvider(tripId)).reload(); });
+    };
+    hooks.showMessage = message;
+    hooks.showProgress = [this](const QString&) { m_guard->setBusy(true); };
+    hooks.closeProgress = [page] {
+        if (page)
+            page->m_guard->setBusy(false);
+    };
+    const std::optional<Trip> saved = m_editor->keptTrip;
+    startOwnedTask(this, u"attachDocuments"_qs,
+        [this, hooks = std::move(hooks), saved, language]() mutable -> QCoro::Task<void> {
+            QPointer<TripEditorPage> alive(this);
+            AttachmentChooser choose = m_chooseFiles;
+            const QStringList files = co_await choose(AttachmentPickOptions().extensions, true);
+            if (!alive || files.isEmpty())
+                co_return;
+            TripAttachmentUploader uploader(m_account, std::move(hooks), language);
+            co_await uploader.attachFiles(saved, files, false, QString(), QString());
+        });
+}
+
+void TripEditorPage::deleteDocument(const QString& attachmentId)
+{
+    const Language language = AppStrings::of(this).language();
+    AttachmentDeletionHooks hooks;
+    hooks.deleteDocument = [this](QString reference) -> QCoro::Task<void> {
+        co_await m_account.read(companyDocumentStorageProvider).deleteDocument(std::move(reference));
+    };
+    hooks.showMessage = messagesOf(this);
+    startOwnedTask(this, u"deleteDocument"_qs,
+        [this, hooks = std::move(hooks), attachmentId, trip = m_editor->keptTrip, language]() mutable -> QCoro::Task<void> {
+            co_await deleteTripCustomAttachment(m_account, std::move(hooks), attachmentId, trip, language);
+        });
 }
 
 QWidget* TripEditorPage::sectionBody(const QString& key, QWidget* parent)

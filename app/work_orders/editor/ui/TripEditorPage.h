@@ -3,6 +3,7 @@
 // the route map from 600 px, a five-step stepper below; the loading overlay, the load error with
 // Retry, and the leave guard. Every value lives in the editor's form providers and its
 // TripEditorState; the widgets here only show and edit them.
+#include "core/shell/AttachmentChooser.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
@@ -55,6 +56,8 @@ public:
     UnsavedChangesGuard* guard() const { return m_guard; }
     // The folder chooser of "Share"; by default the system's folder dialog.
     void setShareFolderChooser(ShareFolderChooser chooser) { m_chooseFolder = std::move(chooser); }
+    // The chooser of the files that "Attach Documents" adds (default: the system's file dialog).
+    void setAttachmentChooser(AttachmentChooser chooser) { m_chooseFiles = std::move(chooser); }
 
     // The unsaved-changes guard's back handling (the app bar's back arrow and Cancel).
     void requestLeave();
@@ -91,6 +94,8 @@ private:
     QWidget* routeBody(QWidget* parent);
     QWidget* pricingBody(QWidget* parent);
     QWidget* forwarderSwitch(QWidget* parent);
+    void attachDocuments();
+    void deleteDocument(const QString& attachmentId);
     void updateMap();
     bool hasWorkOrderId() const;
     QCoro::Task<bool> saveBeforeLeave();
@@ -121,6 +126,7 @@ private:
     bool m_refreshPending = false;
     bool m_rebuildPending = false;
     ShareFolderChooser m_chooseFolder;
+    AttachmentChooser m_chooseFiles;
 };
 
 } // namespace quorvane
