@@ -1,0 +1,39 @@
+#pragma once
+
+// The chips of the narrow work-order list's active filters and sort, one line that scrolls
+// sideways, then "Clear All". Removing a chip changes the search or the table query; with no chip
+// the bar takes no space. It follows both while it is shown.
+
+#include <QWidget>
+
+#include <functional>
+
+class QHBoxLayout;
+class QScrollArea;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+
+class WorkOrderFilterChipBar : public QWidget {
+public:
+    // `openFilters`: what a tap on a chip's body opens; none: the body does nothing.
+    WorkOrderFilterChipBar(ProviderContainer& account, std::function<void()> openFilters, QWidget* parent = nullptr);
+    ~WorkOrderFilterChipBar() override;
+
+    void rebuild();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    ProviderContainer& m_account;
+    std::function<void()> m_openFilters;
+    std::unique_ptr<ProviderSubscription> m_keep;
+    int m_listener = -1;
+    QScrollArea* m_scroll = nullptr;
+    QHBoxLayout* m_row = nullptr;
+};
+
+} // namespace quorvane
