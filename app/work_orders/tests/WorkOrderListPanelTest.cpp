@@ -18,7 +18,11 @@
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/ui/WorkOrderDetailSheet.h"
+#include "work_orders/ui/WorkOrderListCard.h"
+#include "work_orders/views/WorkOrderSearch.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
@@ -537,6 +541,168 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     openPanel(QSize(599, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     pictures(u"work-order-list-599"_qs);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+class WorkOrderListBodyTest : public WorkOrderListPanelTest {
+protected:
+    QList<WorkOrderListCard*> cards() { return window->findChildren<WorkOrderListCard*>(); }
+
+    WorkOrderDetailSheetContent* openSheet() { return anywhere<WorkOrderDetailSheetContent>(u"workOrderDetailSheet"_qs); }
+
+    void dismissSheet()
+    {
+        if (WorkOrderDetailSheetContent* content = openSheet())
+            if (AppBottomSheet* sheet = enclosingSheet(content))
+                sheet->dismiss();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList chipLabels()
+    {
+        QStringList labels;
+        for (QPushButton* body : window->findChildren<QPushButton*>(u"workOrderFilterChipBody"_qs))
+            if (body->isVisible())
+                labels.append(body->text());
+        return labels;
+    }
+};
+
+// A card's tap opens its detail outside selection mode and toggles it inside; a long press
+// selects in any mode; after "select all" one tap leaves the other matches ticked.
+TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
+{
+    WorkOrderListPanel* panel = openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    // The completed work order: no "mark as completed", and no PDF to open.
+    WorkOrderListCard* completed = nullptr;
+    const QList<Trip> loaded = runTask(readFuture(*account, workOrderListPageTripsProvider(account->read(workOrderListQueryProvider).query()))).trips;
+    ASSERT_EQ(loaded.size(), 4);
+    int completedAt = -1;
+    for (int i = 0; i < loaded.size(); ++i)
+        if (loaded[i].status == u"completed"_qs)
+            completedAt = i;
+    ASSERT_GE(completedAt, 0);
+    completed = cards().value(completedAt);
+    emit completed->tapped();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    WorkOrderDetailSheetContent* content = openSheet();
+    EXPECT_EQ(content->shown().id, loaded[completedAt].id);
+    EXPECT_FALSE(content->panel()->setup().onMarkCompleted);
+    EXPECT_FALSE(content->panel()->setup().onOpenPdf);
+    EXPECT_TRUE(content->panel()->setup().onGeneratePdf);
+    EXPECT_TRUE(content->panel()->setup().showStopCompletionButtons);
+    // Edit goes to the editor of the shown work order.
+    content->panel()->setup().onEdit();
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + loaded[completedAt].id);
+    // A work order of the list that is not completed offers it.
+    dismissSheet();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
+    const int other = completedAt == 0 ? 1 : 0;
+    emit cards().value(other)->tapped();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    EXPECT_TRUE(openSheet()->panel()->setup().onMarkCompleted);
+    dismissSheet();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
+
+    // A long press outside selection mode selects; the list is then in selection mode and a tap
+    // toggles without opening the sheet.
+    emit cards().value(0)->longPressed();
+    TripTableStateController& table = account->read(tripTableStateProvider);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{loaded[0].id}));
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    emit cards().value(1)->tapped();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openSheet(), nullptr);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{loaded[0].id, loaded[1].id}));
+
+    // Every match selected, then one tapped: an explicit selection of the other three.
+    QSet<QString> all;
+    for (const Trip& trip : loaded)
+        all.insert(trip.id);
+    account->read(tripListSelectionProvider).selectAllMatching(account->read(workOrderListQueryProvider).query(), 4, all);
+    QCoreApplication::processEvents();
+    emit cards().value(2)->tapped();
+    const TripListSelection& selection = account->read(tripListSelectionProvider).state();
+    EXPECT_EQ(selection.mode, TripListSelectionMode::explicitIds);
+    EXPECT_EQ(selection.ids, all - QSet<QString>{loaded[2].id});
+    EXPECT_TRUE(panel->selectionModeOn() || !table.state().selectedTripIds.isEmpty());
+}
+
+// The chips follow the filters; removing one lifts its filter, "Reset Filters" and "Clear All"
+// bring the defaults back (whose loading-date sort has its own chip).
+TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
+{
+    openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    EXPECT_EQ(chipLabels(), (QStringList{u"Loading: Latest first"_qs}));
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    WorkOrderTableFilters completed;
+    completed.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    query.setTableFilters(completed);
+    ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 2; }));
+    EXPECT_EQ(chipLabels().first(), u"Status: Completed"_qs);
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
+    saveThemedPictures(window.get(), u"work-order-list-chips-420"_qs);
+    named(u"workOrderFilterChip_status"_qs)->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 1; }));
+    EXPECT_TRUE(query.query().table.columnFilters.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 4; }));
+
+    // Removing the sort chip: newest created first, no chip and no "Clear All".
+    named(u"workOrderFilterChip_sort"_qs)->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return chipLabels().isEmpty(); }));
+    EXPECT_EQ(account->read(workOrderSearchFiltersProvider).filters().sortOption, TripSortOption::newestFirst);
+    EXPECT_FALSE(named(u"workOrderFilterChipBar"_qs)->isVisible());
+
+    // A search that matches nothing: the no-match view with "Reset Filters", which restores the
+    // defaults and the sort chip.
+    account->read(workOrderSearchFiltersProvider).applyWorkOrderSearch(u"no such work order"_qs);
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderListNoMatches"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"workOrderListNoMatchesTitle"_qs)->text(), u"No matching trips"_qs);
+    saveThemedPictures(window.get(), u"work-order-list-no-matches-420"_qs);
+    named<QPushButton>(u"workOrderListResetFilters"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 4; }));
+    EXPECT_EQ(account->read(workOrderSearchFiltersProvider).filters().searchQuery, QString());
+    ASSERT_TRUE(waitUntil([&] { return chipLabels() == QStringList{u"Loading: Latest first"_qs}; }));
+    named<QPushButton>(u"workOrderFilterChipsClearAll"_qs)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipLabels(), (QStringList{u"Loading: Latest first"_qs}));
+}
+
+// The detail of the opened row beside the table, closed by its own close; the sheet of a card in
+// every theme and language.
+TEST_F(WorkOrderListBodyTest, DetailBesideTheTableAndTheSheetPictures)
+{
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    TripTableStateController& table = account->read(tripTableStateProvider);
+    table.openDetail(idOfRow(0));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* panel = named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs);
+        return panel && panel->isVisible() && panel->setup().trip.id == idOfRow(0);
+    }));
+    pictures(u"work-order-table-detail-1280"_qs);
+    named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->setup().onClose();
+    ASSERT_TRUE(waitUntil([&] { return !named(u"workOrderDetailHost"_qs)->isVisible(); }));
+    EXPECT_FALSE(table.state().isDetailPanelOpen);
+
+    window.reset();
+    openPanel(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        dismissSheet();
+        emit cards().value(0)->tapped();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-detail-sheet-599-"_qs + suffix + u".png"_qs));
+    });
+    dismissSheet();
 }
 
 } // namespace

@@ -29,6 +29,7 @@ struct WorkOrderDetailSheetSetup {
 };
 
 class WorkOrderDetailSheetContent : public QWidget {
+    Q_OBJECT
 public:
     WorkOrderDetailSheetContent(PageContext context, WorkOrderDetailSheetSetup setup, QWidget* parent = nullptr);
     ~WorkOrderDetailSheetContent() override;

@@ -48,7 +48,6 @@ WorkOrderFilterChipBar::WorkOrderFilterChipBar(ProviderContainer& account, std::
     // Rebuilt after the change that asked for it has ended: a chip's own button may be the sender.
     const auto queue = [this] { QTimer::singleShot(0, this, [this] { rebuild(); }); };
     m_listener = m_account.read(workOrderSearchFiltersProvider).addListener(queue);
-    connect(&m_account.read(workOrderListQueryProvider), &WorkOrderListQueryController::queryChanged, this, queue);
     rebuild();
 }
 

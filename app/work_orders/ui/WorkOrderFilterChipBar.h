@@ -2,7 +2,7 @@
 
 // The chips of the narrow work-order list's active filters and sort, one line that scrolls
 // sideways, then "Clear All". Removing a chip changes the search or the table query; with no chip
-// the bar takes no space. It follows both while it is shown.
+// the bar takes no space. It follows the search itself; its list rebuilds it on a new query.
 
 #include <QWidget>
 

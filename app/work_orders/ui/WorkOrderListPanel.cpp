@@ -989,6 +989,9 @@ void WorkOrderListPanel::redrawCompact()
         return;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
+    // After the change that asked for the redraw: a chip's own button may have started it.
+    if (m_chips)
+        QTimer::singleShot(0, m_chips, [chips = m_chips] { chips->rebuild(); });
     const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
     const WorkOrderPageRecords* value = records.valueOrNull();
     if (!value && records.previous() && records.previous()->hasValue())
