@@ -566,7 +566,7 @@ protected:
     QStringList chipLabels()
     {
         QStringList labels;
-        for (QPushButton* body : window->findChildren<QPushButton*>(u"workOrderFilterChipBody"_qs))
+        for (QLabel* body : window->findChildren<QLabel*>(u"workOrderFilterChipBody"_qs))
             if (body->isVisible())
                 labels.append(body->text());
         return labels;
@@ -703,6 +703,50 @@ TEST_F(WorkOrderListBodyTest, DetailBesideTheTableAndTheSheetPictures)
         window->grab().save(QDir(screenshotDir()).filePath(u"work-order-detail-sheet-599-"_qs + suffix + u".png"_qs));
     });
     dismissSheet();
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The narrow list's bar: "All n" only while fewer are loaded, widening to every match and back
+// to the loaded page; nothing selected leaves the actions disabled and no "Invoice".
+TEST_F(WorkOrderListBodyTest, SelectionBarWidensAndEnablesByCount)
+{
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    query.setPagination(ListPagination{0, 2});
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 2; }));
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    const auto barText = [&] { return named<QLabel>(u"workOrderSelectionBarText"_qs)->text(); };
+    EXPECT_EQ(barText(), u"0 selected"_qs);
+    EXPECT_EQ(named(u"workOrderSelectionInvoice"_qs), nullptr);
+    for (const char* name : {"workOrderSelectionUpdateStatus", "workOrderSelectionExportExcel", "workOrderSelectionDelete"})
+        EXPECT_FALSE(named(QString::fromLatin1(name))->isEnabled()) << name;
+    ASSERT_NE(named(u"workOrderSelectAllMatching"_qs), nullptr);
+    EXPECT_EQ(named<QPushButton>(u"workOrderSelectAllMatching"_qs)->text(), u"All 4"_qs);
+
+    named<QPushButton>(u"workOrderSelectAllMatching"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return barText() == u"4 selected"_qs; }));
+    EXPECT_EQ(account->read(tripListSelectionProvider).state().mode, TripListSelectionMode::matchingQuery);
+    EXPECT_TRUE(named(u"workOrderSelectionDelete"_qs)->isEnabled());
+    saveThemedPictures(window.get(), u"work-order-selection-bar-599"_qs);
+    named<QPushButton>(u"workOrderSelectLoaded"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return barText() == u"2 selected"_qs; }));
+    EXPECT_EQ(account->read(tripListSelectionProvider).state().mode, TripListSelectionMode::explicitIds);
+
+    // Everything loaded: only "Loaded".
+    query.setPagination(ListPagination{0, 50});
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 4; }));
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    EXPECT_EQ(named(u"workOrderSelectAllMatching"_qs), nullptr);
+    named<QPushButton>(u"workOrderSelectionBarClose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return !named(u"workOrderSelectionBar"_qs)->isVisible(); }));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -25,10 +26,11 @@ namespace {
 constexpr TextPair clearAllText{"Clear All", "Изчисти всичко"};
 constexpr char16_t closeGlyph = 0xe5cd;
 constexpr char16_t clearAllGlyph = 0xe0b8;
+constexpr int chipHeight = 36;
 } // namespace
 
-WorkOrderFilterChipBar::WorkOrderFilterChipBar(ProviderContainer& account, std::function<void()> openFilters, QWidget* parent)
-    : QWidget(parent), m_account(account), m_openFilters(std::move(openFilters)), m_keep(account.listen(workOrderSearchFiltersProvider))
+WorkOrderFilterChipBar::WorkOrderFilterChipBar(ProviderContainer& account, QWidget* parent)
+    : QWidget(parent), m_account(account), m_keep(account.listen(workOrderSearchFiltersProvider))
 {
     setObjectName(u"workOrderFilterChipBar"_s);
     auto* outer = new QHBoxLayout(this);
@@ -37,12 +39,14 @@ WorkOrderFilterChipBar::WorkOrderFilterChipBar(ProviderContainer& account, std::
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // The wheel scrolls the line sideways; a scroll bar would take a second line.
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* strip = new QWidget(m_scroll);
     m_row = new QHBoxLayout(strip);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(8);
+    m_row->setSizeConstraint(QLayout::SetMinimumSize);
     m_scroll->setWidget(strip);
     outer->addWidget(m_scroll);
     // Rebuilt after the change that asked for it has ended: a chip's own button may be the sender.
@@ -105,23 +109,23 @@ void WorkOrderFilterChipBar::rebuild()
         }
         auto* box = new QFrame(strip);
         box->setObjectName(u"workOrderFilterChip_"_s + name);
+        // Chips keep their size; the strip scrolls instead.
+        box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        box->setFixedHeight(chipHeight);
         QColor tint = theme.scheme.primary;
         tint.setAlphaF(0.12);
         box->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s.arg(box->objectName(), tint.name(QColor::HexArgb)));
         auto* row = new QHBoxLayout(box);
-        row->setContentsMargins(8, 2, 2, 2);
+        row->setContentsMargins(8, 0, 2, 0);
         row->setSpacing(2);
-        auto* body = new QPushButton(chip.label, box);
+        auto* body = new QLabel(chip.label, box);
         body->setObjectName(u"workOrderFilterChipBody"_s);
-        body->setFlat(true);
-        connect(body, &QPushButton::clicked, this, [this] {
-            if (m_openFilters)
-                m_openFilters();
-        });
+        body->setTextFormat(Qt::PlainText);
         row->addWidget(body);
         auto* close = new QToolButton(box);
         close->setObjectName(u"workOrderFilterChipRemove"_s);
         close->setAutoRaise(true);
+        close->setFixedSize(chipHeight - 8, chipHeight - 8);
         close->setIcon(materialIconOf(closeGlyph, theme.scheme.onSurfaceVariant, 16));
         connect(close, &QToolButton::clicked, this, remove);
         row->addWidget(close);
@@ -130,10 +134,11 @@ void WorkOrderFilterChipBar::rebuild()
     auto* clear = new QPushButton(materialIconOf(clearAllGlyph, theme.scheme.primary, 18), strings(clearAllText), strip);
     clear->setObjectName(u"workOrderFilterChipsClearAll"_s);
     clear->setFlat(true);
+    clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(clear, &QPushButton::clicked, this, [&search, &query] { resetWorkOrderFilters(search, query); });
     m_row->addWidget(clear);
     m_row->addStretch(1);
-    m_scroll->setFixedHeight(strip->sizeHint().height() + 14);
+    m_scroll->setFixedHeight(chipHeight + 4);
 }
 
 void WorkOrderFilterChipBar::changeEvent(QEvent* event)

@@ -6,8 +6,6 @@
 
 #include <QWidget>
 
-#include <functional>
-
 class QHBoxLayout;
 class QScrollArea;
 
@@ -18,8 +16,7 @@ class ProviderSubscription;
 
 class WorkOrderFilterChipBar : public QWidget {
 public:
-    // `openFilters`: what a tap on a chip's body opens; none: the body does nothing.
-    WorkOrderFilterChipBar(ProviderContainer& account, std::function<void()> openFilters, QWidget* parent = nullptr);
+    explicit WorkOrderFilterChipBar(ProviderContainer& account, QWidget* parent = nullptr);
     ~WorkOrderFilterChipBar() override;
 
     void rebuild();
@@ -29,7 +26,6 @@ protected:
 
 private:
     ProviderContainer& m_account;
-    std::function<void()> m_openFilters;
     std::unique_ptr<ProviderSubscription> m_keep;
     int m_listener = -1;
     QScrollArea* m_scroll = nullptr;

@@ -35,6 +35,7 @@
 #include "work_orders/ui/WorkOrderDetailSheet.h"
 #include "work_orders/ui/WorkOrderFilterChipBar.h"
 #include "work_orders/ui/WorkOrderListCard.h"
+#include "work_orders/ui/WorkOrderSelectionBar.h"
 #include "work_orders/ui/NewWorkOrderOptionsSheet.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
@@ -244,6 +245,10 @@ void WorkOrderListPanel::selectAllMatching()
             account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
         if (self) {
             self->m_selectionError = !complete;
+            // The narrow list has no error line: it says so in a message.
+            if (!complete && self->isCompact())
+                if (MessageHost* host = MessageHost::of(self))
+                    host->showMessage(AppStrings::of(self)(selectionLoadErrorText()), MessageHost::Tone::error, std::chrono::seconds(4));
             self->redraw();
         }
     });
@@ -778,7 +783,6 @@ QWidget* WorkOrderListPanel::makeWide()
     m_chips = nullptr;
     m_addButton = nullptr;
     m_selectionBar = nullptr;
-    m_selectionBarText = nullptr;
     return page;
 }
 
@@ -822,7 +826,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     auto* search = new WorkOrderSearchField(m_account, page);
     search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(search);
-    m_chips = new WorkOrderFilterChipBar(m_account, {}, page);
+    m_chips = new WorkOrderFilterChipBar(m_account, page);
     column->addWidget(m_chips);
 
     auto* counts = new QHBoxLayout;
@@ -854,22 +858,23 @@ QWidget* WorkOrderListPanel::makeCompact()
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    m_selectionBar = new QFrame(page);
-    m_selectionBar->setObjectName(u"workOrderSelectionBar"_s);
-    auto* selectionRow = new QHBoxLayout(m_selectionBar);
-    m_selectionBarText = new QLabel(m_selectionBar);
-    m_selectionBarText->setObjectName(u"workOrderSelectionBarText"_s);
-    selectionRow->addWidget(m_selectionBarText, 1);
-    auto* close = new QPushButton(strings(listTexts::clearSelection), m_selectionBar);
-    close->setObjectName(u"workOrderSelectionBarClose"_s);
-    translated(close, listTexts::clearSelection);
-    connect(close, &QPushButton::clicked, this, [this] {
+    WorkOrderSelectionBar::Actions barActions;
+    barActions.onClearSelection = [this] {
         m_selectionMode = false;
         m_account.read(tripTableStateProvider).clearSelection();
         m_account.read(tripListSelectionProvider).clear();
         redraw();
-    });
-    selectionRow->addWidget(close);
+    };
+    barActions.onSelectLoaded = [this] {
+        const QSet<QString> ids(m_loadedIds.cbegin(), m_loadedIds.cend());
+        m_account.read(tripTableStateProvider).setSelectedTripIds(ids);
+        m_account.read(tripListSelectionProvider).selectIds(ids);
+    };
+    barActions.onSelectAllMatching = [this] { selectAllMatching(); };
+    barActions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
+    barActions.onExportExcel = [this] { exportSelectionToExcel(); };
+    barActions.onDelete = [this] { deleteSelection(); };
+    m_selectionBar = new WorkOrderSelectionBar(std::move(barActions), page);
     column->addWidget(m_selectionBar);
 
     m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::addWorkOrder), page);
@@ -1076,11 +1081,9 @@ void WorkOrderListPanel::redrawCompact()
     const bool active = selectionActive();
     m_addButton->setVisible(!active);
     m_selectionBar->setVisible(active);
-    const TripListSelection& selection = m_account.read(tripListSelectionProvider).state();
-    const qint64 count = selection.mode == TripListSelectionMode::matchingQuery
-        ? selection.matchingCount
-        : qint64(m_account.read(tripTableStateProvider).state().selectedTripIds.size());
-    m_selectionBarText->setText(QString::number(count) + strings(listTexts::selected));
+    const EffectiveWorkOrderSelection effective = effectiveWorkOrderSelection(
+        m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
+    m_selectionBar->setCounts(effective.count, loaded, total);
 }
 
 void WorkOrderListPanel::changeEvent(QEvent* event)

@@ -36,6 +36,7 @@ class CompactWideSwitcher;
 class ProviderSubscription;
 class WorkOrderDataTable;
 class WorkOrderFilterChipBar;
+class WorkOrderSelectionBar;
 struct TripTableState;
 class WorkOrderSearchField;
 class WorkOrderTableSelectionBar;
@@ -159,8 +160,7 @@ private:
     QScrollArea* m_cardScroll = nullptr;
     WorkOrderFilterChipBar* m_chips = nullptr;
     QPushButton* m_addButton = nullptr;
-    QWidget* m_selectionBar = nullptr;
-    QLabel* m_selectionBarText = nullptr;
+    WorkOrderSelectionBar* m_selectionBar = nullptr;
 };
 
 } // namespace quorvane
