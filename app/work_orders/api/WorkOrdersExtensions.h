@@ -118,6 +118,11 @@ struct WorkOrdersExtensions {
     std::function<QCoro::Task<bool>(ProviderContainer& account, QString notice, QString tripId, QString workerId)>
         publishDriverRoute;
     std::function<std::optional<QString>(ProviderContainer& account, Language language)> routePublishErrorText;
+    // Sends the work order as stored to its driver's app from the lists (a second send of the same
+    // work order while one runs joins it); none when it was sent, else what stopped it in the
+    // language given. Empty: the lists offer no sending.
+    std::function<QCoro::Task<std::optional<QString>>(ProviderContainer& account, QString tripId, Language language)>
+        sendWorkOrderToDriverApp;
     // The driver app's status of one work order and the scans its driver sent, in the work
     // order's detail; empty: the detail leaves them out.
     std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverPanel;

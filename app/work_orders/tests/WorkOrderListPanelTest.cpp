@@ -13,6 +13,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
@@ -747,6 +748,40 @@ TEST_F(WorkOrderListBodyTest, SelectionBarWidensAndEnablesByCount)
     EXPECT_EQ(named(u"workOrderSelectAllMatching"_qs), nullptr);
     named<QPushButton>(u"workOrderSelectionBarClose"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return !named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Sending from the detail says how it went: the area's own reason, or that the order was sent.
+TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const auto kept = extensions.sendWorkOrderToDriverApp;
+    QStringList sent;
+    std::optional<QString> answer = u"Select a linked driver first"_qs;
+    extensions.sendWorkOrderToDriverApp = [&](ProviderContainer&, QString tripId, Language) -> QCoro::Task<std::optional<QString>> {
+        sent.append(tripId);
+        co_return answer;
+    };
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    account->read(tripTableStateProvider).openDetail(idOfRow(1));
+    ASSERT_TRUE(waitUntil([&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
+    const auto detail = [&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs); };
+    ASSERT_TRUE(detail()->setup().onSendToDriver);
+    MessageHost* host = window->findChild<MessageHost*>();
+    detail()->setup().onSendToDriver();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Select a linked driver first"_qs; }));
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+    answer.reset();
+    detail()->setup().onSendToDriver();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Order sent to the driver app."_qs; }));
+    EXPECT_EQ(sent, (QStringList{idOfRow(1), idOfRow(1)}));
+    extensions.sendWorkOrderToDriverApp = kept;
 }
 
 } // namespace

@@ -443,6 +443,8 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
         };
     if (shown.status != u"completed"_s)
         setup.onMarkCompleted = [this, id] { markCompleted(id); };
+    if (m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp)
+        setup.onSendToDriver = [this, id] { sendToDriverApp(id); };
     QPointer<WorkOrderListPanel> self(this);
     auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
     setup.onGeneratePdf = [actions, shown]() { return actions->generatePdf(shown); };
@@ -456,6 +458,30 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
     if (const std::optional<TripActualDistanceResult>* gps = m_account.read(tripGpsActualsProvider(shown.id)).valueOrNull())
         setup.gpsActualDistance = *gps;
     return setup;
+}
+
+void WorkOrderListPanel::sendToDriverApp(const QString& id)
+{
+    const auto& send = m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp;
+    if (!send)
+        return;
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    const Language language = AppStrings::of(this).language();
+    startOwnedTask(this, u"workOrderSendToDriver"_s, [send, account, id, language, self]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QString>> sending = send(*account, id, language);
+        const std::optional<QString> failure = co_await std::move(sending);
+        if (!self)
+            co_return;
+        MessageHost* host = MessageHost::of(self);
+        if (!host)
+            co_return;
+        if (failure)
+            host->showMessage(*failure, MessageHost::Tone::error, std::chrono::seconds(4));
+        else
+            host->showMessage(TextPair{"Order sent to the driver app.", "Заявката е изпратена в приложението на шофьора."}.pick(language),
+                MessageHost::Tone::success, std::chrono::seconds(4));
+    });
 }
 
 void WorkOrderListPanel::openDetailSheet(const Trip& trip)

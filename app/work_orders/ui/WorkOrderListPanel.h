@@ -123,6 +123,8 @@ private:
     // The detail's inputs for `shown`, in the narrow list's sheet and beside the table alike.
     TripDetailPanelSetup detailSetupFor(const Trip& shown, std::function<void()> close);
     void openDetailSheet(const Trip& trip);
+    // Sends the stored work order to its driver's app and says how it went.
+    void sendToDriverApp(const QString& id);
     void redrawDetailPanel(const TripTableState& state);
     void redrawSelectionBar(qint64 count, bool show);
 
