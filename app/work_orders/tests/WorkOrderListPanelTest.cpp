@@ -21,6 +21,7 @@
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 #include "work_orders/ui/WorkOrderDetailSheet.h"
 #include "work_orders/ui/WorkOrderListCard.h"
 #include "work_orders/views/WorkOrderSearch.h"
@@ -782,6 +783,49 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Order sent to the driver app."_qs; }));
     EXPECT_EQ(sent, (QStringList{idOfRow(1), idOfRow(1)}));
     extensions.sendWorkOrderToDriverApp = kept;
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The attachments of a seeded work order: its PDF, the Bulgarian instructions alone (so outdated),
+// then the attached files newest first, the CMR one named after the work order; delete only on
+// attached files, regenerate only on the PDF; in the detail beside the table, with its pictures.
+TEST_F(WorkOrderListBodyTest, AttachmentsPanelListsGeneratedAndAttachedDocuments)
+{
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    seed.exec(u"update public.trips set pdf_url = 'storage://work_order_documents/x/w1.pdf', "
+              "driver_brief_bg_url = 'storage://work_order_documents/x/bg.pdf' where id = $1::uuid"_qs,
+        nlohmann::json::array({id.toStdString()}));
+    seed.exec(u"insert into public.trip_custom_attachments (trip_id, company_id, file_url, file_name, file_type, file_size, "
+              "source, uploaded_at, label, label_key) values "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/cmr.pdf', 'cmr.pdf', 'pdf', 10, 'erp', "
+              "'2026-03-02T08:00:00Z', 'CMR consignment note', 'cmr_consignment_note'), "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/old.pdf', 'old.pdf', 'pdf', 10, 'erp', "
+              "'2026-03-01T08:00:00Z', 'Delivery note', null)"_qs,
+        nlohmann::json::array({id.toStdString(), companyId.toStdString()}));
+    window->findChild<WorkOrderListPanel*>()->refreshList();
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    account->read(tripTableStateProvider).openDetail(id);
+    const auto panel = [&] { return window->findChild<WorkOrderAttachmentsPanel*>(u"workOrderAttachmentsPanel"_qs); };
+    ASSERT_TRUE(waitUntil([&] { return panel() && panel()->entries().size() == 4; }));
+    const QList<WorkOrderAttachmentEntry>& entries = panel()->entries();
+    const QString number = named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->setup().trip.tripNumber;
+    QStringList names;
+    for (const WorkOrderAttachmentEntry& entry : entries)
+        names.append(entry.displayName);
+    EXPECT_EQ(names, (QStringList{u"Work Order "_qs + number, u"Driver instructions - Bulgarian"_qs, number + u" CMR"_qs,
+                         u"Delivery note"_qs}));
+    EXPECT_TRUE(entries[1].outdated);
+    EXPECT_EQ(named<QLabel>(u"workOrderAttachmentsTitle"_qs)->text(), u"Attachments (4)"_qs);
+    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentDelete"_qs).size(), 0) << "no delete given";
+    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentRegenerate"_qs).size(), 1);
+    pictures(u"work-order-attachments-1280"_qs);
 }
 
 } // namespace

@@ -23,10 +23,10 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-constexpr TextPair clearAllText{"Clear All", "Изчисти всичко"};
-constexpr char16_t closeGlyph = 0xe5cd;
-constexpr char16_t clearAllGlyph = 0xe0b8;
-constexpr int chipHeight = 36;
+constexpr TextPair chipClearAllText{"Clear All", "Изчисти всичко"};
+constexpr char16_t chipCloseGlyph = 0xe5cd;
+constexpr char16_t chipClearAllGlyph = 0xe0b8;
+constexpr int filterChipHeight = 36;
 } // namespace
 
 WorkOrderFilterChipBar::WorkOrderFilterChipBar(ProviderContainer& account, QWidget* parent)
@@ -111,7 +111,7 @@ void WorkOrderFilterChipBar::rebuild()
         box->setObjectName(u"workOrderFilterChip_"_s + name);
         // Chips keep their size; the strip scrolls instead.
         box->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        box->setFixedHeight(chipHeight);
+        box->setFixedHeight(filterChipHeight);
         QColor tint = theme.scheme.primary;
         tint.setAlphaF(0.12);
         box->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s.arg(box->objectName(), tint.name(QColor::HexArgb)));
@@ -125,20 +125,20 @@ void WorkOrderFilterChipBar::rebuild()
         auto* close = new QToolButton(box);
         close->setObjectName(u"workOrderFilterChipRemove"_s);
         close->setAutoRaise(true);
-        close->setFixedSize(chipHeight - 8, chipHeight - 8);
-        close->setIcon(materialIconOf(closeGlyph, theme.scheme.onSurfaceVariant, 16));
+        close->setFixedSize(filterChipHeight - 8, filterChipHeight - 8);
+        close->setIcon(materialIconOf(chipCloseGlyph, theme.scheme.onSurfaceVariant, 16));
         connect(close, &QToolButton::clicked, this, remove);
         row->addWidget(close);
         m_row->addWidget(box);
     }
-    auto* clear = new QPushButton(materialIconOf(clearAllGlyph, theme.scheme.primary, 18), strings(clearAllText), strip);
+    auto* clear = new QPushButton(materialIconOf(chipClearAllGlyph, theme.scheme.primary, 18), strings(chipClearAllText), strip);
     clear->setObjectName(u"workOrderFilterChipsClearAll"_s);
     clear->setFlat(true);
     clear->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(clear, &QPushButton::clicked, this, [&search, &query] { resetWorkOrderFilters(search, query); });
     m_row->addWidget(clear);
     m_row->addStretch(1);
-    m_scroll->setFixedHeight(chipHeight + 4);
+    m_scroll->setFixedHeight(filterChipHeight + 4);
 }
 
 void WorkOrderFilterChipBar::changeEvent(QEvent* event)

@@ -452,6 +452,7 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
         setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
     setup.showStopCompletionButtons = true;
     setup.allowQuickEdits = true;
+    setup.showAttachments = true;
     const double planned = tripPlannedDistanceKm(shown);
     if (planned > 0)
         setup.plannedDistanceKm = planned;

@@ -19,7 +19,7 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 namespace {
-namespace barTexts {
+namespace listBarTexts {
 constexpr TextPair clear{"Clear Selection", "Изчисти избора"};
 constexpr TextPair selected{" selected", " избрани"};
 constexpr TextPair loaded{"Loaded", "Заредени"};
@@ -30,10 +30,10 @@ constexpr TextPair attach{"Attach Documents", "Прикачи документи
 constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
 constexpr TextPair exportExcel{"Export Excel", "Експорт в Excel"};
 constexpr TextPair remove{"Delete", "Изтрий"};
-} // namespace barTexts
-constexpr char16_t receiptGlyph = 0xef6e;
-constexpr char16_t updateGlyph = 0xe923;
-constexpr char16_t attachGlyph = 0xe226;
+} // namespace listBarTexts
+constexpr char16_t listBarReceiptGlyph = 0xef6e;
+constexpr char16_t listBarUpdateGlyph = 0xe923;
+constexpr char16_t listBarAttachGlyph = 0xe226;
 } // namespace
 
 WorkOrderSelectionBar::WorkOrderSelectionBar(Actions actions, QWidget* parent) : QFrame(parent), m_actions(std::move(actions))
@@ -66,7 +66,7 @@ void WorkOrderSelectionBar::build()
     column->setSpacing(6);
 
     auto* top = new QHBoxLayout;
-    auto* clear = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.primary, 18), strings(barTexts::clear), this);
+    auto* clear = new QPushButton(materialIconOf(materialIcon::close, theme.scheme.primary, 18), strings(listBarTexts::clear), this);
     clear->setObjectName(u"workOrderSelectionBarClose"_s);
     clear->setFlat(true);
     connect(clear, &QPushButton::clicked, this, [this] {
@@ -74,7 +74,7 @@ void WorkOrderSelectionBar::build()
             m_actions.onClearSelection();
     });
     top->addWidget(clear);
-    auto* count = new QLabel(QString::number(m_selected) + strings(barTexts::selected), this);
+    auto* count = new QLabel(QString::number(m_selected) + strings(listBarTexts::selected), this);
     count->setObjectName(u"workOrderSelectionBarText"_s);
     count->setTextFormat(Qt::PlainText);
     QFont bold = count->font();
@@ -85,7 +85,7 @@ void WorkOrderSelectionBar::build()
 
     auto* widen = new QHBoxLayout;
     widen->setSpacing(8);
-    auto* loaded = new QPushButton(strings(barTexts::loaded), this);
+    auto* loaded = new QPushButton(strings(listBarTexts::loaded), this);
     loaded->setObjectName(u"workOrderSelectLoaded"_s);
     connect(loaded, &QPushButton::clicked, this, [this] {
         if (m_actions.onSelectLoaded)
@@ -93,7 +93,7 @@ void WorkOrderSelectionBar::build()
     });
     widen->addWidget(loaded);
     if (m_loaded < m_total) {
-        auto* all = new QPushButton(strings(barTexts::all) + QString::number(m_total), this);
+        auto* all = new QPushButton(strings(listBarTexts::all) + QString::number(m_total), this);
         all->setObjectName(u"workOrderSelectAllMatching"_s);
         connect(all, &QPushButton::clicked, this, [this] {
             if (m_actions.onSelectAllMatching)
@@ -130,15 +130,15 @@ void WorkOrderSelectionBar::build()
         return button;
     };
     if (any && m_actions.onInvoice)
-        action(u"workOrderSelectionInvoice"_s, receiptGlyph, barTexts::invoice, false, m_actions.onInvoice);
-    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, updateGlyph, barTexts::updateStatus, false,
+        action(u"workOrderSelectionInvoice"_s, listBarReceiptGlyph, listBarTexts::invoice, false, m_actions.onInvoice);
+    QPushButton* status = action(u"workOrderSelectionUpdateStatus"_s, listBarUpdateGlyph, listBarTexts::updateStatus, false,
         m_actions.onStatusSelected ? std::function<void()>([] {}) : std::function<void()>());
-    status->setToolTip(strings(barTexts::updateStatus));
+    status->setToolTip(strings(listBarTexts::updateStatus));
     attachWorkOrderStatusMenu(status, m_actions.onStatusSelected);
-    action(u"workOrderSelectionAttach"_s, attachGlyph, barTexts::attach, false, m_actions.onAttachDocuments);
-    action(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, barTexts::exportPdf, false, m_actions.onExportPdf);
-    action(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, barTexts::exportExcel, false, m_actions.onExportExcel);
-    action(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, barTexts::remove, true, m_actions.onDelete);
+    action(u"workOrderSelectionAttach"_s, listBarAttachGlyph, listBarTexts::attach, false, m_actions.onAttachDocuments);
+    action(u"workOrderSelectionExportPdf"_s, materialIcon::pictureAsPdf, listBarTexts::exportPdf, false, m_actions.onExportPdf);
+    action(u"workOrderSelectionExportExcel"_s, materialIcon::tableChart, listBarTexts::exportExcel, false, m_actions.onExportExcel);
+    action(u"workOrderSelectionDelete"_s, materialIcon::deleteOutline, listBarTexts::remove, true, m_actions.onDelete);
     row->addStretch(1);
     scroll->setWidget(strip);
     column->addWidget(scroll);
