@@ -15,6 +15,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
@@ -826,6 +827,41 @@ TEST_F(WorkOrderListBodyTest, AttachmentsPanelListsGeneratedAndAttachedDocuments
     EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentDelete"_qs).size(), 0) << "no delete given";
     EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentRegenerate"_qs).size(), 1);
     pictures(u"work-order-attachments-1280"_qs);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// GPS actuals for the detail: none without a source; a source's result is kept in the cache, so
+// reading again asks the source no more; emptied with the work orders' caches.
+TEST_F(WorkOrderListBodyTest, GpsActualsComeFromTheSourceThroughTheCache)
+{
+    const auto read = [&](const QString& id) {
+        account->invalidate(tripGpsActualsProvider(id));
+        return runTask(readFuture(*account, tripGpsActualsProvider(id)));
+    };
+    EXPECT_FALSE(read(u"wo-1"_qs));
+    int asked = 0;
+    account->read(tripGpsActualsSourceProvider).watch = [&](ProviderContainer&, QList<QString> ids)
+        -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        ++asked;
+        QHash<QString, TripActualDistanceResult> results;
+        if (ids.contains(u"wo-1"_qs))
+            results.insert(u"wo-1"_qs, TripActualDistanceResult{TripActualDistanceStatus::available, 812500.0});
+        co_return results;
+    };
+    const std::optional<TripActualDistanceResult> first = read(u"wo-1"_qs);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->actual_distance_meters, 812500.0);
+    EXPECT_TRUE(read(u"wo-1"_qs));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(read(u"wo-2"_qs));
+    invalidateAllTrips(*account);
+    EXPECT_TRUE(read(u"wo-1"_qs));
+    EXPECT_EQ(asked, 3);
 }
 
 } // namespace
