@@ -58,21 +58,6 @@ QString optionKey(TripSortOption option)
 
 } // namespace
 
-QString workOrderStatusLabel(const QString& status, Language language)
-{
-    struct Row {
-        const char* value;
-        TextPair label;
-    };
-    static constexpr Row rows[] = {{"draft", {"Draft", "Чернова"}}, {"active", {"Active", "Активна"}},
-        {"in_progress", {"In Progress", "В ход"}}, {"completed", {"Completed", "Завършена"}},
-        {"cancelled", {"Cancelled", "Отменена"}}};
-    for (const Row& row : rows)
-        if (status == QLatin1StringView(row.value))
-            return row.label.pick(language);
-    return status;
-}
-
 QString sortDirectionLabel(const QString& column, bool ascending, Language language)
 {
     if (column == u"loadingDate"_s || column == u"deliveryDate"_s)

@@ -15,8 +15,6 @@
 
 namespace quorvane {
 
-// The label of a stored status ("in_progress" -> "In Progress"); any other value unchanged.
-QString workOrderStatusLabel(const QString& status, Language language);
 // "Earliest first"/"Latest first" for the dates, "Low to high"/"High to low" for amounts, else "A–Z"/"Z–A".
 QString sortDirectionLabel(const QString& column, bool ascending, Language language);
 // The sort in force as one key: the table's header sort ("price_desc") or the search's option.
