@@ -8,6 +8,9 @@
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/DriverRoutePublishing.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
+#include "routing/planning/DriverOrderSendCoordinator.h"
 #include "routing/planning/RouteErrorTexts.h"
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/StopTimeZoneLookup.h"
@@ -112,6 +115,23 @@ void registerRoutingModule(AppModules& modules)
         };
         extensions.publishDriverRoute = [](ProviderContainer& account, QString notice, QString tripId, QString workerId) {
             return account.read(routeLegsProvider).publishDriverRoute(std::move(notice), std::move(tripId), std::move(workerId));
+        };
+        extensions.sendWorkOrderToDriverApp = [](ProviderContainer& account, QString tripId,
+                                                   Language language) -> QCoro::Task<std::optional<QString>> {
+            const AppStrings& strings = AppStrings::forLanguage(language);
+            const QString summary = strings(TextPair{"Work order updated by dispatch", "Диспечерът обнови заявката"});
+            std::optional<QString> failure;
+            try {
+                QCoro::Task<QString> sending = account.read(driverOrderSendCoordinatorProvider).sendOnce(tripId, summary);
+                co_await std::move(sending);
+            } catch (const StateError& error) {
+                // A code the route texts do not know reads as it is.
+                failure = routeErrorMessage(strings, error.message());
+            } catch (...) {
+                failure = strings(TextPair{"Failed to send to driver: ", "Грешка при изпращане към шофьора: "})
+                    + failureText(std::current_exception());
+            }
+            co_return failure;
         };
         extensions.routePublishErrorText = [](ProviderContainer& account, Language language) -> std::optional<QString> {
             if (!account.exists(routeLegsProvider))

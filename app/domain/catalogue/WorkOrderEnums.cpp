@@ -46,4 +46,19 @@ TripStatus EnumReader<TripStatus>::read(QStringView text)
     return TripStatus::active;
 }
 
+QString workOrderStatusLabel(const QString& status, Language language)
+{
+    struct Row {
+        const char* value;
+        TextPair label;
+    };
+    static constexpr Row rows[] = {{"draft", {"Draft", "Чернова"}}, {"active", {"Active", "Активна"}},
+        {"in_progress", {"In Progress", "В ход"}}, {"completed", {"Completed", "Завършена"}},
+        {"cancelled", {"Cancelled", "Отменена"}}};
+    for (const Row& row : rows)
+        if (status == QLatin1StringView(row.value))
+            return row.label.pick(language);
+    return status;
+}
+
 } // namespace quorvane

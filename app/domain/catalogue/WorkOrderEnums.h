@@ -3,6 +3,7 @@
 // Work orders, stops, goods and their lists.
 
 #include "core/enums/EnumSupport.h"
+#include "core/runtime/TextPair.h"
 
 #include <array>
 
@@ -208,5 +209,8 @@ inline QString templateCategoryText(TemplateCategory category)
 {
     return enum_detail::text(enum_detail::templateCategoryTexts[enumIndex(category)]);
 }
+
+// The label of a stored work-order status ("in_progress" -> "In Progress"); any other value unchanged.
+QString workOrderStatusLabel(const QString& status, Language language);
 
 } // namespace quorvane

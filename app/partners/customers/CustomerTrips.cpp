@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/format/NumberFormat.h"
+#include "domain/catalogue/WorkOrderEnums.h"
 
 #include <QRegularExpression>
 
@@ -28,20 +29,7 @@ CustomerTier customerTierOf(double value)
 
 QString tripStatusLabel(const QString& status, bool english)
 {
-    struct Row {
-        const char* stored;
-        TextPair label;
-    };
-    static constexpr Row rows[] = {{"completed", {"Completed", "Завършена"}},
-                                   {"active", {"Active", "Активна"}},
-                                   {"in_progress", {"In Progress", "В ход"}},
-                                   {"cancelled", {"Cancelled", "Отменена"}},
-                                   {"draft", {"Draft", "Чернова"}}};
-    for (const Row& row : rows) {
-        if (status == QLatin1String(row.stored))
-            return QString::fromUtf8(english ? row.label.en : row.label.bg);
-    }
-    return status;
+    return workOrderStatusLabel(status, english ? Language::english : Language::bulgarian);
 }
 
 QString shortPlaceName(const QString& address)

@@ -136,6 +136,11 @@ struct WorkOrdersExtensions {
     // Calls `changed` whenever the planned route or the stops change, for as long as the answer is held.
     std::function<std::shared_ptr<void>(ProviderContainer& account, std::function<void()> changed)> watchDriverRoute;
     std::function<QCoro::Task<void>(ProviderContainer& account)> retrySavedPlanRestore;
+    // Sends the work order as stored to its driver's app from the lists (a second send of the same
+    // work order while one runs joins it); none when it was sent, else what stopped it in the
+    // language given. Empty: the lists offer no sending.
+    std::function<QCoro::Task<std::optional<QString>>(ProviderContainer& account, QString tripId, Language language)>
+        sendWorkOrderToDriverApp;
     // The driver app's status of one work order and the scans its driver sent, in the work
     // order's detail; empty: the detail leaves them out.
     std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverPanel;

@@ -3,6 +3,7 @@
 #include "core/runtime/FailureText.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
+#include "work_orders/views/WorkOrderSearch.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -19,6 +20,21 @@ EffectiveWorkOrderSelection effectiveWorkOrderSelection(const TripListSelection&
     if (selection.mode == TripListSelectionMode::matchingQuery && selection.query)
         return {selection.ids, selection.matchingCount > 0 ? selection.matchingCount : qint64(selection.ids.size())};
     return {tickedIds, qint64(tickedIds.size())};
+}
+
+void toggleWorkOrderSelection(TripListSelectionController& selection, TripTableStateController& table, const QString& id)
+{
+    QSet<QString> ids = effectiveWorkOrderSelection(selection.state(), table.state().selectedTripIds).ids;
+    if (!ids.remove(id))
+        ids.insert(id);
+    table.setSelectedTripIds(ids);
+    selection.selectIds(std::move(ids));
+}
+
+void resetWorkOrderFilters(WorkOrderSearchNotifier& search, WorkOrderListQueryController& query)
+{
+    search.reset();
+    query.setTableFilters(WorkOrderTableFilters{});
 }
 
 QCoro::Task<QList<Trip>> resolveSelectedWorkOrders(QSet<QString> selectedIds, QList<Trip> loadedTrips,

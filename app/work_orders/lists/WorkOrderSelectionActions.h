@@ -22,6 +22,7 @@ struct TripListSelection;
 class TripListSelectionController;
 class TripTableStateController;
 class WorkOrderListQueryController;
+class WorkOrderSearchNotifier;
 
 // "Error loading trips": the matching work orders or the selection's records could not be read.
 TextPair selectionLoadErrorText();
@@ -52,5 +53,12 @@ QCoro::Task<bool> selectAllMatchingFromTable(WorkOrderListQueryController& query
 // matching id with the matching count (the number of ids when no count was kept), else the ticked
 // rows.
 EffectiveWorkOrderSelection effectiveWorkOrderSelection(const TripListSelection& selection, const QSet<QString>& tickedIds);
+
+// One row in or out of the effective selection. After "select all" the matched ids become an
+// explicit selection with this one changed.
+void toggleWorkOrderSelection(TripListSelectionController& selection, TripTableStateController& table, const QString& id);
+
+// Every search filter back to its default and the table without column filters or header sort.
+void resetWorkOrderFilters(WorkOrderSearchNotifier& search, WorkOrderListQueryController& query);
 
 } // namespace quorvane

@@ -13,12 +13,19 @@
 #include "core/ui/ModalDialogs.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
+#include "work_orders/ui/WorkOrderDetailSheet.h"
+#include "work_orders/ui/WorkOrderListCard.h"
+#include "work_orders/views/WorkOrderSearch.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
@@ -537,6 +544,324 @@ TEST_F(WorkOrderListPanelTest, Pictures)
     openPanel(QSize(599, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
     pictures(u"work-order-list-599"_qs);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+class WorkOrderListBodyTest : public WorkOrderListPanelTest {
+protected:
+    QList<WorkOrderListCard*> cards() { return window->findChildren<WorkOrderListCard*>(); }
+
+    WorkOrderDetailSheetContent* openSheet() { return anywhere<WorkOrderDetailSheetContent>(u"workOrderDetailSheet"_qs); }
+
+    void dismissSheet()
+    {
+        if (WorkOrderDetailSheetContent* content = openSheet())
+            if (AppBottomSheet* sheet = enclosingSheet(content))
+                sheet->dismiss();
+        QCoreApplication::processEvents();
+    }
+
+    QStringList chipLabels()
+    {
+        QStringList labels;
+        for (QLabel* body : window->findChildren<QLabel*>(u"workOrderFilterChipBody"_qs))
+            if (body->isVisible())
+                labels.append(body->text());
+        return labels;
+    }
+};
+
+// A card's tap opens its detail outside selection mode and toggles it inside; a long press
+// selects in any mode; after "select all" one tap leaves the other matches ticked.
+TEST_F(WorkOrderListBodyTest, CardsOpenTheSheetOrToggleTheSelection)
+{
+    WorkOrderListPanel* panel = openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    // The completed work order: no "mark as completed", and no PDF to open.
+    WorkOrderListCard* completed = nullptr;
+    const QList<Trip> loaded = runTask(readFuture(*account, workOrderListPageTripsProvider(account->read(workOrderListQueryProvider).query()))).trips;
+    ASSERT_EQ(loaded.size(), 4);
+    int completedAt = -1;
+    for (int i = 0; i < loaded.size(); ++i)
+        if (loaded[i].status == u"completed"_qs)
+            completedAt = i;
+    ASSERT_GE(completedAt, 0);
+    completed = cards().value(completedAt);
+    emit completed->tapped();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    WorkOrderDetailSheetContent* content = openSheet();
+    EXPECT_EQ(content->shown().id, loaded[completedAt].id);
+    EXPECT_FALSE(content->panel()->setup().onMarkCompleted);
+    EXPECT_FALSE(content->panel()->setup().onOpenPdf);
+    EXPECT_TRUE(content->panel()->setup().onGeneratePdf);
+    EXPECT_TRUE(content->panel()->setup().showStopCompletionButtons);
+    // Edit goes to the editor of the shown work order.
+    content->panel()->setup().onEdit();
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/edit-trip/"_qs + loaded[completedAt].id);
+    // A work order of the list that is not completed offers it.
+    dismissSheet();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
+    const int other = completedAt == 0 ? 1 : 0;
+    emit cards().value(other)->tapped();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    EXPECT_TRUE(openSheet()->panel()->setup().onMarkCompleted);
+    dismissSheet();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() == nullptr; }));
+
+    // A long press outside selection mode selects; the list is then in selection mode and a tap
+    // toggles without opening the sheet.
+    emit cards().value(0)->longPressed();
+    TripTableStateController& table = account->read(tripTableStateProvider);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{loaded[0].id}));
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    emit cards().value(1)->tapped();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openSheet(), nullptr);
+    EXPECT_EQ(table.state().selectedTripIds, (QSet<QString>{loaded[0].id, loaded[1].id}));
+
+    // Every match selected, then one tapped: an explicit selection of the other three.
+    QSet<QString> all;
+    for (const Trip& trip : loaded)
+        all.insert(trip.id);
+    account->read(tripListSelectionProvider).selectAllMatching(account->read(workOrderListQueryProvider).query(), 4, all);
+    QCoreApplication::processEvents();
+    emit cards().value(2)->tapped();
+    const TripListSelection& selection = account->read(tripListSelectionProvider).state();
+    EXPECT_EQ(selection.mode, TripListSelectionMode::explicitIds);
+    EXPECT_EQ(selection.ids, all - QSet<QString>{loaded[2].id});
+    EXPECT_TRUE(panel->selectionModeOn() || !table.state().selectedTripIds.isEmpty());
+}
+
+// The chips follow the filters; removing one lifts its filter, "Reset Filters" and "Clear All"
+// bring the defaults back (whose loading-date sort has its own chip).
+TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
+{
+    openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    EXPECT_EQ(chipLabels(), (QStringList{u"Loading: Latest first"_qs}));
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    WorkOrderTableFilters completed;
+    completed.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    query.setTableFilters(completed);
+    ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 2; }));
+    EXPECT_EQ(chipLabels().first(), u"Status: Completed"_qs);
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 1; }));
+    saveThemedPictures(window.get(), u"work-order-list-chips-420"_qs);
+    named(u"workOrderFilterChip_status"_qs)->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return chipLabels().size() == 1; }));
+    EXPECT_TRUE(query.query().table.columnFilters.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 4; }));
+
+    // Removing the sort chip: newest created first, no chip and no "Clear All".
+    named(u"workOrderFilterChip_sort"_qs)->findChild<QToolButton*>(u"workOrderFilterChipRemove"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return chipLabels().isEmpty(); }));
+    EXPECT_EQ(account->read(workOrderSearchFiltersProvider).filters().sortOption, TripSortOption::newestFirst);
+    EXPECT_FALSE(named(u"workOrderFilterChipBar"_qs)->isVisible());
+
+    // A search that matches nothing: the no-match view with "Reset Filters", which restores the
+    // defaults and the sort chip.
+    account->read(workOrderSearchFiltersProvider).applyWorkOrderSearch(u"no such work order"_qs);
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderListNoMatches"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"workOrderListNoMatchesTitle"_qs)->text(), u"No matching trips"_qs);
+    saveThemedPictures(window.get(), u"work-order-list-no-matches-420"_qs);
+    named<QPushButton>(u"workOrderListResetFilters"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 4; }));
+    EXPECT_EQ(account->read(workOrderSearchFiltersProvider).filters().searchQuery, QString());
+    ASSERT_TRUE(waitUntil([&] { return chipLabels() == QStringList{u"Loading: Latest first"_qs}; }));
+    named<QPushButton>(u"workOrderFilterChipsClearAll"_qs)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipLabels(), (QStringList{u"Loading: Latest first"_qs}));
+}
+
+// The detail of the opened row beside the table, closed by its own close; the sheet of a card in
+// every theme and language.
+TEST_F(WorkOrderListBodyTest, DetailBesideTheTableAndTheSheetPictures)
+{
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    TripTableStateController& table = account->read(tripTableStateProvider);
+    table.openDetail(idOfRow(0));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* panel = named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs);
+        return panel && panel->isVisible() && panel->setup().trip.id == idOfRow(0);
+    }));
+    pictures(u"work-order-table-detail-1280"_qs);
+    named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->setup().onClose();
+    ASSERT_TRUE(waitUntil([&] { return !named(u"workOrderDetailHost"_qs)->isVisible(); }));
+    EXPECT_FALSE(table.state().isDetailPanelOpen);
+
+    window.reset();
+    openPanel(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        dismissSheet();
+        emit cards().value(0)->tapped();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(screenshotDir()).filePath(u"work-order-detail-sheet-599-"_qs + suffix + u".png"_qs));
+    });
+    dismissSheet();
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The narrow list's bar: "All n" only while fewer are loaded, widening to every match and back
+// to the loaded page; nothing selected leaves the actions disabled and no "Invoice".
+TEST_F(WorkOrderListBodyTest, SelectionBarWidensAndEnablesByCount)
+{
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    query.setPagination(ListPagination{0, 2});
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 2; }));
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    const auto barText = [&] { return named<QLabel>(u"workOrderSelectionBarText"_qs)->text(); };
+    EXPECT_EQ(barText(), u"0 selected"_qs);
+    EXPECT_EQ(named(u"workOrderSelectionInvoice"_qs), nullptr);
+    for (const char* name : {"workOrderSelectionUpdateStatus", "workOrderSelectionExportExcel", "workOrderSelectionDelete"})
+        EXPECT_FALSE(named(QString::fromLatin1(name))->isEnabled()) << name;
+    ASSERT_NE(named(u"workOrderSelectAllMatching"_qs), nullptr);
+    EXPECT_EQ(named<QPushButton>(u"workOrderSelectAllMatching"_qs)->text(), u"All 4"_qs);
+
+    named<QPushButton>(u"workOrderSelectAllMatching"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return barText() == u"4 selected"_qs; }));
+    EXPECT_EQ(account->read(tripListSelectionProvider).state().mode, TripListSelectionMode::matchingQuery);
+    EXPECT_TRUE(named(u"workOrderSelectionDelete"_qs)->isEnabled());
+    saveThemedPictures(window.get(), u"work-order-selection-bar-599"_qs);
+    named<QPushButton>(u"workOrderSelectLoaded"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return barText() == u"2 selected"_qs; }));
+    EXPECT_EQ(account->read(tripListSelectionProvider).state().mode, TripListSelectionMode::explicitIds);
+
+    // Everything loaded: only "Loaded".
+    query.setPagination(ListPagination{0, 50});
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 4; }));
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    EXPECT_EQ(named(u"workOrderSelectAllMatching"_qs), nullptr);
+    named<QPushButton>(u"workOrderSelectionBarClose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return !named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Sending from the detail says how it went: the area's own reason, or that the order was sent.
+TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const auto kept = extensions.sendWorkOrderToDriverApp;
+    QStringList sent;
+    std::optional<QString> answer = u"Select a linked driver first"_qs;
+    extensions.sendWorkOrderToDriverApp = [&](ProviderContainer&, QString tripId, Language) -> QCoro::Task<std::optional<QString>> {
+        sent.append(tripId);
+        co_return answer;
+    };
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    account->read(tripTableStateProvider).openDetail(idOfRow(1));
+    ASSERT_TRUE(waitUntil([&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
+    const auto detail = [&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs); };
+    ASSERT_TRUE(detail()->setup().onSendToDriver);
+    MessageHost* host = window->findChild<MessageHost*>();
+    detail()->setup().onSendToDriver();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Select a linked driver first"_qs; }));
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+    answer.reset();
+    detail()->setup().onSendToDriver();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Order sent to the driver app."_qs; }));
+    EXPECT_EQ(sent, (QStringList{idOfRow(1), idOfRow(1)}));
+    extensions.sendWorkOrderToDriverApp = kept;
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The attachments of a seeded work order: its PDF, the Bulgarian instructions alone (so outdated),
+// then the attached files newest first, the CMR one named after the work order; delete only on
+// attached files, regenerate only on the PDF; in the detail beside the table, with its pictures.
+TEST_F(WorkOrderListBodyTest, AttachmentsPanelListsGeneratedAndAttachedDocuments)
+{
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    seed.exec(u"update public.trips set pdf_url = 'storage://work_order_documents/x/w1.pdf', "
+              "driver_brief_bg_url = 'storage://work_order_documents/x/bg.pdf' where id = $1::uuid"_qs,
+        nlohmann::json::array({id.toStdString()}));
+    seed.exec(u"insert into public.trip_custom_attachments (trip_id, company_id, file_url, file_name, file_type, file_size, "
+              "source, uploaded_at, label, label_key) values "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/cmr.pdf', 'cmr.pdf', 'pdf', 10, 'erp', "
+              "'2026-03-02T08:00:00Z', 'CMR consignment note', 'cmr_consignment_note'), "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/old.pdf', 'old.pdf', 'pdf', 10, 'erp', "
+              "'2026-03-01T08:00:00Z', 'Delivery note', null)"_qs,
+        nlohmann::json::array({id.toStdString(), companyId.toStdString()}));
+    window->findChild<WorkOrderListPanel*>()->refreshList();
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    account->read(tripTableStateProvider).openDetail(id);
+    const auto panel = [&] { return window->findChild<WorkOrderAttachmentsPanel*>(u"workOrderAttachmentsPanel"_qs); };
+    ASSERT_TRUE(waitUntil([&] { return panel() && panel()->entries().size() == 4; }));
+    const QList<WorkOrderAttachmentEntry>& entries = panel()->entries();
+    const QString number = named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs)->setup().trip.tripNumber;
+    QStringList names;
+    for (const WorkOrderAttachmentEntry& entry : entries)
+        names.append(entry.displayName);
+    EXPECT_EQ(names, (QStringList{u"Work Order "_qs + number, u"Driver instructions - Bulgarian"_qs, number + u" CMR"_qs,
+                         u"Delivery note"_qs}));
+    EXPECT_TRUE(entries[1].outdated);
+    EXPECT_EQ(named<QLabel>(u"workOrderAttachmentsTitle"_qs)->text(), u"Attachments (4)"_qs);
+    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentDelete"_qs).size(), 0) << "no delete given";
+    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentRegenerate"_qs).size(), 1);
+    pictures(u"work-order-attachments-1280"_qs);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// GPS actuals for the detail: none without a source; a source's result is kept in the cache, so
+// reading again asks the source no more; emptied with the work orders' caches.
+TEST_F(WorkOrderListBodyTest, GpsActualsComeFromTheSourceThroughTheCache)
+{
+    const auto read = [&](const QString& id) {
+        account->invalidate(tripGpsActualsProvider(id));
+        return runTask(readFuture(*account, tripGpsActualsProvider(id)));
+    };
+    EXPECT_FALSE(read(u"wo-1"_qs));
+    int asked = 0;
+    account->read(tripGpsActualsSourceProvider).watch = [&](ProviderContainer&, QList<QString> ids)
+        -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+        ++asked;
+        QHash<QString, TripActualDistanceResult> results;
+        if (ids.contains(u"wo-1"_qs))
+            results.insert(u"wo-1"_qs, TripActualDistanceResult{TripActualDistanceStatus::available, 812500.0});
+        co_return results;
+    };
+    const std::optional<TripActualDistanceResult> first = read(u"wo-1"_qs);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->actual_distance_meters, 812500.0);
+    EXPECT_TRUE(read(u"wo-1"_qs));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(read(u"wo-2"_qs));
+    invalidateAllTrips(*account);
+    EXPECT_TRUE(read(u"wo-1"_qs));
+    EXPECT_EQ(asked, 3);
 }
 
 } // namespace

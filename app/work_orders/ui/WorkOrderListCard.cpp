@@ -218,10 +218,23 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
     column->addWidget(bar);
 }
 
+void WorkOrderListCard::mousePressEvent(QMouseEvent* event)
+{
+    QFrame::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        m_pressed.start();
+}
+
 void WorkOrderListCard::mouseReleaseEvent(QMouseEvent* event)
 {
     QFrame::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    const bool held = m_pressed.isValid() && m_pressed.elapsed() >= longPressMs;
+    m_pressed.invalidate();
+    if (held)
+        emit longPressed();
+    else
         emit tapped();
 }
 

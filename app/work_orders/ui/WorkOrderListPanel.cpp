@@ -24,18 +24,25 @@
 #include "work_orders/bulk/WorkOrderExport.h"
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/SystemOpener.h"
+#include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
+#include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/ui/WorkOrderDetailSheet.h"
+#include "work_orders/ui/WorkOrderFilterChipBar.h"
 #include "work_orders/ui/WorkOrderListCard.h"
+#include "work_orders/ui/WorkOrderSelectionBar.h"
 #include "work_orders/ui/NewWorkOrderOptionsSheet.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
+#include "work_orders/views/WorkOrderFilterChips.h"
+#include "work_orders/views/WorkOrderSearch.h"
 #include "partners/api/CustomerTrips.h"
 
 #include <QDialog>
@@ -48,6 +55,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 
@@ -78,6 +86,12 @@ constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
 constexpr TextPair total{"Total: ", "Общо: "};
 constexpr TextPair deleteOneTitle{"Delete Work Order", "Изтрий заявка"};
 constexpr TextPair deleteLabel{"Delete", "Изтрий"};
+constexpr TextPair loadMoreOrders{"Load more orders", "Зареди още заявки"};
+constexpr TextPair resetFilters{"Reset Filters", "Нулирай филтри"};
+constexpr TextPair noTrips{"No trips yet", "Все още няма курсове"};
+constexpr TextPair noTripsHint{"Create your first trip to get started", "Създайте първия си курс за да започнете"};
+constexpr TextPair noMatches{"No matching trips", "Няма съвпадащи курсове"};
+constexpr TextPair noMatchesHint{"Try adjusting your search criteria", "Опитайте да промените критериите за търсене"};
 } // namespace listTexts
 
 constexpr char16_t addGlyph = 0xe145;
@@ -85,6 +99,41 @@ constexpr char16_t refreshGlyph = 0xe5d5;
 constexpr char16_t tuneGlyph = 0xe429;
 constexpr char16_t errorGlyph = 0xe000;
 constexpr char16_t dropDownGlyph = 0xe5c5;
+constexpr char16_t truckGlyph = 0xe558;
+constexpr char16_t searchOffGlyph = 0xea76;
+constexpr char16_t restartGlyph = 0xf053;
+constexpr int detailPanelWidth = 420;
+
+// The empty and no-match views: icon, title and hint centred in the muted colour.
+QWidget* placeholderView(const QString& name, char16_t glyph, const QString& title, const QString& hint, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* view = new QWidget(parent);
+    view->setObjectName(name);
+    auto* column = new QVBoxLayout(view);
+    column->setAlignment(Qt::AlignCenter);
+    auto* icon = new QLabel(view);
+    icon->setPixmap(materialIconOf(glyph, theme.scheme.onSurfaceVariant, 64).pixmap(64, 64));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    column->addSpacing(16);
+    auto* heading = new QLabel(title, view);
+    heading->setObjectName(name + u"Title"_s);
+    heading->setTextFormat(Qt::PlainText);
+    QFont font = heading->font();
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    heading->setFont(font);
+    column->addWidget(heading, 0, Qt::AlignHCenter);
+    column->addSpacing(8);
+    auto* hintLabel = new QLabel(hint, view);
+    hintLabel->setTextFormat(Qt::PlainText);
+    hintLabel->setWordWrap(true);
+    hintLabel->setAlignment(Qt::AlignCenter);
+    column->addWidget(hintLabel, 0, Qt::AlignHCenter);
+    const QString muted = cssColor(theme.scheme.onSurfaceVariant);
+    heading->setStyleSheet(u"color: %1;"_s.arg(muted));
+    hintLabel->setStyleSheet(u"color: %1;"_s.arg(muted));
+    return view;
+}
 
 QString totalsText(const WorkOrderListTotals& totals, const AppStrings& strings)
 {
@@ -196,6 +245,10 @@ void WorkOrderListPanel::selectAllMatching()
             account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
         if (self) {
             self->m_selectionError = !complete;
+            // The narrow list has no error line: it says so in a message.
+            if (!complete && self->isCompact())
+                if (MessageHost* host = MessageHost::of(self))
+                    host->showMessage(AppStrings::of(self)(selectionLoadErrorText()), MessageHost::Tone::error, std::chrono::seconds(4));
             self->redraw();
         }
     });
@@ -359,6 +412,140 @@ void WorkOrderListPanel::exportSelectionToExcel()
             host->showMessage(english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count),
                 MessageHost::Tone::success, std::chrono::seconds(4));
     });
+}
+
+void WorkOrderListPanel::markCompleted(const QString& id)
+{
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    startOwnedTask(this, u"workOrderMarkCompleted"_s, [repository, id, self]() -> QCoro::Task<void> {
+        co_await repository->completeTrip(id);
+        if (self)
+            self->refreshList();
+    });
+}
+
+TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::function<void()> close)
+{
+    TripDetailPanelSetup setup;
+    setup.trip = shown;
+    setup.onClose = std::move(close);
+    const QString id = shown.id;
+    setup.onEdit = [this, id] {
+        if (m_context.navigate)
+            m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
+    };
+    setup.onDelete = [this, shown] { confirmDeleteOne(shown); };
+    if (m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+        setup.onInvoice = [this, shown] {
+            if (const auto& open = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+                open(m_context, shown);
+        };
+    if (shown.status != u"completed"_s)
+        setup.onMarkCompleted = [this, id] { markCompleted(id); };
+    if (m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp)
+        setup.onSendToDriver = [this, id] { sendToDriverApp(id); };
+    QPointer<WorkOrderListPanel> self(this);
+    auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
+    setup.onGeneratePdf = [actions, shown]() { return actions->generatePdf(shown); };
+    if (!shown.pdfUrl.value_or(QString()).isEmpty())
+        setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
+    setup.showStopCompletionButtons = true;
+    setup.allowQuickEdits = true;
+    setup.showAttachments = true;
+    const double planned = tripPlannedDistanceKm(shown);
+    if (planned > 0)
+        setup.plannedDistanceKm = planned;
+    if (const std::optional<TripActualDistanceResult>* gps = m_account.read(tripGpsActualsProvider(shown.id)).valueOrNull())
+        setup.gpsActualDistance = *gps;
+    return setup;
+}
+
+void WorkOrderListPanel::sendToDriverApp(const QString& id)
+{
+    const auto& send = m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp;
+    if (!send)
+        return;
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    const Language language = AppStrings::of(this).language();
+    startOwnedTask(this, u"workOrderSendToDriver"_s, [send, account, id, language, self]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<QString>> sending = send(*account, id, language);
+        const std::optional<QString> failure = co_await std::move(sending);
+        if (!self)
+            co_return;
+        MessageHost* host = MessageHost::of(self);
+        if (!host)
+            co_return;
+        if (failure)
+            host->showMessage(*failure, MessageHost::Tone::error, std::chrono::seconds(4));
+        else
+            host->showMessage(TextPair{"Order sent to the driver app.", "Заявката е изпратена в приложението на шофьора."}.pick(language),
+                MessageHost::Tone::success, std::chrono::seconds(4));
+    });
+}
+
+void WorkOrderListPanel::openDetailSheet(const Trip& trip)
+{
+    WorkOrderDetailSheetSetup setup;
+    setup.opened = trip;
+    setup.query = m_query;
+    setup.setupFor = [self = QPointer<WorkOrderListPanel>(this)](const Trip& shown, std::function<void()> close) {
+        return self ? self->detailSetupFor(shown, std::move(close)) : TripDetailPanelSetup{};
+    };
+    openWorkOrderDetailSheet(this, m_context, std::move(setup));
+}
+
+void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
+{
+    if (!m_detailHost)
+        return;
+    const bool open = state.isDetailPanelOpen && state.selectedTripIdForDetail;
+    m_detailHost->setVisible(open);
+    if (!open) {
+        delete m_detailPanel;
+        m_detailPanel = nullptr;
+        return;
+    }
+    const AppStrings& strings = AppStrings::of(this);
+    const QString id = *state.selectedTripIdForDetail;
+    m_account.read(tripGpsActualsProvider(id));
+    const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
+    const WorkOrderPageRecords* value = records.valueOrNull();
+    if (!value && records.previous() && records.previous()->hasValue())
+        value = &records.previous()->value();
+    const Trip* shown = nullptr;
+    if (value)
+        for (const Trip& trip : value->trips)
+            if (trip.id == id)
+                shown = &trip;
+    if (!shown) {
+        delete m_detailPanel;
+        m_detailPanel = nullptr;
+        m_detailState->show();
+        if (records.hasError())
+            m_detailState->setText(strings(listTexts::errorLoading) + u"\n"_s + strings(listTexts::errorPrefix) + failureText(records.error()));
+        else
+            m_detailState->setText({});
+        m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->setVisible(!records.hasError());
+        return;
+    }
+    m_detailState->hide();
+    m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
+    TripDetailPanelSetup setup = detailSetupFor(*shown, [this] { m_account.read(tripTableStateProvider).reset(); });
+    setup.width = detailPanelWidth;
+    if (!m_detailPanel) {
+        m_detailPanel = new TripDetailPanel(m_context, std::move(setup), m_detailHost);
+        m_detailPanel->setObjectName(u"workOrderDetailSidePanel"_s);
+        m_detailHost->layout()->addWidget(m_detailPanel);
+    } else {
+        m_detailPanel->setSetup(std::move(setup));
+    }
+}
+
+bool WorkOrderListPanel::isLoadingMore() const
+{
+    return m_account.read(workOrderListPageTripsProvider(m_query)).isLoading();
 }
 
 void WorkOrderListPanel::loadInvoiceNumbers()
@@ -545,15 +732,7 @@ QWidget* WorkOrderListPanel::makeWide()
             startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
         });
     };
-    callbacks.markCompleted = [this](const QString& id) {
-        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
-        QPointer<WorkOrderListPanel> self(this);
-        startOwnedTask(this, u"workOrderMarkCompleted"_s, [repository, id, self]() -> QCoro::Task<void> {
-            co_await repository->completeTrip(id);
-            if (self)
-                self->refreshList();
-        });
-    };
+    callbacks.markCompleted = [this](const QString& id) { markCompleted(id); };
     callbacks.tickedChanged = [this](const QSet<QString>& ids) {
         TripTableStateController& table = m_account.read(tripTableStateProvider);
         if (ids == table.state().selectedTripIds)
@@ -577,7 +756,27 @@ QWidget* WorkOrderListPanel::makeWide()
     m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), std::move(callbacks), page);
     m_table->setQueryFilters(m_query.table);
     startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
-    column->addWidget(m_table, 1);
+    // The detail of the opened row stands beside the table.
+    auto* body = new QHBoxLayout;
+    body->addWidget(m_table, 1);
+    m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
+    m_wideEmpty->hide();
+    body->addWidget(m_wideEmpty, 1);
+    m_detailHost = new QWidget(page);
+    m_detailHost->setObjectName(u"workOrderDetailHost"_s);
+    m_detailHost->setFixedWidth(detailPanelWidth);
+    auto* detailColumn = new QVBoxLayout(m_detailHost);
+    detailColumn->setContentsMargins(0, 0, 0, 0);
+    detailColumn->addWidget(busyBar(u"workOrderDetailLoading"_s, m_detailHost));
+    m_detailState = new QLabel(m_detailHost);
+    m_detailState->setObjectName(u"workOrderDetailState"_s);
+    m_detailState->setTextFormat(Qt::PlainText);
+    m_detailState->setWordWrap(true);
+    detailColumn->addWidget(m_detailState);
+    m_detailPanel = nullptr;
+    m_detailHost->hide();
+    body->addWidget(m_detailHost);
+    column->addLayout(body, 1);
     // The totals under the table: of every matching work order, or of the selection.
     m_totalsLabel = new QLabel(page);
     m_totalsLabel->setObjectName(u"workOrderListTotals"_s);
@@ -607,9 +806,10 @@ QWidget* WorkOrderListPanel::makeWide()
 
     m_countButton = nullptr;
     m_cards = nullptr;
+    m_cardScroll = nullptr;
+    m_chips = nullptr;
     m_addButton = nullptr;
     m_selectionBar = nullptr;
-    m_selectionBarText = nullptr;
     return page;
 }
 
@@ -653,6 +853,8 @@ QWidget* WorkOrderListPanel::makeCompact()
     auto* search = new WorkOrderSearchField(m_account, page);
     search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(search);
+    m_chips = new WorkOrderFilterChipBar(m_account, page);
+    column->addWidget(m_chips);
 
     auto* counts = new QHBoxLayout;
     counts->setContentsMargins(16, 0, 16, 0);
@@ -672,27 +874,34 @@ QWidget* WorkOrderListPanel::makeCompact()
     auto* scroll = new QScrollArea(page);
     scroll->setObjectName(u"workOrderCompactList"_s);
     scroll->setWidgetResizable(true);
+    m_cardScroll = scroll;
+    // Pages on by itself near the end; a page already on its way is not asked for again.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
+        if (shouldLoadMoreOnScroll(scroll->verticalScrollBar()->maximum(), value, hasMore(), isLoadingMore()))
+            loadMore();
+    });
     auto* list = new QWidget(scroll);
     m_cards = new QVBoxLayout(list);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    m_selectionBar = new QFrame(page);
-    m_selectionBar->setObjectName(u"workOrderSelectionBar"_s);
-    auto* selectionRow = new QHBoxLayout(m_selectionBar);
-    m_selectionBarText = new QLabel(m_selectionBar);
-    m_selectionBarText->setObjectName(u"workOrderSelectionBarText"_s);
-    selectionRow->addWidget(m_selectionBarText, 1);
-    auto* close = new QPushButton(strings(listTexts::clearSelection), m_selectionBar);
-    close->setObjectName(u"workOrderSelectionBarClose"_s);
-    translated(close, listTexts::clearSelection);
-    connect(close, &QPushButton::clicked, this, [this] {
+    WorkOrderSelectionBar::Actions barActions;
+    barActions.onClearSelection = [this] {
         m_selectionMode = false;
         m_account.read(tripTableStateProvider).clearSelection();
         m_account.read(tripListSelectionProvider).clear();
         redraw();
-    });
-    selectionRow->addWidget(close);
+    };
+    barActions.onSelectLoaded = [this] {
+        const QSet<QString> ids(m_loadedIds.cbegin(), m_loadedIds.cend());
+        m_account.read(tripTableStateProvider).setSelectedTripIds(ids);
+        m_account.read(tripListSelectionProvider).selectIds(ids);
+    };
+    barActions.onSelectAllMatching = [this] { selectAllMatching(); };
+    barActions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
+    barActions.onExportExcel = [this] { exportSelectionToExcel(); };
+    barActions.onDelete = [this] { deleteSelection(); };
+    m_selectionBar = new WorkOrderSelectionBar(std::move(barActions), page);
     column->addWidget(m_selectionBar);
 
     m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::addWorkOrder), page);
@@ -710,6 +919,10 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_selectionLabel = nullptr;
     m_wideState = nullptr;
     m_wideLoadMore = nullptr;
+    m_wideEmpty = nullptr;
+    m_detailHost = nullptr;
+    m_detailPanel = nullptr;
+    m_detailState = nullptr;
     return page;
 }
 
@@ -771,7 +984,13 @@ void WorkOrderListPanel::redrawWide()
     m_table->setHasMore(hasMore());
     m_table->setReloading(page.isLoading() && value != nullptr);
     m_table->setInvoiceNumbers(m_invoiceNumbers);
+    // Without any work order and without filters the table gives way to the empty view; with
+    // filters the table stays, with its own no-match text.
+    const bool empty = value && value->totalCount == 0 && !hasActiveWorkOrderFilters(m_query);
+    m_table->setVisible(!empty);
+    m_wideEmpty->setVisible(empty);
     redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
+    redrawDetailPanel(state);
 
     const AsyncValue<WorkOrderListTotals>& totals = m_account.read(workOrderListTotalsProvider(m_query.forTotals()));
     if (state.selectedTripIds.isEmpty() && effective.count < 1) {
@@ -802,6 +1021,9 @@ void WorkOrderListPanel::redrawCompact()
         return;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
+    // After the change that asked for the redraw: a chip's own button may have started it.
+    if (m_chips)
+        QTimer::singleShot(0, m_chips, [chips = m_chips] { chips->rebuild(); });
     const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
     const WorkOrderPageRecords* value = records.valueOrNull();
     if (!value && records.previous() && records.previous()->hasValue())
@@ -840,29 +1062,45 @@ void WorkOrderListPanel::redrawCompact()
     } else {
         const TripTableState& state = m_account.read(tripTableStateProvider).state();
         const bool active = selectionActive();
+        const QSet<QString> selectedIds =
+            effectiveWorkOrderSelection(m_account.read(tripListSelectionProvider).state(), state.selectedTripIds).ids;
+        const auto toggle = [this](const QString& id) {
+            toggleWorkOrderSelection(m_account.read(tripListSelectionProvider), m_account.read(tripTableStateProvider), id);
+        };
         for (const Trip& trip : value->trips) {
-            const bool selected = state.selectedTripIds.contains(trip.id);
-            auto* card = new WorkOrderListCard(trip, active, selected, host);
-            connect(card, &WorkOrderListCard::tapped, this, [this, id = trip.id, active] {
-                if (!active) {
-                    if (m_context.navigate)
-                        m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
-                    return;
-                }
-                TripTableStateController& table = m_account.read(tripTableStateProvider);
-                QSet<QString> ids = table.state().selectedTripIds;
-                if (!ids.remove(id))
-                    ids.insert(id);
-                m_account.read(tripListSelectionProvider).selectIds(ids);
-                table.setSelectedTripIds(std::move(ids));
+            auto* card = new WorkOrderListCard(trip, active, selectedIds.contains(trip.id), host);
+            connect(card, &WorkOrderListCard::tapped, this, [this, trip, active, toggle] {
+                if (active)
+                    toggle(trip.id);
+                else
+                    openDetailSheet(trip);
             });
+            connect(card, &WorkOrderListCard::longPressed, this, [id = trip.id, toggle] { toggle(id); });
             m_cards->addWidget(card);
         }
-        if (loaded < total) {
-            auto* more = new QPushButton(strings(listTexts::loadMore), host);
-            more->setObjectName(u"workOrderListLoadMore"_s);
-            connect(more, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
-            m_cards->addWidget(more, 0, Qt::AlignHCenter);
+        if (value->trips.isEmpty()) {
+            const bool filtered = hasActiveWorkOrderFilters(m_query);
+            m_cards->addWidget(filtered
+                    ? placeholderView(u"workOrderListNoMatches"_s, searchOffGlyph, strings(listTexts::noMatches), strings(listTexts::noMatchesHint), host)
+                    : placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), host));
+            if (filtered) {
+                auto* reset = new QPushButton(materialIconOf(restartGlyph, theme.scheme.primary, 18), strings(listTexts::resetFilters), host);
+                reset->setObjectName(u"workOrderListResetFilters"_s);
+                connect(reset, &QPushButton::clicked, this, [this] {
+                    resetWorkOrderFilters(m_account.read(workOrderSearchFiltersProvider), m_account.read(workOrderListQueryProvider));
+                });
+                m_cards->addWidget(reset, 0, Qt::AlignHCenter);
+            }
+        } else if (loaded < total) {
+            if (isLoadingMore()) {
+                m_cards->addWidget(static_cast<QWidget*>(busyBar(u"workOrderListLoadingMore"_s, host)), 0, Qt::AlignCenter);
+            } else {
+                auto* more = new QPushButton(strings(listTexts::loadMoreOrders), host);
+                more->setObjectName(u"workOrderListLoadMore"_s);
+                more->setFlat(true);
+                connect(more, &QPushButton::clicked, this, &WorkOrderListPanel::loadMore);
+                m_cards->addWidget(more, 0, Qt::AlignHCenter);
+            }
         }
     }
     m_cards->addStretch(1);
@@ -870,11 +1108,9 @@ void WorkOrderListPanel::redrawCompact()
     const bool active = selectionActive();
     m_addButton->setVisible(!active);
     m_selectionBar->setVisible(active);
-    const TripListSelection& selection = m_account.read(tripListSelectionProvider).state();
-    const qint64 count = selection.mode == TripListSelectionMode::matchingQuery
-        ? selection.matchingCount
-        : qint64(m_account.read(tripTableStateProvider).state().selectedTripIds.size());
-    m_selectionBarText->setText(QString::number(count) + strings(listTexts::selected));
+    const EffectiveWorkOrderSelection effective = effectiveWorkOrderSelection(
+        m_account.read(tripListSelectionProvider).state(), m_account.read(tripTableStateProvider).state().selectedTripIds);
+    m_selectionBar->setCounts(effective.count, loaded, total);
 }
 
 void WorkOrderListPanel::changeEvent(QEvent* event)

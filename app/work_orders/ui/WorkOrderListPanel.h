@@ -11,6 +11,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #endif
 
@@ -26,6 +27,7 @@
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -33,6 +35,9 @@ namespace quorvane {
 class CompactWideSwitcher;
 class ProviderSubscription;
 class WorkOrderDataTable;
+class WorkOrderFilterChipBar;
+class WorkOrderSelectionBar;
+struct TripTableState;
 class WorkOrderSearchField;
 class WorkOrderTableSelectionBar;
 struct Trip;
@@ -67,6 +72,8 @@ public:
     qint64 totalCount() const { return m_total; }
     bool hasMore() const { return m_loadedIds.size() < m_total; }
     bool selectionModeOn() const { return m_selectionMode; }
+    // The narrow list pages on once the page it asked for has arrived.
+    bool isLoadingMore() const;
 
     void refreshList();
     void loadMore();
@@ -112,6 +119,13 @@ private:
     void confirmDeleteOne(const Trip& trip);
     void deleteMany(QList<Trip> trips);
     void loadInvoiceNumbers();
+    void markCompleted(const QString& id);
+    // The detail's inputs for `shown`, in the narrow list's sheet and beside the table alike.
+    TripDetailPanelSetup detailSetupFor(const Trip& shown, std::function<void()> close);
+    void openDetailSheet(const Trip& trip);
+    // Sends the stored work order to its driver's app and says how it went.
+    void sendToDriverApp(const QString& id);
+    void redrawDetailPanel(const TripTableState& state);
     void redrawSelectionBar(qint64 count, bool show);
 
     PageContext m_context;
@@ -137,13 +151,18 @@ private:
     QLabel* m_selectionLabel = nullptr;
     QLabel* m_wideState = nullptr;
     QPushButton* m_wideLoadMore = nullptr;
+    QWidget* m_wideEmpty = nullptr;
+    QWidget* m_detailHost = nullptr;
+    TripDetailPanel* m_detailPanel = nullptr;
+    QLabel* m_detailState = nullptr;
 
     // Compact form.
     QPushButton* m_countButton = nullptr;
     QVBoxLayout* m_cards = nullptr;
+    QScrollArea* m_cardScroll = nullptr;
+    WorkOrderFilterChipBar* m_chips = nullptr;
     QPushButton* m_addButton = nullptr;
-    QWidget* m_selectionBar = nullptr;
-    QLabel* m_selectionBarText = nullptr;
+    WorkOrderSelectionBar* m_selectionBar = nullptr;
 };
 
 } // namespace quorvane

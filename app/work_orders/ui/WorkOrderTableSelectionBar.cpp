@@ -46,6 +46,27 @@ constexpr char16_t attachGlyph = 0xe226;
 constexpr char16_t arrowDropDown = 0xe5c5;
 } // namespace
 
+void attachWorkOrderStatusMenu(QPushButton* button, std::function<void(const QString& status)> onSelected)
+{
+    const AppStrings& strings = AppStrings::of(button);
+    const AppTheme& theme = themeOf(button);
+    auto* menu = new QMenu(button);
+    menu->setObjectName(u"workOrderSelectionStatusMenu"_s);
+    for (const StatusEntry& entry : statusEntries) {
+        const QColor color = entry.danger ? QColor(0xF44336) : theme.scheme.onSurface;
+        QAction* action = menu->addAction(materialIconOf(entry.glyph, entry.danger ? color : theme.scheme.primary, 18),
+            strings(entry.label));
+        action->setObjectName(u"status-"_s + QString::fromLatin1(entry.value));
+        QObject::connect(action, &QAction::triggered, button, [onSelected, value = QString::fromLatin1(entry.value)] {
+            if (onSelected)
+                onSelected(value);
+        });
+    }
+    // The cancel entry reads in red.
+    menu->setStyleSheet(u"QMenu::item { min-height: 32px; padding: 8px 16px; } QMenu::item#status-cancelled { color: #F44336; }"_s);
+    button->setMenu(menu);
+}
+
 WorkOrderTableSelectionBar::WorkOrderTableSelectionBar(qint64 selectedCount, Actions actions, QWidget* parent)
     : QFrame(parent), m_count(selectedCount), m_actions(std::move(actions))
 {
@@ -104,21 +125,10 @@ void WorkOrderTableSelectionBar::build()
     status->setStyleSheet(outline.arg(theme.scheme.outline.name(), theme.scheme.primary.name())
         + u" QPushButton::menu-indicator { image: none; width: 0px; }"_s);
     Q_UNUSED(arrowDropDown);
-    auto* menu = new QMenu(status);
-    menu->setObjectName(u"workOrderSelectionStatusMenu"_s);
-    for (const StatusEntry& entry : statusEntries) {
-        const QColor color = entry.danger ? QColor(0xF44336) : theme.scheme.onSurface;
-        QAction* action = menu->addAction(materialIconOf(entry.glyph, entry.danger ? color : theme.scheme.primary, 18),
-            strings(entry.label));
-        action->setObjectName(u"status-"_s + QString::fromLatin1(entry.value));
-        connect(action, &QAction::triggered, this, [this, value = QString::fromLatin1(entry.value)] {
-            if (m_actions.onStatusSelected)
-                m_actions.onStatusSelected(value);
-        });
-    }
-    // The cancel entry reads in red.
-    menu->setStyleSheet(u"QMenu::item { min-height: 32px; padding: 8px 16px; } QMenu::item#status-cancelled { color: #F44336; }"_s);
-    status->setMenu(menu);
+    attachWorkOrderStatusMenu(status, [this](const QString& value) {
+        if (m_actions.onStatusSelected)
+            m_actions.onStatusSelected(value);
+    });
     flow->addWidget(status);
 
     const auto button = [&](const QString& name, char16_t glyph, TextPair text, bool danger, const std::function<void()>& run) {

@@ -10,8 +10,13 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace quorvane {
+
+// The "Update Status" menu of the selection bars on `button`: the four stored statuses, the
+// cancel entry in red; a choice reports its stored value.
+void attachWorkOrderStatusMenu(QPushButton* button, std::function<void(const QString& status)> onSelected);
 
 class WorkOrderTableSelectionBar : public QFrame {
     Q_OBJECT

@@ -17,11 +17,49 @@ void WorkOrderSearchNotifier::applyWorkOrderSearch(const QString& text)
     m_pending.cancel();
     if (m_filters.searchQuery == text)
         return;
-    m_filters.searchQuery = text;
+    WorkOrderSearchFilters next = m_filters;
+    next.searchQuery = text;
+    replaceFilters(std::move(next));
+}
+
+void WorkOrderSearchNotifier::replaceFilters(WorkOrderSearchFilters filters)
+{
+    // The text is compared as typed: the JSON form trims it.
+    if (filters.searchQuery == m_filters.searchQuery && filters.toJson() == m_filters.toJson())
+        return;
+    m_filters = std::move(filters);
     // A listener may remove itself.
     const QList<std::function<void()>> listeners = m_listeners.values();
     for (const auto& listener : listeners)
         listener();
+}
+
+void WorkOrderSearchNotifier::setInvoiceFilter(TripInvoiceFilter filter)
+{
+    WorkOrderSearchFilters next = m_filters;
+    next.invoiceFilter = filter;
+    replaceFilters(std::move(next));
+}
+
+void WorkOrderSearchNotifier::setCreatedDateRange(std::optional<Instant> from, std::optional<Instant> to)
+{
+    WorkOrderSearchFilters next = m_filters;
+    next.dateFrom = from;
+    next.dateTo = to;
+    replaceFilters(std::move(next));
+}
+
+void WorkOrderSearchNotifier::setSortOption(TripSortOption option)
+{
+    WorkOrderSearchFilters next = m_filters;
+    next.sortOption = option;
+    replaceFilters(std::move(next));
+}
+
+void WorkOrderSearchNotifier::reset()
+{
+    m_pending.cancel();
+    replaceFilters(WorkOrderSearchFilters{});
 }
 
 int WorkOrderSearchNotifier::addListener(std::function<void()> listener)

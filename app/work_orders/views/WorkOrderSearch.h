@@ -28,6 +28,12 @@ public:
     // Cancels a waiting search and stores `text` when it differs.
     void applyWorkOrderSearch(const QString& text);
     bool hasPendingSearch() const { return m_pending.isPending(); }
+    // The other parts of the search, as the filter chips remove them; the search text stays.
+    void setInvoiceFilter(TripInvoiceFilter filter);
+    void setCreatedDateRange(std::optional<Instant> from, std::optional<Instant> to);
+    void setSortOption(TripSortOption option);
+    // Every part back to its default, the search text included.
+    void reset();
 
     // The work orders held in memory as the search shows them (see applyWorkOrderSearchFilters).
     QList<Trip> applyToTrips(QList<Trip> trips, const std::optional<QSet<QString>>& invoicedIds = std::nullopt) const
@@ -39,6 +45,8 @@ public:
     void removeListener(int id) { m_listeners.remove(id); }
 
 private:
+    void replaceFilters(WorkOrderSearchFilters filters);
+
     Clock& m_clock;
     WorkOrderSearchFilters m_filters;
     TimerHandle m_pending;

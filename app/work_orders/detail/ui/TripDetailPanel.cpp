@@ -1,4 +1,5 @@
 #include "work_orders/detail/ui/TripDetailPanel.h"
+#include "work_orders/ui/WorkOrderAttachmentsPanel.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/BackgroundTask.h"
@@ -572,6 +573,15 @@ QWidget* TripDetailPanel::buildBody()
     }
     if (QWidget* notes = buildNotes(shown, body))
         layout->addWidget(notes);
+    if (m_setup.showAttachments) {
+        WorkOrderAttachmentsPanelSetup documents;
+        documents.workOrder = shown;
+        documents.onDeleteAttachment = m_setup.onDeleteAttachment;
+        if (m_setup.onGeneratePdf)
+            documents.onRegeneratePdf = [this] { startCallback(m_setup.onGeneratePdf, "detailRegeneratePdf"); };
+        documents.topPadding = 24;
+        layout->addWidget(new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body));
+    }
     const WorkOrdersExtensions& extensions = m_context.account->read(workOrdersExtensionsProvider);
     if (extensions.workOrderDriverPanel)
         if (QWidget* panel = extensions.workOrderDriverPanel(m_context, shown.id, body))

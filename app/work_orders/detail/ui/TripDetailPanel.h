@@ -53,6 +53,8 @@ struct TripDetailPanelSetup {
     std::function<void(Trip trip, std::optional<TripActualDistanceResult> gps, bool openOnVariance)> openRouteDialog{};
     bool showStopCompletionButtons = false;
     bool allowQuickEdits = false;
+    // The work order's generated documents and attached files under the notes.
+    bool showAttachments = false;
     std::optional<TripActualDistanceResult> gpsActualDistance{};
     std::optional<double> plannedDistanceKm{};
     // 0: as wide as its place.

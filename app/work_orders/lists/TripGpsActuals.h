@@ -1,0 +1,39 @@
+#pragma once
+
+// A work order's GPS actual distance as the list's detail sheet and the table's side panel read
+// it: kept in the application's GPS actuals cache for a few minutes, else asked of the source the
+// GPS area fills in. Without a source every work order has none.
+
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#ifndef Q_MOC_RUN
+#include "work_orders/detail/WorkOrderDetailTexts.h"
+#endif
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+struct TripGpsActualsSource {
+    // The results of the work orders by id that have one; empty: none has.
+    std::function<QCoro::Task<QHash<QString, TripActualDistanceResult>>(ProviderContainer& account, QList<QString> tripIds)>
+        watch;
+};
+extern const Provider<TripGpsActualsSource> tripGpsActualsSourceProvider;
+
+inline constexpr std::chrono::seconds kTripGpsActualsLifetime{300};
+// The cache's key of a work order's result.
+QString tripGpsActualsKey(const QString& tripId);
+
+// Keyed by work-order id; none while there is no result for it.
+extern const FutureProviderFamily<std::optional<TripActualDistanceResult>, QString> tripGpsActualsProvider;
+
+} // namespace quorvane

@@ -1,0 +1,64 @@
+#pragma once
+
+// The documents of one work order in one list: its generated PDF and driver instructions, then
+// the files attached to it (newest first), with the attached files' loading and error line. The
+// generated entries stay usable while the attached files load or after they failed. With nothing
+// to list and no state line the panel takes no space.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/documents/AttachmentEntries.h"
+#endif
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+
+struct WorkOrderAttachmentsPanelSetup {
+    // None for a work order not saved yet.
+    std::optional<Trip> workOrder;
+    // None: attached files offer no delete; the work-order PDF no regeneration; entries no open.
+    std::function<void(const QString& attachmentId)> onDeleteAttachment;
+    std::function<void()> onRegeneratePdf;
+    std::function<void(const WorkOrderAttachmentEntry& entry)> onOpen;
+    bool showHeader = true;
+    std::optional<QString> emptyText;
+    int topPadding = 24;
+    // None: "Attachments".
+    std::optional<QString> title;
+};
+
+class WorkOrderAttachmentsPanel : public QWidget {
+    Q_OBJECT
+public:
+    WorkOrderAttachmentsPanel(ProviderContainer& account, WorkOrderAttachmentsPanelSetup setup, QWidget* parent = nullptr);
+    ~WorkOrderAttachmentsPanel() override;
+
+    // The entries shown now, in order.
+    const QList<WorkOrderAttachmentEntry>& entries() const { return m_entries; }
+    void rebuild();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* entryTile(const WorkOrderAttachmentEntry& entry);
+
+    ProviderContainer& m_account;
+    WorkOrderAttachmentsPanelSetup m_setup;
+    QString m_tripId;
+    std::unique_ptr<ProviderSubscription> m_keep;
+    QVBoxLayout* m_column = nullptr;
+    QList<WorkOrderAttachmentEntry> m_entries;
+};
+
+} // namespace quorvane

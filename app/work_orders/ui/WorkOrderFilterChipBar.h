@@ -1,0 +1,35 @@
+#pragma once
+
+// The chips of the narrow work-order list's active filters and sort, one line that scrolls
+// sideways, then "Clear All". Removing a chip changes the search or the table query; with no chip
+// the bar takes no space. It follows the search itself; its list rebuilds it on a new query.
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QScrollArea;
+
+namespace quorvane {
+
+class ProviderContainer;
+class ProviderSubscription;
+
+class WorkOrderFilterChipBar : public QWidget {
+public:
+    explicit WorkOrderFilterChipBar(ProviderContainer& account, QWidget* parent = nullptr);
+    ~WorkOrderFilterChipBar() override;
+
+    void rebuild();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    ProviderContainer& m_account;
+    std::unique_ptr<ProviderSubscription> m_keep;
+    int m_listener = -1;
+    QScrollArea* m_scroll = nullptr;
+    QHBoxLayout* m_row = nullptr;
+};
+
+} // namespace quorvane
