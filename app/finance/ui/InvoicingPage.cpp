@@ -16,7 +16,11 @@
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/ui/BulkEmailDialogs.h"
 #include "finance/ui/DocumentEmailDialog.h"
+#include "finance/ui/AttachFilesDialog.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
+#include "finance/ui/DuplicateInvoicesDialog.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
 #include "finance/api/FinanceProviders.h"
@@ -86,6 +90,34 @@ void runPageAction(QWidget* page, const QString& name, Make make)
 QCoro::Task<void> finished()
 {
     co_return;
+}
+
+constexpr TextPair kTermSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
+    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
+
+// Keep at once when the company does not ask; otherwise the question with its day picker. None
+// when the setting cannot be read (said on the page) or the page went.
+QCoro::Task<std::optional<PaymentTermStartChoice>> askPaymentTermOverride(ProviderContainer& account,
+    QPointer<QWidget> page, Language language)
+{
+    const FinanceDocumentsExtensions& extensions = account.read(financeDocumentsExtensionsProvider);
+    bool asks = false;
+    try {
+        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(account);
+        asks = co_await reading;
+    } catch (...) {
+        if (page)
+            showErrorSnackMessage(page, kTermSettingsFailed.pick(language));
+        co_return std::nullopt;
+    }
+    if (!asks)
+        co_return PaymentTermStartChoice{};
+    if (!page)
+        co_return std::nullopt;
+    const Clock& clock = account.clock();
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    QCoro::Task<std::optional<PaymentTermStartChoice>> asking = choosePaymentTermStart(page, std::nullopt, today, clock);
+    co_return co_await asking;
 }
 } // namespace
 
@@ -264,6 +296,41 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
             return bulkUpdateInvoiceStatus(account, bulk, visibleRows(), status);
         });
     };
+    BulkActionSurface duplicating = withResult(bulk, {"Duplicate Invoices", "Дублирай фактури"});
+    duplicating.chooseDuplicateOptions = [page, &clock = account.clock()](QList<QString> plates, int count)
+        -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+        if (!page)
+            co_return std::nullopt;
+        const QDate today = clock.now().toDateTime().toLocalTime().date();
+        DatePicker pick = [&clock](QWidget* context, QDate initial, QDate first, QDate last) {
+            return showSingleDateDialog(context, initial, QString(), clock, first, last);
+        };
+        QCoro::Task<std::optional<DuplicateInvoicesRequest>> asking =
+            showDuplicateInvoicesDialog(page, count, today, std::move(plates), std::move(pick));
+        const std::optional<DuplicateInvoicesRequest> answer = co_await asking;
+        if (!answer)
+            co_return std::nullopt;
+        co_return DuplicateInvoiceOptions{answer->issueDate, answer->dueDate, answer->replacementTruckPlate};
+    };
+    bar.duplicate = [this, &account, duplicating, visibleRows] {
+        runPageAction(this, u"bulkInvoiceDuplicate"_s,
+            [&account, duplicating, visibleRows] { return bulkDuplicateInvoices(account, duplicating, visibleRows()); });
+    };
+    BulkActionSurface attaching = withResult(bulk, {"Bulk Attach Documents", "Групово прикачване на документи"});
+    attaching.pickAttachments = [page, chooser = context.chooser, language]() {
+        return showAttachFilesDialog(page, chooser,
+            TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(language),
+            TextPair{"selected invoices", "избрани фактури"}.pick(language));
+    };
+    attaching.choosePaymentTermOverride = [&account, page, language] {
+        return askPaymentTermOverride(account, page, language);
+    };
+    if (context.chooser) {
+        bar.attachFiles = [this, &account, attaching, visibleRows] {
+            runPageAction(this, u"bulkInvoiceAttach"_s,
+                [&account, attaching, visibleRows] { return bulkAttachFilesToInvoices(account, attaching, visibleRows()); });
+        };
+    }
     bar.email = [this, &account, page, surface, visibleRows, running = m_bulkEmailRunning] {
         runPageAction(this, u"bulkInvoiceEmail"_s, [&account, bulk = bulkEmailSurface(page, surface, account), visibleRows, running] {
             return sendBulkDocumentEmail(account, bulk, visibleRows(), running);
