@@ -43,6 +43,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
+#include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
@@ -51,6 +52,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
@@ -692,6 +695,82 @@ TEST(FinanceProviders, TheSelectionBarChangesAndDeletesTheTickedInvoices)
     EXPECT_EQ(selection.ids(), QSet<QString>{*second.id}) << "only the failed row stays ticked";
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().isEmpty(); })) << "the list was read again";
     result->accept();
+}
+
+// Duplicate and Attach Files from the selection bar: the duplicate dialog's answer makes drafted
+// copies of the ticked invoices only; the attach dialog's files land on each ticked invoice.
+TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoices)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Copy Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    const Invoice first = owner.invoice(u"CP-1"_qs);
+    const Invoice second = owner.invoice(u"CP-2"_qs);
+    const QString company = *seed.value(u"select company_id::text from public.invoices where id = $1"_qs,
+        nlohmann::json::array({first.id->toStdString()}));
+    const auto value = [&](const QString& sql) {
+        return seed.value(sql, nlohmann::json::array({company.toStdString()})).value_or(u"<none>"_qs);
+    };
+    testing::TempDir dir;
+    const QString file = QDir(dir.path()).filePath(u"CMR.pdf"_qs);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(testing::samplePdf(1));
+    }
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    PageContext context{.account = owner.account.get()};
+    context.chooser = [file](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{file}; };
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    FinanceDocumentSelection& selection = owner.account->read(financeDocumentSelectionProvider);
+    selection.setSelection({*first.id});
+    QCoreApplication::processEvents();
+
+    auto* duplicate = page.findChild<QPushButton*>(u"selectionDuplicate"_qs);
+    ASSERT_NE(duplicate, nullptr);
+    ASSERT_TRUE(duplicate->isEnabled());
+    EXPECT_EQ(duplicate->text(), u"Duplicate Invoice"_qs);
+    duplicate->click();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirm = page.findChild<QPushButton*>(u"duplicateConfirm"_qs);
+        return confirm && confirm->isVisible();
+    }));
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return value(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number like 'COPY-%'"_qs)
+            == u"1"_qs;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 3; })) << "the copy is listed";
+    EXPECT_TRUE(selection.ids().isEmpty());
+
+    selection.setSelection({*first.id, *second.id});
+    QCoreApplication::processEvents();
+    auto* attach = page.findChild<QPushButton*>(u"selectionAttachFiles"_qs);
+    ASSERT_NE(attach, nullptr);
+    ASSERT_TRUE(attach->isEnabled());
+    attach->click();
+    QPushButton* choose = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        choose = page.window()->findChild<QPushButton*>(u"attachFilesChoose"_qs);
+        return choose && choose->isVisible();
+    }));
+    choose->click();
+    QPushButton* done = page.window()->findChild<QPushButton*>(u"attachFilesAttach"_qs);
+    ASSERT_TRUE(waitUntil([&] { return done->isEnabled(); }));
+    done->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return value(u"select string_agg(a.file_name, ',') from public.invoice_custom_attachments a "
+                     "join public.invoices i on i.id = a.invoice_id where i.company_id = $1 and i.invoice_number like 'CP-%'"_qs)
+            == u"CMR.pdf,CMR.pdf"_qs;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return selection.ids().isEmpty(); }));
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another
