@@ -43,6 +43,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
+#include "core/ui/SystemOpener.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
@@ -55,6 +56,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 
@@ -771,6 +773,104 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
             == u"CMR.pdf,CMR.pdf"_qs;
     }));
     ASSERT_TRUE(waitUntil([&] { return selection.ids().isEmpty(); }));
+}
+
+// A credit note row of the table: its stored PDF opens through the row menu, and its delete asks
+// first, then removes the note with its lines; another company's note of the same number stays.
+TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Note Rows Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Note Rows Transport"_qs), u"owner"_qs, testing::systemClock());
+    owner.invoice(u"NR-1"_qs);
+    CreditNote note;
+    note.creditNoteNumber = u"NR-CN-1"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"NR-1"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    note.totalAmountOverride = 30;
+    const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
+    const CreditNote stored = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note, 0, pdf));
+    runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    const auto notes = [&] {
+        return seed.value(u"select count(*)::text from public.credit_notes where credit_note_number = 'NR-CN-1'"_qs).value_or(u"?"_qs);
+    };
+    ASSERT_EQ(notes(), u"2"_qs);
+
+    struct Opener final : SystemOpener {
+        bool canOpenUrl(const QUrl&) override { return true; }
+        bool openUrl(const QUrl&) override { return true; }
+        Result openFile(const QString& path) override
+        {
+            files.append(path);
+            return {true, {}};
+        }
+        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+        QStringList files;
+    } opener;
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    // The account's document cache follows the member's session, as the storage provider makes it do.
+    owner.account->read(documentSessionProvider).begin(owner.userId, *owner.account->read(profileCompanyIdProvider));
+    PageContext context{.account = owner.account.get()};
+    context.opener = &opener;
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    int noteRow = -1;
+    for (int i = 0; i < screen->tableRows().size(); ++i)
+        if (isNoteRow(screen->tableRows()[i]))
+            noteRow = i;
+    ASSERT_GE(noteRow, 0);
+    auto* table = page.findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    const auto pick = [&](const QString& key) {
+        table->customContextMenuRequested(table->visualRect(table->model()->index(noteRow, 2)).center());
+        QMenu* menu = nullptr;
+        waitUntil([&] {
+            const QList<QMenu*> menus = page.findChildren<QMenu*>(u"invoiceRowMenu"_qs);
+            menu = menus.isEmpty() || !menus.last()->isVisible() ? nullptr : menus.last();
+            return menu != nullptr;
+        });
+        QAction* action = menu ? menu->findChild<QAction*>(u"rowMenu_"_qs + key) : nullptr;
+        if (action)
+            action->trigger();
+        if (menu)
+            menu->close();
+        return action != nullptr;
+    };
+
+    ASSERT_TRUE(pick(u"view_pdf"_qs));
+    ASSERT_TRUE(waitUntil([&] { return opener.files.size() == 1; }));
+    QFile opened(opener.files[0]);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), pdf);
+
+    // Cancel keeps it; Delete removes it.
+    for (const char* button : {"deleteNoteCancel", "deleteNoteConfirm"}) {
+        ASSERT_TRUE(pick(u"delete"_qs));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = page.findChild<QDialog*>(u"deleteNoteDialog"_qs);
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_EQ(dialog->windowTitle(), u"Delete Credit Note"_qs);
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"deleteNoteText"_qs)->text(),
+            u"Are you sure you want to delete credit note NR-CN-1?"_qs);
+        dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        ASSERT_TRUE(waitUntil([&] { return page.findChild<QDialog*>(u"deleteNoteDialog"_qs) == nullptr; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return notes() == u"1"_qs; }));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.credit_note_line_items where credit_note_id = $1"_qs,
+                  nlohmann::json::array({stored.id->toStdString()})),
+        u"0"_qs);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; })) << "the list was read again";
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another

@@ -8,6 +8,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "finance/api/FinanceDocuments.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -322,6 +323,65 @@ QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoic
     if (*outcome && context)
         showErrorSnackMessage(context, failedPrefix + **outcome);
     co_return false;
+}
+
+QCoro::Task<bool> confirmDeleteNoteRow(QPointer<QWidget> context, Invoice row, NoteDeletion deleteNote)
+{
+    if (!context || !deleteNote)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    const bool credit = financeDocumentKindFromId(row.id.value_or(QString())) == FinanceDocumentTableType::creditNote;
+    const QString title = strings(credit ? TextPair{"Delete Credit Note", "Изтрий кредитно известие"}
+                                         : TextPair{"Delete Debit Note", "Изтрий дебитно известие"});
+    const QString ask = strings(credit ? TextPair{"Are you sure you want to delete credit note ",
+                                             "Сигурни ли сте, че искате да изтриете кредитно известие "}
+                                       : TextPair{"Are you sure you want to delete debit note ",
+                                             "Сигурни ли сте, че искате да изтриете дебитно известие "});
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(u"deleteNoteDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(heading(title, dialog));
+    column->addWidget(plainLabel(ask + row.invoiceNumber + u'?', dialog, u"deleteNoteText"_s));
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    cancel->setObjectName(u"deleteNoteCancel"_s);
+    cancel->setFlat(true);
+    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
+    confirm->setObjectName(u"deleteNoteConfirm"_s);
+    confirm->setFlat(true);
+    QPalette red = confirm->palette();
+    red.setColor(QPalette::ButtonText, themeOf(context).scheme.error);
+    confirm->setPalette(red);
+    footer->addWidget(cancel);
+    footer->addWidget(confirm);
+    column->addLayout(footer);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, cancel, confirm, deleteNote] {
+        cancel->setEnabled(false);
+        confirm->setEnabled(false);
+        startOwnedTask(dialog, u"deleteNote"_s, [dialog = QPointer<QDialog>(dialog), cancel = QPointer<QPushButton>(cancel),
+                                                    confirm = QPointer<QPushButton>(confirm), deleteNote]() -> QCoro::Task<void> {
+            bool deleted = false;
+            try {
+                auto deleting = deleteNote([dialog] {
+                    if (dialog)
+                        dialog->accept();
+                });
+                deleted = co_await std::move(deleting);
+            } catch (...) {
+                deleted = false;
+            }
+            if (!deleted && cancel && confirm) {
+                cancel->setEnabled(true);
+                confirm->setEnabled(true);
+            }
+        });
+    });
+    const int result = co_await openAndAwait(dialog);
+    co_return result == QDialog::Accepted;
 }
 
 } // namespace quorvane

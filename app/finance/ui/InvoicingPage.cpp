@@ -20,6 +20,7 @@
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
@@ -225,8 +226,26 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
     };
     // Stored invoice PDFs only: a row without one is opened in its editor by the action dialog.
     actions.viewPdf = [this, &account, surface](const Invoice& row) {
-        if (isNoteRow(row))
+        if (isNoteRow(row)) {
+            runPageAction(this, u"noteRowPdf"_s, [&account, surface, row]() -> QCoro::Task<void> {
+                CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);
+                DocumentCache& cache = account.read(documentCacheProvider);
+                if (financeDocumentKindFromId(row.id.value_or(QString())) == FinanceDocumentTableType::creditNote) {
+                    CreditNote note;
+                    note.creditNoteNumber = row.invoiceNumber;
+                    note.fileUrl = row.fileUrl;
+                    auto opening = openCreditNotePdf(surface, storage, cache, note);
+                    co_await std::move(opening);
+                } else {
+                    DebitNote note;
+                    note.debitNoteNumber = row.invoiceNumber;
+                    note.fileUrl = row.fileUrl;
+                    auto opening = openDebitNotePdf(surface, storage, cache, note);
+                    co_await std::move(opening);
+                }
+            });
             return;
+        }
         runPageAction(this, u"invoiceRowPdf"_s, [&account, surface, row] {
             return openInvoicePdfFromDialog(surface, account.read(companyDocumentStorageProvider),
                 account.read(documentCacheProvider), row);
@@ -252,6 +271,30 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
             return;
         runPageAction(this, u"noteRowOpen"_s,
             [context, page = QPointer<QWidget>(this), row] { return openNoteRow(context, page, row); });
+    };
+    // A note row is deleted with its lines once the user confirmed; a refusal keeps the dialog.
+    actions.remove = [this, &account, surface](const Invoice& row) {
+        if (!isNoteRow(row))
+            return;
+        runPageAction(this, u"noteRowDelete"_s, [&account, surface, row, page = QPointer<QWidget>(this)]() -> QCoro::Task<void> {
+            const QString id = row.id.value_or(QString());
+            const bool credit = financeDocumentKindFromId(id) == FinanceDocumentTableType::creditNote;
+            const QString noteId = id.mid(credit ? 12 : 11);
+            NoteDeletion remove = [&account, surface, credit, noteId](std::function<void()> close) -> QCoro::Task<bool> {
+                if (credit) {
+                    CreditNote note;
+                    note.id = noteId;
+                    auto deleting = deleteCreditNoteConfirmed(account, surface, note, close);
+                    co_return co_await std::move(deleting);
+                }
+                DebitNote note;
+                note.id = noteId;
+                auto deleting = deleteDebitNoteConfirmed(account, surface, note, close);
+                co_return co_await std::move(deleting);
+            };
+            auto asking = confirmDeleteNoteRow(page, row, std::move(remove));
+            co_await std::move(asking);
+        });
     };
     // The controller answers the refusal; the dialog shows it once.
     screen.deleteInvoice = [&account](Invoice invoice) {
