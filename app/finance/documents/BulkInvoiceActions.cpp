@@ -336,6 +336,25 @@ QDate localToday(ProviderContainer& container)
     return container.clock().now().toDateTime().toLocalTime().date();
 }
 
+// The end of a run that unticks everything: the progress closed, an escaped failure passed on,
+// then (still shown) the lists read again when something changed and the selection emptied.
+// False when the screen went.
+QCoro::Task<bool> finishUntickingRun(ProviderContainer& container, const BulkActionSurface& surface,
+    BulkProgressHandle progress, std::exception_ptr escaped, bool changed)
+{
+    progress.close();
+    if (escaped)
+        std::rethrow_exception(escaped);
+    if (!surface.screen.mounted())
+        co_return false;
+    if (changed) {
+        auto refreshing = refreshAfterBulkChange(container);
+        co_await std::move(refreshing);
+    }
+    container.read(financeDocumentSelectionProvider).clear();
+    co_return true;
+}
+
 } // namespace
 
 QCoro::Task<QList<QString>> duplicateTruckPlateChoices(ProviderContainer& container)
@@ -412,16 +431,9 @@ QCoro::Task<BulkRunOutcome> bulkDuplicateInvoices(ProviderContainer& container, 
     } catch (...) {
         escaped = std::current_exception();
     }
-    progress.close();
-    if (escaped)
-        std::rethrow_exception(escaped);
-    if (!surface.screen.mounted())
+    auto finishing = finishUntickingRun(container, surface, progress, escaped, !created.isEmpty());
+    if (!co_await std::move(finishing))
         co_return outcome;
-    if (!created.isEmpty()) {
-        auto refreshing = refreshAfterBulkChange(container);
-        co_await std::move(refreshing);
-    }
-    container.read(financeDocumentSelectionProvider).clear();
     reportRun(surface, outcome, int(ids.size()),
         language == Language::english ? u"Duplicated %1 invoice(s) successfully"_qs.arg(outcome.changed)
                                       : u"Дублирани %1 фактура(и) успешно"_qs.arg(outcome.changed));
@@ -530,16 +542,9 @@ QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& contain
     } catch (...) {
         escaped = std::current_exception();
     }
-    progress.close();
-    if (escaped)
-        std::rethrow_exception(escaped);
-    if (!surface.screen.mounted())
+    auto finishing = finishUntickingRun(container, surface, progress, escaped, termsChanged);
+    if (!co_await std::move(finishing))
         co_return outcome;
-    if (termsChanged) {
-        auto refreshing = refreshAfterBulkChange(container);
-        co_await std::move(refreshing);
-    }
-    container.read(financeDocumentSelectionProvider).clear();
     if (!outcome.errors.isEmpty() && surface.showResult) {
         surface.showResult({int(targets.size()), outcome.changed, int(targets.size()) - outcome.changed, outcome.errors});
         co_return outcome;

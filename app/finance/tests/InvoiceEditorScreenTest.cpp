@@ -29,6 +29,8 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/ui/FinanceEditorModule.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/ui/InvoiceEditorScreen.h"
@@ -680,6 +682,47 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsCl
     invoices().invalidateCache();
     EXPECT_THROW(runTask(runner.openHomeRecord(record, context, nullptr)), std::exception);
     EXPECT_EQ(router.currentLocation(), u"/dashboard"_s) << "nothing is pushed for a deleted invoice";
+}
+
+// A credit or debit note of the dashboard opens read afresh in its editor over the dashboard
+// until the editor closes; one deleted meanwhile fails the open.
+TEST_F(InvoiceEditorScreenTest, TheDashboardOpensANoteInItsEditorUntilItIsClosed)
+{
+    CreditNote credit;
+    credit.creditNoteNumber = u"HOME-CN-1"_s;
+    credit.issueDate = *Instant::parseIso(u"2025-03-10"_s);
+    credit.clientName = u"Acme"_s;
+    credit.originalInvoiceNumber = u"HOME-0001"_s;
+    credit.status = DocumentStatus::received;
+    credit.currency = u"EUR"_s;
+    credit.totalAmountOverride = 30;
+    const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(credit));
+    auto host = testing::makeWindow(QSize(1200, 800));
+    host->show();
+    PageContext context;
+    context.account = account.get();
+    context.app = app.get();
+    context.clock = &testing::systemClock();
+    const HomeActionRunner runner = account->read(homeActionRunnerProvider);
+    ASSERT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
+    ASSERT_TRUE(runner.canOpen(HomeRecordType::debitNote, {}));
+    HomeRecordSummary record;
+    record.recordType = HomeRecordType::creditNote;
+    record.recordId = *stored.id;
+    record.recordNumber = stored.creditNoteNumber;
+
+    QCoro::Task<void> opening = runner.openHomeRecord(record, context, host.get());
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = host->findChild<QDialog*>(u"noteEditorDialog"_s);
+        return dialog && dialog->isVisible() && dialog->findChild<QWidget*>(u"creditNoteEditorPage"_s);
+    }));
+    EXPECT_FALSE(opening.isReady()) << "the open lasts while the editor is up";
+    dialog->done(QDialog::Rejected + 5);
+    ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }));
+
+    runTask(account->read(creditNotesRepositoryProvider).deleteWithLines(*stored.id));
+    EXPECT_THROW(runTask(runner.openHomeRecord(record, context, host.get())), std::exception);
 }
 
 // A new outgoing invoice: numbered by the backend on its first save, then edited in place; its

@@ -1,4 +1,4 @@
-// The invoice table widget over 10,000 rows on the offscreen platform: rows filtered, sorted, set
+// The invoice table widget over 10,000 invoice rows on the offscreen platform: rows filtered, sorted, set
 // into the table's model and the first screenful painted; then one screenful repainted. Beside a
 // bare QTableView over a QStandardItemModel holding the same texts. Run by hand:
 //   build/app/finance/tests/finance_table_benchmark
@@ -7,6 +7,7 @@
 #include "finance/lists/FinanceDocumentRows.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/lists/InvoiceRowFilter.h"
+#include "finance/tests/FinanceBenchmarkDocuments.h"
 #include "finance/ui/InvoiceTableModel.h"
 
 #include <QApplication>
@@ -22,8 +23,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-const QStringList kPlates{u"CA1234AB"_s, u"PB5678KK"_s, u"CB1111AA"_s, u"E2222BB"_s, u"X3333CC"_s};
-
 const QList<InvoiceTableColumn>& columns()
 {
     static const QList<InvoiceTableColumn> made = invoiceTableColumnLabel(Language::english);
@@ -34,29 +33,7 @@ const QList<Invoice>& allRows()
 {
     static const QList<Invoice> made = [] {
         FinanceRowSources sources;
-        const Instant base = Instant::fromUtcMicros(1'735'689'600LL * 1'000'000);
-        for (int i = 0; i < 10'000; ++i) {
-            Invoice row;
-            row.id = u"inv-%1"_s.arg(i);
-            row.invoiceNumber = u"%1"_s.arg(2025000000 + i);
-            row.clientName = u"Client %1 Logistics Ltd"_s.arg(i % 300);
-            row.issueDate = base.addSecs(qint64(i % 365) * 86400);
-            row.dueDate = row.issueDate.addSecs(30 * 86400);
-            row.createdAt = base.addSecs(i * 60);
-            row.status = InvoiceStatus(i % 6);
-            row.currency = i % 3 ? u"EUR"_s : u"BGN"_s;
-            row.taxRate = 20;
-            for (int l = 0; l < 2; ++l) {
-                InvoiceLineItem line;
-                line.position = l;
-                line.description = u"Sofia - Berlin "_s + kPlates[(i + l) % kPlates.size()];
-                line.itemType = l == 0 ? u"transport"_s : u"fuel"_s;
-                line.quantity = 1;
-                line.unitPrice = 100 + i % 50;
-                row.items.append(line);
-            }
-            sources.invoices.append(row);
-        }
+        sources.invoices = benchmarks::documents().invoices;
         return buildWideFinanceRows(sources, columns()).shown;
     }();
     return made;

@@ -7,7 +7,10 @@
 #include "core/shell/AppRouter.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/notes/NoteEditorScreen.h"
 #include "insights/api/HomeActionRunner.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
@@ -52,6 +55,36 @@ void registerFinanceEditorModule(AppModules& modules)
                 InvoiceEditorRouteInputs{std::move(invoice), std::nullopt, {}, std::nullopt});
             co_await std::move(editing);
         };
+        // Credit and debit notes open read afresh in their editor over the dashboard, unless an
+        // area gave its own opener; the open ends when the editor closes.
+        if (!runner.opener(HomeRecordType::creditNote).open && runner.opener(HomeRecordType::creditNote).locationPrefix.isEmpty()) {
+            runner.opener(HomeRecordType::creditNote).open = [](const PageContext& context, QWidget* host,
+                                                                  HomeRecordSummary record) -> QCoro::Task<void> {
+                if (!context.account || !host)
+                    throw StateError(QStringLiteral("No account is open"));
+                QCoro::Task<std::optional<CreditNote>> reading =
+                    context.account->read(creditNotesRepositoryProvider).getById(record.recordId);
+                std::optional<CreditNote> note = co_await std::move(reading);
+                if (!note)
+                    throw StateError(QStringLiteral("This credit note no longer exists"));
+                QCoro::Task<std::optional<CreditNote>> editing = openCreditNoteEditor(context, host, std::move(*note));
+                co_await std::move(editing);
+            };
+        }
+        if (!runner.opener(HomeRecordType::debitNote).open && runner.opener(HomeRecordType::debitNote).locationPrefix.isEmpty()) {
+            runner.opener(HomeRecordType::debitNote).open = [](const PageContext& context, QWidget* host,
+                                                                 HomeRecordSummary record) -> QCoro::Task<void> {
+                if (!context.account || !host)
+                    throw StateError(QStringLiteral("No account is open"));
+                QCoro::Task<std::optional<DebitNote>> reading =
+                    context.account->read(debitNotesRepositoryProvider).getById(record.recordId);
+                std::optional<DebitNote> note = co_await std::move(reading);
+                if (!note)
+                    throw StateError(QStringLiteral("This debit note no longer exists"));
+                QCoro::Task<std::optional<DebitNote>> editing = openDebitNoteEditor(context, host, std::move(*note));
+                co_await std::move(editing);
+            };
+        }
     });
 }
 

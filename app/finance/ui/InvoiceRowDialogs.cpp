@@ -266,6 +266,31 @@ InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& in
     return dialog;
 }
 
+namespace {
+
+// "Cancel" and the red "Delete" at the end of a delete question, named <prefix>Cancel/Confirm.
+std::pair<QPushButton*, QPushButton*> addDeleteFooter(QDialog* dialog, QVBoxLayout* column, const QString& prefix,
+    const AppStrings& strings)
+{
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    cancel->setObjectName(prefix + u"Cancel"_s);
+    cancel->setFlat(true);
+    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
+    confirm->setObjectName(prefix + u"Confirm"_s);
+    confirm->setFlat(true);
+    QPalette red = confirm->palette();
+    red.setColor(QPalette::ButtonText, themeOf(dialog).scheme.error);
+    confirm->setPalette(red);
+    footer->addWidget(cancel);
+    footer->addWidget(confirm);
+    column->addLayout(footer);
+    return {cancel, confirm};
+}
+
+} // namespace
+
 QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoice, InvoiceDeletion deleteInvoice)
 {
     if (!context || !deleteInvoice)
@@ -280,20 +305,9 @@ QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoic
     column->addWidget(heading(strings(rowDialogTexts::deleteTitle), dialog));
     column->addWidget(plainLabel(strings(rowDialogTexts::deleteText) + invoice.invoiceNumber + u'?', dialog,
         u"deleteInvoiceText"_s));
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
-    cancel->setObjectName(u"deleteInvoiceCancel"_s);
-    cancel->setFlat(true);
-    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
-    confirm->setObjectName(u"deleteInvoiceConfirm"_s);
-    confirm->setFlat(true);
-    QPalette red = confirm->palette();
-    red.setColor(QPalette::ButtonText, themeOf(context).scheme.error);
-    confirm->setPalette(red);
-    footer->addWidget(cancel);
-    footer->addWidget(confirm);
-    column->addLayout(footer);
+    const std::pair<QPushButton*, QPushButton*> buttons = addDeleteFooter(dialog, column, u"deleteInvoice"_s, strings);
+    QPushButton* cancel = buttons.first;
+    QPushButton* confirm = buttons.second;
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     // The dialog stays while the backend decides: closing it first let a refused deletion pass
@@ -344,20 +358,9 @@ QCoro::Task<bool> confirmDeleteNoteRow(QPointer<QWidget> context, Invoice row, N
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(heading(title, dialog));
     column->addWidget(plainLabel(ask + row.invoiceNumber + u'?', dialog, u"deleteNoteText"_s));
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
-    cancel->setObjectName(u"deleteNoteCancel"_s);
-    cancel->setFlat(true);
-    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
-    confirm->setObjectName(u"deleteNoteConfirm"_s);
-    confirm->setFlat(true);
-    QPalette red = confirm->palette();
-    red.setColor(QPalette::ButtonText, themeOf(context).scheme.error);
-    confirm->setPalette(red);
-    footer->addWidget(cancel);
-    footer->addWidget(confirm);
-    column->addLayout(footer);
+    const std::pair<QPushButton*, QPushButton*> buttons = addDeleteFooter(dialog, column, u"deleteNote"_s, strings);
+    QPushButton* cancel = buttons.first;
+    QPushButton* confirm = buttons.second;
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
     QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, cancel, confirm, deleteNote] {
         cancel->setEnabled(false);
