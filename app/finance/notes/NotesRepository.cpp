@@ -469,8 +469,11 @@ QCoro::Task<QList<Note>> NotesRepository<Note>::getByOriginalInvoiceNumber(QStri
 template <typename Note>
 QCoro::Task<void> NotesRepository<Note>::markOverdue(QString source)
 {
+    const std::weak_ptr<int> alive = m_alive;
     try {
         co_await markOpenDocumentsOverdue(m_client, QLatin1String(NoteTraits<Note>::table));
+        if (alive.expired())
+            co_return;
         invalidateCache();
     } catch (const std::exception& error) {
         qWarning().noquote() << noteWord<Note>() + u" overdue maintenance failed ("_qs + source + u", "_qs

@@ -191,6 +191,9 @@ public:
     bool hasFreshList() const;
 
 private:
+    // Expires with the repository: a sweep that was started for it and ends after it went (the
+    // account closed meanwhile) must not touch it.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
     QCoro::Task<QList<Note>> loadAllOnce();
     QCoro::Task<Json> encryptHeader(Json header) const;
     Note readSaved(Json answer) const;
