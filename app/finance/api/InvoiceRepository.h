@@ -139,6 +139,8 @@ public:
     // Received and/or a new payment-term start (the due date counted from it in calendar days);
     // the row re-read with its lines.
     QCoro::Task<Invoice> updateStatus(Invoice invoice, std::optional<QDate> paymentTermStart, bool markReceived);
+    // The payment terms counted from `start` (an overdue invoice due ahead again leaves overdue).
+    QCoro::Task<Invoice> setPaymentTermStart(Invoice invoice, QDate start, bool markReceived = false);
     // The status (an incoming invoice asked to become a draft becomes received), the row re-read
     // with its lines. "Cannot update invoice status without ID".
     QCoro::Task<Invoice> setStatus(Invoice invoice, InvoiceStatus status);

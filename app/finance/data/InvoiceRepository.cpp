@@ -896,6 +896,12 @@ QCoro::Task<Invoice> InvoiceRepository::updateStatus(Invoice invoice, std::optio
     co_return stored;
 }
 
+QCoro::Task<Invoice> InvoiceRepository::setPaymentTermStart(Invoice invoice, QDate start, bool markReceived)
+{
+    auto updating = updateStatus(std::move(invoice), start, markReceived);
+    co_return co_await std::move(updating);
+}
+
 QCoro::Task<Invoice> InvoiceRepository::updateReturningInvoice(std::optional<QString> id, Json change, QString noIdMessage)
 {
     CompanyKeyLoader loader(m_client, m_fields.service());

@@ -2,7 +2,14 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/PlateNumbers.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/BackendClient.h"
+#include "documents/api/DocumentProviders.h"
 #include "domain/catalogue/DomainErrors.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/fleet/FleetRows.h"
+#include "finance/documents/InvoiceAttachmentUpload.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
@@ -15,7 +22,10 @@
 #include <QSet>
 #include <QUuid>
 
+#include <QDebug>
+
 #include <algorithm>
+#include <typeinfo>
 
 // Every task is named before it is awaited: GCC 12 destroys the temporaries of an awaited full
 // expression twice.
@@ -304,6 +314,245 @@ QCoro::Task<BulkRunOutcome> bulkUpdateInvoiceStatus(ProviderContainer& container
     reportRun(surface, outcome, int(targets->size()),
         language == Language::english ? u"Updated %1 invoice(s) to %2"_qs.arg(outcome.changed).arg(label)
                                       : u"Обновени %1 фактура(и) към %2"_qs.arg(outcome.changed).arg(label));
+    co_return outcome;
+}
+
+namespace {
+
+QSet<QString> tickedInvoiceIds(ProviderContainer& container, const QList<Invoice>& visibleRows, QList<QString>* ordered)
+{
+    QSet<QString> out;
+    for (const QString& id : tickedFinanceDocumentIds(container, visibleRows))
+        if (financeDocumentKindFromId(id) == FinanceDocumentTableType::invoice && !id.isEmpty()) {
+            out.insert(id);
+            if (ordered)
+                ordered->append(id);
+        }
+    return out;
+}
+
+QDate localToday(ProviderContainer& container)
+{
+    return container.clock().now().toDateTime().toLocalTime().date();
+}
+
+// The end of a run that unticks everything: the progress closed, an escaped failure passed on,
+// then (still shown) the lists read again when something changed and the selection emptied.
+// False when the screen went.
+QCoro::Task<bool> finishUntickingRun(ProviderContainer& container, const BulkActionSurface& surface,
+    BulkProgressHandle progress, std::exception_ptr escaped, bool changed)
+{
+    progress.close();
+    if (escaped)
+        std::rethrow_exception(escaped);
+    if (!surface.screen.mounted())
+        co_return false;
+    if (changed) {
+        auto refreshing = refreshAfterBulkChange(container);
+        co_await std::move(refreshing);
+    }
+    container.read(financeDocumentSelectionProvider).clear();
+    co_return true;
+}
+
+} // namespace
+
+QCoro::Task<QList<QString>> duplicateTruckPlateChoices(ProviderContainer& container)
+{
+    TrucksNotifier& trucks = container.read(trucksNotifierProvider);
+    if (trucks.trucks().isEmpty()) {
+        auto reloading = trucks.reload();
+        co_await std::move(reloading);
+    }
+    QHash<QString, QString> byKey;
+    for (const Truck& truck : trucks.trucks()) {
+        const QString plate = truck.plateNumber.trimmed();
+        if (!isTruck(truck) || plate.isEmpty())
+            continue;
+        const QString key = normalizePlateNumber(plate);
+        if (!byKey.contains(key))
+            byKey.insert(key, plate.toUpper());
+    }
+    QList<QString> out = byKey.values();
+    std::sort(out.begin(), out.end());
+    co_return out;
+}
+
+QCoro::Task<BulkRunOutcome> bulkDuplicateInvoices(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows)
+{
+    const Language language = surface.screen.language;
+    if (guardRefuses(container, surface, visibleRows, u"Bulk duplicate"_qs))
+        co_return BulkRunOutcome{};
+    QList<QString> ids;
+    tickedInvoiceIds(container, visibleRows, &ids);
+    if (ids.isEmpty() || !surface.chooseDuplicateOptions)
+        co_return BulkRunOutcome{};
+    auto listing = duplicateTruckPlateChoices(container);
+    const QList<QString> plates = co_await std::move(listing);
+    if (!surface.screen.mounted())
+        co_return BulkRunOutcome{};
+    auto asking = surface.chooseDuplicateOptions(plates, int(ids.size()));
+    const std::optional<DuplicateInvoiceOptions> options = co_await std::move(asking);
+    if (!options)
+        co_return BulkRunOutcome{};
+
+    BulkProgressHandle progress = surface.showProgress
+        ? surface.showProgress(language == Language::english ? u"Duplicating %1 invoice(s)..."_qs.arg(ids.size())
+                                                             : u"Дублиране на %1 фактура(и)..."_qs.arg(ids.size()))
+        : BulkProgressHandle{};
+    InvoiceRepository& repository = container.read(invoiceRepositoryProvider);
+    BulkRunOutcome outcome;
+    QList<Invoice> created;
+    std::exception_ptr escaped;
+    try {
+        for (const QString& id : ids) {
+            if (progress.cancelled()) {
+                outcome.cancelled = true;
+                break;
+            }
+            auto reading = repository.fetchInvoiceWithLines(id);
+            const std::optional<Invoice> invoice = co_await std::move(reading);
+            if (!invoice) {
+                outcome.errors.append(u"Invoice "_qs + id + u": not found"_qs);
+                continue;
+            }
+            std::exception_ptr error;
+            try {
+                auto copying = duplicateInvoice(repository, *invoice, *options);
+                created.append(co_await std::move(copying));
+                ++outcome.changed;
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (error)
+                outcome.errors.append(invoiceErrorLine(*invoice, error));
+        }
+    } catch (...) {
+        escaped = std::current_exception();
+    }
+    auto finishing = finishUntickingRun(container, surface, progress, escaped, !created.isEmpty());
+    if (!co_await std::move(finishing))
+        co_return outcome;
+    reportRun(surface, outcome, int(ids.size()),
+        language == Language::english ? u"Duplicated %1 invoice(s) successfully"_qs.arg(outcome.changed)
+                                      : u"Дублирани %1 фактура(и) успешно"_qs.arg(outcome.changed));
+    co_return outcome;
+}
+
+QCoro::Task<Invoice> applyAttachmentPaymentTermStart(ProviderContainer& container, PaymentTermStartChoice choice,
+    Invoice invoice)
+{
+    const QDate start = choice.choice == InvoiceAttachmentPaymentTermOverrideChoice::today || !choice.pickedDate
+        ? localToday(container)
+        : *choice.pickedDate;
+    auto writing = container.read(invoiceRepositoryProvider).setPaymentTermStart(std::move(invoice), start);
+    co_return co_await std::move(writing);
+}
+
+QCoro::Task<std::optional<Invoice>> markIncomingInvoiceReceivedAfterAttachment(ProviderContainer& container,
+    QString invoiceId)
+{
+    auto reading = container.read(invoiceRepositoryProvider).fetchInvoiceWithLines(invoiceId);
+    const std::optional<Invoice> invoice = co_await std::move(reading);
+    if (!invoice)
+        co_return std::nullopt;
+    auto marking = container.read(workOrderAttachmentFinanceServiceProvider).markReceivedAndRefresh(*invoice, std::nullopt);
+    co_return co_await std::move(marking);
+}
+
+QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows)
+{
+    const Language language = surface.screen.language;
+    if (guardRefuses(container, surface, visibleRows, u"Bulk attachment upload"_qs))
+        co_return BulkRunOutcome{};
+    const QSet<QString> ticked = tickedInvoiceIds(container, visibleRows, nullptr);
+    if (ticked.isEmpty() || !surface.pickAttachments)
+        co_return BulkRunOutcome{};
+    InvoiceRepository& repository = container.read(invoiceRepositoryProvider);
+    auto listing = repository.getInvoices();
+    const QList<Invoice> all = co_await std::move(listing);
+    QList<Invoice> targets;
+    for (const Invoice& invoice : all)
+        if (invoice.id && ticked.contains(*invoice.id))
+            targets.append(invoice);
+    if (targets.isEmpty() || !surface.screen.mounted())
+        co_return BulkRunOutcome{};
+    auto picking = surface.pickAttachments();
+    const std::optional<PickedInvoiceAttachments> picked = co_await std::move(picking);
+    if (!picked || picked->files.isEmpty() || !surface.screen.mounted())
+        co_return BulkRunOutcome{};
+    auto choosing = surface.choosePaymentTermOverride();
+    const std::optional<PaymentTermStartChoice> terms = co_await std::move(choosing);
+    if (!terms || !surface.screen.mounted())
+        co_return BulkRunOutcome{};
+
+    const QString files = QString::number(picked->files.size());
+    const QString count = QString::number(targets.size());
+    BulkProgressHandle progress = surface.showProgress
+        ? surface.showProgress(language == Language::english
+                  ? u"Attaching "_qs + files + u" file(s) to "_qs + count + u" selected invoices..."_qs
+                  : u"Прикачване на "_qs + files + u" файл(а) към "_qs + count + u" избрани фактури..."_qs)
+        : BulkProgressHandle{};
+    CompanyDocumentStorage& storage = container.read(companyDocumentStorageProvider);
+    BackendClient& client = container.read(backendClientProvider);
+    const bool restartTerms = terms->choice != InvoiceAttachmentPaymentTermOverrideChoice::keepExisting;
+    BulkRunOutcome outcome;
+    bool termsChanged = false;
+    std::exception_ptr escaped;
+    try {
+        for (const Invoice& invoice : targets) {
+            if (progress.cancelled()) {
+                outcome.cancelled = true;
+                break;
+            }
+            const QString id = invoice.id.value_or(QString());
+            if (id.isEmpty()) {
+                outcome.errors.append(u"Invoice "_qs + invoice.invoiceNumber + u": Missing record id"_qs);
+                continue;
+            }
+            std::exception_ptr error;
+            try {
+                auto uploading = uploadInvoiceCustomAttachments(storage, client, picked->files, id, picked->label);
+                co_await std::move(uploading);
+                if (restartTerms) {
+                    auto restarting = applyAttachmentPaymentTermStart(container, *terms, invoice);
+                    co_await std::move(restarting);
+                    termsChanged = true;
+                }
+            } catch (...) {
+                error = std::current_exception();
+            }
+            if (error) {
+                outcome.errors.append(invoiceErrorLine(invoice, error));
+                continue;
+            }
+            // The files are stored; whether an incoming invoice also became received is no
+            // part of the attachment's success.
+            try {
+                auto marking = markIncomingInvoiceReceivedAfterAttachment(container, id);
+                co_await std::move(marking);
+            } catch (const std::exception& failure) {
+                qWarning().noquote()
+                    << u"Marking an invoice received after attaching failed (%1)."_qs.arg(QString::fromLatin1(typeid(failure).name()));
+            }
+            ++outcome.changed;
+        }
+    } catch (...) {
+        escaped = std::current_exception();
+    }
+    auto finishing = finishUntickingRun(container, surface, progress, escaped, termsChanged);
+    if (!co_await std::move(finishing))
+        co_return outcome;
+    if (!outcome.errors.isEmpty() && surface.showResult) {
+        surface.showResult({int(targets.size()), outcome.changed, int(targets.size()) - outcome.changed, outcome.errors});
+        co_return outcome;
+    }
+    showFinanceMessage(surface.screen,
+        language == Language::english ? u"Attached files to %1 selected invoices"_qs.arg(outcome.changed)
+                                      : u"Файловете са прикачени към %1 избрани фактури"_qs.arg(outcome.changed),
+        Tone::success);
     co_return outcome;
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
 // Actions on the ticked rows of the invoicing list: the selection resolved to fresh records, and
-// PDF export, deletion, status change and duplication of invoices. Every invoice is tried; the
-// failures are listed per invoice, whatever changed is refreshed, and only the failed rows stay
-// ticked. A run can be cancelled between two invoices.
+// PDF export, deletion, status change, duplication and attached files of invoices. Every invoice
+// is tried; the failures are listed per invoice and whatever changed is refreshed. Export, delete
+// and status keep only the failed rows ticked; duplicates and attachments, which act on an
+// explicit choice, untick all. A run can be cancelled between two invoices.
 
 #include "core/runtime/ProviderContainer.h"
+#include "documents/api/AttachmentFiles.h"
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/editor/InvoiceSaveFlow.h"
 #include "finance/documents/DocumentPdfActions.h"
 #include "finance/documents/FinanceDocumentActions.h"
 
@@ -23,6 +26,18 @@
 namespace quorvane {
 
 class InvoiceRepository;
+// The dates of the copies and, when given, the truck plate of all their lines.
+struct DuplicateInvoiceOptions {
+    QDate issueDate;
+    QDate dueDate;
+    std::optional<QString> truckPlate;
+};
+
+// The files and label the user picked for the ticked invoices.
+struct PickedInvoiceAttachments {
+    QList<PickedAttachmentFile> files;
+    std::optional<QString> label;
+};
 
 // The ticked row ids of the account's invoicing selection: the visible rows' order first, the
 // rest (ticked by select-all beyond the loaded pages) sorted, so a run goes in a steady order.
@@ -58,6 +73,15 @@ struct BulkActionSurface {
     std::function<BulkProgressHandle(QString text)> showProgress;
     std::function<QCoro::Task<bool>(int count)> confirmDelete;
     std::function<void(BulkActionResult)> showResult;
+    // The copies' dates and plate for `count` invoices; none when the dialog was closed.
+    std::function<QCoro::Task<std::optional<DuplicateInvoiceOptions>>(QList<QString> plates, int count)>
+        chooseDuplicateOptions;
+    // The files to attach and their label; none when the user gave up.
+    std::function<QCoro::Task<std::optional<PickedInvoiceAttachments>>()> pickAttachments;
+    // Whether the attached files restart the payment terms (keep, today, a day); answers keep at
+    // once when the company does not ask; none when the question was not answered.
+    std::function<QCoro::Task<std::optional<PaymentTermStartChoice>>()> choosePaymentTermOverride =
+        []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> { co_return PaymentTermStartChoice{}; };
 };
 
 struct BulkRunOutcome {
@@ -73,13 +97,28 @@ QCoro::Task<BulkRunOutcome> bulkDeleteInvoices(ProviderContainer& container, Bul
 QCoro::Task<BulkRunOutcome> bulkUpdateInvoiceStatus(ProviderContainer& container, BulkActionSurface surface,
     QList<Invoice> visibleRows, InvoiceStatus status);
 
+// Copies of the ticked invoices (ticked invoice rows only, never the visible ones) with the
+// dates and plate the user chose; the failures go to the result dialog.
+QCoro::Task<BulkRunOutcome> bulkDuplicateInvoices(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows);
+// The company's truck plates for the copies' vehicle: trimmed, upper-cased, one per normalised
+// plate, sorted.
+QCoro::Task<QList<QString>> duplicateTruckPlateChoices(ProviderContainer& container);
+
+// The picked files added to every ticked invoice, the payment terms restarted as chosen and an
+// incoming draft or sent invoice made received.
+QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& container, BulkActionSurface surface,
+    QList<Invoice> visibleRows);
+// The payment terms counted from today (or the picked day) for the invoice.
+QCoro::Task<Invoice> applyAttachmentPaymentTermStart(ProviderContainer& container, PaymentTermStartChoice choice,
+    Invoice invoice);
+// An incoming invoice in draft or sent becomes received (its PDF made again); none when nothing
+// changed or the invoice is gone.
+QCoro::Task<std::optional<Invoice>> markIncomingInvoiceReceivedAfterAttachment(ProviderContainer& container,
+    QString invoiceId);
+
 // --- duplicates ---
 
-struct DuplicateInvoiceOptions {
-    QDate issueDate;
-    QDate dueDate;
-    std::optional<QString> truckPlate;
-};
 
 // "COPY-" and 12 upper-case hex digits of a new random UUID.
 QString newDuplicateReference();

@@ -256,6 +256,32 @@ QCoro::Task<bool> openInvoicePdfFromDialog(FinanceRowActionSurface surface, Comp
     co_return false;
 }
 
+QCoro::Task<void> openStoredPdf(FinanceRowActionSurface surface, CompanyDocumentStorage& storage, DocumentCache& cache,
+    QString path, QString kind)
+{
+    const std::uint64_t generation = cache.session().generation();
+    BusyDialog busy(surface, TextPair{"Preparing PDF...", "Подготовка на PDF..."}.pick(surface.language));
+    std::exception_ptr failure;
+    try {
+        auto opening = storage.openDocumentFile(path, kind);
+        const QString file = co_await std::move(opening);
+        if (!surface.mounted()) {
+            busy.close();
+            co_return;
+        }
+        if (cache.session().generation() == generation) {
+            busy.close();
+            openChecked(surface, file);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    busy.close();
+    if (failure && surface.mounted() && cache.session().generation() == generation)
+        showFinanceMessage(surface, kErrorOpeningPdf.pick(surface.language).replace(u"{error}"_qs, errorTextOf(failure)),
+            Tone::floating);
+}
+
 QCoro::Task<void> exportDocumentRowPdf(FinanceRowActionSurface surface, InvoiceExportContext context,
     CompanyDocumentStorage& storage, DocumentCache& cache, Invoice row, QHash<QString, DebitNote> debitNotes,
     QHash<QString, CreditNote> creditNotes)

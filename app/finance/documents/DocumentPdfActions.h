@@ -86,6 +86,12 @@ QCoro::Task<bool> openDebitNotePdf(FinanceRowActionSurface surface, CompanyDocum
 QCoro::Task<bool> openInvoicePdfFromDialog(FinanceRowActionSurface surface, CompanyDocumentStorage& storage,
     DocumentCache& cache, Invoice invoice);
 
+// A stored PDF of a finance document's view: "Preparing PDF...", the file through the storage's
+// cache under `kind`, opened. A failure is a floating "Error opening PDF: <error>"; nothing opens
+// and nothing is said once the screen is gone or the account or company changed meanwhile.
+QCoro::Task<void> openStoredPdf(FinanceRowActionSurface surface, CompanyDocumentStorage& storage, DocumentCache& cache,
+    QString path, QString kind = QStringLiteral("finance-note"));
+
 // A row of the list: a debit note or credit note of the maps opens its stored PDF; any other row
 // is an invoice and is exported.
 QCoro::Task<void> exportDocumentRowPdf(FinanceRowActionSurface surface, InvoiceExportContext context,

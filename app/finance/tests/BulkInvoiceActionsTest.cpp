@@ -1,11 +1,13 @@
 // Bulk actions on the ticked invoices against the real local backend, each with one invoice that
 // fails: every other invoice is still done, the failure is listed, what changed is refreshed and
-// only the failed row stays ticked. Also the selection's resolution, a cancelled export, and the
-// duplicates with their plate rewriting.
+// only the failed row stays ticked. Also the selection's resolution, a cancelled export, the
+// duplicates with their plate rewriting, and files attached to the ticked invoices.
 
 #include "core/runtime/AppErrors.h"
 #include "finance/api/InvoicePdfRenderer.h"
+#include "documents/api/CompanyDocumentStorage.h"
 #include "finance/documents/BulkInvoiceActions.h"
+#include "finance/documents/InvoiceAttachmentUpload.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/tests/FinanceTestMember.h"
@@ -255,6 +257,203 @@ TEST_F(BulkInvoiceActionsTest, DuplicatesAreNewDraftsOnTheChosenPlate)
     incoming.paymentType = PaymentType::credit;
     EXPECT_EQ(buildInvoiceDuplicateCopy(incoming, {QDate(2025, 1, 1), QDate(2025, 1, 2), std::nullopt}).status,
         InvoiceStatus::received);
+}
+
+
+class BulkDuplicateAndAttachTest : public BulkInvoiceActionsTest {
+protected:
+    QString count(const QString& sql, const QString& param)
+    {
+        return seed.value(sql, nlohmann::json::array({param.toStdString()})).value_or(u"<none>"_qs);
+    }
+    QString copiesOf(const QString& company)
+    {
+        return count(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number like 'COPY-%'"_qs,
+            company);
+    }
+    QString attachmentsOf(const QString& invoiceId)
+    {
+        return count(u"select count(*)::text from public.invoice_custom_attachments where invoice_id = $1"_qs, invoiceId);
+    }
+    QString objectsOfCompany()
+    {
+        return count(u"select count(*)::text from storage.objects where bucket_id = 'invoice_files' and name like $1"_qs,
+            companyId + u"/custom_%"_qs);
+    }
+    QDate today() { return owner.account->clock().now().toDateTime().toLocalTime().date(); }
+    static QList<PickedAttachmentFile> twoFiles()
+    {
+        return {{u"Contract.PDF"_qs, testing::samplePdf(1)}, {u"receipt.txt"_qs, QByteArray("paid in cash")}};
+    }
+};
+
+TEST_F(BulkDuplicateAndAttachTest, DuplicatesTheTickedInvoicesAndListsTheUnreadableOne)
+{
+    ProviderContainer& account = *owner.account;
+    // Two spellings of one plate, a trailer and a blank plate: one choice each for the trucks.
+    const std::pair<const char*, const char*> trucks[] = {{"CB 7777 KK", "truck"}, {"cb 7777 kk", "truck"},
+        {"PB 1111 AA", nullptr}, {"TR 0001 XX", "trailer"}, {"  ", "truck"}};
+    for (const auto& [plate, type] : trucks)
+        seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, $3)"_qs,
+            nlohmann::json::array({companyId.toStdString(), plate, type ? nlohmann::json(type) : nlohmann::json()}));
+    tick({first, theirs, third});
+    BulkScreen screen;
+    BulkActionSurface surface = screen.surface();
+    QList<QString> offered;
+    int askedFor = 0;
+    surface.chooseDuplicateOptions = [&](QList<QString> plates, int n) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+        offered = plates;
+        askedFor = n;
+        co_return DuplicateInvoiceOptions{QDate(2026, 1, 5), QDate(2026, 2, 4), u"CB 7777 KK"_qs};
+    };
+    const BulkRunOutcome outcome = runTask(bulkDuplicateInvoices(account, surface, visible));
+    EXPECT_EQ(offered, (QList<QString>{u"CB 7777 KK"_qs, u"PB 1111 AA"_qs}));
+    EXPECT_EQ(askedFor, 3);
+    EXPECT_EQ(screen.progress, QStringList{u"Duplicating 3 invoice(s)..."_qs});
+    EXPECT_EQ(outcome.changed, 2);
+    EXPECT_EQ(outcome.errors, QStringList{u"Invoice "_qs + *theirs.id + u": not found"_qs})
+        << "another company's invoice cannot be read, so it is not copied";
+    ASSERT_EQ(screen.results.size(), 1);
+    EXPECT_EQ(screen.results[0].total, 3);
+    EXPECT_EQ(screen.results[0].successful, 2);
+    EXPECT_EQ(screen.results[0].failed, 1);
+    EXPECT_EQ(copiesOf(companyId), u"2"_qs);
+    EXPECT_EQ(copiesOf(*seed.value(u"select company_id::text from public.invoices where id = $1"_qs,
+                  nlohmann::json::array({theirs.id->toStdString()}))),
+        u"0"_qs);
+    EXPECT_EQ(count(u"select string_agg(distinct status || ' ' || issue_date::date::text || ' ' || due_date::date::text, ',') "
+                    "from public.invoices where company_id = $1 and invoice_number like 'COPY-%'"_qs,
+                  companyId),
+        u"draft 2026-01-05 2026-02-04"_qs);
+    EXPECT_TRUE(ticked().isEmpty()) << "a duplicate run unticks everything";
+
+    // Nothing ticked: the visible rows are not copied and nothing is asked.
+    askedFor = 0;
+    runTask(bulkDuplicateInvoices(account, surface, visible));
+    EXPECT_EQ(askedFor, 0);
+    // The dialog closed: nothing is copied and the selection stays.
+    tick({first});
+    surface.chooseDuplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+        co_return std::nullopt;
+    };
+    runTask(bulkDuplicateInvoices(account, surface, visible));
+    EXPECT_EQ(copiesOf(companyId), u"2"_qs);
+    EXPECT_EQ(ticked(), QList<QString>{*first.id});
+
+    // All copied: the green message, no result dialog.
+    BulkScreen clean;
+    BulkActionSurface s = clean.surface();
+    s.chooseDuplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+        co_return DuplicateInvoiceOptions{QDate(2026, 1, 5), QDate(2026, 1, 5), std::nullopt};
+    };
+    runTask(bulkDuplicateInvoices(account, s, visible));
+    EXPECT_TRUE(clean.results.isEmpty());
+    EXPECT_EQ(clean.messages, (QList<std::pair<QString, Tone>>{{u"Duplicated 1 invoice(s) successfully"_qs, Tone::success}}));
+}
+
+TEST_F(BulkDuplicateAndAttachTest, AttachesTheFilesToEveryTickedInvoiceAndRestartsTheTerms)
+{
+    ProviderContainer& account = *owner.account;
+    Invoice incoming = testing::sampleInvoice(u"SUP-9"_qs);
+    incoming.paymentType = PaymentType::credit;
+    incoming.status = InvoiceStatus::draft;
+    incoming.paymentTerms = u"30"_qs;
+    incoming = runTask(account.read(invoiceRepositoryProvider).createInvoice(incoming));
+    tick({first, theirs, incoming});
+    BulkScreen screen;
+    BulkActionSurface surface = screen.surface();
+    surface.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+        co_return PickedInvoiceAttachments{twoFiles(), u"Contract"_qs};
+    };
+    surface.choosePaymentTermOverride = []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
+        co_return PaymentTermStartChoice{InvoiceAttachmentPaymentTermOverrideChoice::today, std::nullopt};
+    };
+    const BulkRunOutcome outcome = runTask(bulkAttachFilesToInvoices(account, surface, {first, theirs, incoming}));
+    EXPECT_EQ(outcome.changed, 2) << "another company's invoice is no target";
+    EXPECT_TRUE(outcome.errors.isEmpty()) << outcome.errors.join(u"\n"_qs).toStdString();
+    EXPECT_EQ(screen.progress, QStringList{u"Attaching 2 file(s) to 2 selected invoices..."_qs});
+    EXPECT_EQ(screen.messages, (QList<std::pair<QString, Tone>>{{u"Attached files to 2 selected invoices"_qs, Tone::success}}));
+    EXPECT_EQ(attachmentsOf(*first.id), u"2"_qs);
+    EXPECT_EQ(attachmentsOf(*incoming.id), u"2"_qs);
+    EXPECT_EQ(attachmentsOf(*theirs.id), u"0"_qs);
+    EXPECT_EQ(count(u"select string_agg(file_name || ':' || file_type || ':' || coalesce(label, '-') || ':' || file_size, ',' "
+                    "order by file_name) from public.invoice_custom_attachments where invoice_id = $1"_qs,
+                  *first.id),
+        u"Contract.PDF:pdf:Contract:%1,receipt.txt:txt:Contract:12"_qs.arg(testing::samplePdf(1).size()));
+    EXPECT_EQ(objectsOfCompany(), u"4"_qs);
+    EXPECT_EQ(status(*incoming.id), u"received"_qs) << "an incoming draft with a new document is received";
+    EXPECT_EQ(status(*first.id), u"sent"_qs);
+    EXPECT_EQ(count(u"select payment_term_start_date::text || ' ' || due_date::date::text from public.invoices where id = $1"_qs,
+                  *incoming.id),
+        today().toString(Qt::ISODate) + u" "_qs + today().addDays(30).toString(Qt::ISODate));
+    EXPECT_TRUE(ticked().isEmpty());
+
+    // Keep the terms: the dates stay as they are. An empty file fails its invoice only.
+    tick({third, first});
+    const QString thirdDates =
+        count(u"select coalesce(payment_term_start_date::text, '-') || ' ' || due_date::text from public.invoices where id = $1"_qs,
+            *third.id);
+    BulkScreen keep;
+    BulkActionSurface k = keep.surface();
+    k.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+        co_return PickedInvoiceAttachments{{{u"empty.pdf"_qs, QByteArray()}}, std::nullopt};
+    };
+    const BulkRunOutcome failed = runTask(bulkAttachFilesToInvoices(account, k, visible));
+    EXPECT_EQ(failed.changed, 0);
+    ASSERT_EQ(keep.results.size(), 1);
+    EXPECT_EQ(keep.results[0].total, 2);
+    EXPECT_EQ(keep.results[0].failed, 2);
+    EXPECT_EQ(keep.results[0].errors,
+        (QStringList{u"Invoice B-3: Use readBytes for a deferred import."_qs, u"Invoice B-1: Use readBytes for a deferred import."_qs}))
+        << "in the order of the company's invoices, newest first";
+    EXPECT_EQ(count(u"select coalesce(payment_term_start_date::text, '-') || ' ' || due_date::text from public.invoices where id = $1"_qs,
+                  *third.id),
+        thirdDates);
+    EXPECT_EQ(objectsOfCompany(), u"4"_qs);
+
+    // Given up in the dialog or the payment question: nothing is stored.
+    tick({third});
+    BulkScreen cancelled;
+    BulkActionSurface c = cancelled.surface();
+    c.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+        co_return PickedInvoiceAttachments{twoFiles(), std::nullopt};
+    };
+    c.choosePaymentTermOverride = []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> { co_return std::nullopt; };
+    runTask(bulkAttachFilesToInvoices(account, c, visible));
+    EXPECT_EQ(attachmentsOf(*third.id), u"0"_qs);
+    EXPECT_TRUE(cancelled.progress.isEmpty());
+    EXPECT_EQ(ticked(), QList<QString>{*third.id});
+}
+
+TEST_F(BulkDuplicateAndAttachTest, ARefusedRecordRemovesTheUploadedFilesAgain)
+{
+    // The files land in our company's folder, but the rows for another company's invoice are
+    // refused: nothing of the batch stays.
+    CompanyDocumentStorage& storage = owner.account->read(companyDocumentStorageProvider);
+    BackendClient& client = *owner.client;
+    try {
+        runTask(uploadInvoiceCustomAttachments(storage, client, twoFiles(), *theirs.id, u"x"_qs));
+        ADD_FAILURE() << "the insert should be refused";
+    } catch (const std::exception&) {
+    }
+    EXPECT_EQ(objectsOfCompany(), u"0"_qs);
+    EXPECT_EQ(attachmentsOf(*theirs.id), u"0"_qs);
+
+    const QList<InvoiceCustomAttachment> rows =
+        runTask(uploadInvoiceCustomAttachments(storage, client, twoFiles(), *first.id, u"  "_qs));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows[0].label) << "a blank label is none";
+    EXPECT_TRUE(rows[0].fileUrl.startsWith(u"storage://invoice_files/"_qs + companyId + u"/custom_"_qs + *first.id + u"_"_qs))
+        << rows[0].fileUrl.toStdString();
+    EXPECT_TRUE(rows[0].fileUrl.endsWith(u".pdf"_qs));
+    EXPECT_EQ(runTask(storage.downloadDocument(rows[1].fileUrl)), QByteArray("paid in cash"));
+
+    const std::pair<QString, QString> types[] = {{u"a.PDF"_qs, u"pdf"_qs}, {u"archive.tar.GZ"_qs, u"gz"_qs},
+        {u"README"_qs, u"readme"_qs}};
+    for (const auto& [name, type] : types)
+        EXPECT_EQ(invoiceAttachmentFileType(name), type);
+    EXPECT_TRUE(invoiceAttachmentObjectName(u"a/b..c"_qs, u"x.Docx"_qs).startsWith(u"custom_a_b__c_"_qs));
+    EXPECT_TRUE(invoiceAttachmentObjectName(u"a/b..c"_qs, u"x.Docx"_qs).endsWith(u".docx"_qs));
 }
 
 } // namespace

@@ -109,6 +109,45 @@ TEST_F(DocumentPdfActionsTest, StoredPdfsOpenFromTheCacheTheSecondTime)
     EXPECT_EQ(screen.busy.size(), dialogs);
 }
 
+TEST_F(DocumentPdfActionsTest, AStoredPdfTileOpensThroughTheCacheAndFailsQuietlyAfterASessionChange)
+{
+    owner.storage->setCache(&cache);
+    const QByteArray pdf = testing::samplePdf(1, u"Debit note"_qs);
+    const QString path = store(u"debit_notes/DN_7.pdf"_qs, pdf);
+    ScreenDouble screen;
+    runTask(openStoredPdf(screen.surface(), *owner.storage, cache, path));
+    EXPECT_EQ(screen.busy, QStringList{u"Preparing PDF..."_qs});
+    EXPECT_EQ(screen.busyOpen, 0);
+    ASSERT_EQ(screen.opened.size(), 1);
+    QFile opened(screen.opened[0]);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), pdf);
+    EXPECT_EQ(cache.readDocumentCache(path, u"finance-note"_qs), pdf) << "kept under the tile's kind";
+
+    // Missing from storage: the floating error, in the screen's language.
+    runTask(openStoredPdf(screen.surface(Language::bulgarian), *owner.storage, cache,
+        u"storage://invoice_files/"_qs + companyId + u"/debit_notes/none.pdf"_qs));
+    ASSERT_EQ(screen.messages.size(), 1);
+    EXPECT_EQ(screen.messages[0].second, Tone::floating);
+    EXPECT_TRUE(screen.messages[0].first.startsWith(u"Грешка при отваряне на PDF: "_qs)) << screen.messages[0].first.toStdString();
+    EXPECT_EQ(screen.busyOpen, 0);
+
+    // The screen went while it loaded: nothing opens, nothing is said.
+    const QString other = store(u"debit_notes/DN_8.pdf"_qs, pdf);
+    FinanceRowActionSurface gone = screen.surface();
+    gone.mounted = [] { return false; };
+    runTask(openStoredPdf(gone, *owner.storage, cache, other));
+    EXPECT_EQ(screen.opened.size(), 1);
+
+    // Signed out while it loads: nothing opens and no message.
+    const QString third = store(u"debit_notes/DN_9.pdf"_qs, pdf);
+    auto opening = openStoredPdf(screen.surface(), *owner.storage, cache, third);
+    owner.session.end();
+    runTask(std::move(opening));
+    EXPECT_EQ(screen.opened.size(), 1);
+    EXPECT_EQ(screen.messages.size(), 1);
+}
+
 TEST_F(DocumentPdfActionsTest, InvoicePdfFromTheDialogAndForAMail)
 {
     const QByteArray pdf = testing::samplePdf(1, u"Invoice"_qs);

@@ -43,6 +43,8 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
+#include "core/ui/SystemOpener.h"
+#include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
@@ -51,7 +53,10 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
+#include <QDir>
+#include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 
@@ -692,6 +697,180 @@ TEST(FinanceProviders, TheSelectionBarChangesAndDeletesTheTickedInvoices)
     EXPECT_EQ(selection.ids(), QSet<QString>{*second.id}) << "only the failed row stays ticked";
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().isEmpty(); })) << "the list was read again";
     result->accept();
+}
+
+// Duplicate and Attach Files from the selection bar: the duplicate dialog's answer makes drafted
+// copies of the ticked invoices only; the attach dialog's files land on each ticked invoice.
+TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoices)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Copy Page Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    const Invoice first = owner.invoice(u"CP-1"_qs);
+    const Invoice second = owner.invoice(u"CP-2"_qs);
+    const QString company = *seed.value(u"select company_id::text from public.invoices where id = $1"_qs,
+        nlohmann::json::array({first.id->toStdString()}));
+    const auto value = [&](const QString& sql) {
+        return seed.value(sql, nlohmann::json::array({company.toStdString()})).value_or(u"<none>"_qs);
+    };
+    testing::TempDir dir;
+    const QString file = QDir(dir.path()).filePath(u"CMR.pdf"_qs);
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(testing::samplePdf(1));
+    }
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    PageContext context{.account = owner.account.get()};
+    context.chooser = [file](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{file}; };
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    FinanceDocumentSelection& selection = owner.account->read(financeDocumentSelectionProvider);
+    selection.setSelection({*first.id});
+    QCoreApplication::processEvents();
+
+    auto* duplicate = page.findChild<QPushButton*>(u"selectionDuplicate"_qs);
+    ASSERT_NE(duplicate, nullptr);
+    ASSERT_TRUE(duplicate->isEnabled());
+    EXPECT_EQ(duplicate->text(), u"Duplicate Invoice"_qs);
+    duplicate->click();
+    QPushButton* confirm = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        confirm = page.findChild<QPushButton*>(u"duplicateConfirm"_qs);
+        return confirm && confirm->isVisible();
+    }));
+    confirm->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return value(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number like 'COPY-%'"_qs)
+            == u"1"_qs;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 3; })) << "the copy is listed";
+    EXPECT_TRUE(selection.ids().isEmpty());
+
+    selection.setSelection({*first.id, *second.id});
+    QCoreApplication::processEvents();
+    auto* attach = page.findChild<QPushButton*>(u"selectionAttachFiles"_qs);
+    ASSERT_NE(attach, nullptr);
+    ASSERT_TRUE(attach->isEnabled());
+    attach->click();
+    QPushButton* choose = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        choose = page.window()->findChild<QPushButton*>(u"attachFilesChoose"_qs);
+        return choose && choose->isVisible();
+    }));
+    choose->click();
+    QPushButton* done = page.window()->findChild<QPushButton*>(u"attachFilesAttach"_qs);
+    ASSERT_TRUE(waitUntil([&] { return done->isEnabled(); }));
+    done->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return value(u"select string_agg(a.file_name, ',') from public.invoice_custom_attachments a "
+                     "join public.invoices i on i.id = a.invoice_id where i.company_id = $1 and i.invoice_number like 'CP-%'"_qs)
+            == u"CMR.pdf,CMR.pdf"_qs;
+    }));
+    ASSERT_TRUE(waitUntil([&] { return selection.ids().isEmpty(); }));
+}
+
+// A credit note row of the table: its stored PDF opens through the row menu, and its delete asks
+// first, then removes the note with its lines; another company's note of the same number stays.
+TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Note Rows Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Note Rows Transport"_qs), u"owner"_qs, testing::systemClock());
+    owner.invoice(u"NR-1"_qs);
+    CreditNote note;
+    note.creditNoteNumber = u"NR-CN-1"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"NR-1"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    note.totalAmountOverride = 30;
+    const QByteArray pdf = testing::samplePdf(1, u"Credit note"_qs);
+    const CreditNote stored = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note, 0, pdf));
+    runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    const auto notes = [&] {
+        return seed.value(u"select count(*)::text from public.credit_notes where credit_note_number = 'NR-CN-1'"_qs).value_or(u"?"_qs);
+    };
+    ASSERT_EQ(notes(), u"2"_qs);
+
+    struct Opener final : SystemOpener {
+        bool canOpenUrl(const QUrl&) override { return true; }
+        bool openUrl(const QUrl&) override { return true; }
+        Result openFile(const QString& path) override
+        {
+            files.append(path);
+            return {true, {}};
+        }
+        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+        QStringList files;
+    } opener;
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    // The account's document cache follows the member's session, as the storage provider makes it do.
+    owner.account->read(documentSessionProvider).begin(owner.userId, *owner.account->read(profileCompanyIdProvider));
+    PageContext context{.account = owner.account.get()};
+    context.opener = &opener;
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 2; }));
+    int noteRow = -1;
+    for (int i = 0; i < screen->tableRows().size(); ++i)
+        if (isNoteRow(screen->tableRows()[i]))
+            noteRow = i;
+    ASSERT_GE(noteRow, 0);
+    auto* table = page.findChild<QTableView*>();
+    ASSERT_NE(table, nullptr);
+    const auto pick = [&](const QString& key) {
+        table->customContextMenuRequested(table->visualRect(table->model()->index(noteRow, 2)).center());
+        QMenu* menu = nullptr;
+        waitUntil([&] {
+            const QList<QMenu*> menus = page.findChildren<QMenu*>(u"invoiceRowMenu"_qs);
+            menu = menus.isEmpty() || !menus.last()->isVisible() ? nullptr : menus.last();
+            return menu != nullptr;
+        });
+        QAction* action = menu ? menu->findChild<QAction*>(u"rowMenu_"_qs + key) : nullptr;
+        if (action)
+            action->trigger();
+        if (menu)
+            menu->close();
+        return action != nullptr;
+    };
+
+    ASSERT_TRUE(pick(u"view_pdf"_qs));
+    ASSERT_TRUE(waitUntil([&] { return opener.files.size() == 1; }));
+    QFile opened(opener.files[0]);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), pdf);
+
+    // Cancel keeps it; Delete removes it.
+    for (const char* button : {"deleteNoteCancel", "deleteNoteConfirm"}) {
+        ASSERT_TRUE(pick(u"delete"_qs));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = page.findChild<QDialog*>(u"deleteNoteDialog"_qs);
+            return dialog && dialog->isVisible();
+        }));
+        EXPECT_EQ(dialog->windowTitle(), u"Delete Credit Note"_qs);
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"deleteNoteText"_qs)->text(),
+            u"Are you sure you want to delete credit note NR-CN-1?"_qs);
+        dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        ASSERT_TRUE(waitUntil([&] { return page.findChild<QDialog*>(u"deleteNoteDialog"_qs) == nullptr; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return notes() == u"1"_qs; }));
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.credit_note_line_items where credit_note_id = $1"_qs,
+                  nlohmann::json::array({stored.id->toStdString()})),
+        u"0"_qs);
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; })) << "the list was read again";
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another

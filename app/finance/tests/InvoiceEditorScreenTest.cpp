@@ -31,6 +31,8 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/notes/NotesRepository.h"
 #include "finance/ui/FinanceEditorModule.h"
 #include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorPage.h"
@@ -668,6 +670,50 @@ TEST_F(InvoiceEditorScreenTest, SeededInvoiceIsEditedAndSavedOnTheBackend)
 }
 
 // An invoice of the dashboard's queues or recent list is read afresh and the editor pushed on it;
+// A credit or debit note of the dashboard opens read afresh in its editor over the dashboard
+// until the editor closes; one deleted meanwhile fails the open.
+TEST_F(InvoiceEditorScreenTest, TheDashboardOpensACreditNoteOverItsWindowUntilItIsClosed)
+{
+    CreditNote credit;
+    credit.creditNoteNumber = u"HOME-CN-1"_s;
+    credit.issueDate = *Instant::parseIso(u"2025-03-10"_s);
+    credit.clientName = u"Acme"_s;
+    credit.originalInvoiceNumber = u"HOME-0001"_s;
+    credit.status = DocumentStatus::received;
+    credit.currency = u"EUR"_s;
+    credit.totalAmountOverride = 30;
+    const CreditNote stored = runTask(account->read(creditNotesRepositoryProvider).createCreditNote(credit));
+    auto host = testing::makeWindow(QSize(1200, 800));
+    host->show();
+    PageContext context;
+    context.account = account.get();
+    context.app = app.get();
+    context.clock = &testing::systemClock();
+    const HomeActionRunner runner = account->read(homeActionRunnerProvider);
+    ASSERT_TRUE(runner.canOpen(HomeRecordType::creditNote, {}));
+    ASSERT_TRUE(runner.canOpen(HomeRecordType::debitNote, {}));
+    HomeRecordSummary record;
+    record.recordType = HomeRecordType::creditNote;
+    record.recordId = *stored.id;
+    record.recordNumber = stored.creditNoteNumber;
+
+    QCoro::Task<void> opening = runner.openHomeRecord(record, context, host.get());
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        dialog = host->findChild<QDialog*>(u"noteEditorDialog"_s);
+        return dialog && dialog->isVisible() && dialog->findChild<QWidget*>(u"creditNoteEditorPage"_s);
+    }));
+    EXPECT_FALSE(opening.isReady()) << "the open lasts while the editor is up";
+    dialog->done(QDialog::Rejected + 5);
+    ASSERT_TRUE(waitUntil([&] { return opening.isReady(); }));
+
+    runTask(account->read(creditNotesRepositoryProvider).deleteWithLines(*stored.id));
+    EXPECT_THROW(runTask(runner.openHomeRecord(record, context, host.get())), std::exception);
+}
+
+// A new outgoing invoice: numbered by the backend on its first save, then edited in place; its
+// payments panel records a payment through the real procedure and the page re-reads the invoice.
+
 // the open lasts until the editor closes. One deleted meanwhile fails the open and pushes nothing.
 TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsClosed)
 {

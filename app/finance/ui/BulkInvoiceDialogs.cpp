@@ -74,6 +74,7 @@ void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int t
     dialog->setObjectName(u"bulkResultDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(strings.language() == Language::english ? title + u" Result"_s : u"Резултат от "_s + title);
+    dialog->setMinimumWidth(420);
     auto* column = new QVBoxLayout(dialog);
     column->addWidget(plain(strings(kTotal) + QString::number(total), dialog, u"bulkResultTotal"_s));
     QLabel* ok = plain(strings(kSuccessful) + QString::number(successful), dialog, u"bulkResultSuccessful"_s);
@@ -92,8 +93,15 @@ void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int t
     auto* list = new QListWidget(dialog);
     list->setObjectName(u"bulkResultErrors"_s);
     list->setFixedHeight(150);
-    for (const QString& line : errors)
-        list->addItem(u"- "_s + line);
+    list->setWordWrap(true);
+    list->setSpacing(2);
+    QFont small = list->font();
+    small.setPixelSize(12);
+    for (const QString& line : errors) {
+        auto* item = new QListWidgetItem(u"- "_s + line, list);
+        item->setForeground(QColor(244, 67, 54));
+        item->setFont(small);
+    }
     column->addWidget(list);
     auto* close = new QPushButton(strings(kOk), dialog);
     close->setObjectName(u"bulkResultOk"_s);

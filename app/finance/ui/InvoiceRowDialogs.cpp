@@ -8,6 +8,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "finance/api/FinanceDocuments.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -265,6 +266,31 @@ InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& in
     return dialog;
 }
 
+namespace {
+
+// "Cancel" and the red "Delete" at the end of a delete question, named <prefix>Cancel/Confirm.
+std::pair<QPushButton*, QPushButton*> addDeleteFooter(QDialog* dialog, QVBoxLayout* column, const QString& prefix,
+    const AppStrings& strings)
+{
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    cancel->setObjectName(prefix + u"Cancel"_s);
+    cancel->setFlat(true);
+    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
+    confirm->setObjectName(prefix + u"Confirm"_s);
+    confirm->setFlat(true);
+    QPalette red = confirm->palette();
+    red.setColor(QPalette::ButtonText, themeOf(dialog).scheme.error);
+    confirm->setPalette(red);
+    footer->addWidget(cancel);
+    footer->addWidget(confirm);
+    column->addLayout(footer);
+    return {cancel, confirm};
+}
+
+} // namespace
+
 QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoice, InvoiceDeletion deleteInvoice)
 {
     if (!context || !deleteInvoice)
@@ -279,20 +305,9 @@ QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoic
     column->addWidget(heading(strings(rowDialogTexts::deleteTitle), dialog));
     column->addWidget(plainLabel(strings(rowDialogTexts::deleteText) + invoice.invoiceNumber + u'?', dialog,
         u"deleteInvoiceText"_s));
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* cancel = new QPushButton(strings(rowDialogTexts::cancel), dialog);
-    cancel->setObjectName(u"deleteInvoiceCancel"_s);
-    cancel->setFlat(true);
-    auto* confirm = new QPushButton(strings(rowDialogTexts::deleteAction), dialog);
-    confirm->setObjectName(u"deleteInvoiceConfirm"_s);
-    confirm->setFlat(true);
-    QPalette red = confirm->palette();
-    red.setColor(QPalette::ButtonText, themeOf(context).scheme.error);
-    confirm->setPalette(red);
-    footer->addWidget(cancel);
-    footer->addWidget(confirm);
-    column->addLayout(footer);
+    const std::pair<QPushButton*, QPushButton*> buttons = addDeleteFooter(dialog, column, u"deleteInvoice"_s, strings);
+    QPushButton* cancel = buttons.first;
+    QPushButton* confirm = buttons.second;
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     // The dialog stays while the backend decides: closing it first let a refused deletion pass
@@ -322,6 +337,54 @@ QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoic
     if (*outcome && context)
         showErrorSnackMessage(context, failedPrefix + **outcome);
     co_return false;
+}
+
+QCoro::Task<bool> confirmDeleteNoteRow(QPointer<QWidget> context, Invoice row, NoteDeletion deleteNote)
+{
+    if (!context || !deleteNote)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    const bool credit = financeDocumentKindFromId(row.id.value_or(QString())) == FinanceDocumentTableType::creditNote;
+    const QString title = strings(credit ? TextPair{"Delete Credit Note", "Изтрий кредитно известие"}
+                                         : TextPair{"Delete Debit Note", "Изтрий дебитно известие"});
+    const QString ask = strings(credit ? TextPair{"Are you sure you want to delete credit note ",
+                                             "Сигурни ли сте, че искате да изтриете кредитно известие "}
+                                       : TextPair{"Are you sure you want to delete debit note ",
+                                             "Сигурни ли сте, че искате да изтриете дебитно известие "});
+    auto* dialog = new QDialog(context);
+    dialog->setObjectName(u"deleteNoteDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(title);
+    auto* column = new QVBoxLayout(dialog);
+    column->addWidget(heading(title, dialog));
+    column->addWidget(plainLabel(ask + row.invoiceNumber + u'?', dialog, u"deleteNoteText"_s));
+    const std::pair<QPushButton*, QPushButton*> buttons = addDeleteFooter(dialog, column, u"deleteNote"_s, strings);
+    QPushButton* cancel = buttons.first;
+    QPushButton* confirm = buttons.second;
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, cancel, confirm, deleteNote] {
+        cancel->setEnabled(false);
+        confirm->setEnabled(false);
+        startOwnedTask(dialog, u"deleteNote"_s, [dialog = QPointer<QDialog>(dialog), cancel = QPointer<QPushButton>(cancel),
+                                                    confirm = QPointer<QPushButton>(confirm), deleteNote]() -> QCoro::Task<void> {
+            bool deleted = false;
+            try {
+                auto deleting = deleteNote([dialog] {
+                    if (dialog)
+                        dialog->accept();
+                });
+                deleted = co_await std::move(deleting);
+            } catch (...) {
+                deleted = false;
+            }
+            if (!deleted && cancel && confirm) {
+                cancel->setEnabled(true);
+                confirm->setEnabled(true);
+            }
+        });
+    });
+    const int result = co_await openAndAwait(dialog);
+    co_return result == QDialog::Accepted;
 }
 
 } // namespace quorvane

@@ -73,4 +73,11 @@ using InvoiceDeletion = std::function<QCoro::Task<std::optional<QString>>(Invoic
 // and the error. True when the invoice was deleted.
 QCoro::Task<bool> confirmDeleteInvoice(QPointer<QWidget> context, Invoice invoice, InvoiceDeletion deleteInvoice);
 
+// The deletion of a note row; it reports its own failure and runs `closeDialog` once the note is
+// gone. Answers whether it was deleted.
+using NoteDeletion = std::function<QCoro::Task<bool>(std::function<void()> closeDialog)>;
+// "Delete Credit Note" / "Delete Debit Note" by the row's kind: Cancel, or Delete which waits for
+// the backend with both buttons off and leaves the dialog open (buttons on again) on a refusal.
+QCoro::Task<bool> confirmDeleteNoteRow(QPointer<QWidget> context, Invoice row, NoteDeletion deleteNote);
+
 } // namespace quorvane

@@ -16,7 +16,12 @@
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/ui/BulkEmailDialogs.h"
 #include "finance/ui/DocumentEmailDialog.h"
+#include "finance/ui/AttachFilesDialog.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
+#include "finance/ui/DuplicateInvoicesDialog.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
 #include "finance/api/FinanceProviders.h"
@@ -98,6 +103,34 @@ QCoro::Task<void> startNewInvoice(PageContext context, QPointer<QWidget> page)
     if (!choice || !page)
         co_return;
     openInvoiceEditor(context, std::nullopt, choice->paymentType);
+}
+
+constexpr TextPair kTermSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
+    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
+
+// Keep at once when the company does not ask; otherwise the question with its day picker. None
+// when the setting cannot be read (said on the page) or the page went.
+QCoro::Task<std::optional<PaymentTermStartChoice>> askPaymentTermOverride(ProviderContainer& account,
+    QPointer<QWidget> page, Language language)
+{
+    const FinanceDocumentsExtensions& extensions = account.read(financeDocumentsExtensionsProvider);
+    bool asks = false;
+    try {
+        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(account);
+        asks = co_await reading;
+    } catch (...) {
+        if (page)
+            showErrorSnackMessage(page, kTermSettingsFailed.pick(language));
+        co_return std::nullopt;
+    }
+    if (!asks)
+        co_return PaymentTermStartChoice{};
+    if (!page)
+        co_return std::nullopt;
+    const Clock& clock = account.clock();
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    QCoro::Task<std::optional<PaymentTermStartChoice>> asking = choosePaymentTermStart(page, std::nullopt, today, clock);
+    co_return co_await asking;
 }
 } // namespace
 
@@ -213,8 +246,26 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
     };
     // Stored invoice PDFs only: a row without one is opened in its editor by the action dialog.
     actions.viewPdf = [this, &account, surface](const Invoice& row) {
-        if (isNoteRow(row))
+        if (isNoteRow(row)) {
+            runPageAction(this, u"noteRowPdf"_s, [&account, surface, row]() -> QCoro::Task<void> {
+                CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);
+                DocumentCache& cache = account.read(documentCacheProvider);
+                if (financeDocumentKindFromId(row.id.value_or(QString())) == FinanceDocumentTableType::creditNote) {
+                    CreditNote note;
+                    note.creditNoteNumber = row.invoiceNumber;
+                    note.fileUrl = row.fileUrl;
+                    auto opening = openCreditNotePdf(surface, storage, cache, note);
+                    co_await std::move(opening);
+                } else {
+                    DebitNote note;
+                    note.debitNoteNumber = row.invoiceNumber;
+                    note.fileUrl = row.fileUrl;
+                    auto opening = openDebitNotePdf(surface, storage, cache, note);
+                    co_await std::move(opening);
+                }
+            });
             return;
+        }
         runPageAction(this, u"invoiceRowPdf"_s, [&account, surface, row] {
             return openInvoicePdfFromDialog(surface, account.read(companyDocumentStorageProvider),
                 account.read(documentCacheProvider), row);
@@ -240,6 +291,30 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
             return;
         runPageAction(this, u"noteRowOpen"_s,
             [context, page = QPointer<QWidget>(this), row] { return openNoteRow(context, page, row); });
+    };
+    // A note row is deleted with its lines once the user confirmed; a refusal keeps the dialog.
+    actions.remove = [this, &account, surface](const Invoice& row) {
+        if (!isNoteRow(row))
+            return;
+        runPageAction(this, u"noteRowDelete"_s, [&account, surface, row, page = QPointer<QWidget>(this)]() -> QCoro::Task<void> {
+            const QString id = row.id.value_or(QString());
+            const bool credit = financeDocumentKindFromId(id) == FinanceDocumentTableType::creditNote;
+            const QString noteId = id.mid(credit ? 12 : 11);
+            NoteDeletion remove = [&account, surface, credit, noteId](std::function<void()> close) -> QCoro::Task<bool> {
+                if (credit) {
+                    CreditNote note;
+                    note.id = noteId;
+                    auto deleting = deleteCreditNoteConfirmed(account, surface, note, close);
+                    co_return co_await std::move(deleting);
+                }
+                DebitNote note;
+                note.id = noteId;
+                auto deleting = deleteDebitNoteConfirmed(account, surface, note, close);
+                co_return co_await std::move(deleting);
+            };
+            auto asking = confirmDeleteNoteRow(page, row, std::move(remove));
+            co_await std::move(asking);
+        });
     };
     // The controller answers the refusal; the dialog shows it once.
     screen.deleteInvoice = [&account](Invoice invoice) {
@@ -284,6 +359,41 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
             return bulkUpdateInvoiceStatus(account, bulk, visibleRows(), status);
         });
     };
+    BulkActionSurface duplicating = withResult(bulk, {"Duplicate Invoices", "Дублирай фактури"});
+    duplicating.chooseDuplicateOptions = [page, &clock = account.clock()](QList<QString> plates, int count)
+        -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+        if (!page)
+            co_return std::nullopt;
+        const QDate today = clock.now().toDateTime().toLocalTime().date();
+        DatePicker pick = [&clock](QWidget* context, QDate initial, QDate first, QDate last) {
+            return showSingleDateDialog(context, initial, QString(), clock, first, last);
+        };
+        QCoro::Task<std::optional<DuplicateInvoicesRequest>> asking =
+            showDuplicateInvoicesDialog(page, count, today, std::move(plates), std::move(pick));
+        const std::optional<DuplicateInvoicesRequest> answer = co_await asking;
+        if (!answer)
+            co_return std::nullopt;
+        co_return DuplicateInvoiceOptions{answer->issueDate, answer->dueDate, answer->replacementTruckPlate};
+    };
+    bar.duplicate = [this, &account, duplicating, visibleRows] {
+        runPageAction(this, u"bulkInvoiceDuplicate"_s,
+            [&account, duplicating, visibleRows] { return bulkDuplicateInvoices(account, duplicating, visibleRows()); });
+    };
+    BulkActionSurface attaching = withResult(bulk, {"Bulk Attach Documents", "Групово прикачване на документи"});
+    attaching.pickAttachments = [page, chooser = context.chooser, language]() {
+        return showAttachFilesDialog(page, chooser,
+            TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(language),
+            TextPair{"selected invoices", "избрани фактури"}.pick(language));
+    };
+    attaching.choosePaymentTermOverride = [&account, page, language] {
+        return askPaymentTermOverride(account, page, language);
+    };
+    if (context.chooser) {
+        bar.attachFiles = [this, &account, attaching, visibleRows] {
+            runPageAction(this, u"bulkInvoiceAttach"_s,
+                [&account, attaching, visibleRows] { return bulkAttachFilesToInvoices(account, attaching, visibleRows()); });
+        };
+    }
     bar.email = [this, &account, page, surface, visibleRows, running = m_bulkEmailRunning] {
         runPageAction(this, u"bulkInvoiceEmail"_s, [&account, bulk = bulkEmailSurface(page, surface, account), visibleRows, running] {
             return sendBulkDocumentEmail(account, bulk, visibleRows(), running);

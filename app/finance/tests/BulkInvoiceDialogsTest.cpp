@@ -1,0 +1,195 @@
+// The selection bar's own dialogs on the offscreen platform, by object name: the attach dialog's
+// choice of files (the size limit, a cancelled chooser, the label), the note-rows count, and
+// pictures of the attach, result, delete and progress dialogs in both themes and languages.
+
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/ModalDialogs.h"
+#include "finance/ui/AttachFilesDialog.h"
+#include "finance/ui/BulkInvoiceDialogs.h"
+#include "testing/RunTask.h"
+#include "testing/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+
+QString writeFile(const testing::TempDir& dir, const QString& name, QByteArray bytes)
+{
+    const QString path = QDir(dir.path()).filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+// A chooser that answers the next of the given choices.
+AttachmentChooser scriptedChooser(std::shared_ptr<QList<QStringList>> answers)
+{
+    return [answers](QStringList, bool) -> QCoro::Task<QStringList> {
+        co_return answers->isEmpty() ? QStringList() : answers->takeFirst();
+    };
+}
+
+TEST(AttachFilesDialog, FilesAreChosenWithinTheLimitAndAnsweredWithTheirLabel)
+{
+    testing::ensureFonts();
+    testing::TempDir dir;
+    const QString pdf = writeFile(dir, u"Contract.pdf"_s, "%PDF-1.4 small");
+    const QString note = writeFile(dir, u"note.txt"_s, "hello");
+    const QString huge = writeFile(dir, u"scan.pdf"_s, QByteArray(10 * 1024 * 1024 + 1, 'x'));
+    auto answers = std::make_shared<QList<QStringList>>(QList<QStringList>{{huge}, {}, {pdf, note}});
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> task =
+        showAttachFilesDialog(window.get(), scriptedChooser(answers), u"e.g., Contract, Receipt, Agreement"_s,
+            u"selected invoices"_s);
+    AttachFilesDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = window->findChild<AttachFilesDialog*>(u"attachFilesDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    EXPECT_EQ(dialog->windowTitle(), u"Attach Files"_s);
+    EXPECT_EQ(child<QLabel>(dialog, "attachFilesExplanation")->text(),
+        u"Choose one or more files to attach to selected invoices, or open your scanner app first."_s);
+    EXPECT_EQ(child<QLineEdit>(dialog, "attachFilesLabel")->placeholderText(), u"e.g., Contract, Receipt, Agreement"_s);
+    auto* attach = child<QPushButton>(dialog, "attachFilesAttach");
+    EXPECT_FALSE(attach->isEnabled()) << "nothing to attach yet";
+
+    // Too large: refused with its name, nothing taken.
+    child<QPushButton>(dialog, "attachFilesChoose")->click();
+    auto* error = child<QLabel>(dialog, "attachFilesError");
+    ASSERT_TRUE(testing::eventually([&] { return error->isVisible(); }));
+    EXPECT_TRUE(error->text().startsWith(u"Error selecting files: "_s)) << error->text().toStdString();
+    EXPECT_TRUE(error->text().contains(u"scan.pdf"_s));
+    EXPECT_FALSE(attach->isEnabled());
+    // The chooser cancelled: still nothing.
+    child<QPushButton>(dialog, "attachFilesChoose")->click();
+    QTest::qWait(50);
+    EXPECT_EQ(child<QListWidget>(dialog, "attachFilesList")->count(), 0);
+    // Two files.
+    child<QPushButton>(dialog, "attachFilesChoose")->click();
+    ASSERT_TRUE(testing::eventually([&] { return attach->isEnabled(); }));
+    EXPECT_FALSE(error->isVisible());
+    EXPECT_EQ(child<QListWidget>(dialog, "attachFilesList")->count(), 2);
+    child<QLineEdit>(dialog, "attachFilesLabel")->setText(u"  Contract "_s);
+    attach->click();
+    const std::optional<PickedInvoiceAttachments> picked = testing::runTask(std::move(task));
+    ASSERT_TRUE(picked);
+    ASSERT_EQ(picked->files.size(), 2);
+    EXPECT_EQ(picked->files[0].name, u"Contract.pdf"_s);
+    EXPECT_EQ(picked->files[1].content, QByteArray("hello"));
+    EXPECT_EQ(picked->label, u"Contract"_s);
+}
+
+TEST(AttachFilesDialog, CancelAnswersNothing)
+{
+    testing::ensureFonts();
+    testing::TempDir dir;
+    auto answers = std::make_shared<QList<QStringList>>(QList<QStringList>{{writeFile(dir, u"a.pdf"_s, "x")}});
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> task =
+        showAttachFilesDialog(window.get(), scriptedChooser(answers), QString(), u"selected invoices"_s);
+    AttachFilesDialog* dialog = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        dialog = window->findChild<AttachFilesDialog*>(u"attachFilesDialog"_s);
+        return dialog && dialog->isVisible();
+    }));
+    child<QPushButton>(dialog, "attachFilesChoose")->click();
+    ASSERT_TRUE(testing::eventually([&] { return child<QPushButton>(dialog, "attachFilesAttach")->isEnabled(); }));
+    child<QPushButton>(dialog, "attachFilesCancel")->click();
+    EXPECT_FALSE(testing::runTask(std::move(task)));
+}
+
+TEST(BulkInvoiceGuard, CountsTheTickedNotesElseTheVisibleOnes)
+{
+    Invoice invoice;
+    invoice.id = u"i1"_s;
+    Invoice note = invoice;
+    note.id = u"debit-note:d1"_s;
+    EXPECT_EQ(noteRowsConcerned({u"credit-note:a"_s, u"i1"_s, u"credit-note:b"_s}, {note}), 2);
+    EXPECT_EQ(noteRowsConcerned({}, {invoice, note}), 1);
+    EXPECT_EQ(noteRowsConcerned({u"i1"_s}, {note}), 0) << "ticked rows win over the visible ones";
+    EXPECT_EQ(noteRowsGuardText(u"Bulk delete"_s, 2),
+        u"Bulk delete is available for invoice rows only. Remove the 2 selected note row(s) and try again."_s);
+}
+
+TEST(BulkInvoiceDialogs, Pictures)
+{
+    testing::ensureFonts();
+    testing::TempDir dir;
+    const QStringList files{writeFile(dir, u"Contract.pdf"_s, QByteArray(180 * 1024, 'p')),
+        writeFile(dir, u"Касова бележка.jpg"_s, QByteArray(64 * 1024, 'j'))};
+    auto window = testing::makeWindow(QSize(900, 700));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const Language language = AppStrings::of(window.get()).language();
+        const bool en = language == Language::english;
+        const QDir shots(testing::screenshotDir());
+        const auto settle = [] {
+            for (int i = 0; i < 5; ++i)
+                QCoreApplication::processEvents();
+        };
+
+        auto answers = std::make_shared<QList<QStringList>>(QList<QStringList>{files});
+        auto* attach = new AttachFilesDialog(scriptedChooser(answers),
+            en ? u"e.g., Contract, Receipt, Agreement"_s : u"напр. Договор, Касова бележка, Споразумение"_s,
+            en ? u"selected invoices"_s : u"избрани фактури"_s, window.get());
+        attach->show();
+        testing::runTask(attach->chooseFiles());
+        settle();
+        EXPECT_TRUE(attach->grab().save(shots.filePath(u"bulk-attach-files-dialog-"_s + suffix + u".png"_s)));
+        delete attach;
+
+        const QStringList errors{u"Invoice 0000000042: Failed to upload Contract.pdf to storage"_s,
+            u"Invoice 0000000043: Missing record id"_s};
+        const std::pair<const char*, std::pair<QString, QString>> results[] = {
+            {"bulk-duplicate-result-dialog", {u"Duplicate Invoices"_s, u"Дублирай фактури"_s}},
+            {"bulk-attach-result-dialog", {u"Bulk Attach Documents"_s, u"Групово прикачване на документи"_s}}};
+        for (const auto& [name, title] : results) {
+            showBulkResultDialog(window.get(), en ? title.first : title.second, 5, 3, 2, errors);
+            QDialog* result = nullptr;
+            ASSERT_TRUE(testing::eventually([&] {
+                result = window->findChild<QDialog*>(u"bulkResultDialog"_s);
+                return result && result->isVisible();
+            }));
+            settle();
+            EXPECT_TRUE(result->grab().save(shots.filePath(QString::fromLatin1(name) + u'-' + suffix + u".png"_s)));
+            EXPECT_EQ(result->windowTitle(), en ? title.first + u" Result"_s : u"Резултат от "_s + title.second);
+            delete result;
+        }
+
+        QDialog* progress = showBlockingProgressDialog(window.get(),
+            en ? u"Duplicating 3 invoice(s)..."_s : u"Дублиране на 3 фактура(и)..."_s);
+        settle();
+        EXPECT_TRUE(progress->grab().save(shots.filePath(u"bulk-duplicate-progress-dialog-"_s + suffix + u".png"_s)));
+        delete progress;
+
+        QCoro::Task<bool> confirming = confirmBulkInvoiceDelete(window.get(), 3);
+        QWidget* sheet = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            sheet = window->findChild<QWidget*>(u"confirmSheet"_s);
+            return sheet && sheet->isVisible();
+        }));
+        settle();
+        EXPECT_TRUE(window->grab().save(shots.filePath(u"bulk-delete-confirmation-"_s + suffix + u".png"_s)));
+        child<QPushButton>(sheet, "confirmSheetCancel")->click();
+        EXPECT_FALSE(testing::runTask(std::move(confirming)));
+    });
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,110 @@
+// The stored PDF tile and the swipe-delete confirmation on the offscreen platform: the short file
+// names, an empty tile taking no room, a click handing over the path, the confirmation's answers,
+// and pictures of the tile in both themes and languages.
+
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "finance/ui/StoredPdfTile.h"
+#include "testing/RunTask.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::child;
+
+TEST(StoredPdfTile, FileNamesAreShortened)
+{
+    const std::pair<QString, QString> cases[] = {
+        {u"company/debit_notes/DN_7.pdf"_s, u"DN_7.pdf"_s},
+        {QString(40, u'a'), u"aaaaaaaaaaaaaaa...aaaaaaaaaa"_s},
+        {u"x/"_s + QString(30, u'b'), QString(30, u'b')},
+        {u"x/"_s + u"0123456789ABCDEFGHIJ-0123456789.pdf"_s, u"0123456789ABCDE...456789.pdf"_s},
+        {u"folder/"_s, u"invoice-attachment.pdf"_s},
+    };
+    for (const auto& [path, shown] : cases)
+        EXPECT_EQ(storedPdfTileFileName(path), shown) << path.toStdString();
+}
+
+TEST(StoredPdfTile, AnEmptyTileTakesNoRoomAndAClickOpensThePath)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(500, 300));
+    auto* column = new QVBoxLayout(window.get());
+    QStringList opened;
+    auto* empty = new StoredPdfTile(QString(), u"Credit note"_s, [&](QString path) { opened.append(path); }, window.get());
+    auto* tile = new StoredPdfTile(u"c1/credit_notes/CN_5.pdf"_s, u"Credit note CN-5"_s,
+        [&](QString path) { opened.append(path); }, window.get());
+    column->addWidget(empty);
+    column->addWidget(tile);
+    column->addStretch();
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_EQ(empty->height(), 0);
+    EXPECT_EQ(child<QLabel>(tile, "storedPdfTileTitle")->text(), u"Credit note CN-5"_s);
+    EXPECT_EQ(child<QLabel>(tile, "storedPdfTileFileName")->text(), u"CN_5.pdf"_s);
+    EXPECT_EQ(child<QLabel>(tile, "storedPdfTileTitle")->textFormat(), Qt::PlainText);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{u"c1/credit_notes/CN_5.pdf"_s});
+}
+
+TEST(SwipeDelete, OnlyAnAcceptedConfirmationDeletes)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(500, 300));
+    window->show();
+    const auto build = [](QWidget* parent) {
+        auto* dialog = new QDialog(parent);
+        dialog->setObjectName(u"swipeConfirm"_s);
+        return dialog;
+    };
+    const std::pair<const char*, std::function<void(QDialog*)>> cases[] = {
+        {"accepted", [](QDialog* d) { d->accept(); }},
+        {"rejected", [](QDialog* d) { d->reject(); }},
+        {"escape", [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"closed", [](QDialog* d) { d->close(); }},
+    };
+    for (const auto& [name, answer] : cases) {
+        SCOPED_TRACE(name);
+        QCoro::Task<bool> asking = confirmSwipeDelete(window.get(), build);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            dialog = window->findChild<QDialog*>(u"swipeConfirm"_s);
+            return dialog && dialog->isVisible();
+        }));
+        answer(dialog);
+        EXPECT_EQ(testing::runTask(std::move(asking)), std::string_view(name) == "accepted");
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(testing::runTask(confirmSwipeDelete(window.get(), [](QWidget*) -> QDialog* { return nullptr; })));
+}
+
+TEST(StoredPdfTile, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(420, 120));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const bool en = AppStrings::of(window.get()).language() == Language::english;
+        auto* tile = new StoredPdfTile(u"c1/debit_notes/Debit_note_0000000017_2026-12-20_signed.pdf"_s,
+            en ? u"Debit note 0000000017"_s : u"Дебитно известие 0000000017"_s, [](QString) {}, window.get());
+        tile->setGeometry(10, 10, 400, 70);
+        tile->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(tile->grab().save(QDir(testing::screenshotDir()).filePath(u"stored-pdf-tile-"_s + suffix + u".png"_s)));
+        delete tile;
+    });
+}
+
+} // namespace
+} // namespace quorvane
