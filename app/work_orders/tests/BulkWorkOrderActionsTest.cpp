@@ -93,8 +93,10 @@ protected:
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->objectName() == name && top->isVisible())
                 return qobject_cast<T*>(top);
-            if (auto* inside = top->findChild<T*>(name); inside && inside->isVisible())
-                return inside;
+            // A closed sheet may linger hidden until deleted: the visible one of that name counts.
+            for (T* inside : top->findChildren<T*>(name))
+                if (inside->isVisible())
+                    return inside;
         }
         return nullptr;
     }

@@ -396,7 +396,7 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
     ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
     QWidget* result = anywhere(u"bulkResultDialog"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
-    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSuccessful"_qs)->text(), u"Successful: 2"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), u"Successful: 2"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
     EXPECT_EQ(statusOf(first), u"cancelled"_qs);
     EXPECT_EQ(statusOf(third), u"cancelled"_qs);
