@@ -159,6 +159,18 @@ void retire(QWidget* widget)
     widget->deleteLater();
 }
 
+// Empties a column before it is built again.
+void clearColumn(QVBoxLayout* column)
+{
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* widget = item->widget())
+            retire(widget);
+        else if (QLayout* layout = item->layout())
+            delete layout;
+        delete item;
+    }
+}
+
 // A value that runs `onClick` when clicked, if it has one.
 class ClickableItem : public QWidget {
 public:
@@ -380,13 +392,7 @@ void RouteLegTile::changeEvent(QEvent* event)
 
 void RouteLegTile::rebuild()
 {
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            retire(widget);
-        else if (QLayout* layout = item->layout())
-            delete layout;
-        delete item;
-    }
+    clearColumn(m_column);
     const AppStrings& strings = AppStrings::of(this);
     const Language language = strings.language();
     const AppTheme& theme = themeOf(this);
@@ -602,13 +608,7 @@ void PlannedRouteBreakdownPanel::rebuild()
         m_wholeTrip->close();
     if (m_legs)
         m_legs->close();
-    while (QLayoutItem* item = m_column->takeAt(0)) {
-        if (QWidget* widget = item->widget())
-            retire(widget);
-        else if (QLayout* layout = item->layout())
-            delete layout;
-        delete item;
-    }
+    clearColumn(m_column);
     m_totals = nullptr;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
