@@ -9,6 +9,7 @@
 #include "routing/api/RoutingServiceSettings.h"
 #include "routing/clients/HybridRoutingClient.h"
 #include "routing/clients/PtvRoutingClient.h"
+#include "routing/clients/PtvTollMatcher.h"
 #include "routing/clients/TomTomRoutingClient.h"
 
 #include <QDebug>
@@ -35,12 +36,21 @@ TomTomRoutingClient& CompanyRoutingClient::tomTomFor(const QString& companyId)
     return *client;
 }
 
+PtvTollMatcher& CompanyRoutingClient::tollMatcherFor(const QString& companyId)
+{
+    auto& matcher = m_tollMatchers[companyId];
+    if (!matcher)
+        matcher = std::make_shared<PtvTollMatcher>(m_ptv, companyId, *m_clock);
+    return *matcher;
+}
+
 HybridRoutingClient& CompanyRoutingClient::hybridFor(const QString& companyId)
 {
     auto& client = m_hybrid[companyId];
     if (!client) {
         // The comparison shares the company's TomTom client (and its cache) with the TomTom setting.
         TomTomRoutingClient* tomTom = &tomTomFor(companyId);
+        tollMatcherFor(companyId);
         std::shared_ptr<PtvRoutingClient> ptv = m_ptv;
         client = std::make_shared<HybridRoutingClient>(
             [ptv](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool alternatives,
@@ -56,10 +66,13 @@ HybridRoutingClient& CompanyRoutingClient::hybridFor(const QString& companyId)
             [tomTom](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, QList<LatLng> supporting) {
                 return tomTom->calculateRoutes(std::move(profile), std::move(waypoints), departure, false, std::move(supporting));
             },
-            // PTV prices its own routes; TomTom's stay unpriced until they can be matched at PTV.
-            [ptv](RouteResult route, Instant departure, TruckVehicleProfile profile) -> QCoro::Task<RouteResult> {
-                if (route.provider != u"ptv"_s)
-                    co_return route;
+            // PTV prices its own routes by id; TomTom's are matched at PTV first.
+            [ptv, matcher = std::shared_ptr<PtvTollMatcher>(m_tollMatchers.value(companyId))](RouteResult route, Instant departure,
+                TruckVehicleProfile profile) -> QCoro::Task<RouteResult> {
+                if (route.provider != u"ptv"_s) {
+                    auto matched = matcher->estimateTolls(std::move(route), departure, std::move(profile));
+                    co_return co_await std::move(matched);
+                }
                 auto priced = ptv->estimateTolls(std::move(route), departure, std::move(profile));
                 co_return co_await std::move(priced);
             });
@@ -166,13 +179,24 @@ QCoro::Task<QList<RouteResult>> CompanyRoutingClient::calculateRoutes(TruckVehic
 
 QCoro::Task<RouteResult> CompanyRoutingClient::estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile)
 {
-    // TomTom routes are priced by matching them at PTV, which is not built yet: they stay unpriced.
-    if (route.provider != u"ptv"_s)
-        co_return route;
-    auto run = runUnlessSettingsChanged([this, route, departure, profile](const CompanyRoutingSettings&) {
+    auto run = runUnlessSettingsChanged([this, route, departure, profile](const CompanyRoutingSettings& settings) {
+        if (route.provider != u"ptv"_s)
+            return tollMatcherFor(settings.companyId).estimateTolls(route, departure, profile);
         return m_ptv->estimateTolls(route, departure, profile);
     });
     co_return co_await std::move(run);
+}
+
+QCoro::Task<QList<LatLng>> CompanyRoutingClient::matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget)
+{
+    auto reading = m_settings();
+    const CompanyRoutingSettings settings = co_await std::move(reading);
+    if (settings.provider == RoutingProvider::tomtom) {
+        auto snapping = tomTomFor(settings.companyId).matchTrack(std::move(positions), budget);
+        co_return co_await std::move(snapping);
+    }
+    auto matching = m_ptv->matchTrack(std::move(positions), budget);
+    co_return co_await std::move(matching);
 }
 
 const Provider<CompanyRoutingClient> companyRoutingClientProvider{"companyRoutingClient", ProviderScope::account, [](Ref& ref) {

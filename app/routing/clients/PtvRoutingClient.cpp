@@ -10,6 +10,7 @@
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
+#include "routing/clients/PtvMapMatching.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/planning/CanonicalJson.h"
 
@@ -70,6 +71,16 @@ ServiceErrors errors()
     errors.cancelled = [] { return std::make_exception_ptr(StateError(u"PTV API request cancelled"_s)); };
     errors.retryable = [](const ServiceFailure&) { return false; };
     return errors;
+}
+
+// The body in the character set its content type names (UTF-8 unless named).
+QString bodyText(const BackendResponse& response)
+{
+    const QByteArray contentType = response.header("Content-Type");
+    const qsizetype charset = contentType.toLower().indexOf("charset=");
+    const QByteArray name = charset < 0 ? QByteArray("utf-8") : contentType.mid(charset + 8).split(';').first().trimmed();
+    QStringDecoder decode(name.constData());
+    return decode.isValid() ? QString(decode(response.body)) : QString::fromUtf8(response.body);
 }
 
 QString pathOf(const QString& pathAndQuery)
@@ -418,13 +429,7 @@ QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray
                 throw *waypoints;
             throw AppError(u"Failed to "_s + label + u": "_s + QString::fromUtf8(response.body));
         }
-        // The body in the character set its content type names (UTF-8 unless named).
-        const QByteArray contentType = response.header("Content-Type");
-        const qsizetype charset = contentType.toLower().indexOf("charset=");
-        const QByteArray name = charset < 0 ? QByteArray("utf-8") : contentType.mid(charset + 8).split(';').first().trimmed();
-        QStringDecoder decode(name.constData());
-        const QString text = decode.isValid() ? QString(decode(response.body)) : QString::fromUtf8(response.body);
-        PtvRateLimitException limited = ptvRateLimitError(text.toUtf8());
+        PtvRateLimitException limited = ptvRateLimitError(ptv_routing_client::bodyText(response).toUtf8());
         if (attempt == 3)
             throw limited;
         auto pause = m_sleep(std::chrono::seconds(attempt));
@@ -878,6 +883,60 @@ QCoro::Task<RouteResult> PtvRoutingClient::estimateTolls(RouteResult route, Inst
     out.guidedNavigation = priced.guidedNavigation ? priced.guidedNavigation : route.guidedNavigation;
     out.tollSource = u"ptv"_s;
     co_return out;
+}
+
+QCoro::Task<MatchedTrack> PtvRoutingClient::matchTrackDetailed(QList<TrackPosition> positions, PtvRequestBudget* budget)
+{
+    if (positions.size() < 2)
+        throw AppError(u"At least two positions are required for track matching"_s);
+    Json list = Json::array();
+    for (const TrackPosition& position : positions)
+        list.push_back(ptvTrackPositionJson(position));
+    const QByteArray body = QByteArray::fromStdString(Json{{"positions", list}}.dump());
+    auto creating = request(u"create matched track"_s, "POST", {200, 201, 202}, u"mapmatch/v1/tracks?calculationMode=QUALITY"_s, body, budget);
+    const BackendResponse created = co_await std::move(creating);
+    const Json createdJson = parseJsonOrDiscarded(created.body);
+    QString id;
+    if (createdJson.is_object()) {
+        if (const auto it = createdJson.find("id"); it != createdJson.end())
+            id = ptv_routing_client::idText(*it);
+    }
+    if (id.isEmpty())
+        throw AppError(u"PTV map matching did not return a track ID"_s);
+    // The id is one path segment, whatever it holds.
+    const QString address = u"mapmatch/v1/tracks/"_s + QString::fromLatin1(QUrl::toPercentEncoding(id))
+        + u"?results=GEOMETRY,TRACK_POSITIONS,PATHS,ROUTE_ID"_s;
+    for (int poll = 0; poll < kMatchPolls; ++poll) {
+        auto fetching = request(u"fetch matched track"_s, "GET", {200}, address, {}, budget);
+        const BackendResponse fetched = co_await std::move(fetching);
+        const Json answer = parseJsonOrDiscarded(ptv_routing_client::bodyText(fetched).toUtf8());
+        if (!answer.is_object())
+            throw FormatError(u"PTV answer is not an object."_s);
+        QString status = u"UNKNOWN"_s;
+        if (const auto it = answer.find("status"); it != answer.end() && it->is_string())
+            status = it->get<QString>();
+        if (status == u"SUCCEEDED"_s) {
+            const auto track = answer.find("matchedTrack");
+            if (track == answer.end() || !track->is_object())
+                throw AppError(u"PTV map matching succeeded without matchedTrack data"_s);
+            co_return matchedTrackFromPtv(*track);
+        }
+        if (status == u"FAILED"_s) {
+            const auto error = answer.find("error");
+            const Json& reason = error == answer.end() ? answer : *error;
+            throw AppError(u"PTV map matching failed: "_s + (reason.is_string() ? reason.get<QString>() : QString::fromStdString(reason.dump())));
+        }
+        auto pause = m_sleep(kMatchPollInterval);
+        co_await std::move(pause);
+    }
+    throw AppError(u"PTV map matching did not complete in time"_s);
+}
+
+QCoro::Task<QList<LatLng>> PtvRoutingClient::matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget)
+{
+    auto matching = matchTrackDetailed(std::move(positions), budget);
+    const MatchedTrack track = co_await std::move(matching);
+    co_return track.geometry;
 }
 
 } // namespace quorvane

@@ -11,6 +11,7 @@
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"
 #include "routing/api/RoutingErrors.h"
+#include "routing/clients/PtvMapMatching.h"
 
 #include <QList>
 #include <QString>
@@ -102,6 +103,14 @@ public:
         PtvRequestBudget* budget = nullptr);
     QCoro::Task<RouteResult> calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints,
         PtvRequestBudget* budget = nullptr);
+    // The track snapped to PTV's roads, cut into paths with their route ids: created, then polled
+    // up to 10 times 500 ms apart. AppError below two positions, on PTV's "FAILED" and when no
+    // final answer came; the exchange's errors unchanged.
+    static constexpr int kMatchPolls = 10;
+    static constexpr std::chrono::milliseconds kMatchPollInterval{500};
+    QCoro::Task<MatchedTrack> matchTrackDetailed(QList<TrackPosition> positions, PtvRequestBudget* budget = nullptr);
+    // The matched road line alone.
+    QCoro::Task<QList<LatLng>> matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget = nullptr);
     // The route with its PTV toll price (unchanged when it has one or has no route id).
     QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
 
