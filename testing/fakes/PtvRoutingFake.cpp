@@ -25,6 +25,7 @@ struct PtvRoutingFake::State {
     bool omitRouteIds = false;
     bool failAlternativeDetails = false;
     bool unpricedRouteIds = false;
+    std::optional<LatLng> averageTrafficThrough;
     struct StoredRoute {
         QList<LatLng> through;
         bool batch = false;
@@ -256,6 +257,12 @@ PtvRoutingFake::PtvRoutingFake(FakeHttpServer& server) : m_state(std::make_share
             if (waypoints.size() < 2)
                 return HttpAnswer::json(Json{{"errorCode", "GENERAL_VALIDATION_ERROR"}, {"description", "Two waypoints needed"}}, 400);
             const bool batch = results.contains(QLatin1String("ALTERNATIVE_ROUTES"));
+            // A corridor search (two points at average traffic, only the line and its events asked
+            // for) finds the scripted permitted road.
+            if (state->averageTrafficThrough && waypoints.size() == 2 && !results.contains(QLatin1String("ROUTE_ID"))
+                && !results.contains(QLatin1String("TOLL_COSTS"))
+                && request.queryValue(QStringLiteral("options[trafficMode]")) == QLatin1String("AVERAGE"))
+                waypoints.insert(1, *state->averageTrafficThrough);
             body = routeJson(waypoints, results, *state, batch);
             state->routes.insert(QString::fromStdString(body["routeId"].get<std::string>()), {waypoints, batch});
             if (batch && waypoints.size() == 2) {
@@ -335,6 +342,11 @@ void PtvRoutingFake::addUnreachableZone(LatLng centre, double radiusMetres)
 void PtvRoutingFake::setMatchScript(MatchScript script)
 {
     m_state->match = std::move(script);
+}
+
+void PtvRoutingFake::setAverageTrafficRoadThrough(std::optional<LatLng> through)
+{
+    m_state->averageTrafficThrough = through;
 }
 
 void PtvRoutingFake::setRouteIdPricesMissing(bool missing)

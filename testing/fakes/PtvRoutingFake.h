@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quorvane::testing {
 
@@ -64,6 +65,9 @@ public:
         QSet<int> notConsidered;
     };
     void setMatchScript(MatchScript script);
+    // Corridor searches (two points at options[trafficMode]=AVERAGE asking neither ROUTE_ID nor
+    // TOLL_COSTS) run through this point: the road found around a restriction.
+    void setAverageTrafficRoadThrough(std::optional<LatLng> through);
     // A route priced by its id (routing/v1/routes?routeId=) answers without toll costs.
     void setRouteIdPricesMissing(bool missing);
     // The bodies of the tracks created, in order.

@@ -541,15 +541,29 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, Tru
     const Instant now = m_clock.now();
     const QString key = ptvRouteCacheKey(operation, kLegResults, now, profile, points);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kLegResults, now, profile, points);
-    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate primary truck route"_s, address); });
+    QList<RouteWaypoint> waypoints;
+    for (const LatLng& p : points)
+        waypoints.append(RouteWaypoint{.position = p});
+    // What the cache keeps is the route after both second looks.
+    auto cached = cachedRoute(key, [this, address, profile, waypoints] {
+        return [](PtvRoutingClient* self, QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints) -> QCoro::Task<RouteResult> {
+            auto primary = self->calculatePrimaryTruckRoute(address, profile, waypoints);
+            RouteResult route = co_await std::move(primary);
+            auto checked = self->applyDetourChecks(std::move(route), address, profile);
+            co_return co_await std::move(checked);
+        }(this, address, profile, waypoints);
+    });
     co_return co_await std::move(cached);
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString address)
+QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    std::function<void()> onRecovery, std::function<bool()> isCurrent)
 {
-    // The route as PTV answers it: the recovery of a restricted route is not built yet.
-    auto answer = getJson(u"calculate primary truck route"_s, std::move(address));
-    co_return co_await std::move(answer);
+    auto answer = getJson(u"calculate primary truck route"_s, address);
+    RouteResult route = co_await std::move(answer);
+    auto recovered = recoverTruckConstraints(std::move(route), std::move(address), std::move(profile), std::move(waypoints),
+        std::move(onRecovery), std::move(isCurrent));
+    co_return co_await std::move(recovered);
 }
 
 // The direct calculation and the corridor-guided one: the first outcome of direct, or the first
@@ -558,6 +572,8 @@ struct PtvRoutingClient::CorridorRace {
     std::optional<RouteResult> result;
     std::exception_ptr error;
     bool decided = false;
+    // The direct calculation is recovering a restricted route: the corridor gives way to it.
+    bool recoveryStarted = false;
     std::coroutine_handle<> waiting;
 
     void decide(std::optional<RouteResult> route, std::exception_ptr failure)
@@ -589,7 +605,7 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
     const bool race = !profile.excludeCountries.isEmpty() && waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius
         && vincentyDistanceMeters(waypoints[0].position, waypoints[1].position) >= 200000;
     if (!race) {
-        auto direct = calculatePrimaryTruckRoute(std::move(address));
+        auto direct = calculatePrimaryTruckRoute(std::move(address), std::move(profile), std::move(waypoints));
         co_return co_await std::move(direct);
     }
     const QString key = vehicleProfileFingerprint(profile) + u':' + QString::number(startTimeBucket(departure));
@@ -611,7 +627,8 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
         } catch (...) {
             state->decide(std::nullopt, std::current_exception());
         }
-    }(calculatePrimaryTruckRoute(address), state));
+    }(calculatePrimaryTruckRoute(address, profile, waypoints, [state] { state->recoveryStarted = true; }, [state] { return !state->decided; }),
+        state));
     detail::detachSelfContained(countryCorridorRoute(state, cached, profile, waypoints, departure, key));
     ptv_routing_client::RaceAwaiter awaiter{state};
     co_await awaiter;
@@ -630,7 +647,7 @@ QCoro::Task<void> PtvRoutingClient::countryCorridorRoute(std::shared_ptr<Corrido
             corridor = cached->points;
         } else {
             co_await m_clock.sleep(kCorridorDelay);
-            if (race->decided || !*alive)
+            if (race->decided || race->recoveryStarted || !*alive)
                 co_return;
             const QList<RouteWaypoint> reversed{waypoints[1], waypoints[0]};
             const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, reversed);
@@ -671,7 +688,7 @@ QCoro::Task<void> PtvRoutingClient::countryCorridorRoute(std::shared_ptr<Corrido
         if (via.size() == 1 || race->decided || !*alive)
             co_return;
         via.append(waypoints[1]);
-        auto guided = calculatePrimaryTruckRoute(u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, via));
+        auto guided = calculatePrimaryTruckRoute(u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, via), profile, via);
         RouteResult route = co_await std::move(guided);
         race->decide(std::move(route), nullptr);
     } catch (...) {
@@ -733,8 +750,11 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
     if (!answer.is_object())
         throw FormatError(u"PTV answer is not an object."_s);
     const RouteResult primary = routeResultFromPtvRoute(answer);
-    if (!eligible)
-        co_return QList<RouteResult>{primary};
+    if (!eligible) {
+        auto recovered = recoverTruckConstraints(primary, address, profile, waypoints);
+        const RouteResult route = co_await std::move(recovered);
+        co_return QList<RouteResult>{route};
+    }
     if (progressive)
         onRoutes({primary});
 
@@ -805,6 +825,15 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
     }
     if (progressive)
         onRoutes(candidates);
+    // A shorter truck route than the primary leads; the primary stays on offer after it.
+    auto checked = applyDetourChecks(primary, address, profile,
+        progressive ? u"ROUTE_ID,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s : u"ROUTE_ID,POLYLINE,TOLL_COSTS,TOLL_SECTIONS,VIOLATION_EVENTS,WAYPOINT_EVENTS,GUIDED_NAVIGATION"_s);
+    const RouteResult decided = co_await std::move(checked);
+    if (!(decided == primary)) {
+        QList<RouteResult> led{decided};
+        led.append(candidates.mid(0, 2));
+        co_return led;
+    }
     co_return candidates;
 }
 

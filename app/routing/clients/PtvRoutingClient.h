@@ -82,8 +82,32 @@ public:
     // FormatError below two waypoints, RoutePointLimitException above 25.
     QCoro::Task<QList<RouteResult>> calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
         std::optional<Instant> departure = std::nullopt, bool needAlternatives = true, RoutesProgress onRoutes = {});
-    // A fully built request fetched as the primary truck route.
-    QCoro::Task<RouteResult> calculatePrimaryTruckRoute(QString address);
+    // A fully built request fetched as the primary truck route and passed through the truck
+    // constraint recovery (with its callbacks).
+    QCoro::Task<RouteResult> calculatePrimaryTruckRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        std::function<void()> onRecovery = {}, std::function<bool()> isCurrent = {});
+
+    // Second looks at a truck route (PtvRouteVerification.cpp). None fails its caller: on any
+    // failure the route given comes back and one "PTVService" line is logged.
+    static constexpr std::chrono::milliseconds kRecoveryCorridorLimit{4000};
+    static constexpr std::chrono::milliseconds kRecoveryVerifyLimit{6000};
+    // A route restricted away from its stops: a permitted corridor is asked for (at average
+    // traffic, reversed unless the request used realistic traffic) and the request repeated through
+    // via points along it; the verified answer replaces the route only when it is clean and reaches
+    // both ends. `onRecovery` hears that the search started; `isCurrent` can stop it between requests.
+    QCoro::Task<RouteResult> recoverTruckConstraints(RouteResult route, QString address, TruckVehicleProfile profile,
+        QList<RouteWaypoint> waypoints, std::function<void()> onRecovery = {}, std::function<bool()> isCurrent = {});
+    // Between two plain stops for a fastest, toll-allowing truck: the loop check, then (when it
+    // kept the route) the detour check.
+    QCoro::Task<RouteResult> applyDetourChecks(RouteResult route, QString address, TruckVehicleProfile profile,
+        std::optional<QString> resultsOverride = std::nullopt);
+    // A long loop is cut by a 100 m shaping point at its end; the answer must save 5 km and 5 %.
+    QCoro::Task<RouteResult> verifyRouteLoop(RouteResult route, std::optional<QString> resultsOverride, QString address,
+        TruckVehicleProfile profile);
+    // A truck route far longer than the straight line and than a car's route is tried through the
+    // car's corridor; the answer must save 10 % of the distance and 5 % of the time.
+    QCoro::Task<RouteResult> checkTruckDetour(RouteResult route, QString results, Instant departure, TruckVehicleProfile profile,
+        QList<LatLng> positions);
     // The primary route; between two plain stops at least 200 km apart, for a truck that must
     // avoid countries, raced against a route guided through a discovered road corridor (after
     // 3 s unless a corridor of the last two minutes fits), whichever ends first.
