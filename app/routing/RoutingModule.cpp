@@ -78,6 +78,11 @@ void registerRoutingModule(AppModules& modules)
         hooks.estimateTolls = [routing](RouteResult route, Instant departure, TruckVehicleProfile profile) {
             return routing->estimateTolls(std::move(route), departure, std::move(profile));
         };
+        hooks.approachProvider.findTruckApproach = [routing](std::optional<Instant> departure, LatLng stop, LatLng other,
+                                                       TruckVehicleProfile profile, bool isOrigin) {
+            return routing->findTruckApproach(departure, stop, other, std::move(profile), isOrigin);
+        };
+        hooks.approachProvider.settingsToken = [routing] { return routing->settingsToken(); };
         // Read at each run, so that a truck picked after the draft was made is the one routed.
         ProviderContainer* account = &ref.container();
         hooks.vehicleProfile = [account] { return routing_module::routedVehicleProfile(*account); };

@@ -11,6 +11,7 @@
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/PtvTollMatcher.h"
 #include "routing/clients/TomTomRoutingClient.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QDebug>
 
@@ -197,6 +198,58 @@ QCoro::Task<QList<LatLng>> CompanyRoutingClient::matchTrack(QList<TrackPosition>
     }
     auto matching = m_ptv->matchTrack(std::move(positions), budget);
     co_return co_await std::move(matching);
+}
+
+QCoro::Task<std::optional<LatLng>> CompanyRoutingClient::findTruckApproach(std::optional<Instant> departure, LatLng stop, LatLng other,
+    TruckVehicleProfile profile, bool isOrigin)
+{
+    auto before = m_settings();
+    const CompanyRoutingSettings start = co_await std::move(before);
+    const std::shared_ptr<bool> alive = m_alive;
+    profile.routingMode = RoutingMode::fastest;
+    TruckRoutesCall routes;
+    if (start.provider == RoutingProvider::tomtom) {
+        TomTomRoutingClient* tomTom = &tomTomFor(start.companyId);
+        routes = [tomTom](TruckVehicleProfile p, QList<RouteWaypoint> waypoints, std::optional<Instant> at) {
+            return tomTom->calculateRoutes(std::move(p), std::move(waypoints), at, false);
+        };
+    } else {
+        // The comparison searches approaches over its PTV side.
+        std::shared_ptr<PtvRoutingClient> ptv = m_ptv;
+        routes = [ptv](TruckVehicleProfile p, QList<RouteWaypoint> waypoints, std::optional<Instant> at) {
+            return ptv->calculateRoutes(std::move(p), std::move(waypoints), at, false);
+        };
+    }
+    auto finding = discoverTruckApproach(std::move(routes), *m_clock, departure, isOrigin, stop, other, std::move(profile));
+    const std::optional<LatLng> found = co_await std::move(finding);
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
+    co_return found;
+}
+
+QCoro::Task<std::shared_ptr<const void>> CompanyRoutingClient::settingsToken()
+{
+    auto before = m_settings();
+    const CompanyRoutingSettings start = co_await std::move(before);
+    const std::shared_ptr<bool> alive = m_alive;
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
+    const QString provider = enumName(start.provider);
+    auto& table = m_tokens[start.companyId + u'\n' + provider];
+    const QString key = QString::fromStdString(Json::array({start.companyId, provider, start.updatedAt ? Json(*start.updatedAt) : Json()}).dump());
+    std::shared_ptr<const void> token;
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (table[i].first == key) {
+            token = table.takeAt(i).second;
+            break;
+        }
+    }
+    if (!token)
+        token = std::make_shared<int>(0);
+    table.append({key, token});
+    while (table.size() > kSettingsTokenCapacity)
+        table.removeFirst();
+    co_return token;
 }
 
 const Provider<CompanyRoutingClient> companyRoutingClientProvider{"companyRoutingClient", ProviderScope::account, [](Ref& ref) {

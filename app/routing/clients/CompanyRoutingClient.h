@@ -55,6 +55,17 @@ public:
     // setting, PTV's map matching otherwise (the hybrid compares routes, not tracks).
     QCoro::Task<QList<LatLng>> matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget = nullptr);
 
+    // The point where a truck gets closest to a stop it cannot fully reach, asked of the setting's
+    // provider (PTV for the comparison setting) for the fastest routing mode; none when there is
+    // nothing to find. RoutingSettingsChangedException when the setting changed meanwhile.
+    QCoro::Task<std::optional<LatLng>> findTruckApproach(std::optional<Instant> departure, LatLng stop, LatLng other,
+        TruckVehicleProfile profile, bool isOrigin);
+    // One object per company, provider and save of the setting, the same one while the setting
+    // stays (at most 32 kept per provider client, the oldest dropped). RoutingSettingsChangedException
+    // when the setting changed between its two reads.
+    static constexpr int kSettingsTokenCapacity = 32;
+    QCoro::Task<std::shared_ptr<const void>> settingsToken();
+
     // The company's current setting, read afresh.
     QCoro::Task<CompanyRoutingSettings> readSettings() { return m_settings(); }
     const std::shared_ptr<PtvRoutingClient>& ptv() const { return m_ptv; }
@@ -80,6 +91,8 @@ private:
     QHash<QString, std::shared_ptr<TomTomRoutingClient>> m_tomTom;
     QHash<QString, std::shared_ptr<HybridRoutingClient>> m_hybrid;
     QHash<QString, std::shared_ptr<PtvTollMatcher>> m_tollMatchers;
+    // Per provider client (company and provider): setting key -> token, oldest first.
+    QHash<QString, QList<std::pair<QString, std::shared_ptr<const void>>>> m_tokens;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     AsyncGuard m_guard;
 };

@@ -89,9 +89,11 @@ QCoro::Task<void> runLeg(std::shared_ptr<Race> race, QCoro::Task<RouteResult> wo
 // One leg through the approach search; the search's own state lives in this frame.
 QCoro::Task<RouteResult> approachLeg(TruckRouteCalculation::RouteCall call, std::shared_ptr<TruckApproachCaches> caches,
     Clock& clock, LatLng from, bool fromCityLevel, LatLng to, bool toCityLevel, std::function<bool()> isCurrent,
-    TruckVehicleProfile profile, std::function<void(int, int)> onApproachAttempt)
+    TruckVehicleProfile profile, std::function<void(int, int)> onApproachAttempt, TruckApproachProvider provider,
+    std::optional<Instant> departure)
 {
     TruckRouteCalculation calculation(std::move(call), *caches, clock);
+    calculation.setProvider(std::move(provider), departure);
     auto leg = calculation.calculateLeg(to, toCityLevel, std::move(isCurrent), from, fromCityLevel, std::move(profile),
         std::move(onApproachAttempt));
     VerifiedLegRoute verified = co_await std::move(leg);
@@ -297,7 +299,7 @@ QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile p
         return calculate(profile, a, b, departure);
     };
     auto work = approachLeg(std::move(call), m_approachCaches, m_clock, *from.location, from.isCityLevelLocation, *to.location,
-        to.isCityLevelLocation, std::move(isCurrent), profile, std::move(onApproachAttempt));
+        to.isCityLevelLocation, std::move(isCurrent), profile, std::move(onApproachAttempt), m_hooks.approachProvider, departure);
     startOwnedTask(this, u"editorRouteLeg"_s, [race, work = std::move(work)]() mutable { return runLeg(race, std::move(work)); });
     // A named awaiter: g++ 12 mishandles temporaries inside co_await expressions.
     RaceAwaiter awaiter{race};

@@ -521,3 +521,58 @@ TEST(HistoryTollNotifier, PanelStateFollowsTheCurrentSelection)
 
 } // namespace
 } // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(CompanyRoutingGuard, SettingsTokensFollowTheSetting)
+{
+    MatchFixture f;
+    const std::shared_ptr<const void> first = runTask(f.company.settingsToken());
+    EXPECT_EQ(runTask(f.company.settingsToken()), first) << "one object while the setting stays";
+    f.settings.updatedAt = u"2"_s;
+    const std::shared_ptr<const void> resaved = runTask(f.company.settingsToken());
+    EXPECT_NE(resaved, first) << "a new save is a new setting, even with the same provider";
+    f.settings.updatedAt = u"1"_s;
+    EXPECT_EQ(runTask(f.company.settingsToken()), first) << "kept while fewer than 32 were made";
+
+    f.reads = 0;
+    f.onRead = [&](int read) {
+        if (read == 2)
+            f.settings.provider = RoutingProvider::tomtom;
+    };
+    EXPECT_THROW(runTask(f.company.settingsToken()), RoutingSettingsChangedException);
+}
+
+TEST(CompanyRoutingGuard, ApproachPointsComeFromTheSettingsProvider)
+{
+    const LatLng stop{42.6977, 23.3219};
+    const LatLng other = vincentyDestination(stop, 90, 80000);
+    MatchFixture f;
+    // A restricted town edge 1-3 km east of the stop.
+    f.ptvFake.addRestrictionZone(vincentyDestination(stop, 90, 2000), 1000);
+    const std::optional<LatLng> found = runTask(f.company.findTruckApproach(std::nullopt, stop, other, TruckVehicleProfile::standard(), true));
+    ASSERT_TRUE(found);
+    EXPECT_GT(vincentyDistanceMeters(stop, *found), 900);
+    EXPECT_LT(vincentyDistanceMeters(stop, *found), 15000);
+    EXPECT_TRUE(f.ptvFake.requestLog().first().contains(u"waypoints=42.6977,23.3219&"_s)) << "the probe starts at the stop";
+    EXPECT_TRUE(f.tomTomFake.requestLog().isEmpty());
+
+    // Under the TomTom setting the probe is TomTom's.
+    f.settings.provider = RoutingProvider::tomtom;
+    runTask(f.company.findTruckApproach(std::nullopt, stop, other, TruckVehicleProfile::standard(), true));
+    EXPECT_EQ(f.tomTomFake.requestLog().size(), 1);
+
+    // A switch while probing drops the answer.
+    f.settings.provider = RoutingProvider::ptv;
+    f.reads = 0;
+    f.onRead = [&](int read) {
+        if (read == 2)
+            f.settings.provider = RoutingProvider::tomtom;
+    };
+    EXPECT_THROW(runTask(f.company.findTruckApproach(std::nullopt, stop, other, TruckVehicleProfile::standard(), true)),
+        RoutingSettingsChangedException);
+}
+
+} // namespace
+} // namespace quorvane
