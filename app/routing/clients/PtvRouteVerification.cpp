@@ -6,6 +6,7 @@
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
 #include "routing/clients/PtvRoutingClient.h"
+#include "routing/planning/TruckApproach.h"
 #include "routing/planning/RouteRestrictions.h"
 
 #include <QDebug>
@@ -26,7 +27,7 @@ constexpr double kCorridorViaRadius = 5000;
 
 bool isValidPosition(const LatLng& p)
 {
-    return std::isfinite(p.latitude) && std::isfinite(p.longitude) && std::abs(p.latitude) <= 90 && std::abs(p.longitude) <= 180;
+    return !isInvalidPoint(p);
 }
 
 const QList<QString>& recoverableCodes()
