@@ -1,4 +1,5 @@
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteTimes.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
@@ -193,9 +194,7 @@ std::optional<EndpointAccessException> endpointAccessFromError(std::exception_pt
 
 Instant departureOf(const ActivityFormRow& row, const Instant& now)
 {
-    if (!row.dateTime)
-        return now;
-    return std::max(row.dateTime->toUtc(), now);
+    return appointmentInstant(row, now);
 }
 
 } // namespace editor_route_calculation
