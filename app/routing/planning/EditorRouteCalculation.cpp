@@ -342,9 +342,9 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
     if (!profile.excludeCountries.isEmpty()) {
         QSet<QString> excluded;
         for (const QString& code : profile.excludeCountries)
-            excluded.insert(toIso3CountryCode(code));
+            excluded.insert(normalizeCountryCode(code));
         for (const int i : located) {
-            if (rows[i].countryCode && excluded.contains(toIso3CountryCode(*rows[i].countryCode))) {
+            if (rows[i].countryCode && excluded.contains(normalizeCountryCode(*rows[i].countryCode))) {
                 m_draft.failRun(run, u"country_avoidance_required_stop:"_s + QString::number(i + 1));
                 co_return;
             }
