@@ -263,6 +263,15 @@ std::optional<LatLng> TruckApproachCaches::takeEndpoint(const QString& key)
     return std::nullopt;
 }
 
+void TruckApproachCaches::bindToSetting(const std::shared_ptr<const void>& token)
+{
+    if (token == m_token)
+        return;
+    m_token = token;
+    m_pairs.clear();
+    m_endpoints.clear();
+}
+
 void TruckApproachCaches::storePair(const QString& key, LatLng from, LatLng to, Instant now)
 {
     m_pairs.removeIf([&](const PairEntry& e) { return e.key == key; });
@@ -651,6 +660,7 @@ QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, boo
     if (leg->provider.settingsToken) {
         auto taking = leg->provider.settingsToken();
         leg->token = co_await std::move(taking);
+        m_caches.bindToSetting(leg->token);
     }
     ensureCurrent();
     const Json vehicle = truckVehicleProfileToJson(profile);

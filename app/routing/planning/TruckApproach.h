@@ -86,8 +86,12 @@ public:
     void storeEndpoint(const QString& key, LatLng stop, LatLng approach, Instant now);
     int pairCount() const { return int(m_pairs.size()); }
     int endpointCount() const { return int(m_endpoints.size()); }
+    // The approaches found under one routing setting say nothing under another: a new setting's
+    // token empties both lists.
+    void bindToSetting(const std::shared_ptr<const void>& token);
 
 private:
+    std::shared_ptr<const void> m_token;
     struct PairEntry {
         QString key;
         LatLng from, to;

@@ -223,6 +223,29 @@ TEST(TruckApproachDiscovery, TownLegsUseTheProvidersApproachPoints)
     }
 }
 
+TEST(TruckApproachDiscovery, ApproachesFoundUnderOneSettingAreForgottenUnderTheNext)
+{
+    CityLeg leg(600);
+    {
+        TruckRouteCalculation calculation = leg.calculation();
+        runTask(calculation.calculateLeg(leg.to, true, [] { return true; }, leg.from, true, TruckVehicleProfile::standard()));
+    }
+    EXPECT_EQ(leg.caches.pairCount(), 1);
+    EXPECT_EQ(leg.caches.endpointCount(), 2);
+    // The same setting keeps them; a new one (another token) starts empty and asks again.
+    {
+        TruckRouteCalculation calculation = leg.calculation();
+        runTask(calculation.calculateLeg(leg.to, true, [] { return true; }, leg.from, true, TruckVehicleProfile::standard()));
+    }
+    EXPECT_EQ(leg.approachQuestions, 2) << "the cached pair went first";
+    leg.token = std::make_shared<int>(7);
+    {
+        TruckRouteCalculation calculation = leg.calculation();
+        runTask(calculation.calculateLeg(leg.to, true, [] { return true; }, leg.from, true, TruckVehicleProfile::standard()));
+    }
+    EXPECT_EQ(leg.approachQuestions, 4) << "asked again under the new setting";
+}
+
 TEST(TruckApproachDiscovery, AnAnswerUnderAnotherSettingIsDropped)
 {
     CityLeg leg(20);
