@@ -1,6 +1,6 @@
 #include "routing/planning/RouteTimes.h"
 
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QTimeZone>
 

@@ -3,7 +3,7 @@
 // for a date without time. The device runs in Sofia for these cases, whatever the machine's zone.
 
 #include "routing/planning/RouteTimes.h"
-#include "work_orders/records/ActivityFormRow.h"
+#include "work_orders/api/RouteDraft.h"
 
 #include <QTimeZone>
 
