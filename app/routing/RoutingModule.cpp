@@ -5,7 +5,9 @@
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/TruckProfileForms.h"
+#include "routing/api/RoutingServiceSettings.h"
 #include "routing/clients/CompanyRoutingClient.h"
+#include "routing/clients/HereRoutingClient.h"
 #include "routing/planning/DriverRoutePublishing.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "core/runtime/AppErrors.h"
@@ -72,12 +74,29 @@ void registerRoutingModule(AppModules& modules)
         std::unique_ptr<RouteDraftController> draft = makeRouteDraftController(ref);
         CompanyRoutingClient* routing = &ref.watch(companyRoutingClientProvider);
         EditorRouteCalculationHooks hooks;
-        hooks.calculateLeg = [routing](TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure) {
+        // Read at each call: the editor's switch to HERE takes effect with the next leg.
+        ProviderContainer* container = &ref.container();
+        HereRoutingClient* here = &ref.watch(hereRoutingClientProvider);
+        hooks.calculateLeg = [routing, here, container](TruckVehicleProfile profile, LatLng from, LatLng to, std::optional<Instant> departure) {
+            if (container->read(useHereRoutingProvider))
+                return here->calculateLeg(std::move(profile), from, to);
             return routing->calculateLeg(std::move(profile), from, to, departure);
         };
-        hooks.estimateTolls = [routing](RouteResult route, Instant departure, TruckVehicleProfile profile) {
-            return routing->estimateTolls(std::move(route), departure, std::move(profile));
+        hooks.estimateTolls = [routing](RouteResult route, Instant departure, TruckVehicleProfile profile) -> QCoro::Task<RouteResult> {
+            // HERE prices its own routes.
+            if (route.provider == u"here"_qs)
+                co_return route;
+            auto pricing = routing->estimateTolls(std::move(route), departure, std::move(profile));
+            co_return co_await std::move(pricing);
         };
+        hooks.approachProvider.findTruckApproach = [routing, container](std::optional<Instant> departure, LatLng stop, LatLng other,
+                                                       TruckVehicleProfile profile, bool isOrigin) -> QCoro::Task<std::optional<LatLng>> {
+            if (container->read(useHereRoutingProvider))
+                co_return std::nullopt;
+            auto finding = routing->findTruckApproach(departure, stop, other, std::move(profile), isOrigin);
+            co_return co_await std::move(finding);
+        };
+        hooks.approachProvider.settingsToken = [routing] { return routing->settingsToken(); };
         // Read at each run, so that a truck picked after the draft was made is the one routed.
         ProviderContainer* account = &ref.container();
         hooks.vehicleProfile = [account] { return routing_module::routedVehicleProfile(*account); };

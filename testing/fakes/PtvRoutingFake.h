@@ -3,11 +3,13 @@
 #include "testing/fakes/RoutingFakeSupport.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace quorvane::testing {
 
@@ -19,7 +21,8 @@ namespace quorvane::testing {
 // waypoint in an unreachable zone answers 400 ROUTING_ERROR naming "$.waypoints[i]". Tests queue
 // failures; the host to give the client is host(). A request with ALTERNATIVE_ROUTES between two
 // waypoints also lists alternatives ("alternativeRoutes", texts and {"routeId"} objects), each
-// bending through a point further north of the middle, to be fetched by id.
+// bending through a point further north of the middle, to be fetched by id. Map matching cuts a
+// track into paths, each a route that can be priced by its id (routing/v1/routes?routeId=).
 class PtvRoutingFake {
 public:
     static constexpr char kPrefix[] = "/ptv";
@@ -44,6 +47,31 @@ public:
     void setOmitRouteIds(bool omit);
     // Fetching an alternative by id answers 503.
     void setAlternativeDetailsFailing(bool failing);
+    // Map matching (POST /ptv/mapmatch/v1/tracks, then GET .../tracks/{id}): how the fake answers.
+    enum class MatchOutcome { succeeds, fails, neverFinishes, noId };
+    struct MatchScript {
+        MatchOutcome outcome = MatchOutcome::succeeds;
+        // Polls answered "RUNNING" before the final answer.
+        int pendingPolls = 0;
+        // Positions per matched path (paths share their boundary position).
+        int pathSize = 200;
+        // The path (by number) answered without a route id; -1 none.
+        int pathWithoutRouteId = -1;
+        // Positions inside a zone are matched this far north of where they were sent.
+        QList<std::pair<LatLng, double>> shiftZones;
+        double shiftMetres = 0;
+        // The matched line lies this far north of the matched positions.
+        double geometryShiftMetres = 0;
+        QSet<int> notConsidered;
+    };
+    void setMatchScript(MatchScript script);
+    // Corridor searches (two points at options[trafficMode]=AVERAGE asking neither ROUTE_ID nor
+    // TOLL_COSTS) run through this point: the road found around a restriction.
+    void setAverageTrafficRoadThrough(std::optional<LatLng> through);
+    // A route priced by its id (routing/v1/routes?routeId=) answers without toll costs.
+    void setRouteIdPricesMissing(bool missing);
+    // The bodies of the tracks created, in order.
+    QList<QString> trackBodies() const;
     // Each request's target (the key never appears in it).
     QList<QString> requestLog() const;
 

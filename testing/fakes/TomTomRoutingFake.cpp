@@ -18,6 +18,9 @@ struct TomTomRoutingFake::State {
     QList<std::pair<LatLng, double>> unreachable;
     std::optional<Instant> now;
     QList<QString> log;
+    double snapShiftMetres = 0;
+    QList<std::pair<LatLng, double>> snapUnmatched;
+    QList<QString> snapBodies;
 };
 
 namespace {
@@ -125,9 +128,45 @@ Json routeThrough(const QList<Location>& locations, double bow, const TomTomRout
 
 } // namespace
 
+namespace {
+
+// Snap to Roads: every point projected onto itself (a point inside an unmatched zone "Unmatched"),
+// the road through the points in order, each vertex sent twice, moved north by the scripted shift.
+HttpAnswer snapAnswer(const HttpRequest& request, TomTomRoutingFake::State& state)
+{
+    const Json body = parseJsonOrDiscarded(request.body);
+    if (!body.is_object() || !body.contains("points") || !body["points"].is_array())
+        return HttpAnswer::json(Json{{"detailedError", {{"code", "INVALID_REQUEST"}, {"message", "points missing"}}}}, 400);
+    Json projected = Json::array();
+    Json line = Json::array();
+    for (const Json& feature : body["points"]) {
+        const Json& c = feature["geometry"]["coordinates"];
+        const LatLng p{c[1].get<double>(), c[0].get<double>()};
+        projected.push_back(Json{{"type", "Feature"}, {"geometry", {{"type", "Point"}, {"coordinates", c}}},
+            {"properties", {{"snapResult", inside(state.snapUnmatched, p) ? "Unmatched" : "Matched"}}}});
+        const LatLng shifted{p.latitude + state.snapShiftMetres / 111320.0, p.longitude};
+        line.push_back(Json::array({shifted.longitude, shifted.latitude}));
+        line.push_back(Json::array({shifted.longitude, shifted.latitude}));
+    }
+    state.snapBodies.append(QString::fromUtf8(request.body));
+    return HttpAnswer::json(Json{{"projectedPoints", projected},
+        {"route", Json::array({Json{{"type", "Feature"}, {"geometry", {{"type", "LineString"}, {"coordinates", line}}}}})}});
+}
+
+} // namespace
+
 TomTomRoutingFake::TomTomRoutingFake(FakeHttpServer& server) : m_state(std::make_shared<State>())
 {
     m_state->base = server.url(QString::fromLatin1(kPrefix));
+    server.onPrefix("POST", QString::fromLatin1(kPrefix) + QStringLiteral("/snapToRoads/1"), [state = m_state](const HttpRequest& request) {
+        state->log.append(QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.target));
+        if (request.queryValue(QStringLiteral("key")) != QLatin1String(kKey))
+            return routingFailureAnswer(RoutingFakeFailure::forbidden, {}, {});
+        HttpAnswer success = snapAnswer(request, *state);
+        if (!state->queued.isEmpty())
+            return routingFailureAnswer(state->queued.takeFirst(), state->stallDelay, success);
+        return success;
+    });
     const QString prefix = QString::fromLatin1(kPrefix) + QStringLiteral("/routing/1/calculateRoute/");
     server.onPrefix("*", prefix, [state = m_state, prefix](const HttpRequest& request) {
         state->log.append(QString::fromLatin1(request.method) + u' ' + QString::fromUtf8(request.target));
@@ -162,6 +201,21 @@ TomTomRoutingFake::TomTomRoutingFake(FakeHttpServer& server) : m_state(std::make
 }
 
 TomTomRoutingFake::~TomTomRoutingFake() = default;
+
+void TomTomRoutingFake::setSnapShift(double metresNorth)
+{
+    m_state->snapShiftMetres = metresNorth;
+}
+
+void TomTomRoutingFake::addSnapUnmatchedZone(LatLng centre, double radiusMetres)
+{
+    m_state->snapUnmatched.append({centre, radiusMetres});
+}
+
+QList<QString> TomTomRoutingFake::snapBodies() const
+{
+    return m_state->snapBodies;
+}
 
 QUrl TomTomRoutingFake::host() const
 {

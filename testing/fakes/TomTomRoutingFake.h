@@ -37,6 +37,12 @@ public:
     void addUnreachableZone(LatLng centre, double radiusMetres);
     // "now" for the departAt check; the wall clock unless set.
     void setNow(Instant now);
+    // Snap to Roads (POST /tomtom/snapToRoads/1): the road it answers lies this far north of the
+    // points (0 by default); points inside an unmatched zone are not matched.
+    void setSnapShift(double metresNorth);
+    void addSnapUnmatchedZone(LatLng centre, double radiusMetres);
+    // The bodies Snap to Roads received, in order.
+    QList<QString> snapBodies() const;
     // Each request as sent (method, then the target).
     QList<QString> requestLog() const;
 

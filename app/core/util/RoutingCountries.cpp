@@ -83,4 +83,14 @@ std::optional<QString> toIso2CountryCode(const QString& code)
     return std::nullopt;
 }
 
+QString normalizeCountryCode(const QString& code)
+{
+    const QString normalized = code.trimmed().toUpper();
+    for (const RoutingCountry& country : routingCountries()) {
+        if (country.iso3 == normalized || country.iso2 == normalized)
+            return country.iso2;
+    }
+    return normalized;
+}
+
 } // namespace quorvane

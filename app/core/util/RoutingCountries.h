@@ -29,5 +29,8 @@ QString toIso3CountryCode(const QString& code);
 // Any two letters A-Z (after trimming and upper-casing) pass as they are; an alpha-3 code of the
 // table gives its alpha-2 code; anything else none.
 std::optional<QString> toIso2CountryCode(const QString& code);
+// Trimmed and upper-cased; either code of a row of the table gives its alpha-2 code, anything
+// else stays as it is ("usa" gives "USA").
+QString normalizeCountryCode(const QString& code);
 
 } // namespace quorvane

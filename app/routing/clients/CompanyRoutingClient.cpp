@@ -9,7 +9,9 @@
 #include "routing/api/RoutingServiceSettings.h"
 #include "routing/clients/HybridRoutingClient.h"
 #include "routing/clients/PtvRoutingClient.h"
+#include "routing/clients/PtvTollMatcher.h"
 #include "routing/clients/TomTomRoutingClient.h"
+#include "routing/planning/TruckApproach.h"
 
 #include <QDebug>
 
@@ -35,12 +37,21 @@ TomTomRoutingClient& CompanyRoutingClient::tomTomFor(const QString& companyId)
     return *client;
 }
 
+PtvTollMatcher& CompanyRoutingClient::tollMatcherFor(const QString& companyId)
+{
+    auto& matcher = m_tollMatchers[companyId];
+    if (!matcher)
+        matcher = std::make_shared<PtvTollMatcher>(m_ptv, companyId, *m_clock);
+    return *matcher;
+}
+
 HybridRoutingClient& CompanyRoutingClient::hybridFor(const QString& companyId)
 {
     auto& client = m_hybrid[companyId];
     if (!client) {
         // The comparison shares the company's TomTom client (and its cache) with the TomTom setting.
         TomTomRoutingClient* tomTom = &tomTomFor(companyId);
+        tollMatcherFor(companyId);
         std::shared_ptr<PtvRoutingClient> ptv = m_ptv;
         client = std::make_shared<HybridRoutingClient>(
             [ptv](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, bool alternatives,
@@ -56,10 +67,13 @@ HybridRoutingClient& CompanyRoutingClient::hybridFor(const QString& companyId)
             [tomTom](TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure, QList<LatLng> supporting) {
                 return tomTom->calculateRoutes(std::move(profile), std::move(waypoints), departure, false, std::move(supporting));
             },
-            // PTV prices its own routes; TomTom's stay unpriced until they can be matched at PTV.
-            [ptv](RouteResult route, Instant departure, TruckVehicleProfile profile) -> QCoro::Task<RouteResult> {
-                if (route.provider != u"ptv"_s)
-                    co_return route;
+            // PTV prices its own routes by id; TomTom's are matched at PTV first.
+            [ptv, matcher = std::shared_ptr<PtvTollMatcher>(m_tollMatchers.value(companyId))](RouteResult route, Instant departure,
+                TruckVehicleProfile profile) -> QCoro::Task<RouteResult> {
+                if (route.provider != u"ptv"_s) {
+                    auto matched = matcher->estimateTolls(std::move(route), departure, std::move(profile));
+                    co_return co_await std::move(matched);
+                }
                 auto priced = ptv->estimateTolls(std::move(route), departure, std::move(profile));
                 co_return co_await std::move(priced);
             });
@@ -166,13 +180,76 @@ QCoro::Task<QList<RouteResult>> CompanyRoutingClient::calculateRoutes(TruckVehic
 
 QCoro::Task<RouteResult> CompanyRoutingClient::estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile)
 {
-    // TomTom routes are priced by matching them at PTV, which is not built yet: they stay unpriced.
-    if (route.provider != u"ptv"_s)
-        co_return route;
-    auto run = runUnlessSettingsChanged([this, route, departure, profile](const CompanyRoutingSettings&) {
+    auto run = runUnlessSettingsChanged([this, route, departure, profile](const CompanyRoutingSettings& settings) {
+        if (route.provider != u"ptv"_s)
+            return tollMatcherFor(settings.companyId).estimateTolls(route, departure, profile);
         return m_ptv->estimateTolls(route, departure, profile);
     });
     co_return co_await std::move(run);
+}
+
+QCoro::Task<QList<LatLng>> CompanyRoutingClient::matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget)
+{
+    auto reading = m_settings();
+    const CompanyRoutingSettings settings = co_await std::move(reading);
+    if (settings.provider == RoutingProvider::tomtom) {
+        auto snapping = tomTomFor(settings.companyId).matchTrack(std::move(positions), budget);
+        co_return co_await std::move(snapping);
+    }
+    auto matching = m_ptv->matchTrack(std::move(positions), budget);
+    co_return co_await std::move(matching);
+}
+
+QCoro::Task<std::optional<LatLng>> CompanyRoutingClient::findTruckApproach(std::optional<Instant> departure, LatLng stop, LatLng other,
+    TruckVehicleProfile profile, bool isOrigin)
+{
+    auto before = m_settings();
+    const CompanyRoutingSettings start = co_await std::move(before);
+    const std::shared_ptr<bool> alive = m_alive;
+    profile.routingMode = RoutingMode::fastest;
+    TruckRoutesCall routes;
+    if (start.provider == RoutingProvider::tomtom) {
+        TomTomRoutingClient* tomTom = &tomTomFor(start.companyId);
+        routes = [tomTom](TruckVehicleProfile p, QList<RouteWaypoint> waypoints, std::optional<Instant> at) {
+            return tomTom->calculateRoutes(std::move(p), std::move(waypoints), at, false);
+        };
+    } else {
+        // The comparison searches approaches over its PTV side.
+        std::shared_ptr<PtvRoutingClient> ptv = m_ptv;
+        routes = [ptv](TruckVehicleProfile p, QList<RouteWaypoint> waypoints, std::optional<Instant> at) {
+            return ptv->calculateRoutes(std::move(p), std::move(waypoints), at, false);
+        };
+    }
+    auto finding = discoverTruckApproach(std::move(routes), *m_clock, departure, isOrigin, stop, other, std::move(profile));
+    const std::optional<LatLng> found = co_await std::move(finding);
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
+    co_return found;
+}
+
+QCoro::Task<std::shared_ptr<const void>> CompanyRoutingClient::settingsToken()
+{
+    auto before = m_settings();
+    const CompanyRoutingSettings start = co_await std::move(before);
+    const std::shared_ptr<bool> alive = m_alive;
+    auto unchanged = ensureSettingsUnchanged(start, alive);
+    co_await std::move(unchanged);
+    const QString provider = enumName(start.provider);
+    auto& table = m_tokens[start.companyId + u'\n' + provider];
+    const QString key = QString::fromStdString(Json::array({start.companyId, provider, start.updatedAt ? Json(*start.updatedAt) : Json()}).dump());
+    std::shared_ptr<const void> token;
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        if (table[i].first == key) {
+            token = table.takeAt(i).second;
+            break;
+        }
+    }
+    if (!token)
+        token = std::make_shared<int>(0);
+    table.append({key, token});
+    while (table.size() > kSettingsTokenCapacity)
+        table.removeFirst();
+    co_return token;
 }
 
 const Provider<CompanyRoutingClient> companyRoutingClientProvider{"companyRoutingClient", ProviderScope::account, [](Ref& ref) {

@@ -206,26 +206,71 @@ HereRoutingClient::HereRoutingClient(std::shared_ptr<BackendHttpClient> http, Cl
 {
 }
 
-QCoro::Task<HereRoute> HereRoutingClient::calculateRoute(TruckVehicleProfile profile, double startLat, double startLng,
-    double endLat, double endLng)
+RouteResult routeResultFromHereResponse(const Json& response)
+{
+    using here_routing_client::member;
+    const HereRoute here = parseHereRoute(response);
+    RouteResult route;
+    route.routeId = here.id;
+    route.details.distance = here.distance;
+    route.details.travelTime = here.time;
+    // Every section's line, in order: a route HERE cuts into sections (a ferry, a border) reaches
+    // its stop only through all of them.
+    for (const Json& section : (*member(response, "routes")).front()["sections"]) {
+        const Json* line = member(section, "polyline");
+        if (!line || !line->is_string() || line->get<QString>().isEmpty())
+            continue;
+        const QList<LatLng> points = decodeFlexiblePolyline(line->get<QString>());
+        if (points.size() < 2)
+            throw HereRoutingException(u"Network error"_s, u"HERE section polyline is malformed."_s);
+        Json coordinates = Json::array();
+        for (const LatLng& p : points)
+            coordinates.push_back(Json::array({p.longitude, p.latitude}));
+        route.details.segments.append(RouteSegment{QString::fromStdString(Json{{"type", "LineString"}, {"coordinates", coordinates}}.dump())});
+    }
+    if (route.details.segments.isEmpty())
+        throw HereRoutingException(u"No sections found in route"_s, QString::fromStdString(response.dump()));
+    route.tollTotal = here.tollCost;
+    route.tollsByCountry = here.tollsByCountry;
+    route.details.tollTotal = here.tollCost;
+    route.details.tollsByCountry = here.tollsByCountry;
+    route.provider = u"here"_s;
+    route.tollSource = u"here"_s;
+    return route;
+}
+
+template<typename Read>
+auto HereRoutingClient::exchange(TruckVehicleProfile profile, LatLng from, LatLng to, Read read)
 {
     ServiceCall call;
     call.url = m_service.endpoint().url(u"/routes"_s);
-    call.url.setQuery(buildHereRouteQuery(profile, {startLat, startLng}, {endLat, endLng}, m_apiKey), QUrl::StrictMode);
+    call.url.setQuery(buildHereRouteQuery(profile, from, to, m_apiKey), QUrl::StrictMode);
     const QString key = m_apiKey;
-    auto exchange = m_service.call(std::move(call), [key](const BackendResponse& reply) {
+    return m_service.call(std::move(call), [key, read](const BackendResponse& reply) {
         if (reply.statusCode != 200)
             throw HereRoutingException(u"Failed to calculate route: "_s + QString::number(reply.statusCode),
                 here_routing_client::withoutKey(QString::fromUtf8(reply.body), key));
         try {
-            return parseHereRoute(parseJson(reply.body));
+            return read(parseJson(reply.body));
         } catch (const HereRoutingException&) {
             throw;
         } catch (const std::exception& e) {
             throw HereRoutingException(u"Network error"_s, here_routing_client::withoutKey(QString::fromUtf8(e.what()), key));
         }
     });
-    co_return co_await std::move(exchange);
+}
+
+QCoro::Task<HereRoute> HereRoutingClient::calculateRoute(TruckVehicleProfile profile, double startLat, double startLng,
+    double endLat, double endLng)
+{
+    auto exchanging = exchange(std::move(profile), {startLat, startLng}, {endLat, endLng}, [](const Json& answer) { return parseHereRoute(answer); });
+    co_return co_await std::move(exchanging);
+}
+
+QCoro::Task<RouteResult> HereRoutingClient::calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to)
+{
+    auto exchanging = exchange(std::move(profile), from, to, [](const Json& answer) { return routeResultFromHereResponse(answer); });
+    co_return co_await std::move(exchanging);
 }
 
 } // namespace quorvane

@@ -9,6 +9,7 @@
 #include "core/models/Record.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
+#include "routing/api/RouteResult.h"
 
 #include <QList>
 #include <QMap>
@@ -46,6 +47,10 @@ QString buildHereRouteQuery(const TruckVehicleProfile& profile, LatLng origin, L
 // HereRoutingException "No routes found in response" or "No sections found in route" (details:
 // the answer), FormatError for members of the wrong kind.
 HereRoute parseHereRoute(const Json& response);
+// The route of an answer for the editor's legs: the totals and tolls of parseHereRoute, every
+// section's line as a segment (a route cut into sections reaches its stop only through all of
+// them), provider and toll source "here".
+RouteResult routeResultFromHereResponse(const Json& response);
 
 class HereRoutingClient {
 public:
@@ -60,7 +65,13 @@ public:
     QCoro::Task<HereRoute> calculateRoute(TruckVehicleProfile profile, double startLat, double startLng, double endLat,
         double endLng);
 
+    // One leg of the editor's route, every section kept. Fails as calculateRoute does.
+    QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, LatLng from, LatLng to);
+
 private:
+    template<typename Read>
+    auto exchange(TruckVehicleProfile profile, LatLng from, LatLng to, Read read);
+
     QString m_apiKey;
     ServiceClient m_service;
 };

@@ -504,6 +504,73 @@ QCoro::Task<RouteResult> HybridRoutingClient::calculateLeg(TruckVehicleProfile p
     co_return found.first();
 }
 
+LatLng moveEndpointOntoReference(const QList<LatLng>& geometry, LatLng reported, bool origin)
+{
+    if (geometry.isEmpty())
+        return reported;
+    qsizetype nearest = 0;
+    double best = vincentyDistanceMeters(geometry[0], reported);
+    for (qsizetype i = 1; i < geometry.size(); ++i) {
+        const double d = vincentyDistanceMeters(geometry[i], reported);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    if (best > 250)
+        return reported;
+    const qsizetype step = origin ? 1 : -1;
+    qsizetype at = nearest;
+    double walked = 0;
+    while (walked < 120) {
+        const qsizetype next = at + step;
+        if (next < 0 || next >= geometry.size())
+            break;
+        const double d = vincentyDistanceMeters(geometry[at], geometry[next]);
+        if (d > 500)
+            return reported;
+        walked += d;
+        at = next;
+    }
+    return geometry[at];
+}
+
+QCoro::Task<QList<RouteResult>> HybridRoutingClient::guidedComparison(RouteResult reference, QList<LatLng> line, Instant at,
+    TruckVehicleProfile profile, QList<RouteWaypoint> waypoints)
+{
+    using namespace hybrid_routing;
+    // At most 6 s for TomTom's guided route.
+    auto compared = std::make_shared<QList<RouteResult>>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto guided = [](HybridRoutingClient* self, RouteResult reference, Instant at, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+                      std::shared_ptr<QList<RouteResult>> out, std::shared_ptr<std::exception_ptr> failed) -> QCoro::Task<void> {
+        try {
+            auto comparing = self->constrainedTomTomComparison(std::move(reference), at, std::move(profile), std::move(waypoints));
+            *out = co_await std::move(comparing);
+        } catch (...) {
+            *failed = std::current_exception();
+        }
+    }(this, reference, at, profile, waypoints, compared, failure);
+    auto limited = waitWithin(std::move(guided), m_clock, kGuidedLimit);
+    const bool inTime = co_await std::move(limited);
+    if (!inTime)
+        throw TimeoutError(u"TomTom comparison timed out"_s, kGuidedLimit);
+    if (*failure)
+        std::rethrow_exception(*failure);
+    QList<RouteResult> result{hybridCopy(reference, u"ptv"_s, {})};
+    for (const RouteResult& route : *compared) {
+        const std::optional<QList<LatLng>> points = flatPointsOrNone(route);
+        if (route.provider != u"tomtom"_s || !points || isInvalidGeometry(route, *points)
+            || vincentyDistanceMeters(points->first(), line.first()) > 25 || vincentyDistanceMeters(points->last(), line.last()) > 25)
+            continue;
+        result.append(hybridCopy(route, u"tomtom"_s, {}));
+    }
+    if (result.size() == 1)
+        throw FormatError(u"No comparable country-safe TomTom route."_s);
+    rank(result);
+    co_return result;
+}
+
 QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCountries(bool needAlternatives, RoutesProgress onRoutes,
     std::optional<Instant> departure, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints)
 {
@@ -528,28 +595,48 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutesAvoidingCoun
         const std::optional<QList<LatLng>> line = flatPointsOrNone(reference);
         if (!line || isInvalidGeometry(reference, *line))
             throw FormatError(u"Invalid constrained route geometry."_s);
-        // At most 6 s for TomTom's guided route; PTV's stay on any failure.
-        auto compared = std::make_shared<QList<RouteResult>>();
-        auto guided = [](HybridRoutingClient* self, RouteResult reference, Instant at, TruckVehicleProfile profile,
-                          QList<RouteWaypoint> waypoints, std::shared_ptr<QList<RouteResult>> out) -> QCoro::Task<void> {
-            auto comparing = self->constrainedTomTomComparison(std::move(reference), at, std::move(profile), std::move(waypoints));
-            *out = co_await std::move(comparing);
-        }(this, reference, at, profile, waypoints, compared);
-        auto limited = waitWithin(std::move(guided), m_clock, kGuidedLimit);
-        const bool inTime = co_await std::move(limited);
-        if (!inTime)
-            throw TimeoutError(u"TomTom comparison timed out"_s, kGuidedLimit);
-        QList<RouteResult> result{hybridCopy(reference, u"ptv"_s, {})};
-        for (const RouteResult& route : *compared) {
-            const std::optional<QList<LatLng>> points = flatPointsOrNone(route);
-            if (route.provider != u"tomtom"_s || !points || isInvalidGeometry(route, *points)
-                || vincentyDistanceMeters(points->first(), line->first()) > 25 || vincentyDistanceMeters(points->last(), line->last()) > 25)
-                continue;
-            result.append(hybridCopy(route, u"tomtom"_s, {}));
+        std::optional<EndpointAccessException> access;
+        try {
+            auto comparing = guidedComparison(reference, *line, at, profile, waypoints);
+            QList<RouteResult> result = co_await std::move(comparing);
+            if (onRoutes)
+                onRoutes(result);
+            co_return result;
+        } catch (const EndpointAccessException& e) {
+            access = e;
         }
-        if (result.size() == 1)
-            throw FormatError(u"No comparable country-safe TomTom route."_s);
-        rank(result);
+        // TomTom cannot reach a stop where PTV ends: both are asked again from the points PTV's
+        // road reaches next to the stops.
+        if (!access->anyViolation() || waypoints.size() != 2 || (!access->originPoint() && !access->destinationPoint()))
+            throw *access;
+        const LatLng origin = access->originPoint() ? moveEndpointOntoReference(*line, *access->originPoint(), true) : line->first();
+        const LatLng destination = access->destinationPoint() ? moveEndpointOntoReference(*line, *access->destinationPoint(), false) : line->last();
+        if (isInvalidPoint(origin) || isInvalidPoint(destination) || vincentyDistanceMeters(origin, line->first()) > 3000
+            || vincentyDistanceMeters(destination, line->last()) > 3000
+            || (vincentyDistanceMeters(origin, line->first()) <= 5 && vincentyDistanceMeters(destination, line->last()) <= 5))
+            throw *access;
+        const qsizetype n = line->size();
+        const qsizetype step = std::max<qsizetype>(1, (n + 19) / 20);
+        QList<RouteWaypoint> moved{RouteWaypoint{.position = origin}};
+        for (qsizetype i = step; i < n - 1; i += step) {
+            const LatLng p = (*line)[i];
+            if (vincentyDistanceMeters(p, origin) >= 3000 && vincentyDistanceMeters(p, destination) >= 3000)
+                moved.append(RouteWaypoint{.position = p, .radius = 1000});
+        }
+        moved.append(RouteWaypoint{.position = destination});
+        auto replanning = m_ptv(profile, moved, at, false, {});
+        const QList<RouteResult> replanned = co_await std::move(replanning);
+        const auto cleanRoute = std::find_if(replanned.begin(), replanned.end(), [](const RouteResult& r) { return r.details.violations.isEmpty(); });
+        if (cleanRoute == replanned.end())
+            throw StateError(u"No element"_s);
+        const RouteResult second = *cleanRoute;
+        const std::optional<QList<LatLng>> secondLine = flatPointsOrNone(second);
+        if (!secondLine || isInvalidGeometry(second, *secondLine))
+            throw FormatError(u"Invalid constrained route geometry."_s);
+        if (vincentyDistanceMeters(secondLine->first(), origin) > 25 || vincentyDistanceMeters(secondLine->last(), destination) > 25)
+            throw FormatError(u"Shared country approach moved unexpectedly."_s);
+        auto comparingAgain = guidedComparison(second, *secondLine, at, profile, {RouteWaypoint{.position = origin}, RouteWaypoint{.position = destination}});
+        QList<RouteResult> result = co_await std::move(comparingAgain);
         if (onRoutes)
             onRoutes(result);
         co_return result;

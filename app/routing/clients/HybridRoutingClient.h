@@ -60,7 +60,9 @@ public:
         bool bothProviders);
 
     // PTV's routes around the excluded countries, then TomTom's guided along the best of them
-    // when it starts and ends where PTV does; any failure of that comparison keeps PTV's routes.
+    // when it starts and ends where PTV does. When TomTom cannot reach one of two stops where PTV
+    // ends, both are asked again from PTV's road next to the stops; any other failure of the
+    // comparison keeps PTV's routes.
     QCoro::Task<QList<RouteResult>> calculateRoutesAvoidingCountries(bool needAlternatives, RoutesProgress onRoutes,
         std::optional<Instant> departure, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints);
     // TomTom guided along `reference` (a clean PTV route) through its own supporting points.
@@ -76,6 +78,10 @@ public:
     };
 
 private:
+    // The guided comparison within 6 s and the TomTom routes that share the reference's ends,
+    // led by the reference; FormatError "No comparable country-safe TomTom route." without one.
+    QCoro::Task<QList<RouteResult>> guidedComparison(RouteResult reference, QList<LatLng> line, Instant at, TruckVehicleProfile profile,
+        QList<RouteWaypoint> waypoints);
     void dropExpired();
     void storeInCache(const QString& key, const QList<RouteResult>& routes);
 
@@ -91,6 +97,12 @@ private:
 // The cache key of a hybrid request: ["explicit-departure-v3", [[lat, lng, radius|null], ...],
 // the profile's JSON, departure bucket of five minutes].
 QString hybridRequestKey(const QList<RouteWaypoint>& waypoints, const TruckVehicleProfile& profile, const Instant& departure);
+
+// A stop TomTom cannot reach, moved onto PTV's road: the road point nearest the reported point,
+// then at least 120 m further along (towards the end for the origin, the start for the
+// destination); the reported point itself when the road is more than 250 m away or a step of
+// it is longer than 500 m.
+LatLng moveEndpointOntoReference(const QList<LatLng>& geometry, LatLng reported, bool origin);
 
 // An error that only says the provider cannot answer now.
 bool isRoutingUnavailableError(std::exception_ptr error);

@@ -10,6 +10,7 @@
 #include "core/util/RoutingCountries.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/api/TruckProfileForms.h"
+#include "routing/clients/PtvMapMatching.h"
 #include "routing/clients/PtvRouteParser.h"
 #include "routing/planning/CanonicalJson.h"
 
@@ -70,6 +71,16 @@ ServiceErrors errors()
     errors.cancelled = [] { return std::make_exception_ptr(StateError(u"PTV API request cancelled"_s)); };
     errors.retryable = [](const ServiceFailure&) { return false; };
     return errors;
+}
+
+// The body in the character set its content type names (UTF-8 unless named).
+QString bodyText(const BackendResponse& response)
+{
+    const QByteArray contentType = response.header("Content-Type");
+    const qsizetype charset = contentType.toLower().indexOf("charset=");
+    const QByteArray name = charset < 0 ? QByteArray("utf-8") : contentType.mid(charset + 8).split(';').first().trimmed();
+    QStringDecoder decode(name.constData());
+    return decode.isValid() ? QString(decode(response.body)) : QString::fromUtf8(response.body);
 }
 
 QString pathOf(const QString& pathAndQuery)
@@ -418,13 +429,7 @@ QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray
                 throw *waypoints;
             throw AppError(u"Failed to "_s + label + u": "_s + QString::fromUtf8(response.body));
         }
-        // The body in the character set its content type names (UTF-8 unless named).
-        const QByteArray contentType = response.header("Content-Type");
-        const qsizetype charset = contentType.toLower().indexOf("charset=");
-        const QByteArray name = charset < 0 ? QByteArray("utf-8") : contentType.mid(charset + 8).split(';').first().trimmed();
-        QStringDecoder decode(name.constData());
-        const QString text = decode.isValid() ? QString(decode(response.body)) : QString::fromUtf8(response.body);
-        PtvRateLimitException limited = ptvRateLimitError(text.toUtf8());
+        PtvRateLimitException limited = ptvRateLimitError(ptv_routing_client::bodyText(response).toUtf8());
         if (attempt == 3)
             throw limited;
         auto pause = m_sleep(std::chrono::seconds(attempt));
@@ -536,15 +541,29 @@ QCoro::Task<RouteResult> PtvRoutingClient::calculateRoute(QString operation, Tru
     const Instant now = m_clock.now();
     const QString key = ptvRouteCacheKey(operation, kLegResults, now, profile, points);
     const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kLegResults, now, profile, points);
-    auto cached = cachedRoute(key, [this, address] { return getJson(u"calculate primary truck route"_s, address); });
+    QList<RouteWaypoint> waypoints;
+    for (const LatLng& p : points)
+        waypoints.append(RouteWaypoint{.position = p});
+    // What the cache keeps is the route after both second looks.
+    auto cached = cachedRoute(key, [this, address, profile, waypoints] {
+        return [](PtvRoutingClient* self, QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints) -> QCoro::Task<RouteResult> {
+            auto primary = self->calculatePrimaryTruckRoute(address, profile, waypoints);
+            RouteResult route = co_await std::move(primary);
+            auto checked = self->applyDetourChecks(std::move(route), address, profile);
+            co_return co_await std::move(checked);
+        }(this, address, profile, waypoints);
+    });
     co_return co_await std::move(cached);
 }
 
-QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString address)
+QCoro::Task<RouteResult> PtvRoutingClient::calculatePrimaryTruckRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    std::function<void()> onRecovery, std::function<bool()> isCurrent)
 {
-    // The route as PTV answers it: the recovery of a restricted route is not built yet.
-    auto answer = getJson(u"calculate primary truck route"_s, std::move(address));
-    co_return co_await std::move(answer);
+    auto answer = getJson(u"calculate primary truck route"_s, address);
+    RouteResult route = co_await std::move(answer);
+    auto recovered = recoverTruckConstraints(std::move(route), std::move(address), std::move(profile), std::move(waypoints),
+        std::move(onRecovery), std::move(isCurrent));
+    co_return co_await std::move(recovered);
 }
 
 // The direct calculation and the corridor-guided one: the first outcome of direct, or the first
@@ -553,6 +572,8 @@ struct PtvRoutingClient::CorridorRace {
     std::optional<RouteResult> result;
     std::exception_ptr error;
     bool decided = false;
+    // The direct calculation is recovering a restricted route: the corridor gives way to it.
+    bool recoveryStarted = false;
     std::coroutine_handle<> waiting;
 
     void decide(std::optional<RouteResult> route, std::exception_ptr failure)
@@ -584,7 +605,7 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
     const bool race = !profile.excludeCountries.isEmpty() && waypoints.size() == 2 && !waypoints[0].radius && !waypoints[1].radius
         && vincentyDistanceMeters(waypoints[0].position, waypoints[1].position) >= 200000;
     if (!race) {
-        auto direct = calculatePrimaryTruckRoute(std::move(address));
+        auto direct = calculatePrimaryTruckRoute(std::move(address), std::move(profile), std::move(waypoints));
         co_return co_await std::move(direct);
     }
     const QString key = vehicleProfileFingerprint(profile) + u':' + QString::number(startTimeBucket(departure));
@@ -606,7 +627,8 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
         } catch (...) {
             state->decide(std::nullopt, std::current_exception());
         }
-    }(calculatePrimaryTruckRoute(address), state));
+    }(calculatePrimaryTruckRoute(address, profile, waypoints, [state] { state->recoveryStarted = true; }, [state] { return !state->decided; }),
+        state));
     detail::detachSelfContained(countryCorridorRoute(state, cached, profile, waypoints, departure, key));
     ptv_routing_client::RaceAwaiter awaiter{state};
     co_await awaiter;
@@ -625,7 +647,7 @@ QCoro::Task<void> PtvRoutingClient::countryCorridorRoute(std::shared_ptr<Corrido
             corridor = cached->points;
         } else {
             co_await m_clock.sleep(kCorridorDelay);
-            if (race->decided || !*alive)
+            if (race->decided || race->recoveryStarted || !*alive)
                 co_return;
             const QList<RouteWaypoint> reversed{waypoints[1], waypoints[0]};
             const QString address = u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, reversed);
@@ -666,7 +688,7 @@ QCoro::Task<void> PtvRoutingClient::countryCorridorRoute(std::shared_ptr<Corrido
         if (via.size() == 1 || race->decided || !*alive)
             co_return;
         via.append(waypoints[1]);
-        auto guided = calculatePrimaryTruckRoute(u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, via));
+        auto guided = calculatePrimaryTruckRoute(u"routing/v1/routes?"_s + buildPtvRoutesQuery(kVerifiedResults, departure, profile, via), profile, via);
         RouteResult route = co_await std::move(guided);
         race->decide(std::move(route), nullptr);
     } catch (...) {
@@ -728,8 +750,11 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
     if (!answer.is_object())
         throw FormatError(u"PTV answer is not an object."_s);
     const RouteResult primary = routeResultFromPtvRoute(answer);
-    if (!eligible)
-        co_return QList<RouteResult>{primary};
+    if (!eligible) {
+        auto recovered = recoverTruckConstraints(primary, address, profile, waypoints);
+        const RouteResult route = co_await std::move(recovered);
+        co_return QList<RouteResult>{route};
+    }
     if (progressive)
         onRoutes({primary});
 
@@ -800,6 +825,15 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
     }
     if (progressive)
         onRoutes(candidates);
+    // A shorter truck route than the primary leads; the primary stays on offer after it.
+    auto checked = applyDetourChecks(primary, address, profile,
+        progressive ? u"ROUTE_ID,POLYLINE,VIOLATION_EVENTS,WAYPOINT_EVENTS"_s : u"ROUTE_ID,POLYLINE,TOLL_COSTS,TOLL_SECTIONS,VIOLATION_EVENTS,WAYPOINT_EVENTS,GUIDED_NAVIGATION"_s);
+    const RouteResult decided = co_await std::move(checked);
+    if (!(decided == primary)) {
+        QList<RouteResult> led{decided};
+        led.append(candidates.mid(0, 2));
+        co_return led;
+    }
     co_return candidates;
 }
 
@@ -878,6 +912,60 @@ QCoro::Task<RouteResult> PtvRoutingClient::estimateTolls(RouteResult route, Inst
     out.guidedNavigation = priced.guidedNavigation ? priced.guidedNavigation : route.guidedNavigation;
     out.tollSource = u"ptv"_s;
     co_return out;
+}
+
+QCoro::Task<MatchedTrack> PtvRoutingClient::matchTrackDetailed(QList<TrackPosition> positions, PtvRequestBudget* budget)
+{
+    if (positions.size() < 2)
+        throw AppError(u"At least two positions are required for track matching"_s);
+    Json list = Json::array();
+    for (const TrackPosition& position : positions)
+        list.push_back(ptvTrackPositionJson(position));
+    const QByteArray body = QByteArray::fromStdString(Json{{"positions", list}}.dump());
+    auto creating = request(u"create matched track"_s, "POST", {200, 201, 202}, u"mapmatch/v1/tracks?calculationMode=QUALITY"_s, body, budget);
+    const BackendResponse created = co_await std::move(creating);
+    const Json createdJson = parseJsonOrDiscarded(created.body);
+    QString id;
+    if (createdJson.is_object()) {
+        if (const auto it = createdJson.find("id"); it != createdJson.end())
+            id = ptv_routing_client::idText(*it);
+    }
+    if (id.isEmpty())
+        throw AppError(u"PTV map matching did not return a track ID"_s);
+    // The id is one path segment, whatever it holds.
+    const QString address = u"mapmatch/v1/tracks/"_s + QString::fromLatin1(QUrl::toPercentEncoding(id))
+        + u"?results=GEOMETRY,TRACK_POSITIONS,PATHS,ROUTE_ID"_s;
+    for (int poll = 0; poll < kMatchPolls; ++poll) {
+        auto fetching = request(u"fetch matched track"_s, "GET", {200}, address, {}, budget);
+        const BackendResponse fetched = co_await std::move(fetching);
+        const Json answer = parseJsonOrDiscarded(ptv_routing_client::bodyText(fetched).toUtf8());
+        if (!answer.is_object())
+            throw FormatError(u"PTV answer is not an object."_s);
+        QString status = u"UNKNOWN"_s;
+        if (const auto it = answer.find("status"); it != answer.end() && it->is_string())
+            status = it->get<QString>();
+        if (status == u"SUCCEEDED"_s) {
+            const auto track = answer.find("matchedTrack");
+            if (track == answer.end() || !track->is_object())
+                throw AppError(u"PTV map matching succeeded without matchedTrack data"_s);
+            co_return matchedTrackFromPtv(*track);
+        }
+        if (status == u"FAILED"_s) {
+            const auto error = answer.find("error");
+            const Json& reason = error == answer.end() ? answer : *error;
+            throw AppError(u"PTV map matching failed: "_s + (reason.is_string() ? reason.get<QString>() : QString::fromStdString(reason.dump())));
+        }
+        auto pause = m_sleep(kMatchPollInterval);
+        co_await std::move(pause);
+    }
+    throw AppError(u"PTV map matching did not complete in time"_s);
+}
+
+QCoro::Task<QList<LatLng>> PtvRoutingClient::matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget)
+{
+    auto matching = matchTrackDetailed(std::move(positions), budget);
+    const MatchedTrack track = co_await std::move(matching);
+    co_return track.geometry;
 }
 
 } // namespace quorvane

@@ -11,6 +11,7 @@
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"
 #include "routing/api/RoutingErrors.h"
+#include "routing/clients/PtvMapMatching.h"
 
 #include <QList>
 #include <QString>
@@ -81,8 +82,32 @@ public:
     // FormatError below two waypoints, RoutePointLimitException above 25.
     QCoro::Task<QList<RouteResult>> calculateRoutes(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
         std::optional<Instant> departure = std::nullopt, bool needAlternatives = true, RoutesProgress onRoutes = {});
-    // A fully built request fetched as the primary truck route.
-    QCoro::Task<RouteResult> calculatePrimaryTruckRoute(QString address);
+    // A fully built request fetched as the primary truck route and passed through the truck
+    // constraint recovery (with its callbacks).
+    QCoro::Task<RouteResult> calculatePrimaryTruckRoute(QString address, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+        std::function<void()> onRecovery = {}, std::function<bool()> isCurrent = {});
+
+    // Second looks at a truck route (PtvRouteVerification.cpp). None fails its caller: on any
+    // failure the route given comes back and one "PTVService" line is logged.
+    static constexpr std::chrono::milliseconds kRecoveryCorridorLimit{4000};
+    static constexpr std::chrono::milliseconds kRecoveryVerifyLimit{6000};
+    // A route restricted away from its stops: a permitted corridor is asked for (at average
+    // traffic, reversed unless the request used realistic traffic) and the request repeated through
+    // via points along it; the verified answer replaces the route only when it is clean and reaches
+    // both ends. `onRecovery` hears that the search started; `isCurrent` can stop it between requests.
+    QCoro::Task<RouteResult> recoverTruckConstraints(RouteResult route, QString address, TruckVehicleProfile profile,
+        QList<RouteWaypoint> waypoints, std::function<void()> onRecovery = {}, std::function<bool()> isCurrent = {});
+    // Between two plain stops for a fastest, toll-allowing truck: the loop check, then (when it
+    // kept the route) the detour check.
+    QCoro::Task<RouteResult> applyDetourChecks(RouteResult route, QString address, TruckVehicleProfile profile,
+        std::optional<QString> resultsOverride = std::nullopt);
+    // A long loop is cut by a 100 m shaping point at its end; the answer must save 5 km and 5 %.
+    QCoro::Task<RouteResult> verifyRouteLoop(RouteResult route, std::optional<QString> resultsOverride, QString address,
+        TruckVehicleProfile profile);
+    // A truck route far longer than the straight line and than a car's route is tried through the
+    // car's corridor; the answer must save 10 % of the distance and 5 % of the time.
+    QCoro::Task<RouteResult> checkTruckDetour(RouteResult route, QString results, Instant departure, TruckVehicleProfile profile,
+        QList<LatLng> positions);
     // The primary route; between two plain stops at least 200 km apart, for a truck that must
     // avoid countries, raced against a route guided through a discovered road corridor (after
     // 3 s unless a corridor of the last two minutes fits), whichever ends first.
@@ -102,6 +127,14 @@ public:
         PtvRequestBudget* budget = nullptr);
     QCoro::Task<RouteResult> calculateTollForWaypoints(Instant departure, TruckVehicleProfile profile, QList<LatLng> waypoints,
         PtvRequestBudget* budget = nullptr);
+    // The track snapped to PTV's roads, cut into paths with their route ids: created, then polled
+    // up to 10 times 500 ms apart. AppError below two positions, on PTV's "FAILED" and when no
+    // final answer came; the exchange's errors unchanged.
+    static constexpr int kMatchPolls = 10;
+    static constexpr std::chrono::milliseconds kMatchPollInterval{500};
+    QCoro::Task<MatchedTrack> matchTrackDetailed(QList<TrackPosition> positions, PtvRequestBudget* budget = nullptr);
+    // The matched road line alone.
+    QCoro::Task<QList<LatLng>> matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget = nullptr);
     // The route with its PTV toll price (unchanged when it has one or has no route id).
     QCoro::Task<RouteResult> estimateTolls(RouteResult route, Instant departure, TruckVehicleProfile profile);
 

@@ -131,4 +131,104 @@ QCoro::Task<RouteResult> TomTomRoutingClient::calculateLeg(TruckVehicleProfile p
     co_return co_await std::move(route);
 }
 
+namespace tomtom_routing_client {
+
+// A list member of an object; absent or null: an empty list; another kind: none.
+std::optional<Json> listMember(const Json& object, const char* name)
+{
+    const auto it = object.find(name);
+    if (it == object.end() || it->is_null())
+        return std::optional<Json>(std::in_place, Json::array());
+    if (!it->is_array())
+        return std::nullopt;
+    return std::optional<Json>(std::in_place, *it);
+}
+
+QList<LatLng> readSnapAnswer(const BackendResponse& reply, qsizetype sent)
+{
+    if (reply.statusCode != 200)
+        throw StateError(u"TomTom history matching unavailable (HTTP %1)."_s.arg(reply.statusCode));
+    const Json answer = parseJsonOrDiscarded(reply.body);
+    if (!answer.is_object())
+        throw FormatError(u"TomTom returned no matched history geometry."_s);
+    const std::optional<Json> projected = listMember(answer, "projectedPoints");
+    bool complete = projected && qsizetype(projected->size()) == sent;
+    if (complete) {
+        for (const Json& point : *projected) {
+            const Json* result = nullptr;
+            if (point.is_object()) {
+                const auto properties = point.find("properties");
+                if (properties != point.end() && properties->is_object()) {
+                    const auto snap = properties->find("snapResult");
+                    if (snap != properties->end())
+                        result = &*snap;
+                }
+            }
+            if (!result || !result->is_string() || result->get<std::string>() != "Matched") {
+                complete = false;
+                break;
+            }
+        }
+    }
+    if (!complete)
+        throw StateError(u"TomTom could not match the complete history."_s);
+    QList<LatLng> points;
+    const std::optional<Json> route = listMember(answer, "route");
+    for (const Json& element : route.value_or(Json::array())) {
+        if (!element.is_object())
+            continue;
+        const auto geometry = element.find("geometry");
+        if (geometry == element.end() || !geometry->is_object())
+            continue;
+        const std::optional<Json> coordinates = listMember(*geometry, "coordinates");
+        for (const Json& c : coordinates.value_or(Json::array())) {
+            if (!c.is_array() || c.size() < 2 || !c[0].is_number() || !c[1].is_number())
+                continue;
+            const LatLng p{c[1].get<double>(), c[0].get<double>()};
+            if (!points.isEmpty() && points.last().latitude == p.latitude && points.last().longitude == p.longitude)
+                continue;
+            points.append(p);
+        }
+    }
+    if (points.size() < 2)
+        throw FormatError(u"TomTom returned no matched history geometry."_s);
+    return points;
+}
+
+} // namespace tomtom_routing_client
+
+QCoro::Task<QList<LatLng>> TomTomRoutingClient::matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget)
+{
+    if (positions.size() < 2 || positions.size() > kMaxMatchPositions)
+        throw UnsupportedRouteRequestError(u"TomTom history matching requires 2\u20135000 positions per request."_s);
+    ServiceCall call;
+    call.method = "POST";
+    call.url = m_service.endpoint().url(u"/snapToRoads/1"_s, QUrl::StrictMode);
+    QUrlQuery query;
+    const QList<std::pair<QString, QString>> items{{u"key"_s, m_apiKey}, {u"vehicleType"_s, u"Truck"_s}, {u"measurementSystem"_s, u"metric"_s},
+        {u"fields"_s, u"{projectedPoints{geometry{coordinates},properties{snapResult}},route{geometry{coordinates}}}"_s}};
+    for (const auto& [name, value] : items)
+        query.addQueryItem(name, QString::fromLatin1(QUrl::toPercentEncoding(value)));
+    call.url.setQuery(query.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    call.deadline = kGetTimeout;
+    call.setHeader("Content-Type", "application/json");
+    Json features = Json::array();
+    for (const TrackPosition& p : positions) {
+        Json properties = Json::object();
+        if (p.heading)
+            properties["heading"] = *p.heading;
+        if (p.timestamp)
+            properties["timestamp"] = p.timestamp->toUtc().toIsoUtc();
+        features.push_back(Json{{"type", "Feature"}, {"geometry", {{"type", "Point"}, {"coordinates", Json::array({p.longitude, p.latitude})}}},
+            {"properties", properties}});
+    }
+    call.body = QByteArray::fromStdString(Json{{"points", features}}.dump());
+    ++m_requestCount;
+    if (budget)
+        ++budget->tomTomRequests;
+    const qsizetype sent = positions.size();
+    auto exchange = m_service.call(std::move(call), [sent](const BackendResponse& reply) { return tomtom_routing_client::readSnapAnswer(reply, sent); });
+    co_return co_await std::move(exchange);
+}
+
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
 #include "routing/api/RouteWaypoint.h"
+#include "routing/api/RoutingErrors.h"
 
 #include <QList>
 #include <QString>
@@ -44,6 +45,11 @@ public:
     QCoro::Task<RouteResult> calculateRouteForWaypoints(TruckVehicleProfile profile, QList<LatLng> waypoints);
     QCoro::Task<RouteResult> calculateLeg(TruckVehicleProfile profile, double startLat, double startLng, double endLat,
         double endLng);
+
+    // The recorded track snapped to TomTom's roads for a truck: the matched line, a repeated point
+    // once. Sent once, never cached; UnsupportedRouteRequestError outside 2..5000 positions.
+    static constexpr int kMaxMatchPositions = 5000;
+    QCoro::Task<QList<LatLng>> matchTrack(QList<TrackPosition> positions, PtvRequestBudget* budget = nullptr);
 
     int requestCount() const { return m_requestCount; }
     int cachedEntries() const { return int(m_cache.size()); }

@@ -1,6 +1,7 @@
 #include "routing/gps_planner/HistoryTolls.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/FailureText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ QList<HistoryRangePoint> historyFallbackWaypoints(const QList<HistoryRangePoint>
     return out;
 }
 
-HistoryTollService::HistoryTollService(HistoryTrackMatcher matcher, Delay delay)
+HistoryTollService::HistoryTollService(HistoryTollMatching matcher, Delay delay)
     : m_matcher(std::move(matcher)), m_delay(std::move(delay))
 {
 }
@@ -180,6 +181,122 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(Hi
     result.apiCalls = 3;
     result.fallback = true;
     co_return result;
+}
+
+HistoryTollNotifier::HistoryTollNotifier(std::shared_ptr<HistoryTollService> service, RangeCutter cut)
+    : m_service(std::move(service)), m_cut(std::move(cut))
+{
+}
+
+HistoryTollNotifier::~HistoryTollNotifier()
+{
+    *m_alive = false;
+}
+
+int HistoryTollNotifier::addListener(std::function<void()> listener)
+{
+    const int id = ++m_nextListener;
+    m_listeners.insert(id, std::move(listener));
+    return id;
+}
+
+void HistoryTollNotifier::publish(HistoryTollPanelState next)
+{
+    m_state = std::move(next);
+    // A listener may remove itself.
+    const auto listeners = m_listeners;
+    for (const auto& listener : listeners)
+        listener();
+}
+
+QCoro::Task<void> HistoryTollNotifier::calculate(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile profile)
+{
+    HistoryTollPanelState next = m_state;
+    next.calculationKey = key;
+    next.result = std::nullopt;
+    next.rangesDone = 0;
+    next.rangesTotal = 0;
+    if (points.size() <= 1) {
+        next.error = u"Not enough history points for toll calculation"_s;
+        next.calculating = false;
+        publish(std::move(next));
+        co_return;
+    }
+    next.error = std::nullopt;
+    next.calculating = true;
+    publish(std::move(next));
+
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto current = [this, alive, key] { return *alive && m_state.calculationKey == key; };
+    std::optional<HistoryTollResult> result;
+    std::exception_ptr failure;
+    try {
+        const HistoryTollRanges cut = m_cut ? m_cut(points) : HistoryTollRanges{};
+        const HistoryTollPlan plan = m_service->plan(cut.ranges, cut.historyPoints, cut.sampledPoints);
+        auto running = m_service->calculateCounted(plan, std::move(profile), [this, current](int done, int total) {
+            if (!current())
+                return;
+            HistoryTollPanelState progress = m_state;
+            progress.rangesDone = done;
+            progress.rangesTotal = total;
+            publish(std::move(progress));
+        });
+        result = co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!current())
+        co_return;
+    HistoryTollPanelState done = m_state;
+    done.calculating = false;
+    if (result) {
+        done.result = std::move(result);
+        done.rangesDone = done.rangesTotal;
+        done.error = std::nullopt;
+    } else {
+        done.error = failureText(failure);
+        done.result = std::nullopt;
+        done.rangesDone = 0;
+        done.rangesTotal = 0;
+    }
+    publish(std::move(done));
+}
+
+QCoro::Task<void> HistoryTollNotifier::preview(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile)
+{
+    HistoryTollPanelState next = m_state;
+    next.previewKey = key;
+    if (points.size() <= 1) {
+        next.preview = HistoryTollPreview{};
+        next.previewError = std::nullopt;
+        next.previewing = false;
+        publish(std::move(next));
+        co_return;
+    }
+    next.previewing = true;
+    next.previewError = std::nullopt;
+    publish(std::move(next));
+
+    const std::shared_ptr<bool> alive = m_alive;
+    std::optional<HistoryTollPreview> preview;
+    std::exception_ptr failure;
+    try {
+        const HistoryTollRanges cut = m_cut ? m_cut(points) : HistoryTollRanges{};
+        preview = m_service->preview(m_service->plan(cut.ranges, cut.historyPoints, cut.sampledPoints));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!*alive || m_state.previewKey != key)
+        co_return;
+    HistoryTollPanelState done = m_state;
+    done.previewing = false;
+    if (preview) {
+        done.preview = preview;
+    } else {
+        done.preview = std::nullopt;
+        done.previewError = failureText(failure);
+    }
+    publish(std::move(done));
 }
 
 } // namespace quorvane

@@ -80,9 +80,9 @@ struct HistoryMatchedPath {
     int startIndex = 0;
 };
 
-// The map matching and pricing the service needs (PTV's, checked against the company's setting).
-// Each request a function makes is added to `budget` when one is given.
-struct HistoryTrackMatcher {
+// The map matching and pricing the service needs (HistoryTrackMatcher's: PTV's, checked against
+// the company's setting). Each request a function makes is added to `budget` when one is given.
+struct HistoryTollMatching {
     std::function<QCoro::Task<QList<HistoryMatchedPath>>(QList<TrackPosition> positions, PtvRequestBudget* budget)> match;
     std::function<QCoro::Task<RouteResult>(QString routeId, Instant departure, TruckVehicleProfile profile, PtvRequestBudget* budget)>
         priceRouteId;
@@ -103,7 +103,7 @@ QList<HistoryRangePoint> historyFallbackWaypoints(const QList<HistoryRangePoint>
 class HistoryTollService {
 public:
     using Delay = std::function<QCoro::Task<void>(std::chrono::milliseconds)>;
-    HistoryTollService(HistoryTrackMatcher matcher, Delay delay);
+    HistoryTollService(HistoryTollMatching matcher, Delay delay);
 
     // The ranges with their estimate: 3 calls per range not in the cache, over budget above 250.
     HistoryTollPlan plan(QList<HistoryTollRange> ranges, int historyPoints, int sampledPoints) const;
@@ -125,10 +125,61 @@ private:
     const HistoryTollRangeResult* cached(const QString& key) const;
     void remember(const QString& key, HistoryTollRangeResult result);
 
-    HistoryTrackMatcher m_matcher;
+    HistoryTollMatching m_matcher;
     Delay m_delay;
     // Oldest first; bounded so that a long-running screen does not grow it without end.
     QList<std::pair<QString, HistoryTollRangeResult>> m_cache;
+};
+
+// The points of a history selection cut into movement ranges, with the counts the result reports.
+struct HistoryTollRanges {
+    QList<HistoryTollRange> ranges;
+    int historyPoints = 0;
+    int sampledPoints = 0;
+};
+
+struct HistoryTollPanelState {
+    bool calculating = false;
+    bool previewing = false;
+    int rangesDone = 0;
+    int rangesTotal = 0;
+    std::optional<HistoryTollResult> result;
+    std::optional<HistoryTollPreview> preview;
+    std::optional<QString> error;
+    std::optional<QString> previewError;
+    std::optional<QString> calculationKey;
+    std::optional<QString> previewKey;
+};
+
+// The state of the history screen's toll panel. `key` names the screen's selection (vehicle,
+// period, selection, profile): an answer that arrives for an older key, or after the notifier
+// went, changes nothing.
+class HistoryTollNotifier {
+public:
+    using RangeCutter = std::function<HistoryTollRanges(const QList<HistoryRangePoint>& points)>;
+
+    HistoryTollNotifier(std::shared_ptr<HistoryTollService> service, RangeCutter cut);
+    ~HistoryTollNotifier();
+    HistoryTollNotifier(const HistoryTollNotifier&) = delete;
+    HistoryTollNotifier& operator=(const HistoryTollNotifier&) = delete;
+
+    const HistoryTollPanelState& state() const { return m_state; }
+    // Called after every change of the state; the id removes the listener again.
+    int addListener(std::function<void()> listener);
+    void removeListener(int id) { m_listeners.remove(id); }
+
+    QCoro::Task<void> calculate(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile profile);
+    QCoro::Task<void> preview(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile profile);
+
+private:
+    void publish(HistoryTollPanelState next);
+
+    std::shared_ptr<HistoryTollService> m_service;
+    RangeCutter m_cut;
+    HistoryTollPanelState m_state;
+    QMap<int, std::function<void()>> m_listeners;
+    int m_nextListener = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorvane

@@ -1,4 +1,5 @@
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/planning/RouteTimes.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/AsyncGuard.h"
@@ -89,9 +90,11 @@ QCoro::Task<void> runLeg(std::shared_ptr<Race> race, QCoro::Task<RouteResult> wo
 // One leg through the approach search; the search's own state lives in this frame.
 QCoro::Task<RouteResult> approachLeg(TruckRouteCalculation::RouteCall call, std::shared_ptr<TruckApproachCaches> caches,
     Clock& clock, LatLng from, bool fromCityLevel, LatLng to, bool toCityLevel, std::function<bool()> isCurrent,
-    TruckVehicleProfile profile, std::function<void(int, int)> onApproachAttempt)
+    TruckVehicleProfile profile, std::function<void(int, int)> onApproachAttempt, TruckApproachProvider provider,
+    std::optional<Instant> departure)
 {
     TruckRouteCalculation calculation(std::move(call), *caches, clock);
+    calculation.setProvider(std::move(provider), departure);
     auto leg = calculation.calculateLeg(to, toCityLevel, std::move(isCurrent), from, fromCityLevel, std::move(profile),
         std::move(onApproachAttempt));
     VerifiedLegRoute verified = co_await std::move(leg);
@@ -191,9 +194,7 @@ std::optional<EndpointAccessException> endpointAccessFromError(std::exception_pt
 
 Instant departureOf(const ActivityFormRow& row, const Instant& now)
 {
-    if (!row.dateTime)
-        return now;
-    return std::max(row.dateTime->toUtc(), now);
+    return appointmentInstant(row, now);
 }
 
 } // namespace editor_route_calculation
@@ -297,7 +298,7 @@ QCoro::Task<RouteResult> EditorRouteCalculation::legWithin(TruckVehicleProfile p
         return calculate(profile, a, b, departure);
     };
     auto work = approachLeg(std::move(call), m_approachCaches, m_clock, *from.location, from.isCityLevelLocation, *to.location,
-        to.isCityLevelLocation, std::move(isCurrent), profile, std::move(onApproachAttempt));
+        to.isCityLevelLocation, std::move(isCurrent), profile, std::move(onApproachAttempt), m_hooks.approachProvider, departure);
     startOwnedTask(this, u"editorRouteLeg"_s, [race, work = std::move(work)]() mutable { return runLeg(race, std::move(work)); });
     // A named awaiter: g++ 12 mishandles temporaries inside co_await expressions.
     RaceAwaiter awaiter{race};
@@ -341,9 +342,9 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
     if (!profile.excludeCountries.isEmpty()) {
         QSet<QString> excluded;
         for (const QString& code : profile.excludeCountries)
-            excluded.insert(toIso3CountryCode(code));
+            excluded.insert(normalizeCountryCode(code));
         for (const int i : located) {
-            if (rows[i].countryCode && excluded.contains(toIso3CountryCode(*rows[i].countryCode))) {
+            if (rows[i].countryCode && excluded.contains(normalizeCountryCode(*rows[i].countryCode))) {
                 m_draft.failRun(run, u"country_avoidance_required_stop:"_s + QString::number(i + 1));
                 co_return;
             }

@@ -48,6 +48,8 @@ struct EditorRouteCalculationHooks {
     std::function<TruckVehicleProfile()> vehicleProfile;
     // Where the route's kilometres go (the editor's pricing, when it exists).
     std::function<void(double kilometres)> setPricingTotalKilometers;
+    // The company client's approach points and setting token, for legs between two towns.
+    TruckApproachProvider approachProvider;
 };
 
 class EditorRouteCalculation : public QObject {

@@ -166,11 +166,26 @@ QCoro::Task<void> RouteLegsController::loadPtvAlternatives(std::optional<int> fo
                     leg.sections = before[v].sections;
                 } else {
                     QList<QList<LatLng>> lines;
-                    for (const RouteResult& alternative : leg.alternatives) {
-                        QList<LatLng> line;
-                        for (const QList<LatLng>& segment : alternative.details.segmentPoints())
-                            line.append(segment);
-                        lines.append(line);
+                    const bool steeredBySections = std::any_of(leg.shapePoints.begin(), leg.shapePoints.end(),
+                        [](const RouteManipulationPoint& p) { return p.sectionId.has_value(); });
+                    if (steeredBySections) {
+                        // Points that pull the route onto a section hide where the roads part:
+                        // the sections come from the shaped route beside the leg's unshaped ones.
+                        QMap<int, QList<RouteManipulationPoint>> unshapedLeg = shaping;
+                        unshapedLeg.remove(v);
+                        auto unshapedSearch = m_hooks.searchLegRoutes(rows, current, QSet<int>{v}, unshapedLeg, profile, {}, {});
+                        const QList<RouteLegOptions> plain = co_await std::move(unshapedSearch);
+                        if (!current())
+                            co_return;
+                        if (const RouteResult* shapedRoute = leg.selectedRoute())
+                            lines.append(route_legs_alternatives::pointsOf(*shapedRoute));
+                        for (const RouteLegOptions& found : plain) {
+                            for (const RouteResult& alternative : found.alternatives)
+                                lines.append(route_legs_alternatives::pointsOf(alternative));
+                        }
+                    } else {
+                        for (const RouteResult& alternative : leg.alternatives)
+                            lines.append(route_legs_alternatives::pointsOf(alternative));
                     }
                     leg.sections = analyzeRouteSections(lines);
                 }

@@ -1,5 +1,7 @@
 #include "routing/planning/RouteMapModel.h"
 
+#include "core/util/GeoMath.h"
+
 #include "core/shell/AppStrings.h"
 #include "routing/planning/RouteErrorTexts.h"
 
@@ -185,6 +187,71 @@ QList<QList<LatLng>> routePendingPreviews(const QList<RouteLegOptions>& legs)
         }
     }
     return previews;
+}
+
+QList<RouteShapePointMarker> routeShapePointMarkers(const QList<RouteLegOptions>& legs)
+{
+    QList<RouteShapePointMarker> markers;
+    for (const RouteLegOptions& leg : legs) {
+        const RouteResult* selected = leg.complete && !leg.busy ? leg.selectedRoute() : nullptr;
+        const QList<QList<LatLng>> lines = selected ? selected->details.segmentPoints() : QList<QList<LatLng>>{};
+        for (qsizetype i = 0; i < leg.shapePoints.size(); ++i) {
+            const RouteManipulationPoint& point = leg.shapePoints[i];
+            if (point.sectionId)
+                continue;
+            const LatLng requested{point.lat, point.lng};
+            const std::optional<LatLng> match = selected ? nearestPointOnPolylines(lines, requested) : std::nullopt;
+            markers.append({leg.legIndex, int(i), match.value_or(requested), requested, point.radiusMeters, match.has_value()});
+        }
+    }
+    return markers;
+}
+
+QList<RouteMapLine> routeMapAlternativeLines(const RouteEditingState& editing, bool hasRoute)
+{
+    QList<RouteMapLine> lines;
+    for (const RouteMapOption& option : editing.options) {
+        if (option.points.size() < 2)
+            continue;
+        const auto leg = std::find_if(editing.legs.cbegin(), editing.legs.cend(), [&](const RouteLegOptions& l) { return l.legIndex == option.legIndex; });
+        const bool complete = leg != editing.legs.cend() && leg->complete;
+        const bool isSelected = !option.isSectionVariant && complete && leg->selectedIndex == option.alternativeIndex;
+        if (hasRoute && !option.isSectionVariant && isSelected)
+            continue;
+        if (leg != editing.legs.cend() && hasVerifiedAlternative(*leg)) {
+            if (option.isSectionVariant)
+                continue;
+        } else if (!option.isSectionVariant && leg != editing.legs.cend() && leg->sections && !leg->sections->sections.isEmpty()) {
+            continue;
+        }
+        lines.append({option.legIndex, option.alternativeIndex, routeMapOptionSelectionKey(option), isSelected,
+            !option.route.details.violations.isEmpty(), option.points});
+    }
+    return lines;
+}
+
+bool samePolyline(const std::optional<QList<LatLng>>& a, const std::optional<QList<LatLng>>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    if (a->size() != b->size())
+        return false;
+    for (qsizetype i = 0; i < a->size(); ++i) {
+        if (!((*a)[i].latitude == (*b)[i].latitude) || !((*a)[i].longitude == (*b)[i].longitude))
+            return false;
+    }
+    return true;
+}
+
+bool samePolylines(const QList<QList<LatLng>>& a, const QList<QList<LatLng>>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!samePolyline(a[i], b[i]))
+            return false;
+    }
+    return true;
 }
 
 RouteEditingState routeEditingStateOf(const RouteLegsState& legs, const std::optional<QString>& draftFailure)

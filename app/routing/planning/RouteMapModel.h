@@ -71,6 +71,39 @@ struct RouteEditingState {
 RouteEditingState routeEditingStateOf(const RouteLegsState& legs, const std::optional<QString>& draftFailure);
 QList<QList<LatLng>> routePendingPreviews(const QList<RouteLegOptions>& legs);
 
+// A shaping point drawn on the map (one without a section id): where the selected route passes it
+// when the leg is complete and not busy, else where it was asked for.
+struct RouteShapePointMarker {
+    int legIndex = 0;
+    // Its place among all the leg's shaping points, also those not drawn.
+    int pointIndex = 0;
+    LatLng position;
+    LatLng requested;
+    qint64 radiusMeters = 0;
+    bool matched = false;
+    friend bool operator==(const RouteShapePointMarker&, const RouteShapePointMarker&) = default;
+};
+QList<RouteShapePointMarker> routeShapePointMarkers(const QList<RouteLegOptions>& legs);
+
+// A selectable line the map draws beside the route.
+struct RouteMapLine {
+    int legIndex = 0;
+    int alternativeIndex = 0;
+    QString selectionKey;
+    bool selected = false;
+    bool hasViolations = false;
+    QList<LatLng> points;
+    friend bool operator==(const RouteMapLine&, const RouteMapLine&) = default;
+};
+// The options worth drawing: at least two points; with a drawn route (`hasRoute`: planned lines
+// or a non-empty GPS track) not the selected alternative of a complete leg; only whole
+// alternatives in a leg PTV confirmed; whole alternatives not in a leg whose route is shaped.
+QList<RouteMapLine> routeMapAlternativeLines(const RouteEditingState& editing, bool hasRoute);
+
+// Same lines: the same points, each coordinate exactly equal (a NaN never is).
+bool samePolyline(const std::optional<QList<LatLng>>& a, const std::optional<QList<LatLng>>& b);
+bool samePolylines(const QList<QList<LatLng>>& a, const QList<QList<LatLng>>& b);
+
 // A request to route a leg near a point, from a long press or a line drag.
 struct RouteShapeRequest {
     int legIndex = 0;

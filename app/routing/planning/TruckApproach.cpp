@@ -1,9 +1,16 @@
 #include "routing/planning/TruckApproach.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/DetachedTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
 #include "routing/api/RoutingErrors.h"
 #include "routing/api/TruckProfileForms.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
@@ -256,6 +263,15 @@ std::optional<LatLng> TruckApproachCaches::takeEndpoint(const QString& key)
     return std::nullopt;
 }
 
+void TruckApproachCaches::bindToSetting(const std::shared_ptr<const void>& token)
+{
+    if (token == m_token)
+        return;
+    m_token = token;
+    m_pairs.clear();
+    m_endpoints.clear();
+}
+
 void TruckApproachCaches::storePair(const QString& key, LatLng from, LatLng to, Instant now)
 {
     m_pairs.removeIf([&](const PairEntry& e) { return e.key == key; });
@@ -275,70 +291,338 @@ void TruckApproachCaches::storeEndpoint(const QString& key, LatLng stop, LatLng 
         m_endpoints.removeFirst();
 }
 
+// --- approach discovery ---
+
+std::optional<EndpointAccessException> endpointAccessFromError(const std::exception_ptr& error, const QList<LatLng>& waypoints)
+{
+    if (!error || waypoints.isEmpty())
+        return std::nullopt;
+    try {
+        std::rethrow_exception(error);
+    } catch (const EndpointAccessException& e) {
+        return e;
+    } catch (const PtvWaypointMatchException& e) {
+        // A waypoint the provider could not place: a restriction at that end.
+        const bool start = e.indexes().contains(0), end = e.indexes().contains(int(waypoints.size() - 1));
+        if (start || end)
+            return EndpointAccessException(start ? std::optional(waypoints.first()) : std::nullopt,
+                end ? std::optional(waypoints.last()) : std::nullopt, true);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<LatLng>> discoverTruckApproach(TruckRoutesCall routes, Clock& clock, std::optional<Instant> departure,
+    bool isOrigin, LatLng stop, LatLng other, TruckVehicleProfile profile)
+{
+    using truck_approach::metres;
+    if (isInvalidPoint(stop) || isInvalidPoint(other))
+        co_return std::nullopt;
+    if (!(vincentyDistanceMeters(stop, other) > kApproachProbeMetres) || profile.profile == u"EUR_CAR"_s || profile.profile == u"EUR_VAN"_s)
+        co_return std::nullopt;
+    const LatLng probe = vincentyDestination(stop, bearingDegrees(stop, other), kApproachProbeMetres);
+    const QList<LatLng> points = isOrigin ? QList<LatLng>{stop, probe} : QList<LatLng>{probe, stop};
+    QList<RouteWaypoint> waypoints;
+    for (const LatLng& p : points)
+        waypoints.append(RouteWaypoint{.position = p});
+
+    std::optional<EndpointAccessException> access;
+    QList<LatLng> line;
+    auto answer = std::make_shared<std::optional<QList<RouteResult>>>();
+    auto failure = std::make_shared<std::exception_ptr>();
+    auto probing = [](TruckRoutesCall call, TruckVehicleProfile profile, QList<RouteWaypoint> waypoints, std::optional<Instant> departure,
+                       std::shared_ptr<std::optional<QList<RouteResult>>> out, std::shared_ptr<std::exception_ptr> failed) -> QCoro::Task<void> {
+        try {
+            auto routing = call(std::move(profile), std::move(waypoints), departure);
+            *out = co_await std::move(routing);
+        } catch (...) {
+            *failed = std::current_exception();
+        }
+    }(std::move(routes), profile, waypoints, departure, answer, failure);
+    auto limited = waitWithin(std::move(probing), clock, kApproachProbeLimit);
+    const bool inTime = co_await std::move(limited);
+    const std::exception_ptr error = inTime ? *failure : std::make_exception_ptr(TimeoutError(u"Truck approach probe timed out"_s, kApproachProbeLimit));
+    if (!error && *answer) {
+        access = endpointAccessFromViolations(**answer, points);
+        if (!(*answer)->isEmpty()) {
+            for (const QList<LatLng>& segment : (*answer)->first().details.segmentPoints())
+                line.append(segment);
+        }
+    } else {
+        access = endpointAccessFromError(error, points);
+        if (!access) {
+            qDebug().noquote() << u"TruckRouteCityDiscovery: Local city access discovery unavailable (%1); using the complete route request."_s.arg(
+                failureTypeName(error));
+            co_return std::nullopt;
+        }
+    }
+    if (!access || !access->anyViolation())
+        co_return std::nullopt;
+    const std::optional<LatLng> problem = isOrigin ? access->originPoint() : access->destinationPoint();
+    if (!problem || isInvalidPoint(*problem))
+        co_return std::nullopt;
+    const double fromStop = vincentyDistanceMeters(*problem, stop);
+    if (!(fromStop > 5) || fromStop > kApproachProbeMetres)
+        co_return std::nullopt;
+    // The route point nearest the problem (closer than 100 m), then away from the stop to the
+    // first point at least 150 m beyond it.
+    qsizetype nearest = -1;
+    double best = 100;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (isInvalidPoint(line[i]))
+            continue;
+        const double d = vincentyDistanceMeters(line[i], *problem);
+        if (d < best) {
+            best = d;
+            nearest = i;
+        }
+    }
+    if (nearest < 0)
+        co_return problem;
+    const qsizetype step = isOrigin ? 1 : -1;
+    for (qsizetype i = nearest; i >= 0 && i < line.size(); i += step) {
+        if (isInvalidPoint(line[i]))
+            continue;
+        const double d = vincentyDistanceMeters(line[i], *problem);
+        if (d < 150)
+            continue;
+        if (d > 1000)
+            co_return problem;
+        co_return vincentyDistanceMeters(line[i], stop) <= kApproachProbeMetres ? std::optional(line[i]) : problem;
+    }
+    co_return problem;
+}
+
 // --- one leg ---
 
-TruckRouteCalculation::TruckRouteCalculation(RouteCall route, TruckApproachCaches& caches, Clock& clock, bool isHybrid)
-    : m_route(std::move(route)), m_caches(caches), m_clock(clock), m_isHybrid(isHybrid)
+struct TruckRouteCalculation::Leg {
+    RouteCall route;
+    Clock* clock = nullptr;
+    std::function<bool()> isCurrent;
+    std::function<void(int, int)> onAttempt;
+    TruckApproachProvider provider;
+    std::optional<Instant> departure;
+    TruckVehicleProfile profile;
+    std::shared_ptr<const void> token;
+    ApproachSearchState search;
+    int attempts = 0;
+    // Set while the city race runs; its late attempts stop once it is cleared.
+    bool racing = false;
+    std::optional<std::pair<LatLng, LatLng>> cityPair;
+};
+
+namespace truck_approach {
+
+using Leg = TruckRouteCalculation::Leg;
+
+void ensureCurrent(const Leg& leg)
 {
+    if (leg.isCurrent && !leg.isCurrent())
+        throw StateError(u"Route inputs changed."_s);
+}
+
+// The setting's token must still be the leg's own, then the leg current.
+QCoro::Task<void> ensureCurrentWithToken(std::shared_ptr<Leg> leg)
+{
+    if (leg->provider.settingsToken) {
+        auto taking = leg->provider.settingsToken();
+        const std::shared_ptr<const void> token = co_await std::move(taking);
+        if (token != leg->token)
+            throw StateError(u"Route inputs changed."_s);
+    }
+    ensureCurrent(*leg);
+}
+
+void report(Leg& leg)
+{
+    ++leg.attempts;
+    if (leg.onAttempt)
+        leg.onAttempt(leg.attempts, TruckRouteCalculation::kMaxAttempts);
+}
+
+QCoro::Task<RouteResult> requestLegRoute(std::shared_ptr<Leg> leg, LatLng origin, LatLng destination)
+{
+    ensureCurrent(*leg);
+    RouteResult route;
+    std::exception_ptr failure;
+    try {
+        auto call = leg->route(origin, destination);
+        route = co_await std::move(call);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The answer counts only under the setting the leg began with.
+    auto current = ensureCurrentWithToken(leg);
+    co_await std::move(current);
+    if (failure) {
+        if (auto access = endpointAccessFromError(failure, {origin, destination}))
+            throw *access;
+        std::rethrow_exception(failure);
+    }
+    if (auto access = endpointAccessFromViolations({route}, {origin, destination}))
+        throw *access;
+    co_return route;
+}
+
+QCoro::Task<VerifiedLegRoute> routeViaPair(std::shared_ptr<Leg> leg, LatLng origin, LatLng destination)
+{
+    auto request = requestLegRoute(leg, origin, destination);
+    const RouteResult route = co_await std::move(request);
+    co_return deriveWaypointApproaches(leg->search.destination, leg->search.destinationCityLevel, route, leg->search.origin,
+        leg->search.originCityLevel, true);
+}
+
+QCoro::Task<std::optional<LatLng>> askApproach(std::shared_ptr<Leg> leg, std::optional<LatLng> known, LatLng stop, LatLng other, bool isOrigin)
+{
+    if (known)
+        co_return known;
+    auto asking = leg->provider.findTruckApproach(leg->departure, stop, other, leg->profile, isOrigin);
+    co_return co_await std::move(asking);
+}
+
+// Both ends asked together.
+QCoro::Task<std::pair<std::optional<LatLng>, std::optional<LatLng>>> askBothApproaches(std::shared_ptr<Leg> leg,
+    std::optional<LatLng> knownOrigin = std::nullopt, std::optional<LatLng> knownDestination = std::nullopt)
+{
+    const LatLng from = leg->search.origin, to = leg->search.destination;
+    auto origin = askApproach(leg, knownOrigin, from, to, true);
+    auto destination = askApproach(leg, knownDestination, to, from, false);
+    std::optional<LatLng> a = co_await std::move(origin);
+    std::optional<LatLng> b = co_await std::move(destination);
+    co_return std::pair{a, b};
+}
+
+bool usablePair(const Leg& leg, LatLng a, LatLng b)
+{
+    return !samePoint(a, b) && isCandidateWithinReach(leg.search, a, b);
+}
+
+// The direct route and the city approach attempt: the first to finish decides.
+struct CityRace {
+    std::optional<VerifiedLegRoute> result;
+    std::exception_ptr failure;
+    bool decided = false;
+    std::coroutine_handle<> waiting;
+
+    void decide(std::optional<VerifiedLegRoute> route, std::exception_ptr error)
+    {
+        if (decided)
+            return;
+        decided = true;
+        result = std::move(route);
+        failure = error;
+        if (auto handle = std::exchange(waiting, nullptr))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
+    }
+};
+
+struct CityRaceAwaiter {
+    std::shared_ptr<CityRace> race;
+    bool await_ready() const noexcept { return race->decided; }
+    void await_suspend(std::coroutine_handle<> handle) noexcept { race->waiting = handle; }
+    void await_resume() const noexcept {}
+};
+
+QCoro::Task<void> directBranch(std::shared_ptr<Leg> leg, std::shared_ptr<CityRace> race)
+{
+    try {
+        auto request = requestLegRoute(leg, leg->search.origin, leg->search.destination);
+        const RouteResult route = co_await std::move(request);
+        race->decide(deriveWaypointApproaches(leg->search.destination, leg->search.destinationCityLevel, route, leg->search.origin,
+                         leg->search.originCityLevel),
+            nullptr);
+    } catch (...) {
+        race->decide(std::nullopt, std::current_exception());
+    }
+}
+
+// Gives way (decides nothing) whenever it has no route of its own: the direct request decides then.
+QCoro::Task<void> cityApproachBranch(std::shared_ptr<Leg> leg, std::shared_ptr<CityRace> race)
+{
+    try {
+        co_await leg->clock->sleep(TruckRouteCalculation::kCityRaceDelay);
+        if (!leg->racing)
+            co_return;
+        auto current = ensureCurrentWithToken(leg);
+        co_await std::move(current);
+        auto asking = askBothApproaches(leg);
+        const std::pair<std::optional<LatLng>, std::optional<LatLng>> answers = co_await std::move(asking);
+        const std::optional<LatLng> origin = answers.first, destination = answers.second;
+        if (!leg->racing)
+            co_return;
+        auto again = ensureCurrentWithToken(leg);
+        co_await std::move(again);
+        if (!origin && !destination)
+            co_return;
+        const std::pair<LatLng, LatLng> pair{origin.value_or(leg->search.origin), destination.value_or(leg->search.destination)};
+        if (!usablePair(*leg, pair.first, pair.second))
+            co_return;
+        leg->cityPair = pair;
+        report(*leg);
+        std::optional<EndpointAccessException> refused;
+        try {
+            auto attempt = routeViaPair(leg, pair.first, pair.second);
+            VerifiedLegRoute route = co_await std::move(attempt);
+            race->decide(std::move(route), nullptr);
+            co_return;
+        } catch (const EndpointAccessException& e) {
+            refused = e;
+        }
+        if (race->decided || !leg->racing || !refused->anyViolation())
+            co_return;
+        const std::pair<LatLng, LatLng> second{refused->originPoint().value_or(pair.first), refused->destinationPoint().value_or(pair.second)};
+        if ((samePoint(second.first, pair.first) && samePoint(second.second, pair.second)) || !usablePair(*leg, second.first, second.second))
+            co_return;
+        auto check = ensureCurrentWithToken(leg);
+        co_await std::move(check);
+        report(*leg);
+        leg->cityPair = second;
+        try {
+            auto retry = routeViaPair(leg, second.first, second.second);
+            VerifiedLegRoute route = co_await std::move(retry);
+            race->decide(std::move(route), nullptr);
+        } catch (const EndpointAccessException&) {
+        }
+    } catch (...) {
+        if (leg->racing)
+            race->decide(std::nullopt, std::current_exception());
+    }
+}
+
+} // namespace truck_approach
+
+TruckRouteCalculation::TruckRouteCalculation(RouteCall route, TruckApproachCaches& caches, Clock& clock, bool isHybrid)
+    : m_caches(caches), m_clock(clock), m_isHybrid(isHybrid), m_leg(std::make_shared<Leg>())
+{
+    m_leg->route = std::move(route);
+    m_leg->clock = &clock;
+}
+
+TruckRouteCalculation::~TruckRouteCalculation()
+{
+    // A request still running for a lost race reports nothing more.
+    m_leg->racing = false;
+    m_leg->onAttempt = {};
+}
+
+void TruckRouteCalculation::setProvider(TruckApproachProvider provider, std::optional<Instant> departure)
+{
+    m_leg->provider = std::move(provider);
+    m_leg->departure = departure;
 }
 
 void TruckRouteCalculation::ensureCurrent() const
 {
-    if (m_isCurrent && !m_isCurrent())
-        throw StateError(u"Route inputs changed."_s);
-}
-
-void TruckRouteCalculation::report()
-{
-    ++m_attempts;
-    if (m_onAttempt)
-        m_onAttempt(m_attempts, kMaxAttempts);
+    truck_approach::ensureCurrent(*m_leg);
 }
 
 void TruckRouteCalculation::recordHints(const EndpointAccessException& e)
 {
     if (!e.anyViolation())
         return;
-    recordApproachHint(m_search.originHints, e.originPoint(), m_search.origin, m_search.originCityLevel);
-    recordApproachHint(m_search.destinationHints, e.destinationPoint(), m_search.destination, m_search.destinationCityLevel);
-}
-
-QCoro::Task<RouteResult> TruckRouteCalculation::requestLegRoute(LatLng origin, LatLng destination)
-{
-    ensureCurrent();
-    RouteResult route;
-    std::exception_ptr failure;
-    try {
-        auto call = m_route(origin, destination);
-        route = co_await std::move(call);
-    } catch (const PtvWaypointMatchException& e) {
-        // A waypoint the provider could not place: a restriction at that end.
-        const bool start = e.indexes().contains(0), end = e.indexes().contains(1);
-        if (start || end) {
-            ensureCurrent();
-            throw EndpointAccessException(start ? std::optional(origin) : std::nullopt,
-                end ? std::optional(destination) : std::nullopt, true);
-        }
-        failure = std::current_exception();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        ensureCurrent();
-        std::rethrow_exception(failure);
-    }
-    ensureCurrent();
-    if (auto access = endpointAccessFromViolations({route}, {origin, destination}))
-        throw *access;
-    co_return route;
-}
-
-QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::routeViaApproachPair(LatLng origin, LatLng destination)
-{
-    auto request = requestLegRoute(origin, destination);
-    const RouteResult route = co_await std::move(request);
-    co_return deriveWaypointApproaches(m_search.destination, m_search.destinationCityLevel, route, m_search.origin,
-        m_search.originCityLevel, true);
+    ApproachSearchState& search = m_leg->search;
+    recordApproachHint(search.originHints, e.originPoint(), search.origin, search.originCityLevel);
+    recordApproachHint(search.destinationHints, e.destinationPoint(), search.destination, search.destinationCityLevel);
 }
 
 VerifiedLegRoute TruckRouteCalculation::finish(VerifiedLegRoute leg)
@@ -349,10 +633,11 @@ VerifiedLegRoute TruckRouteCalculation::finish(VerifiedLegRoute leg)
     if (points.isEmpty())
         throw StateError(u"Routing provider returned invalid route geometry."_s);
     const Instant now = m_clock.now();
-    m_caches.storeEndpoint(m_originKey, m_search.origin, points.first(), now);
-    m_caches.storeEndpoint(m_destinationKey, m_search.destination, points.last(), now);
-    if (truck_approach::metres(m_search.origin, points.first()) > truck_approach::kShortApproachMetres
-        || truck_approach::metres(m_search.destination, points.last()) > truck_approach::kShortApproachMetres)
+    const ApproachSearchState& search = m_leg->search;
+    m_caches.storeEndpoint(m_originKey, search.origin, points.first(), now);
+    m_caches.storeEndpoint(m_destinationKey, search.destination, points.last(), now);
+    if (truck_approach::metres(search.origin, points.first()) > truck_approach::kShortApproachMetres
+        || truck_approach::metres(search.destination, points.last()) > truck_approach::kShortApproachMetres)
         m_caches.storePair(m_pairKey, points.first(), points.last(), now);
     return leg;
 }
@@ -360,14 +645,23 @@ VerifiedLegRoute TruckRouteCalculation::finish(VerifiedLegRoute leg)
 QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, bool toCityLevel, std::function<bool()> isCurrent,
     LatLng from, bool fromCityLevel, TruckVehicleProfile profile, std::function<void(int, int)> onApproachAttempt)
 {
-    using truck_approach::Outcome;
-    m_isCurrent = std::move(isCurrent);
-    m_onAttempt = std::move(onApproachAttempt);
-    m_search = ApproachSearchState{};
-    m_search.origin = from;
-    m_search.destination = to;
-    m_search.originCityLevel = fromCityLevel;
-    m_search.destinationCityLevel = toCityLevel;
+    using namespace truck_approach;
+    const std::shared_ptr<Leg> leg = m_leg;
+    leg->isCurrent = std::move(isCurrent);
+    leg->onAttempt = std::move(onApproachAttempt);
+    leg->profile = profile;
+    leg->attempts = 0;
+    leg->cityPair.reset();
+    leg->search = ApproachSearchState{};
+    leg->search.origin = from;
+    leg->search.destination = to;
+    leg->search.originCityLevel = fromCityLevel;
+    leg->search.destinationCityLevel = toCityLevel;
+    if (leg->provider.settingsToken) {
+        auto taking = leg->provider.settingsToken();
+        leg->token = co_await std::move(taking);
+        m_caches.bindToSetting(leg->token);
+    }
     ensureCurrent();
     const Json vehicle = truckVehicleProfileToJson(profile);
     m_pairKey = truck_approach::jsonKey(Json::array({from.latitude, from.longitude, to.latitude, to.longitude, fromCityLevel,
@@ -382,24 +676,76 @@ QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, boo
     if (!first && (originEntry || destinationEntry))
         first = std::pair{originEntry.value_or(from), destinationEntry.value_or(to)};
 
+    const bool bothCityLevel = fromCityLevel && toCityLevel;
+    const double distance = vincentyDistanceMeters(from, to);
+    const bool askProvider = bool(leg->provider.findTruckApproach) && bothCityLevel;
+    // A long leg between two towns: the provider's approach points fill what the caches lack.
+    if (askProvider && !pairEntry && first && distance > kCityRaceMaxMetres) {
+        auto asking = askBothApproaches(leg, originEntry, destinationEntry);
+        const std::pair<std::optional<LatLng>, std::optional<LatLng>> answers = co_await std::move(asking);
+        const std::optional<LatLng> origin = answers.first, destination = answers.second;
+        auto current = ensureCurrentWithToken(leg);
+        co_await std::move(current);
+        const std::pair<LatLng, LatLng> filled{origin.value_or(from), destination.value_or(to)};
+        if (usablePair(*leg, filled.first, filled.second))
+            first = filled;
+    }
+
     std::optional<EndpointAccessException> pending;
-    if (first && !truck_approach::samePoint(first->first, first->second) && isCandidateWithinReach(m_search, first->first, first->second)) {
-        report();
+    const auto tryPair = [&](std::pair<LatLng, LatLng> pair) -> QCoro::Task<std::optional<VerifiedLegRoute>> {
+        report(*leg);
         try {
-            auto attempt = routeViaApproachPair(first->first, first->second);
-            VerifiedLegRoute leg = co_await std::move(attempt);
-            co_return finish(std::move(leg));
+            auto attempt = routeViaPair(leg, pair.first, pair.second);
+            VerifiedLegRoute route = co_await std::move(attempt);
+            co_return route;
         } catch (const EndpointAccessException& e) {
             if (e.anyViolation())
-                pending = EndpointAccessException(e.originPoint() ? e.originPoint() : std::optional(first->first),
-                    e.destinationPoint() ? e.destinationPoint() : std::optional(first->second), true);
+                pending = EndpointAccessException(e.originPoint() ? e.originPoint() : std::optional(pair.first),
+                    e.destinationPoint() ? e.destinationPoint() : std::optional(pair.second), true);
+        }
+        co_return std::nullopt;
+    };
+    if (first && usablePair(*leg, first->first, first->second)) {
+        auto attempt = tryPair(*first);
+        std::optional<VerifiedLegRoute> found = co_await std::move(attempt);
+        if (found)
+            co_return finish(std::move(*found));
+    }
+    if (askProvider && !first && distance > kCityRaceMaxMetres) {
+        auto current = ensureCurrentWithToken(leg);
+        co_await std::move(current);
+        auto asking = askBothApproaches(leg);
+        const std::pair<std::optional<LatLng>, std::optional<LatLng>> answers = co_await std::move(asking);
+        const std::optional<LatLng> origin = answers.first, destination = answers.second;
+        auto again = ensureCurrentWithToken(leg);
+        co_await std::move(again);
+        const std::pair<LatLng, LatLng> pair{origin.value_or(from), destination.value_or(to)};
+        if ((origin || destination) && usablePair(*leg, pair.first, pair.second)) {
+            leg->cityPair = pair;
+            auto attempt = tryPair(pair);
+            std::optional<VerifiedLegRoute> found = co_await std::move(attempt);
+            if (found)
+                co_return finish(std::move(*found));
         }
     }
 
     std::optional<EndpointAccessException> access = pending;
     if (!access) {
         try {
-            auto request = requestLegRoute(from, to);
+            if (askProvider && !first && distance > kCityRaceMinMetres && distance <= kCityRaceMaxMetres) {
+                // The direct route races the provider's approach points; the loser runs on unobserved.
+                auto race = std::make_shared<CityRace>();
+                leg->racing = true;
+                detail::detachSelfContained(directBranch(leg, race));
+                detail::detachSelfContained(cityApproachBranch(leg, race));
+                CityRaceAwaiter awaiter{race};
+                co_await awaiter;
+                leg->racing = false;
+                if (race->failure)
+                    std::rethrow_exception(race->failure);
+                co_return finish(std::move(*race->result));
+            }
+            auto request = requestLegRoute(leg, from, to);
             const RouteResult route = co_await std::move(request);
             co_return finish(deriveWaypointApproaches(to, toCityLevel, route, from, fromCityLevel));
         } catch (const EndpointAccessException& e) {
@@ -414,28 +760,30 @@ QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, boo
     QSet<QString> tried{approachCandidateKey(from, to)};
     if (first)
         tried.insert(approachCandidateKey(first->first, first->second));
-    while (m_attempts < kMaxAttempts) {
+    if (leg->cityPair)
+        tried.insert(approachCandidateKey(leg->cityPair->first, leg->cityPair->second));
+    while (leg->attempts < kMaxAttempts) {
         std::vector<QCoro::Task<Outcome>> batch;
-        for (const ApproachCandidate& candidate : truckApproachCandidates(m_search)) {
+        for (const ApproachCandidate& candidate : truckApproachCandidates(leg->search)) {
             const QString key = approachCandidateKey(candidate.from, candidate.to);
             if (tried.contains(key))
                 continue;
             if (candidate.hinted && !batch.empty())
                 continue;
             tried.insert(key);
-            report();
+            report(*leg);
             // Started now: the attempts of one batch run together.
-            batch.push_back([](TruckRouteCalculation* self, LatLng a, LatLng b) -> QCoro::Task<Outcome> {
+            batch.push_back([](std::shared_ptr<Leg> leg, LatLng a, LatLng b) -> QCoro::Task<Outcome> {
                 Outcome outcome;
                 try {
-                    auto attempt = self->routeViaApproachPair(a, b);
+                    auto attempt = routeViaPair(leg, a, b);
                     outcome.result = co_await std::move(attempt);
                 } catch (...) {
                     outcome.error = std::current_exception();
                 }
                 co_return outcome;
-            }(this, candidate.from, candidate.to));
-            if (candidate.hinted || batch.size() >= kBatchSize || m_attempts >= kMaxAttempts)
+            }(leg, candidate.from, candidate.to));
+            if (candidate.hinted || batch.size() >= kBatchSize || leg->attempts >= kMaxAttempts)
                 break;
         }
         if (batch.empty())
@@ -470,9 +818,9 @@ QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, boo
             std::rethrow_exception(hybridUnavailable);
     }
     // Nothing reached the stops: the problem points found tell which stop it is.
-    const std::optional<LatLng> originPoint = m_search.originHints.isEmpty() ? std::nullopt : std::optional(m_search.originHints.first());
-    const std::optional<LatLng> destinationPoint
-        = m_search.destinationHints.isEmpty() ? std::nullopt : std::optional(m_search.destinationHints.first());
+    const ApproachSearchState& search = leg->search;
+    const std::optional<LatLng> originPoint = search.originHints.isEmpty() ? std::nullopt : std::optional(search.originHints.first());
+    const std::optional<LatLng> destinationPoint = search.destinationHints.isEmpty() ? std::nullopt : std::optional(search.destinationHints.first());
     throw EndpointAccessException(originPoint, destinationPoint, originPoint || destinationPoint);
 }
 

@@ -11,11 +11,14 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
+#include "routing/api/RouteWaypoint.h"
 
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <exception>
+#include <memory>
 #include <functional>
 #include <optional>
 
@@ -83,8 +86,12 @@ public:
     void storeEndpoint(const QString& key, LatLng stop, LatLng approach, Instant now);
     int pairCount() const { return int(m_pairs.size()); }
     int endpointCount() const { return int(m_endpoints.size()); }
+    // The approaches found under one routing setting say nothing under another: a new setting's
+    // token empties both lists.
+    void bindToSetting(const std::shared_ptr<const void>& token);
 
 private:
+    std::shared_ptr<const void> m_token;
     struct PairEntry {
         QString key;
         LatLng from, to;
@@ -99,37 +106,66 @@ private:
     QList<EndpointEntry> m_endpoints;
 };
 
+// The restriction an error names at the first or last waypoint (a waypoint PTV could not place),
+// else none.
+std::optional<EndpointAccessException> endpointAccessFromError(const std::exception_ptr& error, const QList<LatLng>& waypoints);
+
+// The provider's routes between waypoints, without alternatives.
+using TruckRoutesCall = std::function<QCoro::Task<QList<RouteResult>>(TruckVehicleProfile profile, QList<RouteWaypoint> waypoints,
+    std::optional<Instant> departure)>;
+inline constexpr double kApproachProbeMetres = 15000;
+inline constexpr std::chrono::milliseconds kApproachProbeLimit{4000};
+// Where a truck gets closest to a stop it cannot fully reach: a 15 km probe leg towards the
+// neighbouring stop, the restriction it reports at the stop, and the first route point at least
+// 150 m beyond that point. None for stops within 15 km of each other, cars and vans, a probe that
+// fails or takes more than 4 s, or a restriction that is not at the stop.
+QCoro::Task<std::optional<LatLng>> discoverTruckApproach(TruckRoutesCall routes, Clock& clock, std::optional<Instant> departure,
+    bool isOrigin, LatLng stop, LatLng other, TruckVehicleProfile profile);
+
+// What a provider adds to the search beyond a routing call: its own approach point near a stop,
+// and a token that stays the same object while the routing setting is unchanged.
+struct TruckApproachProvider {
+    std::function<QCoro::Task<std::optional<LatLng>>(std::optional<Instant> departure, LatLng stop, LatLng other,
+        TruckVehicleProfile profile, bool isOrigin)>
+        findTruckApproach;
+    std::function<QCoro::Task<std::shared_ptr<const void>>()> settingsToken;
+};
+
 // One leg's route through a routing call: the direct route, else the approach search (at most 12
-// attempts, 3 at a time, the smallest total approach offset winning).
+// attempts, 3 at a time, the smallest total approach offset winning). With a provider, legs
+// between two city-level stops also ask it for approach points: above 500 km before the direct
+// route, from 30 to 500 km in a race beside it.
 class TruckRouteCalculation {
 public:
     static constexpr int kMaxAttempts = 12;
     static constexpr int kBatchSize = 3;
+    static constexpr double kCityRaceMinMetres = 30000;
+    static constexpr double kCityRaceMaxMetres = 500000;
+    static constexpr std::chrono::milliseconds kCityRaceDelay{250};
 
     using RouteCall = std::function<QCoro::Task<RouteResult>(LatLng from, LatLng to)>;
 
     TruckRouteCalculation(RouteCall route, TruckApproachCaches& caches, Clock& clock, bool isHybrid = false);
+    ~TruckRouteCalculation();
+    void setProvider(TruckApproachProvider provider, std::optional<Instant> departure);
 
-    // Fails with StateError "Route inputs changed." once `isCurrent` answers false.
+    // Fails with StateError "Route inputs changed." once `isCurrent` answers false or the routing
+    // setting's token changed.
     QCoro::Task<VerifiedLegRoute> calculateLeg(LatLng to, bool toCityLevel, std::function<bool()> isCurrent, LatLng from,
         bool fromCityLevel, TruckVehicleProfile profile, std::function<void(int attempt, int of)> onApproachAttempt = {});
 
+    // What the leg's requests share; it outlives the calculation for a request that loses a race.
+    struct Leg;
+
 private:
-    QCoro::Task<RouteResult> requestLegRoute(LatLng origin, LatLng destination);
-    QCoro::Task<VerifiedLegRoute> routeViaApproachPair(LatLng origin, LatLng destination);
     void ensureCurrent() const;
-    void report();
     void recordHints(const EndpointAccessException& e);
     VerifiedLegRoute finish(VerifiedLegRoute leg);
 
-    RouteCall m_route;
     TruckApproachCaches& m_caches;
     Clock& m_clock;
     bool m_isHybrid;
-    std::function<bool()> m_isCurrent;
-    std::function<void(int, int)> m_onAttempt;
-    ApproachSearchState m_search;
-    int m_attempts = 0;
+    std::shared_ptr<Leg> m_leg;
     QString m_pairKey, m_originKey, m_destinationKey;
 };
 

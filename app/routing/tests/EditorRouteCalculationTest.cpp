@@ -11,6 +11,7 @@
 #include "core/shell/AppModules.h"
 #include "core/util/GeoMath.h"
 #include "routing/RoutingModule.h"
+#include "routing/api/RoutingServiceSettings.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
@@ -18,6 +19,7 @@
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
+#include "testing/fakes/HereRoutingFake.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TomTomRoutingFake.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
@@ -243,22 +245,31 @@ TEST(EditorRouteCalculation, AStalledLegEndsAfterFifteenSeconds)
 // The account's route draft as the routing module makes it: it routes the editor's vehicle profile
 // of the moment and hands the route's kilometres to the editor's price.
 
-std::vector<ProviderOverride> appOverrides(AppModules& modules, BackendClient& backend)
+std::vector<ProviderOverride> appOverrides(AppModules& modules, BackendClient& backend, QUrl hereHost = {})
 {
     registerRoutingModule(modules);
     std::vector<ProviderOverride> list = modules.appOverrides();
     list.push_back(overrideBackendClient(backend));
+    if (!hereHost.isEmpty()) {
+        list.push_back(routingServiceSettingsProvider.overrideWith([hereHost](Ref&) {
+            RoutingServiceSettings settings;
+            settings.hereHost = hereHost;
+            settings.hereKey = QString::fromLatin1(testing::HereRoutingFake::kKey);
+            return settings;
+        }));
+    }
     return list;
 }
 
 struct ModuleFixture {
     testing::FakeHttpServer server;
     testing::PtvRoutingFake ptvFake{server};
+    testing::HereRoutingFake hereFake{server};
     testing::ManualClock clock;
     // Never called: the stops have their zones and the company client is the fixture's own.
     BackendClient backend{BackendConfig{.url = ptvFake.host(), .anonKey = u"anon"_s}, std::make_shared<NetworkHttpClient>(), clock};
     AppModules modules;
-    ProviderContainer app{appOverrides(modules, backend), clock};
+    ProviderContainer app{appOverrides(modules, backend, hereFake.host()), clock};
     ProviderContainer account{app, ProviderScope::account,
         {companyRoutingClientProvider.overrideWith([this](Ref& ref) {
             Clock* c = &ref.clock();
@@ -346,6 +357,34 @@ TEST(EditorRouteModule, RoutesTheEditorsVehicleAndPricesItsKilometres)
     EXPECT_EQ(f.requestsWith(u"EUR_TRUCK_40T"_s, before), sent);
     EXPECT_NE(f.routeKilometres(), firstRoute);
     EXPECT_EQ(f.account.read(editorPricingProvider).totalKilometers, 10);
+}
+
+TEST(EditorRouteModule, TheHereSwitchRoutesEveryLegThroughHereToItsStop)
+{
+    ModuleFixture f;
+    f.account.set(useHereRoutingProvider, true);
+    QList<ActivityFormRow> rows{stop("Sofia", 42.6977, 23.3219), stop("Plovdiv", 42.1354, 24.7453), stop("Burgas", 42.5048, 27.4626)};
+    for (ActivityFormRow& row : rows)
+        row.timeZone = u"Europe/Sofia"_s;
+    f.draft.replaceRows(rows, {});
+    f.settle();
+    EXPECT_EQ(f.hereFake.requestLog().size(), 2);
+    EXPECT_TRUE(f.ptvFake.requestLog().isEmpty());
+    const QList<ActivityFormRow> routed = f.draft.state().rows;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(routed[i].routePointsToNext && !routed[i].routePointsToNext->isEmpty()) << i;
+        // HERE cuts the fake's leg into two sections: the leg reaches its stop only through both.
+        const QList<double> end = routed[i].routePointsToNext->last();
+        EXPECT_LT(vincentyDistanceMeters(LatLng{end.value(0), end.value(1)}, *routed[i + 1].location), 100) << i;
+        EXPECT_GT(routed[i].tollCostToNext.value_or(0), 0) << i << ": HERE prices its own route";
+    }
+
+    // Back to the company's client: the key changed, so the legs are asked again, of PTV.
+    f.account.set(useHereRoutingProvider, false);
+    f.draft.scheduleRecalculation(0);
+    f.settle();
+    EXPECT_EQ(f.ptvFake.requestLog().size(), 2);
+    EXPECT_EQ(f.hereFake.requestLog().size(), 2);
 }
 
 TEST(EditorRouteModule, AnotherPresetDropsTheCachedLegsOnTheNextRun)

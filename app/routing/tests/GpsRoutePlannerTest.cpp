@@ -228,7 +228,7 @@ TEST(HistoryTolls, ACountedRunCountsItsOwnRequests)
     testing::ManualClock clock;
     PtvRoutingClient ptv{std::make_shared<NetworkHttpClient>(), clock, ptvFake.host(), QString::fromLatin1(testing::PtvRoutingFake::kKey)};
     // No matched paths: every range is priced through its waypoints at PTV.
-    HistoryTollService service{HistoryTrackMatcher{
+    HistoryTollService service{HistoryTollMatching{
                                    .match = [](QList<TrackPosition>, PtvRequestBudget*) -> QCoro::Task<QList<HistoryMatchedPath>> {
                                        co_return QList<HistoryMatchedPath>{};
                                    },

@@ -232,3 +232,46 @@ TEST(HereRoutingClient, TheKeyStaysOutOfNetworkErrors)
 
 } // namespace
 } // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+TEST(HereRouteAnswer, EditorLegsKeepEverySection)
+{
+    // The public test vector twice: two sections, each its own segment, in order.
+    const RouteResult leg = routeResultFromHereResponse(Json::parse(R"({"routes": [{"id": "r1", "sections": [
+        {"summary": {"length": 1000, "duration": 60}, "polyline": "BFoz5xJ67i1B1B7PzIhaxL7Y",
+         "tolls": [{"countryCode": "AUT", "fares": [{"price": {"value": 2.5}}]}]},
+        {"polyline": ""},
+        {"summary": {"length": 500, "duration": 30}, "polyline": "BFoz5xJ67i1B1B7PzIhaxL7Y"}]}]})"));
+    ASSERT_EQ(leg.details.segments.size(), 2);
+    EXPECT_EQ(leg.details.segmentPoints()[0].size(), 4);
+    EXPECT_EQ(leg.details.segmentPoints()[1], leg.details.segmentPoints()[0]);
+    EXPECT_EQ(leg.details.distance, 1500);
+    EXPECT_EQ(leg.details.travelTime, 90);
+    EXPECT_EQ(leg.tollTotal, 2.5);
+    EXPECT_EQ(leg.provider, u"here"_s);
+    EXPECT_EQ(leg.tollSource, u"here"_s);
+    EXPECT_EQ(leg.routeId, u"r1"_s);
+
+    const struct {
+        const char* name;
+        const char* json;
+        QString message;
+    } failures[] = {
+        {"no line at all", R"({"routes": [{"sections": [{"polyline": ""}]}]})", u"No sections found in route"_s},
+        {"a malformed line", R"({"routes": [{"sections": [{"polyline": "B"}]}]})", u"Network error"_s},
+        {"no routes", R"({"routes": []})", u"No routes found in response"_s},
+    };
+    for (const auto& c : failures) {
+        try {
+            routeResultFromHereResponse(Json::parse(c.json));
+            ADD_FAILURE() << c.name;
+        } catch (const HereRoutingException& e) {
+            EXPECT_EQ(e.message(), c.message) << c.name;
+        }
+    }
+}
+
+} // namespace
+} // namespace quorvane

@@ -39,7 +39,7 @@ struct Matcher {
     QList<Instant> departures;
     QList<std::chrono::milliseconds> pauses;
     // Ranges whose key starts with "unmatched" have a path without route id.
-    HistoryTollService service{HistoryTrackMatcher{
+    HistoryTollService service{HistoryTollMatching{
                                    .match = [this](QList<TrackPosition> positions, PtvRequestBudget*) -> QCoro::Task<QList<HistoryMatchedPath>> {
                                        ++matches;
                                        if (positions.size() == 7)

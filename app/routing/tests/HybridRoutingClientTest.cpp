@@ -425,3 +425,108 @@ TEST(CompanyRoutingClient, ProgressPassesOnlyUnderTheSettingTheCallBeganWith)
 
 } // namespace
 } // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// A route through `points` (a line every 50 m when densified), PTV's or TomTom's.
+RouteResult lineThrough(const QList<LatLng>& points, const QString& provider)
+{
+    Json coordinates = Json::array();
+    for (const LatLng& p : points)
+        coordinates.push_back(Json::array({p.longitude, p.latitude}));
+    RouteResult route;
+    route.provider = provider;
+    route.details.distance = 20000;
+    route.details.travelTime = 900;
+    route.details.segments = {RouteSegment{.geometry = QString::fromStdString(Json{{"type", "LineString"}, {"coordinates", coordinates}}.dump())}};
+    return route;
+}
+
+QList<LatLng> roadEast(LatLng from, int points, double spacing)
+{
+    QList<LatLng> out{from};
+    for (int i = 1; i < points; ++i)
+        out.append(vincentyDestination(out.last(), 90, spacing));
+    return out;
+}
+
+TEST(HybridCountryComparison, StopsMovedOntoPtvsRoad)
+{
+    const QList<LatLng> road = roadEast({42.0, 22.0}, 401, 50);
+    // 80 m off the road beside its 390th point.
+    const LatLng reported = vincentyDestination(road[390], 0, 80);
+    EXPECT_EQ(moveEndpointOntoReference(road, reported, false), road[387]) << "three 50 m steps back reach 150 m, past 120 m";
+    EXPECT_EQ(moveEndpointOntoReference(road, vincentyDestination(road[10], 0, 80), true), road[13]);
+    EXPECT_EQ(moveEndpointOntoReference(road, vincentyDestination(road[1], 180, 80), false), road[0]) << "the walk stops at the road's start";
+    const LatLng far = vincentyDestination(road[200], 0, 300);
+    EXPECT_EQ(moveEndpointOntoReference(road, far, true), far) << "a road 300 m away is not the stop's";
+    const QList<LatLng> sparse{road[0], road[100], vincentyDestination(road[100], 90, 2000)};
+    EXPECT_EQ(moveEndpointOntoReference(sparse, vincentyDestination(road[100], 0, 20), true), vincentyDestination(road[100], 0, 20))
+        << "a step longer than 500 m";
+}
+
+TEST(HybridCountryComparison, AnUnreachableLastStopIsReplannedFromPtvsRoad)
+{
+    TruckVehicleProfile avoiding = TruckVehicleProfile::standard();
+    avoiding.excludeCountries = {u"SRB"_s};
+    const QList<LatLng> road = roadEast({42.0, 22.0}, 401, 50);
+    const LatLng reported = vincentyDestination(road[390], 0, 80);
+
+    for (const int stops : {2, 3}) {
+        testing::ManualClock clock;
+        QList<QList<RouteWaypoint>> ptvAsked;
+        QList<QList<RouteWaypoint>> tomTomAsked;
+        HybridRoutingClient hybrid(
+            [&](TruckVehicleProfile, QList<RouteWaypoint> waypoints, std::optional<Instant>, bool, HybridRoutingClient::RoutesProgress)
+                -> QCoro::Task<QList<RouteResult>> {
+                ptvAsked.append(waypoints);
+                if (ptvAsked.size() == 1)
+                    co_return QList<RouteResult>{lineThrough(road, u"ptv"_s)};
+                // Re-planned from the moved stop: the same road, ending there.
+                QList<LatLng> shorter = road.mid(0, road.indexOf(waypoints.last().position) + 1);
+                co_return QList<RouteResult>{lineThrough(shorter, u"ptv"_s)};
+            },
+            answeringWith({}), clock,
+            [&](TruckVehicleProfile, QList<RouteWaypoint> waypoints, std::optional<Instant>, QList<LatLng>) -> QCoro::Task<QList<RouteResult>> {
+                tomTomAsked.append(waypoints);
+                if (tomTomAsked.size() == 1)
+                    throw EndpointAccessException(std::nullopt, reported, true);
+                co_return QList<RouteResult>{lineThrough({waypoints.first().position, waypoints.last().position}, u"tomtom"_s)};
+            });
+        QList<RouteWaypoint> request{hybridStop(road.first())};
+        if (stops == 3)
+            request.append(hybridStop(road[200]));
+        request.append(hybridStop(road.last()));
+        const QList<RouteResult> routes = runTask(hybrid.calculateRoutesAvoidingCountries(true, {}, clock.now(), avoiding, request));
+        if (stops == 3) {
+            // No re-planning with stops between: PTV's routes, TomTom missing.
+            EXPECT_EQ(ptvAsked.size(), 1);
+            ASSERT_EQ(routes.size(), 1);
+            EXPECT_EQ(routes[0].unavailableProviders, QList<QString>{u"tomtom"_s});
+            continue;
+        }
+        ASSERT_EQ(ptvAsked.size(), 2);
+        const QList<RouteWaypoint> replan = ptvAsked[1];
+        EXPECT_EQ(replan.first().position, road.first()) << "the origin TomTom reached stays";
+        EXPECT_EQ(replan.last().position, road[387]);
+        for (qsizetype i = 1; i + 1 < replan.size(); ++i) {
+            EXPECT_EQ(replan[i].radius, 1000);
+            EXPECT_GE(vincentyDistanceMeters(replan[i].position, road.first()), 3000);
+            EXPECT_GE(vincentyDistanceMeters(replan[i].position, road[387]), 3000);
+        }
+        EXPECT_GT(replan.size(), 2);
+        ASSERT_EQ(tomTomAsked.size(), 2) << "TomTom asked again from the moved stop";
+        EXPECT_EQ(tomTomAsked[1].last().position, road[387]);
+        ASSERT_EQ(routes.size(), 2);
+        QSet<QString> providers;
+        for (const RouteResult& r : routes) {
+            providers.insert(r.provider.value_or(QString()));
+            EXPECT_TRUE(r.unavailableProviders.isEmpty());
+        }
+        EXPECT_EQ(providers, (QSet<QString>{u"ptv"_s, u"tomtom"_s}));
+    }
+}
+
+} // namespace
+} // namespace quorvane

@@ -689,6 +689,45 @@ TEST(RouteLegsLoad, AChosenSectionVariantIsSteeredThroughItsOwnPoints)
     EXPECT_FALSE(f.legs.state().loading);
 }
 
+TEST(RouteLegsLoad, SectionsOfALegSteeredBySectionPointsComeFromAnUnshapedSearch)
+{
+    LoadFixture f;
+    // Compared routes (as the hybrid marks them) keep no sections until a section choice exists.
+    QList<QList<RouteManipulationPoint>> searched;
+    RouteLegsHooks hooks = f.legs.hooks();
+    hooks.searchLegRoutes = [&f, &searched](QList<ActivityFormRow> rows, std::function<bool()> isCurrent, QSet<int> which,
+                                QMap<int, QList<RouteManipulationPoint>> shaping, TruckVehicleProfile p, QMap<int, RouteResult> initial,
+                                std::function<void(const RouteLegOptions&)> progress) -> QCoro::Task<QList<RouteLegOptions>> {
+        if (which.contains(0))
+            searched.append(shaping.value(0));
+        auto running = f.search->searchLegRoutes(rows, isCurrent, which, shaping, p, initial, progress);
+        QList<RouteLegOptions> found = co_await std::move(running);
+        for (RouteLegOptions& leg : found) {
+            for (RouteResult& r : leg.alternatives)
+                r.verified = true;
+        }
+        co_return found;
+    };
+    f.legs.setHooks(std::move(hooks));
+    f.routeStops();
+    runTask(f.legs.loadPtvAlternatives());
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    ASSERT_FALSE(f.legs.state().legs[0].sections) << "compared routes without a choice keep no sections";
+
+    // A point that steers leg 0 onto a section, and a choice for that section.
+    const QList<LatLng> line = routePoints(*f.legs.state().legs[0].selectedRoute());
+    const LatLng middle = line[line.size() / 2];
+    const RouteManipulationPoint steering{.lat = middle.latitude, .lng = middle.longitude, .radiusMeters = 100, .sectionId = u"3:9"_s};
+    f.legs.setLegAlternatives(0, {steering}, QMap<QString, int>{{u"3:9"_s, 1}});
+    searched.clear();
+    runTask(f.legs.loadPtvAlternatives(0));
+    ASSERT_GE(searched.size(), 2);
+    EXPECT_EQ(searched[0], QList<RouteManipulationPoint>{steering});
+    EXPECT_TRUE(searched[1].isEmpty()) << "the leg searched once more without its shaping";
+    ASSERT_TRUE(f.legs.state().legs[0].sections);
+    EXPECT_FALSE(f.legs.state().legs[0].sections->sections.isEmpty()) << "the unshaped alternatives part from the shaped route";
+}
+
 // A load fixture whose leg-0 searches are recorded, routed and loaded once.
 struct ShapingFixture : LoadFixture {
     QList<QList<RouteManipulationPoint>> searched;

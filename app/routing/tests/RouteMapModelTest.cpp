@@ -251,6 +251,81 @@ TEST(RouteMapModel, OptionsAndSelectionKeys)
     EXPECT_NE(routeMapOptionSelectionKey(options[2]), routeMapOptionSelectionKey(options[3]));
 }
 
+TEST(RouteMapModel, AlternativeLinesShapePointsAndLineEquality)
+{
+    // Leg 0 complete with 3 alternatives (1 selected); leg 1 open with 2; leg 2 PTV-confirmed with a
+    // section variant; leg 3 shaped with a section variant.
+    RouteLegOptions done = leg(0, 3);
+    done.selectedIndex = 1;
+    done.alternatives[2].details.violations = {RouteViolation{.type = u"PROHIBITED"_s, .message = u"x"_s}};
+    RouteLegOptions open = leg(1, 2, false);
+    RouteLegOptions confirmed = leg(2, 2);
+    confirmed.alternatives[0].verified = true;
+    RouteLegOptions shaped = leg(3, 2);
+    shaped.sections = RouteSectionAnalysis{{}, {RouteSection{2, 5, {{{42.0, 23.0}, {42.1, 23.1}}}, {0}}}};
+    RouteEditingState editing = editingOf({done, open, confirmed, shaped});
+    RouteMapOption variant = option(2, sectionVariantIndex(0, 1), confirmed.alternatives[0]);
+    variant.isSectionVariant = true;
+    RouteMapOption shapedVariant = option(3, sectionVariantIndex(0, 1), shaped.alternatives[0]);
+    shapedVariant.isSectionVariant = true;
+    editing.options.append({variant, shapedVariant, option(1, 5, route(1, 1), {{42.0, 23.0}})});
+
+    const auto keys = [](const QList<RouteMapLine>& lines) {
+        QList<std::pair<int, int>> out;
+        for (const RouteMapLine& l : lines)
+            out.append({l.legIndex, l.alternativeIndex});
+        return out;
+    };
+    const QList<RouteMapLine> withRoute = routeMapAlternativeLines(editing, true);
+    EXPECT_EQ(keys(withRoute), (QList<std::pair<int, int>>{{0, 0}, {0, 2}, {1, 0}, {1, 1}, {2, 1}, {3, sectionVariantIndex(0, 1)}}))
+        << "the drawn selections, a confirmed leg's variant, a shaped leg's whole alternatives and a one-point line are left out";
+    EXPECT_TRUE(withRoute[1].hasViolations);
+    EXPECT_FALSE(withRoute[0].selected);
+    EXPECT_EQ(withRoute[0].selectionKey, routeMapOptionSelectionKey(editing.options[0]));
+    // Without a drawn route the selected alternatives are lines of their own, marked selected.
+    const QList<RouteMapLine> bare = routeMapAlternativeLines(editing, false);
+    ASSERT_EQ(bare.size(), withRoute.size() + 2);
+    EXPECT_TRUE(bare[1].selected);
+    EXPECT_EQ(bare[1].alternativeIndex, 1);
+
+    // Shaping points: matched onto the selected route of a complete leg, as asked otherwise; a
+    // section's own points are not drawn but keep their place in the numbering.
+    RouteLegOptions withPoints = leg(0, 1);
+    withPoints.alternatives[0].details.segments = {RouteSegment{u"{\"type\":\"LineString\",\"coordinates\":[[23.0,42.0],[23.0,42.2]]}"_s}};
+    withPoints.shapePoints = {RouteManipulationPoint{.lat = 42.1, .lng = 23.0, .radiusMeters = 500, .sectionId = u"s"_s},
+        RouteManipulationPoint{.lat = 42.1, .lng = 23.01, .radiusMeters = 500}};
+    RouteLegOptions busy = withPoints;
+    busy.legIndex = 1;
+    busy.busy = true;
+    const QList<RouteShapePointMarker> markers = routeShapePointMarkers({withPoints, busy});
+    ASSERT_EQ(markers.size(), 2);
+    EXPECT_EQ(markers[0].pointIndex, 1);
+    EXPECT_TRUE(markers[0].matched);
+    EXPECT_NEAR(markers[0].position.longitude, 23.0, 1e-6);
+    EXPECT_NEAR(markers[0].position.latitude, 42.1, 1e-3);
+    EXPECT_EQ(markers[0].requested, (LatLng{42.1, 23.01}));
+    EXPECT_FALSE(markers[1].matched);
+    EXPECT_EQ(markers[1].position, (LatLng{42.1, 23.01}));
+
+    const QList<LatLng> a{{42.0, 23.0}, {42.1, 23.1}};
+    const struct {
+        const char* name;
+        std::optional<QList<LatLng>> left, right;
+        bool same;
+    } lines[] = {
+        {"equal points", a, a, true},
+        {"both missing", std::nullopt, std::nullopt, true},
+        {"one missing", a, std::nullopt, false},
+        {"another count", a, QList<LatLng>{a[0]}, false},
+        {"a hair apart", a, QList<LatLng>{a[0], {42.1, 23.1000000001}}, false},
+        {"NaN", QList<LatLng>{{std::nan(""), 23.0}}, QList<LatLng>{{std::nan(""), 23.0}}, false},
+    };
+    for (const auto& c : lines)
+        EXPECT_EQ(samePolyline(c.left, c.right), c.same) << c.name;
+    EXPECT_TRUE(samePolylines({a, a}, {a, a}));
+    EXPECT_FALSE(samePolylines({a}, {a, a}));
+}
+
 TEST(RouteMapModel, MapEventsAreChecked)
 {
     RouteEditingState editing = editingOf({leg(0, 2), leg(1, 1)});

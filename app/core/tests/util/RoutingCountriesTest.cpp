@@ -53,3 +53,13 @@ TEST(RoutingCountries, CodeConversions)
         EXPECT_EQ(toIso2CountryCode(c.input), c.iso2) << c.input.toStdString();
     }
 }
+
+TEST(RoutingCountries, NormalizedCodes)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {{" bgr ", "BG"}, {"de", "DE"}, {"XKX", "XK"}, {"usa", "USA"}, {"", ""}, {"gb", "GB"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(quorvane::normalizeCountryCode(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
