@@ -36,6 +36,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QAbstractItemView>
@@ -127,7 +128,7 @@ protected:
     // Loaded, not busy, and the form (wide or narrow) on screen.
     bool ready(TripEditorPage* page)
     {
-        return !page->editor().isInitializing && !page->guard()->isBusy()
+        return !page->editor().isInitializing && !page->guard()->isBusy() && !page->isSettling()
             && (visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
                 || visible<QWidget>(u"work-order-load-error"_qs));
     }
@@ -821,6 +822,8 @@ TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
                 QTest::qWait(50);
                 return visible(u"work-order-route-tolls"_qs) != nullptr;
             }, 2000);
+            // The body opens over 220 ms; the picture shows it open.
+            QTest::qWait(300);
         });
     if (!visible(u"work-order-route-tolls"_qs))
         click(named(u"work-order-route-configuration-toggle"_qs));
@@ -830,7 +833,111 @@ TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
     draft.setRow(0, first);
     EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-toll-unavailable"_qs) != nullptr; }))
         << "the failed estimate shows while collapsed";
-    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr);
+    // The body closes over 220 ms.
+    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) == nullptr; }, 1000));
+}
+
+// The route options in the route card change the editor's routing vehicle and show a change made
+// elsewhere; the body opens with its animation, the two option panes stand side by side only
+// where there is room.
+TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
+{
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
+        TripEditorPage* page = openPage(QSize(width, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (width == 599) {
+            for (int step = 0; step < 3; ++step)
+                click(named(u"mobile-work-order-continue"_qs));
+            ASSERT_NE(named(u"work-order-route-configuration-toggle"_qs), nullptr);
+        }
+        EXPECT_EQ(visible(u"work-order-route-option-panes"_qs), nullptr) << "collapsed, the options are not made";
+        auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
+        click(named(u"work-order-route-configuration-toggle"_qs));
+        QWidget* body = window->findChild<QWidget*>(u"work-order-route-configuration-body"_qs);
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(section->isAnimating());
+        const int early = body->height();
+        ASSERT_TRUE(eventually([&] { return !section->isAnimating(); }, 1000));
+        QCoreApplication::processEvents();
+        QWidget* restrictions = named(u"work-order-route-restrictions"_qs);
+        ASSERT_NE(restrictions, nullptr);
+        EXPECT_LT(early, body->height() / 2) << "opened from the top, not at once";
+        EXPECT_GE(body->geometry().bottom(), restrictions->mapTo(body, QPoint(0, restrictions->height())).y() - 1)
+            << "the open body holds the restrictions panel whole";
+        QWidget* mode = named(u"work-order-routing-mode"_qs);
+        QWidget* avoid = named(u"work-order-avoid-countries"_qs);
+        const bool sideBySide = mode->mapTo(window.get(), QPoint()).y() == avoid->mapTo(window.get(), QPoint()).y();
+        EXPECT_EQ(sideBySide, named(u"work-order-route-option-panes"_qs)->width() >= 700);
+        if (width == 599)
+            EXPECT_FALSE(sideBySide);
+
+        // Routing mode, both ways.
+        auto* modes = named<QComboBox>(u"work-order-routing-mode-choice"_qs);
+        QStringList labels;
+        for (int i = 0; i < modes->count(); ++i)
+            labels.append(modes->itemText(i));
+        EXPECT_EQ(labels, (QStringList{u"Shortest Route"_qs, u"Cheapest Route"_qs, u"Cost Efficient Route"_qs, u"Fastest Route"_qs}));
+        modes->setCurrentIndex(0);
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).routingMode, RoutingMode::shortest);
+        EditorVehicleProfileNotifier(*account).setRoutingMode(RoutingMode::cheapest);
+        EXPECT_EQ(modes->currentText(), u"Cheapest Route"_qs);
+
+        // Countries to avoid: picked, one removed, the rest cleared.
+        EXPECT_EQ(visible(u"work-order-avoid-countries-clear"_qs), nullptr);
+        click(named(u"work-order-avoid-countries-select"_qs));
+        QDialog* picker = nullptr;
+        ASSERT_TRUE(eventually([&] { return (picker = visible<QDialog>(u"multiValuePicker"_qs)) != nullptr; }, 2000));
+        auto* list = picker->findChild<QListWidget*>(u"multiValuePickerList"_qs);
+        for (const QString& name : {u"Serbia"_qs, u"Austria"_qs})
+            list->findItems(name, Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+        click(picker->findChild<QPushButton*>(u"multiValuePickerApply"_qs));
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.size() == 2; }, 2000));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"AUT"_qs, u"SRB"_qs}));
+        QStringList chips;
+        eventually([&] {
+            chips.clear();
+            for (QWidget* chip : window->findChildren<QWidget*>(u"work-order-avoided-country"_qs))
+                if (chip->isVisibleTo(window.get()))
+                    chips.append(chip->findChild<QLabel*>()->text());
+            return chips.size() == 2;
+        });
+        EXPECT_EQ(chips, (QStringList{u"Austria"_qs, u"Serbia"_qs}));
+        QWidget* austria = nullptr;
+        for (QWidget* chip : window->findChildren<QWidget*>(u"work-order-avoided-country"_qs))
+            if (chip->isVisibleTo(window.get()) && chip->property("countryCode") == u"AUT"_qs)
+                austria = chip;
+        ASSERT_NE(austria, nullptr);
+        click(austria->findChild<QToolButton*>(u"work-order-avoided-country-remove"_qs));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"SRB"_qs}));
+        click(named(u"work-order-avoid-countries-clear"_qs));
+        EXPECT_TRUE(account->read(editorVehicleProfileProvider).excludeCountries.isEmpty());
+
+        // Restrictions: approvals in the table's order whatever the order of the ticks, the tunnel code.
+        click(named<QCheckBox>(u"work-order-lez-FR_CRIT_AIR_2"_qs));
+        click(named<QCheckBox>(u"work-order-lez-DE_GREEN"_qs));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals,
+            (QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2}));
+        named<QComboBox>(u"work-order-tunnel-code"_qs)->setCurrentIndex(2);
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).tunnelRestrictionCode, TunnelRestrictionCode::c);
+        EditorVehicleProfileNotifier(*account).setTunnelRestrictionCode(TunnelRestrictionCode::e);
+        EXPECT_EQ(named<QComboBox>(u"work-order-tunnel-code"_qs)->currentIndex(), 4) << "a change from elsewhere shows";
+
+        EditorVehicleProfileNotifier(*account).setExcludedCountries({u"DE"_qs, u"SRB"_qs});
+        const QString suffix = width == 599 ? u"-narrow"_qs : QString();
+        panelPictures(u"work-order-editor-route-options"_qs + suffix, u"work-order-route-configuration"_qs, [&] {
+            eventually([&] {
+                if (!visible(u"work-order-route-option-panes"_qs))
+                    if (QWidget* toggle = visible(u"work-order-route-configuration-toggle"_qs))
+                        click(toggle);
+                QTest::qWait(300);
+                return visible(u"work-order-route-option-panes"_qs) != nullptr;
+            }, 3000);
+        });
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
 }
 
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is

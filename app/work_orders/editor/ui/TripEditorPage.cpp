@@ -409,6 +409,7 @@ TripEditorPage::~TripEditorPage()
 void TripEditorPage::start()
 {
     const QPointer<TripEditorPage> self(this);
+    m_starting = true;
     startOwnedTask(this, u"openWorkOrderEditor"_qs, [self]() -> QCoro::Task<void> {
         if (!self)
             co_return;
@@ -417,6 +418,7 @@ void TripEditorPage::start()
         else
             co_await self->m_start->startAdding();
         if (self) {
+            self->m_starting = false;
             self->syncNumberEntry();
             self->scheduleRefresh(true);
         }
@@ -431,10 +433,12 @@ void TripEditorPage::retryLoad()
     startOwnedTask(this, u"retryWorkOrderLoad"_qs, [self]() -> QCoro::Task<void> {
         if (!self)
             co_return;
+        self->m_starting = true;
         auto retrying = self->m_start->retry();
         self->scheduleRefresh();
         co_await std::move(retrying);
         if (self) {
+            self->m_starting = false;
             self->syncNumberEntry();
             self->scheduleRefresh(true);
         }
@@ -810,7 +814,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
-    layout->addWidget(new TripRouteOptionsSection(m_draft, body));
+    layout->addWidget(new TripRouteOptionsSection(m_account, m_draft, body));
     const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
     layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
     return body;

@@ -59,6 +59,9 @@ public:
     // The chooser of the files that "Attach Documents" adds (default: the system's file dialog).
     void setAttachmentChooser(AttachmentChooser chooser) { m_chooseFiles = std::move(chooser); }
 
+    // True from the start (or a Retry) until its end has been answered with a form built for it.
+    bool isSettling() const { return m_starting || m_refreshPending; }
+
     // The unsaved-changes guard's back handling (the app bar's back arrow and Cancel).
     void requestLeave();
     // Leaves at once: back in the router, else to the work-order list.
@@ -124,6 +127,7 @@ private:
     QStringList m_formKeys;
     int m_step = 0;
     bool m_refreshPending = false;
+    bool m_starting = false;
     bool m_rebuildPending = false;
     ShareFolderChooser m_chooseFolder;
     AttachmentChooser m_chooseFiles;
