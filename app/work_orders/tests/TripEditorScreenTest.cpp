@@ -12,6 +12,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
+#include "people/api/PeopleExtensions.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
 #include "core/runtime/FailureText.h"
@@ -84,6 +85,12 @@ protected:
                 -> QCoro::Task<bool> {
                 publishedRoutes.append({notice, tripId, workerId});
                 co_return publishAnswer;
+            };
+        });
+        // The driving-time statuses are the tachograph area's; here the test sets them.
+        modules.extend(peopleExtensionsProvider, [this](PeopleExtensions& people) {
+            people.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
+                co_return drivingStatuses;
             };
         });
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
@@ -275,6 +282,7 @@ protected:
             watcher();
     }
     QList<QStringList> publishedRoutes;
+    QList<DriverDrivingStatus> drivingStatuses;
     bool publishAnswer = true;
     FakeHttpServer tileServer;
     TileFake tilesFake{tileServer};
@@ -1226,6 +1234,83 @@ TEST_F(TripEditorScreenTest, DriversArePickedOrResolvedFromTheTypedName)
     ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
     EXPECT_EQ(account->read(editorDriverProvider)->id, elena.id);
     EXPECT_EQ(account->read(editorDriverNameProvider), u"Elena Koleva"_qs);
+}
+
+// The driver rows carry each worker's driving-time status and a picked worker its note (a worker
+// without a status asks for a manual check); the phone field's clear button drops the phone.
+TEST_F(TripEditorScreenTest, DriverPickerShowsDrivingTimeAndThePhoneClears)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    const Worker elena = runTask(workers.createWorker(u"Elena Koleva"_qs, u"Driver"_qs, std::nullopt, u"+359 877 5"_qs));
+    const Worker emil = runTask(workers.createWorker(u"Emil Dimov"_qs, u"Driver"_qs, std::nullopt, u"+359 877 6"_qs));
+    account->invalidate(workersListProvider);
+    DriverDrivingStatus status;
+    status.workerId = elena.id;
+    status.status = TachoAvailabilityStatus::available;
+    status.minutesUntilBreak = 150;
+    status.dailyMinutesLeft = 120;
+    status.weeklyMinutesLeft = 2000;
+    status.fortnightMinutesLeft = 4000;
+    drivingStatuses = {status};
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        account->set(editorDriverProvider, std::optional<Worker>());
+        account->set(editorDriverNameProvider, std::optional<QString>());
+        account->set(editorDriverPhoneProvider, std::optional<QString>());
+        TripEditorPage* page = openPage(QSize(width, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (width == 599) {
+            for (int step = 0; step < 2; ++step)
+                click(named(u"mobile-work-order-continue"_qs));
+        }
+        EXPECT_EQ(visible(u"work-order-driving-time-note"_qs), nullptr) << "no worker picked";
+        auto* field = named<QLineEdit>(u"work-order-driver-field"_qs);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, u"e"_qs);
+        QMap<QString, QString> subtitles;
+        ASSERT_TRUE(eventually([&] {
+            subtitles.clear();
+            for (QWidget* row : window->findChildren<QWidget*>(u"work-order-driver-option"_qs))
+                if (row->isVisible())
+                    if (auto* subtitle = row->findChild<QLabel*>(u"suggestionSubtitle"_qs))
+                        subtitles.insert(row->toolTip().isEmpty() ? subtitle->toolTip() : row->toolTip(), subtitle->toolTip());
+            return subtitles.size() >= 2;
+        }, 10000));
+        EXPECT_TRUE(subtitles.values().contains(u"Driver · AVAILABLE • 2h 0m usable"_qs)) << subtitles.values().join(u'|').toStdString();
+        EXPECT_TRUE(subtitles.values().contains(u"Driver · +359 877 6"_qs)) << "no status: the phone";
+
+        for (const Worker& picked : {elena, emil}) {
+            field = named<QLineEdit>(u"work-order-driver-field"_qs);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, picked.name);
+            QWidget* option = nullptr;
+            ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-driver-option"_qs)) != nullptr; }, 5000));
+            click(option);
+            ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider) && account->read(editorDriverProvider)->id == picked.id; }));
+            QLabel* note = nullptr;
+            ASSERT_TRUE(eventually([&] { return (note = named<QLabel>(u"work-order-driving-time-note-text"_qs)) != nullptr; }));
+            EXPECT_EQ(note->text(), picked.id == elena.id ? u"2h 0m usable driving time; break in 2h 30m."_qs
+                                                          : u"No linked tachograph coverage. Verify availability manually."_qs);
+        }
+        if (width == 1280)
+            panelPictures(u"work-order-editor-driver-status"_qs, u"work-order-vehicle-fields"_qs);
+
+        // The phone field's clear button.
+        auto* phone = named<QLineEdit>(u"work-order-driver-phone-field"_qs);
+        ASSERT_EQ(phone->text(), u"+359 877 6"_qs);
+        QToolButton* clear = nullptr;
+        for (QToolButton* button : phone->findChildren<QToolButton*>())
+            if (button->isVisible())
+                clear = button;
+        ASSERT_NE(clear, nullptr) << "a clear button while the phone holds text";
+        click(clear);
+        EXPECT_EQ(account->read(editorDriverPhoneProvider), std::nullopt);
+        EXPECT_TRUE(phone->text().isEmpty());
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
 }
 
 // The narrow steps start from the loaded work order and follow changes made elsewhere: a typed

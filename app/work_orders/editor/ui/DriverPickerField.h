@@ -2,13 +2,18 @@
 
 // The editor's driver name field: the customer's saved drivers (starred), the company's active
 // workers and every other saved driver under the field, or a typed name, resolved to one of them
-// when the field is left and the name (and phone) point at exactly one.
+// when the field is left and the name (and phone) point at exactly one. Each worker row shows the
+// driver's driving-time status; a picked worker gets the driving-time note under the field.
 
+#include "domain/catalogue/DriverDrivingStatus.h"
+
+#include <QHash>
 #include <QWidget>
 
 #include <memory>
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 
 namespace quorvane {
@@ -35,10 +40,17 @@ private:
     void hideSuggestions();
     void syncText();
     void linkSavedDriver();
+    void loadDrivingStatuses();
+    void showDrivingNote();
+    std::optional<DriverDrivingStatus> statusOf(const std::optional<QString>& workerId) const;
 
     ProviderContainer& m_account;
     QLineEdit* m_input = nullptr;
     SuggestionOverlay* m_overlay = nullptr;
+    QWidget* m_note = nullptr;
+    QLabel* m_noteIcon = nullptr;
+    QLabel* m_noteText = nullptr;
+    QHash<QString, DriverDrivingStatus> m_statuses;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
 };
 

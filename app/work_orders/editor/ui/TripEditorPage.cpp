@@ -728,9 +728,13 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     row1->addWidget(editorLabelledField(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
     row1->addWidget(editorLabelledField(strings(kPageTrailerPlate), trailerField(body), body));
     auto* row2 = new QHBoxLayout();
-    row2->addWidget(editorLabelledField(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
-    row2->addWidget(editorLabelledField(strings(kPageDriverPhone),
-        boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep), body));
+    // Top-aligned: the driving-time note under the driver field leaves the phone field in place.
+    row2->addWidget(editorLabelledField(strings(kPageDriverName), new DriverPickerField(m_account, body), body), 1, Qt::AlignTop);
+    QLineEdit* phone = boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep);
+    // Its clear button empties the text as an edit would, so the driver phone becomes none.
+    phone->setClearButtonEnabled(true);
+    phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    row2->addWidget(editorLabelledField(strings(kPageDriverPhone), phone, body), 1, Qt::AlignTop);
     grid->addLayout(row1);
     grid->addLayout(row2);
     // The routing profile's axles follow the trailer of a picked truck.
