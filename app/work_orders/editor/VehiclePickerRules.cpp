@@ -225,6 +225,11 @@ std::optional<CustomerDriver> matchSavedDriver(const QList<CustomerDriver>& save
     return count == 1 ? found : std::nullopt;
 }
 
+QString vehicleSheetSecondLine(const Truck& vehicle)
+{
+    return (vehicle.make.value_or(QString()) + u' ' + vehicle.model.value_or(QString())).trimmed();
+}
+
 QString drivingStatusLabel(TachoAvailabilityStatus status, Language language)
 {
     switch (status) {

@@ -82,6 +82,9 @@ std::optional<DriverOption> commitTypedName(const QList<DriverOption>& options, 
 std::optional<CustomerDriver> matchSavedDriver(const QList<CustomerDriver>& saved, const std::optional<QString>& customerId,
     const QString& name, const QString& phone);
 
+// A vehicle's second line in the selection sheets: make and model joined by one blank, trimmed.
+QString vehicleSheetSecondLine(const Truck& vehicle);
+
 // --- driving time ---
 // "AVAILABLE", "BREAK SOON", "BREAK REQUIRED", "REST REQUIRED", "CHECK DATA" (and Bulgarian).
 QString drivingStatusLabel(TachoAvailabilityStatus status, Language language);

@@ -41,6 +41,7 @@
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QListWidget>
@@ -1311,6 +1312,128 @@ TEST_F(TripEditorScreenTest, DriverPickerShowsDrivingTimeAndThePhoneClears)
         closeOpenSurfaces(window.get());
         window.reset();
     }
+}
+
+// The narrow vehicle step browses the company's trucks, drivers and trailers in a selection
+// sheet; a row writes its vehicle or driver, a sheet closed without a choice changes nothing. The
+// wide section offers no browsing.
+TEST_F(TripEditorScreenTest, NarrowVehicleStepBrowsesTrucksDriversAndTrailers)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    TrucksRepository& trucks = account->read(trucksRepositoryProvider);
+    const Worker driver = runTask(workers.createWorker(u"Georgi Dimitrov"_qs, std::nullopt, std::nullopt, u"+359 888 1"_qs));
+    VehicleValues trailerValues;
+    trailerValues.plateNumber = u"EH 7100 EE"_qs;
+    trailerValues.vehicleType = u"trailer"_qs;
+    trailerValues.make = u"Schmitz"_qs;
+    trailerValues.axleCount = AxleCount::three;
+    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    VehicleValues truckValues;
+    truckValues.plateNumber = u"CA 7100 TT"_qs;
+    truckValues.make = u"Volvo"_qs;
+    truckValues.model = u"FH"_qs;
+    truckValues.axleCount = AxleCount::two;
+    const Truck truck = runTask(trucks.createTruck(truckValues));
+    account->invalidate(workersListProvider);
+
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(window->findChild<QAction*>(u"work-order-truck-browse"_qs), nullptr) << "the wide section does not browse";
+    EXPECT_EQ(visible(u"work-order-trailer-browse"_qs), nullptr);
+    closeOpenSurfaces(window.get());
+    window.reset();
+
+    page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    for (int step = 0; step < 2; ++step)
+        click(named(u"mobile-work-order-continue"_qs));
+    ASSERT_NE(named(u"work-order-truck-field"_qs), nullptr);
+    const auto sheetRows = [&](const char* title) -> QListWidget* {
+        QListWidget* rows = nullptr;
+        eventually([&] {
+            QWidget* sheet = visible(u"searchablePickerSheet"_qs);
+            if (!sheet || sheet->findChild<QLabel*>(u"searchablePickerTitle"_qs)->text() != QString::fromUtf8(title))
+                return false;
+            rows = sheet->findChild<QListWidget*>(u"searchablePickerRows"_qs);
+            return rows->isVisible() && rows->count() > 0;
+        }, 5000);
+        return rows;
+    };
+    const auto rowTexts = [](QListWidget* rows) {
+        QStringList texts;
+        for (int i = 0; i < rows->count(); ++i)
+            if (!rows->item(i)->isHidden())
+                texts.append(rows->item(i)->text());
+        return texts;
+    };
+    const auto pickRow = [](QListWidget* rows, const QString& startsWith) {
+        for (int i = 0; i < rows->count(); ++i)
+            if (rows->item(i)->text().startsWith(startsWith)) {
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(i)).center());
+                return true;
+            }
+        return false;
+    };
+
+    // Trucks: every vehicle with make and model; the pick fills the truck as the list would.
+    auto* browseTruck = window->findChild<QAction*>(u"work-order-truck-browse"_qs);
+    ASSERT_NE(browseTruck, nullptr);
+    EXPECT_TRUE(browseTruck->isVisible());
+    browseTruck->trigger();
+    QListWidget* rows = sheetRows("Select truck");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(rowTexts(rows).contains(u"CA 7100 TT\nVolvo FH"_qs)) << rowTexts(rows).join(u'|').toStdString();
+    EXPECT_TRUE(rowTexts(rows).contains(u"EH 7100 EE\nSchmitz"_qs));
+    panelPictures(u"work-order-editor-truck-sheet"_qs, u"searchablePickerSheet"_qs);
+    // The pictures built the form again; its new field opens its own sheet.
+    closeOpenSurfaces(window.get());
+    ASSERT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
+    QTest::qWait(50);
+    ASSERT_TRUE(eventually([&] { return (browseTruck = window->findChild<QAction*>(u"work-order-truck-browse"_qs)) != nullptr; }));
+    browseTruck->trigger();
+    rows = sheetRows("Select truck");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(pickRow(rows, u"CA 7100 TT"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorTruckProvider) && account->read(editorTruckProvider)->id == truck.id; }));
+    EXPECT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CA 7100 TT"_qs);
+
+    // Drivers: the worker with name and phone.
+    auto* browseDriver = window->findChild<QAction*>(u"work-order-driver-browse"_qs);
+    ASSERT_NE(browseDriver, nullptr);
+    browseDriver->trigger();
+    rows = sheetRows("Select driver");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rowTexts(rows), QStringList{u"Georgi Dimitrov\n+359 888 1"_qs});
+    ASSERT_TRUE(pickRow(rows, u"Georgi"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorDriverProvider)->id, driver.id);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Georgi Dimitrov"_qs);
+    EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+359 888 1"_qs);
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-driver-phone-field"_qs)->text() == u"+359 888 1"_qs; }));
+
+    // Trailers: only trailers; the pick sets trailer and plate, and the axles follow the truck's pair.
+    click(named(u"work-order-trailer-browse"_qs));
+    rows = sheetRows("Select trailer");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rowTexts(rows), QStringList{u"EH 7100 EE\nSchmitz"_qs});
+    ASSERT_TRUE(pickRow(rows, u"EH 7100 EE"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorTrailerProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorTrailerProvider)->id, trailer.id);
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"EH 7100 EE"_qs);
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).axles, AxleCount::five) << "two and three axles";
+
+    // Closed without a choice: nothing changes.
+    browseDriver = window->findChild<QAction*>(u"work-order-driver-browse"_qs);
+    account->set(editorDriverNameProvider, std::optional<QString>());
+    account->set(editorDriverProvider, std::optional<Worker>());
+    ASSERT_TRUE(eventually([&] { return (browseDriver = window->findChild<QAction*>(u"work-order-driver-browse"_qs)) && browseDriver->isVisible(); }));
+    browseDriver->trigger();
+    ASSERT_NE(sheetRows("Select driver"), nullptr);
+    closeOpenSurfaces(window.get());
+    EXPECT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
+    EXPECT_EQ(account->read(editorDriverProvider), std::nullopt);
+    EXPECT_EQ(account->read(editorDriverNameProvider), std::nullopt);
 }
 
 // The narrow steps start from the loaded work order and follow changes made elsewhere: a typed

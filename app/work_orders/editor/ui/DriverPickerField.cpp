@@ -16,6 +16,7 @@
 #include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/VehiclePickerRules.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +30,7 @@ namespace quorvane {
 
 namespace {
 
+constexpr TextPair kBrowseDrivers{"Browse drivers", "Преглед на шофьорите"};
 constexpr TextPair kDriverHint{"Type driver name or search...", "Въведете име на шофьор или търсете..."};
 constexpr char16_t kDriverPersonGlyph = 0xe7fd;
 constexpr char16_t kDriverStarGlyph = 0xe838;
@@ -96,6 +98,22 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     linkSavedDriver();
     showDrivingNote();
     loadDrivingStatuses();
+}
+
+void DriverPickerField::setBrowse(std::function<void()> browse)
+{
+    m_browse = std::move(browse);
+    if (!m_browseAction) {
+        m_browseAction = m_input->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.primary, 18), QLineEdit::TrailingPosition);
+        m_browseAction->setObjectName(QStringLiteral("work-order-driver-browse"));
+        m_browseAction->setToolTip(AppStrings::of(this)(kBrowseDrivers));
+        connect(m_input, &QLineEdit::textChanged, m_browseAction, [this](const QString& text) { m_browseAction->setVisible(text.isEmpty()); });
+        connect(m_browseAction, &QAction::triggered, this, [this] {
+            if (m_browse)
+                m_browse();
+        });
+    }
+    m_browseAction->setVisible(m_input->text().isEmpty());
 }
 
 void DriverPickerField::loadDrivingStatuses()

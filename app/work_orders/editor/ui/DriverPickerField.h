@@ -10,9 +10,11 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QLineEdit;
 
@@ -30,6 +32,9 @@ public:
 
     QLineEdit* input() const { return m_input; }
     void selectOption(const DriverOption& option);
+    // The host's own chooser (the narrow step's sheet), run by a search button while the field is
+    // empty; it writes the driver itself.
+    void setBrowse(std::function<void()> browse);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,6 +52,8 @@ private:
     ProviderContainer& m_account;
     QLineEdit* m_input = nullptr;
     SuggestionOverlay* m_overlay = nullptr;
+    QAction* m_browseAction = nullptr;
+    std::function<void()> m_browse;
     QWidget* m_note = nullptr;
     QLabel* m_noteIcon = nullptr;
     QLabel* m_noteText = nullptr;

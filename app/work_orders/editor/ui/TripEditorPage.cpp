@@ -1,5 +1,6 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
+#include "work_orders/editor/ui/VehicleSelectionSheets.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/DriverRoutePublishPanel.h"
 #include "work_orders/editor/ui/TripPricingSection.h"
@@ -123,6 +124,7 @@ constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
 constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
 constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
+constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
 constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
 constexpr TextPair kPagePaymentTerms{"Payment terms", "Условия за плащане"};
@@ -716,7 +718,7 @@ QWidget* TripEditorPage::partiesBody(bool withBasics, QWidget* parent)
     return new TripPartyPicker(m_account, withBasics ? basicsBody(parent) : nullptr, parent);
 }
 
-QWidget* TripEditorPage::vehicleBody(QWidget* parent)
+QWidget* TripEditorPage::vehicleBody(QWidget* parent, bool browse)
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* body = new QWidget(parent);
@@ -725,11 +727,36 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     auto* row1 = new QHBoxLayout();
-    row1->addWidget(editorLabelledField(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
-    row1->addWidget(editorLabelledField(strings(kPageTrailerPlate), trailerField(body), body));
+    auto* truck = new TruckPickerField(m_account, *m_truckPick, body);
+    row1->addWidget(editorLabelledField(strings(kPageTruckPlate), truck, body));
+    QWidget* trailer = trailerField(body);
+    auto* driver = new DriverPickerField(m_account, body);
+    if (browse && vehicleSelectionSheetsAvailable(m_account)) {
+        truck->setBrowse([this](QWidget* context) { return browseTrucks(context, m_account); });
+        driver->setBrowse([this, driver] {
+            startOwnedTask(driver, u"browseDrivers"_qs, [this, driver] { return browseDrivers(driver, m_account); });
+        });
+        // The trailer field is the fleet's: its sheet opens from a button beside it.
+        auto* box = new QWidget(body);
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        line->addWidget(trailer, 1);
+        auto* open = new QToolButton(box);
+        open->setObjectName(u"work-order-trailer-browse"_qs);
+        open->setAutoRaise(true);
+        open->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.primary, 20));
+        open->setToolTip(strings(kPageBrowseTrailers));
+        connect(open, &QToolButton::clicked, box, [this, box] {
+            startOwnedTask(box, u"browseTrailers"_qs, [this, box] { return browseTrailers(box, m_account); });
+        });
+        line->addWidget(open);
+        trailer = box;
+    }
+    row1->addWidget(editorLabelledField(strings(kPageTrailerPlate), trailer, body));
     auto* row2 = new QHBoxLayout();
     // Top-aligned: the driving-time note under the driver field leaves the phone field in place.
-    row2->addWidget(editorLabelledField(strings(kPageDriverName), new DriverPickerField(m_account, body), body), 1, Qt::AlignTop);
+    row2->addWidget(editorLabelledField(strings(kPageDriverName), driver, body), 1, Qt::AlignTop);
     QLineEdit* phone = boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep);
     // Its clear button empties the text as an edit would, so the driver phone becomes none.
     phone->setClearButtonEnabled(true);
@@ -1177,7 +1204,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     } else if (key == u"customer") {
         c->addWidget(partiesBody(false, content));
     } else if (key == u"vehicle") {
-        c->addWidget(vehicleBody(content));
+        c->addWidget(vehicleBody(content, true));
     } else if (key == u"route") {
         c->addWidget(goodsBody(content));
         c->addWidget(routeBody(content));

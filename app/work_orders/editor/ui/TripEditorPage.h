@@ -92,7 +92,8 @@ private:
     QWidget* sectionBody(const QString& key, QWidget* parent);
     QWidget* basicsBody(QWidget* parent);
     QWidget* partiesBody(bool withBasics, QWidget* parent);
-    QWidget* vehicleBody(QWidget* parent);
+    // With `browse` (the narrow step) each picker offers its selection sheet.
+    QWidget* vehicleBody(QWidget* parent, bool browse = false);
     QWidget* goodsBody(QWidget* parent);
     QWidget* routeBody(QWidget* parent);
     QWidget* pricingBody(QWidget* parent);
