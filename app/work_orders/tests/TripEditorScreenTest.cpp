@@ -37,6 +37,9 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
@@ -879,8 +882,9 @@ TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
         QWidget* avoid = named(u"work-order-avoid-countries"_qs);
         const bool sideBySide = mode->mapTo(window.get(), QPoint()).y() == avoid->mapTo(window.get(), QPoint()).y();
         EXPECT_EQ(sideBySide, named(u"work-order-route-option-panes"_qs)->width() >= 700);
-        if (width == 599)
+        if (width == 599) {
             EXPECT_FALSE(sideBySide);
+        }
 
         // Routing mode, both ways.
         auto* modes = named<QComboBox>(u"work-order-routing-mode-choice"_qs);
@@ -1295,8 +1299,8 @@ TEST_F(TripEditorScreenTest, DriverPickerShowsDrivingTimeAndThePhoneClears)
             EXPECT_EQ(note->text(), picked.id == elena.id ? u"2h 0m usable driving time; break in 2h 30m."_qs
                                                           : u"No linked tachograph coverage. Verify availability manually."_qs);
         }
-        if (width == 1280)
-            panelPictures(u"work-order-editor-driver-status"_qs, u"work-order-vehicle-fields"_qs);
+        panelPictures(width == 1280 ? u"work-order-editor-driver-status"_qs : u"work-order-editor-driver-status-narrow"_qs,
+            u"work-order-vehicle-fields"_qs);
 
         // The phone field's clear button.
         auto* phone = named<QLineEdit>(u"work-order-driver-phone-field"_qs);
@@ -1434,6 +1438,36 @@ TEST_F(TripEditorScreenTest, NarrowVehicleStepBrowsesTrucksDriversAndTrailers)
     EXPECT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
     EXPECT_EQ(account->read(editorDriverProvider), std::nullopt);
     EXPECT_EQ(account->read(editorDriverNameProvider), std::nullopt);
+}
+
+// The work-order controller's failures reach the open editor as "Error: " and the reason; a work
+// order it reports as loaded replaces its copy in the company's loaded list.
+TEST_F(TripEditorScreenTest, TheTripControllersOutcomeReachesTheEditor)
+{
+    TripsNotifier& list = account->read(tripsNotifierProvider);
+    const auto keep = account->listen(tripsNotifierProvider);
+    runTask(list.refresh());
+    ASSERT_TRUE(list.isLoaded());
+    list.setTrips({createSaved("W-9")});
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    TripController& controller = account->read(tripControllerProvider);
+    const Trip first = list.trips().first();
+    try {
+        runTask(controller.updateTrip(valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 1"), first.id, QString(),
+            std::optional<Instant>(first.updatedAt)));
+    } catch (...) {
+    }
+    EXPECT_TRUE(eventually([&] { return message() == u"Error: Trip number cannot be empty"_qs; })) << message().toStdString();
+
+    runTask(controller.setActivityCompleted(first.id, 0, true));
+    ASSERT_TRUE(std::holds_alternative<TripStateSuccess>(controller.state()));
+    const Trip stored = std::get<TripStateSuccess>(controller.state()).trip;
+    QString listed;
+    for (const Trip& trip : list.trips())
+        if (trip.id == first.id)
+            listed = trip.updatedAt.toIsoUtc();
+    EXPECT_EQ(listed, stored.updatedAt.toIsoUtc());
 }
 
 // The narrow steps start from the loaded work order and follow changes made elsewhere: a typed

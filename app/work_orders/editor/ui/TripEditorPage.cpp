@@ -32,6 +32,8 @@
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/EditorSmallRules.h"
@@ -124,6 +126,7 @@ constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
 constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
 constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
+constexpr TextPair kPageTripError{"Error: ", "Грешка: "};
 constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
 constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
@@ -293,6 +296,11 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
             if (vehicleProfileChangesRoute(*before, next))
                 scheduleRouteRecalculation(m_draft);
         }));
+
+    // The work-order controller's outcome while the editor is open: a failure as a message, a
+    // changed work order into the company's list when that list is loaded.
+    m_keep.push_back(m_account.listen(tripControllerProvider));
+    connect(&m_account.read(tripControllerProvider), &TripController::stateChanged, this, [this] { tripStateChanged(); });
 
     TripEditorHooks hooks;
     hooks.routeDraftRows = [this] { return m_draft.rows(); };
@@ -503,6 +511,19 @@ void TripEditorPage::runAction(const char* name, std::function<QCoro::Task<void>
         if (self)
             self->scheduleRefresh();
     });
+}
+
+void TripEditorPage::tripStateChanged()
+{
+    const TripState& state = m_account.read(tripControllerProvider).state();
+    if (const auto* failed = std::get_if<TripStateError>(&state)) {
+        showErrorSnackMessage(this, AppStrings::of(this)(kPageTripError) + failed->message);
+        return;
+    }
+    if (const auto* loaded = std::get_if<TripStateSuccess>(&state)) {
+        if (m_account.exists(tripsNotifierProvider) && m_account.read(tripsNotifierProvider).isLoaded())
+            m_account.read(tripsNotifierProvider).replaceCachedTrip(loaded->trip);
+    }
 }
 
 void TripEditorPage::scheduleRefresh(bool rebuildForm)

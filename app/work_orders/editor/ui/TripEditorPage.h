@@ -77,6 +77,7 @@ private:
     void start();
     void retryLoad();
     void scheduleRefresh(bool rebuildForm = false);
+    void tripStateChanged();
     void refresh();
     void rebuildForm();
     void placeOverlay();
