@@ -37,6 +37,8 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "partners/tests/PlacesTestFixture.h"
+#include "work_orders/stops/RouteDraftStopImport.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
@@ -1468,6 +1470,44 @@ TEST_F(TripEditorScreenTest, TheTripControllersOutcomeReachesTheEditor)
         if (trip.id == first.id)
             listed = trip.updatedAt.toIsoUtc();
     EXPECT_EQ(listed, stored.updatedAt.toIsoUtc());
+}
+
+// An imported document's stops reach the editor's stop cards: a placed stop at once, an address
+// the place search cannot find with the message that asks to check it.
+TEST_F(TripEditorScreenTest, ImportedStopsReachTheStopCards)
+{
+    PlacesFixture places;
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ImportedStop depot;
+    depot.address = u"Sofia depot"_qs;
+    depot.companyName = u"Acme"_qs;
+    depot.activityType = u"loading"_qs;
+    OcrAddressCandidate chosen;
+    chosen.address = depot.address;
+    chosen.lat = 42.7;
+    chosen.lng = 23.3;
+    chosen.placeId = u"book-1"_qs;
+    depot.candidate = chosen;
+    ImportedStop lost;
+    lost.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
+    lost.companyName = u"Ghost Ltd"_qs;
+    lost.activityType = u"unloading"_qs;
+    runTask(page->stopImport().apply({depot, lost}, {}, places.validator, {}));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    ASSERT_EQ(draft.rows().size(), 2);
+    QStringList shown;
+    const bool filled = eventually([&] {
+        shown.clear();
+        for (QWidget* field : window->findChildren<QWidget*>(u"activity-address-field"_qs))
+            if (field->isVisibleTo(window.get()))
+                if (auto* input = field->findChild<QLineEdit*>())
+                    shown.append(input->text());
+        return shown.size() == 2 && shown.contains(depot.address) && shown.contains(lost.address);
+    }, 3000);
+    ASSERT_TRUE(filled) << shown.join(u'|').toStdString() << " / " << page->editor().stopAddressTexts.join(u'|').toStdString();
+    EXPECT_EQ(page->editor().stopCompanyNameTexts, (QStringList{u"Acme"_qs, u"Ghost Ltd"_qs}));
+    EXPECT_TRUE(eventually([&] { return message().contains(lost.address.left(20)); }, 3000)) << message().toStdString();
 }
 
 // The narrow steps start from the loaded work order and follow changes made elsewhere: a typed

@@ -32,6 +32,9 @@
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/stops/RouteDraftStopImport.h"
+#include "partners/api/ImportedStopValidation.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -375,6 +378,32 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock, userId, language, std::move(actionHooks)});
     // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
     m_truckPick = std::make_unique<TruckPickController>(m_account);
+    // An imported document's stops: their texts go into the stop fields (the form is built again
+    // with them), an address that could not be placed is told for 4 s in orange.
+    ImportedStopScreen importScreen;
+    QPointer<TripEditorPage> alive(this);
+    importScreen.isShown = [alive] { return alive && alive->isVisible(); };
+    importScreen.replaceStopTexts = [alive](const QStringList& addresses, const QStringList& companyNames) {
+        if (!alive)
+            return;
+        alive->m_editor->stopAddressTexts = addresses;
+        alive->m_editor->stopCompanyNameTexts = companyNames;
+        alive->scheduleRefresh(true);
+    };
+    importScreen.setAddressFieldText = [alive](qint64 index, const QString& text) {
+        if (!alive || index < 0 || index >= alive->m_editor->stopAddressTexts.size())
+            return;
+        alive->m_editor->stopAddressTexts[index] = text;
+        alive->scheduleRefresh(true);
+    };
+    importScreen.showAddressNotValidated = [alive, language](const QString& address) {
+        if (!alive)
+            return;
+        if (MessageHost* host = MessageHost::of(alive))
+            // The message host has no orange tone; the error colour stands for it.
+            host->showMessage(importedStopFailureMessage(address, language), MessageHost::Tone::error, std::chrono::seconds(4));
+    };
+    m_stopImport = std::make_unique<RouteDraftStopImport>(m_draft, std::move(importScreen));
 
     m_numberEntry = new WorkOrderNumberEntry(m_params.tripId.has_value(), this);
     connect(m_numberEntry, &WorkOrderNumberEntry::textChanged, this, [this](const QString& text) {
@@ -924,7 +953,16 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     documentActions.attachFiles = [this] { attachDocuments(); };
     documentActions.deleteAttachment = [this](const QString& id) { deleteDocument(id); };
     documentActions.open = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
-    layout->addWidget(new WorkOrderDocumentsSection(m_account, hasWorkOrderId() ? m_editor->keptTrip : std::nullopt,
+    // The lists are read only when they are there: the panel makes none of them.
+    QList<Trip> listPage;
+    if (m_account.exists(tripListProvider))
+        listPage = m_account.read(tripListProvider).state().items;
+    QList<Trip> companyList;
+    if (m_account.exists(tripsNotifierProvider))
+        companyList = m_account.read(tripsNotifierProvider).trips();
+    const std::optional<QString> id = m_editor->tripId ? m_editor->tripId : m_params.tripId;
+    layout->addWidget(new WorkOrderDocumentsSection(m_account,
+        documentsPanelTrip(hasWorkOrderId() ? m_editor->keptTrip : std::nullopt, id, listPage, companyList),
         std::move(documentActions), body));
     return body;
 }

@@ -23,6 +23,7 @@ class BusyOverlay;
 class CompactWideSwitcher;
 class ProviderSubscription;
 class RouteDraftController;
+class RouteDraftStopImport;
 class TileMapWidget;
 class TripEditorActions;
 class TripEditorStart;
@@ -59,6 +60,9 @@ public:
     // The chooser of the files that "Attach Documents" adds (default: the system's file dialog).
     void setAttachmentChooser(AttachmentChooser chooser) { m_chooseFiles = std::move(chooser); }
 
+    // Where an imported document's stops enter the route draft and the stop fields (the document
+    // import gives them to it).
+    RouteDraftStopImport& stopImport() const { return *m_stopImport; }
     // True from the start (or a Retry) until its end has been answered with a form built for it.
     bool isSettling() const { return m_starting || m_refreshPending; }
 
@@ -115,6 +119,7 @@ private:
     std::unique_ptr<TripEditorStart> m_start;
     std::unique_ptr<TripEditorActions> m_actions;
     std::unique_ptr<TruckPickController> m_truckPick;
+    std::unique_ptr<RouteDraftStopImport> m_stopImport;
     WorkOrderNumberEntry* m_numberEntry = nullptr;
     UnsavedChangesGuard* m_guard = nullptr;
     QWidget* m_content = nullptr;
