@@ -4,20 +4,15 @@
 // work order, without widgets, is work_orders_editor_benchmark's BM_LoadSaved30StopWorkOrder):
 //   build/app/work_orders/tests/work_orders_editor_first_frame_benchmark
 
-#include "core/shell/AppModules.h"
 #include "core/shell/PageContext.h"
-#include "core/ui/MapTileSource.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/UnsavedChangesGuard.h"
-#include "domain/customers/CustomerDataProviders.h"
-#include "fleet/FleetModule.h"
-#include "partners/PartnersModule.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/fakes/TileFake.h"
-#include "work_orders/WorkOrdersModule.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/stops/RouteDraftController.h"
+#include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/OffscreenBenchmarkMain.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
@@ -36,16 +31,9 @@ public:
     void open()
     {
         SetUp();
-        MapTileSettings tiles;
-        tiles.host = tilesFake.host();
         AppModules modules;
-        registerPartnersModule(modules);
-        registerFleetModule(modules);
-        registerWorkOrdersModule(modules);
-        std::vector<ProviderOverride> appOverrides = modules.appOverrides();
-        appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
-        appOverrides.push_back(overrideCustomersRepository());
-        openAccount({}, std::move(appOverrides));
+        registerEditorScreenModules(modules);
+        openAccount({}, editorScreenAppOverrides(modules, tilesFake.host()));
         TripSaveValues v = valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 4321 KT");
         const TripActivity first = v.stops.first();
         v.stops.clear();

@@ -43,6 +43,7 @@
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
+#include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QAbstractItemView>
@@ -68,14 +69,8 @@ protected:
     {
         ensureFonts();
         WorkOrderListPagesTest::SetUp();
-        MapTileSettings tiles;
-        tiles.host = tilesFake.host();
-        // The stops' address fields are the partners area's and the party fields the fleet's; the
-        // work orders reach them from their modules.
         AppModules modules;
-        registerPartnersModule(modules);
-        registerFleetModule(modules);
-        registerWorkOrdersModule(modules);
+        registerEditorScreenModules(modules);
         // The planned route's state is the routing area's; here the test sets what it reports.
         modules.extend(workOrdersExtensionsProvider, [this](WorkOrdersExtensions& extensions) {
             extensions.driverRouteStatus = [this](ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) {
@@ -99,9 +94,7 @@ protected:
                 co_return drivingStatuses;
             };
         });
-        std::vector<ProviderOverride> appOverrides = modules.appOverrides();
-        appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
-        appOverrides.push_back(overrideCustomersRepository());
+        std::vector<ProviderOverride> appOverrides = editorScreenAppOverrides(modules, tilesFake.host());
         // The route price suggestions report their failures as the application does.
         appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
