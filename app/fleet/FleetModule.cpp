@@ -128,6 +128,7 @@ void registerFleetModule(AppModules& modules)
             made.show = [field](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
                 field->setSelectedTrailerId(trailerId, plate);
             };
+            made.setCustomerId = [field](const std::optional<QString>& customerId) { field->setCustomerId(customerId); };
             return made;
         };
         extensions.partyContact = [](EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent) {

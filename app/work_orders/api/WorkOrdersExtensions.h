@@ -81,6 +81,8 @@ struct EditorTrailerField {
     QLineEdit* input = nullptr;
     // Shows the editor's trailer without reporting it.
     std::function<void(const std::optional<QString>& trailerId, const std::optional<QString>& plate)> show;
+    // The customer whose saved trailers the list offers first.
+    std::function<void(const std::optional<QString>& customerId)> setCustomerId;
 };
 
 // One row of the editor's selection sheets ("Select truck", ...): its label and second line

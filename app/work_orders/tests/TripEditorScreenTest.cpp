@@ -12,6 +12,8 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
+#include "partners/api/CustomerProviders.h"
+#include "partners/customers/CarrierAssetsRepository.h"
 #include "people/api/PeopleExtensions.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
@@ -1501,6 +1503,45 @@ TEST_F(TripEditorScreenTest, ImportedStopsReachTheStopCards)
     ASSERT_TRUE(filled) << shown.join(u'|').toStdString() << " / " << page->editor().stopAddressTexts.join(u'|').toStdString();
     EXPECT_EQ(page->editor().stopCompanyNameTexts, (QStringList{u"Acme"_qs, u"Ghost Ltd"_qs}));
     EXPECT_TRUE(eventually([&] { return message().contains(lost.address.left(20)); }, 3000)) << message().toStdString();
+}
+
+// A forwarded order's trailer field offers the customer's saved trailers first; one of no fleet
+// trailer is taken as its plate.
+TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
+{
+    const Customer carrier = addCustomer("Carrier Saved Ltd", nullptr, {});
+    CarrierAssetsRepository& assets = account->read(carrierAssetsRepositoryProvider);
+    runTask(assets.recordTrailerUse(carrier.id, u"CB 7777 SV"_qs, std::nullopt, std::nullopt, std::nullopt, u"Tautliner"_qs));
+    account->invalidate(companyCustomerTrailersProvider);
+    // A fleet trailer of the same letters, which would come first without the customer.
+    VehicleValues fleetTrailer;
+    fleetTrailer.plateNumber = u"CB 1000 FL"_qs;
+    fleetTrailer.vehicleType = u"trailer"_qs;
+    runTask(account->read(trucksRepositoryProvider).createTruck(fleetTrailer));
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    account->set(editorIsForwarderProvider, true);
+    account->set(editorCustomerProvider, std::optional<Customer>(carrier));
+    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* field = named<QLineEdit>(u"work-order-trailer-field"_qs);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, u"CB"_qs);
+    QWidget* first = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        first = nullptr;
+        for (QWidget* row : window->findChildren<QWidget*>(u"trailerPickerOption"_qs))
+            if (row->isVisible() && !first)
+                first = row;
+        return first != nullptr;
+    }, 10000));
+    auto* subtitle = first->findChild<QLabel*>(u"suggestionSubtitle"_qs);
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->toolTip(), u"Customer saved"_qs);
+    click(first);
+    EXPECT_TRUE(eventually([&] { return account->read(editorTrailerPlateProvider) == u"CB 7777 SV"_qs; }));
+    EXPECT_EQ(account->read(editorTrailerProvider), std::nullopt) << "no fleet trailer behind the saved plate";
 }
 
 // The narrow steps start from the loaded work order and follow changes made elsewhere: a typed

@@ -868,6 +868,16 @@ QWidget* TripEditorPage::trailerField(QWidget* parent)
     show();
     m_keep.push_back(m_account.listen(editorTrailerProvider, show));
     m_keep.push_back(m_account.listen(editorTrailerPlateProvider, show));
+    if (field.setCustomerId) {
+        // The order's customer's saved trailers come first (a forwarded order's customer only).
+        auto offerFor = [this, setCustomer = field.setCustomerId, guard = QPointer<QWidget>(field.widget)] {
+            if (guard)
+                setCustomer(vehiclePickerCustomerId(m_account));
+        };
+        offerFor();
+        m_keep.push_back(m_account.listen(editorCustomerProvider, offerFor));
+        m_keep.push_back(m_account.listen(editorIsForwarderProvider, offerFor));
+    }
     return field.widget;
 }
 
