@@ -950,6 +950,45 @@ TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
     }
 }
 
+// The route card's header: on a card narrower than 500 px the subtitle stands under the row of
+// icon, title and arrow; wider it stands beside the icon, under the title. (The editor's own
+// columns keep the card wider; the card itself is shown alone here.)
+TEST_F(TripEditorScreenTest, RouteCardHeaderPutsTheSubtitleUnderTheRowWhenNarrow)
+{
+    // The page holds the route draft while it is there; here the test does.
+    const auto keepDraft = account->listen(routeDraftProvider);
+    for (const int width : {460, 760}) {
+        SCOPED_TRACE(width);
+        window = makeWindow(QSize(width, 400));
+        auto* layout = new QVBoxLayout(window.get());
+        auto* card = new TripRouteOptionsSection(*account, account->read(routeDraftProvider), window.get());
+        layout->addWidget(card);
+        layout->addStretch(1);
+        window->show();
+        QWidget* toggle = named(u"work-order-route-configuration-toggle"_qs);
+        auto* subtitle = named<QLabel>(u"work-order-route-configuration-subtitle"_qs);
+        ASSERT_NE(subtitle, nullptr);
+        QCoreApplication::processEvents();
+        const int subtitleLeft = subtitle->mapTo(toggle, QPoint()).x();
+        if (width < 500) {
+            EXPECT_LT(subtitleLeft, 8) << "under the icon, from the left edge";
+            EXPECT_LE(subtitle->mapTo(toggle, QPoint(0, subtitle->height())).y(), toggle->height()) << "the header holds it";
+            EXPECT_LE(subtitle->height(), subtitle->fontMetrics().lineSpacing() * 4);
+            inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+                // The card reads its texts and theme where it is made, as the page's form does.
+                delete card;
+                card = new TripRouteOptionsSection(*account, account->read(routeDraftProvider), window.get());
+                layout->insertWidget(0, card);
+                QTest::qWait(30);
+                card->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-route-configuration-narrow-"_qs + suffix + u".png"_qs));
+            });
+        } else {
+            EXPECT_GT(subtitleLeft, 16) << "beside the icon";
+        }
+        window.reset();
+    }
+}
+
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is
 // announced as a new party, the supplier search tells an empty text, no match and a failed read
 // apart, and the shipper sheet finds a customer by its VAT number. Saved and reopened.

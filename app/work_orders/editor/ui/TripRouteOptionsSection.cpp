@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QEasingCurve>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -47,6 +48,7 @@ QColor trafficLevelColour(int level)
 }
 
 constexpr int kBodyAnimationMs = 220;
+constexpr int kNarrowHeaderWidth = 500;
 
 // The card's opening curve: cubic 0.42, 0, 0.58, 1 (ease in and out).
 QEasingCurve bodyEasing()
@@ -79,21 +81,26 @@ TripRouteOptionsSection::TripRouteOptionsSection(ProviderContainer& account, Rou
     toggle->setObjectName(u"work-order-route-configuration-toggle"_qs);
     toggle->setFlat(true);
     toggle->setCursor(Qt::PointingHandCursor);
-    auto* header = new QHBoxLayout(toggle);
-    header->setContentsMargins(0, 0, 0, 0);
+    m_header = new QVBoxLayout(toggle);
+    m_header->setContentsMargins(0, 6, 0, 6);
+    m_header->setSpacing(4);
+    auto* row = new QHBoxLayout();
     QLabel* icon = plainTextLabel(QString(QChar(materialIcon::route)), toggle);
     icon->setFont(materialIconFont(22));
-    header->addWidget(icon);
-    auto* texts = new QVBoxLayout();
-    texts->addWidget(routeBoldLabel(kRouteConfigTitle.pick(language), toggle));
-    QLabel* subtitle = plainTextLabel(kRouteConfigSubtitle.pick(language), toggle);
-    subtitle->setWordWrap(true);
-    texts->addWidget(subtitle);
-    header->addLayout(texts, 1);
+    row->addWidget(icon);
+    m_headerTexts = new QVBoxLayout();
+    m_headerTexts->addWidget(routeBoldLabel(kRouteConfigTitle.pick(language), toggle));
+    m_subtitle = plainTextLabel(kRouteConfigSubtitle.pick(language), toggle);
+    m_subtitle->setObjectName(u"work-order-route-configuration-subtitle"_qs);
+    m_subtitle->setWordWrap(true);
+    m_headerTexts->addWidget(m_subtitle);
+    row->addLayout(m_headerTexts, 1);
     m_arrow = plainTextLabel(QString(), toggle);
     m_arrow->setFont(materialIconFont(22));
     m_arrow->setText(QString(QChar(materialIcon::expandMore)));
-    header->addWidget(m_arrow);
+    row->addWidget(m_arrow);
+    m_header->addLayout(row);
+    m_toggle = toggle;
     toggle->setMinimumHeight(56);
     layout->addWidget(toggle);
     connect(toggle, &QPushButton::clicked, this, [this] { this->toggle(); });
@@ -137,6 +144,23 @@ TripRouteOptionsSection::TripRouteOptionsSection(ProviderContainer& account, Rou
 TripRouteOptionsSection::~TripRouteOptionsSection()
 {
     m_draft.removeListener(m_listener);
+}
+
+void TripRouteOptionsSection::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Narrower than 500 px the subtitle goes under the title row, at most four lines high.
+    const bool narrow = event->size().width() < kNarrowHeaderWidth;
+    QLayout* target = narrow ? static_cast<QLayout*>(m_header) : m_headerTexts;
+    if (m_subtitle->parentWidget() && target->indexOf(m_subtitle) < 0) {
+        m_header->removeWidget(m_subtitle);
+        m_headerTexts->removeWidget(m_subtitle);
+        target->addWidget(m_subtitle);
+    }
+    m_subtitle->setMaximumHeight(narrow ? m_subtitle->fontMetrics().lineSpacing() * 4 : QWIDGETSIZE_MAX);
+    // The header is a button, whose own size knows nothing of its texts.
+    const int inner = event->size().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    m_toggle->setMinimumHeight(std::max(56, m_header->hasHeightForWidth() ? m_header->heightForWidth(inner) : m_header->sizeHint().height()));
 }
 
 bool TripRouteOptionsSection::isAnimating() const

@@ -24,6 +24,9 @@ public:
     bool isAnimating() const;
     ~TripRouteOptionsSection() override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void refresh();
     void refreshCards();
@@ -34,6 +37,10 @@ private:
     int m_listener = -1;
     bool m_expanded = false;
     QLabel* m_arrow = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QWidget* m_toggle = nullptr;
+    QVBoxLayout* m_header = nullptr;
+    QVBoxLayout* m_headerTexts = nullptr;
     QLabel* m_tollWarning = nullptr;
     QWidget* m_body = nullptr;
     QWidget* m_cards = nullptr;
