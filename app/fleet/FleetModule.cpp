@@ -7,6 +7,9 @@
 #include "fleet/ui/CompactFleetScreen.h"
 #include "fleet/ui/PartyContactSection.h"
 #include "fleet/ui/PartySearchField.h"
+#include "fleet/ui/SearchablePickerSheet.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/runtime/FailureText.h"
 #include "fleet/ui/TrailerPickerField.h"
 #include "insights/api/HomeActionRunner.h"
 #include "fleet/ui/TruckAssignmentPanel.h"
@@ -17,6 +20,7 @@
 #include "work_orders/api/WorkOrdersExtensions.h"
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace quorvane {
 
@@ -76,6 +80,46 @@ void registerFleetModule(AppModules& modules)
             made.hideSuggestions = [field] { field->hideSuggestions(); };
             return made;
         };
+        extensions.selectionSheet = [](QWidget* context, TextPair title, EditorSelectionLoad load) -> QCoro::Task<std::optional<int>> {
+            QPointer<QWidget> alive(context);
+            if (!alive)
+                co_return std::nullopt;
+            auto* sheet = new SearchablePickerSheet(title, context->window());
+            sheet->setMinimumHeight(std::max(240, int(context->window()->height() * 0.6) - 48));
+            auto chosen = std::make_shared<std::optional<int>>();
+            QPointer<SearchablePickerSheet> shown(sheet);
+            QObject::connect(sheet, &SearchablePickerSheet::selected, sheet, [sheet, chosen](int index) {
+                *chosen = index;
+                finishEnclosingSheet(sheet, QVariant(index));
+            });
+            sheet->showLoading();
+            // The rows arrive while the sheet is open; a late answer for a closed sheet is dropped.
+            startOwnedTask(sheet, QStringLiteral("selectionSheetLoad"), [shown, load]() -> QCoro::Task<void> {
+                QList<EditorSelectionEntry> rows;
+                try {
+                    auto loading = load();
+                    rows = co_await loading;
+                } catch (...) {
+                    if (shown)
+                        shown->showError(failureText(std::current_exception()));
+                    co_return;
+                }
+                if (!shown)
+                    co_return;
+                QList<PickerEntry> entries;
+                for (const EditorSelectionEntry& row : rows)
+                    entries.append(PickerEntry{row.label, row.secondLine});
+                shown->setEntries(entries);
+            });
+            AppBottomSheet::Options options;
+            options.scrollable = false;
+            options.maxHeightFactor = 0.9;
+            auto showing = showAppBottomSheet(context, sheet, options);
+            const std::optional<QVariant> ended = co_await showing;
+            if (!ended)
+                co_return std::nullopt;
+            co_return *chosen;
+        };
         extensions.trailerField = [](ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent) {
             auto* field = new TrailerPickerField(&account, std::nullopt, std::move(changed), true, parent);
             EditorTrailerField made;
@@ -84,6 +128,7 @@ void registerFleetModule(AppModules& modules)
             made.show = [field](const std::optional<QString>& trailerId, const std::optional<QString>& plate) {
                 field->setSelectedTrailerId(trailerId, plate);
             };
+            made.setCustomerId = [field](const std::optional<QString>& customerId) { field->setCustomerId(customerId); };
             return made;
         };
         extensions.partyContact = [](EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent) {

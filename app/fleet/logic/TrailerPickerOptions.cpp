@@ -1,5 +1,7 @@
 #include "fleet/logic/TrailerPickerOptions.h"
 
+#include "domain/catalogue/CustomerRecords.h"
+
 #include "core/util/PlateNumbers.h"
 #include "domain/catalogue/FleetRecords.h"
 
@@ -18,20 +20,45 @@ bool containsIgnoringCase(const std::optional<QString>& value, const QString& lo
 
 QList<TrailerOption> fleetTrailerOptions(const QList<Truck>& trailers)
 {
+    return buildTrailerOptions({}, trailers, std::nullopt);
+}
+
+QList<TrailerOption> buildTrailerOptions(const QList<CustomerTrailer>& saved, const QList<Truck>& trailers,
+    const std::optional<QString>& customerId)
+{
     QList<TrailerOption> options{TrailerOption::none()};
     QSet<QString> seen;
-    for (const Truck& trailer : trailers) {
-        const QString key = normalizePlateNumber(trailer.plateNumber);
+    const auto add = [&](TrailerOption option) {
+        const QString key = normalizePlateNumber(option.plateNumber);
         if (seen.contains(key))
-            continue;
+            return;
         seen.insert(key);
+        options.append(std::move(option));
+    };
+    const auto fromSaved = [](const CustomerTrailer& row, bool prioritized) {
+        TrailerOption option;
+        option.trailerId = row.trailerId;
+        option.customerTrailerId = row.id;
+        option.customerId = row.customerId;
+        option.plateNumber = row.plateNumber;
+        option.trailerType = row.trailerType;
+        option.prioritized = prioritized;
+        return option;
+    };
+    if (customerId)
+        for (const CustomerTrailer& row : saved)
+            if (row.customerId == *customerId)
+                add(fromSaved(row, true));
+    for (const Truck& trailer : trailers) {
         TrailerOption option;
         option.trailerId = trailer.id;
         option.plateNumber = trailer.plateNumber;
         option.make = trailer.make;
         option.model = trailer.model;
-        options.append(std::move(option));
+        add(std::move(option));
     }
+    for (const CustomerTrailer& row : saved)
+        add(fromSaved(row, false));
     return options;
 }
 

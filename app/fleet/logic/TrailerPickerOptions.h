@@ -1,7 +1,8 @@
 #pragma once
 
-// The entries of the trailer field of the vehicle forms: "No trailer" first, then the company's
-// trailers, and what the field makes of a typed text.
+// The entries of the trailer field of the vehicle forms and the work-order editor: "No trailer"
+// first, then the trailers saved for the order's customer, the company's trailers and every other
+// saved trailer, and what the field makes of a typed text.
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/PickerOptions.h"
@@ -13,11 +14,17 @@
 
 namespace quorvane {
 
+struct CustomerTrailer;
 struct Truck;
 
 // The no-trailer entry, then one entry per trailer in list order; a plate that repeats another
 // (compared normalised) is left out.
 QList<TrailerOption> fleetTrailerOptions(const QList<Truck>& trailers);
+// The no-trailer entry; the saved trailers of `customerId` (starred), in list order; the fleet's
+// trailers; every saved trailer of any customer (not starred). The first entry of a plate
+// (compared normalised) wins.
+QList<TrailerOption> buildTrailerOptions(const QList<CustomerTrailer>& saved, const QList<Truck>& trailers,
+    const std::optional<QString>& customerId);
 
 // Whether `option` is offered for the typed `text` (every entry for an empty one): the no-trailer
 // entry when "no trailer" starts with the lower-cased text or the text contains it; another entry

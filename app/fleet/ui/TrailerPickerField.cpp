@@ -1,5 +1,8 @@
 #include "fleet/ui/TrailerPickerField.h"
 
+#include "domain/catalogue/CustomerRecords.h"
+#include "partners/api/CustomerProviders.h"
+
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -24,9 +27,13 @@ constexpr TextPair hint{"Enter a plate number or search", "Въведете ре
 constexpr char16_t kClearGlyph = 0xe14c;
 constexpr char16_t kTrailerGlyph = 0xe642;
 constexpr int kListHeight = 200;
+constexpr char16_t kStarGlyph = 0xe838;
+constexpr TextPair kCustomerSaved{"Customer saved", "Клиентът е запазен"};
 
-QString trailerSubtitle(const TrailerOption& option)
+QString trailerSubtitle(const TrailerOption& option, const AppStrings& strings)
 {
+    if (option.customerTrailerId && (!option.trailerId || option.trailerId->isEmpty()))
+        return strings(kCustomerSaved);
     if (option.trailerType && !option.trailerType->isEmpty())
         return *option.trailerType;
     return (option.make.value_or(QString()) + u' ' + option.model.value_or(QString())).trimmed();
@@ -74,10 +81,22 @@ void TrailerPickerField::setSelectedTrailerId(const std::optional<QString>& trai
     trailersChanged();
 }
 
+void TrailerPickerField::setCustomerId(const std::optional<QString>& customerId)
+{
+    m_customerId = customerId;
+    if (m_account && !m_savedSubscription)
+        m_savedSubscription = m_account->listen(companyCustomerTrailersProvider, [this] { trailersChanged(); });
+    trailersChanged();
+}
+
 void TrailerPickerField::trailersChanged()
 {
     const QList<Truck>* trailers = m_account ? m_account->read(fleetTrailersStreamProvider).valueOrNull() : nullptr;
-    m_options = fleetTrailerOptions(trailers ? *trailers : QList<Truck>());
+    // The saved trailers count once they are loaded; while they load or after a failure the
+    // fleet's trailers stand alone.
+    const QList<CustomerTrailer>* saved
+        = m_account && m_savedSubscription ? m_account->read(companyCustomerTrailersProvider).valueOrNull() : nullptr;
+    m_options = buildTrailerOptions(saved ? *saved : QList<CustomerTrailer>(), trailers ? *trailers : QList<Truck>(), m_customerId);
     // The host's trailer shows its plate unless something else was typed meanwhile.
     if (m_selectedId) {
         QString plate = m_storedPlate.value_or(QString());
@@ -146,10 +165,10 @@ void TrailerPickerField::showSuggestions()
     const QColor accent = themeOf(this).scheme.primary;
     for (const TrailerOption& option : list) {
         SuggestionOverlay::Row row;
-        row.glyph = option.isNone ? kClearGlyph : kTrailerGlyph;
+        row.glyph = option.isNone ? kClearGlyph : option.prioritized ? kStarGlyph : kTrailerGlyph;
         row.title = option.isNone ? strings(fleetTexts::noTrailer) : option.plateNumber;
-        row.subtitle = option.isNone ? QString() : trailerSubtitle(option);
-        row.accent = accent;
+        row.subtitle = option.isNone ? QString() : trailerSubtitle(option, strings);
+        row.accent = option.prioritized ? themeOf(this).scheme.tertiary : accent;
         row.objectName = option.isNone ? QStringLiteral("trailerPickerNone") : QStringLiteral("trailerPickerOption");
         row.onClick = [this, option] { choose(option); };
         m_overlay->addRow(std::move(row));

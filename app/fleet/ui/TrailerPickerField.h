@@ -42,6 +42,9 @@ public:
     // with the vehicle) while the list does not have it. No report.
     void setSelectedTrailerId(const std::optional<QString>& trailerId, const std::optional<QString>& storedPlate = {});
     QLineEdit* input() const { return m_input; }
+    // The customer whose saved trailers come first (starred); the saved trailers of every customer
+    // follow the fleet's. None (the vehicle forms): the fleet's trailers only.
+    void setCustomerId(const std::optional<QString>& customerId);
     // The entries offered for the current text.
     QList<TrailerOption> offered() const;
     bool isSuggestionListShown() const;
@@ -61,6 +64,8 @@ private:
 
     ProviderContainer* m_account;
     std::unique_ptr<ProviderSubscription> m_subscription;
+    std::unique_ptr<ProviderSubscription> m_savedSubscription;
+    std::optional<QString> m_customerId;
     Changed m_onChanged;
     QList<TrailerOption> m_options;
     std::optional<QString> m_selectedId;

@@ -8,6 +8,7 @@
 #include "work_orders/api/DriverDocumentPreview.h"
 
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/DriverDrivingStatus.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #endif
 
@@ -48,6 +49,10 @@ struct PeopleExtensions {
     // and its edit (closing the dialog, then `onEdit`); empty: the work order opens in its editor.
     std::function<QDialog*(const PageContext& context, Trip trip, std::function<void()> onEdit, QWidget* parent)>
         workOrderDetailDialog;
+    // The company's driving-time statuses, one per driver (a later one of the same worker counts);
+    // filled by the tachograph area. Empty: no tachograph coverage, every driver reads as
+    // "No linked tachograph coverage".
+    std::function<QCoro::Task<QList<DriverDrivingStatus>>(ProviderContainer& account)> driverDrivingStatuses;
 };
 
 extern const Provider<PeopleExtensions> peopleExtensionsProvider;

@@ -74,6 +74,12 @@ public:
     TruckVehicleProfile state() const;
     void applyVehicleProfilePreset(const QString& preset, const std::optional<Truck>& truck = std::nullopt);
     void setVehicleAxles(AxleCount axles);
+    // The route options of the route card; each is a routing input, so a change recalculates.
+    void setRoutingMode(RoutingMode mode);
+    // Alpha-3 codes, in the order they were chosen; repeats and blanks are dropped.
+    void setExcludedCountries(const QList<QString>& countries);
+    void setLowEmissionZoneApprovals(const QList<LowEmissionZoneApproval>& approvals);
+    void setTunnelRestrictionCode(TunnelRestrictionCode code);
     void resetVehicleProfile();
     // What the truck picker and the document import do with a picked vehicle: its stored profile
     // ("EUR_TRUCK_11_99T" when none) and axles (two when none); without a record the 40 t truck

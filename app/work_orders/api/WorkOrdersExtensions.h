@@ -81,7 +81,17 @@ struct EditorTrailerField {
     QLineEdit* input = nullptr;
     // Shows the editor's trailer without reporting it.
     std::function<void(const std::optional<QString>& trailerId, const std::optional<QString>& plate)> show;
+    // The customer whose saved trailers the list offers first.
+    std::function<void(const std::optional<QString>& customerId)> setCustomerId;
 };
+
+// One row of the editor's selection sheets ("Select truck", ...): its label and second line
+// (none when empty).
+struct EditorSelectionEntry {
+    QString label;
+    QString secondLine;
+};
+using EditorSelectionLoad = std::function<QCoro::Task<QList<EditorSelectionEntry>>()>;
 
 struct WorkOrdersExtensions {
     // The editor's party fields and contact blocks; empty: plain text fields.
@@ -91,6 +101,10 @@ struct WorkOrdersExtensions {
     std::function<EditorPartyContact(EditorPartyContact::Texts texts, EditorPartyContact::Events events, QWidget* parent)>
         partyContact;
     std::function<EditorTrailerField(ProviderContainer& account, EditorTrailerField::Changed changed, QWidget* parent)> trailerField;
+    // The narrow editor's selection sheet over `context`, titled `title`: a search over the rows
+    // `load` gives (a progress indicator while it runs, "Error loading: " when it fails); the
+    // position of the chosen row, none when the sheet was closed. Empty: no browse actions.
+    std::function<QCoro::Task<std::optional<int>>(QWidget* context, TextPair title, EditorSelectionLoad load)> selectionSheet;
     // The typical loading time at a placed loading stop, told while the GPS history is checked
     // and when it has no completed visits yet; empty: the stop cards show no loading hint.
     std::function<QWidget*(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent)>

@@ -245,5 +245,18 @@ QString shipperAvatarLetter(const Customer& customer)
     return customer.name.isEmpty() ? QStringLiteral("?") : customer.name.left(1).toUpper();
 }
 
-} // namespace quorvane
+std::optional<Trip> documentsPanelTrip(const std::optional<Trip>& given, const std::optional<QString>& id,
+    const QList<Trip>& listPage, const QList<Trip>& companyList)
+{
+    const std::optional<QString> wanted = given ? std::optional<QString>(given->id) : id;
+    if (!wanted || wanted->isEmpty())
+        return given;
+    // The lists' copies carry the latest generated PDF and attachments.
+    for (const QList<Trip>* list : {&listPage, &companyList})
+        for (const Trip& trip : *list)
+            if (trip.id == *wanted)
+                return trip;
+    return given;
+}
 
+} // namespace quorvane

@@ -85,4 +85,10 @@ QList<int> shipperSheetMatches(const QList<Customer>& customers, const QString& 
 // The letter of a customer's avatar: the name's first character in capitals, "?" for none.
 QString shipperAvatarLetter(const Customer& customer);
 
+// The work order the documents panel shows: the copy with the id of `given` (or `id` without a
+// record) from the loaded page of the work-order list, else from the company's list, else `given`.
+// None means the order is not saved: an id found in neither list with no record is not enough.
+std::optional<Trip> documentsPanelTrip(const std::optional<Trip>& given, const std::optional<QString>& id,
+    const QList<Trip>& listPage, const QList<Trip>& companyList);
+
 } // namespace quorvane

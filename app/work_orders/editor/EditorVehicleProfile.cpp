@@ -1,6 +1,8 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/TripEditorForm.h"
 
+#include "core/util/RoutingCountries.h"
+
 namespace quorvane {
 
 const Provider<TruckVehicleProfile> editorVehicleProfileProvider{"editorVehicleProfileProvider", ProviderScope::account,
@@ -129,6 +131,43 @@ void EditorVehicleProfileNotifier::setVehicleAxles(AxleCount axles)
 {
     TruckVehicleProfile next = state();
     next.axles = axles;
+    replace(next);
+}
+
+void EditorVehicleProfileNotifier::setRoutingMode(RoutingMode mode)
+{
+    TruckVehicleProfile next = state();
+    next.routingMode = mode;
+    replace(next);
+}
+
+void EditorVehicleProfileNotifier::setExcludedCountries(const QList<QString>& countries)
+{
+    TruckVehicleProfile next = state();
+    next.excludeCountries.clear();
+    for (const QString& code : countries) {
+        const QString iso3 = toIso3CountryCode(code);
+        if (!iso3.isEmpty() && !next.excludeCountries.contains(iso3))
+            next.excludeCountries.append(iso3);
+    }
+    replace(next);
+}
+
+void EditorVehicleProfileNotifier::setLowEmissionZoneApprovals(const QList<LowEmissionZoneApproval>& approvals)
+{
+    TruckVehicleProfile next = state();
+    next.lowEmissionZoneApprovals.clear();
+    // Kept in the table's order, so the same approvals always make the same routing input.
+    for (const LowEmissionZoneApproval approval : enumValues<LowEmissionZoneApproval>())
+        if (approvals.contains(approval))
+            next.lowEmissionZoneApprovals.append(approval);
+    replace(next);
+}
+
+void EditorVehicleProfileNotifier::setTunnelRestrictionCode(TunnelRestrictionCode code)
+{
+    TruckVehicleProfile next = state();
+    next.tunnelRestrictionCode = code;
     replace(next);
 }
 

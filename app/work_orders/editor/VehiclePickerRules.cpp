@@ -1,9 +1,14 @@
 #include "work_orders/editor/VehiclePickerRules.h"
 
+#include "core/format/DateTimeFormat.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringList>
+
+#include <algorithm>
 
 #include <set>
 
@@ -218,6 +223,93 @@ std::optional<CustomerDriver> matchSavedDriver(const QList<CustomerDriver>& save
         }
     }
     return count == 1 ? found : std::nullopt;
+}
+
+QString vehicleSheetSecondLine(const Truck& vehicle)
+{
+    return (vehicle.make.value_or(QString()) + u' ' + vehicle.model.value_or(QString())).trimmed();
+}
+
+QString drivingStatusLabel(TachoAvailabilityStatus status, Language language)
+{
+    switch (status) {
+    case TachoAvailabilityStatus::available:
+        return TextPair{"AVAILABLE", "НАЛИЧЕН"}.pick(language);
+    case TachoAvailabilityStatus::breakDueSoon:
+        return TextPair{"BREAK SOON", "ПОЧИВКА СКОРО"}.pick(language);
+    case TachoAvailabilityStatus::restRequired:
+        return TextPair{"BREAK REQUIRED", "ИЗИСКВА СЕ ПОЧИВКА"}.pick(language);
+    case TachoAvailabilityStatus::unavailable:
+        return TextPair{"REST REQUIRED", "ИЗИСКВА СЕ ОТДИХ"}.pick(language);
+    default:
+        return TextPair{"CHECK DATA", "ПРОВЕРЕТЕ ДАННИТЕ"}.pick(language);
+    }
+}
+
+int usableDrivingMinutes(const DriverDrivingStatus& status)
+{
+    return std::min({status.minutesUntilBreak, status.dailyMinutesLeft, status.weeklyMinutesLeft, status.fortnightMinutesLeft});
+}
+
+QHash<QString, DriverDrivingStatus> drivingStatusesByWorker(const QList<DriverDrivingStatus>& statuses)
+{
+    QHash<QString, DriverDrivingStatus> byWorker;
+    for (const DriverDrivingStatus& status : statuses)
+        if (status.workerId)
+            byWorker.insert(*status.workerId, status);
+    return byWorker;
+}
+
+QString driverOptionSubtitle(const DriverOption& option, const std::optional<DriverDrivingStatus>& status, Language language)
+{
+    QStringList parts;
+    if (option.jobTitle && !option.jobTitle->isEmpty())
+        parts.append(*option.jobTitle);
+    if (status) {
+        parts.append(drivingStatusLabel(status->status, language) + u" • "_qs + formatMinutesHm(usableDrivingMinutes(*status))
+            + TextPair{" usable", " налично"}.pick(language));
+    } else {
+        if (option.phone && !option.phone->isEmpty())
+            parts.append(*option.phone);
+        if (option.isCustomerSaved() && !option.isFleet())
+            parts.append(TextPair{"Customer saved", "Клиентът е запазен"}.pick(language));
+    }
+    return parts.join(u" · "_qs);
+}
+
+DrivingTimeNote drivingTimeNote(const std::optional<DriverDrivingStatus>& status, Language language)
+{
+    if (!status)
+        return {DrivingTimeNote::Tone::neutral,
+            TextPair{"No linked tachograph coverage. Verify availability manually.",
+                "Няма свързано покритие от тахографа. Проверете наличността ръчно."}
+                .pick(language)};
+    switch (status->status) {
+    case TachoAvailabilityStatus::available:
+    case TachoAvailabilityStatus::breakDueSoon: {
+        const QString usable = formatMinutesHm(usableDrivingMinutes(*status));
+        const QString untilBreak = formatMinutesHm(status->minutesUntilBreak);
+        const QString text = language == Language::bulgarian
+            ? u"Налично време за шофиране: "_qs + usable + u"; до почивката: "_qs + untilBreak + u"."_qs
+            : usable + u" usable driving time; break in "_qs + untilBreak + u"."_qs;
+        return {DrivingTimeNote::Tone::fine, text};
+    }
+    case TachoAvailabilityStatus::restRequired:
+        return {DrivingTimeNote::Tone::warning,
+            TextPair{"Assignment warning: a 45-minute break is required before driving.",
+                "Предупреждение при назначаване: преди шофиране е необходима почивка от 45 минути."}
+                .pick(language)};
+    case TachoAvailabilityStatus::unavailable:
+        return {DrivingTimeNote::Tone::warning,
+            TextPair{"Assignment warning: a driving limit has been reached.",
+                "Предупреждение при назначаване: достигнат е лимитът за шофиране."}
+                .pick(language)};
+    default:
+        return {DrivingTimeNote::Tone::warning,
+            TextPair{"Assignment warning: recent tachograph coverage is incomplete.",
+                "Предупреждение при назначаване: последното покритие от тахографа е непълно."}
+                .pick(language)};
+    }
 }
 
 } // namespace quorvane

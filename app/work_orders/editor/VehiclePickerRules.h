@@ -6,7 +6,9 @@
 // an automatic trailer and driver fill be undone or dropped, and how a typed driver name is
 // resolved.
 
+#include "core/runtime/TextPair.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "domain/catalogue/DriverDrivingStatus.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/catalogue/PickerOptions.h"
 #include "domain/workers/Worker.h"
@@ -79,5 +81,28 @@ std::optional<DriverOption> commitTypedName(const QList<DriverOption>& options, 
 // The customer's one saved driver without a worker whose name and phone are the typed ones.
 std::optional<CustomerDriver> matchSavedDriver(const QList<CustomerDriver>& saved, const std::optional<QString>& customerId,
     const QString& name, const QString& phone);
+
+// A vehicle's second line in the selection sheets: make and model joined by one blank, trimmed.
+QString vehicleSheetSecondLine(const Truck& vehicle);
+
+// --- driving time ---
+// "AVAILABLE", "BREAK SOON", "BREAK REQUIRED", "REST REQUIRED", "CHECK DATA" (and Bulgarian).
+QString drivingStatusLabel(TachoAvailabilityStatus status, Language language);
+// The smallest of the four times left.
+int usableDrivingMinutes(const DriverDrivingStatus& status);
+// Keyed by worker id; a later status of the same worker replaces an earlier one, one without a
+// worker is left out.
+QHash<QString, DriverDrivingStatus> drivingStatusesByWorker(const QList<DriverDrivingStatus>& statuses);
+// The driver row's second line: the job title, then the status with its usable time, or without
+// a status the phone and, for a customer's saved driver without a worker, "Customer saved".
+QString driverOptionSubtitle(const DriverOption& option, const std::optional<DriverDrivingStatus>& status, Language language);
+
+// The note under the driver field for the picked worker's status (none: no tachograph coverage).
+struct DrivingTimeNote {
+    enum class Tone { neutral, warning, fine };
+    Tone tone = Tone::neutral;
+    QString text;
+};
+DrivingTimeNote drivingTimeNote(const std::optional<DriverDrivingStatus>& status, Language language);
 
 } // namespace quorvane

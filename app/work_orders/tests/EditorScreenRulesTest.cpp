@@ -253,5 +253,37 @@ TEST(EditorScreenRulesTest, OnlyWebLinksOpen)
         EXPECT_FALSE(isOpenableLink(QString::fromUtf8(link))) << link;
 }
 
+// The documents panel's work order: the loaded list page's copy first, then the company list's,
+// then the editor's own; an id alone counts only when a list holds it.
+TEST(EditorScreenRulesTest, DocumentsPanelPrefersTheListsCopy)
+{
+    const auto trip = [](const char* id, const char* number) {
+        Trip t{};
+        t.id = QString::fromLatin1(id);
+        t.tripNumber = QString::fromLatin1(number);
+        return t;
+    };
+    const QList<Trip> page{trip("t1", "page"), trip("t2", "page")};
+    const QList<Trip> company{trip("t1", "company"), trip("t3", "company")};
+    struct Case {
+        const char* what;
+        std::optional<Trip> given;
+        std::optional<QString> id;
+        std::optional<QString> shownNumber;
+    };
+    const Case cases[] = {
+        {"new order", std::nullopt, std::nullopt, std::nullopt},
+        {"in both lists: the page wins", trip("t1", "editor"), std::nullopt, u"page"_qs},
+        {"only in the company list", trip("t3", "editor"), std::nullopt, u"company"_qs},
+        {"in neither list: the editor's record", trip("t9", "editor"), std::nullopt, u"editor"_qs},
+        {"an id found in a list", std::nullopt, u"t3"_qs, u"company"_qs},
+        {"an id in neither list is not saved", std::nullopt, u"t9"_qs, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Trip> shown = documentsPanelTrip(c.given, c.id, page, company);
+        EXPECT_EQ(shown ? std::optional<QString>(shown->tripNumber) : std::nullopt, c.shownNumber) << c.what;
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -182,6 +182,82 @@ TEST(GoodsDialogFields, EditingALineShowsItsValuesAndWhetherTheVolumeFollows)
     EXPECT_EQ(shortestDecimalText(0), u"0.0"_qs);
 }
 
+// The line dialog's edge cases: a Euro pallet's volume, what gives no volume, a stored volume
+// that is kept, and the description read back from an Other line.
+TEST(GoodsDialogFields, LineDialogEdgeCases)
+{
+    GoodsDialogFields euro = goodsDialogFieldsFor(std::nullopt);
+    setGoodsSubType(euro, GoodsSubType::euroPallet);
+    EXPECT_EQ(euro.length, u"120.0"_qs);
+    EXPECT_EQ(euro.width, u"80.0"_qs);
+    euro.height = u"100"_qs;
+    euro.quantity = u"33"_qs;
+    recalculateGoodsVolume(euro);
+    EXPECT_EQ(euro.volume, u"31.680"_qs);
+
+    struct NoVolume {
+        const char* quantity;
+        const char* length;
+        const char* height;
+    };
+    for (const NoVolume& c : {NoVolume{"0", "120", "100"}, NoVolume{"", "120", "100"}, NoVolume{"33", "0", "100"},
+             NoVolume{"33", "120", "-5"}, NoVolume{"33", "abc", "100"}}) {
+        GoodsDialogFields f = euro;
+        f.quantity = QString::fromLatin1(c.quantity);
+        f.length = QString::fromLatin1(c.length);
+        f.height = QString::fromLatin1(c.height);
+        recalculateGoodsVolume(f);
+        EXPECT_EQ(f.calculatedVolume, 0.0) << c.quantity << " " << c.length << " " << c.height;
+        EXPECT_TRUE(f.volume.isEmpty()) << c.quantity << " " << c.length << " " << c.height;
+    }
+
+    // 120 × 80 × 100 × 10 = 9.6 m³: within 0.0005 the volume follows, beyond it the stored one stays.
+    struct Stored {
+        double cbm;
+        bool follows;
+    };
+    for (const Stored& c : {Stored{9.6, true}, Stored{9.6004, true}, Stored{9.601, false}, Stored{12.0, false}}) {
+        Goods g = line("g1", 10, 500);
+        g.length = 120;
+        g.width = 80;
+        g.height = 100;
+        g.cbm = c.cbm;
+        GoodsDialogFields f = goodsDialogFieldsFor(g);
+        EXPECT_EQ(f.volumeFollowsCalculation, c.follows) << c.cbm;
+        if (!c.follows) {
+            EXPECT_EQ(f.volume, shortestDecimalText(c.cbm)) << "kept, not recomputed";
+            f.quantity = u"11"_qs;
+            recalculateGoodsVolume(f);
+            EXPECT_EQ(f.volume, shortestDecimalText(c.cbm)) << "a new quantity leaves a kept volume alone";
+        }
+    }
+
+    // Other goods: "Goods: " + description, the note on the lines after it.
+    struct Other {
+        GoodsType type;
+        std::optional<QString> info;
+        const char* description;
+        const char* additional;
+    };
+    const Other others[] = {
+        {GoodsType::other, u"Goods: Spare parts\nFragile\nTop load only"_qs, "Spare parts", "Fragile\nTop load only"},
+        {GoodsType::other, u"Goods: Spare parts"_qs, "Spare parts", ""},
+        // A stored note without the prefix stays in the note field, so saving the line keeps it.
+        {GoodsType::other, u"Handle with care"_qs, "", "Handle with care"},
+        {GoodsType::palletized, u"Goods: not a description"_qs, "", "Goods: not a description"},
+        {GoodsType::other, std::nullopt, "", ""},
+    };
+    for (const Other& c : others) {
+        Goods g = line("g2", 1, 10);
+        g.type = c.type;
+        g.subType = goodsSubTypesOf(c.type).value(0);
+        g.additionalInfo = c.info;
+        const GoodsDialogFields f = goodsDialogFieldsFor(g);
+        EXPECT_EQ(f.description, QString::fromUtf8(c.description)) << c.info.value_or(u"none"_qs).toStdString();
+        EXPECT_EQ(f.additionalInfo, QString::fromUtf8(c.additional)) << c.info.value_or(u"none"_qs).toStdString();
+    }
+}
+
 TEST(GoodsList, TotalsAndTexts)
 {
     const QList<Goods> goods{line("a", 10, 500), line("b", 5, 2, WeightUnit::t), line("c", std::nullopt, 0)};

@@ -12,6 +12,9 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "fleet/FleetModule.h"
 #include "partners/PartnersModule.h"
+#include "partners/api/CustomerProviders.h"
+#include "partners/customers/CarrierAssetsRepository.h"
+#include "people/api/PeopleExtensions.h"
 #include "work_orders/WorkOrdersModule.h"
 #include "partners/tests/UrlCapture.h"
 #include "core/runtime/FailureText.h"
@@ -36,9 +39,17 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "partners/tests/PlacesTestFixture.h"
+#include "work_orders/stops/RouteDraftStopImport.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/repository/TripController.h"
+#include "work_orders/editor/ui/TripRouteOptionsSection.h"
+#include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCheckBox>
 #include <QDialog>
 #include <QListWidget>
@@ -60,14 +71,8 @@ protected:
     {
         ensureFonts();
         WorkOrderListPagesTest::SetUp();
-        MapTileSettings tiles;
-        tiles.host = tilesFake.host();
-        // The stops' address fields are the partners area's and the party fields the fleet's; the
-        // work orders reach them from their modules.
         AppModules modules;
-        registerPartnersModule(modules);
-        registerFleetModule(modules);
-        registerWorkOrdersModule(modules);
+        registerEditorScreenModules(modules);
         // The planned route's state is the routing area's; here the test sets what it reports.
         modules.extend(workOrdersExtensionsProvider, [this](WorkOrdersExtensions& extensions) {
             extensions.driverRouteStatus = [this](ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) {
@@ -85,9 +90,13 @@ protected:
                 co_return publishAnswer;
             };
         });
-        std::vector<ProviderOverride> appOverrides = modules.appOverrides();
-        appOverrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
-        appOverrides.push_back(overrideCustomersRepository());
+        // The driving-time statuses are the tachograph area's; here the test sets them.
+        modules.extend(peopleExtensionsProvider, [this](PeopleExtensions& people) {
+            people.driverDrivingStatuses = [this](ProviderContainer&) -> QCoro::Task<QList<DriverDrivingStatus>> {
+                co_return drivingStatuses;
+            };
+        });
+        std::vector<ProviderOverride> appOverrides = editorScreenAppOverrides(modules, tilesFake.host());
         // The route price suggestions report their failures as the application does.
         appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
@@ -127,7 +136,7 @@ protected:
     // Loaded, not busy, and the form (wide or narrow) on screen.
     bool ready(TripEditorPage* page)
     {
-        return !page->editor().isInitializing && !page->guard()->isBusy()
+        return !page->editor().isInitializing && !page->guard()->isBusy() && !page->isSettling()
             && (visible<QWidget>(u"work-order-editor-wide"_qs) || visible<QWidget>(u"mobile-work-order-stepper"_qs)
                 || visible<QWidget>(u"work-order-load-error"_qs));
     }
@@ -274,6 +283,7 @@ protected:
             watcher();
     }
     QList<QStringList> publishedRoutes;
+    QList<DriverDrivingStatus> drivingStatuses;
     bool publishAnswer = true;
     FakeHttpServer tileServer;
     TileFake tilesFake{tileServer};
@@ -821,6 +831,8 @@ TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
                 QTest::qWait(50);
                 return visible(u"work-order-route-tolls"_qs) != nullptr;
             }, 2000);
+            // The body opens over 220 ms; the picture shows it open.
+            QTest::qWait(300);
         });
     if (!visible(u"work-order-route-tolls"_qs))
         click(named(u"work-order-route-configuration-toggle"_qs));
@@ -830,7 +842,151 @@ TEST_F(TripEditorScreenTest, RouteConfigurationSumsTollsAndTraffic)
     draft.setRow(0, first);
     EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-toll-unavailable"_qs) != nullptr; }))
         << "the failed estimate shows while collapsed";
-    EXPECT_EQ(visible(u"work-order-route-tolls"_qs), nullptr);
+    // The body closes over 220 ms.
+    EXPECT_TRUE(eventually([&] { return visible(u"work-order-route-tolls"_qs) == nullptr; }, 1000));
+}
+
+// The route options in the route card change the editor's routing vehicle and show a change made
+// elsewhere; the body opens with its animation, the two option panes stand side by side only
+// where there is room.
+TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
+{
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
+        TripEditorPage* page = openPage(QSize(width, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (width == 599) {
+            for (int step = 0; step < 3; ++step)
+                click(named(u"mobile-work-order-continue"_qs));
+            ASSERT_NE(named(u"work-order-route-configuration-toggle"_qs), nullptr);
+        }
+        EXPECT_EQ(visible(u"work-order-route-option-panes"_qs), nullptr) << "collapsed, the options are not made";
+        auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
+        click(named(u"work-order-route-configuration-toggle"_qs));
+        QWidget* body = window->findChild<QWidget*>(u"work-order-route-configuration-body"_qs);
+        ASSERT_NE(body, nullptr);
+        EXPECT_TRUE(section->isAnimating());
+        const int early = body->height();
+        ASSERT_TRUE(eventually([&] { return !section->isAnimating(); }, 1000));
+        QCoreApplication::processEvents();
+        QWidget* restrictions = named(u"work-order-route-restrictions"_qs);
+        ASSERT_NE(restrictions, nullptr);
+        EXPECT_LT(early, body->height() / 2) << "opened from the top, not at once";
+        EXPECT_GE(body->geometry().bottom(), restrictions->mapTo(body, QPoint(0, restrictions->height())).y() - 1)
+            << "the open body holds the restrictions panel whole";
+        QWidget* mode = named(u"work-order-routing-mode"_qs);
+        QWidget* avoid = named(u"work-order-avoid-countries"_qs);
+        const bool sideBySide = mode->mapTo(window.get(), QPoint()).y() == avoid->mapTo(window.get(), QPoint()).y();
+        EXPECT_EQ(sideBySide, named(u"work-order-route-option-panes"_qs)->width() >= 700);
+        if (width == 599) {
+            EXPECT_FALSE(sideBySide);
+        }
+
+        // Routing mode, both ways.
+        auto* modes = named<QComboBox>(u"work-order-routing-mode-choice"_qs);
+        QStringList labels;
+        for (int i = 0; i < modes->count(); ++i)
+            labels.append(modes->itemText(i));
+        EXPECT_EQ(labels, (QStringList{u"Shortest Route"_qs, u"Cheapest Route"_qs, u"Cost Efficient Route"_qs, u"Fastest Route"_qs}));
+        modes->setCurrentIndex(0);
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).routingMode, RoutingMode::shortest);
+        EditorVehicleProfileNotifier(*account).setRoutingMode(RoutingMode::cheapest);
+        EXPECT_EQ(modes->currentText(), u"Cheapest Route"_qs);
+
+        // Countries to avoid: picked, one removed, the rest cleared.
+        EXPECT_EQ(visible(u"work-order-avoid-countries-clear"_qs), nullptr);
+        click(named(u"work-order-avoid-countries-select"_qs));
+        QDialog* picker = nullptr;
+        ASSERT_TRUE(eventually([&] { return (picker = visible<QDialog>(u"multiValuePicker"_qs)) != nullptr; }, 2000));
+        auto* list = picker->findChild<QListWidget*>(u"multiValuePickerList"_qs);
+        for (const QString& name : {u"Serbia"_qs, u"Austria"_qs})
+            list->findItems(name, Qt::MatchExactly).value(0)->setCheckState(Qt::Checked);
+        click(picker->findChild<QPushButton*>(u"multiValuePickerApply"_qs));
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.size() == 2; }, 2000));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"AUT"_qs, u"SRB"_qs}));
+        QStringList chips;
+        eventually([&] {
+            chips.clear();
+            for (QWidget* chip : window->findChildren<QWidget*>(u"work-order-avoided-country"_qs))
+                if (chip->isVisibleTo(window.get()))
+                    chips.append(chip->findChild<QLabel*>()->text());
+            return chips.size() == 2;
+        });
+        EXPECT_EQ(chips, (QStringList{u"Austria"_qs, u"Serbia"_qs}));
+        QWidget* austria = nullptr;
+        for (QWidget* chip : window->findChildren<QWidget*>(u"work-order-avoided-country"_qs))
+            if (chip->isVisibleTo(window.get()) && chip->property("countryCode") == u"AUT"_qs)
+                austria = chip;
+        ASSERT_NE(austria, nullptr);
+        click(austria->findChild<QToolButton*>(u"work-order-avoided-country-remove"_qs));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"SRB"_qs}));
+        click(named(u"work-order-avoid-countries-clear"_qs));
+        EXPECT_TRUE(account->read(editorVehicleProfileProvider).excludeCountries.isEmpty());
+
+        // Restrictions: approvals in the table's order whatever the order of the ticks, the tunnel code.
+        click(named<QCheckBox>(u"work-order-lez-FR_CRIT_AIR_2"_qs));
+        click(named<QCheckBox>(u"work-order-lez-DE_GREEN"_qs));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals,
+            (QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deGreen, LowEmissionZoneApproval::frCritAir2}));
+        named<QComboBox>(u"work-order-tunnel-code"_qs)->setCurrentIndex(2);
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).tunnelRestrictionCode, TunnelRestrictionCode::c);
+        EditorVehicleProfileNotifier(*account).setTunnelRestrictionCode(TunnelRestrictionCode::e);
+        EXPECT_EQ(named<QComboBox>(u"work-order-tunnel-code"_qs)->currentIndex(), 4) << "a change from elsewhere shows";
+
+        EditorVehicleProfileNotifier(*account).setExcludedCountries({u"DE"_qs, u"SRB"_qs});
+        const QString suffix = width == 599 ? u"-narrow"_qs : QString();
+        panelPictures(u"work-order-editor-route-options"_qs + suffix, u"work-order-route-configuration"_qs, [&] {
+            eventually([&] {
+                if (!visible(u"work-order-route-option-panes"_qs))
+                    if (QWidget* toggle = visible(u"work-order-route-configuration-toggle"_qs))
+                        click(toggle);
+                QTest::qWait(300);
+                return visible(u"work-order-route-option-panes"_qs) != nullptr;
+            }, 3000);
+        });
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
+}
+
+// The route card's header: on a card narrower than 500 px the subtitle stands under the row of
+// icon, title and arrow; wider it stands beside the icon, under the title. (The editor's own
+// columns keep the card wider; the card itself is shown alone here.)
+TEST_F(TripEditorScreenTest, RouteCardHeaderPutsTheSubtitleUnderTheRowWhenNarrow)
+{
+    // The page holds the route draft while it is there; here the test does.
+    const auto keepDraft = account->listen(routeDraftProvider);
+    for (const int width : {460, 760}) {
+        SCOPED_TRACE(width);
+        window = makeWindow(QSize(width, 400));
+        auto* layout = new QVBoxLayout(window.get());
+        auto* card = new TripRouteOptionsSection(*account, account->read(routeDraftProvider), window.get());
+        layout->addWidget(card);
+        layout->addStretch(1);
+        window->show();
+        QWidget* toggle = named(u"work-order-route-configuration-toggle"_qs);
+        auto* subtitle = named<QLabel>(u"work-order-route-configuration-subtitle"_qs);
+        ASSERT_NE(subtitle, nullptr);
+        QCoreApplication::processEvents();
+        const int subtitleLeft = subtitle->mapTo(toggle, QPoint()).x();
+        if (width < 500) {
+            EXPECT_LT(subtitleLeft, 8) << "under the icon, from the left edge";
+            EXPECT_LE(subtitle->mapTo(toggle, QPoint(0, subtitle->height())).y(), toggle->height()) << "the header holds it";
+            EXPECT_LE(subtitle->height(), subtitle->fontMetrics().lineSpacing() * 4);
+            inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+                // The card reads its texts and theme where it is made, as the page's form does.
+                delete card;
+                card = new TripRouteOptionsSection(*account, account->read(routeDraftProvider), window.get());
+                layout->insertWidget(0, card);
+                QTest::qWait(30);
+                card->grab().save(QDir(screenshotDir()).filePath(u"work-order-editor-route-configuration-narrow-"_qs + suffix + u".png"_qs));
+            });
+        } else {
+            EXPECT_GT(subtitleLeft, 16) << "beside the icon";
+        }
+        window.reset();
+    }
 }
 
 // The parties: a customer picked from the suggestions brings its newest contact, a typed name is
@@ -1119,6 +1275,312 @@ TEST_F(TripEditorScreenTest, DriversArePickedOrResolvedFromTheTypedName)
     ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
     EXPECT_EQ(account->read(editorDriverProvider)->id, elena.id);
     EXPECT_EQ(account->read(editorDriverNameProvider), u"Elena Koleva"_qs);
+}
+
+// The driver rows carry each worker's driving-time status and a picked worker its note (a worker
+// without a status asks for a manual check); the phone field's clear button drops the phone.
+TEST_F(TripEditorScreenTest, DriverPickerShowsDrivingTimeAndThePhoneClears)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    const Worker elena = runTask(workers.createWorker(u"Elena Koleva"_qs, u"Driver"_qs, std::nullopt, u"+359 877 5"_qs));
+    const Worker emil = runTask(workers.createWorker(u"Emil Dimov"_qs, u"Driver"_qs, std::nullopt, u"+359 877 6"_qs));
+    account->invalidate(workersListProvider);
+    DriverDrivingStatus status;
+    status.workerId = elena.id;
+    status.status = TachoAvailabilityStatus::available;
+    status.minutesUntilBreak = 150;
+    status.dailyMinutesLeft = 120;
+    status.weeklyMinutesLeft = 2000;
+    status.fortnightMinutesLeft = 4000;
+    drivingStatuses = {status};
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        account->set(editorDriverProvider, std::optional<Worker>());
+        account->set(editorDriverNameProvider, std::optional<QString>());
+        account->set(editorDriverPhoneProvider, std::optional<QString>());
+        TripEditorPage* page = openPage(QSize(width, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (width == 599) {
+            for (int step = 0; step < 2; ++step)
+                click(named(u"mobile-work-order-continue"_qs));
+        }
+        EXPECT_EQ(visible(u"work-order-driving-time-note"_qs), nullptr) << "no worker picked";
+        auto* field = named<QLineEdit>(u"work-order-driver-field"_qs);
+        ASSERT_NE(field, nullptr);
+        field->setFocus();
+        QTest::keyClicks(field, u"e"_qs);
+        QMap<QString, QString> subtitles;
+        ASSERT_TRUE(eventually([&] {
+            subtitles.clear();
+            for (QWidget* row : window->findChildren<QWidget*>(u"work-order-driver-option"_qs))
+                if (row->isVisible())
+                    if (auto* subtitle = row->findChild<QLabel*>(u"suggestionSubtitle"_qs))
+                        subtitles.insert(row->toolTip().isEmpty() ? subtitle->toolTip() : row->toolTip(), subtitle->toolTip());
+            return subtitles.size() >= 2;
+        }, 10000));
+        EXPECT_TRUE(subtitles.values().contains(u"Driver · AVAILABLE • 2h 0m usable"_qs)) << subtitles.values().join(u'|').toStdString();
+        EXPECT_TRUE(subtitles.values().contains(u"Driver · +359 877 6"_qs)) << "no status: the phone";
+
+        for (const Worker& picked : {elena, emil}) {
+            field = named<QLineEdit>(u"work-order-driver-field"_qs);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, picked.name);
+            QWidget* option = nullptr;
+            ASSERT_TRUE(eventually([&] { return (option = named(u"work-order-driver-option"_qs)) != nullptr; }, 5000));
+            click(option);
+            ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider) && account->read(editorDriverProvider)->id == picked.id; }));
+            QLabel* note = nullptr;
+            ASSERT_TRUE(eventually([&] { return (note = named<QLabel>(u"work-order-driving-time-note-text"_qs)) != nullptr; }));
+            EXPECT_EQ(note->text(), picked.id == elena.id ? u"2h 0m usable driving time; break in 2h 30m."_qs
+                                                          : u"No linked tachograph coverage. Verify availability manually."_qs);
+        }
+        panelPictures(width == 1280 ? u"work-order-editor-driver-status"_qs : u"work-order-editor-driver-status-narrow"_qs,
+            u"work-order-vehicle-fields"_qs);
+
+        // The phone field's clear button.
+        auto* phone = named<QLineEdit>(u"work-order-driver-phone-field"_qs);
+        ASSERT_EQ(phone->text(), u"+359 877 6"_qs);
+        QToolButton* clear = nullptr;
+        for (QToolButton* button : phone->findChildren<QToolButton*>())
+            if (button->isVisible())
+                clear = button;
+        ASSERT_NE(clear, nullptr) << "a clear button while the phone holds text";
+        click(clear);
+        EXPECT_EQ(account->read(editorDriverPhoneProvider), std::nullopt);
+        EXPECT_TRUE(phone->text().isEmpty());
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
+}
+
+// The narrow vehicle step browses the company's trucks, drivers and trailers in a selection
+// sheet; a row writes its vehicle or driver, a sheet closed without a choice changes nothing. The
+// wide section offers no browsing.
+TEST_F(TripEditorScreenTest, NarrowVehicleStepBrowsesTrucksDriversAndTrailers)
+{
+    WorkersRepository& workers = account->read(workersRepositoryProvider);
+    TrucksRepository& trucks = account->read(trucksRepositoryProvider);
+    const Worker driver = runTask(workers.createWorker(u"Georgi Dimitrov"_qs, std::nullopt, std::nullopt, u"+359 888 1"_qs));
+    VehicleValues trailerValues;
+    trailerValues.plateNumber = u"EH 7100 EE"_qs;
+    trailerValues.vehicleType = u"trailer"_qs;
+    trailerValues.make = u"Schmitz"_qs;
+    trailerValues.axleCount = AxleCount::three;
+    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    VehicleValues truckValues;
+    truckValues.plateNumber = u"CA 7100 TT"_qs;
+    truckValues.make = u"Volvo"_qs;
+    truckValues.model = u"FH"_qs;
+    truckValues.axleCount = AxleCount::two;
+    const Truck truck = runTask(trucks.createTruck(truckValues));
+    account->invalidate(workersListProvider);
+
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    EXPECT_EQ(window->findChild<QAction*>(u"work-order-truck-browse"_qs), nullptr) << "the wide section does not browse";
+    EXPECT_EQ(visible(u"work-order-trailer-browse"_qs), nullptr);
+    closeOpenSurfaces(window.get());
+    window.reset();
+
+    page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    for (int step = 0; step < 2; ++step)
+        click(named(u"mobile-work-order-continue"_qs));
+    ASSERT_NE(named(u"work-order-truck-field"_qs), nullptr);
+    const auto sheetRows = [&](const char* title) -> QListWidget* {
+        QListWidget* rows = nullptr;
+        eventually([&] {
+            QWidget* sheet = visible(u"searchablePickerSheet"_qs);
+            if (!sheet || sheet->findChild<QLabel*>(u"searchablePickerTitle"_qs)->text() != QString::fromUtf8(title))
+                return false;
+            rows = sheet->findChild<QListWidget*>(u"searchablePickerRows"_qs);
+            return rows->isVisible() && rows->count() > 0;
+        }, 5000);
+        return rows;
+    };
+    const auto rowTexts = [](QListWidget* rows) {
+        QStringList texts;
+        for (int i = 0; i < rows->count(); ++i)
+            if (!rows->item(i)->isHidden())
+                texts.append(rows->item(i)->text());
+        return texts;
+    };
+    const auto pickRow = [](QListWidget* rows, const QString& startsWith) {
+        for (int i = 0; i < rows->count(); ++i)
+            if (rows->item(i)->text().startsWith(startsWith)) {
+                QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(i)).center());
+                return true;
+            }
+        return false;
+    };
+
+    // Trucks: every vehicle with make and model; the pick fills the truck as the list would.
+    auto* browseTruck = window->findChild<QAction*>(u"work-order-truck-browse"_qs);
+    ASSERT_NE(browseTruck, nullptr);
+    EXPECT_TRUE(browseTruck->isVisible());
+    browseTruck->trigger();
+    QListWidget* rows = sheetRows("Select truck");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_TRUE(rowTexts(rows).contains(u"CA 7100 TT\nVolvo FH"_qs)) << rowTexts(rows).join(u'|').toStdString();
+    EXPECT_TRUE(rowTexts(rows).contains(u"EH 7100 EE\nSchmitz"_qs));
+    panelPictures(u"work-order-editor-truck-sheet"_qs, u"searchablePickerSheet"_qs);
+    // The pictures built the form again; its new field opens its own sheet.
+    closeOpenSurfaces(window.get());
+    ASSERT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
+    QTest::qWait(50);
+    ASSERT_TRUE(eventually([&] { return (browseTruck = window->findChild<QAction*>(u"work-order-truck-browse"_qs)) != nullptr; }));
+    browseTruck->trigger();
+    rows = sheetRows("Select truck");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_TRUE(pickRow(rows, u"CA 7100 TT"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorTruckProvider) && account->read(editorTruckProvider)->id == truck.id; }));
+    EXPECT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-truck-field"_qs)->text(), u"CA 7100 TT"_qs);
+
+    // Drivers: the worker with name and phone.
+    auto* browseDriver = window->findChild<QAction*>(u"work-order-driver-browse"_qs);
+    ASSERT_NE(browseDriver, nullptr);
+    browseDriver->trigger();
+    rows = sheetRows("Select driver");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rowTexts(rows), QStringList{u"Georgi Dimitrov\n+359 888 1"_qs});
+    ASSERT_TRUE(pickRow(rows, u"Georgi"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorDriverProvider)->id, driver.id);
+    EXPECT_EQ(account->read(editorDriverNameProvider), u"Georgi Dimitrov"_qs);
+    EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+359 888 1"_qs);
+    EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-driver-phone-field"_qs)->text() == u"+359 888 1"_qs; }));
+
+    // Trailers: only trailers; the pick sets trailer and plate, and the axles follow the truck's pair.
+    click(named(u"work-order-trailer-browse"_qs));
+    rows = sheetRows("Select trailer");
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rowTexts(rows), QStringList{u"EH 7100 EE\nSchmitz"_qs});
+    ASSERT_TRUE(pickRow(rows, u"EH 7100 EE"_qs));
+    ASSERT_TRUE(eventually([&] { return account->read(editorTrailerProvider).has_value(); }));
+    EXPECT_EQ(account->read(editorTrailerProvider)->id, trailer.id);
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"EH 7100 EE"_qs);
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).axles, AxleCount::five) << "two and three axles";
+
+    // Closed without a choice: nothing changes.
+    browseDriver = window->findChild<QAction*>(u"work-order-driver-browse"_qs);
+    account->set(editorDriverNameProvider, std::optional<QString>());
+    account->set(editorDriverProvider, std::optional<Worker>());
+    ASSERT_TRUE(eventually([&] { return (browseDriver = window->findChild<QAction*>(u"work-order-driver-browse"_qs)) && browseDriver->isVisible(); }));
+    browseDriver->trigger();
+    ASSERT_NE(sheetRows("Select driver"), nullptr);
+    closeOpenSurfaces(window.get());
+    EXPECT_TRUE(eventually([&] { return visible(u"searchablePickerSheet"_qs) == nullptr; }));
+    EXPECT_EQ(account->read(editorDriverProvider), std::nullopt);
+    EXPECT_EQ(account->read(editorDriverNameProvider), std::nullopt);
+}
+
+// The work-order controller's failures reach the open editor as "Error: " and the reason; a work
+// order it reports as loaded replaces its copy in the company's loaded list.
+TEST_F(TripEditorScreenTest, TheTripControllersOutcomeReachesTheEditor)
+{
+    TripsNotifier& list = account->read(tripsNotifierProvider);
+    const auto keep = account->listen(tripsNotifierProvider);
+    runTask(list.refresh());
+    ASSERT_TRUE(list.isLoaded());
+    list.setTrips({createSaved("W-9")});
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    TripController& controller = account->read(tripControllerProvider);
+    const Trip first = list.trips().first();
+    try {
+        runTask(controller.updateTrip(valuesFor("Acme Logistics", "2026-12-22T08:00:00", "CB 1"), first.id, QString(),
+            std::optional<Instant>(first.updatedAt)));
+    } catch (...) {
+    }
+    EXPECT_TRUE(eventually([&] { return message() == u"Error: Trip number cannot be empty"_qs; })) << message().toStdString();
+
+    runTask(controller.setActivityCompleted(first.id, 0, true));
+    ASSERT_TRUE(std::holds_alternative<TripStateSuccess>(controller.state()));
+    const Trip stored = std::get<TripStateSuccess>(controller.state()).trip;
+    QString listed;
+    for (const Trip& trip : list.trips())
+        if (trip.id == first.id)
+            listed = trip.updatedAt.toIsoUtc();
+    EXPECT_EQ(listed, stored.updatedAt.toIsoUtc());
+}
+
+// An imported document's stops reach the editor's stop cards: a placed stop at once, an address
+// the place search cannot find with the message that asks to check it.
+TEST_F(TripEditorScreenTest, ImportedStopsReachTheStopCards)
+{
+    PlacesFixture places;
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ImportedStop depot;
+    depot.address = u"Sofia depot"_qs;
+    depot.companyName = u"Acme"_qs;
+    depot.activityType = u"loading"_qs;
+    OcrAddressCandidate chosen;
+    chosen.address = depot.address;
+    chosen.lat = 42.7;
+    chosen.lng = 23.3;
+    chosen.placeId = u"book-1"_qs;
+    depot.candidate = chosen;
+    ImportedStop lost;
+    lost.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
+    lost.companyName = u"Ghost Ltd"_qs;
+    lost.activityType = u"unloading"_qs;
+    runTask(page->stopImport().apply({depot, lost}, {}, places.validator, {}));
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    ASSERT_EQ(draft.rows().size(), 2);
+    QStringList shown;
+    const bool filled = eventually([&] {
+        shown.clear();
+        for (QWidget* field : window->findChildren<QWidget*>(u"activity-address-field"_qs))
+            if (field->isVisibleTo(window.get()))
+                if (auto* input = field->findChild<QLineEdit*>())
+                    shown.append(input->text());
+        return shown.size() == 2 && shown.contains(depot.address) && shown.contains(lost.address);
+    }, 3000);
+    ASSERT_TRUE(filled) << shown.join(u'|').toStdString() << " / " << page->editor().stopAddressTexts.join(u'|').toStdString();
+    EXPECT_EQ(page->editor().stopCompanyNameTexts, (QStringList{u"Acme"_qs, u"Ghost Ltd"_qs}));
+    EXPECT_TRUE(eventually([&] { return message().contains(lost.address.left(20)); }, 3000)) << message().toStdString();
+}
+
+// A forwarded order's trailer field offers the customer's saved trailers first; one of no fleet
+// trailer is taken as its plate.
+TEST_F(TripEditorScreenTest, TrailerFieldOffersTheCustomersSavedTrailersFirst)
+{
+    const Customer carrier = addCustomer("Carrier Saved Ltd", nullptr, {});
+    CarrierAssetsRepository& assets = account->read(carrierAssetsRepositoryProvider);
+    runTask(assets.recordTrailerUse(carrier.id, u"CB 7777 SV"_qs, std::nullopt, std::nullopt, std::nullopt, u"Tautliner"_qs));
+    account->invalidate(companyCustomerTrailersProvider);
+    // A fleet trailer of the same letters, which would come first without the customer.
+    VehicleValues fleetTrailer;
+    fleetTrailer.plateNumber = u"CB 1000 FL"_qs;
+    fleetTrailer.vehicleType = u"trailer"_qs;
+    runTask(account->read(trucksRepositoryProvider).createTruck(fleetTrailer));
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    account->set(editorIsForwarderProvider, true);
+    account->set(editorCustomerProvider, std::optional<Customer>(carrier));
+    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    auto* field = named<QLineEdit>(u"work-order-trailer-field"_qs);
+    ASSERT_NE(field, nullptr);
+    field->setFocus();
+    QTest::keyClicks(field, u"CB"_qs);
+    QWidget* first = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        first = nullptr;
+        for (QWidget* row : window->findChildren<QWidget*>(u"trailerPickerOption"_qs))
+            if (row->isVisible() && !first)
+                first = row;
+        return first != nullptr;
+    }, 10000));
+    auto* subtitle = first->findChild<QLabel*>(u"suggestionSubtitle"_qs);
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->toolTip(), u"Customer saved"_qs);
+    click(first);
+    EXPECT_TRUE(eventually([&] { return account->read(editorTrailerPlateProvider) == u"CB 7777 SV"_qs; }));
+    EXPECT_EQ(account->read(editorTrailerProvider), std::nullopt) << "no fleet trailer behind the saved plate";
 }
 
 // The narrow steps start from the loaded work order and follow changes made elsewhere: a typed

@@ -1,4 +1,4 @@
-// The truck and driver pickers' lists (order, repeats, search), the selection bookkeeping behind the automatic fills, and the typed driver name's resolution.
+// The truck and driver pickers' lists (order, repeats, search), the selection bookkeeping behind the automatic fills, the typed driver name's resolution, and the drivers' driving-time texts.
 
 #include "testing/TestSupport.h"
 #include "work_orders/editor/VehiclePickerRules.h"
@@ -210,6 +210,101 @@ TEST(VehiclePickerRules, ATypedDriverNameResolvesOnlyWhenItIsUnambiguous)
     EXPECT_FALSE(matchSavedDriver(remembered, u"acme"_qs, u"Linked"_qs, QString())) << "only drivers without a worker";
     EXPECT_FALSE(matchSavedDriver(remembered, u"acme"_qs, u"Twice"_qs, QString())) << "two of them: none";
     EXPECT_FALSE(matchSavedDriver(remembered, std::nullopt, u"Georgi"_qs, u"+359 5"_qs));
+}
+
+DriverDrivingStatus drivingStatus(TachoAvailabilityStatus availability, int untilBreak, int daily, int weekly = 3000, int fortnight = 5000,
+    const char* worker = "w1")
+{
+    DriverDrivingStatus s;
+    if (worker)
+        s.workerId = QString::fromLatin1(worker);
+    s.status = availability;
+    s.minutesUntilBreak = untilBreak;
+    s.dailyMinutesLeft = daily;
+    s.weeklyMinutesLeft = weekly;
+    s.fortnightMinutesLeft = fortnight;
+    return s;
+}
+
+// Each status's label and note, in both languages; the usable time is the smallest time left.
+TEST(VehiclePickerRules, DrivingTimeLabelsAndNotes)
+{
+    using Tone = DrivingTimeNote::Tone;
+    struct Case {
+        std::optional<DriverDrivingStatus> status;
+        const char* label;
+        const char* bulgarianLabel;
+        Tone tone;
+        const char* note;
+        const char* bulgarianNote;
+    };
+    const Case cases[] = {
+        {std::nullopt, "", "", Tone::neutral, "No linked tachograph coverage. Verify availability manually.",
+            "Няма свързано покритие от тахографа. Проверете наличността ръчно."},
+        {drivingStatus(TachoAvailabilityStatus::available, 200, 270), "AVAILABLE", "НАЛИЧЕН", Tone::fine,
+            "3h 20m usable driving time; break in 3h 20m.", "Налично време за шофиране: 3h 20m; до почивката: 3h 20m."},
+        // The weekly allowance is the tightest: the usable time is it, the break comes later.
+        {drivingStatus(TachoAvailabilityStatus::breakDueSoon, 25, 300, 15), "BREAK SOON", "ПОЧИВКА СКОРО", Tone::fine,
+            "0h 15m usable driving time; break in 0h 25m.", "Налично време за шофиране: 0h 15m; до почивката: 0h 25m."},
+        {drivingStatus(TachoAvailabilityStatus::restRequired, 0, 300), "BREAK REQUIRED", "ИЗИСКВА СЕ ПОЧИВКА", Tone::warning,
+            "Assignment warning: a 45-minute break is required before driving.",
+            "Предупреждение при назначаване: преди шофиране е необходима почивка от 45 минути."},
+        {drivingStatus(TachoAvailabilityStatus::unavailable, 100, 0), "REST REQUIRED", "ИЗИСКВА СЕ ОТДИХ", Tone::warning,
+            "Assignment warning: a driving limit has been reached.", "Предупреждение при назначаване: достигнат е лимитът за шофиране."},
+        {drivingStatus(TachoAvailabilityStatus::insufficientData, 0, 0), "CHECK DATA", "ПРОВЕРЕТЕ ДАННИТЕ", Tone::warning,
+            "Assignment warning: recent tachograph coverage is incomplete.",
+            "Предупреждение при назначаване: последното покритие от тахографа е непълно."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        if (c.status) {
+            EXPECT_EQ(drivingStatusLabel(c.status->status, Language::english), QString::fromUtf8(c.label));
+            EXPECT_EQ(drivingStatusLabel(c.status->status, Language::bulgarian), QString::fromUtf8(c.bulgarianLabel));
+        }
+        const DrivingTimeNote english = drivingTimeNote(c.status, Language::english);
+        EXPECT_EQ(english.tone, c.tone);
+        EXPECT_EQ(english.text, QString::fromUtf8(c.note));
+        EXPECT_EQ(drivingTimeNote(c.status, Language::bulgarian).text, QString::fromUtf8(c.bulgarianNote));
+    }
+    EXPECT_EQ(usableDrivingMinutes(drivingStatus(TachoAvailabilityStatus::available, 270, 540, 3360, 90)), 90) << "the fortnight's";
+}
+
+// A driver row's second line: the status replaces the phone and the saved mark; a later status of
+// a worker counts, one without a worker is dropped.
+TEST(VehiclePickerRules, DriverRowsShowTheLatestDrivingStatus)
+{
+    const QHash<QString, DriverDrivingStatus> byWorker = drivingStatusesByWorker({
+        drivingStatus(TachoAvailabilityStatus::restRequired, 0, 100, 3000, 5000, "w1"),
+        drivingStatus(TachoAvailabilityStatus::available, 135, 400, 3000, 5000, "w1"),
+        drivingStatus(TachoAvailabilityStatus::unavailable, 0, 0, 0, 0, nullptr),
+    });
+    ASSERT_EQ(byWorker.size(), 1);
+    EXPECT_EQ(byWorker.value(u"w1"_qs).status, TachoAvailabilityStatus::available);
+
+    DriverOption worker{};
+    worker.workerId = u"w1"_qs;
+    worker.name = u"Elena"_qs;
+    worker.jobTitle = u"Driver"_qs;
+    worker.phone = u"+359 1"_qs;
+    DriverOption savedOnly{};
+    savedOnly.customerDriverId = u"d1"_qs;
+    savedOnly.name = u"Ivo"_qs;
+    savedOnly.phone = u"+359 2"_qs;
+    struct Case {
+        const char* what;
+        DriverOption option;
+        std::optional<DriverDrivingStatus> status;
+        Language language;
+        const char* subtitle;
+    };
+    const Case cases[] = {
+        {"worker with a status", worker, byWorker.value(u"w1"_qs), Language::english, "Driver · AVAILABLE • 2h 15m usable"},
+        {"the same in Bulgarian", worker, byWorker.value(u"w1"_qs), Language::bulgarian, "Driver · НАЛИЧЕН • 2h 15m налично"},
+        {"worker without a status", worker, std::nullopt, Language::english, "Driver · +359 1"},
+        {"saved driver without a worker", savedOnly, std::nullopt, Language::bulgarian, "+359 2 · Клиентът е запазен"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(driverOptionSubtitle(c.option, c.status, c.language), QString::fromUtf8(c.subtitle)) << c.what;
 }
 
 } // namespace

@@ -7,12 +7,20 @@
 #include "core/ui/SuggestionOverlay.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/workers/WorkerProviders.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "partners/api/CustomerProviders.h"
+#include "people/api/PeopleExtensions.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/TruckPickController.h"
 #include "work_orders/editor/VehiclePickerRules.h"
 
+#include <QAction>
 #include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -22,8 +30,8 @@ namespace quorvane {
 
 namespace {
 
+constexpr TextPair kBrowseDrivers{"Browse drivers", "Преглед на шофьорите"};
 constexpr TextPair kDriverHint{"Type driver name or search...", "Въведете име на шофьор или търсете..."};
-constexpr TextPair kDriverCustomerSaved{"Customer saved", "Клиентът е запазен"};
 constexpr char16_t kDriverPersonGlyph = 0xe7fd;
 constexpr char16_t kDriverStarGlyph = 0xe838;
 
@@ -47,6 +55,7 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     setObjectName(QStringLiteral("work-order-driver-picker"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
     m_input = new QLineEdit(this);
     m_input->setObjectName(QStringLiteral("work-order-driver-field"));
     m_input->setPlaceholderText(strings(kDriverHint));
@@ -54,6 +63,19 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     m_input->setClearButtonEnabled(true);
     m_input->installEventFilter(this);
     layout->addWidget(m_input);
+    m_note = new QFrame(this);
+    m_note->setObjectName(QStringLiteral("work-order-driving-time-note"));
+    auto* note = new QHBoxLayout(m_note);
+    note->setContentsMargins(10, 8, 10, 8);
+    note->setSpacing(8);
+    m_noteIcon = plainTextLabel(QString(), m_note);
+    m_noteIcon->setFont(materialIconFont(18));
+    note->addWidget(m_noteIcon, 0, Qt::AlignTop);
+    m_noteText = plainTextLabel(QString(), m_note);
+    m_noteText->setObjectName(QStringLiteral("work-order-driving-time-note-text"));
+    m_noteText->setWordWrap(true);
+    note->addWidget(m_noteText, 1);
+    layout->addWidget(m_note);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.isEmpty()) {
             // The clear button, or everything deleted: the whole driver goes.
@@ -71,8 +93,78 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     m_keep.push_back(m_account.listen(workersListProvider, [this] { linkSavedDriver(); }));
     m_keep.push_back(m_account.listen(companyCustomerDriversProvider, [this] { linkSavedDriver(); }));
     m_keep.push_back(m_account.listen(editorDriverNameProvider, [this] { syncText(); }));
+    m_keep.push_back(m_account.listen(editorDriverProvider, [this] { showDrivingNote(); }));
     syncText();
     linkSavedDriver();
+    showDrivingNote();
+    loadDrivingStatuses();
+}
+
+void DriverPickerField::setBrowse(std::function<void()> browse)
+{
+    m_browse = std::move(browse);
+    if (!m_browseAction) {
+        m_browseAction = m_input->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.primary, 18), QLineEdit::TrailingPosition);
+        m_browseAction->setObjectName(QStringLiteral("work-order-driver-browse"));
+        m_browseAction->setToolTip(AppStrings::of(this)(kBrowseDrivers));
+        connect(m_input, &QLineEdit::textChanged, m_browseAction, [this](const QString& text) { m_browseAction->setVisible(text.isEmpty()); });
+        connect(m_browseAction, &QAction::triggered, this, [this] {
+            if (m_browse)
+                m_browse();
+        });
+    }
+    m_browseAction->setVisible(m_input->text().isEmpty());
+}
+
+void DriverPickerField::loadDrivingStatuses()
+{
+    const PeopleExtensions& people = m_account.read(peopleExtensionsProvider);
+    if (!people.driverDrivingStatuses)
+        return;
+    QPointer<DriverPickerField> self(this);
+    startOwnedTask(this, QStringLiteral("loadDriverDrivingStatuses"), [self, load = people.driverDrivingStatuses]() -> QCoro::Task<void> {
+        QList<DriverDrivingStatus> statuses;
+        try {
+            auto loading = load(self->m_account);
+            statuses = co_await loading;
+        } catch (...) {
+            // A failed read counts as no statuses: the note asks for a manual check.
+            co_return;
+        }
+        if (!self)
+            co_return;
+        self->m_statuses = drivingStatusesByWorker(statuses);
+        self->showDrivingNote();
+    });
+}
+
+std::optional<DriverDrivingStatus> DriverPickerField::statusOf(const std::optional<QString>& workerId) const
+{
+    if (!workerId)
+        return std::nullopt;
+    const auto found = m_statuses.constFind(*workerId);
+    return found == m_statuses.constEnd() ? std::nullopt : std::optional<DriverDrivingStatus>(*found);
+}
+
+void DriverPickerField::showDrivingNote()
+{
+    const std::optional<Worker> worker = m_account.read(editorDriverProvider);
+    m_note->setVisible(worker.has_value());
+    if (!worker)
+        return;
+    const DrivingTimeNote note = drivingTimeNote(statusOf(worker->id), AppStrings::of(this).language());
+    const auto& scheme = themeOf(this).scheme;
+    QColor tone = note.tone == DrivingTimeNote::Tone::fine  ? QColor(0x2e, 0x7d, 0x32)
+        : note.tone == DrivingTimeNote::Tone::warning        ? scheme.error
+                                                             : scheme.onSurfaceVariant;
+    QColor fill = tone;
+    fill.setAlphaF(0.10);
+    m_note->setStyleSheet(QStringLiteral("QFrame#work-order-driving-time-note { background: %1; border-radius: 8px; }")
+                              .arg(fill.name(QColor::HexArgb)));
+    m_noteIcon->setText(QString(QChar(note.tone == DrivingTimeNote::Tone::fine ? materialIcon::checkCircle : materialIcon::warning)));
+    m_noteIcon->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
+    m_noteText->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
+    m_noteText->setText(note.text);
 }
 
 DriverPickerField::~DriverPickerField()
@@ -149,14 +241,7 @@ void DriverPickerField::showSuggestions()
         SuggestionOverlay::Row row;
         row.glyph = option.prioritized ? kDriverStarGlyph : kDriverPersonGlyph;
         row.title = option.name;
-        QStringList parts;
-        if (option.jobTitle && !option.jobTitle->isEmpty())
-            parts.append(*option.jobTitle);
-        if (option.phone && !option.phone->isEmpty())
-            parts.append(*option.phone);
-        if (option.isCustomerSaved() && !option.isFleet())
-            parts.append(strings(kDriverCustomerSaved));
-        row.subtitle = parts.join(u" · "_qs);
+        row.subtitle = driverOptionSubtitle(option, statusOf(option.workerId), strings.language());
         row.accent = option.prioritized ? scheme.tertiary : scheme.primary;
         row.objectName = QStringLiteral("work-order-driver-option");
         row.onClick = [this, option] {

@@ -2,13 +2,20 @@
 
 // The editor's driver name field: the customer's saved drivers (starred), the company's active
 // workers and every other saved driver under the field, or a typed name, resolved to one of them
-// when the field is left and the name (and phone) point at exactly one.
+// when the field is left and the name (and phone) point at exactly one. Each worker row shows the
+// driver's driving-time status; a picked worker gets the driving-time note under the field.
 
+#include "domain/catalogue/DriverDrivingStatus.h"
+
+#include <QHash>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QAction;
+class QLabel;
 class QLineEdit;
 
 namespace quorvane {
@@ -25,6 +32,9 @@ public:
 
     QLineEdit* input() const { return m_input; }
     void selectOption(const DriverOption& option);
+    // The host's own chooser (the narrow step's sheet), run by a search button while the field is
+    // empty; it writes the driver itself.
+    void setBrowse(std::function<void()> browse);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -35,10 +45,19 @@ private:
     void hideSuggestions();
     void syncText();
     void linkSavedDriver();
+    void loadDrivingStatuses();
+    void showDrivingNote();
+    std::optional<DriverDrivingStatus> statusOf(const std::optional<QString>& workerId) const;
 
     ProviderContainer& m_account;
     QLineEdit* m_input = nullptr;
     SuggestionOverlay* m_overlay = nullptr;
+    QAction* m_browseAction = nullptr;
+    std::function<void()> m_browse;
+    QWidget* m_note = nullptr;
+    QLabel* m_noteIcon = nullptr;
+    QLabel* m_noteText = nullptr;
+    QHash<QString, DriverDrivingStatus> m_statuses;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
 };
 

@@ -1,5 +1,6 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/DriverPickerField.h"
+#include "work_orders/editor/ui/VehicleSelectionSheets.h"
 #include "work_orders/editor/ui/EditorHeading.h"
 #include "work_orders/editor/ui/DriverRoutePublishPanel.h"
 #include "work_orders/editor/ui/TripPricingSection.h"
@@ -31,6 +32,11 @@
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/stops/RouteDraftStopImport.h"
+#include "partners/api/ImportedStopValidation.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/repository/TripController.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/EditorSmallRules.h"
@@ -123,6 +129,8 @@ constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
 constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
 constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
+constexpr TextPair kPageTripError{"Error: ", "Грешка: "};
+constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
 constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
 constexpr TextPair kPagePaymentTerms{"Payment terms", "Условия за плащане"};
@@ -292,6 +300,11 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
                 scheduleRouteRecalculation(m_draft);
         }));
 
+    // The work-order controller's outcome while the editor is open: a failure as a message, a
+    // changed work order into the company's list when that list is loaded.
+    m_keep.push_back(m_account.listen(tripControllerProvider));
+    connect(&m_account.read(tripControllerProvider), &TripController::stateChanged, this, [this] { tripStateChanged(); });
+
     TripEditorHooks hooks;
     hooks.routeDraftRows = [this] { return m_draft.rows(); };
     hooks.resetRouteDraft = [this] { m_draft.reset(); };
@@ -365,6 +378,32 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock, userId, language, std::move(actionHooks)});
     // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
     m_truckPick = std::make_unique<TruckPickController>(m_account);
+    // An imported document's stops: their texts go into the stop fields (the form is built again
+    // with them), an address that could not be placed is told for 4 s in orange.
+    ImportedStopScreen importScreen;
+    QPointer<TripEditorPage> alive(this);
+    importScreen.isShown = [alive] { return alive && alive->isVisible(); };
+    importScreen.replaceStopTexts = [alive](const QStringList& addresses, const QStringList& companyNames) {
+        if (!alive)
+            return;
+        alive->m_editor->stopAddressTexts = addresses;
+        alive->m_editor->stopCompanyNameTexts = companyNames;
+        alive->scheduleRefresh(true);
+    };
+    importScreen.setAddressFieldText = [alive](qint64 index, const QString& text) {
+        if (!alive || index < 0 || index >= alive->m_editor->stopAddressTexts.size())
+            return;
+        alive->m_editor->stopAddressTexts[index] = text;
+        alive->scheduleRefresh(true);
+    };
+    importScreen.showAddressNotValidated = [alive, language](const QString& address) {
+        if (!alive)
+            return;
+        if (MessageHost* host = MessageHost::of(alive))
+            // The message host has no orange tone; the error colour stands for it.
+            host->showMessage(importedStopFailureMessage(address, language), MessageHost::Tone::error, std::chrono::seconds(4));
+    };
+    m_stopImport = std::make_unique<RouteDraftStopImport>(m_draft, std::move(importScreen));
 
     m_numberEntry = new WorkOrderNumberEntry(m_params.tripId.has_value(), this);
     connect(m_numberEntry, &WorkOrderNumberEntry::textChanged, this, [this](const QString& text) {
@@ -409,6 +448,7 @@ TripEditorPage::~TripEditorPage()
 void TripEditorPage::start()
 {
     const QPointer<TripEditorPage> self(this);
+    m_starting = true;
     startOwnedTask(this, u"openWorkOrderEditor"_qs, [self]() -> QCoro::Task<void> {
         if (!self)
             co_return;
@@ -417,6 +457,7 @@ void TripEditorPage::start()
         else
             co_await self->m_start->startAdding();
         if (self) {
+            self->m_starting = false;
             self->syncNumberEntry();
             self->scheduleRefresh(true);
         }
@@ -431,10 +472,12 @@ void TripEditorPage::retryLoad()
     startOwnedTask(this, u"retryWorkOrderLoad"_qs, [self]() -> QCoro::Task<void> {
         if (!self)
             co_return;
+        self->m_starting = true;
         auto retrying = self->m_start->retry();
         self->scheduleRefresh();
         co_await std::move(retrying);
         if (self) {
+            self->m_starting = false;
             self->syncNumberEntry();
             self->scheduleRefresh(true);
         }
@@ -497,6 +540,19 @@ void TripEditorPage::runAction(const char* name, std::function<QCoro::Task<void>
         if (self)
             self->scheduleRefresh();
     });
+}
+
+void TripEditorPage::tripStateChanged()
+{
+    const TripState& state = m_account.read(tripControllerProvider).state();
+    if (const auto* failed = std::get_if<TripStateError>(&state)) {
+        showErrorSnackMessage(this, AppStrings::of(this)(kPageTripError) + failed->message);
+        return;
+    }
+    if (const auto* loaded = std::get_if<TripStateSuccess>(&state)) {
+        if (m_account.exists(tripsNotifierProvider) && m_account.read(tripsNotifierProvider).isLoaded())
+            m_account.read(tripsNotifierProvider).replaceCachedTrip(loaded->trip);
+    }
 }
 
 void TripEditorPage::scheduleRefresh(bool rebuildForm)
@@ -712,7 +768,7 @@ QWidget* TripEditorPage::partiesBody(bool withBasics, QWidget* parent)
     return new TripPartyPicker(m_account, withBasics ? basicsBody(parent) : nullptr, parent);
 }
 
-QWidget* TripEditorPage::vehicleBody(QWidget* parent)
+QWidget* TripEditorPage::vehicleBody(QWidget* parent, bool browse)
 {
     const AppStrings& strings = AppStrings::of(this);
     auto* body = new QWidget(parent);
@@ -721,12 +777,41 @@ QWidget* TripEditorPage::vehicleBody(QWidget* parent)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(12);
     auto* row1 = new QHBoxLayout();
-    row1->addWidget(editorLabelledField(strings(kPageTruckPlate), new TruckPickerField(m_account, *m_truckPick, body), body));
-    row1->addWidget(editorLabelledField(strings(kPageTrailerPlate), trailerField(body), body));
+    auto* truck = new TruckPickerField(m_account, *m_truckPick, body);
+    row1->addWidget(editorLabelledField(strings(kPageTruckPlate), truck, body));
+    QWidget* trailer = trailerField(body);
+    auto* driver = new DriverPickerField(m_account, body);
+    if (browse && vehicleSelectionSheetsAvailable(m_account)) {
+        truck->setBrowse([this](QWidget* context) { return browseTrucks(context, m_account); });
+        driver->setBrowse([this, driver] {
+            startOwnedTask(driver, u"browseDrivers"_qs, [this, driver] { return browseDrivers(driver, m_account); });
+        });
+        // The trailer field is the fleet's: its sheet opens from a button beside it.
+        auto* box = new QWidget(body);
+        auto* line = new QHBoxLayout(box);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(4);
+        line->addWidget(trailer, 1);
+        auto* open = new QToolButton(box);
+        open->setObjectName(u"work-order-trailer-browse"_qs);
+        open->setAutoRaise(true);
+        open->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.primary, 20));
+        open->setToolTip(strings(kPageBrowseTrailers));
+        connect(open, &QToolButton::clicked, box, [this, box] {
+            startOwnedTask(box, u"browseTrailers"_qs, [this, box] { return browseTrailers(box, m_account); });
+        });
+        line->addWidget(open);
+        trailer = box;
+    }
+    row1->addWidget(editorLabelledField(strings(kPageTrailerPlate), trailer, body));
     auto* row2 = new QHBoxLayout();
-    row2->addWidget(editorLabelledField(strings(kPageDriverName), new DriverPickerField(m_account, body), body));
-    row2->addWidget(editorLabelledField(strings(kPageDriverPhone),
-        boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep), body));
+    // Top-aligned: the driving-time note under the driver field leaves the phone field in place.
+    row2->addWidget(editorLabelledField(strings(kPageDriverName), driver, body), 1, Qt::AlignTop);
+    QLineEdit* phone = boundText(m_account, editorDriverPhoneProvider, u"work-order-driver-phone-field"_qs, strings(kPageDriverPhoneHint), body, m_keep);
+    // Its clear button empties the text as an edit would, so the driver phone becomes none.
+    phone->setClearButtonEnabled(true);
+    phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    row2->addWidget(editorLabelledField(strings(kPageDriverPhone), phone, body), 1, Qt::AlignTop);
     grid->addLayout(row1);
     grid->addLayout(row2);
     // The routing profile's axles follow the trailer of a picked truck.
@@ -783,6 +868,16 @@ QWidget* TripEditorPage::trailerField(QWidget* parent)
     show();
     m_keep.push_back(m_account.listen(editorTrailerProvider, show));
     m_keep.push_back(m_account.listen(editorTrailerPlateProvider, show));
+    if (field.setCustomerId) {
+        // The order's customer's saved trailers come first (a forwarded order's customer only).
+        auto offerFor = [this, setCustomer = field.setCustomerId, guard = QPointer<QWidget>(field.widget)] {
+            if (guard)
+                setCustomer(vehiclePickerCustomerId(m_account));
+        };
+        offerFor();
+        m_keep.push_back(m_account.listen(editorCustomerProvider, offerFor));
+        m_keep.push_back(m_account.listen(editorIsForwarderProvider, offerFor));
+    }
     return field.widget;
 }
 
@@ -810,7 +905,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
-    layout->addWidget(new TripRouteOptionsSection(m_draft, body));
+    layout->addWidget(new TripRouteOptionsSection(m_account, m_draft, body));
     const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
     layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
     return body;
@@ -868,7 +963,16 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     documentActions.attachFiles = [this] { attachDocuments(); };
     documentActions.deleteAttachment = [this](const QString& id) { deleteDocument(id); };
     documentActions.open = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
-    layout->addWidget(new WorkOrderDocumentsSection(m_account, hasWorkOrderId() ? m_editor->keptTrip : std::nullopt,
+    // The lists are read only when they are there: the panel makes none of them.
+    QList<Trip> listPage;
+    if (m_account.exists(tripListProvider))
+        listPage = m_account.read(tripListProvider).state().items;
+    QList<Trip> companyList;
+    if (m_account.exists(tripsNotifierProvider))
+        companyList = m_account.read(tripsNotifierProvider).trips();
+    const std::optional<QString> id = m_editor->tripId ? m_editor->tripId : m_params.tripId;
+    layout->addWidget(new WorkOrderDocumentsSection(m_account,
+        documentsPanelTrip(hasWorkOrderId() ? m_editor->keptTrip : std::nullopt, id, listPage, companyList),
         std::move(documentActions), body));
     return body;
 }
@@ -1169,7 +1273,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     } else if (key == u"customer") {
         c->addWidget(partiesBody(false, content));
     } else if (key == u"vehicle") {
-        c->addWidget(vehicleBody(content));
+        c->addWidget(vehicleBody(content, true));
     } else if (key == u"route") {
         c->addWidget(goodsBody(content));
         c->addWidget(routeBody(content));

@@ -23,6 +23,7 @@ class BusyOverlay;
 class CompactWideSwitcher;
 class ProviderSubscription;
 class RouteDraftController;
+class RouteDraftStopImport;
 class TileMapWidget;
 class TripEditorActions;
 class TripEditorStart;
@@ -59,6 +60,12 @@ public:
     // The chooser of the files that "Attach Documents" adds (default: the system's file dialog).
     void setAttachmentChooser(AttachmentChooser chooser) { m_chooseFiles = std::move(chooser); }
 
+    // Where an imported document's stops enter the route draft and the stop fields (the document
+    // import gives them to it).
+    RouteDraftStopImport& stopImport() const { return *m_stopImport; }
+    // True from the start (or a Retry) until its end has been answered with a form built for it.
+    bool isSettling() const { return m_starting || m_refreshPending; }
+
     // The unsaved-changes guard's back handling (the app bar's back arrow and Cancel).
     void requestLeave();
     // Leaves at once: back in the router, else to the work-order list.
@@ -74,6 +81,7 @@ private:
     void start();
     void retryLoad();
     void scheduleRefresh(bool rebuildForm = false);
+    void tripStateChanged();
     void refresh();
     void rebuildForm();
     void placeOverlay();
@@ -89,7 +97,8 @@ private:
     QWidget* sectionBody(const QString& key, QWidget* parent);
     QWidget* basicsBody(QWidget* parent);
     QWidget* partiesBody(bool withBasics, QWidget* parent);
-    QWidget* vehicleBody(QWidget* parent);
+    // With `browse` (the narrow step) each picker offers its selection sheet.
+    QWidget* vehicleBody(QWidget* parent, bool browse = false);
     QWidget* goodsBody(QWidget* parent);
     QWidget* routeBody(QWidget* parent);
     QWidget* pricingBody(QWidget* parent);
@@ -110,6 +119,7 @@ private:
     std::unique_ptr<TripEditorStart> m_start;
     std::unique_ptr<TripEditorActions> m_actions;
     std::unique_ptr<TruckPickController> m_truckPick;
+    std::unique_ptr<RouteDraftStopImport> m_stopImport;
     WorkOrderNumberEntry* m_numberEntry = nullptr;
     UnsavedChangesGuard* m_guard = nullptr;
     QWidget* m_content = nullptr;
@@ -124,6 +134,7 @@ private:
     QStringList m_formKeys;
     int m_step = 0;
     bool m_refreshPending = false;
+    bool m_starting = false;
     bool m_rebuildPending = false;
     ShareFolderChooser m_chooseFolder;
     AttachmentChooser m_chooseFiles;

@@ -4,7 +4,9 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/editor/ui/RouteOptionSelectors.h"
 #include "work_orders/stops/RouteDraftController.h"
 
 #include <QFrame>
@@ -12,7 +14,10 @@
 #include <QLabel>
 #include <QLayoutItem>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QEasingCurve>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace quorvane {
 
@@ -42,6 +47,17 @@ QColor trafficLevelColour(int level)
     }
 }
 
+constexpr int kBodyAnimationMs = 220;
+constexpr int kNarrowHeaderWidth = 500;
+
+// The card's opening curve: cubic 0.42, 0, 0.58, 1 (ease in and out).
+QEasingCurve bodyEasing()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0.42, 0.0), QPointF(0.58, 1.0), QPointF(1.0, 1.0));
+    return curve;
+}
+
 QLabel* routeBoldLabel(const QString& text, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, parent);
@@ -53,8 +69,8 @@ QLabel* routeBoldLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-TripRouteOptionsSection::TripRouteOptionsSection(RouteDraftController& draft, QWidget* parent)
-    : QWidget(parent), m_draft(draft)
+TripRouteOptionsSection::TripRouteOptionsSection(ProviderContainer& account, RouteDraftController& draft, QWidget* parent)
+    : QWidget(parent), m_account(account), m_draft(draft)
 {
     setObjectName(u"work-order-route-configuration"_qs);
     const Language language = AppStrings::of(parent ? parent : this).language();
@@ -65,35 +81,62 @@ TripRouteOptionsSection::TripRouteOptionsSection(RouteDraftController& draft, QW
     toggle->setObjectName(u"work-order-route-configuration-toggle"_qs);
     toggle->setFlat(true);
     toggle->setCursor(Qt::PointingHandCursor);
-    auto* header = new QHBoxLayout(toggle);
-    header->setContentsMargins(0, 0, 0, 0);
+    m_header = new QVBoxLayout(toggle);
+    m_header->setContentsMargins(0, 6, 0, 6);
+    m_header->setSpacing(4);
+    auto* row = new QHBoxLayout();
     QLabel* icon = plainTextLabel(QString(QChar(materialIcon::route)), toggle);
     icon->setFont(materialIconFont(22));
-    header->addWidget(icon);
-    auto* texts = new QVBoxLayout();
-    texts->addWidget(routeBoldLabel(kRouteConfigTitle.pick(language), toggle));
-    QLabel* subtitle = plainTextLabel(kRouteConfigSubtitle.pick(language), toggle);
-    subtitle->setWordWrap(true);
-    texts->addWidget(subtitle);
-    header->addLayout(texts, 1);
+    row->addWidget(icon);
+    m_headerTexts = new QVBoxLayout();
+    m_headerTexts->addWidget(routeBoldLabel(kRouteConfigTitle.pick(language), toggle));
+    m_subtitle = plainTextLabel(kRouteConfigSubtitle.pick(language), toggle);
+    m_subtitle->setObjectName(u"work-order-route-configuration-subtitle"_qs);
+    m_subtitle->setWordWrap(true);
+    m_headerTexts->addWidget(m_subtitle);
+    row->addLayout(m_headerTexts, 1);
     m_arrow = plainTextLabel(QString(), toggle);
     m_arrow->setFont(materialIconFont(22));
-    header->addWidget(m_arrow);
+    m_arrow->setText(QString(QChar(materialIcon::expandMore)));
+    row->addWidget(m_arrow);
+    m_header->addLayout(row);
+    m_toggle = toggle;
     toggle->setMinimumHeight(56);
     layout->addWidget(toggle);
-    connect(toggle, &QPushButton::clicked, this, [this] {
-        m_expanded = !m_expanded;
-        refresh();
-    });
+    connect(toggle, &QPushButton::clicked, this, [this] { this->toggle(); });
     m_tollWarning = plainTextLabel(kTollUnavailable.pick(language), this);
     m_tollWarning->setObjectName(u"work-order-route-toll-unavailable"_qs);
     m_tollWarning->setWordWrap(true);
     layout->addWidget(m_tollWarning);
     m_body = new QWidget(this);
-    m_bodyLayout = new QVBoxLayout(m_body);
-    m_bodyLayout->setContentsMargins(0, 4, 0, 0);
-    m_bodyLayout->setSpacing(12);
+    m_body->setObjectName(u"work-order-route-configuration-body"_qs);
+    auto* bodyLayout = new QVBoxLayout(m_body);
+    bodyLayout->setContentsMargins(0, 4, 0, 0);
+    bodyLayout->setSpacing(12);
+    bodyLayout->setAlignment(Qt::AlignTop);
+    m_cards = new QWidget(m_body);
+    m_cardsLayout = new QVBoxLayout(m_cards);
+    m_cardsLayout->setContentsMargins(0, 0, 0, 0);
+    m_cardsLayout->setSpacing(12);
+    bodyLayout->addWidget(m_cards);
+    m_body->setVisible(false);
     layout->addWidget(m_body);
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(kBodyAnimationMs);
+    m_animation->setEasingCurve(bodyEasing());
+    connect(m_animation, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant& value) { m_body->setMaximumHeight(value.toInt()); });
+    connect(m_animation, &QVariantAnimation::finished, this, [this] {
+        if (m_expanded) {
+            // Open: the body follows its content again (a new toll card, a narrower window).
+            m_body->setMaximumHeight(QWIDGETSIZE_MAX);
+            return;
+        }
+        m_body->setVisible(false);
+        delete m_options;
+        m_options = nullptr;
+        refreshCards();
+    });
     m_listener = m_draft.addListener([this] { refresh(); });
     refresh();
 }
@@ -103,23 +146,92 @@ TripRouteOptionsSection::~TripRouteOptionsSection()
     m_draft.removeListener(m_listener);
 }
 
+void TripRouteOptionsSection::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    // Narrower than 500 px the subtitle goes under the title row, at most four lines high.
+    const bool narrow = event->size().width() < kNarrowHeaderWidth;
+    QLayout* target = narrow ? static_cast<QLayout*>(m_header) : m_headerTexts;
+    if (m_subtitle->parentWidget() && target->indexOf(m_subtitle) < 0) {
+        m_header->removeWidget(m_subtitle);
+        m_headerTexts->removeWidget(m_subtitle);
+        target->addWidget(m_subtitle);
+    }
+    m_subtitle->setMaximumHeight(narrow ? m_subtitle->fontMetrics().lineSpacing() * 4 : QWIDGETSIZE_MAX);
+    // The header is a button, whose own size knows nothing of its texts.
+    const int inner = event->size().width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+    m_toggle->setMinimumHeight(std::max(56, m_header->hasHeightForWidth() ? m_header->heightForWidth(inner) : m_header->sizeHint().height()));
+}
+
+bool TripRouteOptionsSection::isAnimating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void TripRouteOptionsSection::toggle()
+{
+    m_expanded = !m_expanded;
+    m_arrow->setText(QString(QChar(m_expanded ? materialIcon::expandLess : materialIcon::expandMore)));
+    const int from = m_body->isVisible() ? m_body->height() : 0;
+    m_animation->stop();
+    if (m_expanded) {
+        if (!m_options) {
+            // The route options are made when the card opens and go when it has closed.
+            m_options = new QWidget(m_body);
+            auto* v = new QVBoxLayout(m_options);
+            v->setContentsMargins(0, 0, 0, 0);
+            v->setSpacing(0);
+            v->addWidget(new RouteOptionPanes(m_account, m_options));
+            v->addSpacing(24);
+            auto* divider = new QFrame(m_options);
+            divider->setObjectName(u"work-order-route-restrictions-divider"_qs);
+            divider->setFixedHeight(1);
+            QColor line = themeOf(this).scheme.outline;
+            line.setAlphaF(0.16);
+            divider->setStyleSheet(u"background: %1;"_qs.arg(line.name(QColor::HexArgb)));
+            v->addWidget(divider);
+            v->addSpacing(24);
+            v->addWidget(new RouteRestrictionsPanel(m_account, m_options));
+            static_cast<QVBoxLayout*>(m_body->layout())->addWidget(m_options);
+        }
+        refreshCards();
+        m_body->setMaximumHeight(from);
+        m_body->setVisible(true);
+        m_body->layout()->activate();
+        // The height the content takes at the card's width (wrapped texts grow taller when narrow).
+        const int inner = width() - layout()->contentsMargins().left() - layout()->contentsMargins().right();
+        QLayout* content = m_body->layout();
+        const int to = content->hasHeightForWidth() ? content->heightForWidth(inner) : m_body->sizeHint().height();
+        m_animation->setStartValue(from);
+        m_animation->setEndValue(to);
+    } else {
+        m_animation->setStartValue(from);
+        m_animation->setEndValue(0);
+    }
+    m_animation->start();
+}
+
 void TripRouteOptionsSection::refresh()
+{
+    m_tollWarning->setVisible(anyTollEstimateFailed(m_draft.rows()));
+    refreshCards();
+}
+
+void TripRouteOptionsSection::refreshCards()
 {
     const Language language = AppStrings::of(this).language();
     const QList<ActivityFormRow>& rows = m_draft.rows();
-    m_arrow->setText(QString(QChar(m_expanded ? materialIcon::expandLess : materialIcon::expandMore)));
-    m_tollWarning->setVisible(anyTollEstimateFailed(rows));
-    m_body->setVisible(m_expanded);
-    while (QLayoutItem* item = m_bodyLayout->takeAt(0)) {
+    while (QLayoutItem* item = m_cardsLayout->takeAt(0)) {
         if (QWidget* w = item->widget())
             w->deleteLater();
         delete item;
     }
+    // Collapsed, the totals are not worked out.
     if (!m_expanded)
         return;
     const QList<QPair<QString, double>> tolls = tollsByCountryTotals(rows);
     if (!tolls.isEmpty()) {
-        auto* card = new QFrame(m_body);
+        auto* card = new QFrame(m_cards);
         card->setObjectName(u"work-order-route-tolls"_qs);
         card->setFrameShape(QFrame::StyledPanel);
         auto* v = new QVBoxLayout(card);
@@ -134,13 +246,13 @@ void TripRouteOptionsSection::refresh()
         }
         chips->addStretch(1);
         v->addLayout(chips);
-        m_bodyLayout->addWidget(card);
+        m_cardsLayout->addWidget(card);
     }
     const qint64 delay = totalTrafficDelaySeconds(rows);
     if (delay > 0) {
         const int level = trafficLevelFor(delay, totalTravelSeconds(rows));
         const QColor colour = trafficLevelColour(level);
-        auto* card = new QFrame(m_body);
+        auto* card = new QFrame(m_cards);
         card->setObjectName(u"work-order-route-traffic"_qs);
         card->setFrameShape(QFrame::StyledPanel);
         auto* h = new QHBoxLayout(card);
@@ -161,7 +273,7 @@ void TripRouteOptionsSection::refresh()
         QLabel* pill = routeBoldLabel(delayText, card);
         pill->setObjectName(u"work-order-route-traffic-delay"_qs);
         h->addWidget(pill);
-        m_bodyLayout->addWidget(card);
+        m_cardsLayout->addWidget(card);
     }
 }
 

@@ -1,31 +1,52 @@
 #pragma once
 // The "Route configuration" card below the stops: the calculated route's tolls by country and how
-// much traffic lengthens the travel time, read from the stop rows; a warning when a leg's toll
-// estimate failed, shown collapsed or expanded. It makes no routing request of its own.
+// much traffic lengthens the travel time, read from the stop rows; the route options (routing mode,
+// countries to avoid, restrictions) of the editor's routing vehicle; a warning when a leg's toll
+// estimate failed, shown collapsed or expanded. It makes no routing request of its own. The body
+// opens and closes with a 220 ms size animation anchored at the top.
 #include <QWidget>
 
 class QLabel;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace quorvane {
 
+class ProviderContainer;
 class RouteDraftController;
 
 class TripRouteOptionsSection : public QWidget {
 public:
-    TripRouteOptionsSection(RouteDraftController& draft, QWidget* parent = nullptr);
+    TripRouteOptionsSection(ProviderContainer& account, RouteDraftController& draft, QWidget* parent = nullptr);
+
+    bool isExpanded() const { return m_expanded; }
+    // True while the body opens or closes.
+    bool isAnimating() const;
     ~TripRouteOptionsSection() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void refresh();
+    void refreshCards();
+    void toggle();
 
+    ProviderContainer& m_account;
     RouteDraftController& m_draft;
     int m_listener = -1;
     bool m_expanded = false;
     QLabel* m_arrow = nullptr;
+    QLabel* m_subtitle = nullptr;
+    QWidget* m_toggle = nullptr;
+    QVBoxLayout* m_header = nullptr;
+    QVBoxLayout* m_headerTexts = nullptr;
     QLabel* m_tollWarning = nullptr;
     QWidget* m_body = nullptr;
-    QVBoxLayout* m_bodyLayout = nullptr;
+    QWidget* m_cards = nullptr;
+    QVBoxLayout* m_cardsLayout = nullptr;
+    QWidget* m_options = nullptr;
+    QVariantAnimation* m_animation = nullptr;
 };
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 #include "work_orders/editor/ui/TruckPickerField.h"
 
+#include "core/runtime/BackgroundTask.h"
+
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -17,6 +19,8 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QAction>
+#include <QPointer>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QTimer>
@@ -26,6 +30,7 @@ namespace quorvane {
 
 namespace {
 
+constexpr TextPair kBrowseTrucks{"Browse trucks", "Преглед на камионите"};
 constexpr TextPair kTruckHint{"Enter a plate number or search", "Въведете регистрационен номер или потърсете"};
 constexpr TextPair kTruckCustomerSaved{"Customer saved", "Клиентът е запазен"};
 constexpr TextPair kTruckListError{"Error loading trucks: ", "Грешка при зареждане на камионите: "};
@@ -74,6 +79,34 @@ TruckPickerField::TruckPickerField(ProviderContainer& account, TruckPickControll
     m_keep.push_back(m_account.listen(editorTruckPlateProvider, [this] { syncText(); }));
     syncText();
     showLists();
+}
+
+void TruckPickerField::setBrowse(Browse browse)
+{
+    m_browse = std::move(browse);
+    if (!m_browseAction) {
+        m_browseAction = m_input->addAction(materialIconOf(materialIcon::search, themeOf(this).scheme.primary, 18), QLineEdit::TrailingPosition);
+        m_browseAction->setObjectName(QStringLiteral("work-order-truck-browse"));
+        m_browseAction->setToolTip(AppStrings::of(this)(kBrowseTrucks));
+        // The clear button stands there while the field holds text.
+        connect(m_input, &QLineEdit::textChanged, m_browseAction, [this](const QString& text) { m_browseAction->setVisible(text.isEmpty()); });
+        connect(m_browseAction, &QAction::triggered, this, [this] {
+            if (!m_browse)
+                return;
+            QPointer<TruckPickerField> self(this);
+            startOwnedTask(this, QStringLiteral("browseTrucks"), [self, browse = m_browse]() -> QCoro::Task<void> {
+                auto choosing = browse(self.data());
+                const std::optional<Truck> truck = co_await choosing;
+                if (!self || !truck)
+                    co_return;
+                self->m_input->setText(truck->plateNumber);
+                const AsyncValue<QList<Truck>> vehicles = self->m_account.read(fleetTrucksStreamProvider);
+                self->m_controller->pick(truckOptionFromTruck(*truck),
+                    vehicles.valueOrNull() ? std::optional<QList<Truck>>(*vehicles.valueOrNull()) : std::nullopt);
+            });
+        });
+    }
+    m_browseAction->setVisible(m_input->text().isEmpty());
 }
 
 TruckPickerField::~TruckPickerField()

@@ -6,10 +6,15 @@
 
 #include <QWidget>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include <qcoro/qcorotask.h>
+
+class QAction;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -20,6 +25,7 @@ class ProviderContainer;
 class ProviderSubscription;
 class SuggestionOverlay;
 class TruckPickController;
+struct Truck;
 struct TruckOption;
 
 class TruckPickerField : public QWidget {
@@ -32,6 +38,10 @@ public:
     QLineEdit* input() const { return m_input; }
     // Rows of the list as shown (tests pick by plate).
     bool suggestionsShown() const;
+    // A choice made elsewhere (the narrow step's sheet): while the field is empty, a search button
+    // runs it, and a truck it yields is picked as if from the list.
+    using Browse = std::function<QCoro::Task<std::optional<Truck>>(QWidget* context)>;
+    void setBrowse(Browse browse);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -49,6 +59,8 @@ private:
     QProgressBar* m_loading = nullptr;
     QLabel* m_error = nullptr;
     SuggestionOverlay* m_overlay = nullptr;
+    QAction* m_browseAction = nullptr;
+    Browse m_browse;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
 };
 

@@ -1,0 +1,38 @@
+#pragma once
+
+// What the editor screen reaches of other areas in its tests and benchmarks: the stops' address
+// fields are the partners area's and the party fields the fleet's, the work orders reach them from
+// their modules; tiles come from the test's tile fake.
+
+#include "core/shell/AppModules.h"
+#include "core/ui/MapTileSource.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "fleet/FleetModule.h"
+#include "partners/PartnersModule.h"
+#include "work_orders/WorkOrdersModule.h"
+
+#include <QUrl>
+
+#include <vector>
+
+namespace quorvane::testing {
+
+inline void registerEditorScreenModules(AppModules& modules)
+{
+    registerPartnersModule(modules);
+    registerFleetModule(modules);
+    registerWorkOrdersModule(modules);
+}
+
+// The modules' overrides, the tile host and the customers repository the application uses.
+inline std::vector<ProviderOverride> editorScreenAppOverrides(const AppModules& modules, const QUrl& tileHost)
+{
+    MapTileSettings tiles;
+    tiles.host = tileHost;
+    std::vector<ProviderOverride> overrides = modules.appOverrides();
+    overrides.push_back(mapTileSettingsProvider.overrideWithValue(tiles));
+    overrides.push_back(overrideCustomersRepository());
+    return overrides;
+}
+
+} // namespace quorvane::testing
