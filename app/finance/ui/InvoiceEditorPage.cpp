@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorPage.h"
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
@@ -452,6 +453,23 @@ void InvoiceEditorPage::linkWorkOrder(const Trip& trip)
 {
     m_controller->linkWorkOrder(trip);
     QTimer::singleShot(0, this, [this] { rebuildForm(); });
+}
+
+QCoro::Task<int> InvoiceEditorPage::addLinesFromWorkOrders(QList<Trip> workOrders, bool skipLines)
+{
+    if (workOrders.isEmpty())
+        co_return 0;
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this);
+    WorkOrderLineOptions options;
+    if (m_services.workOrderLineOptions) {
+        QCoro::Task<WorkOrderLineOptions> reading = m_services.workOrderLineOptions();
+        options = co_await reading;
+        if (!alive)
+            co_return 0;
+    }
+    const int added = m_controller->addLinesFromWorkOrders(workOrders, options, skipLines);
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+    co_return added;
 }
 
 void InvoiceEditorPage::unlinkWorkOrder(const QString& tripId)
@@ -949,7 +967,12 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     WorkOrderLinkPicker::Setup picker;
     picker.search = m_services.searchWorkOrders;
     picker.linked = [this] { return m_fields->selectedTrips; };
-    picker.link = [this](const Trip& trip) { linkWorkOrder(trip); };
+    picker.link = [this](const Trip& trip) {
+        run("invoiceLinkWorkOrder", [this, trip]() -> QCoro::Task<void> {
+            QCoro::Task<int> adding = addLinesFromWorkOrders({trip});
+            co_await adding;
+        });
+    };
     picker.clock = m_services.clock;
     column->addWidget(new WorkOrderLinkPicker(m_fields->workOrderNumber, picker, box));
     const bool english = strings.language() == Language::english;

@@ -14,6 +14,7 @@
 #include "domain/catalogue/LookupKeys.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "finance/api/FinanceExtensions.h"
+#include "finance/api/InvoiceService.h"
 #endif
 
 #include <QDate>
@@ -106,6 +107,8 @@ struct InvoiceEditorPageServices {
         fetchWorkOrderInvoiceLinks;
     // The company's work orders matching a number (the newest ones for a blank text).
     std::function<QCoro::Task<QList<Trip>>(QString query)> searchWorkOrders;
+    // The account's settings of lines made from work orders, once loaded; none: the defaults.
+    std::function<QCoro::Task<WorkOrderLineOptions>()> workOrderLineOptions;
     // Goes to a route after the page was left ("/transport/work-orders/edit-trip/" + id).
     std::function<void(const QString& route)> navigate;
     // The next-number hints shared by the account's editors; none: no hint.
@@ -142,6 +145,9 @@ public:
     // A customer chosen from the suggestions: the client block is filled from it.
     void selectCustomer(const Customer& customer);
     void linkWorkOrder(const Trip& trip);
+    // Links the work orders and adds their lines once the line settings have loaded; the number
+    // newly linked (0 when the page went away meanwhile).
+    QCoro::Task<int> addLinesFromWorkOrders(QList<Trip> workOrders, bool skipLines = false);
     void unlinkWorkOrder(const QString& tripId);
     // Leaves through the guard, then opens the work order.
     void openLinkedWorkOrder(const QString& tripId);

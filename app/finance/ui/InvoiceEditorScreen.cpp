@@ -236,11 +236,30 @@ CompanyDetailsBanner* makeCompanyDetailsBanner(ProviderContainer& account, Invoi
     return banner;
 }
 
+// The line settings, waited for; the defaults where the account has none.
+QCoro::Task<WorkOrderLineOptions> readWorkOrderLineOptions(std::shared_ptr<ScreenState> state)
+{
+    const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
+    if (!preferences.workOrderLineOptions)
+        co_return WorkOrderLineOptions{};
+    QCoro::Task<WorkOrderLineOptions> reading = preferences.workOrderLineOptions();
+    co_return co_await reading;
+}
+
 QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
 {
     if (!state->page)
         co_return;
     QPointer<InvoiceEditorPage> page = state->page;
+    QCoro::Task<WorkOrderLineOptions> readingOptions = readWorkOrderLineOptions(state);
+    const WorkOrderLineOptions options = co_await readingOptions;
+    if (!page)
+        co_return;
+    // A new invoice opened from work orders starts with their lines, client and payment term.
+    if (!page->controller().savedInvoice()) {
+        page->controller().addLinesFromWorkOrders(state->knownWorkOrders, options);
+        co_return;
+    }
     InvoiceLinkedWorkOrdersEditor editor;
     editor.invoice = page->controller().savedInvoice();
     editor.knownWorkOrders = state->knownWorkOrders;
@@ -249,14 +268,11 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
         if (page)
             page->controller().setLoadingLinkedWorkOrders(loading);
     };
-    // Lines from the work orders of a new invoice are the work-order import's; here the links are
-    // taken as they were saved.
-    editor.addLinesFromWorkOrders = [page](const QList<Trip>& workOrders, bool) {
-        if (!page)
-            return;
-        page->fields().selectedTrips = workOrders;
-        page->fields().refreshWorkOrderNumbers();
-        page->controller().retakeSnapshot();
+    // A stored link without a line of its own gets one; the baseline is taken afterwards, so
+    // that line is where the invoice starts.
+    editor.addLinesFromWorkOrders = [page, options](const QList<Trip>& workOrders, bool) {
+        if (page)
+            page->controller().addLinesFromWorkOrders(workOrders, options);
     };
     TripsRepository* trips = &state->account->read(tripsRepositoryProvider);
     QCoro::Task<void> loading = loadInvoiceLinkedWorkOrders(std::move(editor),
@@ -798,6 +814,10 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
         co_return co_await reading;
     };
+    services.workOrderLineOptions = [state]() -> QCoro::Task<WorkOrderLineOptions> {
+        QCoro::Task<WorkOrderLineOptions> reading = readWorkOrderLineOptions(state);
+        co_return co_await reading;
+    };
     services.navigate = [state](const QString& route) {
         if (state->context.navigate)
             state->context.navigate(route, false);
@@ -824,8 +844,11 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         if (!controller.isSaved())
             startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
     });
-    for (const Trip& trip : inputs.workOrders)
-        page->controller().linkWorkOrder(trip);
+    // An imported invoice under review links the work orders it was matched to as they are.
+    if (inputs.invoice) {
+        for (const Trip& trip : inputs.workOrders)
+            page->controller().linkWorkOrder(trip);
+    }
     return page;
 }
 
