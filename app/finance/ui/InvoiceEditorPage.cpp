@@ -472,6 +472,11 @@ QCoro::Task<int> InvoiceEditorPage::addLinesFromWorkOrders(QList<Trip> workOrder
     co_return added;
 }
 
+void InvoiceEditorPage::attachmentsChanged()
+{
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+}
+
 void InvoiceEditorPage::unlinkWorkOrder(const QString& tripId)
 {
     m_controller->unlinkWorkOrder(tripId);

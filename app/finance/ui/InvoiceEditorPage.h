@@ -152,6 +152,8 @@ public:
     // Leaves through the guard, then opens the work order.
     void openLinkedWorkOrder(const QString& tripId);
     bool isClientEmailValid() const;
+    // The saved invoice's added files changed: the attachments are drawn again.
+    void attachmentsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

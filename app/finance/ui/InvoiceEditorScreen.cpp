@@ -22,6 +22,8 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
+#include "finance/documents/InvoiceAttachmentFlows.h"
+#include "finance/ui/AttachFilesDialog.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "finance/api/ExchangeRateService.h"
@@ -90,6 +92,9 @@ struct ScreenState {
     std::optional<QByteArray> originalDocument;
     QList<Trip> knownWorkOrders;
     Clock* clock = nullptr;
+    // The added files of the saved invoice: the page is drawn again when they change.
+    QString attachmentsInvoiceId;
+    std::unique_ptr<ProviderSubscription> attachmentsWatch;
 
     Language language() const
     {
@@ -214,6 +219,34 @@ CompanyDetailsCheckSurface companyDetailsSurface(std::shared_ptr<ScreenState> st
     }
     surface.showMessage = [state](QString message) { state->message(message, true); };
     surface.language = state->language();
+    return surface;
+}
+
+// The editor as the attachment actions see it: its messages, waiting dialog and the opener.
+FinanceRowActionSurface attachmentSurface(std::shared_ptr<ScreenState> state)
+{
+    FinanceRowActionSurface surface;
+    surface.language = state->language();
+    surface.mounted = [state] { return !state->page.isNull(); };
+    surface.showMessage = [state](QString text, FinanceRowActionSurface::Tone tone) {
+        state->message(text, tone == FinanceRowActionSurface::Tone::error);
+    };
+    surface.showBusy = [state](QString text) -> std::function<void()> {
+        if (!state->page)
+            return [] {};
+        auto handle = std::make_shared<std::shared_ptr<LoadingDialogHandle>>(showLoadingDialog(state->page.data(), text));
+        return [handle] { closeLoadingDialogOf(*handle); };
+    };
+    // A refusal of the system's opener is said on the page.
+    surface.openFile = [state](QString path) {
+        if (!state->context.opener)
+            return;
+        const SystemOpener::Result opened = state->context.opener->openFile(path);
+        if (!opened.success)
+            state->message(TextPair{"Error opening document: ", "Грешка при отваряне на документ: "}.pick(state->language())
+                    + opened.messageIn(state->language()),
+                true);
+    };
     return surface;
 }
 
@@ -414,6 +447,41 @@ InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
         ? state->originalDocument
         : std::nullopt;
     return hooks;
+}
+
+// The files the user picked for the saved invoice, stored with the chosen payment-term start.
+QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QString invoiceId, QPointer<QWidget> context)
+{
+    if (!context || !state->context.chooser)
+        co_return;
+    const Language language = state->language();
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> picking = showAttachFilesDialog(context.data(),
+        state->context.chooser,
+        TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(language),
+        TextPair{"this invoice", "тази фактура"}.pick(language));
+    std::optional<PickedInvoiceAttachments> picked = co_await picking;
+    // Without a label a tile shows its file's name, so several files stay apart.
+    if (!picked || !state->page)
+        co_return;
+    InvoiceAttachmentSurface surface;
+    surface.screen = attachmentSurface(state);
+    surface.choosePaymentTermOverride = [state]() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
+        InvoiceSaveHooks hooks = saveHooks(state);
+        QCoro::Task<std::optional<bool>> reading = hooks.attachmentPaymentTermsEnabled();
+        const std::optional<bool> asks = co_await reading;
+        if (!asks)
+            co_return std::nullopt;
+        if (!*asks)
+            co_return PaymentTermStartChoice{};
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = hooks.choosePaymentTermStart(QDate());
+        co_return co_await asking;
+    };
+    surface.invoiceChanged = [state](const Invoice& invoice) {
+        if (state->page)
+            state->page->controller().setSavedInvoice(invoice, false);
+    };
+    QCoro::Task<bool> adding = addInvoiceAttachments(*state->account, std::move(surface), invoiceId, std::move(*picked));
+    co_await adding;
 }
 
 QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
@@ -813,6 +881,49 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     services.searchWorkOrders = [state](QString query) -> QCoro::Task<QList<Trip>> {
         QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
         co_return co_await reading;
+    };
+    services.addedAttachments = [state](const QString& invoiceId) -> QList<InvoiceCustomAttachment> {
+        ProviderContainer& account = *state->account;
+        if (state->attachmentsInvoiceId != invoiceId || !state->attachmentsWatch) {
+            state->attachmentsInvoiceId = invoiceId;
+            state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId), [state] {
+                if (state->page)
+                    state->page->attachmentsChanged();
+            });
+        }
+        const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
+        return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
+    };
+    services.openAttachment = [state](const QString& fileUrl, const std::optional<QString>& bucket,
+                                  const std::optional<QString>& path) {
+        if (!state->page)
+            return;
+        startOwnedTask(state->page.data(), u"invoiceOpenAttachment"_s, [state, fileUrl, bucket, path] {
+            return openInvoiceAttachment(*state->account, attachmentSurface(state), fileUrl, bucket, path);
+        });
+    };
+    services.confirmDeleteAttachment = [state](QWidget* context, QString title) -> QCoro::Task<bool> {
+        const Language language = state->language();
+        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context,
+            TextPair{"Delete attachment", "Изтриване на прикачения файл"}.pick(language),
+            TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "}.pick(language) + u"\""_s
+                + title + u"\"?"_s,
+            TextPair{"Delete", "Изтрий"}.pick(language));
+        co_return (co_await asking).value_or(false);
+    };
+    services.deleteAttachment = [state](InvoiceEditorController& controller, QString attachmentId) -> QCoro::Task<void> {
+        if (!controller.isSaved())
+            co_return;
+        const QString invoiceId = *controller.savedInvoice()->id;
+        QCoro::Task<bool> deleting =
+            deleteInvoiceAttachment(*state->account, attachmentSurface(state), invoiceId, std::move(attachmentId));
+        co_await deleting;
+    };
+    services.addAttachments = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
+        if (!controller.isSaved() || controller.isPreparing() || controller.hasPreparationError())
+            co_return;
+        QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
+        co_await adding;
     };
     services.workOrderLineOptions = [state]() -> QCoro::Task<WorkOrderLineOptions> {
         QCoro::Task<WorkOrderLineOptions> reading = readWorkOrderLineOptions(state);
