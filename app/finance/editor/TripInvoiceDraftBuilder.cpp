@@ -2,10 +2,14 @@
 
 #include "core/util/CurrencyConversion.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "partners/api/MatchingNormalForms.h"
 
 #include <QHash>
 #include <QSet>
 #include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace quorvane {
 
@@ -97,6 +101,41 @@ std::optional<Instant> workOrderFirstLoadingDate(const Trip& workOrder)
         return stop.dateTime;
     }
     return std::nullopt;
+}
+
+QList<Trip> clientWorkOrdersForPeriod(const QList<Trip>& workOrders, const QString& clientId, const QString& clientName,
+    QDate first, QDate last)
+{
+    const QString name = normalizeCompanyName(clientName);
+    const auto sameName = [&name](const std::optional<QString>& other) {
+        return !name.isEmpty() && other && normalizeCompanyName(*other) == name;
+    };
+    const auto sameId = [&clientId](const std::optional<QString>& other) {
+        return !clientId.isEmpty() && other && *other == clientId;
+    };
+    QList<std::pair<Instant, Trip>> kept;
+    for (const Trip& workOrder : workOrders) {
+        const std::optional<Instant> loading = workOrderFirstLoadingDate(workOrder);
+        if (!loading)
+            continue;
+        const QDate day = loading->toDateTime().toLocalTime().date();
+        if (day < first || day > last)
+            continue;
+        if (EnumReader<TripStatusEnum>::read(workOrder.status) == TripStatusEnum::cancelled)
+            continue;
+        const std::optional<QString> supplierName =
+            workOrder.supplierName && !workOrder.supplierName->trimmed().isEmpty() ? workOrder.supplierName
+                                                                                     : workOrder.contractorName;
+        const bool ordered = sameId(workOrder.customerId) || sameName(workOrder.customerName);
+        const bool supplied = sameId(workOrder.supplierId) || sameName(supplierName);
+        if (ordered || supplied)
+            kept.append({*loading, workOrder});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Trip> out;
+    for (const auto& entry : kept)
+        out.append(entry.second);
+    return out;
 }
 
 std::optional<QString> TripInvoiceDraftBuilder::formatFirstLoadingDate(const Trip& workOrder)

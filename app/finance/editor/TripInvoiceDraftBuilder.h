@@ -11,6 +11,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "finance/api/InvoiceService.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,12 @@ QString routePlaceName(const QString& address);
 QString describeWorkOrderRoute(const Trip& workOrder);
 // The time of the first loading stop; none without one or without its time.
 std::optional<Instant> workOrderFirstLoadingDate(const Trip& workOrder);
+
+// The client's work orders of a period: those whose first loading day lies between `first` and
+// `last` (both included) and that the client ordered, or carried for it as their supplier
+// (matched by id, else by normalised company name); cancelled ones left out; earliest first.
+QList<Trip> clientWorkOrdersForPeriod(const QList<Trip>& workOrders, const QString& clientId, const QString& clientName,
+    QDate first, QDate last);
 
 class TripInvoiceDraftBuilder {
 public:

@@ -1539,6 +1539,57 @@ TEST_F(InvoiceEditorScreenTest, WorkOrdersBecomeTransportLinesOfANewInvoice)
     EXPECT_FALSE(reopened->controller().hasUnsavedChanges());
 }
 
+// The period import: the typed client's work orders loaded in the chosen month become lines;
+// another client's and an earlier one stay out; without a client it asks for one first.
+TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth)
+{
+    const QDate today = QDate::currentDate();
+    const auto seedOn = [this](const QString& number, QDate day, const QString& customer) {
+        TripSaveValues values;
+        TripActivity load;
+        load.stopId = u"a"_s;
+        load.type = TripActivityType::loading;
+        load.dateTime = Instant::fromDateTime(QDateTime(day, QTime(9, 0)));
+        load.timeType = TimeType::fixed;
+        load.address = u"Sofia"_s;
+        TripActivity unload = load;
+        unload.stopId = u"b"_s;
+        unload.type = TripActivityType::unloading;
+        unload.address = u"Varna"_s;
+        values.stops = {load, unload};
+        values.customerName = customer;
+        values.typedTruckPlate = u"CB 1234 AB"_s;
+        return runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
+    };
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    const Trip early = seedOn(u"P-1"_s, firstOfMonth, u"Period Client"_s);
+    const Trip late = seedOn(u"P-2"_s, firstOfMonth.addMonths(1).addDays(-1), u"period client"_s);
+    seedOn(u"P-3"_s, firstOfMonth.addDays(-1), u"Period Client"_s);
+    seedOn(u"P-4"_s, firstOfMonth, u"Someone Else"_s);
+
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QPushButton* import = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (import = visibleChild<QPushButton>(page, u"invoiceImportWorkOrdersForPeriod"_s)); }));
+    testing::click(import);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Select or enter a client company first."_s; }))
+        << host->currentText().toStdString();
+
+    type(page, "invoiceClientNameField", u"Period Client"_s);
+    ASSERT_TRUE(waitUntil([&] { return (import = visibleChild<QPushButton>(page, u"invoiceImportWorkOrdersForPeriod"_s)); }));
+    testing::click(import);
+    QDialog* range = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (range = visibleChild<QDialog>(window.get(), u"customDateRangeDialog"_s)); }));
+    testing::click(range->findChild<QPushButton*>(u"customRangeApply"_s));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Imported 2 matching work orders."_s; }))
+        << host->currentText().toStdString();
+    ASSERT_EQ(page->fields().lineItems.size(), 2);
+    EXPECT_EQ(page->fields().lineItems[0].tripId, early.id) << "earliest loading first";
+    EXPECT_EQ(page->fields().lineItems[1].tripId, late.id) << "the month's last day is inside";
+    EXPECT_EQ(page->fields().workOrderNumber.text(), u"P-1, P-2"_s);
+}
+
 // Files added to a saved invoice from its editor: stored and listed, opened from the document
 // cache, a refused row reported with its file kept, and a deletion removing row and object.
 TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)

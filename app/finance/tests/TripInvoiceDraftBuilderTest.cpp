@@ -187,6 +187,59 @@ TEST(TripInvoiceDraftBuilderTest, MergeFillsBlankLinesOnceAndAppendsTheRest)
     EXPECT_EQ(merged[3].position, 3);
 }
 
+TEST(TripInvoiceDraftBuilderTest, TheClientsWorkOrdersOfAPeriod)
+{
+    const auto order = [](const char* id, QDate loading, const char* status = "active") {
+        Trip trip;
+        trip.id = QString::fromLatin1(id);
+        trip.status = QString::fromLatin1(status);
+        trip.activities = {workOrderStop(TripActivityType::loading, u"A"_s, QDateTime(loading, QTime(6, 0)))};
+        return trip;
+    };
+    Trip byName = order("by-name", QDate(2025, 3, 31));
+    byName.customerName = u"ALPHA LOGISTICS ltd"_s;
+    Trip byId = order("by-id", QDate(2025, 3, 1));
+    byId.customerId = u"c-1"_s;
+    byId.customerName = u"Renamed"_s;
+    Trip supplied = order("supplied", QDate(2025, 3, 10));
+    supplied.supplierName = u"Alpha Logistics Ltd."_s;
+    Trip contracted = order("contracted", QDate(2025, 3, 11));
+    contracted.contractorName = u"Alpha Logistics"_s;
+    Trip cancelled = order("cancelled", QDate(2025, 3, 12), "Canceled");
+    cancelled.customerId = u"c-1"_s;
+    Trip outside = order("outside", QDate(2025, 4, 1));
+    outside.customerId = u"c-1"_s;
+    Trip noLoading;
+    noLoading.id = u"no-loading"_s;
+    noLoading.customerId = u"c-1"_s;
+    noLoading.activities = {workOrderStop(TripActivityType::unloading, u"B"_s, QDateTime(QDate(2025, 3, 5), QTime(6, 0)))};
+    Trip other = order("other", QDate(2025, 3, 6));
+    other.customerName = u"Beta"_s;
+    const QList<Trip> all{byName, byId, supplied, contracted, cancelled, outside, noLoading, other};
+
+    const auto ids = [](const QList<Trip>& trips) {
+        QStringList out;
+        for (const Trip& trip : trips)
+            out.append(trip.id);
+        return out;
+    };
+    const struct {
+        const char* name;
+        QString id;
+        QString client;
+        QStringList expected;
+    } cases[] = {
+        {"by id and by normalised name, supplier and contractor too, earliest first", u"c-1"_s, u"Alpha Logistics"_s,
+            {u"by-id"_s, u"supplied"_s, u"contracted"_s, u"by-name"_s}},
+        {"by name only", {}, u"alpha logistics"_s, {u"supplied"_s, u"contracted"_s, u"by-name"_s}},
+        {"by id only", u"c-1"_s, {}, {u"by-id"_s}},
+        {"nothing to match by", {}, u"  "_s, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ids(clientWorkOrdersForPeriod(all, c.id, c.client, QDate(2025, 3, 1), QDate(2025, 3, 31))), c.expected)
+            << c.name;
+}
+
 InvoiceEditorOpening openingFor(PaymentType type)
 {
     InvoiceEditorOpening o;

@@ -104,6 +104,7 @@ constexpr TextPair notes{"Notes", "Бележки"};
 constexpr TextPair notesLabel{"Notes (optional)", "Бележки (незадължително)"};
 constexpr TextPair notesHint{"Enter any additional notes for this invoice", "Въведете допълнителни бележки за тази фактура"};
 constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
+constexpr TextPair importForPeriod{"Import company work orders for a period", "Импортиране на фирмени заявки за период"};
 constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
 constexpr TextPair priceDifference{"Work-order price difference", "Разлика в цената на заявките"};
 constexpr TextPair invoicedText{
@@ -969,6 +970,14 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     titleRow->addWidget(link);
     titleRow->addWidget(pageHeading(strings(pageTexts::linkedWorkOrders) + QString::number(trips.size()) + u")"_s, box), 1);
     column->addLayout(titleRow);
+    if (m_services.importWorkOrdersForPeriod) {
+        auto* import = new QPushButton(strings(pageTexts::importForPeriod), box);
+        import->setObjectName(u"invoiceImportWorkOrdersForPeriod"_s);
+        connect(import, &QPushButton::clicked, this, [this] {
+            run("invoiceImportWorkOrders", [this] { return m_services.importWorkOrdersForPeriod(this); });
+        });
+        column->addWidget(import, 0, Qt::AlignLeft);
+    }
     WorkOrderLinkPicker::Setup picker;
     picker.search = m_services.searchWorkOrders;
     picker.linked = [this] { return m_fields->selectedTrips; };

@@ -107,6 +107,9 @@ struct InvoiceEditorPageServices {
         fetchWorkOrderInvoiceLinks;
     // The company's work orders matching a number (the newest ones for a blank text).
     std::function<QCoro::Task<QList<Trip>>(QString query)> searchWorkOrders;
+    // "Import company work orders for a period": the client's work orders of a chosen period
+    // become lines; none: no button.
+    std::function<QCoro::Task<void>(QWidget* context)> importWorkOrdersForPeriod;
     // The account's settings of lines made from work orders, once loaded; none: the defaults.
     std::function<QCoro::Task<WorkOrderLineOptions>()> workOrderLineOptions;
     // Goes to a route after the page was left ("/transport/work-orders/edit-trip/" + id).

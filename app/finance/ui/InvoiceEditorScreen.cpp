@@ -20,9 +20,11 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
+#include "finance/editor/TripInvoiceDraftBuilder.h"
 #include "finance/ui/AttachFilesDialog.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
@@ -484,6 +486,94 @@ QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QStri
     co_await adding;
 }
 
+// The customer the period import looks for: the linked one as stored, else the typed client.
+QCoro::Task<std::optional<Customer>> resolveClientCustomer(std::shared_ptr<ScreenState> state)
+{
+    if (!state->page)
+        co_return std::nullopt;
+    const std::optional<QString> linked = state->page->controller().customerLink().linkedCustomerId;
+    if (linked && !linked->isEmpty()) {
+        try {
+            QCoro::Task<Customer> reading = state->account->read(customersRepositoryProvider).getCustomer(*linked);
+            Customer customer = co_await reading;
+            co_return customer;
+        } catch (const std::exception& error) {
+            qDebug() << "The linked customer could not be read:" << error.what();
+        }
+        if (!state->page)
+            co_return std::nullopt;
+    }
+    const QString name = state->page->fields().clientName.text().trimmed();
+    if (name.isEmpty())
+        co_return std::nullopt;
+    Customer typed;
+    typed.id = linked.value_or(QString());
+    typed.name = name;
+    typed.email = state->page->fields().clientEmail.text().trimmed();
+    co_return typed;
+}
+
+QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, QPointer<QWidget> context)
+{
+    const Language language = state->language();
+    QCoro::Task<std::optional<Customer>> resolving = resolveClientCustomer(state);
+    const std::optional<Customer> customer = co_await resolving;
+    if (!state->page || !context)
+        co_return;
+    if (!customer) {
+        state->message(TextPair{"Select or enter a client company first.", "Първо изберете или въведете фирма клиент."}.pick(
+                           language),
+            false);
+        co_return;
+    }
+    const QDate today = state->clock->now().toDateTime().toLocalTime().date();
+    const QDate monthStart(today.year(), today.month(), 1);
+    DateTimeRange initial;
+    initial.start = Instant::fromDateTime(monthStart.startOfDay());
+    initial.end = Instant::fromDateTime(monthStart.addMonths(1).addDays(-1).startOfDay());
+    QCoro::Task<std::optional<DateTimeRange>> picking = showCustomDateRangeDialog(context.data(), initial, *state->clock);
+    const std::optional<DateTimeRange> period = co_await picking;
+    if (!period || !state->page)
+        co_return;
+    const QDate first = period->start.toDateTime().toLocalTime().date();
+    const QDate last = period->end.toDateTime().toLocalTime().date();
+    auto waiting = std::make_shared<std::shared_ptr<LoadingDialogHandle>>(showLoadingDialog(state->page.data(),
+        TextPair{"Loading matching work orders...", "Зареждане на съвпадащи заявки..."}.pick(language)));
+    QList<Trip> matching;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QList<Trip>> reading = state->account->read(tripsRepositoryProvider).fetchAllTrips(true);
+        const QList<Trip> all = co_await reading;
+        matching = clientWorkOrdersForPeriod(all, customer->id, customer->name, first, last);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    closeLoadingDialogOf(*waiting);
+    if (!state->page)
+        co_return;
+    if (failure) {
+        state->message(TextPair{"Failed to load matching work orders: ", "Съвпадащите заявки не могат да бъдат заредени: "}
+                           .pick(language)
+                + failureText(failure),
+            true);
+        co_return;
+    }
+    if (matching.isEmpty()) {
+        state->message(TextPair{"No matching work orders found for this company.",
+                           "За тази фирма не са намерени съвпадащи заявки."}
+                           .pick(language),
+            false);
+        co_return;
+    }
+    QCoro::Task<int> adding = state->page->addLinesFromWorkOrders(matching);
+    const int added = co_await adding;
+    if (!state->page)
+        co_return;
+    state->message(language == Language::english ? u"Imported %1 matching work orders."_s.arg(added)
+                                                 : u"Импортирани съвпадащи заявки: %1."_s.arg(added),
+        false);
+}
+
 QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
     InvoiceSaveHooks hooks = saveHooks(state);
@@ -924,6 +1014,10 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
             co_return;
         QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
         co_await adding;
+    };
+    services.importWorkOrdersForPeriod = [state](QWidget* context) -> QCoro::Task<void> {
+        QCoro::Task<void> importing = importWorkOrdersForPeriod(state, context);
+        co_await importing;
     };
     services.workOrderLineOptions = [state]() -> QCoro::Task<WorkOrderLineOptions> {
         QCoro::Task<WorkOrderLineOptions> reading = readWorkOrderLineOptions(state);
