@@ -590,6 +590,11 @@ void InvoiceEditorPage::rebuildForm()
         QList<InvoiceCustomAttachment> added;
         if (m_controller->isSaved() && m_services.addedAttachments)
             added = m_services.addedAttachments(*saved->id);
+        QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
+        if (m_services.workOrderAttachments) {
+            for (const Trip& trip : m_fields->selectedTrips)
+                workOrderFiles.insert(trip.id, m_services.workOrderAttachments(trip.id));
+        }
         InvoiceAttachmentsActions actions;
         actions.open = [this](const InvoiceAttachmentEntry& entry) {
             if (m_services.openAttachment)
@@ -615,7 +620,8 @@ void InvoiceEditorPage::rebuildForm()
             };
         }
         sections->addWidget(buildInvoiceAttachmentsSection(
-            invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language()), std::move(actions),
+            invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language(), workOrderFiles),
+            std::move(actions),
             sheet));
     }
     m_actionBar = new InvoiceEditorActionBar(outgoing,

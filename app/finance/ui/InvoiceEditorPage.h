@@ -94,6 +94,8 @@ struct InvoiceEditorPageServices {
     std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makeCompanyDetailsBanner;
     // The payments of a saved invoice that is not a pro forma.
     std::function<QWidget*(const Invoice& invoice, QWidget* parent)> makePaymentsPanel;
+    // The files attached to a linked work order, newest first (none while they load).
+    std::function<QList<TripCustomAttachment>(const QString& tripId)> workOrderAttachments;
     // The files added to the saved invoice, newest first (the section is drawn from them).
     std::function<QList<InvoiceCustomAttachment>(const QString& invoiceId)> addedAttachments;
     std::function<void(const QString& fileUrl, const std::optional<QString>& bucket, const std::optional<QString>& path)>
@@ -155,7 +157,8 @@ public:
     // Leaves through the guard, then opens the work order.
     void openLinkedWorkOrder(const QString& tripId);
     bool isClientEmailValid() const;
-    // The saved invoice's added files changed: the attachments are drawn again.
+    // The saved invoice's added files or a linked work order's files changed: the attachments
+    // are drawn again.
     void attachmentsChanged();
 
 protected:

@@ -54,6 +54,7 @@
 #include "finance/preview/PreviewProviders.h"
 #include "partners/api/InvoiceVatLookup.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
+#include "work_orders/api/TripAttachments.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
@@ -97,6 +98,12 @@ struct ScreenState {
     // The added files of the saved invoice: the page is drawn again when they change.
     QString attachmentsInvoiceId;
     std::unique_ptr<ProviderSubscription> attachmentsWatch;
+    // The linked work orders' file lists kept while the page shows them.
+    struct WorkOrderFilesWatch {
+        std::shared_ptr<ProviderSubscription> keep;
+        QPointer<TripCustomAttachmentsNotifier> connected;
+    };
+    QHash<QString, WorkOrderFilesWatch> workOrderFileWatches;
 
     Language language() const
     {
@@ -983,6 +990,22 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         }
         const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
         return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
+    };
+    services.workOrderAttachments = [state](const QString& tripId) -> QList<TripCustomAttachment> {
+        ProviderContainer& account = *state->account;
+        TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
+        ScreenState::WorkOrderFilesWatch& watch = state->workOrderFileWatches[tripId];
+        if (!watch.keep)
+            watch.keep = account.listen(tripCustomAttachmentsProvider(tripId));
+        // A list read again after an invalidation is a new one: it is followed too.
+        if (watch.connected != &list && state->page) {
+            watch.connected = &list;
+            QObject::connect(&list, &TripCustomAttachmentsNotifier::stateChanged, state->page.data(), [state] {
+                if (state->page)
+                    state->page->attachmentsChanged();
+            });
+        }
+        return list.state().hasValue() ? list.state().value() : QList<TripCustomAttachment>{};
     };
     services.openAttachment = [state](const QString& fileUrl, const std::optional<QString>& bucket,
                                   const std::optional<QString>& path) {
