@@ -31,29 +31,6 @@ const FutureProviderFamily<QList<InvoiceCustomAttachment>, QString> invoiceCusto
         co_return co_await loadInvoiceCustomAttachments(client, invoiceId);
     }};
 
-namespace {
-
-// Closes the waiting dialog once, whichever way the flow ends.
-class Waiting {
-public:
-    Waiting(const FinanceRowActionSurface& surface, const QString& text)
-    {
-        if (surface.showBusy)
-            m_close = surface.showBusy(text);
-    }
-    ~Waiting() { close(); }
-    void close()
-    {
-        if (m_close)
-            std::exchange(m_close, {})();
-    }
-
-private:
-    std::function<void()> m_close;
-};
-
-} // namespace
-
 QCoro::Task<bool> addInvoiceAttachments(ProviderContainer& container, InvoiceAttachmentSurface surface,
     QString invoiceId, PickedInvoiceAttachments picked)
 {
@@ -66,7 +43,7 @@ QCoro::Task<bool> addInvoiceAttachments(ProviderContainer& container, InvoiceAtt
         co_return false;
 
     const qsizetype count = picked.files.size();
-    Waiting waiting(surface.screen, count == 1
+    FinanceBusyStep waiting(surface.screen, count == 1
             ? TextPair{"Uploading file...", "Качване на файл..."}.pick(language)
             : (language == Language::english ? u"Uploading %1 files..."_s : u"Качване на %1 файла..."_s).arg(count));
     CompanyDocumentStorage& storage = container.read(companyDocumentStorageProvider);
@@ -128,7 +105,7 @@ QCoro::Task<bool> deleteInvoiceAttachment(ProviderContainer& container, FinanceR
     QString invoiceId, QString attachmentId)
 {
     const Language language = surface.language;
-    Waiting waiting(surface, TextPair{"Deleting attachment...", "Изтриване на прикачения файл..."}.pick(language));
+    FinanceBusyStep waiting(surface, TextPair{"Deleting attachment...", "Изтриване на прикачения файл..."}.pick(language));
     std::exception_ptr failure;
     try {
         const AsyncValue<QList<InvoiceCustomAttachment>>& listed =

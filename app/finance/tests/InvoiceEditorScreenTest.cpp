@@ -33,6 +33,7 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/ui/FinanceEditorModule.h"
@@ -242,23 +243,11 @@ protected:
     }
 
     // A saved work order of the company, Sofia to Varna.
-    Trip seedWorkOrder(const QString& number)
+    Trip seedWorkOrder(const QString& number, const Instant& loading = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s),
+        const QString& customer = u"Supplier Trans"_s)
     {
-        TripSaveValues values;
-        TripActivity load;
-        load.stopId = u"a"_s;
-        load.type = TripActivityType::loading;
-        load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s);
-        load.timeType = TimeType::fixed;
-        load.address = u"Sofia"_s;
-        TripActivity unload = load;
-        unload.stopId = u"b"_s;
-        unload.type = TripActivityType::unloading;
-        unload.address = u"Varna"_s;
-        values.stops = {load, unload};
-        values.customerName = u"Supplier Trans"_s;
-        values.typedTruckPlate = u"CB 1234 AB"_s;
-        return runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
+        return runTask(account->read(tripsRepositoryProvider)
+                           .createTripWithNumber(testing::sofiaToVarna(loading, customer), number));
     }
 
     static bool ready(InvoiceEditorPage* page)
@@ -1545,21 +1534,7 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
 {
     const QDate today = QDate::currentDate();
     const auto seedOn = [this](const QString& number, QDate day, const QString& customer) {
-        TripSaveValues values;
-        TripActivity load;
-        load.stopId = u"a"_s;
-        load.type = TripActivityType::loading;
-        load.dateTime = Instant::fromDateTime(QDateTime(day, QTime(9, 0)));
-        load.timeType = TimeType::fixed;
-        load.address = u"Sofia"_s;
-        TripActivity unload = load;
-        unload.stopId = u"b"_s;
-        unload.type = TripActivityType::unloading;
-        unload.address = u"Varna"_s;
-        values.stops = {load, unload};
-        values.customerName = customer;
-        values.typedTruckPlate = u"CB 1234 AB"_s;
-        return runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
+        return seedWorkOrder(number, Instant::fromDateTime(QDateTime(day, QTime(9, 0))), customer);
     };
     const QDate firstOfMonth(today.year(), today.month(), 1);
     const Trip early = seedOn(u"P-1"_s, firstOfMonth, u"Period Client"_s);

@@ -12,6 +12,7 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"
@@ -39,21 +40,9 @@ constexpr int kRounds = 7;
 
 Trip seedWorkOrder(TripsRepository& trips, int index)
 {
-    TripSaveValues values;
-    TripActivity load;
-    load.stopId = u"a"_s;
-    load.type = TripActivityType::loading;
-    load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s);
-    load.timeType = TimeType::fixed;
-    load.address = u"ul. Vitosha 1, 1000 Sofia, Bulgaria"_s;
-    TripActivity unload = load;
-    unload.stopId = u"b"_s;
-    unload.type = TripActivityType::unloading;
-    unload.address = u"Hauptstr. 5, 80331 München, Germany"_s;
-    values.stops = {load, unload};
-    values.customerName = u"Acme"_s;
-    values.typedTruckPlate = u"CB 1234 AB"_s;
-    return runTask(trips.createTripWithNumber(values, u"BW-"_s + QString::number(index)));
+    return runTask(trips.createTripWithNumber(
+        quorvane::testing::sofiaToVarna(*Instant::parseIso(u"2025-02-01T08:00:00Z"_s), u"Acme"_s),
+        u"BW-"_s + QString::number(index)));
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/FailureText.h"
+#include "core/models/DateTimeRange.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
@@ -58,7 +60,9 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
+#include <QDate>
 #include <QDebug>
+#include <QHash>
 #include <QPointer>
 #include <QTimeZone>
 #include <QUuid>
