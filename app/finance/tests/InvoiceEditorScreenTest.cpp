@@ -1669,55 +1669,6 @@ TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
     EXPECT_TRUE(waitUntil([&] { return attachmentTitles(page).isEmpty(); }));
 }
 
-// Attaching to a new invoice saves it first; a save the checks refuse stores no file.
-TEST_F(InvoiceEditorScreenTest, AttachingToANewInvoiceSavesItFirst)
-{
-    app->set(financeDocumentsExtensionsProvider, FinanceDocumentsExtensions{
-        .attachmentPaymentTermsEnabled = [](ProviderContainer&) -> QCoro::Task<bool> { co_return false; }});
-    testing::TempDir dir;
-    const QString receipt = dir.write(u"receipt.txt"_s, "paid in cash");
-    chooser = [receipt](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{receipt}; };
-    const auto attachThroughTheDialog = [&](InvoiceEditorPage* page) {
-        QPushButton* attach = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (attach = visibleChild<QPushButton>(page, u"invoiceAttachFilesButton"_s)); }));
-        testing::click(attach);
-        QDialog* dialog = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<QDialog>(window.get(), u"attachFilesDialog"_s)); }));
-        testing::click(dialog->findChild<QPushButton*>(u"attachFilesChoose"_s));
-        auto* confirm = dialog->findChild<QPushButton*>(u"attachFilesAttach"_s);
-        ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
-        testing::click(confirm);
-    };
-    const auto stored = [this] {
-        return seed.value(u"select count(*)::text from public.invoice_custom_attachments a join public.invoices i "
-                          "on i.id = a.invoice_id where i.company_id = $1"_s,
-                   nlohmann::json::array({companyId.toStdString()}))
-            .value_or(u"<none>"_s);
-    };
-
-    InvoiceEditorPage* refused = openThroughRoute({});
-    ASSERT_NE(refused, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return ready(refused); }));
-    attachThroughTheDialog(refused);
-    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Client name is required"_s; }))
-        << host->currentText().toStdString();
-    QTest::qWait(200);
-    EXPECT_FALSE(refused->controller().isSaved());
-    EXPECT_EQ(stored(), u"0"_s);
-    testing::closeOpenSurfaces(window.get());
-    window.reset();
-
-    InvoiceEditorPage* page = openNewFor(u"Attach Client"_s);
-    ASSERT_NE(page, nullptr);
-    attachThroughTheDialog(page);
-    ASSERT_TRUE(waitUntil([&] { return attachmentTitles(page) == QStringList{u"receipt.txt"_s}; }))
-        << host->currentText().toStdString();
-    EXPECT_TRUE(page->controller().isSaved());
-    EXPECT_EQ(stored(), u"1"_s);
-    EXPECT_TRUE(waitUntil([&] { return host->currentText() == u"File attached successfully"_s; }))
-        << "after the save's own message: " << host->currentText().toStdString();
-}
-
 class InvoiceEditorClientBlockTest : public InvoiceEditorScreenTest {
 protected:
     static testing::FakeServerOptions tlsOptions()

@@ -610,8 +610,7 @@ void InvoiceEditorPage::rebuildForm()
                 });
             };
         }
-        // A new invoice is saved first, once the files are chosen; nothing runs while preparing.
-        if (m_services.addAttachments) {
+        if (m_controller->isSaved() && m_services.addAttachments) {
             actions.attachFiles = [this] {
                 run("invoiceAddAttachments", [this]() -> QCoro::Task<void> {
                     QCoro::Task<void> adding = m_services.addAttachments(*m_controller, this);

@@ -463,7 +463,7 @@ InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
 }
 
 // The files the user picked for the saved invoice, stored with the chosen payment-term start.
-QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QPointer<QWidget> context)
+QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QString invoiceId, QPointer<QWidget> context)
 {
     if (!context || !state->context.chooser)
         co_return;
@@ -474,16 +474,8 @@ QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QPoin
         TextPair{"this invoice", "тази фактура"}.pick(language));
     std::optional<PickedInvoiceAttachments> picked = co_await picking;
     // Without a label a tile shows its file's name, so several files stay apart.
-    if (!picked || picked->files.isEmpty() || !state->page)
+    if (!picked || !state->page)
         co_return;
-    // Files belong to a stored invoice: a new one is saved first, and a refused save stores none.
-    if (!state->page->controller().isSaved()) {
-        QCoro::Task<bool> saving = state->page->save();
-        const bool saved = co_await saving;
-        if (!saved || !state->page || !state->page->controller().isSaved())
-            co_return;
-    }
-    const QString invoiceId = *state->page->controller().savedInvoice()->id;
     InvoiceAttachmentSurface surface;
     surface.screen = attachmentSurface(state);
     surface.choosePaymentTermOverride = [state]() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
@@ -1045,9 +1037,9 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         co_await deleting;
     };
     services.addAttachments = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
-        if (controller.isPreparing() || controller.hasPreparationError())
+        if (!controller.isSaved() || controller.isPreparing() || controller.hasPreparationError())
             co_return;
-        QCoro::Task<void> adding = addEditorAttachments(state, context);
+        QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
         co_await adding;
     };
     services.importWorkOrdersForPeriod = [state](QWidget* context) -> QCoro::Task<void> {
