@@ -6,6 +6,7 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceService.h"
 #include "core/runtime/AppErrors.h"
+#include "core/enums/EnumSupport.h"
 #include "settings/data/CompanyProfileControllers.h"
 #include "settings/data/CompanyProfileRepository.h"
 #include "settings/data/CompanySettingsFeed.h"
@@ -30,6 +31,10 @@ InvoiceServicePreferences invoicePreferencesOf(Ref& ref)
     LocalPreference* terms = &ref.watch(invoicePaymentTermsControllerProvider);
     LocalPreference* language = &ref.watch(invoiceLanguageControllerProvider);
     LocalPreference* method = &ref.watch(invoicePaymentMethodControllerProvider);
+    LocalPreference* lineComment = &ref.watch(invoiceLoadCommentControllerProvider);
+    LocalPreference* lineTruck = &ref.watch(invoiceTruckNumberControllerProvider);
+    LocalPreference* lineNumber = &ref.watch(invoiceWorkOrderNumberControllerProvider);
+    LocalPreference* lineUnit = &ref.watch(invoiceQuantityTypeControllerProvider);
     const auto loadedBool = [](LocalPreference* preference) {
         return preference->isLoaded() ? std::optional(preference->boolValue()) : std::nullopt;
     };
@@ -55,6 +60,22 @@ InvoiceServicePreferences invoicePreferencesOf(Ref& ref)
     preferences.watchPdfPreferences = [words, terms, language, method](QObject* context, std::function<void()> changed) {
         for (LocalPreference* preference : {words, terms, language, method})
             QObject::connect(preference, &LocalPreference::valueChanged, context, [changed] { changed(); });
+    };
+    // Lines made from work orders wait for their settings, so a line is never built with a
+    // default the user changed.
+    preferences.workOrderLineOptions = [lineComment, lineTruck, lineNumber, lineUnit,
+                                           language]() -> QCoro::Task<WorkOrderLineOptions> {
+        for (LocalPreference* preference : {lineComment, lineTruck, lineNumber, lineUnit, language}) {
+            if (!preference->isLoaded())
+                co_await preference->load();
+        }
+        WorkOrderLineOptions options;
+        options.includeLoadComment = lineComment->boolValue();
+        options.includeTruck = lineTruck->boolValue();
+        options.includeNumber = lineNumber->boolValue();
+        options.documentLanguage = language->value().isEmpty() ? QStringLiteral("en") : language->value();
+        options.quantityType = enumFromName<InvoiceQuantityType>(lineUnit->value()).value_or(InvoiceQuantityType::none);
+        co_return options;
     };
     return preferences;
 }

@@ -24,6 +24,17 @@ namespace quorvane {
 class ExchangeRateService;
 class InvoiceRepository;
 
+// The account's settings that shape a work-order line, read once for a whole batch.
+struct WorkOrderLineOptions {
+    bool includeLoadComment = false;
+    bool includeTruck = true;
+    bool includeNumber = true;
+    // "en" or "bg".
+    QString documentLanguage = QStringLiteral("en");
+    InvoiceQuantityType quantityType = InvoiceQuantityType::none;
+    friend bool operator==(const WorkOrderLineOptions&, const WorkOrderLineOptions&) = default;
+};
+
 // What the service reads of the invoice preferences, each time it needs them.
 struct InvoiceServicePreferences {
     // Monthly when nothing (or something unknown) is stored.
@@ -39,6 +50,8 @@ struct InvoiceServicePreferences {
     // Calls `changed` after any of the four PDF preferences above changed (or finished loading),
     // for as long as `context` lives. Without it nothing is watched.
     std::function<void(QObject* context, std::function<void()> changed)> watchPdfPreferences;
+    // The line settings of work-order lines once all of them have loaded; without it the defaults.
+    std::function<QCoro::Task<WorkOrderLineOptions>()> workOrderLineOptions;
 };
 
 // The editor's values of an invoice, as buildInvoice takes them.

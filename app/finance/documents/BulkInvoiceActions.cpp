@@ -1,4 +1,5 @@
 #include "finance/documents/BulkInvoiceActions.h"
+#include "finance/documents/InvoiceAttachmentFlows.h"
 
 #include "core/runtime/AppErrors.h"
 #include "core/util/PlateNumbers.h"
@@ -528,6 +529,7 @@ QCoro::Task<BulkRunOutcome> bulkAttachFilesToInvoices(ProviderContainer& contain
                 outcome.errors.append(invoiceErrorLine(invoice, error));
                 continue;
             }
+            container.invalidate(invoiceCustomAttachmentsProvider(id));
             // The files are stored; whether an incoming invoice also became received is no
             // part of the attachment's success.
             try {

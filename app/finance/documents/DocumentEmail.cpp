@@ -45,24 +45,6 @@ QList<qint64> selectedSizes(const DocumentEmailRequest& request, const QSet<QStr
     return sizes;
 }
 
-// The busy dialog of one step, closed once whichever way the step ends.
-class BusyStep {
-public:
-    BusyStep(const FinanceRowActionSurface& surface, const QString& text)
-    {
-        if (surface.showBusy && surface.mounted())
-            m_close = surface.showBusy(text);
-    }
-    ~BusyStep() { close(); }
-    void close()
-    {
-        if (m_close)
-            std::exchange(m_close, {})();
-    }
-
-private:
-    std::function<void()> m_close;
-};
 
 } // namespace
 
@@ -223,7 +205,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
     }
     const std::function<void()> abortCheck = documentEmailAbortCheck(account, screen.mounted, surface.cancelled);
     try {
-        BusyStep preparing(screen, kPreparingEmailPreview.pick(language));
+        FinanceBusyStep preparing(screen, kPreparingEmailPreview.pick(language));
         std::optional<QString> reference = email.storedPdfReference;
         if (email.makeStoredPdf) {
             auto making = email.makeStoredPdf();
@@ -278,7 +260,7 @@ QCoro::Task<FinanceDocumentEmailOutcome> sendFinanceDocumentEmail(ProviderContai
         if (!result || !screen.mounted())
             co_return outcome;
 
-        BusyStep sending(screen, kSendingWithPdf.pick(language));
+        FinanceBusyStep sending(screen, kSendingWithPdf.pick(language));
         abortCheck();
         const bool withPdf = result->selectedPrimaryIds.contains(QString::fromLatin1(kDocumentPdfId));
         GmailService& gmail = account.read(gmailServiceProvider);

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -90,6 +91,28 @@ struct FinanceRowActionSurface {
     // Hands a local file to the system's default application.
     std::function<void(QString path)> openFile;
     Language language = Language::english;
+};
+
+// The busy dialog of one step, shown while the screen is there and closed once whichever way the
+// step ends.
+class FinanceBusyStep {
+public:
+    FinanceBusyStep(const FinanceRowActionSurface& surface, const QString& text)
+    {
+        if (surface.showBusy && surface.mounted())
+            m_close = surface.showBusy(text);
+    }
+    ~FinanceBusyStep() { close(); }
+    FinanceBusyStep(const FinanceBusyStep&) = delete;
+    FinanceBusyStep& operator=(const FinanceBusyStep&) = delete;
+    void close()
+    {
+        if (m_close)
+            std::exchange(m_close, {})();
+    }
+
+private:
+    std::function<void()> m_close;
 };
 
 // Shown only while the screen is there.

@@ -10,11 +10,13 @@ constexpr TextPair invoice{"Invoice ", "Фактура "};
 constexpr TextPair invoicePdf{"Invoice PDF", "PDF на фактура"};
 constexpr TextPair workOrder{"Work Order ", "Заявка "};
 constexpr TextPair workOrderPdf{"Work Order PDF", "PDF на заявка"};
+constexpr TextPair workOrderFile{"Work Order attachment · ", "Прикачен файл към заявка · "};
 } // namespace entryTexts
 } // namespace
 
 QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoice>& savedInvoice,
-    const QList<Trip>& workOrders, const QList<InvoiceCustomAttachment>& added, Language language)
+    const QList<Trip>& workOrders, const QList<InvoiceCustomAttachment>& added, Language language,
+    const QHash<QString, QList<TripCustomAttachment>>& workOrderFiles)
 {
     QList<InvoiceAttachmentEntry> entries;
     if (savedInvoice && !savedInvoice->fileUrl.value_or(QString()).isEmpty()) {
@@ -27,15 +29,28 @@ QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoi
         entries.append(entry);
     }
     for (const Trip& trip : workOrders) {
-        if (trip.pdfUrl.value_or(QString()).isEmpty())
-            continue;
-        InvoiceAttachmentEntry entry;
-        entry.kind = AttachmentType::workOrder;
-        entry.fileUrl = *trip.pdfUrl;
-        entry.title = entryTexts::workOrder.pick(language) + trip.tripNumber;
-        entry.fileType = u"pdf"_s;
-        entry.subtitle = entryTexts::workOrderPdf.pick(language);
-        entries.append(entry);
+        if (!trip.pdfUrl.value_or(QString()).isEmpty()) {
+            InvoiceAttachmentEntry entry;
+            entry.kind = AttachmentType::workOrder;
+            entry.fileUrl = *trip.pdfUrl;
+            entry.title = entryTexts::workOrder.pick(language) + trip.tripNumber;
+            entry.fileType = u"pdf"_s;
+            entry.subtitle = entryTexts::workOrderPdf.pick(language);
+            entries.append(entry);
+        }
+        for (const TripCustomAttachment& file : workOrderFiles.value(trip.id)) {
+            InvoiceAttachmentEntry entry;
+            entry.kind = AttachmentType::workOrderCustom;
+            entry.fileUrl = file.fileUrl;
+            const QString label = file.label.value_or(QString()).trimmed();
+            entry.title = ((label.isEmpty() ? file.fileName.trimmed() : label) + u' ' + trip.tripNumber).trimmed();
+            entry.fileType = file.fileType;
+            entry.subtitle = entryTexts::workOrderFile.pick(language) + file.fileType.toUpper();
+            entry.storageBucket = file.storageBucket;
+            entry.storagePath = file.storagePath;
+            entry.fileSize = file.fileSize;
+            entries.append(entry);
+        }
     }
     for (const InvoiceCustomAttachment& file : added) {
         InvoiceAttachmentEntry entry;

@@ -1,12 +1,14 @@
 #pragma once
 
-// The rows of the invoice editor's attachments section: the invoice's own PDF, the linked work
-// orders' PDFs and the files added to the invoice, in that order.
+// The rows of the invoice editor's attachments section: the invoice's own PDF, each linked work
+// order's PDF followed by the files attached to that work order, and the files added to the
+// invoice, in that order.
 
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -28,7 +30,8 @@ struct InvoiceAttachmentEntry {
 };
 
 QList<InvoiceAttachmentEntry> invoiceAttachmentEntries(const std::optional<Invoice>& savedInvoice,
-    const QList<Trip>& workOrders, const QList<InvoiceCustomAttachment>& added, Language language);
+    const QList<Trip>& workOrders, const QList<InvoiceCustomAttachment>& added, Language language,
+    const QHash<QString, QList<TripCustomAttachment>>& workOrderFiles = {});
 
 // "INV", "WO" or "CUSTOM".
 QString attachmentBadge(AttachmentType kind);

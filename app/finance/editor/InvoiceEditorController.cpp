@@ -6,6 +6,8 @@
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/editor/InvoiceEditorRules.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
@@ -140,6 +142,78 @@ void InvoiceEditorController::clearClient()
     m_fields.clearClientFields();
     m_customerLink = {};
     schedulePreviewRefresh();
+}
+
+int InvoiceEditorController::addLinesFromWorkOrders(const QList<Trip>& workOrders, const WorkOrderLineOptions& options,
+    bool skipLines)
+{
+    const qsizetype before = m_fields.selectedTrips.size();
+    if (workOrders.isEmpty())
+        return 0;
+    if (!m_setup.savedInvoice) {
+        addWorkOrdersToNewInvoice(workOrders, options);
+    } else {
+        for (const Trip& workOrder : workOrders) {
+            const bool linked = std::any_of(m_fields.selectedTrips.cbegin(), m_fields.selectedTrips.cend(),
+                [&](const Trip& trip) { return trip.id == workOrder.id; });
+            if (!linked)
+                m_fields.selectedTrips.append(workOrder);
+        }
+        m_fields.refreshWorkOrderNumbers();
+        if (!skipLines && m_fields.paymentType == PaymentType::debit)
+            m_fields.lineItems = TripInvoiceDraftBuilder::mergeWorkOrderLines(
+                m_fields.lineItems, workOrders, options, m_fields.paymentType, m_fields.selectedCurrency);
+        schedulePreviewRefresh();
+    }
+    emit stateChanged();
+    return int(m_fields.selectedTrips.size() - before);
+}
+
+void InvoiceEditorController::addWorkOrdersToNewInvoice(const QList<Trip>& workOrders, const WorkOrderLineOptions& options)
+{
+    QList<Trip> fresh;
+    for (const Trip& workOrder : workOrders) {
+        const auto same = [&](const Trip& trip) { return trip.id == workOrder.id; };
+        if (std::none_of(m_fields.selectedTrips.cbegin(), m_fields.selectedTrips.cend(), same)
+            && std::none_of(fresh.cbegin(), fresh.cend(), same))
+            fresh.append(workOrder);
+    }
+    if (fresh.isEmpty())
+        return;
+    const bool fillClient = m_fields.selectedTrips.isEmpty() && m_fields.clientName.text().isEmpty();
+    for (const Trip& workOrder : fresh) {
+        m_fields.selectedTrips.append(workOrder);
+        addWorkOrderLine(workOrder, options);
+        // The first work order with a term of its own decides it; later ones only while the term
+        // is still the default.
+        if (workOrder.paymentTermDays && m_fields.paymentTerms.text() == u"30"_s) {
+            m_fields.paymentTerms.setText(QString::number(*workOrder.paymentTermDays));
+            m_fields.applyPaymentTermDueDate();
+        }
+    }
+    m_fields.refreshWorkOrderNumbers();
+    if (fillClient)
+        fillClientNameFromWorkOrder(fresh.first());
+    schedulePreviewRefresh();
+}
+
+void InvoiceEditorController::addWorkOrderLine(const Trip& workOrder, const WorkOrderLineOptions& options)
+{
+    if (m_fields.paymentType != PaymentType::debit)
+        return;
+    LineItemDraft line =
+        TripInvoiceDraftBuilder::buildWorkOrderLine(workOrder, options, m_fields.paymentType, m_fields.selectedCurrency);
+    if (!m_fields.lineItems.isEmpty() && TripInvoiceDraftBuilder::isReplaceableBlankLine(m_fields.lineItems.first()))
+        m_fields.lineItems.first() = line;
+    else
+        m_fields.lineItems.append(line);
+}
+
+void InvoiceEditorController::fillClientNameFromWorkOrder(const Trip& workOrder)
+{
+    const QString name = workOrder.customerName.value_or(QString());
+    if (!name.isEmpty())
+        m_fields.clientName.setText(name);
 }
 
 void InvoiceEditorController::linkWorkOrder(const Trip& trip)

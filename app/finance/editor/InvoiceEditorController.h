@@ -12,6 +12,7 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "finance/editor/TripInvoiceDraftBuilder.h"
 #endif
 
 #include <QObject>
@@ -97,6 +98,18 @@ public:
     void linkWorkOrder(const Trip& trip);
     // The work order leaves the links with every line that names it; lines added by hand stay.
     void unlinkWorkOrder(const QString& tripId);
+
+    // Links the work orders not linked yet and, on an outgoing invoice, adds their lines; returns
+    // how many were newly linked. A page opened without an invoice fills the client name and the
+    // payment term from them too; on a stored or imported one `skipLines` links only.
+    int addLinesFromWorkOrders(const QList<Trip>& workOrders, const WorkOrderLineOptions& options,
+        bool skipLines = false);
+    // A new invoice: each new work order's line and the payment term of the first that has one
+    // while the term is still the default 30 days; the client name of the first when empty.
+    void addWorkOrdersToNewInvoice(const QList<Trip>& workOrders, const WorkOrderLineOptions& options);
+    // Outgoing only: the line in the untouched first line's place, else at the end.
+    void addWorkOrderLine(const Trip& workOrder, const WorkOrderLineOptions& options);
+    void fillClientNameFromWorkOrder(const Trip& workOrder);
 
     // "Use This Data": the stored customer's name, address, EIK, phone and IBAN (empty where it
     // has none); VAT number, e-mail and MOL stay; the currency follows the VAT country.

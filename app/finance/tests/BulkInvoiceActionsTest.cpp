@@ -425,6 +425,39 @@ TEST_F(BulkDuplicateAndAttachTest, AttachesTheFilesToEveryTickedInvoiceAndRestar
     EXPECT_EQ(ticked(), QList<QString>{*third.id});
 }
 
+// Cancel in the progress dialog stops both runs before their next invoice: what was done stays.
+TEST_F(BulkDuplicateAndAttachTest, DuplicateAndAttachStopBeforeTheNextInvoiceOnceCancelled)
+{
+    ProviderContainer& account = *owner.account;
+    tick({first, third});
+    BulkScreen duplicating;
+    duplicating.cancelAfterChecks = 1;
+    BulkActionSurface d = duplicating.surface();
+    d.chooseDuplicateOptions = [](QList<QString>, int) -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
+        co_return DuplicateInvoiceOptions{QDate(2026, 1, 5), QDate(2026, 2, 4), std::nullopt};
+    };
+    const BulkRunOutcome copied = runTask(bulkDuplicateInvoices(account, d, visible));
+    EXPECT_TRUE(copied.cancelled);
+    EXPECT_EQ(copied.changed, 1);
+    EXPECT_EQ(copiesOf(companyId), u"1"_qs) << "the second invoice was never copied";
+
+    tick({first, third});
+    BulkScreen attaching;
+    attaching.cancelAfterChecks = 1;
+    BulkActionSurface a = attaching.surface();
+    a.pickAttachments = []() -> QCoro::Task<std::optional<PickedInvoiceAttachments>> {
+        co_return PickedInvoiceAttachments{twoFiles(), std::nullopt};
+    };
+    const BulkRunOutcome attached = runTask(bulkAttachFilesToInvoices(account, a, visible));
+    EXPECT_TRUE(attached.cancelled);
+    EXPECT_EQ(attached.changed, 1);
+    EXPECT_EQ(count(u"select count(*)::text from public.invoice_custom_attachments a join public.invoices i on i.id = a.invoice_id "
+                    "where i.company_id = $1"_qs,
+                  companyId),
+        u"2"_qs)
+        << "one invoice got both files, the other none";
+}
+
 TEST_F(BulkDuplicateAndAttachTest, ARefusedRecordRemovesTheUploadedFilesAgain)
 {
     // The files land in our company's folder, but the rows for another company's invoice are

@@ -193,3 +193,40 @@ TEST(BulkInvoiceDialogs, Pictures)
 
 } // namespace
 } // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The bulk progress with Cancel: pressed once, the run sees it; the run closes the dialog.
+TEST(BulkInvoiceProgress, CancelIsSeenByTheRunAndTheRunClosesTheDialog)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(700, 500));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const bool en = AppStrings::of(window.get()).language() == Language::english;
+        BulkProgressHandle handle = showCancellableBulkProgress(window.get(),
+            en ? u"Duplicating 3 invoice(s)..."_s : u"Дублиране на 3 фактура(и)..."_s);
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] {
+            for (QDialog* candidate : window->findChildren<QDialog*>())
+                if (candidate->isVisible() && candidate->findChild<QPushButton*>(u"bulkProgressCancel"_s))
+                    dialog = candidate;
+            return dialog != nullptr;
+        }));
+        auto* cancel = dialog->findChild<QPushButton*>(u"bulkProgressCancel"_s);
+        EXPECT_EQ(cancel->text(), en ? u"Cancel"_s : u"Отказ"_s);
+        EXPECT_FALSE(handle.cancelled());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"bulk-progress-cancel-"_s + suffix + u".png"_s)));
+        cancel->click();
+        EXPECT_TRUE(handle.cancelled());
+        EXPECT_FALSE(cancel->isEnabled()) << "once is enough";
+        QPointer<QDialog> alive(dialog);
+        handle.close();
+        EXPECT_TRUE(testing::eventually([&] { return alive.isNull(); }));
+    });
+}
+
+} // namespace
+} // namespace quorvane

@@ -38,6 +38,40 @@ struct Sample {
     }
 };
 
+// A linked work order's own files follow its PDF (or stand alone without one), each with the
+// work order's number, kept where the work order stores them, and never deletable here.
+TEST(InvoiceAttachmentsSectionTest, WorkOrderFilesFollowTheirWorkOrder)
+{
+    Sample sample;
+    Trip bare;
+    bare.id = u"t2"_s;
+    bare.tripNumber = u"WO-16"_s;
+    TripCustomAttachment cmr;
+    cmr.fileUrl = u"storage://trip_files/c1/t2/cmr.jpg"_s;
+    cmr.fileName = u" cmr.jpg "_s;
+    cmr.fileType = u"jpg"_s;
+    cmr.fileSize = 2048;
+    cmr.storageBucket = u"work_order_documents"_s;
+    cmr.storagePath = u"c1/t2/cmr.jpg"_s;
+    TripCustomAttachment delivery = cmr;
+    delivery.label = u"  Delivery note "_s;
+    delivery.fileType = u"pdf"_s;
+    const QList<InvoiceAttachmentEntry> entries = invoiceAttachmentEntries(sample.invoice, {sample.trip, bare},
+        {sample.added}, Language::english, {{u"t2"_s, {delivery, cmr}}});
+    QStringList seen;
+    for (const InvoiceAttachmentEntry& entry : entries)
+        seen.append(attachmentBadge(entry.kind) + u" "_s + entry.title + u" / "_s + entry.subtitle);
+    EXPECT_EQ(seen, (QStringList{u"INV Invoice 0000000042 / Invoice PDF"_s, u"WO Work Order WO-15 / Work Order PDF"_s,
+                        u"WO Delivery note WO-16 / Work Order attachment · PDF"_s,
+                        u"WO cmr.jpg WO-16 / Work Order attachment · JPG"_s, u"CUSTOM receipt.jpeg / JPEG"_s}));
+    EXPECT_EQ(entries[3].kind, AttachmentType::workOrderCustom);
+    EXPECT_EQ(entries[3].storageBucket, u"work_order_documents"_s);
+    EXPECT_EQ(entries[3].storagePath, u"c1/t2/cmr.jpg"_s);
+    EXPECT_FALSE(entries[3].attachmentId) << "only the invoice's own files can be deleted";
+    EXPECT_EQ(invoiceAttachmentEntries(std::nullopt, {bare}, {}, Language::bulgarian, {{u"t2"_s, {cmr}}}).value(0).subtitle,
+        u"Прикачен файл към заявка · JPG"_s);
+}
+
 TEST(InvoiceAttachmentsSectionTest, EntriesTilesAndDelete)
 {
     Sample sample;

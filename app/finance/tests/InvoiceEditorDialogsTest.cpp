@@ -106,6 +106,51 @@ TEST(InvoiceEditorDialogsTest, UnitPriceFieldTakesSignedDecimals)
     EXPECT_EQ(field->findChild<QLabel*>(u"unitPriceCurrency"_s)->text(), u"BGN "_s);
 }
 
+// Away from the focus the price reads with two decimals; the focus brings the full price back,
+// and leaving rounds only what is shown, never the price reported.
+TEST(InvoiceEditorDialogsTest, UnitPriceFieldRoundsOnlyWhatIsShownAwayFromTheFocus)
+{
+    auto window = testing::makeWindow(QSize(300, 160));
+    auto* field = new UnitPriceField(12.3456, u"EUR"_s, window.get());
+    auto* other = new QLineEdit(window.get());
+    other->move(0, 100);
+    QList<double> reported;
+    QObject::connect(field, &UnitPriceField::priceChanged, [&](double price) { reported << price; });
+    window->show();
+    QLineEdit* input = field->input();
+    const auto focus = [](QWidget* widget) {
+        widget->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+    };
+    EXPECT_EQ(input->text(), u"12.35"_s);
+    focus(input);
+    EXPECT_EQ(input->text(), u"12.3456"_s) << "the full price while editing";
+    focus(other);
+    EXPECT_EQ(input->text(), u"12.35"_s);
+    EXPECT_TRUE(reported.isEmpty()) << "showing is not changing";
+
+    focus(input);
+    input->selectAll();
+    QTest::keyClicks(input, u"7,5"_s);
+    focus(other);
+    EXPECT_EQ(input->text(), u"7.50"_s);
+    EXPECT_DOUBLE_EQ(reported.last(), 7.5);
+    focus(input);
+    EXPECT_EQ(input->text(), u"7.50"_s) << "nothing more to show";
+
+    input->clear();
+    focus(other);
+    EXPECT_EQ(input->text(), u"0.00"_s);
+    EXPECT_DOUBLE_EQ(reported.last(), 0);
+    EXPECT_TRUE(field->errorText().isEmpty());
+
+    focus(input);
+    input->setText(u"-"_s);
+    focus(other);
+    EXPECT_EQ(input->text(), u"-"_s) << "an unreadable text stays for the user to mend";
+    EXPECT_EQ(field->errorText(), u"Invalid"_s);
+}
+
 TEST(InvoiceEditorDialogsTest, PrintCopies)
 {
     auto window = testing::makeWindow(QSize(600, 400));

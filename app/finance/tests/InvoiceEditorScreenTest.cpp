@@ -19,7 +19,9 @@
 #include "core/tests/ui/AuthFakes.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
 #include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
@@ -31,11 +33,15 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/tests/FinanceTestInvoices.h"
+#include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
 #include "finance/ui/FinanceEditorModule.h"
 #include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorPage.h"
+#include "finance/documents/InvoiceAttachmentFlows.h"
+#include "testing/SamplePdf.h"
+#include "testing/TempDir.h"
 #include "finance/ui/InvoiceTemplateDialogs.h"
 #include "finance/editor/InvoiceTemplateRepository.h"
 #include "finance/ui/InvoiceEditorScreen.h"
@@ -95,6 +101,21 @@ namespace {
 using namespace Qt::StringLiterals;
 using testing::runTask;
 using testing::waitUntil;
+
+// Keeps the files the page hands to the system; refuses them when told to.
+class EditorOpener final : public SystemOpener {
+public:
+    bool canOpenUrl(const QUrl&) override { return true; }
+    bool openUrl(const QUrl&) override { return true; }
+    Result openFile(const QString& localPath) override
+    {
+        opened.append(localPath);
+        return refusal.isEmpty() ? Result(true) : Result(false, refusal);
+    }
+    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    QStringList opened;
+    QString refusal;
+};
 
 class InvoiceEditorScreenTest : public ::testing::Test {
 protected:
@@ -175,6 +196,8 @@ protected:
         context.app = app.get();
         context.clock = &testing::systemClock();
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
+        context.chooser = chooser;
+        context.opener = &opener;
         RouterState state;
         state.extra = std::move(inputs);
         auto* page = qobject_cast<InvoiceEditorPage*>(registered->build(context, state));
@@ -220,23 +243,11 @@ protected:
     }
 
     // A saved work order of the company, Sofia to Varna.
-    Trip seedWorkOrder(const QString& number)
+    Trip seedWorkOrder(const QString& number, const Instant& loading = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s),
+        const QString& customer = u"Supplier Trans"_s)
     {
-        TripSaveValues values;
-        TripActivity load;
-        load.stopId = u"a"_s;
-        load.type = TripActivityType::loading;
-        load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_s);
-        load.timeType = TimeType::fixed;
-        load.address = u"Sofia"_s;
-        TripActivity unload = load;
-        unload.stopId = u"b"_s;
-        unload.type = TripActivityType::unloading;
-        unload.address = u"Varna"_s;
-        values.stops = {load, unload};
-        values.customerName = u"Supplier Trans"_s;
-        values.typedTruckPlate = u"CB 1234 AB"_s;
-        return runTask(account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
+        return runTask(account->read(tripsRepositoryProvider)
+                           .createTripWithNumber(testing::sofiaToVarna(loading, customer), number));
     }
 
     static bool ready(InvoiceEditorPage* page)
@@ -280,7 +291,30 @@ protected:
     QList<QString> navigations;
     QString companyId;
     QString userId;
+    // The system's file chooser and opener as the attachments reach them.
+    AttachmentChooser chooser;
+    EditorOpener opener;
 };
+
+// The visible widget of that class and name, or none.
+template <typename W>
+W* visibleChild(QWidget* root, const QString& name)
+{
+    for (W* widget : root->findChildren<W*>(name))
+        if (widget->isVisible())
+            return widget;
+    return nullptr;
+}
+
+// The titles of the attachment tiles on the page, in order.
+QStringList attachmentTitles(QWidget* page)
+{
+    QStringList titles;
+    for (QWidget* tile : page->findChildren<QWidget*>(u"invoiceAttachmentTile"_s))
+        if (tile->isVisible())
+            titles.append(tile->findChild<QLabel*>(u"attachmentTitle"_s)->text());
+    return titles;
+}
 
 // Stands in for the system's print dialog: keeps every job it is given.
 class RecordingPrintService final : public PrintService {
@@ -1456,6 +1490,185 @@ TEST_F(InvoiceEditorScreenTest, RegistrationStopsOnMergeCyclesArchivedTargetsAnd
 
 // The client block as the whole application builds it: the partners area gives the suggesting
 // fields, and the VAT look-up goes to the VIES fake.
+// A new outgoing invoice opened from a work order starts with its transport line, client and
+// link; picking a second one in the editor adds its line below.
+TEST_F(InvoiceEditorScreenTest, WorkOrdersBecomeTransportLinesOfANewInvoice)
+{
+    const Trip first = seedWorkOrder(u"WO-301"_s);
+    const Trip second = seedWorkOrder(u"WO-302"_s);
+    InvoiceEditorPage* page = openThroughRoute({.paymentType = PaymentType::debit, .workOrders = {first}});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_EQ(page->fields().lineItems.size(), 1);
+    const LineItemDraft& line = page->fields().lineItems[0];
+    EXPECT_EQ(line.description, u"Transport service: WO-301 | Sofia - Varna | 01.02.2025 | CB 1234 AB"_s);
+    EXPECT_EQ(line.tripId, first.id);
+    EXPECT_EQ(page->fields().clientName.text(), u"Supplier Trans"_s);
+    EXPECT_EQ(page->fields().workOrderNumber.text(), u"WO-301"_s);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the lines are where the new invoice starts";
+
+    ASSERT_TRUE(runTask(page->addLinesFromWorkOrders({second, first})) == 1);
+    ASSERT_TRUE(waitUntil([&] { return page->fields().lineItems.size() == 2; }));
+    EXPECT_EQ(page->fields().lineItems[1].tripId, second.id);
+    EXPECT_EQ(page->fields().workOrderNumber.text(), u"WO-301, WO-302"_s);
+    EXPECT_TRUE(page->controller().hasUnsavedChanges());
+
+    // Saved and opened again: the stored links and lines come back as they were, no line twice.
+    pressSave(page);
+    ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+    const QString id = *page->controller().savedInvoice()->id;
+    testing::closeOpenSurfaces(window.get());
+    window.reset();
+    invoices().invalidateCache();
+    InvoiceEditorPage* reopened = openThroughRoute({.invoice = runTask(invoices().fetchInvoiceWithLines(id))});
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(reopened); }));
+    EXPECT_EQ(reopened->fields().lineItems.size(), 2);
+    EXPECT_EQ(reopened->fields().selectedTrips.size(), 2);
+    EXPECT_FALSE(reopened->controller().hasUnsavedChanges());
+}
+
+// The period import: the typed client's work orders loaded in the chosen month become lines;
+// another client's and an earlier one stay out; without a client it asks for one first.
+TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth)
+{
+    const QDate today = QDate::currentDate();
+    const auto seedOn = [this](const QString& number, QDate day, const QString& customer) {
+        return seedWorkOrder(number, Instant::fromDateTime(QDateTime(day, QTime(9, 0))), customer);
+    };
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    const Trip early = seedOn(u"P-1"_s, firstOfMonth, u"Period Client"_s);
+    const Trip late = seedOn(u"P-2"_s, firstOfMonth.addMonths(1).addDays(-1), u"period client"_s);
+    seedOn(u"P-3"_s, firstOfMonth.addDays(-1), u"Period Client"_s);
+    seedOn(u"P-4"_s, firstOfMonth, u"Someone Else"_s);
+
+    InvoiceEditorPage* page = openThroughRoute({});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QPushButton* import = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (import = visibleChild<QPushButton>(page, u"invoiceImportWorkOrdersForPeriod"_s)); }));
+    testing::click(import);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Select or enter a client company first."_s; }))
+        << host->currentText().toStdString();
+
+    type(page, "invoiceClientNameField", u"Period Client"_s);
+    ASSERT_TRUE(waitUntil([&] { return (import = visibleChild<QPushButton>(page, u"invoiceImportWorkOrdersForPeriod"_s)); }));
+    testing::click(import);
+    QDialog* range = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (range = visibleChild<QDialog>(window.get(), u"customDateRangeDialog"_s)); }));
+    testing::click(range->findChild<QPushButton*>(u"customRangeApply"_s));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Imported 2 matching work orders."_s; }))
+        << host->currentText().toStdString();
+    ASSERT_EQ(page->fields().lineItems.size(), 2);
+    EXPECT_EQ(page->fields().lineItems[0].tripId, early.id) << "earliest loading first";
+    EXPECT_EQ(page->fields().lineItems[1].tripId, late.id) << "the month's last day is inside";
+    EXPECT_EQ(page->fields().workOrderNumber.text(), u"P-1, P-2"_s);
+}
+
+// Files added to a saved invoice from its editor: stored and listed, opened from the document
+// cache, a refused row reported with its file kept, and a deletion removing row and object.
+TEST_F(InvoiceEditorScreenTest, FilesAreAttachedOpenedAndDeletedFromTheEditor)
+{
+    app->set(financeDocumentsExtensionsProvider, FinanceDocumentsExtensions{
+        .attachmentPaymentTermsEnabled = [](ProviderContainer&) -> QCoro::Task<bool> { co_return false; }});
+    testing::TempDir dir;
+    DocumentCache cache(session, dir.filePath(u"cache"_s));
+    storage->setCache(&cache);
+    const QString contract = dir.write(u"Contract.pdf"_s, testing::samplePdf(1));
+    const QString receipt = dir.write(u"receipt.txt"_s, "paid in cash");
+    chooser = [contract, receipt](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{contract, receipt}; };
+    const auto count = [this](const char* sql, const QString& param) {
+        return seed.value(QString::fromLatin1(sql), nlohmann::json::array({param.toStdString()})).value_or(u"<none>"_s);
+    };
+    const Invoice invoice = seeded(u"ATT-1"_s);
+    const QString id = *invoice.id;
+    InvoiceEditorPage* page = openThroughRoute({.invoice = invoice});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+
+    QPushButton* attach = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (attach = visibleChild<QPushButton>(page, u"invoiceAttachFilesButton"_s)); }));
+    testing::click(attach);
+    QDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = visibleChild<QDialog>(window.get(), u"attachFilesDialog"_s)); }));
+    testing::click(dialog->findChild<QPushButton*>(u"attachFilesChoose"_s));
+    auto* confirm = dialog->findChild<QPushButton*>(u"attachFilesAttach"_s);
+    ASSERT_TRUE(waitUntil([&] { return confirm->isEnabled(); }));
+    testing::click(confirm);
+    ASSERT_TRUE(waitUntil([&] { return attachmentTitles(page).size() == 2; })) << host->currentText().toStdString();
+    EXPECT_EQ(host->currentText(), u"2 files attached successfully"_s);
+    EXPECT_EQ(count("select count(*)::text from public.invoice_custom_attachments where invoice_id = $1", id), u"2"_s);
+    EXPECT_EQ(attachmentTitles(page), (QStringList{u"Contract.pdf"_s, u"receipt.txt"_s}))
+        << "newest first: one batch shares its upload time, so the order of the files is kept";
+    // The section sits below the lines; its own picture shows the tiles.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The form is built again for the theme and language first.
+        QTest::qWait(100);
+        QWidget* section = nullptr;
+        waitUntil([&] {
+            section = visibleChild<QWidget>(page, u"invoiceAttachmentsSection"_s);
+            return section && attachmentTitles(page).size() == 2;
+        });
+        ASSERT_NE(section, nullptr);
+        section->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-editor-attachments-"_s + suffix + u".png"_s));
+    });
+
+    // Opened: the system gets the cached copy; a refusal is said on the page.
+    opener.refusal = u"No application for .txt"_s;
+    QWidget* tile = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* candidate : page->findChildren<QWidget*>(u"invoiceAttachmentTile"_s))
+            if (candidate->isVisible() && candidate->findChild<QLabel*>(u"attachmentTitle"_s)->text() == u"receipt.txt"_s)
+                tile = candidate;
+        return tile != nullptr;
+    })) << attachmentTitles(page).join(u", "_s).toStdString();
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 1; })) << host->currentText().toStdString();
+    QFile opened(opener.opened[0]);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), QByteArray("paid in cash"));
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Error opening document: No application for .txt"_s; }))
+        << host->currentText().toStdString();
+
+    // The row went behind the page's back: the deletion is refused and says so; the file stays.
+    const QString receiptRow = seed.value(
+        u"select id::text from public.invoice_custom_attachments where invoice_id = $1 and file_name = 'receipt.txt'"_s,
+        nlohmann::json::array({id.toStdString()})).value_or(QString());
+    const QString objects = "select count(*)::text from storage.objects where bucket_id = 'invoice_files' and name like $1";
+    const QString before = count(objects.toLatin1().constData(), companyId + u"/custom_%"_s);
+    EXPECT_EQ(before, u"2"_s);
+    seed.value(u"delete from public.invoice_custom_attachments where id = $1::uuid returning 'x'"_s,
+        nlohmann::json::array({receiptRow.toStdString()}));
+    const auto pressDelete = [&](const QString& title) {
+        for (QWidget* candidate : page->findChildren<QWidget*>(u"invoiceAttachmentTile"_s))
+            if (candidate->isVisible() && candidate->findChild<QLabel*>(u"attachmentTitle"_s)->text() == title)
+                testing::click(candidate->findChild<QToolButton*>(u"attachmentDelete"_s));
+        QWidget* asking = nullptr;
+        EXPECT_TRUE(waitUntil([&] { return (asking = visibleChild<QWidget>(window.get(), u"confirmSheet"_s)) != nullptr; }));
+        if (!asking)
+            return;
+        QStringList texts;
+        for (QLabel* label : asking->findChildren<QLabel*>())
+            texts.append(label->text());
+        EXPECT_TRUE(texts.contains(u"Are you sure you want to delete \""_s + title + u"\"?"_s)) << texts.join(u" | "_s).toStdString();
+        for (QPushButton* button : asking->findChildren<QPushButton*>())
+            if (button->text() == u"Delete"_s)
+                testing::click(button);
+    };
+    pressDelete(u"receipt.txt"_s);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText().startsWith(u"Error deleting attachment: "_s); }))
+        << host->currentText().toStdString();
+    EXPECT_EQ(count(objects.toLatin1().constData(), companyId + u"/custom_%"_s), u"2"_s) << "no object removed";
+    ASSERT_TRUE(waitUntil([&] { return attachmentTitles(page) == QStringList{u"Contract.pdf"_s}; }))
+        << "the list was read again";
+
+    pressDelete(u"Contract.pdf"_s);
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Attachment deleted"_s; })) << host->currentText().toStdString();
+    EXPECT_EQ(count("select count(*)::text from public.invoice_custom_attachments where invoice_id = $1", id), u"0"_s);
+    EXPECT_EQ(count(objects.toLatin1().constData(), companyId + u"/custom_%"_s), u"1"_s) << "only the deleted row's object went";
+    EXPECT_TRUE(waitUntil([&] { return attachmentTitles(page).isEmpty(); }));
+}
+
 class InvoiceEditorClientBlockTest : public InvoiceEditorScreenTest {
 protected:
     static testing::FakeServerOptions tlsOptions()

@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@ constexpr TextPair kSuccessful{"Successful: ", "Успешни: "};
 constexpr TextPair kFailed{"Failed: ", "Неуспешни: "};
 constexpr TextPair kErrors{"Errors:", "Грешки:"};
 constexpr TextPair kOk{"OK", "ОК"};
+constexpr TextPair kProgressCancel{"Cancel", "Отказ"};
 
 QLabel* plain(const QString& text, QWidget* parent, const QString& name)
 {
@@ -62,6 +64,30 @@ QCoro::Task<bool> confirmBulkInvoiceDelete(QPointer<QWidget> context, int count)
     auto asking = showConfirmDialog(context, strings(kDeleteTitle), strings(kDeleteAsk).arg(count), strings(kDelete));
     const std::optional<bool> answer = co_await std::move(asking);
     co_return answer.value_or(false);
+}
+
+BulkProgressHandle showCancellableBulkProgress(QPointer<QWidget> context, const QString& text)
+{
+    BulkProgressHandle handle;
+    if (!context)
+        return handle;
+    QPointer<QDialog> dialog = showBlockingProgressDialog(context, text);
+    auto cancelled = std::make_shared<bool>(false);
+    auto* cancel = new QPushButton(AppStrings::of(context.data())(kProgressCancel), dialog);
+    cancel->setObjectName(u"bulkProgressCancel"_s);
+    if (QLayout* layout = dialog->layout())
+        layout->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, [cancelled, cancel] {
+        *cancelled = true;
+        // Pressed once is enough; the run sees it before its next invoice.
+        cancel->setEnabled(false);
+    });
+    handle.cancelled = [cancelled] { return *cancelled; };
+    handle.close = [dialog] {
+        if (dialog)
+            dialog->deleteLater();
+    };
+    return handle;
 }
 
 void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int total, int successful, int failed,

@@ -1,9 +1,10 @@
 #pragma once
 
 // The dialogs and messages the selection bar's bulk runs talk through: the guard against note
-// rows, the delete confirmation and the result of a run with failures.
+// rows, the delete confirmation, the cancellable progress and the result of a run with failures.
 
 #include "domain/catalogue/FinanceRecords.h"
+#include "finance/documents/BulkInvoiceActions.h"
 
 #include <QList>
 #include <QPointer>
@@ -23,6 +24,10 @@ QString noteRowsGuardText(const QString& operation, int count);
 
 // "Delete Invoices": true when the user chose Delete.
 QCoro::Task<bool> confirmBulkInvoiceDelete(QPointer<QWidget> context, int count);
+
+// The waiting dialog of a bulk run with "Cancel": the run stops before its next invoice once it
+// is pressed (the invoice under way is finished); the run closes the dialog when it ends.
+BulkProgressHandle showCancellableBulkProgress(QPointer<QWidget> context, const QString& text);
 
 // "<title> Result" with the totals and one line per error; dismissible.
 void showBulkResultDialog(QPointer<QWidget> context, const QString& title, int total, int successful, int failed,

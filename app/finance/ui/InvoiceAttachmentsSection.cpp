@@ -137,6 +137,11 @@ InvoiceAttachmentTile::InvoiceAttachmentTile(InvoiceAttachmentEntry entry,
     }
 }
 
+void InvoiceAttachmentTile::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
 void InvoiceAttachmentTile::mouseReleaseEvent(QMouseEvent* event)
 {
     if (rect().contains(event->position().toPoint()) && m_open)

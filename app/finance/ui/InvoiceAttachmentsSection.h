@@ -26,6 +26,8 @@ public:
         std::function<QCoro::Task<bool>(QWidget* context, QString title)> confirmDelete, QWidget* parent = nullptr);
 
 protected:
+    // The press is taken, so the release that opens the file reaches the tile.
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:

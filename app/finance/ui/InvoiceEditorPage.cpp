@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorPage.h"
 
+#include "core/runtime/AsyncGuard.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
@@ -103,6 +104,7 @@ constexpr TextPair notes{"Notes", "Бележки"};
 constexpr TextPair notesLabel{"Notes (optional)", "Бележки (незадължително)"};
 constexpr TextPair notesHint{"Enter any additional notes for this invoice", "Въведете допълнителни бележки за тази фактура"};
 constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
+constexpr TextPair importForPeriod{"Import company work orders for a period", "Импортиране на фирмени заявки за период"};
 constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
 constexpr TextPair priceDifference{"Work-order price difference", "Разлика в цената на заявките"};
 constexpr TextPair invoicedText{
@@ -454,6 +456,28 @@ void InvoiceEditorPage::linkWorkOrder(const Trip& trip)
     QTimer::singleShot(0, this, [this] { rebuildForm(); });
 }
 
+QCoro::Task<int> InvoiceEditorPage::addLinesFromWorkOrders(QList<Trip> workOrders, bool skipLines)
+{
+    if (workOrders.isEmpty())
+        co_return 0;
+    const AsyncGuard::Ticket alive = AsyncGuard::ticketFor(this);
+    WorkOrderLineOptions options;
+    if (m_services.workOrderLineOptions) {
+        QCoro::Task<WorkOrderLineOptions> reading = m_services.workOrderLineOptions();
+        options = co_await reading;
+        if (!alive)
+            co_return 0;
+    }
+    const int added = m_controller->addLinesFromWorkOrders(workOrders, options, skipLines);
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+    co_return added;
+}
+
+void InvoiceEditorPage::attachmentsChanged()
+{
+    QTimer::singleShot(0, this, [this] { rebuildForm(); });
+}
+
 void InvoiceEditorPage::unlinkWorkOrder(const QString& tripId)
 {
     m_controller->unlinkWorkOrder(tripId);
@@ -566,6 +590,11 @@ void InvoiceEditorPage::rebuildForm()
         QList<InvoiceCustomAttachment> added;
         if (m_controller->isSaved() && m_services.addedAttachments)
             added = m_services.addedAttachments(*saved->id);
+        QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
+        if (m_services.workOrderAttachments) {
+            for (const Trip& trip : m_fields->selectedTrips)
+                workOrderFiles.insert(trip.id, m_services.workOrderAttachments(trip.id));
+        }
         InvoiceAttachmentsActions actions;
         actions.open = [this](const InvoiceAttachmentEntry& entry) {
             if (m_services.openAttachment)
@@ -591,7 +620,8 @@ void InvoiceEditorPage::rebuildForm()
             };
         }
         sections->addWidget(buildInvoiceAttachmentsSection(
-            invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language()), std::move(actions),
+            invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language(), workOrderFiles),
+            std::move(actions),
             sheet));
     }
     m_actionBar = new InvoiceEditorActionBar(outgoing,
@@ -946,10 +976,23 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     titleRow->addWidget(link);
     titleRow->addWidget(pageHeading(strings(pageTexts::linkedWorkOrders) + QString::number(trips.size()) + u")"_s, box), 1);
     column->addLayout(titleRow);
+    if (m_services.importWorkOrdersForPeriod) {
+        auto* import = new QPushButton(strings(pageTexts::importForPeriod), box);
+        import->setObjectName(u"invoiceImportWorkOrdersForPeriod"_s);
+        connect(import, &QPushButton::clicked, this, [this] {
+            run("invoiceImportWorkOrders", [this] { return m_services.importWorkOrdersForPeriod(this); });
+        });
+        column->addWidget(import, 0, Qt::AlignLeft);
+    }
     WorkOrderLinkPicker::Setup picker;
     picker.search = m_services.searchWorkOrders;
     picker.linked = [this] { return m_fields->selectedTrips; };
-    picker.link = [this](const Trip& trip) { linkWorkOrder(trip); };
+    picker.link = [this](const Trip& trip) {
+        run("invoiceLinkWorkOrder", [this, trip]() -> QCoro::Task<void> {
+            QCoro::Task<int> adding = addLinesFromWorkOrders({trip});
+            co_await adding;
+        });
+    };
     picker.clock = m_services.clock;
     column->addWidget(new WorkOrderLinkPicker(m_fields->workOrderNumber, picker, box));
     const bool english = strings.language() == Language::english;

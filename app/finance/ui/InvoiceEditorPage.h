@@ -14,6 +14,7 @@
 #include "domain/catalogue/LookupKeys.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "finance/api/FinanceExtensions.h"
+#include "finance/api/InvoiceService.h"
 #endif
 
 #include <QDate>
@@ -93,6 +94,8 @@ struct InvoiceEditorPageServices {
     std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makeCompanyDetailsBanner;
     // The payments of a saved invoice that is not a pro forma.
     std::function<QWidget*(const Invoice& invoice, QWidget* parent)> makePaymentsPanel;
+    // The files attached to a linked work order, newest first (none while they load).
+    std::function<QList<TripCustomAttachment>(const QString& tripId)> workOrderAttachments;
     // The files added to the saved invoice, newest first (the section is drawn from them).
     std::function<QList<InvoiceCustomAttachment>(const QString& invoiceId)> addedAttachments;
     std::function<void(const QString& fileUrl, const std::optional<QString>& bucket, const std::optional<QString>& path)>
@@ -106,6 +109,11 @@ struct InvoiceEditorPageServices {
         fetchWorkOrderInvoiceLinks;
     // The company's work orders matching a number (the newest ones for a blank text).
     std::function<QCoro::Task<QList<Trip>>(QString query)> searchWorkOrders;
+    // "Import company work orders for a period": the client's work orders of a chosen period
+    // become lines; none: no button.
+    std::function<QCoro::Task<void>(QWidget* context)> importWorkOrdersForPeriod;
+    // The account's settings of lines made from work orders, once loaded; none: the defaults.
+    std::function<QCoro::Task<WorkOrderLineOptions>()> workOrderLineOptions;
     // Goes to a route after the page was left ("/transport/work-orders/edit-trip/" + id).
     std::function<void(const QString& route)> navigate;
     // The next-number hints shared by the account's editors; none: no hint.
@@ -142,10 +150,16 @@ public:
     // A customer chosen from the suggestions: the client block is filled from it.
     void selectCustomer(const Customer& customer);
     void linkWorkOrder(const Trip& trip);
+    // Links the work orders and adds their lines once the line settings have loaded; the number
+    // newly linked (0 when the page went away meanwhile).
+    QCoro::Task<int> addLinesFromWorkOrders(QList<Trip> workOrders, bool skipLines = false);
     void unlinkWorkOrder(const QString& tripId);
     // Leaves through the guard, then opens the work order.
     void openLinkedWorkOrder(const QString& tripId);
     bool isClientEmailValid() const;
+    // The saved invoice's added files or a linked work order's files changed: the attachments
+    // are drawn again.
+    void attachmentsChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -16,12 +16,18 @@
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/FailureText.h"
+#include "core/models/DateTimeRange.h"
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
+#include "finance/documents/InvoiceAttachmentFlows.h"
+#include "finance/editor/TripInvoiceDraftBuilder.h"
+#include "finance/ui/AttachFilesDialog.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
 #include "finance/api/ExchangeRateService.h"
@@ -50,10 +56,13 @@
 #include "finance/preview/PreviewProviders.h"
 #include "partners/api/InvoiceVatLookup.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
+#include "work_orders/api/TripAttachments.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
+#include <QDate>
 #include <QDebug>
+#include <QHash>
 #include <QPointer>
 #include <QTimeZone>
 #include <QUuid>
@@ -90,6 +99,15 @@ struct ScreenState {
     std::optional<QByteArray> originalDocument;
     QList<Trip> knownWorkOrders;
     Clock* clock = nullptr;
+    // The added files of the saved invoice: the page is drawn again when they change.
+    QString attachmentsInvoiceId;
+    std::unique_ptr<ProviderSubscription> attachmentsWatch;
+    // The linked work orders' file lists kept while the page shows them.
+    struct WorkOrderFilesWatch {
+        std::shared_ptr<ProviderSubscription> keep;
+        QPointer<TripCustomAttachmentsNotifier> connected;
+    };
+    QHash<QString, WorkOrderFilesWatch> workOrderFileWatches;
 
     Language language() const
     {
@@ -217,6 +235,34 @@ CompanyDetailsCheckSurface companyDetailsSurface(std::shared_ptr<ScreenState> st
     return surface;
 }
 
+// The editor as the attachment actions see it: its messages, waiting dialog and the opener.
+FinanceRowActionSurface attachmentSurface(std::shared_ptr<ScreenState> state)
+{
+    FinanceRowActionSurface surface;
+    surface.language = state->language();
+    surface.mounted = [state] { return !state->page.isNull(); };
+    surface.showMessage = [state](QString text, FinanceRowActionSurface::Tone tone) {
+        state->message(text, tone == FinanceRowActionSurface::Tone::error);
+    };
+    surface.showBusy = [state](QString text) -> std::function<void()> {
+        if (!state->page)
+            return [] {};
+        auto handle = std::make_shared<std::shared_ptr<LoadingDialogHandle>>(showLoadingDialog(state->page.data(), text));
+        return [handle] { closeLoadingDialogOf(*handle); };
+    };
+    // A refusal of the system's opener is said on the page.
+    surface.openFile = [state](QString path) {
+        if (!state->context.opener)
+            return;
+        const SystemOpener::Result opened = state->context.opener->openFile(path);
+        if (!opened.success)
+            state->message(TextPair{"Error opening document: ", "Грешка при отваряне на документ: "}.pick(state->language())
+                    + opened.messageIn(state->language()),
+                true);
+    };
+    return surface;
+}
+
 // True when the PDF may be made: nothing missing, or the user chose to generate anyway.
 QCoro::Task<bool> checkCompanyDetails(std::shared_ptr<ScreenState> state, std::optional<CompanyProfile> profile,
     DocumentCounterparty party, std::function<bool()> stillValid)
@@ -236,11 +282,30 @@ CompanyDetailsBanner* makeCompanyDetailsBanner(ProviderContainer& account, Invoi
     return banner;
 }
 
+// The line settings, waited for; the defaults where the account has none.
+QCoro::Task<WorkOrderLineOptions> readWorkOrderLineOptions(std::shared_ptr<ScreenState> state)
+{
+    const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
+    if (!preferences.workOrderLineOptions)
+        co_return WorkOrderLineOptions{};
+    QCoro::Task<WorkOrderLineOptions> reading = preferences.workOrderLineOptions();
+    co_return co_await reading;
+}
+
 QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
 {
     if (!state->page)
         co_return;
     QPointer<InvoiceEditorPage> page = state->page;
+    QCoro::Task<WorkOrderLineOptions> readingOptions = readWorkOrderLineOptions(state);
+    const WorkOrderLineOptions options = co_await readingOptions;
+    if (!page)
+        co_return;
+    // A new invoice opened from work orders starts with their lines, client and payment term.
+    if (!page->controller().savedInvoice()) {
+        page->controller().addLinesFromWorkOrders(state->knownWorkOrders, options);
+        co_return;
+    }
     InvoiceLinkedWorkOrdersEditor editor;
     editor.invoice = page->controller().savedInvoice();
     editor.knownWorkOrders = state->knownWorkOrders;
@@ -249,14 +314,11 @@ QCoro::Task<void> prepareEditor(std::shared_ptr<ScreenState> state)
         if (page)
             page->controller().setLoadingLinkedWorkOrders(loading);
     };
-    // Lines from the work orders of a new invoice are the work-order import's; here the links are
-    // taken as they were saved.
-    editor.addLinesFromWorkOrders = [page](const QList<Trip>& workOrders, bool) {
-        if (!page)
-            return;
-        page->fields().selectedTrips = workOrders;
-        page->fields().refreshWorkOrderNumbers();
-        page->controller().retakeSnapshot();
+    // A stored link without a line of its own gets one; the baseline is taken afterwards, so
+    // that line is where the invoice starts.
+    editor.addLinesFromWorkOrders = [page, options](const QList<Trip>& workOrders, bool) {
+        if (page)
+            page->controller().addLinesFromWorkOrders(workOrders, options);
     };
     TripsRepository* trips = &state->account->read(tripsRepositoryProvider);
     QCoro::Task<void> loading = loadInvoiceLinkedWorkOrders(std::move(editor),
@@ -398,6 +460,129 @@ InvoiceSaveHooks saveHooks(std::shared_ptr<ScreenState> state)
         ? state->originalDocument
         : std::nullopt;
     return hooks;
+}
+
+// The files the user picked for the saved invoice, stored with the chosen payment-term start.
+QCoro::Task<void> addEditorAttachments(std::shared_ptr<ScreenState> state, QString invoiceId, QPointer<QWidget> context)
+{
+    if (!context || !state->context.chooser)
+        co_return;
+    const Language language = state->language();
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> picking = showAttachFilesDialog(context.data(),
+        state->context.chooser,
+        TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(language),
+        TextPair{"this invoice", "тази фактура"}.pick(language));
+    std::optional<PickedInvoiceAttachments> picked = co_await picking;
+    // Without a label a tile shows its file's name, so several files stay apart.
+    if (!picked || !state->page)
+        co_return;
+    InvoiceAttachmentSurface surface;
+    surface.screen = attachmentSurface(state);
+    surface.choosePaymentTermOverride = [state]() -> QCoro::Task<std::optional<PaymentTermStartChoice>> {
+        InvoiceSaveHooks hooks = saveHooks(state);
+        QCoro::Task<std::optional<bool>> reading = hooks.attachmentPaymentTermsEnabled();
+        const std::optional<bool> asks = co_await reading;
+        if (!asks)
+            co_return std::nullopt;
+        if (!*asks)
+            co_return PaymentTermStartChoice{};
+        QCoro::Task<std::optional<PaymentTermStartChoice>> asking = hooks.choosePaymentTermStart(QDate());
+        co_return co_await asking;
+    };
+    surface.invoiceChanged = [state](const Invoice& invoice) {
+        if (state->page)
+            state->page->controller().setSavedInvoice(invoice, false);
+    };
+    QCoro::Task<bool> adding = addInvoiceAttachments(*state->account, std::move(surface), invoiceId, std::move(*picked));
+    co_await adding;
+}
+
+// The customer the period import looks for: the linked one as stored, else the typed client.
+QCoro::Task<std::optional<Customer>> resolveClientCustomer(std::shared_ptr<ScreenState> state)
+{
+    if (!state->page)
+        co_return std::nullopt;
+    const std::optional<QString> linked = state->page->controller().customerLink().linkedCustomerId;
+    if (linked && !linked->isEmpty()) {
+        try {
+            QCoro::Task<Customer> reading = state->account->read(customersRepositoryProvider).getCustomer(*linked);
+            Customer customer = co_await reading;
+            co_return customer;
+        } catch (const std::exception& error) {
+            qDebug() << "The linked customer could not be read:" << error.what();
+        }
+        if (!state->page)
+            co_return std::nullopt;
+    }
+    const QString name = state->page->fields().clientName.text().trimmed();
+    if (name.isEmpty())
+        co_return std::nullopt;
+    Customer typed;
+    typed.id = linked.value_or(QString());
+    typed.name = name;
+    typed.email = state->page->fields().clientEmail.text().trimmed();
+    co_return typed;
+}
+
+QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, QPointer<QWidget> context)
+{
+    const Language language = state->language();
+    QCoro::Task<std::optional<Customer>> resolving = resolveClientCustomer(state);
+    const std::optional<Customer> customer = co_await resolving;
+    if (!state->page || !context)
+        co_return;
+    if (!customer) {
+        state->message(TextPair{"Select or enter a client company first.", "Първо изберете или въведете фирма клиент."}.pick(
+                           language),
+            false);
+        co_return;
+    }
+    const QDate today = state->clock->now().toDateTime().toLocalTime().date();
+    const QDate monthStart(today.year(), today.month(), 1);
+    DateTimeRange initial;
+    initial.start = Instant::fromDateTime(monthStart.startOfDay());
+    initial.end = Instant::fromDateTime(monthStart.addMonths(1).addDays(-1).startOfDay());
+    QCoro::Task<std::optional<DateTimeRange>> picking = showCustomDateRangeDialog(context.data(), initial, *state->clock);
+    const std::optional<DateTimeRange> period = co_await picking;
+    if (!period || !state->page)
+        co_return;
+    const QDate first = period->start.toDateTime().toLocalTime().date();
+    const QDate last = period->end.toDateTime().toLocalTime().date();
+    auto waiting = std::make_shared<std::shared_ptr<LoadingDialogHandle>>(showLoadingDialog(state->page.data(),
+        TextPair{"Loading matching work orders...", "Зареждане на съвпадащи заявки..."}.pick(language)));
+    QList<Trip> matching;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QList<Trip>> reading = state->account->read(tripsRepositoryProvider).fetchAllTrips(true);
+        const QList<Trip> all = co_await reading;
+        matching = clientWorkOrdersForPeriod(all, customer->id, customer->name, first, last);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    closeLoadingDialogOf(*waiting);
+    if (!state->page)
+        co_return;
+    if (failure) {
+        state->message(TextPair{"Failed to load matching work orders: ", "Съвпадащите заявки не могат да бъдат заредени: "}
+                           .pick(language)
+                + failureText(failure),
+            true);
+        co_return;
+    }
+    if (matching.isEmpty()) {
+        state->message(TextPair{"No matching work orders found for this company.",
+                           "За тази фирма не са намерени съвпадащи заявки."}
+                           .pick(language),
+            false);
+        co_return;
+    }
+    QCoro::Task<int> adding = state->page->addLinesFromWorkOrders(matching);
+    const int added = co_await adding;
+    if (!state->page)
+        co_return;
+    state->message(language == Language::english ? u"Imported %1 matching work orders."_s.arg(added)
+                                                 : u"Импортирани съвпадащи заявки: %1."_s.arg(added),
+        false);
 }
 
 QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
@@ -798,6 +983,73 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         QCoro::Task<QList<Trip>> reading = readFuture(*state->account, workOrderPickerSearchProvider(query));
         co_return co_await reading;
     };
+    services.addedAttachments = [state](const QString& invoiceId) -> QList<InvoiceCustomAttachment> {
+        ProviderContainer& account = *state->account;
+        if (state->attachmentsInvoiceId != invoiceId || !state->attachmentsWatch) {
+            state->attachmentsInvoiceId = invoiceId;
+            state->attachmentsWatch = account.listen(invoiceCustomAttachmentsProvider(invoiceId), [state] {
+                if (state->page)
+                    state->page->attachmentsChanged();
+            });
+        }
+        const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
+        return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
+    };
+    services.workOrderAttachments = [state](const QString& tripId) -> QList<TripCustomAttachment> {
+        ProviderContainer& account = *state->account;
+        TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
+        ScreenState::WorkOrderFilesWatch& watch = state->workOrderFileWatches[tripId];
+        if (!watch.keep)
+            watch.keep = account.listen(tripCustomAttachmentsProvider(tripId));
+        // A list read again after an invalidation is a new one: it is followed too.
+        if (watch.connected != &list && state->page) {
+            watch.connected = &list;
+            QObject::connect(&list, &TripCustomAttachmentsNotifier::stateChanged, state->page.data(), [state] {
+                if (state->page)
+                    state->page->attachmentsChanged();
+            });
+        }
+        return list.state().hasValue() ? list.state().value() : QList<TripCustomAttachment>{};
+    };
+    services.openAttachment = [state](const QString& fileUrl, const std::optional<QString>& bucket,
+                                  const std::optional<QString>& path) {
+        if (!state->page)
+            return;
+        startOwnedTask(state->page.data(), u"invoiceOpenAttachment"_s, [state, fileUrl, bucket, path] {
+            return openInvoiceAttachment(*state->account, attachmentSurface(state), fileUrl, bucket, path);
+        });
+    };
+    services.confirmDeleteAttachment = [state](QWidget* context, QString title) -> QCoro::Task<bool> {
+        const Language language = state->language();
+        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context,
+            TextPair{"Delete attachment", "Изтриване на прикачения файл"}.pick(language),
+            TextPair{"Are you sure you want to delete ", "Сигурни ли сте, че искате да изтриете "}.pick(language) + u"\""_s
+                + title + u"\"?"_s,
+            TextPair{"Delete", "Изтрий"}.pick(language));
+        co_return (co_await asking).value_or(false);
+    };
+    services.deleteAttachment = [state](InvoiceEditorController& controller, QString attachmentId) -> QCoro::Task<void> {
+        if (!controller.isSaved())
+            co_return;
+        const QString invoiceId = *controller.savedInvoice()->id;
+        QCoro::Task<bool> deleting =
+            deleteInvoiceAttachment(*state->account, attachmentSurface(state), invoiceId, std::move(attachmentId));
+        co_await deleting;
+    };
+    services.addAttachments = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
+        if (!controller.isSaved() || controller.isPreparing() || controller.hasPreparationError())
+            co_return;
+        QCoro::Task<void> adding = addEditorAttachments(state, *controller.savedInvoice()->id, context);
+        co_await adding;
+    };
+    services.importWorkOrdersForPeriod = [state](QWidget* context) -> QCoro::Task<void> {
+        QCoro::Task<void> importing = importWorkOrdersForPeriod(state, context);
+        co_await importing;
+    };
+    services.workOrderLineOptions = [state]() -> QCoro::Task<WorkOrderLineOptions> {
+        QCoro::Task<WorkOrderLineOptions> reading = readWorkOrderLineOptions(state);
+        co_return co_await reading;
+    };
     services.navigate = [state](const QString& route) {
         if (state->context.navigate)
             state->context.navigate(route, false);
@@ -824,8 +1076,11 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         if (!controller.isSaved())
             startOwnedTask(state->page.data(), u"defaultInvoiceTemplate"_s, [state] { return applyDefaultTemplate(state); });
     });
-    for (const Trip& trip : inputs.workOrders)
-        page->controller().linkWorkOrder(trip);
+    // An imported invoice under review links the work orders it was matched to as they are.
+    if (inputs.invoice) {
+        for (const Trip& trip : inputs.workOrders)
+            page->controller().linkWorkOrder(trip);
+    }
     return page;
 }
 

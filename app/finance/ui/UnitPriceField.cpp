@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <optional>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -43,7 +45,9 @@ UnitPriceField::UnitPriceField(double price, const QString& currency, QWidget* p
     m_prefix = new QLabel(currency + u' ', frame);
     m_prefix->setObjectName(u"unitPriceCurrency"_s);
     m_prefix->setTextFormat(Qt::PlainText);
-    m_input = new QLineEdit(decimalText(price), frame);
+    m_price = price;
+    m_input = new QLineEdit(QString::number(price, 'f', 2), frame);
+    m_input->installEventFilter(this);
     m_input->setFrame(false);
     m_input->setTextMargins(0, 12 - 4, 0, 12 - 4);
     m_input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -61,7 +65,10 @@ UnitPriceField::UnitPriceField(double price, const QString& currency, QWidget* p
     column->addWidget(m_error);
     connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) {
         validate();
-        emit priceChanged(parseDecimalText(text).value_or(0));
+        if (m_quiet)
+            return;
+        m_price = parseDecimalText(text).value_or(0);
+        emit priceChanged(m_price);
     });
     validate();
 }
@@ -87,6 +94,30 @@ void UnitPriceField::validate()
         message = strings(priceTexts::invalid);
     m_error->setText(message);
     m_error->setVisible(!message.isEmpty());
+}
+
+void UnitPriceField::showQuietly(const QString& text)
+{
+    m_quiet = true;
+    m_input->setText(text);
+    m_quiet = false;
+}
+
+bool UnitPriceField::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_input && event->type() == QEvent::FocusIn) {
+        const QString rounded = QString::number(m_price, 'f', 2);
+        if (m_input->text() == rounded && parseDecimalText(rounded) != m_price)
+            showQuietly(decimalText(m_price));
+    } else if (watched == m_input && event->type() == QEvent::FocusOut) {
+        if (m_input->text().trimmed().isEmpty()) {
+            // An emptied price is a price of nothing.
+            m_input->setText(u"0.00"_s);
+        } else if (const std::optional<double> typed = parseDecimalText(m_input->text())) {
+            showQuietly(QString::number(*typed, 'f', 2));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void UnitPriceField::changeEvent(QEvent* event)

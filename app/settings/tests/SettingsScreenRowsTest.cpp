@@ -8,6 +8,10 @@
 #include "core/shell/ReleaseVersion.h"
 #include "core/ui/MessageHost.h"
 #include "domain/catalogue/RoutingEnums.h"
+#include "core/shell/AppModules.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceService.h"
+#include "settings/SettingsModule.h"
 #include "settings/prefs/PreferenceProviders.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/TwoLineMenuItemDelegate.h"
@@ -103,6 +107,26 @@ TEST_F(SettingsScreenTest, InvoicingRowsSaveThroughTheStatusAndCompanySettingsFo
 
 // A company whose settings row cannot be read shows the row's own load failure, never a switch;
 // its Retry reads again.
+// Lines made from work orders read the account's stored line settings, waiting for them to load.
+TEST_F(SettingsScreenTest, WorkOrderLineSettingsReachTheInvoiceEditorOnceLoaded)
+{
+    AppModules modules;
+    registerSettingsModule(modules);
+    for (const ProviderOverride& o : modules.appOverrides())
+        appOverrides.push_back(o);
+    const QString scope = storageScopeKey(companyId, userId);
+    preferences.values.insert(u"invoice_show_truck_number_in_description."_qs + scope, u"false"_qs);
+    preferences.values.insert(u"invoice_include_work_order_load_comment."_qs + scope, u"true"_qs);
+    preferences.values.insert(u"invoice_default_quantity_type."_qs + scope, u"tonnes"_qs);
+    preferences.values.insert(u"invoice_language."_qs + scope, u"bg"_qs);
+    ProviderContainer& container = openAccount(*client, userId);
+    const InvoiceServicePreferences& read = container.read(invoiceServicePreferencesProvider);
+    ASSERT_TRUE(read.workOrderLineOptions);
+    const WorkOrderLineOptions options = runTask(read.workOrderLineOptions());
+    EXPECT_EQ(options, (WorkOrderLineOptions{.includeLoadComment = true, .includeTruck = false, .includeNumber = true,
+                           .documentLanguage = u"bg"_qs, .quantityType = InvoiceQuantityType::tonnes}));
+}
+
 TEST_F(SettingsScreenTest, AttachmentDatesRowShowsItsLoadFailureUntilTheSettingsCanBeRead)
 {
     seed.exec(u"delete from public.company_settings where company_id = $1"_qs, Json::array({companyId.toStdString()}));
