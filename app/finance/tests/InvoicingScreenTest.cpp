@@ -15,6 +15,10 @@
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "finance/ui/InvoiceRowFlows.h"
+#include "finance/ui/InvoiceStatusMenu.h"
+#include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
+#include "finance/notes/OriginalInvoiceLookup.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -126,6 +130,10 @@ protected:
         deps.bulkActions = bulkActions;
         deps.addDocument = addDocument;
         deps.addActions = addActions;
+        deps.actions.changeStatus = changeStatus;
+        deps.loadLinkedWorkOrders = loadLinkedWorkOrders;
+        deps.openWorkOrder = openWorkOrder;
+        deps.noteLookup = noteLookup;
         return std::make_unique<InvoicingScreen>(std::move(deps), parent);
     }
 
@@ -160,6 +168,10 @@ protected:
     InvoiceSelectionBar::Actions bulkActions;
     std::function<void(NewFinanceDocumentAction)> addDocument;
     QList<NewFinanceDocumentAction> addActions;
+    std::function<void(const Invoice&, InvoiceStatus)> changeStatus;
+    std::function<QCoro::Task<QList<Trip>>(Invoice)> loadLinkedWorkOrders;
+    std::function<void(QString)> openWorkOrder;
+    OriginalInvoiceLookup* noteLookup = nullptr;
     testing::ManualClock clock;
     MessageHost* host = nullptr;
 };
@@ -927,6 +939,417 @@ TEST_F(InvoicingScreenTest, TheAddMenuOffersItsEntriesAndTellsTheChoiceOnceClose
     EXPECT_TRUE(shown) << "Ctrl+N opens the menu";
     QCoreApplication::processEvents();
     EXPECT_EQ(chosen.size(), 1) << "dismissing the menu tells nothing";
+}
+
+
+// Where the status menu opens and how the cell scales: a cell near the right edge opens it to its
+// left; zoom scales the dot and the arrow.
+TEST(InvoiceStatusMenu, OpensInsideTheWindowAndScalesWithZoom)
+{
+    const struct {
+        QPoint cell;
+        int windowWidth;
+        QPoint expected;
+    } cases[] = {
+        {{100, 300}, 1200, {100, 300}},
+        {{1000, 300}, 1200, {1000, 300}}, // ends exactly 20 px inside
+        {{1001, 300}, 1200, {821, 300}},
+        {{1150, 40}, 1200, {970, 40}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(invoiceStatusMenuPosition(c.cell, c.windowWidth), c.expected) << c.cell.x();
+    EXPECT_EQ(invoiceStatusCellMetrics(1).dot, 12);
+    EXPECT_EQ(invoiceStatusCellMetrics(1).arrow, 16);
+    EXPECT_EQ(invoiceStatusCellMetrics(1.5).dot, 18);
+    EXPECT_EQ(invoiceStatusCellMetrics(1.5).arrow, 24);
+    EXPECT_EQ(invoiceStatusCellMetrics(1.5).labelPixelSize, 14);
+}
+
+QMenu* visibleStatusMenu(QWidget* page)
+{
+    for (QMenu* menu : page->findChildren<QMenu*>(u"invoiceStatusMenu"_s))
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+// A click on any row's status cell opens the six statuses; only another status than the row's is
+// handed on, once the menu closed.
+TEST_F(InvoicingScreenTest, TheStatusCellOpensTheStatusMenuForEveryRowKind)
+{
+    QStringList changes;
+    changeStatus = [&](const Invoice& row, InvoiceStatus status) {
+        changes.append(row.id.value_or(QString()) + u'>' + enumName(status));
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    int statusColumn = -1;
+    for (int c = 0; c < page->tableModel()->columnCount(); ++c)
+        if (page->tableModel()->columnId(c) == u"status")
+            statusColumn = c;
+    ASSERT_GE(statusColumn, 0);
+    const QPixmap dot = page->tableModel()->index(0, statusColumn).data(Qt::DecorationRole).value<QPixmap>();
+    EXPECT_EQ(dot.size(), QSize(12, 12)) << "the status dot at zoom 1";
+
+    const auto pick = [&](const QString& id, const char* status) {
+        table->clicked(table->model()->index(rowOf(*page, id), statusColumn));
+        QMenu* menu = visibleStatusMenu(page.get());
+        if (!menu)
+            return QStringList{u"no menu"_s};
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names.append(action->objectName());
+        if (status)
+            menu->findChild<QAction*>(u"statusMenu_"_s + QString::fromLatin1(status))->trigger();
+        menu->close();
+        QCoreApplication::processEvents();
+        return names;
+    };
+    EXPECT_EQ(pick(u"inv-1"_s, "sent"), (QStringList{u"statusMenu_draft"_s, u"statusMenu_sent"_s, u"statusMenu_received"_s,
+                                            u"statusMenu_paid"_s, u"statusMenu_overdue"_s, u"statusMenu_cancelled"_s}));
+    EXPECT_TRUE(changes.isEmpty()) << "the row's own status changes nothing";
+    pick(u"inv-1"_s, nullptr);
+    EXPECT_TRUE(changes.isEmpty()) << "closed without a choice";
+    EXPECT_TRUE(ran.isEmpty()) << "the status cell does not open the row";
+    pick(u"inv-1"_s, "paid");
+    pick(u"credit-note:c1"_s, "cancelled");
+    pick(u"debit-note:d1"_s, "paid");
+    EXPECT_EQ(changes, (QStringList{u"inv-1>paid"_s, u"credit-note:c1>cancelled"_s, u"debit-note:d1>paid"_s}));
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        table->clicked(table->model()->index(rowOf(*page, u"inv-2"_s), statusColumn));
+        QMenu* menu = visibleStatusMenu(page.get());
+        ASSERT_NE(menu, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-status-menu-"_s + suffix + u".png"_s)));
+        menu->close();
+        QCoreApplication::processEvents();
+    });
+}
+
+// The action dialog of an invoice that links work orders lists them; a tap closes it and goes to
+// the work order. An invoice without links has no such section.
+TEST_F(InvoicingScreenTest, TheInvoiceActionDialogListsItsLinkedWorkOrders)
+{
+    QStringList opened;
+    loadRelatedNotes = [](Invoice) -> QCoro::Task<RelatedNotes> { co_return RelatedNotes{}; };
+    loadLinkedWorkOrders = [](Invoice invoice) -> QCoro::Task<QList<Trip>> {
+        EXPECT_EQ(invoice.id, u"inv-0"_s);
+        Trip trip;
+        trip.id = u"trip-1"_s;
+        trip.tripNumber = u"WO-<b>7</b>"_s;
+        TripActivity load;
+        load.type = TripActivityType::loading;
+        load.address = u"Sofia"_s;
+        TripActivity unload;
+        unload.type = TripActivityType::unloading;
+        unload.address = u"Plovdiv"_s;
+        trip.activities = {load, unload};
+        co_return QList<Trip>{trip};
+    };
+    openWorkOrder = [&](QString id) { opened.append(id); };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    const auto openDialog = [&] {
+        table->clicked(table->model()->index(rowOf(*page, u"inv-0"_s), 2));
+        InvoiceActionDialog* shown = nullptr;
+        for (InvoiceActionDialog* candidate : page->findChildren<InvoiceActionDialog*>())
+            if (candidate->isVisible())
+                shown = candidate;
+        return shown;
+    };
+    InvoiceActionDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->linkedWorkOrders(), nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return !dialog->linkedWorkOrders()->isLoading(); }));
+    EXPECT_TRUE(shownTexts(dialog).contains(u"Work Orders"_s));
+    const QStringList tile = shownTexts(dialog->linkedWorkOrders());
+    EXPECT_EQ(tile, (QStringList{u"WO-<b>7</b>"_s, u"Sofia → Plovdiv"_s}));
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    testing::click(child<QPushButton>(dialog->linkedWorkOrders(), "linkedWorkOrder"));
+    EXPECT_EQ(opened, QStringList{u"trip-1"_s});
+    EXPECT_FALSE(dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        InvoiceActionDialog* shown = openDialog();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return !shown->linkedWorkOrders()->isLoading() && shown->relatedNotes()->state() != RelatedNotesPanel::State::loading;
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"invoice-action-dialog-work-orders-"_s + suffix + u".png"_s)));
+        shown->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
+class FixedLookup final : public OriginalInvoiceLookup {
+public:
+    QCoro::Task<InvoiceNumberLookup> findByNumber(QString number) override
+    {
+        asked.append(number);
+        if (number != u"0000000040"_s)
+            co_return InvoiceNumberLookup{};
+        Invoice invoice;
+        invoice.invoiceNumber = number;
+        co_return InvoiceNumberLookup{InvoiceNumberLookup::Outcome::found, invoice};
+    }
+    QStringList asked;
+};
+
+// A stored note's action dialog: its title, the original-invoice banner looked up once, and the
+// tiles, each closing the dialog before it runs; a note without a PDF opens its editor instead.
+TEST(NoteActionDialog, ShowsTheBannerAndRunsEachTileAfterClosing)
+{
+    FixedLookup lookup;
+    QStringList ran;
+    const auto seamsFor = [&](const std::optional<QString>& original) {
+        NoteActionDialogSeams seams;
+        seams.lookup = &lookup;
+        seams.originalInvoiceNumber = original;
+        seams.paymentType = PaymentType::credit;
+        seams.viewPdf = [&] { ran.append(u"pdf"_s); };
+        seams.edit = [&] { ran.append(u"edit"_s); };
+        seams.email = [&] { ran.append(u"email"_s); };
+        return seams;
+    };
+    Invoice credit;
+    credit.id = u"credit-note:c1"_s;
+    credit.invoiceNumber = u"CN-1"_s;
+    Invoice debit;
+    debit.id = u"debit-note:d1"_s;
+    debit.invoiceNumber = u"DN-1"_s;
+    debit.fileUrl = u"storage://invoice_files/c/debit_notes/DN_1.pdf"_s;
+
+    auto window = testing::makeWindow(QSize(900, 640));
+    window->show();
+    EXPECT_EQ(showNoteActionDialog(window.get(), credit, seamsFor(u"0000000040"_s)), nullptr);
+    EXPECT_EQ(ran, QStringList{u"edit"_s}) << "no stored PDF: straight to the editor";
+
+    credit.fileUrl = u"storage://invoice_files/c/credit_notes/CN_1.pdf"_s;
+    const struct {
+        const char* tile;
+        const char* ran;
+    } tiles[] = {{"noteActionViewPdf", "pdf"}, {"noteActionEdit", "edit"}, {"noteActionEmail", "email"}};
+    for (const auto& t : tiles) {
+        ran.clear();
+        NoteActionDialog* dialog = showNoteActionDialog(window.get(), credit, seamsFor(u"0000000040"_s));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->width(), 420);
+        EXPECT_TRUE(shownTexts(dialog).contains(u"Credit Note #CN-1"_s));
+        ASSERT_NE(dialog->banner(), nullptr);
+        ASSERT_TRUE(testing::waitUntil([&] { return dialog->banner()->content().state != OriginalInvoiceBannerContent::State::loading; }));
+        EXPECT_EQ(dialog->banner()->content().state, OriginalInvoiceBannerContent::State::linked);
+        EXPECT_EQ(dialog->banner()->lookupsMade(), 1);
+        testing::click(child<QPushButton>(dialog, t.tile));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(ran, QStringList{QString::fromLatin1(t.ran)});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(lookup.asked, (QStringList{u"0000000040"_s, u"0000000040"_s, u"0000000040"_s}));
+
+    NoteActionDialog* dialog = showNoteActionDialog(window.get(), debit, seamsFor(u"9999"_s));
+    ASSERT_NE(dialog, nullptr);
+    QStringList texts = shownTexts(dialog);
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        texts.append(button->text());
+    for (const char* text : {"Debit Note #DN-1", "Choose an action:", "View PDF", "Edit Debit Note Details", "Email Debit Note"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    ASSERT_TRUE(testing::waitUntil([&] { return dialog->banner()->content().state != OriginalInvoiceBannerContent::State::loading; }));
+    EXPECT_EQ(dialog->banner()->content().state, OriginalInvoiceBannerContent::State::notFound);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Pictures: linked, and a number that finds nothing.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const bool found : {true, false}) {
+            NoteActionDialog* shown = showNoteActionDialog(window.get(), found ? credit : debit,
+                seamsFor(found ? u"0000000040"_s : u"9999"_s));
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(testing::waitUntil([&] { return shown->banner()->content().state != OriginalInvoiceBannerContent::State::loading; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown->grab().save(QDir(testing::screenshotDir()).filePath(
+                (found ? u"note-action-dialog-"_s : u"note-action-dialog-not-found-"_s) + suffix + u".png"_s)));
+            shown->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    });
+}
+
+// The linked work orders of an invoice: none linked or none left tell so; one opens at once;
+// several ask through the chooser (its tiles: number and customer), and closing it opens none.
+TEST(LinkedWorkOrders, OneOpensAtOnceSeveralAskAndNoneTellsSo)
+{
+    const auto tripOf = [](const QString& id, const QString& number, const QString& customer) {
+        Trip trip;
+        trip.id = id;
+        trip.tripNumber = number;
+        trip.customerName = customer;
+        return trip;
+    };
+    QHash<QString, Trip> stored{{u"t1"_s, tripOf(u"t1"_s, u"WO-1"_s, u"Acme <i>"_s)}, {u"t2"_s, tripOf(u"t2"_s, u"WO-2"_s, QString())}};
+    QStringList reads;
+    LinkedWorkOrderNavigation navigation;
+    navigation.read = [&](QString id) -> QCoro::Task<std::optional<Trip>> {
+        reads.append(id);
+        if (id == u"broken")
+            throw std::runtime_error("timeout");
+        co_return stored.contains(id) ? std::optional(stored.value(id)) : std::nullopt;
+    };
+    QStringList went;
+    navigation.goToWorkOrder = [&](QString id) { went.append(id); };
+    QList<QStringList> asked;
+    std::optional<QString> answer;
+    navigation.choose = [&](QList<Trip> trips) -> QCoro::Task<std::optional<QString>> {
+        QStringList numbers;
+        for (const Trip& t : trips)
+            numbers.append(t.tripNumber);
+        asked.append(numbers);
+        co_return answer;
+    };
+    QStringList messages;
+    FinanceRowActionSurface surface;
+    surface.showMessage = [&](QString text, FinanceRowActionSurface::Tone) { messages.append(text); };
+    const QString none = u"No linked work orders were found for this invoice."_s;
+
+    const auto invoiceWith = [](QList<QString> ids, QList<QString> lineIds = {}) {
+        Invoice invoice;
+        invoice.id = u"inv"_s;
+        invoice.tripIds = ids;
+        for (const QString& id : lineIds) {
+            InvoiceLineItem line;
+            line.tripId = id;
+            invoice.items.append(line);
+        }
+        return invoice;
+    };
+    const struct {
+        const char* what;
+        Invoice invoice;
+        std::optional<QString> answer;
+        QStringList went;
+        QList<QStringList> asked;
+        QStringList messages;
+    } cases[] = {
+        {"no links", invoiceWith({}), {}, {}, {}, {none}},
+        {"links that are gone", invoiceWith({u"gone"_s, u"broken"_s}), {}, {}, {}, {none}},
+        {"one left", invoiceWith({u"gone"_s}, {u"t2"_s}), {}, {u"t2"_s}, {}, {}},
+        {"several, one chosen", invoiceWith({u"t1"_s}, {u"t2"_s}), u"t2"_s, {u"t2"_s}, {{u"WO-1"_s, u"WO-2"_s}}, {}},
+        {"several, closed", invoiceWith({u"t1"_s, u"t2"_s}), std::nullopt, {}, {{u"WO-1"_s, u"WO-2"_s}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        went.clear();
+        asked.clear();
+        messages.clear();
+        answer = c.answer;
+        testing::runTask(openLinkedWorkOrders(surface, nullptr, navigation, c.invoice));
+        EXPECT_EQ(went, c.went);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(messages, c.messages);
+    }
+
+    // The chooser itself: a tile per work order, the customer only when there is one.
+    auto window = testing::makeWindow(QSize(900, 640));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto* dialog = new WorkOrderChooserDialog({stored.value(u"t1"_s), stored.value(u"t2"_s)}, window.get());
+        dialog->show();
+        const QList<QPushButton*> tiles = dialog->findChildren<QPushButton*>(u"workOrderChoice"_s);
+        ASSERT_EQ(tiles.size(), 2);
+        EXPECT_EQ(shownTexts(tiles[0]), (QStringList{u"WO-1"_s, u"Acme <i>"_s}));
+        EXPECT_EQ(shownTexts(tiles[1]), QStringList{u"WO-2"_s});
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-chooser-"_s + suffix + u".png"_s)));
+        tiles[1]->click();
+        EXPECT_EQ(dialog->chosen(), u"t2"_s);
+        delete dialog;
+    });
+}
+
+// A duplicate reads the row's document again and opens a copy in its kind's editor; a row whose
+// document is gone, or a failed read, is told and opens nothing.
+TEST(DuplicateFinanceDocument, OpensACopyOfTheStoredDocumentOrTellsWhyNot)
+{
+    Invoice storedInvoice;
+    storedInvoice.id = u"inv-9"_s;
+    storedInvoice.invoiceNumber = u"0000000009"_s;
+    InvoiceLineItem line;
+    line.id = u"line-1"_s;
+    line.description = u"Freight"_s;
+    storedInvoice.items = {line};
+    DebitNote storedDebit;
+    storedDebit.id = u"d9"_s;
+    storedDebit.debitNoteNumber = u"DN-9"_s;
+    FinanceDocumentReaders read;
+    read.invoice = [&](QString id) -> QCoro::Task<std::optional<Invoice>> {
+        if (id == u"broken")
+            throw std::runtime_error("connection reset");
+        co_return id == storedInvoice.id ? std::optional(storedInvoice) : std::nullopt;
+    };
+    read.creditNote = [](QString) -> QCoro::Task<std::optional<CreditNote>> { co_return std::nullopt; };
+    read.debitNote = [&](QString id) -> QCoro::Task<std::optional<DebitNote>> {
+        co_return id == u"d9" ? std::optional(storedDebit) : std::nullopt;
+    };
+    QStringList opened;
+    FinanceDocumentEditors open;
+    open.invoice = [&](Invoice copy) {
+        opened.append(u"invoice:"_s + copy.invoiceNumber + u':' + copy.id.value_or(u"new"_s) + u':' +
+            copy.items.first().id.value_or(u"new"_s));
+    };
+    open.creditNote = [&](CreditNote copy) { opened.append(u"credit:"_s + copy.id.value_or(u"new"_s)); };
+    open.debitNote = [&](DebitNote copy) { opened.append(u"debit:"_s + copy.id.value_or(u"new"_s)); };
+    QStringList messages;
+    int busyOpen = 0;
+    FinanceRowActionSurface surface;
+    surface.language = Language::bulgarian;
+    surface.showMessage = [&](QString text, FinanceRowActionSurface::Tone) { messages.append(text); };
+    surface.showBusy = [&](QString text) {
+        EXPECT_EQ(text, u"Зареждане"_s);
+        ++busyOpen;
+        return std::function<void()>([&] { --busyOpen; });
+    };
+    const auto row = [](const QString& id, const QString& number) {
+        Invoice r;
+        if (!id.isEmpty())
+            r.id = id;
+        r.invoiceNumber = number;
+        return r;
+    };
+    const struct {
+        const char* what;
+        Invoice row;
+        bool opens;
+        QString opened;
+        QString message;
+    } cases[] = {
+        {"an invoice", row(u"inv-9"_s, u"0000000009"_s), true, u"invoice::new:new"_s, {}},
+        {"a debit note", row(u"debit-note:d9"_s, u"DN-9"_s), true, u"debit:new"_s, {}},
+        {"a credit note that is gone", row(u"credit-note:c404"_s, u"CN-404"_s), false, {},
+            u"Грешка при зареждане на фактурите: Фактура CN-404 не е намерена"_s},
+        {"a note row without id", row(u"credit-note:"_s, u"CN-0"_s), false, {},
+            u"Грешка при зареждане на фактурите: Фактура CN-0 не е намерена"_s},
+        {"a failed read", row(u"broken"_s, u"0000000001"_s), false, {},
+            u"Грешка при зареждане на фактурите: connection reset"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        messages.clear();
+        EXPECT_EQ(testing::runTask(duplicateFinanceDocument(surface, read, open, c.row)), c.opens);
+        EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(busyOpen, 0) << "the loading dialog is closed in every case";
+    }
 }
 
 } // namespace

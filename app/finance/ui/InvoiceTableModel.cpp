@@ -2,9 +2,12 @@
 
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/InvoiceStatusMenu.h"
 
 #include <QColor>
 #include <QFont>
+#include <QPainter>
+#include <QPixmap>
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +123,20 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
         if (column.id == u"paymentType") {
             const PaymentType type = m_inputs.paymentTypeOf ? m_inputs.paymentTypeOf(row) : row.paymentType;
             return type == PaymentType::debit ? QColor(0x4CAF50) : QColor(0xF44336);
+        }
+        return {};
+    case Qt::DecorationRole:
+        if (column.id == u"status") {
+            // The status dot, in the label's colour.
+            const int size = invoiceStatusCellMetrics(m_inputs.zoom).dot;
+            QPixmap dot(size, size);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(data(index, Qt::ForegroundRole).value<QColor>());
+            painter.drawEllipse(dot.rect());
+            return dot;
         }
         return {};
     case Qt::FontRole:

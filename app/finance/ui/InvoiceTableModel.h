@@ -31,6 +31,7 @@ public:
         QString sortColumn;
         bool ascending = false;
         QSet<QString> filteredColumns;
+        double zoom = 1; // scales the status cell's dot
     };
 
     using QAbstractTableModel::QAbstractTableModel;

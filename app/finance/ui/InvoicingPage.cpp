@@ -21,6 +21,11 @@
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/ui/InvoiceRowFlows.h"
+#include "finance/notes/OriginalInvoiceLookup.h"
+#include "core/auth/EncryptionProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
@@ -285,6 +290,57 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
             return emailInvoice(account, email, row);
         });
     };
+    // An invoice in its editor, a note in its note's editor.
+    actions.edit = [this, context](const Invoice& row) {
+        if (!isNoteRow(row)) {
+            openInvoiceEditor(context, row);
+            return;
+        }
+        runPageAction(this, u"noteRowEdit"_s,
+            [context, page = QPointer<QWidget>(this), row] { return openNoteRow(context, page, row); });
+    };
+    // The stored document read again, copied without ids and number, in a new editor.
+    actions.duplicate = [this, &account, context, surface](const Invoice& row) {
+        FinanceDocumentReaders read;
+        read.invoice = [&account](QString id) { return account.read(invoiceRepositoryProvider).fetchInvoiceWithLines(id); };
+        read.creditNote = [&account](QString id) { return account.read(creditNotesRepositoryProvider).getById(id); };
+        read.debitNote = [&account](QString id) { return account.read(debitNotesRepositoryProvider).getById(id); };
+        FinanceDocumentEditors open;
+        const QPointer<QWidget> page(this);
+        open.invoice = [context](Invoice copy) { openInvoiceEditor(context, std::move(copy)); };
+        open.creditNote = [this, context, page](CreditNote copy) {
+            runPageAction(this, u"duplicateCreditNote"_s, [context, page, copy]() -> QCoro::Task<void> {
+                auto opening = openNewCreditNoteEditor(context, page, copy);
+                co_await std::move(opening);
+            });
+        };
+        open.debitNote = [this, context, page](DebitNote copy) {
+            runPageAction(this, u"duplicateDebitNote"_s, [context, page, copy]() -> QCoro::Task<void> {
+                auto opening = openNewDebitNoteEditor(context, page, copy);
+                co_await std::move(opening);
+            });
+        };
+        runPageAction(this, u"duplicateRow"_s,
+            [surface, read, open, row] { return duplicateFinanceDocument(surface, read, open, row); });
+    };
+    LinkedWorkOrderNavigation workOrders;
+    workOrders.read = [&account](QString id) { return account.read(tripsRepositoryProvider).fetchTrip(id); };
+    workOrders.goToWorkOrder = [navigate = context.navigate](QString id) {
+        if (navigate)
+            navigate(workOrderEditorLocation(id), false);
+    };
+    actions.openLinkedWorkOrders = [this, surface, workOrders](const Invoice& row) {
+        if (isNoteRow(row))
+            return;
+        runPageAction(this, u"invoiceRowWorkOrders"_s, [surface, page = QPointer<QWidget>(this), workOrders, row] {
+            return openLinkedWorkOrders(surface, page, workOrders, row);
+        });
+    };
+    screen.loadLinkedWorkOrders = [read = workOrders.read](Invoice invoice) { return loadLinkedWorkOrders(invoice, read); };
+    screen.openWorkOrder = workOrders.goToWorkOrder;
+    m_noteLookup = std::make_unique<OriginalInvoiceLookup>(account.read(invoiceRepositoryProvider),
+        account.read(fieldEncryptionProvider));
+    screen.noteLookup = m_noteLookup.get();
     // A note row opens its note in the note's editor; the list refreshes after a save.
     actions.open = [this, context](const Invoice& row) {
         if (!isNoteRow(row))

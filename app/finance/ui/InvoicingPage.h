@@ -15,6 +15,7 @@
 namespace quorvane {
 
 class InvoicingScreenModel;
+class OriginalInvoiceLookup;
 class ProviderSubscription;
 
 class InvoicingPage : public QWidget {
@@ -36,6 +37,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_settingsWatch;
     bool m_rebuildQueued = false;
     // One bulk e-mail at a time, across screen rebuilds.
+    // The note action dialog's banner looks original invoices up here.
+    std::unique_ptr<OriginalInvoiceLookup> m_noteLookup;
     std::shared_ptr<bool> m_bulkEmailRunning = std::make_shared<bool>(false);
 };
 

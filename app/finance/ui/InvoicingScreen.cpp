@@ -16,6 +16,7 @@
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
+#include "finance/ui/InvoiceStatusMenu.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -223,6 +224,8 @@ QWidget* InvoicingScreen::makeWide()
             if (row.id && !ids.remove(*row.id))
                 ids.insert(*row.id);
             m_deps.selection->setSelection(ids);
+        } else if (m_tableModel->columnId(index.column()) == u"status" && m_deps.actions.changeStatus) {
+            showStatusMenu(index);
         } else {
             dispatchFinanceRowAction(u"open"_s, row, m_deps.actions);
         }
@@ -401,6 +404,7 @@ void InvoicingScreen::refresh()
         inputs.now = now;
         inputs.sortColumn = sort.column;
         inputs.ascending = sort.ascending;
+        inputs.zoom = m_deps.settings->zoom().zoom();
         for (auto it = m_deps.settings->filters().value().cbegin(); it != m_deps.settings->filters().value().cend(); ++it)
             if (!it.value().isEmpty())
                 inputs.filteredColumns.insert(it.key());
@@ -501,9 +505,35 @@ void InvoicingScreen::wrapInvoiceRowActions()
 {
     m_noteOpen = m_deps.actions.open;
     m_noteRemove = m_deps.actions.remove;
-    if (m_deps.loadRelatedNotes) {
+    if (m_deps.loadRelatedNotes || m_deps.noteLookup) {
         m_deps.actions.open = [this](const Invoice& row) {
             if (isNoteRow(row)) {
+                if (!m_deps.noteLookup) {
+                    if (m_noteOpen)
+                        m_noteOpen(row);
+                    return;
+                }
+                const FinanceDocumentActions actions = m_deps.actions;
+                NoteActionDialogSeams seams;
+                seams.lookup = m_deps.noteLookup;
+                const FinanceRows rows = m_deps.model->rows();
+                if (const DebitNote* debit = findNoteForRow(row, rows.debitNotes)) {
+                    seams.originalInvoiceNumber = debit->originalInvoiceNumber;
+                    seams.paymentType = debit->paymentType;
+                } else if (const CreditNote* credit = findNoteForRow(row, rows.creditNotes)) {
+                    seams.originalInvoiceNumber = credit->originalInvoiceNumber;
+                    seams.paymentType = credit->paymentType;
+                }
+                if (actions.viewPdf)
+                    seams.viewPdf = [pdf = actions.viewPdf, row] { pdf(row); };
+                if (m_noteOpen)
+                    seams.edit = [open = m_noteOpen, row] { open(row); };
+                if (actions.email)
+                    seams.email = [email = actions.email, row] { email(row); };
+                showNoteActionDialog(this, row, std::move(seams));
+                return;
+            }
+            if (!m_deps.loadRelatedNotes) {
                 if (m_noteOpen)
                     m_noteOpen(row);
                 return;
@@ -515,6 +545,9 @@ void InvoicingScreen::wrapInvoiceRowActions()
                 seams.openPdf = [pdf = actions.viewPdf, row] { pdf(row); };
             if (actions.edit)
                 seams.edit = [edit = actions.edit, row] { edit(row); };
+            if (m_deps.loadLinkedWorkOrders)
+                seams.loadLinkedWorkOrders = [load = m_deps.loadLinkedWorkOrders, row] { return load(row); };
+            seams.openWorkOrder = m_deps.openWorkOrder;
             showInvoiceActionDialog(this, row, std::move(seams));
         };
     }
@@ -561,6 +594,16 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
         connect(action, &QAction::triggered, this, [this, key = entry.key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
     }
     menu->popup(m_table->viewport()->mapToGlobal(position));
+}
+
+QPointer<QMenu> InvoicingScreen::showStatusMenu(const QModelIndex& index)
+{
+    const Invoice row = m_tableModel->rowAt(index.row());
+    const QPoint corner = m_table->viewport()->mapTo(window(), m_table->visualRect(index).bottomLeft());
+    return showInvoiceStatusMenu(this, corner, row.status, [self = QPointer<InvoicingScreen>(this), row](InvoiceStatus status) {
+        if (self && self->m_deps.actions.changeStatus)
+            self->m_deps.actions.changeStatus(row, status);
+    });
 }
 
 void InvoicingScreen::sortBy(InvoiceListSortField field)

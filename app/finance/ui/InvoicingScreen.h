@@ -15,12 +15,15 @@
 #include "finance/ui/InvoiceSelectionBar.h"
 #endif
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
@@ -38,6 +41,7 @@ class InvoiceTableSettings;
 class InvoiceTotalsBar;
 class InvoiceViewModeController;
 class InvoicingScreenModel;
+class OriginalInvoiceLookup;
 
 class InvoicingScreen : public QWidget {
     Q_OBJECT
@@ -56,6 +60,13 @@ public:
         // Opening an invoice row shows its action dialog with the notes issued against it (none:
         // `actions.open` runs for every row).
         std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
+        // The invoice action dialog lists the invoice's linked work orders through this (none: no
+        // list); a tapped one goes to its editor through `openWorkOrder`.
+        std::function<QCoro::Task<QList<Trip>>(Invoice)> loadLinkedWorkOrders;
+        std::function<void(QString id)> openWorkOrder;
+        // Opening a note row with a stored PDF shows its action dialog, whose banner looks the
+        // original invoice up here (none: `actions.open` runs for note rows).
+        OriginalInvoiceLookup* noteLookup = nullptr;
         // Deleting an invoice row asks first and waits for this (none: `actions.remove` runs).
         InvoiceDeletion deleteInvoice;
         // The selection bar's bulk actions, each on the selected rows (none: that button disabled).
@@ -85,6 +96,8 @@ public:
     // The cards the compact list shows now, in order.
     const QList<Invoice>& cardRows() const { return m_cardRows; }
     void setCompactFilters(const CompactListFilters& filters);
+    // The status menu of a table cell, as a click on the status column opens it.
+    QPointer<QMenu> showStatusMenu(const QModelIndex& index);
 
 protected:
     void changeEvent(QEvent* event) override;
