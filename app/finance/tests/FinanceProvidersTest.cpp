@@ -1025,6 +1025,15 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
     EXPECT_EQ(tileTexts, (QStringList{u"WO-DUP-2"_qs, u"Sofia → Varna"_qs}));
     tiles[1]->click();
     EXPECT_EQ(locations, QStringList{u"/transport/work-orders/edit-trip/"_qs + second.id});
+
+    // The account's progress card is shown over the page while it is set.
+    showInvoiceProgressOverlay(account, InvoiceProgressOverlay{u"Extracting data"_qs, u"Reading credit note fields."_qs});
+    auto* card = screen->findChild<QWidget*>(u"invoiceProgressCard"_qs);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->findChild<QLabel*>(u"invoiceProgressTitle"_qs)->text(), u"Extracting data"_qs);
+    showInvoiceProgressOverlay(account, std::nullopt);
+    EXPECT_EQ(screen->findChild<QWidget*>(u"invoiceProgressCard"_qs), nullptr);
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another

@@ -1352,5 +1352,49 @@ TEST(DuplicateFinanceDocument, OpensACopyOfTheStoredDocumentOrTellsWhyNot)
     }
 }
 
+
+// The progress card sits over both forms, top left, with its texts as plain text; none removes it,
+// and a form made anew at the 600 px switch keeps it on top.
+TEST_F(InvoicingScreenTest, TheProgressCardSitsOverBothForms)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    const auto card = [&]() -> QWidget* {
+        for (QWidget* candidate : page->findChildren<QWidget*>(u"invoiceProgressCard"_s))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    };
+    EXPECT_EQ(card(), nullptr);
+    page->setProgressCard(InvoiceProgressOverlay{u"Importing credit note..."_s, u"Reading <b>scan.pdf</b> and preparing it for OCR."_s});
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(card()->pos(), QPoint(16, 16));
+    EXPECT_EQ(child<QLabel>(card(), "invoiceProgressMessage")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<QLabel>(card(), "invoiceProgressTitle")->text(), u"Importing credit note..."_s);
+    for (const int width : {599, 1280}) {
+        page->resize(width, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact() == (width < 600); }));
+        QCoreApplication::processEvents();
+        ASSERT_NE(card(), nullptr) << width;
+        // Nothing of the form made anew covers it.
+        EXPECT_EQ(page->childAt(card()->geometry().center())->window(), page->window());
+        QWidget* top = page->childAt(card()->geometry().center());
+        EXPECT_TRUE(top == card() || card()->isAncestorOf(top)) << width;
+    }
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const int width : {1280, 599}) {
+            page->resize(width, 640);
+            ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact() == (width < 600); }));
+            page->setProgressCard(InvoiceProgressOverlay{u"Extracting data"_s, u"Reading credit note fields with OCR. This may take a minute."_s});
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(
+                u"invoicing-progress-card-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));
+        }
+    });
+    page->setProgressCard(std::nullopt);
+    EXPECT_EQ(card(), nullptr);
+}
+
 } // namespace
 } // namespace quorvane

@@ -212,6 +212,11 @@ void InvoicingPage::buildScreen()
     };
     m_screen = new InvoicingScreen(std::move(screen), this);
     m_layout->addWidget(m_screen);
+    m_screen->setProgressCard(account.read(invoiceProgressOverlayProvider));
+    m_progressWatch = account.listen(invoiceProgressOverlayProvider, [this, &account] {
+        if (m_screen)
+            m_screen->setProgressCard(account.read(invoiceProgressOverlayProvider));
+    });
     // The table settings are made anew when the account's storage scope changes (its company
     // becomes known); they are disposed before the listeners hear of it. The screen holding the
     // old ones goes at once, before anything can reach them, and a new one follows next turn.

@@ -35,6 +35,7 @@ private:
     QPointer<InvoicingScreen> m_screen;
     QVBoxLayout* m_layout = nullptr;
     std::unique_ptr<ProviderSubscription> m_settingsWatch;
+    std::unique_ptr<ProviderSubscription> m_progressWatch;
     bool m_rebuildQueued = false;
     // One bulk e-mail at a time, across screen rebuilds.
     // The note action dialog's banner looks original invoices up here.

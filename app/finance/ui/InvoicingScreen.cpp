@@ -19,6 +19,7 @@
 #include "finance/ui/InvoiceStatusMenu.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -467,6 +468,8 @@ void InvoicingScreen::refresh()
         m_cards->addStretch(1);
     }
     m_refreshing = false;
+    if (m_progressCard)
+        m_progressCard->raise();
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
 }
@@ -625,6 +628,61 @@ void InvoicingScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         refresh();
+}
+
+void InvoicingScreen::setProgressCard(const std::optional<InvoiceProgressOverlay>& card)
+{
+    m_progress = card;
+    delete m_progressCard;
+    m_progressCard = nullptr;
+    if (!card)
+        return;
+    const AppTheme& theme = themeOf(this);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(u"invoiceProgressCard"_s);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, theme.scheme.surfaceVariant);
+    frame->setPalette(palette);
+    frame->setMaximumWidth(360);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* spinner = new QProgressBar(frame);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(28, 6);
+    row->addWidget(spinner, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(card->title, frame);
+    title->setObjectName(u"invoiceProgressTitle"_s);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    QFont font = title->font();
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    texts->addWidget(title);
+    auto* message = new QLabel(card->message, frame);
+    message->setObjectName(u"invoiceProgressMessage"_s);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    texts->addWidget(message);
+    row->addLayout(texts, 1);
+    m_progressCard = frame;
+    const int width = std::min(360, std::max(200, this->width() - 32));
+    frame->setFixedWidth(width);
+    frame->adjustSize();
+    frame->move(16, 16);
+    frame->raise();
+    frame->show();
+}
+
+void InvoicingScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_progressCard)
+        setProgressCard(m_progress); // sized to the new width, and kept over a form made anew
 }
 
 } // namespace quorvane

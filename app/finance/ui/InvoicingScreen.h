@@ -9,6 +9,7 @@
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceDocumentAddMenu.h"
 #include "finance/ui/InvoiceColumnFilterPopup.h"
 #include "finance/ui/InvoiceRowDialogs.h"
@@ -96,11 +97,14 @@ public:
     // The cards the compact list shows now, in order.
     const QList<Invoice>& cardRows() const { return m_cardRows; }
     void setCompactFilters(const CompactListFilters& filters);
+    // The progress card over both forms, top left; none removes it.
+    void setProgressCard(const std::optional<InvoiceProgressOverlay>& card);
     // The status menu of a table cell, as a click on the status column opens it.
     QPointer<QMenu> showStatusMenu(const QModelIndex& index);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeWide();
@@ -134,6 +138,8 @@ private:
     InvoiceFilterButton* m_filterButton = nullptr;
     InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
+    QWidget* m_progressCard = nullptr;
+    std::optional<InvoiceProgressOverlay> m_progress;
 };
 
 } // namespace quorvane
