@@ -58,7 +58,9 @@
 #include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -1034,6 +1036,65 @@ TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreO
     EXPECT_EQ(card->findChild<QLabel*>(u"invoiceProgressTitle"_qs)->text(), u"Extracting data"_qs);
     showInvoiceProgressOverlay(account, std::nullopt);
     EXPECT_EQ(screen->findChild<QWidget*>(u"invoiceProgressCard"_qs), nullptr);
+}
+
+// The page reports the backend's counts in the filter banner and adds what the backend finds for
+// the typed text: an invoice named as original by a matching note, never another company's.
+TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Search Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Search Transport"_qs), u"owner"_qs, testing::systemClock());
+    const Invoice original = owner.invoice(u"ORIG-9"_qs);
+    owner.invoice(u"S-1"_qs);
+    owner.invoice(u"S-2"_qs);
+    const Invoice theirs = other.invoice(u"ORIG-9"_qs);
+    CreditNote note;
+    note.creditNoteNumber = u"SCN-77"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"ORIG-9"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    const auto numbers = [&] {
+        QStringList found;
+        for (const Invoice& row : screen->tableRows())
+            found.append(row.invoiceNumber);
+        return found.join(u", "_qs).toStdString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 4; })) << numbers();
+
+    // A column filter: the banner counts the shown rows of the backend's three invoices and one note.
+    InvoiceTableSettings& settings = owner.account->read(invoiceTableSettingsProvider);
+    settings.filters().setColumnFilter(u"invoiceNumber"_qs, {u"S-1"_qs});
+    auto* banner = screen->findChild<QLabel*>(u"invoiceFilterBannerText"_qs);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return banner->isVisible() && banner->text() == u"Filtered: showing 1 of 4 invoices"_qs; }))
+        << banner->text().toStdString();
+    screen->findChild<QToolButton*>(u"invoiceClearFilters"_qs)->click();
+    EXPECT_TRUE(waitUntil([&] { return !banner->isVisible() && screen->tableRows().size() == 4; }));
+
+    // The note's number finds it locally; the backend adds the invoice it was issued against.
+    const auto ids = [&] {
+        QStringList found;
+        for (const Invoice& row : screen->tableRows())
+            found.append(row.id.value_or(QString()));
+        return found;
+    };
+    screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->setText(u"SCN-77"_qs);
+    ASSERT_TRUE(waitUntil([&] { return ids().contains(*original.id); })) << ids().join(u", "_qs).toStdString();
+    EXPECT_EQ(ids().size(), 2) << "the note row and its original invoice";
+    EXPECT_FALSE(ids().contains(*theirs.id));
+    screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->clear();
+    EXPECT_TRUE(waitUntil([&] { return screen->tableRows().size() == 4; }));
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another

@@ -23,6 +23,9 @@
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceRowFlows.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
+#include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/api/InvoiceCountFeed.h"
+#include "finance/api/FinanceDocumentPage.h"
 #include "core/auth/EncryptionProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -157,6 +160,79 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     buildScreen();
+    followCountsAndSearch();
+}
+
+void InvoicingPage::followCountsAndSearch()
+{
+    ProviderContainer& account = *m_context.account;
+    // The live invoice count, and the notes' count read again whenever it is dropped.
+    // A feed made anew (another company's scope) is followed in its turn.
+    const auto followInvoiceCount = [this, &account] {
+        InvoiceCountFeed& invoices = account.read(invoiceCountProvider);
+        disconnect(m_invoiceCountConnection);
+        m_invoiceCountConnection = connect(&invoices, &InvoiceCountFeed::changed, this,
+            [this, &invoices] { m_model->setCounts(invoices.count(), m_noteCount); });
+        m_model->setCounts(invoices.count(), m_noteCount);
+    };
+    m_invoiceCountWatch = account.listen(invoiceCountProvider, [this, followInvoiceCount] {
+        QTimer::singleShot(0, this, followInvoiceCount); // read once the new feed can be made
+    });
+    followInvoiceCount();
+    const auto readNoteCount = [this, &account] {
+        startOwnedTask(this, u"invoicingNoteCount"_s, [self = QPointer<InvoicingPage>(this), &account]() -> QCoro::Task<void> {
+            std::optional<qint64> count;
+            try {
+                auto reading = readFuture(account, noteCountProvider);
+                count = co_await std::move(reading);
+            } catch (...) {
+                count.reset(); // the loaded notes are counted meanwhile
+            }
+            if (!self)
+                co_return;
+            self->m_noteCount = count;
+            self->m_model->setCounts(account.read(invoiceCountProvider).count(), count);
+        });
+    };
+    m_noteCountWatch = account.listen(noteCountProvider, readNoteCount);
+    readNoteCount();
+
+    // The backend search of the typed text, 300 ms after the last change; an answer for a text no
+    // longer typed is dropped.
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(300);
+    connect(m_searchTimer, &QTimer::timeout, this, [this, &account] {
+        const QString text = m_model->searchText().trimmed();
+        if (text.isEmpty()) {
+            m_model->setSearchResults({}, {}, {});
+            return;
+        }
+        startOwnedTask(this, u"invoicingSearch"_s, [self = QPointer<InvoicingPage>(this), &account, text]() -> QCoro::Task<void> {
+            QList<Invoice> invoices;
+            NoteSearchResult notes;
+            try {
+                auto searching = searchInvoicesRemotely(account.read(invoiceRepositoryProvider),
+                    account.read(fieldEncryptionProvider), text);
+                invoices = co_await std::move(searching);
+                auto findingNotes = readFuture(account, noteSearchProvider(text));
+                notes = co_await std::move(findingNotes);
+            } catch (...) {
+                // The loaded rows are still searched; the backend's matches are added next time.
+                co_return;
+            }
+            if (!self || self->m_model->searchText().trimmed() != text)
+                co_return;
+            self->m_model->setSearchResults(std::move(invoices), std::move(notes.debitNotes), std::move(notes.creditNotes));
+        });
+    });
+    connect(m_model.get(), &InvoicingScreenModel::changed, this, [this] {
+        const QString text = m_model->searchText().trimmed();
+        if (text == m_searchedText)
+            return;
+        m_searchedText = text;
+        m_searchTimer->start();
+    });
 }
 
 void InvoicingPage::buildScreen()

@@ -7,6 +7,7 @@
 #include "finance/ui/InvoicingScreen.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -28,6 +29,8 @@ private:
     // The row menu's, the delete dialog's and the selection bar's handlers.
     void wireDocumentActions(const PageContext& context, InvoicingScreen::Dependencies& screen);
     void buildScreen();
+    // The invoice and note counts and the backend's matches of the typed text, into the model.
+    void followCountsAndSearch();
 
     PageContext m_context;
 
@@ -36,6 +39,12 @@ private:
     QVBoxLayout* m_layout = nullptr;
     std::unique_ptr<ProviderSubscription> m_settingsWatch;
     std::unique_ptr<ProviderSubscription> m_progressWatch;
+    std::unique_ptr<ProviderSubscription> m_invoiceCountWatch;
+    std::unique_ptr<ProviderSubscription> m_noteCountWatch;
+    std::optional<qint64> m_noteCount;
+    QMetaObject::Connection m_invoiceCountConnection;
+    QTimer* m_searchTimer = nullptr;
+    QString m_searchedText;
     bool m_rebuildQueued = false;
     // One bulk e-mail at a time, across screen rebuilds.
     // The note action dialog's banner looks original invoices up here.

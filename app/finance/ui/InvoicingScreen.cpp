@@ -51,6 +51,8 @@ constexpr TextPair recurring{"Recurring invoices", "Периодични фак�
 constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
 constexpr TextPair columnSettings{"Column settings", "Настройки на колоните"};
 constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
+constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтрирани: показва %1 от %2 фактури"};
+constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
 constexpr TextPair columnSettingsTableOnly{"Column settings are available only in table view",
     "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
@@ -165,6 +167,25 @@ QWidget* InvoicingScreen::makeWide()
     column->addWidget(m_selectionBar);
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
+    m_filterBanner = new QWidget(page);
+    m_filterBanner->setObjectName(u"invoiceFilterBanner"_s);
+    auto* banner = new QHBoxLayout(m_filterBanner);
+    banner->setContentsMargins(8, 4, 8, 4);
+    auto* filterIcon = new QLabel(m_filterBanner);
+    filterIcon->setPixmap(materialIconOf(materialIcon::filterList, theme.scheme.primary, 18).pixmap(18, 18));
+    banner->addWidget(filterIcon);
+    m_filterBannerText = new QLabel(m_filterBanner);
+    m_filterBannerText->setObjectName(u"invoiceFilterBannerText"_s);
+    m_filterBannerText->setTextFormat(Qt::PlainText);
+    banner->addWidget(m_filterBannerText, 1);
+    auto* clear = new QToolButton(m_filterBanner);
+    clear->setObjectName(u"invoiceClearFilters"_s);
+    clear->setText(strings(invoicingTexts::clearFilters));
+    clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.primary, 16));
+    clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(clear, &QToolButton::clicked, this, [this] { m_deps.settings->filters().clearAll(); });
+    banner->addWidget(clear);
+    column->addWidget(m_filterBanner);
 
     // Loading, the first page's failure and a company without documents take the table's place.
     m_content = new QStackedWidget(page);
@@ -348,6 +369,8 @@ QWidget* InvoicingScreen::makeCompact()
     m_tableModel = nullptr;
     m_totals = nullptr;
     m_selectionBar = nullptr;
+    m_filterBanner = nullptr;
+    m_filterBannerText = nullptr;
     return page;
 }
 
@@ -426,6 +449,15 @@ void InvoicingScreen::refresh()
         m_totals->setTotals(invoiceTotals(totalled, m_deps.displayCurrency), !selected.isEmpty());
         m_selectionBar->setVisible(!selected.isEmpty());
         m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
+        // N of M: the visible rows of all the backend counts (the rows given when it counts none).
+        const bool filteredByColumn = !inputs.filteredColumns.isEmpty();
+        m_filterBanner->setVisible(filteredByColumn);
+        if (filteredByColumn) {
+            const qsizetype total = m_deps.model->totalCount();
+            m_filterBannerText->setText(strings(invoicingTexts::filtered)
+                                            .arg(m_tableRows.size())
+                                            .arg(total >= 1 ? total : rows.shown.size()));
+        }
         if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
             sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
         showStates();

@@ -129,6 +129,8 @@ private:
     FinanceDocumentActions::RowAction m_noteOpen;
     FinanceDocumentActions::RowAction m_noteRemove;
     InvoiceTotalsBar* m_totals = nullptr;
+    QWidget* m_filterBanner = nullptr;
+    QLabel* m_filterBannerText = nullptr;
     InvoiceSelectionBar* m_selectionBar = nullptr;
     QLabel* m_sortLabel = nullptr;
     QVBoxLayout* m_cards = nullptr;
