@@ -17,6 +17,7 @@
 #include "finance/ui/InvoicingScreen.h"
 #include "finance/ui/InvoiceRowFlows.h"
 #include "finance/ui/InvoiceStatusMenu.h"
+#include "finance/ui/InvoiceCardGrid.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 #include "testing/ManualClock.h"
@@ -40,6 +41,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -1394,6 +1396,88 @@ TEST_F(InvoicingScreenTest, TheProgressCardSitsOverBothForms)
     });
     page->setProgressCard(std::nullopt);
     EXPECT_EQ(card(), nullptr);
+}
+
+
+// The grid view shows cards while every row is an invoice; a tap opens the editor and the card
+// menu runs its key once closed; with a note row among the rows the table stays.
+TEST_F(InvoicingScreenTest, TheGridViewShowsInvoiceCardsWithTheirMenu)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    auto* content = child<QStackedWidget>(page.get(), "invoiceContent");
+    viewMode.setMode(InvoiceViewMode::grid);
+    EXPECT_EQ(content->currentWidget()->objectName(), u"invoiceTable"_s) << "note rows keep the table";
+    QTest::keyClicks(child<QLineEdit>(page.get(), "invoiceSearchField"), u"Gamma"_s);
+    ASSERT_EQ(content->currentWidget()->objectName(), u"invoiceCardGrid"_s);
+    auto* grid = child<InvoiceCardList>(page.get(), "invoiceCardGrid");
+    EXPECT_EQ(grid->cardCount(), 2);
+    const QList<InvoiceGridCard*> cards = grid->findChildren<InvoiceGridCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(shownTexts(cards[0]), (QStringList{u"Invoice 0000000045"_s, u"Gamma <i>Freight</i>"_s, u"Created: 06 Mar 2025"_s,
+                                        u"EUR 720.00"_s, u"Cancelled"_s}));
+    for (const QLabel* label : cards[0]->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    QStringList keys;
+    for (const QAction* action : cards[1]->findChild<QMenu*>(u"invoiceGridCardMenu"_s)->actions())
+        keys.append(action->objectName());
+    EXPECT_EQ(keys, (QStringList{u"gridMenu_edit"_s, u"gridMenu_export"_s, u"gridMenu_delete"_s}))
+        << "only what has a handler; no work-order links on this invoice";
+
+    QTest::mouseClick(cards[0], Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(ran, QStringList{u"edit:inv-5"_s});
+    cards[1]->findChild<QMenu*>(u"invoiceGridCardMenu"_s)->findChild<QAction*>(u"gridMenu_delete"_s)->trigger();
+    EXPECT_EQ(ran.size(), 1) << "not from inside the menu";
+    ASSERT_TRUE(testing::waitUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran.last(), u"delete:inv-2"_s);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The form made anew reads the new texts.
+        page->resize(599, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        page->resize(1280, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-grid-"_s + suffix + u".png"_s)));
+    });
+    viewMode.setMode(InvoiceViewMode::table);
+}
+
+// The card list asks for the next page when scrolled to within 200 px of its end, only while more
+// pages exist and none is loading.
+TEST(InvoiceCardList, AsksForTheNextPageNearTheEndOnlyWhenOneIsDue)
+{
+    auto window = testing::makeWindow(QSize(600, 400));
+    int asked = 0;
+    InvoiceCardList::Callbacks callbacks;
+    callbacks.loadMore = [&] { ++asked; };
+    InvoiceCardList list(callbacks, window.get());
+    list.resize(600, 400);
+    window->show();
+    QList<Invoice> rows;
+    for (int i = 0; i < 30; ++i) {
+        Invoice row;
+        row.id = u"inv-%1"_s.arg(i);
+        row.invoiceNumber = QString::number(i);
+        row.issueDate = morningOf(2025, 3, 1);
+        rows.append(row);
+    }
+    const struct {
+        bool hasMore;
+        bool loadingMore;
+        int expected;
+    } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        asked = 0;
+        list.setInputs({rows, morningOf(2025, 3, 1), c.hasMore, c.loadingMore});
+        ASSERT_TRUE(testing::waitUntil([&] { return list.verticalScrollBar()->maximum() > 1000; }));
+        list.verticalScrollBar()->setValue(0);
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+        EXPECT_EQ(asked, 0) << "far from the end";
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() - 150);
+        EXPECT_EQ(asked, c.expected) << c.hasMore << c.loadingMore;
+    }
 }
 
 } // namespace

@@ -264,6 +264,9 @@ void InvoicingPage::buildScreen()
         return showCustomDateRangeDialog(self, initial, clock);
     };
     wireDocumentActions(context, screen);
+    screen.loadMore = [this, list = &account.read(financeDocumentListProvider)] {
+        startOwnedTask(this, u"invoiceGridNextPage"_s, [list] { return list->loadNextPage(); });
+    };
     screen.addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
     screen.addDocument = [this, context](NewFinanceDocumentAction action) {
         const QPointer<QWidget> page(this);

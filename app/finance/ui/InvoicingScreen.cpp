@@ -17,6 +17,7 @@
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoiceStatusMenu.h"
+#include "finance/ui/InvoiceCardGrid.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -53,6 +54,8 @@ constexpr TextPair columnSettings{"Column settings", "Настройки на к
 constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
 constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтрирани: показва %1 от %2 фактури"};
 constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
+constexpr TextPair noteRowInGrid{"This adapted note row is handled by the note actions in the table, not the invoice menu.",
+    "This adapted note row is handled by the note actions in the table, not the invoice menu."};
 constexpr TextPair columnSettingsTableOnly{"Column settings are available only in table view",
     "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
@@ -77,6 +80,7 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
     wrapInvoiceRowActions();
     connect(m_deps.model, &InvoicingScreenModel::changed, this, &InvoicingScreen::refresh);
     connect(m_deps.selection, &FinanceDocumentSelection::changed, this, &InvoicingScreen::refresh);
+    connect(m_deps.viewMode, &InvoiceViewModeController::changed, this, &InvoicingScreen::refresh);
     TableSettingHolder* holders[] = {&m_deps.settings->sort(), &m_deps.settings->filters(), &m_deps.settings->hiddenColumns(),
         &m_deps.settings->widths()};
     for (TableSettingHolder* holder : holders)
@@ -130,7 +134,8 @@ QWidget* InvoicingScreen::makeWide()
     bar->addWidget(sortButton);
     if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceRecurringButton"_s))
         bar->addWidget(recurringButton);
-    bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, page));
+    // Made inside the screen, whose language it reads; the layout moves it into the form.
+    bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, this));
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
     refreshButton->setToolTip(strings(invoicingTexts::refresh));
@@ -272,6 +277,22 @@ QWidget* InvoicingScreen::makeWide()
             m_deps.settings->widths().setWidth(id, size / m_deps.settings->zoom().zoom());
     });
     m_content->addWidget(m_table);
+    InvoiceCardList::Callbacks grid;
+    grid.open = [this](const Invoice& row) { dispatchFinanceRowAction(u"edit"_s, row, m_deps.actions); };
+    grid.menuEntries = [this](const Invoice& row) {
+        return invoiceCardMenuEntries(row, m_deps.actions, AppStrings::of(this).language());
+    };
+    grid.menu = [this](const QString& key, const Invoice& row) {
+        if (isNoteRow(row)) {
+            showSnackMessage(this, AppStrings::of(this)(invoicingTexts::noteRowInGrid));
+            return;
+        }
+        // Told after the menu closed: what the action opens is not opened from inside its popup.
+        QTimer::singleShot(0, this, [this, key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
+    };
+    grid.loadMore = m_deps.loadMore;
+    m_grid = new InvoiceCardList(std::move(grid), m_content);
+    m_content->addWidget(m_grid);
     column->addWidget(m_content, 1);
     KeyboardShortcutScope::Actions keys;
     keys.onSearch = [search] {
@@ -364,6 +385,7 @@ QWidget* InvoicingScreen::makeCompact()
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     m_table = nullptr;
+    m_grid = nullptr;
     m_content = nullptr;
     m_errorText = nullptr;
     m_tableModel = nullptr;
@@ -531,6 +553,17 @@ void InvoicingScreen::showStates()
         m_content->setCurrentIndex(1);
     } else if (m_deps.model->showsEmptyState()) {
         m_content->setCurrentIndex(2);
+    } else if (m_grid && m_deps.viewMode->mode() == InvoiceViewMode::grid
+        && std::none_of(m_tableRows.begin(), m_tableRows.end(), [](const Invoice& row) { return isNoteRow(row); })) {
+        // The grid shows invoices only: with a note row among them the table stays.
+        InvoiceCardList::Inputs inputs;
+        inputs.rows = m_tableRows;
+        inputs.now = m_deps.now ? m_deps.now() : Instant();
+        const FinanceDocumentListState state = m_deps.model->listState();
+        inputs.hasMore = state.hasMore;
+        inputs.loadingMore = state.isLoadingMore;
+        m_grid->setInputs(std::move(inputs));
+        m_content->setCurrentIndex(4);
     } else {
         m_content->setCurrentIndex(3);
     }

@@ -35,6 +35,7 @@ namespace quorvane {
 class Clock;
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
+class InvoiceCardList;
 class InvoiceFilterButton;
 class InvoiceSelectionBar;
 class InvoiceTableModel;
@@ -77,6 +78,8 @@ public:
         std::function<void(const CompactListFilters&)> compactFiltersChanged;
         // The custom range of the compact filter sheet (none: not offered).
         std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickDateRange;
+        // The grid view's next page, asked for near the end of its cards (none: no paging).
+        std::function<void()> loadMore;
         // The "Recurring invoices" button of both forms (none: no button).
         std::function<void()> openRecurringInvoices;
         // The Add menu of both forms and Ctrl+N, with the entries offered (none: no menu).
@@ -124,6 +127,7 @@ private:
     CompactWideSwitcher* m_switcher = nullptr;
     InvoiceTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
+    InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_errorText = nullptr;
     FinanceDocumentActions::RowAction m_noteOpen;
