@@ -18,6 +18,7 @@
 #include "finance/ui/InvoiceRowFlows.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
+#include "core/ui/CompactBlocks.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 #include "testing/ManualClock.h"
@@ -41,6 +42,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QContextMenuEvent>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -133,6 +135,8 @@ protected:
         deps.addDocument = addDocument;
         deps.addActions = addActions;
         deps.actions.changeStatus = changeStatus;
+        if (withMarkPaid)
+            deps.actions.markPaid = record("paid");
         deps.loadLinkedWorkOrders = loadLinkedWorkOrders;
         deps.openWorkOrder = openWorkOrder;
         deps.noteLookup = noteLookup;
@@ -174,6 +178,7 @@ protected:
     std::function<QCoro::Task<QList<Trip>>(Invoice)> loadLinkedWorkOrders;
     std::function<void(QString)> openWorkOrder;
     OriginalInvoiceLookup* noteLookup = nullptr;
+    bool withMarkPaid = false;
     testing::ManualClock clock;
     MessageHost* host = nullptr;
 };
@@ -1478,6 +1483,100 @@ TEST(InvoiceCardList, AsksForTheNextPageNearTheEndOnlyWhenOneIsDue)
         list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() - 150);
         EXPECT_EQ(asked, c.expected) << c.hasMore << c.loadingMore;
     }
+}
+
+
+SwipeActions* swipeOf(QWidget* page, const QString& number)
+{
+    for (SwipeActions* swipe : page->findChildren<SwipeActions*>())
+        for (const QLabel* label : swipe->findChildren<QLabel*>())
+            if (label->text().endsWith(number) && label->objectName() == u"invoiceCardTitle")
+                return swipe;
+    return nullptr;
+}
+
+// Below 600 px each card can be swiped: towards the start it deletes after the question, towards
+// the end it marks an unpaid invoice paid (not a paid one, not a note); a long press opens the
+// row's actions sheet, whose tile runs once the sheet closed.
+TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
+{
+    withMarkPaid = true;
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(420, 700));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    SwipeActions* sent = swipeOf(page.get(), u"0000000041"_s);
+    SwipeActions* paid = swipeOf(page.get(), u"0000000043"_s);
+    SwipeActions* note = swipeOf(page.get(), u"CN-1"_s);
+    ASSERT_TRUE(sent && paid && note);
+    EXPECT_TRUE(sent->canSwipeToStart());
+    EXPECT_FALSE(paid->canSwipeToStart()) << "a paid invoice is not marked paid again";
+    EXPECT_FALSE(note->canSwipeToStart());
+    EXPECT_TRUE(note->canSwipeToDelete());
+
+    testing::runTask(sent->completeSwipe(false));
+    EXPECT_EQ(ran, QStringList{u"paid:inv-1"_s}) << "at once, without a question";
+    ran.clear();
+    QTimer::singleShot(0, [&] {
+        QDialog* question = nullptr;
+        for (QDialog* dialog : window->findChildren<QDialog*>(u"swipeConfirmDialog"_s))
+            if (dialog->isVisible())
+                question = dialog;
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(child<QLabel>(question, "swipeConfirmMessage")->text(), u"Are you sure you want to delete this? 0000000041?"_s);
+        testing::click(child<QPushButton>(question, "swipeConfirmYes"));
+    });
+    testing::runTask(sent->completeSwipe(true));
+    EXPECT_EQ(ran, QStringList{u"delete:inv-1"_s});
+    ran.clear();
+
+    // The sheet of an unpaid outgoing invoice with a linked work order... and of a note row.
+    const auto sheetKeys = [&](SwipeActions* swipe) {
+        auto* card = swipe->findChild<InvoiceListCard*>();
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10));
+        QCoreApplication::sendEvent(card, &press);
+        InvoiceActionsSheet* sheet = nullptr;
+        testing::waitUntil([&] {
+            for (InvoiceActionsSheet* candidate : window->findChildren<InvoiceActionsSheet*>())
+                if (candidate->isVisible())
+                    sheet = candidate;
+            return sheet != nullptr;
+        });
+        QStringList keys;
+        if (sheet)
+            for (const QPushButton* tile : sheet->findChildren<QPushButton*>())
+                keys.append(tile->objectName());
+        return std::make_pair(sheet, keys);
+    };
+    auto [invoiceSheet, invoiceKeys] = sheetKeys(swipeOf(page.get(), u"0000000040"_s));
+    ASSERT_NE(invoiceSheet, nullptr);
+    EXPECT_EQ(invoiceKeys, (QStringList{u"sheetAction_view_details"_s, u"sheetAction_edit"_s, u"sheetAction_mark_paid"_s,
+                               u"sheetAction_export"_s, u"sheetAction_open_linked_work_orders"_s, u"sheetAction_delete"_s}))
+        << "no e-mail handler here";
+    EXPECT_TRUE(shownTexts(invoiceSheet).contains(u"Acme Логистик"_s));
+    testing::click(child<QPushButton>(invoiceSheet, "sheetAction_open_linked_work_orders"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, QStringList{u"linked:inv-0"_s});
+    auto [noteSheet, noteKeys] = sheetKeys(swipeOf(page.get(), u"CN-1"_s));
+    ASSERT_NE(noteSheet, nullptr);
+    EXPECT_EQ(noteKeys, (QStringList{u"sheetAction_view_details"_s, u"sheetAction_edit"_s, u"sheetAction_export"_s,
+                            u"sheetAction_delete"_s}));
+    enclosingSheet(noteSheet)->dismiss();
+    QCoreApplication::processEvents();
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The compact form is made anew in the new language.
+        page->resize(1200, 700);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        page->resize(420, 700);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        auto [shown, keys] = sheetKeys(swipeOf(page.get(), u"0000000040"_s));
+        ASSERT_NE(shown, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-actions-sheet-"_s + suffix + u".png"_s)));
+        enclosingSheet(shown)->dismiss();
+        QCoreApplication::processEvents();
+    });
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
@@ -56,6 +58,7 @@ constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтри
 constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
 constexpr TextPair noteRowInGrid{"This adapted note row is handled by the note actions in the table, not the invoice menu.",
     "This adapted note row is handled by the note actions in the table, not the invoice menu."};
+constexpr TextPair swipeDelete{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
 constexpr TextPair columnSettingsTableOnly{"Column settings are available only in table view",
     "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
@@ -516,8 +519,18 @@ void InvoicingScreen::refresh()
         for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
             const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
-            m_cards->addWidget(new InvoiceListCard(row, due, !credit || due.has_value(), now,
-                [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget()));
+            auto* card = new InvoiceListCard(row, due, !credit || due.has_value(), now,
+                [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget());
+            const QColor statusColour = dueAwareStatusColor(row.status, due, now);
+            card->setOnShowActions([this, row, statusColour] { showRowActionsSheet(row, statusColour); });
+            // Towards the start deletes after the question; towards the end marks an unpaid invoice paid.
+            SwipeActions::Actions swipe;
+            if (m_deps.actions.remove)
+                swipe.onDelete = [this, row] { dispatchFinanceRowAction(u"delete"_s, row, m_deps.actions); };
+            if (m_deps.actions.markPaid && !isNoteRow(row) && row.status != InvoiceStatus::paid)
+                swipe.onStartAction = [this, row] { dispatchFinanceRowAction(u"mark_paid"_s, row, m_deps.actions); };
+            swipe.confirmationMessage = strings(invoicingTexts::swipeDelete) + u' ' + row.invoiceNumber + u'?';
+            m_cards->addWidget(new SwipeActions(card, std::move(swipe), m_cards->parentWidget()));
         }
         m_cards->addStretch(1);
     }
@@ -662,6 +675,22 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
         connect(action, &QAction::triggered, this, [this, key = entry.key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
     }
     menu->popup(m_table->viewport()->mapToGlobal(position));
+}
+
+void InvoicingScreen::showRowActionsSheet(const Invoice& row, const QColor& statusColour)
+{
+    const QList<RowMenuEntry> entries = compactRowActionEntries(row, m_deps.actions, AppStrings::of(this).language());
+    auto* sheet = new InvoiceActionsSheet(row, statusColour, entries, this);
+    AppBottomSheet::Options options;
+    options.title = compactRowActionsTitle(row);
+    // The sheet closes first; its tile's action runs after.
+    startOwnedTask(this, u"invoiceRowActions"_s, [self = QPointer<InvoicingScreen>(this), sheet, options, row]() -> QCoro::Task<void> {
+        auto showing = showAppBottomSheet(self, sheet, options);
+        const std::optional<QVariant> chosen = co_await std::move(showing);
+        if (!self || !chosen)
+            co_return;
+        dispatchFinanceRowAction(chosen->toString(), row, self->m_deps.actions);
+    });
 }
 
 QPointer<QMenu> InvoicingScreen::showStatusMenu(const QModelIndex& index)

@@ -102,6 +102,8 @@ public:
     void setCompactFilters(const CompactListFilters& filters);
     // The progress card over both forms, top left; none removes it.
     void setProgressCard(const std::optional<InvoiceProgressOverlay>& card);
+    // The compact list's actions sheet of a row, as a long press opens it.
+    void showRowActionsSheet(const Invoice& row, const QColor& statusColour);
     // The status menu of a table cell, as a click on the status column opens it.
     QPointer<QMenu> showStatusMenu(const QModelIndex& index);
 
