@@ -18,6 +18,7 @@
 #include "finance/ui/InvoiceRowFlows.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/BulkInvoiceDialogs.h"
 #include "core/ui/CompactBlocks.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
@@ -1575,6 +1576,30 @@ TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
         QCoreApplication::processEvents();
         EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-actions-sheet-"_s + suffix + u".png"_s)));
         enclosingSheet(shown)->dismiss();
+        QCoreApplication::processEvents();
+    });
+}
+
+
+// The note-rows guard of the selection bar, as the screen shows it over a selection with a note
+// row (the message exists in English only).
+TEST_F(InvoicingScreenTest, TheNoteRowsGuardPicture)
+{
+    bulkActions.remove = [] {};
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    selection.setSelection({u"inv-0"_s, u"credit-note:c1"_s});
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        page->resize(599, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        page->resize(1280, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        showSnackMessage(page.get(), noteRowsGuardText(u"Delete Invoices"_s, 1));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-note-rows-guard-"_s + suffix + u".png"_s)));
+        clock.advance(std::chrono::seconds(10));
         QCoreApplication::processEvents();
     });
 }
