@@ -1604,5 +1604,40 @@ TEST_F(InvoicingScreenTest, TheNoteRowsGuardPicture)
     });
 }
 
+
+// The first column ticks rows, with Shift the range from the last tick to this one, to the clicked
+// row's new state; the header's box shows none, some or all and selects every match, then clears.
+TEST_F(InvoicingScreenTest, ShiftRangesAndTheHeaderBoxSelectRows)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    const auto idsAt = [&](std::initializer_list<int> rows) {
+        QSet<QString> ids;
+        for (int r : rows)
+            ids.insert(*page->tableRows()[r].id);
+        return ids;
+    };
+    const auto header = [&] { return page->tableModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    EXPECT_EQ(header(), u"☐"_s);
+    page->toggleRowSelection(1, false);
+    page->toggleRowSelection(4, true);
+    EXPECT_EQ(selection.ids(), idsAt({1, 2, 3, 4}));
+    EXPECT_EQ(header(), u"⊟"_s);
+    page->toggleRowSelection(2, true);
+    EXPECT_EQ(selection.ids(), idsAt({1})) << "the range from row 4 to row 2 unticked with it";
+    page->toggleRowSelection(6, false);
+    EXPECT_EQ(selection.ids(), idsAt({1, 6})) << "without Shift one row";
+
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    const TableSort sortBefore = settings.sort().value();
+    table->horizontalHeader()->sectionClicked(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return selection.ids().size() == page->tableRows().size(); }));
+    EXPECT_EQ(header(), u"☑"_s);
+    EXPECT_EQ(settings.sort().value(), sortBefore) << "the box does not sort";
+    table->horizontalHeader()->sectionClicked(0);
+    EXPECT_TRUE(selection.ids().isEmpty());
+}
+
 } // namespace
 } // namespace quorvane

@@ -116,6 +116,37 @@ QWidget* noteTile(QWidget* parent, char16_t glyph, const QColor& colour, const Q
     return tile;
 }
 
+// A flat tile of an action dialog: it closes the dialog, then runs what `action` holds then.
+QPushButton* addActionTile(QDialog* dialog, QWidget* parent, QVBoxLayout* column, const QString& name, char16_t glyph,
+    const QColor& colour, const QString& text, std::function<std::function<void()>()> action)
+{
+    auto* button = new QPushButton(materialIconOf(glyph, colour, 20), text, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setStyleSheet(u"text-align: left; padding: 8px;"_s);
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, action = std::move(action)] {
+        const std::function<void()> run = action();
+        dialog->accept();
+        if (run)
+            run();
+    });
+    column->addWidget(button);
+    return button;
+}
+
+// "Cancel" at the end of an action dialog.
+void addCancelFooter(QDialog* dialog, QBoxLayout* column, const QString& name, const AppStrings& strings)
+{
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    close->setObjectName(name);
+    close->setFlat(true);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    footer->addWidget(close);
+    column->addLayout(footer);
+}
+
 template <typename Note>
 QString noteSubtitle(const Note& note, const QString& sign)
 {
@@ -230,17 +261,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
 
     const auto tile = [&](const QString& name, char16_t glyph, const QColor& colour, const QString& text,
                           std::function<void()> InvoiceActionDialogSeams::*member) {
-        auto* button = new QPushButton(materialIconOf(glyph, colour, 20), text, body);
-        button->setObjectName(name);
-        button->setFlat(true);
-        button->setStyleSheet(u"text-align: left; padding: 8px;"_s);
-        connect(button, &QPushButton::clicked, this, [this, member] {
-            const std::function<void()> run = m_seams.*member;
-            accept();
-            if (run)
-                run();
-        });
-        column->addWidget(button);
+        addActionTile(this, body, column, name, glyph, colour, text, [this, member] { return m_seams.*member; });
     };
     tile(u"invoiceActionOpenPdf"_s, materialIcon::pictureAsPdf, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::openPdf),
         &InvoiceActionDialogSeams::openPdf);
@@ -264,14 +285,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* close = new QPushButton(strings(rowDialogTexts::cancel), this);
-    close->setObjectName(u"invoiceActionCancel"_s);
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(close);
-    outer->addLayout(footer);
+    addCancelFooter(this, outer, u"invoiceActionCancel"_s, strings);
     resize(420, 420);
 }
 
@@ -364,19 +378,8 @@ NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams sea
     }
     const auto tile = [&](const QString& name, char16_t glyph, const QColor& colour, const QString& text,
                           std::function<void()> NoteActionDialogSeams::*member) {
-        if (!(m_seams.*member))
-            return;
-        auto* button = new QPushButton(materialIconOf(glyph, colour, 20), text, this);
-        button->setObjectName(name);
-        button->setFlat(true);
-        button->setStyleSheet(u"text-align: left; padding: 8px;"_s);
-        connect(button, &QPushButton::clicked, this, [this, member] {
-            const std::function<void()> run = m_seams.*member;
-            accept();
-            if (run)
-                run();
-        });
-        column->addWidget(button);
+        if (m_seams.*member)
+            addActionTile(this, this, column, name, glyph, colour, text, [this, member] { return m_seams.*member; });
     };
     tile(u"noteActionViewPdf"_s, fileGlyph, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::viewPdf),
         &NoteActionDialogSeams::viewPdf);
@@ -385,14 +388,7 @@ NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams sea
     tile(u"noteActionEmail"_s, emailGlyph, theme.scheme.primary,
         strings(credit ? rowDialogTexts::emailCredit : rowDialogTexts::emailDebit), &NoteActionDialogSeams::email);
     column->addStretch(1);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* close = new QPushButton(strings(rowDialogTexts::cancel), this);
-    close->setObjectName(u"noteActionCancel"_s);
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(close);
-    column->addLayout(footer);
+    addCancelFooter(this, column, u"noteActionCancel"_s, strings);
 }
 
 NoteActionDialog* showNoteActionDialog(QWidget* context, const Invoice& row, NoteActionDialogSeams seams)

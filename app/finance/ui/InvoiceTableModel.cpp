@@ -158,8 +158,31 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::CheckState invoiceHeaderCheckState(const QList<Invoice>& shown, const QSet<QString>& selected)
+{
+    int ids = 0;
+    int ticked = 0;
+    for (const Invoice& row : shown) {
+        if (!row.id)
+            continue;
+        ++ids;
+        if (selected.contains(*row.id))
+            ++ticked;
+    }
+    if (ids > 0 && ticked == ids)
+        return Qt::Checked;
+    return ticked > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
 QVariant InvoiceTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole) {
+        switch (invoiceHeaderCheckState(m_inputs.rows, m_inputs.selected)) {
+        case Qt::Checked: return u"☑"_s;
+        case Qt::PartiallyChecked: return u"⊟"_s;
+        default: return u"☐"_s;
+        }
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section <= 0 || section > m_inputs.columns.size())
         return {};
     const InvoiceTableColumn& column = m_inputs.columns[section - 1];

@@ -22,6 +22,7 @@
 #include "finance/ui/InvoiceCardGrid.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -250,10 +251,7 @@ QWidget* InvoicingScreen::makeWide()
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const Invoice& row = m_tableModel->rowAt(index.row());
         if (index.column() == 0) {
-            QSet<QString> ids = m_deps.selection->ids();
-            if (row.id && !ids.remove(*row.id))
-                ids.insert(*row.id);
-            m_deps.selection->setSelection(ids);
+            toggleRowSelection(index.row(), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
         } else if (m_tableModel->columnId(index.column()) == u"status" && m_deps.actions.changeStatus) {
             showStatusMenu(index);
         } else {
@@ -261,6 +259,10 @@ QWidget* InvoicingScreen::makeWide()
         }
     });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == 0) {
+            toggleSelectAll();
+            return;
+        }
         const QString id = m_tableModel->columnId(section);
         if (id.isEmpty())
             return;
@@ -691,6 +693,41 @@ void InvoicingScreen::showRowActionsSheet(const Invoice& row, const QColor& stat
             co_return;
         dispatchFinanceRowAction(chosen->toString(), row, self->m_deps.actions);
     });
+}
+
+void InvoicingScreen::toggleRowSelection(int index, bool shift)
+{
+    if (index < 0 || index >= m_tableRows.size() || !m_tableRows[index].id)
+        return;
+    QSet<QString> ids = m_deps.selection->ids();
+    const bool ticked = !ids.contains(*m_tableRows[index].id);
+    const auto apply = [&](const Invoice& row) {
+        if (!row.id)
+            return;
+        if (ticked)
+            ids.insert(*row.id);
+        else
+            ids.remove(*row.id);
+    };
+    if (shift && m_selectionAnchor && *m_selectionAnchor < m_tableRows.size()) {
+        for (int i = std::min(*m_selectionAnchor, index); i <= std::max(*m_selectionAnchor, index); ++i)
+            apply(m_tableRows[i]);
+    } else {
+        apply(m_tableRows[index]);
+    }
+    m_selectionAnchor = index;
+    m_deps.selection->setSelection(ids);
+}
+
+void InvoicingScreen::toggleSelectAll()
+{
+    // Ticked while every shown row is selected: unticking clears all, hidden rows included.
+    if (invoiceHeaderCheckState(m_tableRows, m_deps.selection->ids()) == Qt::Checked) {
+        m_deps.selection->clear();
+        return;
+    }
+    startOwnedTask(this, u"invoiceSelectAll"_s,
+        [model = m_deps.model, rows = m_tableRows] { return model->selectAllMatchingDocuments(rows); });
 }
 
 QPointer<QMenu> InvoicingScreen::showStatusMenu(const QModelIndex& index)

@@ -102,6 +102,10 @@ public:
     void setCompactFilters(const CompactListFilters& filters);
     // The progress card over both forms, top left; none removes it.
     void setProgressCard(const std::optional<InvoiceProgressOverlay>& card);
+    // A tick in the first column: with Shift from the last ticked row to this one, all to the new
+    // state; the header's box selects every matching row, or clears all once all shown are ticked.
+    void toggleRowSelection(int index, bool shift);
+    void toggleSelectAll();
     // The compact list's actions sheet of a row, as a long press opens it.
     void showRowActionsSheet(const Invoice& row, const QColor& statusColour);
     // The status menu of a table cell, as a click on the status column opens it.
@@ -147,6 +151,7 @@ private:
     InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
     QWidget* m_progressCard = nullptr;
+    std::optional<int> m_selectionAnchor;
     std::optional<InvoiceProgressOverlay> m_progress;
 };
 
