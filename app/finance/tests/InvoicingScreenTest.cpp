@@ -18,6 +18,7 @@
 #include "finance/ui/InvoiceRowFlows.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/InvoiceListStates.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "core/ui/CompactBlocks.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
@@ -1637,6 +1638,77 @@ TEST_F(InvoicingScreenTest, ShiftRangesAndTheHeaderBoxSelectRows)
     EXPECT_EQ(settings.sort().value(), sortBefore) << "the box does not sort";
     table->horizontalHeader()->sectionClicked(0);
     EXPECT_TRUE(selection.ids().isEmpty());
+}
+
+
+// The compact list's full-page states: their texts in both languages, the button only with an
+// action, which it runs; the error's own text as plain text.
+TEST(InvoiceListStateView, EachStateSaysWhatHappenedAndOffersItsWayOn)
+{
+    const struct {
+        InvoiceListState state;
+        Language language;
+        const char* name;
+        QStringList texts;
+        const char* button;
+    } cases[] = {
+        {InvoiceListState::empty, Language::english, "invoiceListEmptyState",
+            {u"No invoices yet"_s, u"Create your first invoice to get started"_s}, "New Invoice"},
+        {InvoiceListState::noResults, Language::bulgarian, "invoiceListNoResultsState",
+            {u"Няма намерени резултати"_s, u"Опитайте с различна заявка"_s}, "Изчисти филтрите"},
+        {InvoiceListState::error, Language::english, "invoiceListErrorState",
+            {u"Error loading invoices"_s, u"<b>timeout</b>"_s}, "Retry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = testing::makeWindow(QSize(420, 600), c.language);
+        int ran = 0;
+        InvoiceListStateView view(c.state, u"<b>timeout</b>"_s, [&] { ++ran; }, window.get());
+        EXPECT_EQ(view.objectName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(shownTexts(&view), c.texts);
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        auto* button = child<QPushButton>(&view, "invoiceListStateAction");
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.button));
+        button->click();
+        EXPECT_EQ(ran, 1);
+        InvoiceListStateView bare(c.state, QString(), {}, window.get());
+        EXPECT_EQ(bare.findChild<QPushButton*>(), nullptr) << "no action, no button";
+    }
+    auto window = testing::makeWindow(QSize(420, 600));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const auto& [state, name] : {std::pair{InvoiceListState::empty, "empty"}, std::pair{InvoiceListState::noResults, "no-results"},
+                 std::pair{InvoiceListState::error, "error"}}) {
+            InvoiceListStateView view(state, u"Connection reset by the backend"_s, [] {}, window.get());
+            view.resize(420, 600);
+            view.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(view.grab().save(QDir(testing::screenshotDir()).filePath(
+                u"invoice-list-state-"_s + QString::fromLatin1(name) + u'-' + suffix + u".png"_s)));
+        }
+    });
+}
+
+// Below 600 px a search that leaves nothing shows "No results found"; Clear Filters empties the
+// search and the filters, and the cards come back.
+TEST_F(InvoicingScreenTest, TheCompactListTellsNoResultsAndClearFiltersBringsTheCardsBack)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(420, 700));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    CompactListFilters filters;
+    filters.status = InvoiceStatus::paid;
+    page->setCompactFilters(filters);
+    QTest::keyClicks(child<QLineEdit>(page.get(), "invoiceCompactSearchField"), u"Beta"_s);
+    ASSERT_TRUE(page->cardRows().isEmpty());
+    auto* state = child<InvoiceListStateView>(page.get(), "invoiceListNoResultsState");
+    testing::click(child<QPushButton>(state, "invoiceListStateAction"));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->cardRows().size() == 8; }));
+    EXPECT_TRUE(child<QLineEdit>(page.get(), "invoiceCompactSearchField")->text().isEmpty());
+    EXPECT_FALSE(page->compactFilters().active());
+    EXPECT_EQ(page->findChild<InvoiceListStateView*>(), nullptr);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/InvoiceListStates.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -517,6 +518,34 @@ void InvoicingScreen::refresh()
                 chips.openSheet = [this] { m_filterButton->click(); };
                 m_chipsHost->layout()->addWidget(new InvoiceFilterChips(m_deps.compactFilters, chips, m_chipsHost));
             }
+        }
+        // Loading, a failed first page, a company without documents and filters that leave
+        // nothing take the cards' place.
+        QWidget* listParent = m_cards->parentWidget();
+        const std::optional<QString> listError = m_deps.model->blockingError();
+        if (m_deps.model->showsLoading()) {
+            auto* loading = new QProgressBar(listParent);
+            loading->setObjectName(u"invoiceCompactLoading"_s);
+            loading->setRange(0, 0);
+            loading->setTextVisible(false);
+            m_cards->addWidget(loading);
+        } else if (listError) {
+            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
+        } else if (rows.shown.isEmpty() && !m_deps.model->hasDrilldown()) {
+            std::function<void()> create;
+            if (m_deps.addDocument && m_deps.addActions.contains(NewFinanceDocumentAction::invoice))
+                create = [add = m_deps.addDocument] { add(NewFinanceDocumentAction::invoice); };
+            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::empty, QString(), create, listParent));
+        } else if (m_cardRows.isEmpty()) {
+            // Clear Filters leaves no filter active: the search, status, date range and sort.
+            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::noResults, QString(), [this] {
+                QMetaObject::invokeMethod(this, [this] {
+                    if (auto* field = findChild<QLineEdit*>(u"invoiceCompactSearchField"_s))
+                        field->clear();
+                    m_deps.model->setSearchText(QString());
+                    setCompactFilters(CompactListFilters{});
+                }, Qt::QueuedConnection);
+            }, listParent));
         }
         for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
