@@ -45,6 +45,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QContextMenuEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -1652,11 +1653,11 @@ TEST(InvoiceListStateView, EachStateSaysWhatHappenedAndOffersItsWayOn)
         QStringList texts;
         const char* button;
     } cases[] = {
-        {InvoiceListState::empty, Language::english, "invoiceListEmptyState",
+        {InvoiceListState::empty, Language::english, "invoiceCompactEmptyState",
             {u"No invoices yet"_s, u"Create your first invoice to get started"_s}, "New Invoice"},
-        {InvoiceListState::noResults, Language::bulgarian, "invoiceListNoResultsState",
+        {InvoiceListState::noResults, Language::bulgarian, "invoiceCompactNoResultsState",
             {u"Няма намерени резултати"_s, u"Опитайте с различна заявка"_s}, "Изчисти филтрите"},
-        {InvoiceListState::error, Language::english, "invoiceListErrorState",
+        {InvoiceListState::error, Language::english, "invoiceCompactErrorState",
             {u"Error loading invoices"_s, u"<b>timeout</b>"_s}, "Retry"},
     };
     for (const auto& c : cases) {
@@ -1703,12 +1704,63 @@ TEST_F(InvoicingScreenTest, TheCompactListTellsNoResultsAndClearFiltersBringsThe
     page->setCompactFilters(filters);
     QTest::keyClicks(child<QLineEdit>(page.get(), "invoiceCompactSearchField"), u"Beta"_s);
     ASSERT_TRUE(page->cardRows().isEmpty());
-    auto* state = child<InvoiceListStateView>(page.get(), "invoiceListNoResultsState");
+    auto* state = child<InvoiceListStateView>(page.get(), "invoiceCompactNoResultsState");
     testing::click(child<QPushButton>(state, "invoiceListStateAction"));
     ASSERT_TRUE(testing::waitUntil([&] { return page->cardRows().size() == 8; }));
     EXPECT_TRUE(child<QLineEdit>(page.get(), "invoiceCompactSearchField")->text().isEmpty());
     EXPECT_FALSE(page->compactFilters().active());
     EXPECT_EQ(page->findChild<InvoiceListStateView*>(), nullptr);
+}
+
+
+// Below 600 px the cards ask for the next page near their end, only while the list has more.
+TEST_F(InvoicingScreenTest, TheCompactCardsAskForTheNextPageNearTheirEnd)
+{
+    bool more = true;
+    FinanceListSources sources;
+    sources.invoicePage = [&](int, std::optional<Instant>, std::optional<QString>) -> QCoro::Task<FinanceDocumentPage> {
+        QList<FinanceDocument> rows;
+        for (int i = 0; i < 30; ++i) {
+            Invoice invoice;
+            invoice.id = u"i%1"_s.arg(i);
+            invoice.invoiceNumber = QString::number(i);
+            invoice.createdAt = morningOf(2025, 3, 1);
+            rows.append(FinanceDocument(invoice));
+        }
+        co_return FinanceDocumentPage{rows, more, std::nullopt, std::nullopt};
+    };
+    sources.invalidateInvoices = [] {};
+    FinanceDocumentListController list(sources);
+    InvoicingScreenModel::Dependencies deps;
+    deps.list = &list;
+    deps.selection = &selection;
+    deps.columns = invoiceTableColumnLabel(Language::english);
+    InvoicingScreenModel listModel(std::move(deps));
+    int asked = 0;
+    InvoicingScreen::Dependencies screenDeps;
+    screenDeps.model = &listModel;
+    screenDeps.settings = &settings;
+    screenDeps.selection = &selection;
+    screenDeps.viewMode = &viewMode;
+    screenDeps.loadMore = [&] { ++asked; };
+    auto window = testing::makeWindow(QSize(420, 700));
+    InvoicingScreen page(std::move(screenDeps), window.get());
+    page.setGeometry(window->rect());
+    window->show();
+    for (const bool hasMore : {true, false}) {
+        SCOPED_TRACE(hasMore);
+        more = hasMore;
+        asked = 0;
+        testing::runTask(list.refresh());
+        ASSERT_TRUE(testing::waitUntil([&] { return page.isCompact() && page.cardRows().size() == 30; }));
+        auto* bar = child<QScrollArea>(&page, "invoiceCardList")->verticalScrollBar();
+        ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 1000; }));
+        bar->setValue(bar->maximum() / 2);
+        EXPECT_EQ(asked, 0) << "far from the end";
+        bar->setValue(bar->maximum() - 100);
+        EXPECT_EQ(asked, hasMore ? 1 : 0);
+        bar->setValue(0);
+    }
 }
 
 } // namespace

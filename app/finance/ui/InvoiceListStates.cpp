@@ -40,7 +40,7 @@ InvoiceListStateView::InvoiceListStateView(InvoiceListState state, const QString
 {
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
-    const char* names[] = {"invoiceListEmptyState", "invoiceListNoResultsState", "invoiceListErrorState"};
+    const char* names[] = {"invoiceCompactEmptyState", "invoiceCompactNoResultsState", "invoiceCompactErrorState"};
     setObjectName(QString::fromLatin1(names[int(state)]));
     const bool error = state == InvoiceListState::error;
     auto* column = new QVBoxLayout(this);

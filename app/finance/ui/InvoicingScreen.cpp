@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -386,6 +387,14 @@ QWidget* InvoicingScreen::makeCompact()
     auto* scroll = new QScrollArea(page);
     scroll->setObjectName(u"invoiceCardList"_s);
     scroll->setWidgetResizable(true);
+    // The next page near the end of the cards, once per page: never while one loads or none is due.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar = scroll->verticalScrollBar()] {
+        if (!m_deps.loadMore || m_deps.model->hasDrilldown())
+            return;
+        const FinanceDocumentListState state = m_deps.model->listState();
+        if (state.hasMore && !state.isLoadingMore && bar->value() >= bar->maximum() - 200)
+            m_deps.loadMore();
+    });
     auto* list = new QWidget(scroll);
     m_cards = new QVBoxLayout(list);
     scroll->setWidget(list);
