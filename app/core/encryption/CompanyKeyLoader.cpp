@@ -152,4 +152,16 @@ QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader)
     co_return co_await waitFor(std::move(flight));
 }
 
+QCoro::Task<void> preloadCompanyKey(CompanyKeyLoader& loader)
+{
+    if (loader.service().hasKey())
+        co_return;
+    try {
+        auto loading = ensureCompanyKeyLoaded(loader);
+        co_await std::move(loading);
+    } catch (...) {
+        // The screens that need the key load it themselves and report what fails.
+    }
+}
+
 } // namespace quorvane

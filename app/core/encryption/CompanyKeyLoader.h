@@ -42,4 +42,8 @@ private:
 // client while a load runs join that load, so concurrent first reads cost one load.
 QCoro::Task<bool> ensureCompanyKeyLoaded(CompanyKeyLoader& loader);
 
+// The key wanted by the screens a start page opens: nothing while a key is held, else the load,
+// whose failure changes nothing for the caller (it never throws).
+QCoro::Task<void> preloadCompanyKey(CompanyKeyLoader& loader);
+
 } // namespace quorvane

@@ -911,13 +911,13 @@ void GenericTable::updateEmptyState()
         m_empty->raise();
     m_filterBar->setVisible(!columnFilters().isEmpty());
     m_filterText->setText(
-        AppStrings::of(this)(kFiltered).arg(m_model->rowCount()).arg(m_totalCount.value_or(m_model->totalCount())));
+        AppStrings::of(this)(m_options.filterBarText.value_or(kFiltered)).arg(m_model->rowCount()).arg(m_totalCount.value_or(m_model->totalCount())));
 }
 
 void GenericTable::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_empty->setText(strings(kNoMatches));
+    m_empty->setText(strings(m_options.emptyText.value_or(kNoMatches)));
     m_clearFilters->setText(strings(kClearFilters));
     m_model->setLanguage(strings.language());
     m_model->setFilterIcon(materialIconOf(materialIcon::filterList, themeOf(this).scheme.primary, 16));

@@ -141,6 +141,11 @@ public:
         QString zoomKey;
         // At zoom 1.0; taller rows for cells drawn on more than one line.
         int rowHeight = 30;
+        // What the table says when filters leave no row (none: "No items match the current
+        // filters"), and its filter bar with %1 the shown and %2 the total count (none:
+        // "Filtered: showing %1 of %2 items"), each in both languages.
+        std::optional<TextPair> emptyText;
+        std::optional<TextPair> filterBarText;
     };
 
     // Every cell answers its row's id under this role, so a delegate can draw the row's own data.

@@ -113,4 +113,10 @@ inline void invalidateHomeDashboard(ProviderContainer& container)
     container.invalidate(fleetMaintenanceSummaryProvider(true));
 }
 
+// The home page's pull-to-refresh: its providers load again.
+inline void refreshHomePage(ProviderContainer& container)
+{
+    invalidateHomeDashboard(container);
+}
+
 } // namespace quorvane

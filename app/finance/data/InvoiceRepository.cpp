@@ -1092,8 +1092,17 @@ QCoro::Task<NoteSearchResult> findNotesForSearchText(FinanceNoteSource* creditNo
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return result;
-    const QList<FinanceDocument> credits = creditNotes ? co_await creditNotes->loadAll() : QList<FinanceDocument>();
-    const QList<FinanceDocument> debits = debitNotes ? co_await debitNotes->loadAll() : QList<FinanceDocument>();
+    // Awaited outside a conditional expression: GCC 12 frees the list of an awaited `?:` twice.
+    QList<FinanceDocument> credits;
+    if (creditNotes) {
+        auto loading = creditNotes->loadAll();
+        credits = co_await std::move(loading);
+    }
+    QList<FinanceDocument> debits;
+    if (debitNotes) {
+        auto loading = debitNotes->loadAll();
+        debits = co_await std::move(loading);
+    }
     const QString search = normaliseFinanceSearchText(trimmed);
     for (const FinanceDocument& note : credits) {
         if (const auto* credit = std::get_if<CreditNote>(&note); credit && documentMatchesSearch(creditNoteAsInvoiceView(*credit), search))

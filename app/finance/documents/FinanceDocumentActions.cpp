@@ -122,10 +122,31 @@ NoteMutationController<Repository>::NoteMutationController(ProviderContainer& co
 }
 
 template <typename Repository>
+std::shared_ptr<void> NoteMutationController<Repository>::listen(std::function<void()> listener)
+{
+    auto held = std::make_shared<std::function<void()>>(std::move(listener));
+    m_listeners.push_back(held);
+    return held;
+}
+
+template <typename Repository>
+void NoteMutationController<Repository>::publish()
+{
+    // A listener may drop its handle or add another while it is told.
+    const std::vector<std::weak_ptr<std::function<void()>>> listeners = m_listeners;
+    std::erase_if(m_listeners, [](const auto& listener) { return listener.expired(); });
+    for (const auto& listener : listeners)
+        if (const auto live = listener.lock(); live && *live)
+            (*live)();
+}
+
+template <typename Repository>
 QCoro::Task<void> NoteMutationController<Repository>::run(std::function<QCoro::Task<void>()> change)
 {
     m_state = NoteMutationState::loading;
     m_error.clear();
+    m_stored.reset();
+    publish();
     std::exception_ptr failure;
     try {
         auto changing = change();
@@ -136,11 +157,62 @@ QCoro::Task<void> NoteMutationController<Repository>::run(std::function<QCoro::T
     if (failure) {
         m_state = NoteMutationState::error;
         m_error = financeErrorText(failure);
+        publish();
         std::rethrow_exception(failure);
     }
     m_state = NoteMutationState::done;
     m_repository.invalidateCache();
     m_refresh(m_container);
+    publish();
+}
+
+template <typename Repository>
+QCoro::Task<typename NoteMutationController<Repository>::Note> NoteMutationController<Repository>::create(Note note,
+    qint64 lastUsedNumber, InvoiceNumberingMode mode, std::optional<QByteArray> pdf)
+{
+    Repository& repository = m_repository;
+    auto stored = std::make_shared<std::optional<Note>>();
+    const std::function<QCoro::Task<void>()> change = [&repository, stored, note, lastUsedNumber, mode, pdf]() -> QCoro::Task<void> {
+        if constexpr (std::is_same_v<Note, CreditNote>) {
+            auto preparing = prepareCreditNoteNumber(repository, note);
+            CreditNote prepared = co_await std::move(preparing);
+            auto creating = repository.createCreditNote(std::move(prepared), lastUsedNumber, pdf, mode);
+            *stored = co_await std::move(creating);
+        } else {
+            auto preparing = prepareDebitNoteNumber(repository, note);
+            DebitNote prepared = co_await std::move(preparing);
+            auto creating = repository.createDebitNote(std::move(prepared), lastUsedNumber, mode);
+            *stored = co_await std::move(creating);
+        }
+    };
+    // Known to the listeners told at the end of the run.
+    auto running = run([change, stored, this]() -> QCoro::Task<void> {
+        auto changing = change();
+        co_await std::move(changing);
+        m_stored = *stored;
+    });
+    co_await std::move(running);
+    co_return **stored;
+}
+
+template <typename Repository>
+QCoro::Task<typename NoteMutationController<Repository>::Note> NoteMutationController<Repository>::update(Note note,
+    std::optional<QByteArray> pdf)
+{
+    Repository& repository = m_repository;
+    auto stored = std::make_shared<std::optional<Note>>();
+    auto running = run([&repository, stored, note, pdf, this]() -> QCoro::Task<void> {
+        if constexpr (std::is_same_v<Note, CreditNote>) {
+            auto saving = repository.saveCreditNote(note, pdf);
+            *stored = co_await std::move(saving);
+        } else {
+            auto saving = repository.saveDebitNote(note, pdf);
+            *stored = co_await std::move(saving);
+        }
+        m_stored = *stored;
+    });
+    co_await std::move(running);
+    co_return **stored;
 }
 
 template <typename Repository>

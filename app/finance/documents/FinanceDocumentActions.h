@@ -10,9 +10,13 @@
 
 #include <QString>
 
+#include <QByteArray>
+
 #include <functional>
+#include <memory>
 #include <utility>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -52,26 +56,54 @@ private:
 
 enum class NoteMutationState { done, loading, error };
 
-// The result of the last change of one note kind; kept until the next one.
+template <typename Repository>
+struct NoteOfRepository;
+template <>
+struct NoteOfRepository<CreditNotesRepository> {
+    using type = CreditNote;
+};
+template <>
+struct NoteOfRepository<DebitNotesRepository> {
+    using type = DebitNote;
+};
+
+// The result of the last change of one note kind; kept until the next one. Every change of the
+// state is told to the listeners, so screens follow the saves and deletions made anywhere.
 template <typename Repository>
 class NoteMutationController {
 public:
+    using Note = typename NoteOfRepository<Repository>::type;
+
     NoteMutationController(ProviderContainer& container, Repository& repository, std::function<void(ProviderContainer&)> refresh);
 
     NoteMutationState state() const { return m_state; }
     const QString& lastError() const { return m_error; }
+    // The note the last create or update stored; none after any other change.
+    const std::optional<Note>& lastStored() const { return m_stored; }
+
+    // Tells `listener` of each state change until the returned handle is dropped.
+    [[nodiscard]] std::shared_ptr<void> listen(std::function<void()> listener);
 
     QCoro::Task<void> setStatus(QString noteId, DocumentStatus status);
     QCoro::Task<void> deleteNote(QString noteId);
+    // A new note: under its trimmed number, else numbered by the backend after `lastUsedNumber` in
+    // `mode`; the PDF is stored with a credit note only. Answers the stored note.
+    QCoro::Task<Note> create(Note note, qint64 lastUsedNumber = 0, InvoiceNumberingMode mode = InvoiceNumberingMode::monthly,
+        std::optional<QByteArray> pdf = std::nullopt);
+    // A stored note saved under its revision, with the PDF when given.
+    QCoro::Task<Note> update(Note note, std::optional<QByteArray> pdf = std::nullopt);
 
 private:
     QCoro::Task<void> run(std::function<QCoro::Task<void>()> change);
+    void publish();
 
     ProviderContainer& m_container;
     Repository& m_repository;
     std::function<void(ProviderContainer&)> m_refresh;
     NoteMutationState m_state = NoteMutationState::done;
     QString m_error;
+    std::optional<Note> m_stored;
+    std::vector<std::weak_ptr<std::function<void()>>> m_listeners;
 };
 
 using CreditNoteMutationController = NoteMutationController<CreditNotesRepository>;

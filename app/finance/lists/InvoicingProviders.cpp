@@ -33,6 +33,11 @@ const Provider<InvoiceAmountConversionCache> invoiceAmountConversionProvider{"in
 const Provider<std::optional<InvoiceProgressOverlay>> invoiceProgressOverlayProvider{"invoiceProgressOverlay",
     ProviderScope::account, [](Ref&) { return std::optional<InvoiceProgressOverlay>(); }};
 
+void showInvoiceProgressOverlay(ProviderContainer& account, std::optional<InvoiceProgressOverlay> card)
+{
+    account.set(invoiceProgressOverlayProvider, std::move(card));
+}
+
 QCoro::Task<CompanyProfile> companyProfileForDocuments(std::function<QCoro::Task<std::optional<CompanyProfile>>()> load,
     Language language)
 {

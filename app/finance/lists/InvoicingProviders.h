@@ -39,6 +39,8 @@ extern const Provider<InvoiceViewModeController> invoiceViewModeProvider;
 extern const Provider<FinanceDocumentSelection> financeDocumentSelectionProvider;
 extern const Provider<InvoiceAmountConversionCache> invoiceAmountConversionProvider;
 extern const Provider<std::optional<InvoiceProgressOverlay>> invoiceProgressOverlayProvider;
+// Sets the progress card over the invoicing screen; none removes it.
+void showInvoiceProgressOverlay(ProviderContainer& account, std::optional<InvoiceProgressOverlay> card);
 
 // The company profile real documents are printed with. Waits for it; fails with "The company
 // profile could not be loaded. Nothing was printed." when it cannot be read or there is none, so

@@ -86,13 +86,16 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
     co_await ensureFinanceEncryptionReady(loader);
     const QString pattern = u'%' + likeLiteral(trimmed) + u'%';
     KeptRows kept;
-    const Json direct = co_await client.from(u"invoices"_qs)
-                            .select(kSearchInvoiceSelect)
-                            .ilike(u"invoice_number"_qs, pattern)
-                            .order(u"created_at"_qs, RestOrder::desc().nullsLast())
-                            .order(u"id"_qs, RestOrder::desc().nullsLast())
-                            .limit(kSearchLimit)
-                            .execute();
+    // Each query is named before it is awaited: GCC 12 destroys the temporaries of an awaited full
+    // expression twice.
+    RestQuery directQuery = client.from(u"invoices"_qs);
+    directQuery.select(kSearchInvoiceSelect)
+        .ilike(u"invoice_number"_qs, pattern)
+        .order(u"created_at"_qs, RestOrder::desc().nullsLast())
+        .order(u"id"_qs, RestOrder::desc().nullsLast())
+        .limit(kSearchLimit);
+    auto reading = directQuery.execute();
+    const Json direct = co_await std::move(reading);
     for (const Json& row : direct)
         kept.add(row);
     QList<QString> originals;
@@ -104,7 +107,8 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
             RestCondition::ilike(u"original_invoice_number"_qs, pattern)};
         RestQuery query = client.from(table);
         query.select(column + u", original_invoice_number"_qs).anyOf(either).limit(kSearchLimit);
-        const Json notes = co_await query.execute();
+        auto readingNotes = query.execute();
+        const Json notes = co_await std::move(readingNotes);
         for (const Json& note : notes) {
             const QString original = searchRowText(note, "original_invoice_number").trimmed();
             if (!original.isEmpty() && !originals.contains(original))
@@ -115,8 +119,10 @@ QCoro::Task<QList<Invoice>> searchInvoicesRemotely(InvoiceRepository& invoices, 
         QList<RestValue> values;
         for (const QString& number : originals)
             values.append(RestValue(number));
-        const Json named = co_await client.from(u"invoices"_qs).select(kSearchInvoiceSelect).in(u"invoice_number"_qs, values)
-                               .limit(kSearchLimit).execute();
+        RestQuery namedQuery = client.from(u"invoices"_qs);
+        namedQuery.select(kSearchInvoiceSelect).in(u"invoice_number"_qs, values).limit(kSearchLimit);
+        auto readingNamed = namedQuery.execute();
+        const Json named = co_await std::move(readingNamed);
         for (const Json& row : named)
             kept.add(row);
     }

@@ -209,5 +209,74 @@ TEST_F(FinanceDocumentActionsTest, NotesChangeStatusAndLeaveWithTheirLines)
     EXPECT_GT(account.read(financeDocumentRefreshCounter), counter);
 }
 
+
+// The note mutation controllers tell every listener of each change: a create numbers the note when
+// it has none and answers the stored note; an update stores the edit; a refused one is recorded
+// and thrown; a dropped handle hears nothing more.
+TEST_F(FinanceDocumentActionsTest, NoteSavesGoThroughTheControllersThatTellTheirListeners)
+{
+    ProviderContainer& account = *owner.account;
+    CreditNoteMutationController& credits = account.read(creditNoteMutationProvider);
+    QList<NoteMutationState> heard;
+    std::shared_ptr<void> listening = credits.listen([&] { heard.append(credits.state()); });
+    int second = 0;
+    std::shared_ptr<void> other = credits.listen([&] { ++second; });
+
+    CreditNote draft;
+    draft.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    draft.clientName = u"Acme"_qs;
+    draft.status = DocumentStatus::draft;
+    draft.currency = u"EUR"_qs;
+    InvoiceLineItem line;
+    line.description = u"Refund"_qs;
+    line.quantity = 1;
+    line.unitPrice = 25;
+    draft.items = {line};
+    const CreditNote created = runTask(credits.create(draft, 0, InvoiceNumberingMode::monthly, QByteArray("%PDF-1.4 cn")));
+    ASSERT_TRUE(created.id);
+    EXPECT_FALSE(created.creditNoteNumber.trimmed().isEmpty()) << "numbered by the backend";
+    EXPECT_EQ(column(u"credit_notes"_qs, u"credit_note_number"_qs, *created.id), created.creditNoteNumber);
+    EXPECT_NE(column(u"credit_notes"_qs, u"file_url"_qs, *created.id), u"<none>"_qs) << "the PDF stored with it";
+    EXPECT_EQ(heard, (QList<NoteMutationState>{NoteMutationState::loading, NoteMutationState::done}));
+    ASSERT_TRUE(credits.lastStored());
+    EXPECT_EQ(credits.lastStored()->id, created.id);
+
+    CreditNote edited = created;
+    edited.clientName = u"Acme Updated"_qs;
+    const CreditNote updated = runTask(credits.update(edited));
+    EXPECT_EQ(updated.clientName, u"Acme Updated"_qs);
+    const std::optional<CreditNote> reread = runTask(account.read(creditNotesRepositoryProvider).getById(*created.id));
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->clientName, u"Acme Updated"_qs);
+    EXPECT_EQ(heard.size(), 4);
+
+    // Another company's note cannot be updated through ours.
+    other.reset();
+    CreditNote theirs = creditNote(stranger, u"CN-X"_qs);
+    const QString theirName = column(u"credit_notes"_qs, u"client_name"_qs, *theirs.id);
+    theirs.clientName = u"Taken over"_qs;
+    EXPECT_ANY_THROW(runTask(credits.update(theirs)));
+    EXPECT_EQ(credits.state(), NoteMutationState::error);
+    EXPECT_FALSE(credits.lastError().isEmpty());
+    EXPECT_FALSE(credits.lastStored());
+    EXPECT_EQ(heard.last(), NoteMutationState::error);
+    EXPECT_EQ(second, 4) << "the dropped handle heard nothing more";
+    EXPECT_EQ(column(u"credit_notes"_qs, u"client_name"_qs, *theirs.id), theirName);
+
+    // A debit note under its own number.
+    DebitNoteMutationController& debits = account.read(debitNoteMutationProvider);
+    int debitChanges = 0;
+    std::shared_ptr<void> debitListening = debits.listen([&] { ++debitChanges; });
+    DebitNote debit;
+    debit.debitNoteNumber = u" DN-77 "_qs;
+    debit.issueDate = *Instant::parseIso(u"2025-03-11"_qs);
+    debit.clientName = u"Acme"_qs;
+    debit.currency = u"EUR"_qs;
+    const DebitNote storedDebit = runTask(debits.create(debit));
+    ASSERT_TRUE(storedDebit.id);
+    EXPECT_EQ(column(u"debit_notes"_qs, u"debit_note_number"_qs, *storedDebit.id), u"DN-77"_qs);
+    EXPECT_EQ(debitChanges, 2);
+}
+
 } // namespace
 } // namespace quorvane

@@ -31,6 +31,9 @@
 #include "insights/ui/HomeQueueListPage.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoicingPage.h"
+#include "finance/ui/InvoiceRowFlows.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
 #include "core/runtime/LocalPreferences.h"
@@ -55,7 +58,9 @@
 #include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QToolButton>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -871,6 +876,225 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
                   nlohmann::json::array({stored.id->toStdString()})),
         u"0"_qs);
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 1; })) << "the list was read again";
+}
+
+// A row's duplicate reads the stored document again (another company's never) and opens a copy
+// without ids or number; an invoice's linked work orders are read from the backend, the missing
+// and the other company's dropped, and the action dialog lists them and goes to the tapped one.
+TEST(FinanceProviders, ARowIsDuplicatedFromItsStoredDocumentAndItsWorkOrdersAreOpened)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Duplicate Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Duplicate Transport"_qs), u"owner"_qs, testing::systemClock());
+    const auto trip = [](Member& member, const QString& number) {
+        TripSaveValues values;
+        TripActivity load;
+        load.stopId = u"a"_qs;
+        load.type = TripActivityType::loading;
+        load.dateTime = *Instant::parseIso(u"2025-02-01T08:00:00Z"_qs);
+        load.timeType = TimeType::fixed;
+        load.address = u"Sofia"_qs;
+        TripActivity unload = load;
+        unload.stopId = u"b"_qs;
+        unload.type = TripActivityType::unloading;
+        unload.address = u"Varna"_qs;
+        values.stops = {load, unload};
+        values.customerName = u"Supplier Trans"_qs;
+        values.typedTruckPlate = u"CB 1234 AB"_qs;
+        return runTask(member.account->read(tripsRepositoryProvider).createTripWithNumber(values, number));
+    };
+    const Trip first = trip(owner, u"WO-DUP-1"_qs);
+    const Trip second = trip(owner, u"WO-DUP-2"_qs);
+    const Trip foreign = trip(other, u"WO-ELSE-1"_qs);
+
+    Invoice draft = testing::sampleInvoice(u"DUP-1"_qs, 2, 150);
+    InvoiceLineItem second_line = draft.items.first();
+    second_line.description = u"Waiting time"_qs;
+    second_line.tripId = second.id; // linked through a line only
+    draft.items.append(second_line);
+    draft.tripIds = {first.id, foreign.id, u"00000000-0000-0000-0000-000000000000"_qs};
+    InvoiceRepository& invoices = owner.account->read(invoiceRepositoryProvider);
+    const Invoice invoice = runTask(invoices.createInvoice(draft, QByteArray("%PDF-1.4 dup")));
+    ASSERT_TRUE(invoice.id);
+
+    CreditNote note;
+    note.creditNoteNumber = u"DUP-CN-1"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"DUP-1"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    InvoiceLineItem noteLine;
+    noteLine.description = u"Refund"_qs;
+    noteLine.quantity = 1;
+    noteLine.unitPrice = 40;
+    note.items = {noteLine};
+    const CreditNote storedNote = runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    const CreditNote foreignNote = runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    ProviderContainer& account = *owner.account;
+    FinanceDocumentReaders read;
+    read.invoice = [&account](QString id) { return account.read(invoiceRepositoryProvider).fetchInvoiceWithLines(id); };
+    read.creditNote = [&account](QString id) { return account.read(creditNotesRepositoryProvider).getById(id); };
+    read.debitNote = [&account](QString id) { return account.read(debitNotesRepositoryProvider).getById(id); };
+    QList<Invoice> invoiceCopies;
+    QList<CreditNote> noteCopies;
+    FinanceDocumentEditors open;
+    open.invoice = [&](Invoice copy) { invoiceCopies.append(copy); };
+    open.creditNote = [&](CreditNote copy) { noteCopies.append(copy); };
+    QStringList messages;
+    QStringList busy;
+    FinanceRowActionSurface surface;
+    surface.showMessage = [&](QString text, FinanceRowActionSurface::Tone) { messages.append(text); };
+    surface.showBusy = [&](QString text) {
+        busy.append(text);
+        return std::function<void()>([&] { busy.append(u"closed"_qs); });
+    };
+
+    Invoice invoiceRow;
+    invoiceRow.id = invoice.id;
+    invoiceRow.invoiceNumber = invoice.invoiceNumber;
+    EXPECT_TRUE(runTask(duplicateFinanceDocument(surface, read, open, invoiceRow)));
+    ASSERT_EQ(invoiceCopies.size(), 1);
+    EXPECT_FALSE(invoiceCopies[0].id);
+    EXPECT_TRUE(invoiceCopies[0].invoiceNumber.isEmpty());
+    ASSERT_EQ(invoiceCopies[0].items.size(), 2) << "the lines read with the invoice";
+    QStringList descriptions;
+    for (const InvoiceLineItem& line : invoiceCopies[0].items) {
+        descriptions.append(line.description);
+        EXPECT_FALSE(line.id);
+    }
+    descriptions.sort();
+    EXPECT_EQ(descriptions, (QStringList{u"Freight"_qs, u"Waiting time"_qs}));
+    EXPECT_EQ(busy, (QStringList{u"Loading"_qs, u"closed"_qs}));
+
+    Invoice noteRow;
+    noteRow.id = u"credit-note:"_qs + *storedNote.id;
+    noteRow.invoiceNumber = storedNote.creditNoteNumber;
+    EXPECT_TRUE(runTask(duplicateFinanceDocument(surface, read, open, noteRow)));
+    ASSERT_EQ(noteCopies.size(), 1);
+    EXPECT_FALSE(noteCopies[0].id);
+    ASSERT_EQ(noteCopies[0].items.size(), 1);
+    EXPECT_EQ(noteCopies[0].items[0].description, u"Refund"_qs);
+
+    noteRow.id = u"credit-note:"_qs + *foreignNote.id;
+    EXPECT_FALSE(runTask(duplicateFinanceDocument(surface, read, open, noteRow)));
+    EXPECT_EQ(noteCopies.size(), 1) << "another company's note is never read";
+    EXPECT_EQ(messages, QStringList{u"Error loading invoices: Invoice DUP-CN-1 not found"_qs});
+
+    // The linked work orders: the company's two, the line's included; the rest dropped.
+    const LinkedWorkOrderReader readTrip = [&account](QString id) {
+        return account.read(tripsRepositoryProvider).fetchTrip(id);
+    };
+    const QList<Trip> linked = runTask(loadLinkedWorkOrders(invoice, readTrip));
+    QStringList numbers;
+    for (const Trip& t : linked)
+        numbers.append(t.tripNumber);
+    EXPECT_EQ(numbers, (QStringList{u"WO-DUP-1"_qs, u"WO-DUP-2"_qs}));
+
+    // Through the page: the action dialog's work orders, a tap goes to the editor.
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    QStringList locations;
+    PageContext context{.account = owner.account.get()};
+    context.navigate = [&](const QString& location, bool push) {
+        locations.append(location + (push ? u" (push)"_qs : QString()));
+    };
+    InvoicingPage page(context);
+    page.resize(1200, 600);
+    page.show();
+    InvoicingScreen* screen = page.findChild<InvoicingScreen*>();
+    ASSERT_NE(screen, nullptr);
+    const auto rowOf = [&](const std::optional<QString>& id) {
+        for (int r = 0; r < screen->tableRows().size(); ++r)
+            if (screen->tableRows()[r].id == id)
+                return r;
+        return -1;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rowOf(invoice.id) >= 0; }));
+    auto* table = screen->findChild<QTableView*>(u"invoiceTable"_qs);
+    table->clicked(table->model()->index(rowOf(invoice.id), 2));
+    auto* dialog = screen->findChild<InvoiceActionDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->linkedWorkOrders(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->linkedWorkOrders()->isLoading(); }));
+    const QList<QPushButton*> tiles = dialog->linkedWorkOrders()->findChildren<QPushButton*>(u"linkedWorkOrder"_qs);
+    ASSERT_EQ(tiles.size(), 2);
+    QStringList tileTexts;
+    for (const QLabel* label : tiles[1]->findChildren<QLabel*>())
+        tileTexts.append(label->text());
+    EXPECT_EQ(tileTexts, (QStringList{u"WO-DUP-2"_qs, u"Sofia → Varna"_qs}));
+    tiles[1]->click();
+    EXPECT_EQ(locations, QStringList{u"/transport/work-orders/edit-trip/"_qs + second.id});
+
+    // The account's progress card is shown over the page while it is set.
+    showInvoiceProgressOverlay(account, InvoiceProgressOverlay{u"Extracting data"_qs, u"Reading credit note fields."_qs});
+    auto* card = screen->findChild<QWidget*>(u"invoiceProgressCard"_qs);
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(card->findChild<QLabel*>(u"invoiceProgressTitle"_qs)->text(), u"Extracting data"_qs);
+    showInvoiceProgressOverlay(account, std::nullopt);
+    EXPECT_EQ(screen->findChild<QWidget*>(u"invoiceProgressCard"_qs), nullptr);
+}
+
+// The page reports the backend's counts in the filter banner and adds what the backend finds for
+// the typed text: an invoice named as original by a matching note, never another company's.
+TEST(FinanceProviders, TheInvoicingPageCountsOnTheBackendAndAddsItsSearchMatches)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Search Transport"_qs), u"owner"_qs, testing::systemClock(), noteSourceOverrides(),
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    Member other(seed, seed.createCompany(u"Other Search Transport"_qs), u"owner"_qs, testing::systemClock());
+    const Invoice original = owner.invoice(u"ORIG-9"_qs);
+    owner.invoice(u"S-1"_qs);
+    owner.invoice(u"S-2"_qs);
+    const Invoice theirs = other.invoice(u"ORIG-9"_qs);
+    CreditNote note;
+    note.creditNoteNumber = u"SCN-77"_qs;
+    note.issueDate = *Instant::parseIso(u"2025-03-10"_qs);
+    note.clientName = u"Acme"_qs;
+    note.originalInvoiceNumber = u"ORIG-9"_qs;
+    note.status = DocumentStatus::received;
+    note.currency = u"EUR"_qs;
+    runTask(owner.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+    runTask(other.account->read(creditNotesRepositoryProvider).createCreditNote(note));
+
+    ShownInvoicingPage shown(owner);
+    InvoicingScreen* screen = shown.screen();
+    ASSERT_NE(screen, nullptr);
+    const auto numbers = [&] {
+        QStringList found;
+        for (const Invoice& row : screen->tableRows())
+            found.append(row.invoiceNumber);
+        return found.join(u", "_qs).toStdString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 4; })) << numbers();
+
+    // A column filter: the banner counts the shown rows of the backend's three invoices and one note.
+    InvoiceTableSettings& settings = owner.account->read(invoiceTableSettingsProvider);
+    settings.filters().setColumnFilter(u"invoiceNumber"_qs, {u"S-1"_qs});
+    auto* banner = screen->findChild<QLabel*>(u"invoiceFilterBannerText"_qs);
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return banner->isVisible() && banner->text() == u"Filtered: showing 1 of 4 invoices"_qs; }))
+        << banner->text().toStdString();
+    screen->findChild<QToolButton*>(u"invoiceClearFilters"_qs)->click();
+    EXPECT_TRUE(waitUntil([&] { return !banner->isVisible() && screen->tableRows().size() == 4; }));
+
+    // The note's number finds it locally; the backend adds the invoice it was issued against.
+    const auto ids = [&] {
+        QStringList found;
+        for (const Invoice& row : screen->tableRows())
+            found.append(row.id.value_or(QString()));
+        return found;
+    };
+    screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->setText(u"SCN-77"_qs);
+    ASSERT_TRUE(waitUntil([&] { return ids().contains(*original.id); })) << ids().join(u", "_qs).toStdString();
+    EXPECT_EQ(ids().size(), 2) << "the note row and its original invoice";
+    EXPECT_FALSE(ids().contains(*theirs.id));
+    screen->findChild<QLineEdit*>(u"invoiceSearchField"_qs)->clear();
+    EXPECT_TRUE(waitUntil([&] { return screen->tableRows().size() == 4; }));
 }
 
 // The home queue page over the real queue procedure: the company's 26 drafts, 25 a page, another

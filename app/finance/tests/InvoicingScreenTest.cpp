@@ -15,6 +15,14 @@
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "finance/ui/InvoiceRowFlows.h"
+#include "finance/ui/InvoiceStatusMenu.h"
+#include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/InvoiceListStates.h"
+#include "finance/ui/BulkInvoiceDialogs.h"
+#include "core/ui/CompactBlocks.h"
+#include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
+#include "finance/notes/OriginalInvoiceLookup.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -36,6 +44,9 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QContextMenuEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -126,6 +137,12 @@ protected:
         deps.bulkActions = bulkActions;
         deps.addDocument = addDocument;
         deps.addActions = addActions;
+        deps.actions.changeStatus = changeStatus;
+        if (withMarkPaid)
+            deps.actions.markPaid = record("paid");
+        deps.loadLinkedWorkOrders = loadLinkedWorkOrders;
+        deps.openWorkOrder = openWorkOrder;
+        deps.noteLookup = noteLookup;
         return std::make_unique<InvoicingScreen>(std::move(deps), parent);
     }
 
@@ -160,6 +177,11 @@ protected:
     InvoiceSelectionBar::Actions bulkActions;
     std::function<void(NewFinanceDocumentAction)> addDocument;
     QList<NewFinanceDocumentAction> addActions;
+    std::function<void(const Invoice&, InvoiceStatus)> changeStatus;
+    std::function<QCoro::Task<QList<Trip>>(Invoice)> loadLinkedWorkOrders;
+    std::function<void(QString)> openWorkOrder;
+    OriginalInvoiceLookup* noteLookup = nullptr;
+    bool withMarkPaid = false;
     testing::ManualClock clock;
     MessageHost* host = nullptr;
 };
@@ -927,6 +949,818 @@ TEST_F(InvoicingScreenTest, TheAddMenuOffersItsEntriesAndTellsTheChoiceOnceClose
     EXPECT_TRUE(shown) << "Ctrl+N opens the menu";
     QCoreApplication::processEvents();
     EXPECT_EQ(chosen.size(), 1) << "dismissing the menu tells nothing";
+}
+
+
+// Where the status menu opens and how the cell scales: a cell near the right edge opens it to its
+// left; zoom scales the dot and the arrow.
+TEST(InvoiceStatusMenu, OpensInsideTheWindowAndScalesWithZoom)
+{
+    const struct {
+        QPoint cell;
+        int windowWidth;
+        QPoint expected;
+    } cases[] = {
+        {{100, 300}, 1200, {100, 300}},
+        {{1000, 300}, 1200, {1000, 300}}, // ends exactly 20 px inside
+        {{1001, 300}, 1200, {821, 300}},
+        {{1150, 40}, 1200, {970, 40}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(invoiceStatusMenuPosition(c.cell, c.windowWidth), c.expected) << c.cell.x();
+    EXPECT_EQ(invoiceStatusCellMetrics(1).dot, 12);
+    EXPECT_EQ(invoiceStatusCellMetrics(1).arrow, 16);
+    EXPECT_EQ(invoiceStatusCellMetrics(1.5).dot, 18);
+    EXPECT_EQ(invoiceStatusCellMetrics(1.5).arrow, 24);
+    EXPECT_EQ(invoiceStatusCellMetrics(1.5).labelPixelSize, 14);
+}
+
+QMenu* visibleStatusMenu(QWidget* page)
+{
+    for (QMenu* menu : page->findChildren<QMenu*>(u"invoiceStatusMenu"_s))
+        if (menu->isVisible())
+            return menu;
+    return nullptr;
+}
+
+// A click on any row's status cell opens the six statuses; only another status than the row's is
+// handed on, once the menu closed.
+TEST_F(InvoicingScreenTest, TheStatusCellOpensTheStatusMenuForEveryRowKind)
+{
+    QStringList changes;
+    changeStatus = [&](const Invoice& row, InvoiceStatus status) {
+        changes.append(row.id.value_or(QString()) + u'>' + enumName(status));
+    };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    int statusColumn = -1;
+    for (int c = 0; c < page->tableModel()->columnCount(); ++c)
+        if (page->tableModel()->columnId(c) == u"status")
+            statusColumn = c;
+    ASSERT_GE(statusColumn, 0);
+    const QPixmap dot = page->tableModel()->index(0, statusColumn).data(Qt::DecorationRole).value<QPixmap>();
+    EXPECT_EQ(dot.size(), QSize(12, 12)) << "the status dot at zoom 1";
+
+    const auto pick = [&](const QString& id, const char* status) {
+        table->clicked(table->model()->index(rowOf(*page, id), statusColumn));
+        QMenu* menu = visibleStatusMenu(page.get());
+        if (!menu)
+            return QStringList{u"no menu"_s};
+        QStringList names;
+        for (QAction* action : menu->actions())
+            names.append(action->objectName());
+        if (status)
+            menu->findChild<QAction*>(u"statusMenu_"_s + QString::fromLatin1(status))->trigger();
+        menu->close();
+        QCoreApplication::processEvents();
+        return names;
+    };
+    EXPECT_EQ(pick(u"inv-1"_s, "sent"), (QStringList{u"statusMenu_draft"_s, u"statusMenu_sent"_s, u"statusMenu_received"_s,
+                                            u"statusMenu_paid"_s, u"statusMenu_overdue"_s, u"statusMenu_cancelled"_s}));
+    EXPECT_TRUE(changes.isEmpty()) << "the row's own status changes nothing";
+    pick(u"inv-1"_s, nullptr);
+    EXPECT_TRUE(changes.isEmpty()) << "closed without a choice";
+    EXPECT_TRUE(ran.isEmpty()) << "the status cell does not open the row";
+    pick(u"inv-1"_s, "paid");
+    pick(u"credit-note:c1"_s, "cancelled");
+    pick(u"debit-note:d1"_s, "paid");
+    EXPECT_EQ(changes, (QStringList{u"inv-1>paid"_s, u"credit-note:c1>cancelled"_s, u"debit-note:d1>paid"_s}));
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        table->clicked(table->model()->index(rowOf(*page, u"inv-2"_s), statusColumn));
+        QMenu* menu = visibleStatusMenu(page.get());
+        ASSERT_NE(menu, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(menu->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-status-menu-"_s + suffix + u".png"_s)));
+        menu->close();
+        QCoreApplication::processEvents();
+    });
+}
+
+// The action dialog of an invoice that links work orders lists them; a tap closes it and goes to
+// the work order. An invoice without links has no such section.
+TEST_F(InvoicingScreenTest, TheInvoiceActionDialogListsItsLinkedWorkOrders)
+{
+    QStringList opened;
+    loadRelatedNotes = [](Invoice) -> QCoro::Task<RelatedNotes> { co_return RelatedNotes{}; };
+    loadLinkedWorkOrders = [](Invoice invoice) -> QCoro::Task<QList<Trip>> {
+        EXPECT_EQ(invoice.id, u"inv-0"_s);
+        Trip trip;
+        trip.id = u"trip-1"_s;
+        trip.tripNumber = u"WO-<b>7</b>"_s;
+        TripActivity load;
+        load.type = TripActivityType::loading;
+        load.address = u"Sofia"_s;
+        TripActivity unload;
+        unload.type = TripActivityType::unloading;
+        unload.address = u"Plovdiv"_s;
+        trip.activities = {load, unload};
+        co_return QList<Trip>{trip};
+    };
+    openWorkOrder = [&](QString id) { opened.append(id); };
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    const auto openDialog = [&] {
+        table->clicked(table->model()->index(rowOf(*page, u"inv-0"_s), 2));
+        InvoiceActionDialog* shown = nullptr;
+        for (InvoiceActionDialog* candidate : page->findChildren<InvoiceActionDialog*>())
+            if (candidate->isVisible())
+                shown = candidate;
+        return shown;
+    };
+    InvoiceActionDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(dialog->linkedWorkOrders(), nullptr);
+    ASSERT_TRUE(testing::waitUntil([&] { return !dialog->linkedWorkOrders()->isLoading(); }));
+    EXPECT_TRUE(shownTexts(dialog).contains(u"Work Orders"_s));
+    const QStringList tile = shownTexts(dialog->linkedWorkOrders());
+    EXPECT_EQ(tile, (QStringList{u"WO-<b>7</b>"_s, u"Sofia → Plovdiv"_s}));
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    testing::click(child<QPushButton>(dialog->linkedWorkOrders(), "linkedWorkOrder"));
+    EXPECT_EQ(opened, QStringList{u"trip-1"_s});
+    EXPECT_FALSE(dialog->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        InvoiceActionDialog* shown = openDialog();
+        ASSERT_NE(shown, nullptr);
+        ASSERT_TRUE(testing::waitUntil([&] {
+            return !shown->linkedWorkOrders()->isLoading() && shown->relatedNotes()->state() != RelatedNotesPanel::State::loading;
+        }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(shown->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"invoice-action-dialog-work-orders-"_s + suffix + u".png"_s)));
+        shown->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
+class FixedLookup final : public OriginalInvoiceLookup {
+public:
+    QCoro::Task<InvoiceNumberLookup> findByNumber(QString number) override
+    {
+        asked.append(number);
+        if (number != u"0000000040"_s)
+            co_return InvoiceNumberLookup{};
+        Invoice invoice;
+        invoice.invoiceNumber = number;
+        co_return InvoiceNumberLookup{InvoiceNumberLookup::Outcome::found, invoice};
+    }
+    QStringList asked;
+};
+
+// A stored note's action dialog: its title, the original-invoice banner looked up once, and the
+// tiles, each closing the dialog before it runs; a note without a PDF opens its editor instead.
+TEST(NoteActionDialog, ShowsTheBannerAndRunsEachTileAfterClosing)
+{
+    FixedLookup lookup;
+    QStringList ran;
+    const auto seamsFor = [&](const std::optional<QString>& original) {
+        NoteActionDialogSeams seams;
+        seams.lookup = &lookup;
+        seams.originalInvoiceNumber = original;
+        seams.paymentType = PaymentType::credit;
+        seams.viewPdf = [&] { ran.append(u"pdf"_s); };
+        seams.edit = [&] { ran.append(u"edit"_s); };
+        seams.email = [&] { ran.append(u"email"_s); };
+        return seams;
+    };
+    Invoice credit;
+    credit.id = u"credit-note:c1"_s;
+    credit.invoiceNumber = u"CN-1"_s;
+    Invoice debit;
+    debit.id = u"debit-note:d1"_s;
+    debit.invoiceNumber = u"DN-1"_s;
+    debit.fileUrl = u"storage://invoice_files/c/debit_notes/DN_1.pdf"_s;
+
+    auto window = testing::makeWindow(QSize(900, 640));
+    window->show();
+    EXPECT_EQ(showNoteActionDialog(window.get(), credit, seamsFor(u"0000000040"_s)), nullptr);
+    EXPECT_EQ(ran, QStringList{u"edit"_s}) << "no stored PDF: straight to the editor";
+
+    credit.fileUrl = u"storage://invoice_files/c/credit_notes/CN_1.pdf"_s;
+    const struct {
+        const char* tile;
+        const char* ran;
+    } tiles[] = {{"noteActionViewPdf", "pdf"}, {"noteActionEdit", "edit"}, {"noteActionEmail", "email"}};
+    for (const auto& t : tiles) {
+        ran.clear();
+        NoteActionDialog* dialog = showNoteActionDialog(window.get(), credit, seamsFor(u"0000000040"_s));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->width(), 420);
+        EXPECT_TRUE(shownTexts(dialog).contains(u"Credit Note #CN-1"_s));
+        ASSERT_NE(dialog->banner(), nullptr);
+        ASSERT_TRUE(testing::waitUntil([&] { return dialog->banner()->content().state != OriginalInvoiceBannerContent::State::loading; }));
+        EXPECT_EQ(dialog->banner()->content().state, OriginalInvoiceBannerContent::State::linked);
+        EXPECT_EQ(dialog->banner()->lookupsMade(), 1);
+        testing::click(child<QPushButton>(dialog, t.tile));
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(ran, QStringList{QString::fromLatin1(t.ran)});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(lookup.asked, (QStringList{u"0000000040"_s, u"0000000040"_s, u"0000000040"_s}));
+
+    NoteActionDialog* dialog = showNoteActionDialog(window.get(), debit, seamsFor(u"9999"_s));
+    ASSERT_NE(dialog, nullptr);
+    QStringList texts = shownTexts(dialog);
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        texts.append(button->text());
+    for (const char* text : {"Debit Note #DN-1", "Choose an action:", "View PDF", "Edit Debit Note Details", "Email Debit Note"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    ASSERT_TRUE(testing::waitUntil([&] { return dialog->banner()->content().state != OriginalInvoiceBannerContent::State::loading; }));
+    EXPECT_EQ(dialog->banner()->content().state, OriginalInvoiceBannerContent::State::notFound);
+    dialog->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Pictures: linked, and a number that finds nothing.
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const bool found : {true, false}) {
+            NoteActionDialog* shown = showNoteActionDialog(window.get(), found ? credit : debit,
+                seamsFor(found ? u"0000000040"_s : u"9999"_s));
+            ASSERT_NE(shown, nullptr);
+            ASSERT_TRUE(testing::waitUntil([&] { return shown->banner()->content().state != OriginalInvoiceBannerContent::State::loading; }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(shown->grab().save(QDir(testing::screenshotDir()).filePath(
+                (found ? u"note-action-dialog-"_s : u"note-action-dialog-not-found-"_s) + suffix + u".png"_s)));
+            shown->reject();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    });
+}
+
+// The linked work orders of an invoice: none linked or none left tell so; one opens at once;
+// several ask through the chooser (its tiles: number and customer), and closing it opens none.
+TEST(LinkedWorkOrders, OneOpensAtOnceSeveralAskAndNoneTellsSo)
+{
+    const auto tripOf = [](const QString& id, const QString& number, const QString& customer) {
+        Trip trip;
+        trip.id = id;
+        trip.tripNumber = number;
+        trip.customerName = customer;
+        return trip;
+    };
+    QHash<QString, Trip> stored{{u"t1"_s, tripOf(u"t1"_s, u"WO-1"_s, u"Acme <i>"_s)}, {u"t2"_s, tripOf(u"t2"_s, u"WO-2"_s, QString())}};
+    QStringList reads;
+    LinkedWorkOrderNavigation navigation;
+    navigation.read = [&](QString id) -> QCoro::Task<std::optional<Trip>> {
+        reads.append(id);
+        if (id == u"broken")
+            throw std::runtime_error("timeout");
+        co_return stored.contains(id) ? std::optional(stored.value(id)) : std::nullopt;
+    };
+    QStringList went;
+    navigation.goToWorkOrder = [&](QString id) { went.append(id); };
+    QList<QStringList> asked;
+    std::optional<QString> answer;
+    navigation.choose = [&](QList<Trip> trips) -> QCoro::Task<std::optional<QString>> {
+        QStringList numbers;
+        for (const Trip& t : trips)
+            numbers.append(t.tripNumber);
+        asked.append(numbers);
+        co_return answer;
+    };
+    QStringList messages;
+    FinanceRowActionSurface surface;
+    surface.showMessage = [&](QString text, FinanceRowActionSurface::Tone) { messages.append(text); };
+    const QString none = u"No linked work orders were found for this invoice."_s;
+
+    const auto invoiceWith = [](QList<QString> ids, QList<QString> lineIds = {}) {
+        Invoice invoice;
+        invoice.id = u"inv"_s;
+        invoice.tripIds = ids;
+        for (const QString& id : lineIds) {
+            InvoiceLineItem line;
+            line.tripId = id;
+            invoice.items.append(line);
+        }
+        return invoice;
+    };
+    const struct {
+        const char* what;
+        Invoice invoice;
+        std::optional<QString> answer;
+        QStringList went;
+        QList<QStringList> asked;
+        QStringList messages;
+    } cases[] = {
+        {"no links", invoiceWith({}), {}, {}, {}, {none}},
+        {"links that are gone", invoiceWith({u"gone"_s, u"broken"_s}), {}, {}, {}, {none}},
+        {"one left", invoiceWith({u"gone"_s}, {u"t2"_s}), {}, {u"t2"_s}, {}, {}},
+        {"several, one chosen", invoiceWith({u"t1"_s}, {u"t2"_s}), u"t2"_s, {u"t2"_s}, {{u"WO-1"_s, u"WO-2"_s}}, {}},
+        {"several, closed", invoiceWith({u"t1"_s, u"t2"_s}), std::nullopt, {}, {{u"WO-1"_s, u"WO-2"_s}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        went.clear();
+        asked.clear();
+        messages.clear();
+        answer = c.answer;
+        testing::runTask(openLinkedWorkOrders(surface, nullptr, navigation, c.invoice));
+        EXPECT_EQ(went, c.went);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(messages, c.messages);
+    }
+
+    // The chooser itself: a tile per work order, the customer only when there is one.
+    auto window = testing::makeWindow(QSize(900, 640));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto* dialog = new WorkOrderChooserDialog({stored.value(u"t1"_s), stored.value(u"t2"_s)}, window.get());
+        dialog->show();
+        const QList<QPushButton*> tiles = dialog->findChildren<QPushButton*>(u"workOrderChoice"_s);
+        ASSERT_EQ(tiles.size(), 2);
+        EXPECT_EQ(shownTexts(tiles[0]), (QStringList{u"WO-1"_s, u"Acme <i>"_s}));
+        EXPECT_EQ(shownTexts(tiles[1]), QStringList{u"WO-2"_s});
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"work-order-chooser-"_s + suffix + u".png"_s)));
+        tiles[1]->click();
+        EXPECT_EQ(dialog->chosen(), u"t2"_s);
+        delete dialog;
+    });
+}
+
+// A duplicate reads the row's document again and opens a copy in its kind's editor; a row whose
+// document is gone, or a failed read, is told and opens nothing.
+TEST(DuplicateFinanceDocument, OpensACopyOfTheStoredDocumentOrTellsWhyNot)
+{
+    Invoice storedInvoice;
+    storedInvoice.id = u"inv-9"_s;
+    storedInvoice.invoiceNumber = u"0000000009"_s;
+    InvoiceLineItem line;
+    line.id = u"line-1"_s;
+    line.description = u"Freight"_s;
+    storedInvoice.items = {line};
+    DebitNote storedDebit;
+    storedDebit.id = u"d9"_s;
+    storedDebit.debitNoteNumber = u"DN-9"_s;
+    FinanceDocumentReaders read;
+    read.invoice = [&](QString id) -> QCoro::Task<std::optional<Invoice>> {
+        if (id == u"broken")
+            throw std::runtime_error("connection reset");
+        co_return id == storedInvoice.id ? std::optional(storedInvoice) : std::nullopt;
+    };
+    read.creditNote = [](QString) -> QCoro::Task<std::optional<CreditNote>> { co_return std::nullopt; };
+    read.debitNote = [&](QString id) -> QCoro::Task<std::optional<DebitNote>> {
+        co_return id == u"d9" ? std::optional(storedDebit) : std::nullopt;
+    };
+    QStringList opened;
+    FinanceDocumentEditors open;
+    open.invoice = [&](Invoice copy) {
+        opened.append(u"invoice:"_s + copy.invoiceNumber + u':' + copy.id.value_or(u"new"_s) + u':' +
+            copy.items.first().id.value_or(u"new"_s));
+    };
+    open.creditNote = [&](CreditNote copy) { opened.append(u"credit:"_s + copy.id.value_or(u"new"_s)); };
+    open.debitNote = [&](DebitNote copy) { opened.append(u"debit:"_s + copy.id.value_or(u"new"_s)); };
+    QStringList messages;
+    int busyOpen = 0;
+    FinanceRowActionSurface surface;
+    surface.language = Language::bulgarian;
+    surface.showMessage = [&](QString text, FinanceRowActionSurface::Tone) { messages.append(text); };
+    surface.showBusy = [&](QString text) {
+        EXPECT_EQ(text, u"Зареждане"_s);
+        ++busyOpen;
+        return std::function<void()>([&] { --busyOpen; });
+    };
+    const auto row = [](const QString& id, const QString& number) {
+        Invoice r;
+        if (!id.isEmpty())
+            r.id = id;
+        r.invoiceNumber = number;
+        return r;
+    };
+    const struct {
+        const char* what;
+        Invoice row;
+        bool opens;
+        QString opened;
+        QString message;
+    } cases[] = {
+        {"an invoice", row(u"inv-9"_s, u"0000000009"_s), true, u"invoice::new:new"_s, {}},
+        {"a debit note", row(u"debit-note:d9"_s, u"DN-9"_s), true, u"debit:new"_s, {}},
+        {"a credit note that is gone", row(u"credit-note:c404"_s, u"CN-404"_s), false, {},
+            u"Грешка при зареждане на фактурите: Фактура CN-404 не е намерена"_s},
+        {"a note row without id", row(u"credit-note:"_s, u"CN-0"_s), false, {},
+            u"Грешка при зареждане на фактурите: Фактура CN-0 не е намерена"_s},
+        {"a failed read", row(u"broken"_s, u"0000000001"_s), false, {},
+            u"Грешка при зареждане на фактурите: connection reset"_s},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        messages.clear();
+        EXPECT_EQ(testing::runTask(duplicateFinanceDocument(surface, read, open, c.row)), c.opens);
+        EXPECT_EQ(opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened});
+        EXPECT_EQ(messages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
+        EXPECT_EQ(busyOpen, 0) << "the loading dialog is closed in every case";
+    }
+}
+
+
+// The progress card sits over both forms, top left, with its texts as plain text; none removes it,
+// and a form made anew at the 600 px switch keeps it on top.
+TEST_F(InvoicingScreenTest, TheProgressCardSitsOverBothForms)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    const auto card = [&]() -> QWidget* {
+        for (QWidget* candidate : page->findChildren<QWidget*>(u"invoiceProgressCard"_s))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    };
+    EXPECT_EQ(card(), nullptr);
+    page->setProgressCard(InvoiceProgressOverlay{u"Importing credit note..."_s, u"Reading <b>scan.pdf</b> and preparing it for OCR."_s});
+    ASSERT_NE(card(), nullptr);
+    EXPECT_EQ(card()->pos(), QPoint(16, 16));
+    EXPECT_EQ(child<QLabel>(card(), "invoiceProgressMessage")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<QLabel>(card(), "invoiceProgressTitle")->text(), u"Importing credit note..."_s);
+    for (const int width : {599, 1280}) {
+        page->resize(width, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact() == (width < 600); }));
+        QCoreApplication::processEvents();
+        ASSERT_NE(card(), nullptr) << width;
+        // Nothing of the form made anew covers it.
+        EXPECT_EQ(page->childAt(card()->geometry().center())->window(), page->window());
+        QWidget* top = page->childAt(card()->geometry().center());
+        EXPECT_TRUE(top == card() || card()->isAncestorOf(top)) << width;
+    }
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const int width : {1280, 599}) {
+            page->resize(width, 640);
+            ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact() == (width < 600); }));
+            page->setProgressCard(InvoiceProgressOverlay{u"Extracting data"_s, u"Reading credit note fields with OCR. This may take a minute."_s});
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(
+                u"invoicing-progress-card-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));
+        }
+    });
+    page->setProgressCard(std::nullopt);
+    EXPECT_EQ(card(), nullptr);
+}
+
+
+// The grid view shows cards while every row is an invoice; a tap opens the editor and the card
+// menu runs its key once closed; with a note row among the rows the table stays.
+TEST_F(InvoicingScreenTest, TheGridViewShowsInvoiceCardsWithTheirMenu)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    auto* content = child<QStackedWidget>(page.get(), "invoiceContent");
+    viewMode.setMode(InvoiceViewMode::grid);
+    EXPECT_EQ(content->currentWidget()->objectName(), u"invoiceTable"_s) << "note rows keep the table";
+    QTest::keyClicks(child<QLineEdit>(page.get(), "invoiceSearchField"), u"Gamma"_s);
+    ASSERT_EQ(content->currentWidget()->objectName(), u"invoiceCardGrid"_s);
+    auto* grid = child<InvoiceCardList>(page.get(), "invoiceCardGrid");
+    EXPECT_EQ(grid->cardCount(), 2);
+    const QList<InvoiceGridCard*> cards = grid->findChildren<InvoiceGridCard*>();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(shownTexts(cards[0]), (QStringList{u"Invoice 0000000045"_s, u"Gamma <i>Freight</i>"_s, u"Created: 06 Mar 2025"_s,
+                                        u"EUR 720.00"_s, u"Cancelled"_s}));
+    for (const QLabel* label : cards[0]->findChildren<QLabel*>())
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    QStringList keys;
+    for (const QAction* action : cards[1]->findChild<QMenu*>(u"invoiceGridCardMenu"_s)->actions())
+        keys.append(action->objectName());
+    EXPECT_EQ(keys, (QStringList{u"gridMenu_edit"_s, u"gridMenu_export"_s, u"gridMenu_delete"_s}))
+        << "only what has a handler; no work-order links on this invoice";
+
+    QTest::mouseClick(cards[0], Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(ran, QStringList{u"edit:inv-5"_s});
+    cards[1]->findChild<QMenu*>(u"invoiceGridCardMenu"_s)->findChild<QAction*>(u"gridMenu_delete"_s)->trigger();
+    EXPECT_EQ(ran.size(), 1) << "not from inside the menu";
+    ASSERT_TRUE(testing::waitUntil([&] { return ran.size() == 2; }));
+    EXPECT_EQ(ran.last(), u"delete:inv-2"_s);
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The form made anew reads the new texts.
+        page->resize(599, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        page->resize(1280, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-grid-"_s + suffix + u".png"_s)));
+    });
+    viewMode.setMode(InvoiceViewMode::table);
+}
+
+// The card list asks for the next page when scrolled to within 200 px of its end, only while more
+// pages exist and none is loading.
+TEST(InvoiceCardList, AsksForTheNextPageNearTheEndOnlyWhenOneIsDue)
+{
+    auto window = testing::makeWindow(QSize(600, 400));
+    int asked = 0;
+    InvoiceCardList::Callbacks callbacks;
+    callbacks.loadMore = [&] { ++asked; };
+    InvoiceCardList list(callbacks, window.get());
+    list.resize(600, 400);
+    window->show();
+    QList<Invoice> rows;
+    for (int i = 0; i < 30; ++i) {
+        Invoice row;
+        row.id = u"inv-%1"_s.arg(i);
+        row.invoiceNumber = QString::number(i);
+        row.issueDate = morningOf(2025, 3, 1);
+        rows.append(row);
+    }
+    const struct {
+        bool hasMore;
+        bool loadingMore;
+        int expected;
+    } cases[] = {{true, false, 1}, {true, true, 0}, {false, false, 0}};
+    for (const auto& c : cases) {
+        asked = 0;
+        list.setInputs({rows, morningOf(2025, 3, 1), c.hasMore, c.loadingMore});
+        ASSERT_TRUE(testing::waitUntil([&] { return list.verticalScrollBar()->maximum() > 1000; }));
+        list.verticalScrollBar()->setValue(0);
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() / 2);
+        EXPECT_EQ(asked, 0) << "far from the end";
+        list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum() - 150);
+        EXPECT_EQ(asked, c.expected) << c.hasMore << c.loadingMore;
+    }
+}
+
+
+SwipeActions* swipeOf(QWidget* page, const QString& number)
+{
+    for (SwipeActions* swipe : page->findChildren<SwipeActions*>())
+        for (const QLabel* label : swipe->findChildren<QLabel*>())
+            if (label->text().endsWith(number) && label->objectName() == u"invoiceCardTitle")
+                return swipe;
+    return nullptr;
+}
+
+// Below 600 px each card can be swiped: towards the start it deletes after the question, towards
+// the end it marks an unpaid invoice paid (not a paid one, not a note); a long press opens the
+// row's actions sheet, whose tile runs once the sheet closed.
+TEST_F(InvoicingScreenTest, CompactCardsSwipeAndOpenTheirActionsSheet)
+{
+    withMarkPaid = true;
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(420, 700));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    SwipeActions* sent = swipeOf(page.get(), u"0000000041"_s);
+    SwipeActions* paid = swipeOf(page.get(), u"0000000043"_s);
+    SwipeActions* note = swipeOf(page.get(), u"CN-1"_s);
+    ASSERT_TRUE(sent && paid && note);
+    EXPECT_TRUE(sent->canSwipeToStart());
+    EXPECT_FALSE(paid->canSwipeToStart()) << "a paid invoice is not marked paid again";
+    EXPECT_FALSE(note->canSwipeToStart());
+    EXPECT_TRUE(note->canSwipeToDelete());
+
+    testing::runTask(sent->completeSwipe(false));
+    EXPECT_EQ(ran, QStringList{u"paid:inv-1"_s}) << "at once, without a question";
+    ran.clear();
+    QTimer::singleShot(0, [&] {
+        QDialog* question = nullptr;
+        for (QDialog* dialog : window->findChildren<QDialog*>(u"swipeConfirmDialog"_s))
+            if (dialog->isVisible())
+                question = dialog;
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(child<QLabel>(question, "swipeConfirmMessage")->text(), u"Are you sure you want to delete this? 0000000041?"_s);
+        testing::click(child<QPushButton>(question, "swipeConfirmYes"));
+    });
+    testing::runTask(sent->completeSwipe(true));
+    EXPECT_EQ(ran, QStringList{u"delete:inv-1"_s});
+    ran.clear();
+
+    // The sheet of an unpaid outgoing invoice with a linked work order... and of a note row.
+    const auto sheetKeys = [&](SwipeActions* swipe) {
+        auto* card = swipe->findChild<InvoiceListCard*>();
+        QContextMenuEvent press(QContextMenuEvent::Mouse, QPoint(10, 10));
+        QCoreApplication::sendEvent(card, &press);
+        InvoiceActionsSheet* sheet = nullptr;
+        testing::waitUntil([&] {
+            for (InvoiceActionsSheet* candidate : window->findChildren<InvoiceActionsSheet*>())
+                if (candidate->isVisible())
+                    sheet = candidate;
+            return sheet != nullptr;
+        });
+        QStringList keys;
+        if (sheet)
+            for (const QPushButton* tile : sheet->findChildren<QPushButton*>())
+                keys.append(tile->objectName());
+        return std::make_pair(sheet, keys);
+    };
+    auto [invoiceSheet, invoiceKeys] = sheetKeys(swipeOf(page.get(), u"0000000040"_s));
+    ASSERT_NE(invoiceSheet, nullptr);
+    EXPECT_EQ(invoiceKeys, (QStringList{u"sheetAction_view_details"_s, u"sheetAction_edit"_s, u"sheetAction_mark_paid"_s,
+                               u"sheetAction_export"_s, u"sheetAction_open_linked_work_orders"_s, u"sheetAction_delete"_s}))
+        << "no e-mail handler here";
+    EXPECT_TRUE(shownTexts(invoiceSheet).contains(u"Acme Логистик"_s));
+    testing::click(child<QPushButton>(invoiceSheet, "sheetAction_open_linked_work_orders"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !ran.isEmpty(); }));
+    EXPECT_EQ(ran, QStringList{u"linked:inv-0"_s});
+    auto [noteSheet, noteKeys] = sheetKeys(swipeOf(page.get(), u"CN-1"_s));
+    ASSERT_NE(noteSheet, nullptr);
+    EXPECT_EQ(noteKeys, (QStringList{u"sheetAction_view_details"_s, u"sheetAction_edit"_s, u"sheetAction_export"_s,
+                            u"sheetAction_delete"_s}));
+    enclosingSheet(noteSheet)->dismiss();
+    QCoreApplication::processEvents();
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        // The compact form is made anew in the new language.
+        page->resize(1200, 700);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        page->resize(420, 700);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        auto [shown, keys] = sheetKeys(swipeOf(page.get(), u"0000000040"_s));
+        ASSERT_NE(shown, nullptr);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-actions-sheet-"_s + suffix + u".png"_s)));
+        enclosingSheet(shown)->dismiss();
+        QCoreApplication::processEvents();
+    });
+}
+
+
+// The note-rows guard of the selection bar, as the screen shows it over a selection with a note
+// row (the message exists in English only).
+TEST_F(InvoicingScreenTest, TheNoteRowsGuardPicture)
+{
+    bulkActions.remove = [] {};
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    selection.setSelection({u"inv-0"_s, u"credit-note:c1"_s});
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        page->resize(599, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+        page->resize(1280, 640);
+        ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+        showSnackMessage(page.get(), noteRowsGuardText(u"Delete Invoices"_s, 1));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoicing-note-rows-guard-"_s + suffix + u".png"_s)));
+        clock.advance(std::chrono::seconds(10));
+        QCoreApplication::processEvents();
+    });
+}
+
+
+// The first column ticks rows, with Shift the range from the last tick to this one, to the clicked
+// row's new state; the header's box shows none, some or all and selects every match, then clears.
+TEST_F(InvoicingScreenTest, ShiftRangesAndTheHeaderBoxSelectRows)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1280, 640));
+    auto page = shownScreen(window.get());
+    const auto idsAt = [&](std::initializer_list<int> rows) {
+        QSet<QString> ids;
+        for (int r : rows)
+            ids.insert(*page->tableRows()[r].id);
+        return ids;
+    };
+    const auto header = [&] { return page->tableModel()->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(); };
+    EXPECT_EQ(header(), u"☐"_s);
+    page->toggleRowSelection(1, false);
+    page->toggleRowSelection(4, true);
+    EXPECT_EQ(selection.ids(), idsAt({1, 2, 3, 4}));
+    EXPECT_EQ(header(), u"⊟"_s);
+    page->toggleRowSelection(2, true);
+    EXPECT_EQ(selection.ids(), idsAt({1})) << "the range from row 4 to row 2 unticked with it";
+    page->toggleRowSelection(6, false);
+    EXPECT_EQ(selection.ids(), idsAt({1, 6})) << "without Shift one row";
+
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    const TableSort sortBefore = settings.sort().value();
+    table->horizontalHeader()->sectionClicked(0);
+    ASSERT_TRUE(testing::waitUntil([&] { return selection.ids().size() == page->tableRows().size(); }));
+    EXPECT_EQ(header(), u"☑"_s);
+    EXPECT_EQ(settings.sort().value(), sortBefore) << "the box does not sort";
+    table->horizontalHeader()->sectionClicked(0);
+    EXPECT_TRUE(selection.ids().isEmpty());
+}
+
+
+// The compact list's full-page states: their texts in both languages, the button only with an
+// action, which it runs; the error's own text as plain text.
+TEST(InvoiceListStateView, EachStateSaysWhatHappenedAndOffersItsWayOn)
+{
+    const struct {
+        InvoiceListState state;
+        Language language;
+        const char* name;
+        QStringList texts;
+        const char* button;
+    } cases[] = {
+        {InvoiceListState::empty, Language::english, "invoiceCompactEmptyState",
+            {u"No invoices yet"_s, u"Create your first invoice to get started"_s}, "New Invoice"},
+        {InvoiceListState::noResults, Language::bulgarian, "invoiceCompactNoResultsState",
+            {u"Няма намерени резултати"_s, u"Опитайте с различна заявка"_s}, "Изчисти филтрите"},
+        {InvoiceListState::error, Language::english, "invoiceCompactErrorState",
+            {u"Error loading invoices"_s, u"<b>timeout</b>"_s}, "Retry"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = testing::makeWindow(QSize(420, 600), c.language);
+        int ran = 0;
+        InvoiceListStateView view(c.state, u"<b>timeout</b>"_s, [&] { ++ran; }, window.get());
+        EXPECT_EQ(view.objectName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(shownTexts(&view), c.texts);
+        for (const QLabel* label : view.findChildren<QLabel*>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        auto* button = child<QPushButton>(&view, "invoiceListStateAction");
+        EXPECT_EQ(button->text(), QString::fromUtf8(c.button));
+        button->click();
+        EXPECT_EQ(ran, 1);
+        InvoiceListStateView bare(c.state, QString(), {}, window.get());
+        EXPECT_EQ(bare.findChild<QPushButton*>(), nullptr) << "no action, no button";
+    }
+    auto window = testing::makeWindow(QSize(420, 600));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        for (const auto& [state, name] : {std::pair{InvoiceListState::empty, "empty"}, std::pair{InvoiceListState::noResults, "no-results"},
+                 std::pair{InvoiceListState::error, "error"}}) {
+            InvoiceListStateView view(state, u"Connection reset by the backend"_s, [] {}, window.get());
+            view.resize(420, 600);
+            view.show();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(view.grab().save(QDir(testing::screenshotDir()).filePath(
+                u"invoice-list-state-"_s + QString::fromLatin1(name) + u'-' + suffix + u".png"_s)));
+        }
+    });
+}
+
+// Below 600 px a search that leaves nothing shows "No results found"; Clear Filters empties the
+// search and the filters, and the cards come back.
+TEST_F(InvoicingScreenTest, TheCompactListTellsNoResultsAndClearFiltersBringsTheCardsBack)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(420, 700));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    CompactListFilters filters;
+    filters.status = InvoiceStatus::paid;
+    page->setCompactFilters(filters);
+    QTest::keyClicks(child<QLineEdit>(page.get(), "invoiceCompactSearchField"), u"Beta"_s);
+    ASSERT_TRUE(page->cardRows().isEmpty());
+    auto* state = child<InvoiceListStateView>(page.get(), "invoiceCompactNoResultsState");
+    testing::click(child<QPushButton>(state, "invoiceListStateAction"));
+    ASSERT_TRUE(testing::waitUntil([&] { return page->cardRows().size() == 8; }));
+    EXPECT_TRUE(child<QLineEdit>(page.get(), "invoiceCompactSearchField")->text().isEmpty());
+    EXPECT_FALSE(page->compactFilters().active());
+    EXPECT_EQ(page->findChild<InvoiceListStateView*>(), nullptr);
+}
+
+
+// Below 600 px the cards ask for the next page near their end, only while the list has more.
+TEST_F(InvoicingScreenTest, TheCompactCardsAskForTheNextPageNearTheirEnd)
+{
+    bool more = true;
+    FinanceListSources sources;
+    sources.invoicePage = [&](int, std::optional<Instant>, std::optional<QString>) -> QCoro::Task<FinanceDocumentPage> {
+        QList<FinanceDocument> rows;
+        for (int i = 0; i < 30; ++i) {
+            Invoice invoice;
+            invoice.id = u"i%1"_s.arg(i);
+            invoice.invoiceNumber = QString::number(i);
+            invoice.createdAt = morningOf(2025, 3, 1);
+            rows.append(FinanceDocument(invoice));
+        }
+        co_return FinanceDocumentPage{rows, more, std::nullopt, std::nullopt};
+    };
+    sources.invalidateInvoices = [] {};
+    FinanceDocumentListController list(sources);
+    InvoicingScreenModel::Dependencies deps;
+    deps.list = &list;
+    deps.selection = &selection;
+    deps.columns = invoiceTableColumnLabel(Language::english);
+    InvoicingScreenModel listModel(std::move(deps));
+    int asked = 0;
+    InvoicingScreen::Dependencies screenDeps;
+    screenDeps.model = &listModel;
+    screenDeps.settings = &settings;
+    screenDeps.selection = &selection;
+    screenDeps.viewMode = &viewMode;
+    screenDeps.loadMore = [&] { ++asked; };
+    auto window = testing::makeWindow(QSize(420, 700));
+    InvoicingScreen page(std::move(screenDeps), window.get());
+    page.setGeometry(window->rect());
+    window->show();
+    for (const bool hasMore : {true, false}) {
+        SCOPED_TRACE(hasMore);
+        more = hasMore;
+        asked = 0;
+        testing::runTask(list.refresh());
+        ASSERT_TRUE(testing::waitUntil([&] { return page.isCompact() && page.cardRows().size() == 30; }));
+        auto* bar = child<QScrollArea>(&page, "invoiceCardList")->verticalScrollBar();
+        ASSERT_TRUE(testing::waitUntil([&] { return bar->maximum() > 1000; }));
+        bar->setValue(bar->maximum() / 2);
+        EXPECT_EQ(asked, 0) << "far from the end";
+        bar->setValue(bar->maximum() - 100);
+        EXPECT_EQ(asked, hasMore ? 1 : 0);
+        bar->setValue(0);
+    }
 }
 
 } // namespace

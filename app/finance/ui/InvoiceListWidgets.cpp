@@ -1,5 +1,7 @@
 #include "finance/ui/InvoiceListWidgets.h"
 
+#include "core/ui/ModalDialogs.h"
+
 #include "core/format/NumberFormat.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
@@ -11,6 +13,9 @@
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/lists/InvoicingScreenModel.h"
 
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QPushButton>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -199,11 +204,73 @@ InvoiceListCard::InvoiceListCard(const Invoice& row, std::optional<Instant> dueD
     layout->addWidget(new InvoiceStatusChip(row.status, dueAwareStatusColor(row.status, dueDate, now), this), 0, Qt::AlignTop);
 }
 
+void InvoiceListCard::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_pressedAt = QDateTime::currentMSecsSinceEpoch();
+    QFrame::mousePressEvent(event);
+}
+
 void InvoiceListCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onOpen)
-        m_onOpen();
+    const bool held = m_pressedAt && QDateTime::currentMSecsSinceEpoch() - *m_pressedAt >= 500;
+    m_pressedAt.reset();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        if (held && m_onShowActions)
+            m_onShowActions();
+        else if (m_onOpen)
+            m_onOpen();
+    }
     QFrame::mouseReleaseEvent(event);
+}
+
+void InvoiceListCard::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (m_onShowActions) {
+        m_onShowActions();
+        event->accept();
+        return;
+    }
+    QFrame::contextMenuEvent(event);
+}
+
+InvoiceActionsSheet::InvoiceActionsSheet(const Invoice& row, const QColor& statusColour, const QList<RowMenuEntry>& entries,
+    QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(u"invoiceActionsSheet"_s);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* header = new QFrame(this);
+    header->setObjectName(u"invoiceActionsSheetHeader"_s);
+    header->setFrameShape(QFrame::StyledPanel);
+    auto* headerRow = new QHBoxLayout(header);
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(plainLabel(row.clientName, "invoiceActionsSheetClient", header));
+    QLabel* amount = plainLabel(formatInvoiceTableMoney(row.currency, invoiceGrossAmount(row)), "invoiceActionsSheetAmount", header);
+    QPalette primary = amount->palette();
+    primary.setColor(QPalette::WindowText, theme.scheme.primary);
+    amount->setPalette(primary);
+    amount->setFont(weighted(amount->font(), QFont::DemiBold));
+    texts->addWidget(amount);
+    headerRow->addLayout(texts, 1);
+    headerRow->addWidget(new InvoiceStatusChip(row.status, statusColour, header), 0, Qt::AlignTop);
+    column->addWidget(header);
+    for (const RowMenuEntry& entry : entries) {
+        auto* tile = new QPushButton(entry.text, this);
+        tile->setObjectName(u"sheetAction_"_s + entry.key);
+        tile->setFlat(true);
+        tile->setMinimumHeight(44);
+        tile->setStyleSheet(u"text-align: left; padding: 8px;"_s);
+        if (entry.destructive) {
+            QPalette red = tile->palette();
+            red.setColor(QPalette::ButtonText, theme.scheme.error);
+            tile->setPalette(red);
+        }
+        connect(tile, &QPushButton::clicked, this, [this, key = entry.key] { finishEnclosingSheet(this, key); });
+        column->addWidget(tile);
+    }
 }
 
 InvoiceFilterChips::InvoiceFilterChips(const CompactListFilters& filters, Callbacks callbacks, QWidget* parent)

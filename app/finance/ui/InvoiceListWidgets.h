@@ -5,6 +5,7 @@
 // filter chips. None loads data: each shows what it is given and hands actions back.
 
 #ifndef Q_MOC_RUN
+#include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
 #endif
 
@@ -58,12 +59,27 @@ class InvoiceListCard : public QFrame {
 public:
     InvoiceListCard(const Invoice& row, std::optional<Instant> dueDate, bool showDueLabel, Instant now,
         std::function<void()> onOpen, QWidget* parent = nullptr);
+    // A press held for half a second (or a context menu) opens the row's actions instead.
+    void setOnShowActions(std::function<void()> onShowActions) { m_onShowActions = std::move(onShowActions); }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     std::function<void()> m_onOpen;
+    std::function<void()> m_onShowActions;
+    std::optional<qint64> m_pressedAt; // ms since epoch of the current press
+};
+
+// The compact list's sheet of a row: a header card (client, amount, status) and one tile per
+// entry; a tile ends the sheet with its key.
+class InvoiceActionsSheet : public QWidget {
+    Q_OBJECT
+public:
+    InvoiceActionsSheet(const Invoice& row, const QColor& statusColour, const QList<RowMenuEntry>& entries,
+        QWidget* parent = nullptr);
 };
 
 // The status, date range and sort chips of the compact list; two at most, then "+N more".

@@ -9,6 +9,9 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
+#include "partners/api/CustomerTrips.h"
+#include "work_orders/api/InvoiceWorkOrders.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -41,11 +44,19 @@ constexpr TextPair deleteTitle{"Delete Invoice", "Изтриване на фак
 constexpr TextPair deleteText{"Are you sure you want to delete invoice #", "Сигурни ли сте, че искате да изтриете фактура №"};
 constexpr TextPair deleteAction{"Delete", "Изтрий"};
 constexpr TextPair deleteFailed{"Failed to delete invoices: ", "Грешка при изтриване на фактурите: "};
+constexpr TextPair workOrders{"Work Orders", "Заявки"};
+constexpr TextPair viewPdf{"View PDF", "Виж PDF"};
+constexpr TextPair editCredit{"Edit Credit Note Details", "Редактирай данни на кредитно известие"};
+constexpr TextPair editDebit{"Edit Debit Note Details", "Редактирай данни на дебитно известие"};
+constexpr TextPair emailCredit{"Email Credit Note", "Изпрати кредитно известие по имейл"};
+constexpr TextPair emailDebit{"Email Debit Note", "Изпрати дебитно известие по имейл"};
 } // namespace rowDialogTexts
 
 constexpr char16_t editGlyph = 0xe3c9;
 constexpr char16_t minusCircleGlyph = 0xe15d;
 constexpr char16_t plusCircleGlyph = 0xe147;
+constexpr char16_t fileGlyph = 0xe24d;
+constexpr char16_t emailGlyph = 0xe0be;
 
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
 {
@@ -103,6 +114,37 @@ QWidget* noteTile(QWidget* parent, char16_t glyph, const QColor& colour, const Q
     texts->addWidget(sub);
     row->addLayout(texts, 1);
     return tile;
+}
+
+// A flat tile of an action dialog: it closes the dialog, then runs what `action` holds then.
+QPushButton* addActionTile(QDialog* dialog, QWidget* parent, QVBoxLayout* column, const QString& name, char16_t glyph,
+    const QColor& colour, const QString& text, std::function<std::function<void()>()> action)
+{
+    auto* button = new QPushButton(materialIconOf(glyph, colour, 20), text, parent);
+    button->setObjectName(name);
+    button->setFlat(true);
+    button->setStyleSheet(u"text-align: left; padding: 8px;"_s);
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, action = std::move(action)] {
+        const std::function<void()> run = action();
+        dialog->accept();
+        if (run)
+            run();
+    });
+    column->addWidget(button);
+    return button;
+}
+
+// "Cancel" at the end of an action dialog.
+void addCancelFooter(QDialog* dialog, QBoxLayout* column, const QString& name, const AppStrings& strings)
+{
+    auto* footer = new QHBoxLayout;
+    footer->addStretch(1);
+    auto* close = new QPushButton(strings(rowDialogTexts::cancel), dialog);
+    close->setObjectName(name);
+    close->setFlat(true);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    footer->addWidget(close);
+    column->addLayout(footer);
 }
 
 template <typename Note>
@@ -219,22 +261,23 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
 
     const auto tile = [&](const QString& name, char16_t glyph, const QColor& colour, const QString& text,
                           std::function<void()> InvoiceActionDialogSeams::*member) {
-        auto* button = new QPushButton(materialIconOf(glyph, colour, 20), text, body);
-        button->setObjectName(name);
-        button->setFlat(true);
-        button->setStyleSheet(u"text-align: left; padding: 8px;"_s);
-        connect(button, &QPushButton::clicked, this, [this, member] {
-            const std::function<void()> run = m_seams.*member;
-            accept();
-            if (run)
-                run();
-        });
-        column->addWidget(button);
+        addActionTile(this, body, column, name, glyph, colour, text, [this, member] { return m_seams.*member; });
     };
     tile(u"invoiceActionOpenPdf"_s, materialIcon::pictureAsPdf, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::openPdf),
         &InvoiceActionDialogSeams::openPdf);
     tile(u"invoiceActionEdit"_s, editGlyph, QColor(0x1976D2), strings(rowDialogTexts::editInvoice),
         &InvoiceActionDialogSeams::edit);
+    if (m_seams.loadLinkedWorkOrders && !invoiceLinkedTripIds(invoice).isEmpty()) {
+        column->addWidget(divider(body));
+        column->addWidget(heading(strings(rowDialogTexts::workOrders), body));
+        m_workOrders = new LinkedWorkOrdersPanel(m_seams.loadLinkedWorkOrders, [this](QString id) {
+            const std::function<void(QString)> open = m_seams.openWorkOrder;
+            accept();
+            if (open)
+                open(id);
+        }, body);
+        column->addWidget(m_workOrders);
+    }
     column->addWidget(divider(body));
     column->addWidget(heading(strings(rowDialogTexts::relatedHeading), body));
     m_notes = new RelatedNotesPanel(m_seams.loadRelatedNotes, body);
@@ -242,14 +285,7 @@ InvoiceActionDialog::InvoiceActionDialog(const Invoice& invoice, InvoiceActionDi
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    auto* footer = new QHBoxLayout;
-    footer->addStretch(1);
-    auto* close = new QPushButton(strings(rowDialogTexts::cancel), this);
-    close->setObjectName(u"invoiceActionCancel"_s);
-    close->setFlat(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    footer->addWidget(close);
-    outer->addLayout(footer);
+    addCancelFooter(this, outer, u"invoiceActionCancel"_s, strings);
     resize(420, 420);
 }
 
@@ -261,6 +297,108 @@ InvoiceActionDialog* showInvoiceActionDialog(QWidget* context, const Invoice& in
         return nullptr;
     }
     auto* dialog = new InvoiceActionDialog(invoice, std::move(seams), context);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
+}
+
+LinkedWorkOrdersPanel::LinkedWorkOrdersPanel(std::function<QCoro::Task<QList<Trip>>()> load,
+    std::function<void(QString)> tapped, QWidget* parent)
+    : QWidget(parent), m_load(std::move(load)), m_tapped(std::move(tapped))
+{
+    setObjectName(u"linkedWorkOrdersPanel"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    auto* progress = new QProgressBar(this);
+    progress->setObjectName(u"linkedWorkOrdersLoading"_s);
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setMaximumHeight(4);
+    m_layout->addWidget(progress);
+    startOwnedTask(this, u"linkedWorkOrders"_s, [this] { return run(); });
+}
+
+QCoro::Task<void> LinkedWorkOrdersPanel::run()
+{
+    QPointer<LinkedWorkOrdersPanel> self(this);
+    QList<Trip> trips;
+    try {
+        auto loading = m_load();
+        trips = co_await std::move(loading);
+    } catch (...) {
+        trips.clear(); // a failed read lists nothing, as an invoice whose work orders are gone
+    }
+    if (!self)
+        co_return;
+    while (QLayoutItem* item = m_layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_loading = false;
+    const bool english = AppStrings::of(this).language() == Language::english;
+    for (const Trip& trip : trips) {
+        auto* tile = new QPushButton(this);
+        tile->setObjectName(u"linkedWorkOrder"_s);
+        tile->setFlat(true);
+        tile->setCursor(Qt::PointingHandCursor);
+        auto* texts = new QVBoxLayout(tile);
+        texts->setContentsMargins(8, 4, 8, 4);
+        texts->setSpacing(0);
+        texts->addWidget(plainLabel(trip.tripNumber, tile));
+        QLabel* route = plainLabel(routeSummary(trip, english), tile);
+        route->setFont(smaller(route->font()));
+        texts->addWidget(route);
+        tile->setMinimumHeight(48);
+        connect(tile, &QPushButton::clicked, this, [this, id = trip.id] {
+            if (m_tapped)
+                m_tapped(id);
+        });
+        m_layout->addWidget(tile);
+    }
+}
+
+NoteActionDialog::NoteActionDialog(const Invoice& row, NoteActionDialogSeams seams, QWidget* parent)
+    : QDialog(parent), m_seams(std::move(seams))
+{
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
+    setObjectName(u"noteActionDialog"_s);
+    const QString titleText = strings(credit ? rowDialogTexts::creditNote : rowDialogTexts::debitNote) + row.invoiceNumber;
+    setWindowTitle(titleText);
+    setFixedWidth(420);
+    auto* column = new QVBoxLayout(this);
+    QLabel* title = heading(titleText, this);
+    title->setObjectName(u"noteActionTitle"_s);
+    column->addWidget(title);
+    column->addWidget(plainLabel(strings(rowDialogTexts::chooseAction), this));
+    if (m_seams.lookup) {
+        m_banner = new OriginalInvoiceLinkBanner(m_seams.originalInvoiceNumber, m_seams.paymentType, *m_seams.lookup, this);
+        column->addWidget(m_banner);
+    }
+    const auto tile = [&](const QString& name, char16_t glyph, const QColor& colour, const QString& text,
+                          std::function<void()> NoteActionDialogSeams::*member) {
+        if (m_seams.*member)
+            addActionTile(this, this, column, name, glyph, colour, text, [this, member] { return m_seams.*member; });
+    };
+    tile(u"noteActionViewPdf"_s, fileGlyph, theme.scheme.onSurfaceVariant, strings(rowDialogTexts::viewPdf),
+        &NoteActionDialogSeams::viewPdf);
+    tile(u"noteActionEdit"_s, editGlyph, QColor(0x1976D2),
+        strings(credit ? rowDialogTexts::editCredit : rowDialogTexts::editDebit), &NoteActionDialogSeams::edit);
+    tile(u"noteActionEmail"_s, emailGlyph, theme.scheme.primary,
+        strings(credit ? rowDialogTexts::emailCredit : rowDialogTexts::emailDebit), &NoteActionDialogSeams::email);
+    column->addStretch(1);
+    addCancelFooter(this, column, u"noteActionCancel"_s, strings);
+}
+
+NoteActionDialog* showNoteActionDialog(QWidget* context, const Invoice& row, NoteActionDialogSeams seams)
+{
+    if (row.fileUrl.value_or(QString()).trimmed().isEmpty()) {
+        if (seams.edit)
+            seams.edit();
+        return nullptr;
+    }
+    auto* dialog = new NoteActionDialog(row, std::move(seams), context);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return dialog;

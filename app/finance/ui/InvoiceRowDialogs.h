@@ -5,6 +5,7 @@
 
 // moc cannot read the record macros.
 #ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
 #include "finance/lists/RelatedDocuments.h"
 #endif
 
@@ -27,6 +28,28 @@ struct InvoiceActionDialogSeams {
     // Each runs after the dialog closed.
     std::function<void()> openPdf;
     std::function<void()> edit;
+    // The invoice's linked work orders, listed when it links any (none: no list).
+    std::function<QCoro::Task<QList<Trip>>()> loadLinkedWorkOrders;
+    // Runs after the dialog closed, with the tapped work order's id.
+    std::function<void(QString id)> openWorkOrder;
+};
+
+// The invoice's linked work orders: loading, then one tile per work order (number, route);
+// nothing when none could be read.
+class LinkedWorkOrdersPanel : public QWidget {
+    Q_OBJECT
+public:
+    LinkedWorkOrdersPanel(std::function<QCoro::Task<QList<Trip>>()> load, std::function<void(QString)> tapped,
+        QWidget* parent = nullptr);
+    bool isLoading() const { return m_loading; }
+
+private:
+    QCoro::Task<void> run();
+
+    std::function<QCoro::Task<QList<Trip>>()> m_load;
+    std::function<void(QString)> m_tapped;
+    QVBoxLayout* m_layout = nullptr;
+    bool m_loading = true;
 };
 
 // The notes issued against an invoice: loading, the list, "none", or, when the read failed, a
@@ -55,11 +78,44 @@ class InvoiceActionDialog : public QDialog {
 public:
     InvoiceActionDialog(const Invoice& invoice, InvoiceActionDialogSeams seams, QWidget* parent);
     RelatedNotesPanel* relatedNotes() const { return m_notes; }
+    // None when the invoice links no work order.
+    LinkedWorkOrdersPanel* linkedWorkOrders() const { return m_workOrders; }
 
 private:
     InvoiceActionDialogSeams m_seams;
     RelatedNotesPanel* m_notes = nullptr;
+    LinkedWorkOrdersPanel* m_workOrders = nullptr;
 };
+
+class OriginalInvoiceLinkBanner;
+class OriginalInvoiceLookup;
+
+struct NoteActionDialogSeams {
+    // Looks the original invoice number up for the banner (none: no banner).
+    OriginalInvoiceLookup* lookup = nullptr;
+    // The note's own original invoice number and payment type, as the banner reads them.
+    std::optional<QString> originalInvoiceNumber;
+    std::optional<PaymentType> paymentType;
+    // Each runs after the dialog closed (none: no tile).
+    std::function<void()> viewPdf;
+    std::function<void()> edit;
+    std::function<void()> email;
+};
+
+// A stored note row's actions: the original-invoice banner, View PDF, edit and e-mail.
+class NoteActionDialog : public QDialog {
+    Q_OBJECT
+public:
+    NoteActionDialog(const Invoice& row, NoteActionDialogSeams seams, QWidget* parent);
+    OriginalInvoiceLinkBanner* banner() const { return m_banner; }
+
+private:
+    NoteActionDialogSeams m_seams;
+    OriginalInvoiceLinkBanner* m_banner = nullptr;
+};
+
+// A note row with a stored PDF shows the action dialog (returned); one without opens its editor.
+NoteActionDialog* showNoteActionDialog(QWidget* context, const Invoice& row, NoteActionDialogSeams seams);
 
 // An invoice without a stored PDF opens in the editor; one with a PDF shows the action dialog
 // (returned; none when the editor was opened).

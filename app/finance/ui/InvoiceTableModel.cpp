@@ -2,9 +2,12 @@
 
 #include "finance/api/FinanceDocuments.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/InvoiceStatusMenu.h"
 
 #include <QColor>
 #include <QFont>
+#include <QPainter>
+#include <QPixmap>
 
 using namespace Qt::StringLiterals;
 
@@ -122,6 +125,20 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
             return type == PaymentType::debit ? QColor(0x4CAF50) : QColor(0xF44336);
         }
         return {};
+    case Qt::DecorationRole:
+        if (column.id == u"status") {
+            // The status dot, in the label's colour.
+            const int size = invoiceStatusCellMetrics(m_inputs.zoom).dot;
+            QPixmap dot(size, size);
+            dot.fill(Qt::transparent);
+            QPainter painter(&dot);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(data(index, Qt::ForegroundRole).value<QColor>());
+            painter.drawEllipse(dot.rect());
+            return dot;
+        }
+        return {};
     case Qt::FontRole:
         if (column.id == u"invoiceNumber" || column.id == u"total") {
             QFont bold;
@@ -141,8 +158,31 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
+Qt::CheckState invoiceHeaderCheckState(const QList<Invoice>& shown, const QSet<QString>& selected)
+{
+    int ids = 0;
+    int ticked = 0;
+    for (const Invoice& row : shown) {
+        if (!row.id)
+            continue;
+        ++ids;
+        if (selected.contains(*row.id))
+            ++ticked;
+    }
+    if (ids > 0 && ticked == ids)
+        return Qt::Checked;
+    return ticked > 0 ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
 QVariant InvoiceTableModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    if (orientation == Qt::Horizontal && section == 0 && role == Qt::DisplayRole) {
+        switch (invoiceHeaderCheckState(m_inputs.rows, m_inputs.selected)) {
+        case Qt::Checked: return u"☑"_s;
+        case Qt::PartiallyChecked: return u"⊟"_s;
+        default: return u"☐"_s;
+        }
+    }
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section <= 0 || section > m_inputs.columns.size())
         return {};
     const InvoiceTableColumn& column = m_inputs.columns[section - 1];

@@ -16,6 +16,10 @@
 
 namespace quorvane {
 
+// The header's box: ticked when every shown row with an id is selected, mixed when some are,
+// else unticked.
+Qt::CheckState invoiceHeaderCheckState(const QList<Invoice>& shown, const QSet<QString>& selected);
+
 class InvoiceTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -31,6 +35,7 @@ public:
         QString sortColumn;
         bool ascending = false;
         QSet<QString> filteredColumns;
+        double zoom = 1; // scales the status cell's dot
     };
 
     using QAbstractTableModel::QAbstractTableModel;

@@ -21,6 +21,14 @@
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoiceRowDialogs.h"
+#include "finance/ui/InvoiceRowFlows.h"
+#include "finance/notes/OriginalInvoiceLookup.h"
+#include "finance/notes/InvoiceNoteSearch.h"
+#include "finance/api/InvoiceCountFeed.h"
+#include "finance/api/FinanceDocumentPage.h"
+#include "core/auth/EncryptionProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "core/shell/AppStrings.h"
@@ -152,6 +160,79 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     buildScreen();
+    followCountsAndSearch();
+}
+
+void InvoicingPage::followCountsAndSearch()
+{
+    ProviderContainer& account = *m_context.account;
+    // The live invoice count, and the notes' count read again whenever it is dropped.
+    // A feed made anew (another company's scope) is followed in its turn.
+    const auto followInvoiceCount = [this, &account] {
+        InvoiceCountFeed& invoices = account.read(invoiceCountProvider);
+        disconnect(m_invoiceCountConnection);
+        m_invoiceCountConnection = connect(&invoices, &InvoiceCountFeed::changed, this,
+            [this, &invoices] { m_model->setCounts(invoices.count(), m_noteCount); });
+        m_model->setCounts(invoices.count(), m_noteCount);
+    };
+    m_invoiceCountWatch = account.listen(invoiceCountProvider, [this, followInvoiceCount] {
+        QTimer::singleShot(0, this, followInvoiceCount); // read once the new feed can be made
+    });
+    followInvoiceCount();
+    const auto readNoteCount = [this, &account] {
+        startOwnedTask(this, u"invoicingNoteCount"_s, [self = QPointer<InvoicingPage>(this), &account]() -> QCoro::Task<void> {
+            std::optional<qint64> count;
+            try {
+                auto reading = readFuture(account, noteCountProvider);
+                count = co_await std::move(reading);
+            } catch (...) {
+                count.reset(); // the loaded notes are counted meanwhile
+            }
+            if (!self)
+                co_return;
+            self->m_noteCount = count;
+            self->m_model->setCounts(account.read(invoiceCountProvider).count(), count);
+        });
+    };
+    m_noteCountWatch = account.listen(noteCountProvider, readNoteCount);
+    readNoteCount();
+
+    // The backend search of the typed text, 300 ms after the last change; an answer for a text no
+    // longer typed is dropped.
+    m_searchTimer = new QTimer(this);
+    m_searchTimer->setSingleShot(true);
+    m_searchTimer->setInterval(300);
+    connect(m_searchTimer, &QTimer::timeout, this, [this, &account] {
+        const QString text = m_model->searchText().trimmed();
+        if (text.isEmpty()) {
+            m_model->setSearchResults({}, {}, {});
+            return;
+        }
+        startOwnedTask(this, u"invoicingSearch"_s, [self = QPointer<InvoicingPage>(this), &account, text]() -> QCoro::Task<void> {
+            QList<Invoice> invoices;
+            NoteSearchResult notes;
+            try {
+                auto searching = searchInvoicesRemotely(account.read(invoiceRepositoryProvider),
+                    account.read(fieldEncryptionProvider), text);
+                invoices = co_await std::move(searching);
+                auto findingNotes = readFuture(account, noteSearchProvider(text));
+                notes = co_await std::move(findingNotes);
+            } catch (...) {
+                // The loaded rows are still searched; the backend's matches are added next time.
+                co_return;
+            }
+            if (!self || self->m_model->searchText().trimmed() != text)
+                co_return;
+            self->m_model->setSearchResults(std::move(invoices), std::move(notes.debitNotes), std::move(notes.creditNotes));
+        });
+    });
+    connect(m_model.get(), &InvoicingScreenModel::changed, this, [this] {
+        const QString text = m_model->searchText().trimmed();
+        if (text == m_searchedText)
+            return;
+        m_searchedText = text;
+        m_searchTimer->start();
+    });
 }
 
 void InvoicingPage::buildScreen()
@@ -183,6 +264,9 @@ void InvoicingPage::buildScreen()
         return showCustomDateRangeDialog(self, initial, clock);
     };
     wireDocumentActions(context, screen);
+    screen.loadMore = [this, list = &account.read(financeDocumentListProvider)] {
+        startOwnedTask(this, u"invoiceGridNextPage"_s, [list] { return list->loadNextPage(); });
+    };
     screen.addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
     screen.addDocument = [this, context](NewFinanceDocumentAction action) {
         const QPointer<QWidget> page(this);
@@ -207,6 +291,11 @@ void InvoicingPage::buildScreen()
     };
     m_screen = new InvoicingScreen(std::move(screen), this);
     m_layout->addWidget(m_screen);
+    m_screen->setProgressCard(account.read(invoiceProgressOverlayProvider));
+    m_progressWatch = account.listen(invoiceProgressOverlayProvider, [this, &account] {
+        if (m_screen)
+            m_screen->setProgressCard(account.read(invoiceProgressOverlayProvider));
+    });
     // The table settings are made anew when the account's storage scope changes (its company
     // becomes known); they are disposed before the listeners hear of it. The screen holding the
     // old ones goes at once, before anything can reach them, and a new one follows next turn.
@@ -285,6 +374,57 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
             return emailInvoice(account, email, row);
         });
     };
+    // An invoice in its editor, a note in its note's editor.
+    actions.edit = [this, context](const Invoice& row) {
+        if (!isNoteRow(row)) {
+            openInvoiceEditor(context, row);
+            return;
+        }
+        runPageAction(this, u"noteRowEdit"_s,
+            [context, page = QPointer<QWidget>(this), row] { return openNoteRow(context, page, row); });
+    };
+    // The stored document read again, copied without ids and number, in a new editor.
+    actions.duplicate = [this, &account, context, surface](const Invoice& row) {
+        FinanceDocumentReaders read;
+        read.invoice = [&account](QString id) { return account.read(invoiceRepositoryProvider).fetchInvoiceWithLines(id); };
+        read.creditNote = [&account](QString id) { return account.read(creditNotesRepositoryProvider).getById(id); };
+        read.debitNote = [&account](QString id) { return account.read(debitNotesRepositoryProvider).getById(id); };
+        FinanceDocumentEditors open;
+        const QPointer<QWidget> page(this);
+        open.invoice = [context](Invoice copy) { openInvoiceEditor(context, std::move(copy)); };
+        open.creditNote = [this, context, page](CreditNote copy) {
+            runPageAction(this, u"duplicateCreditNote"_s, [context, page, copy]() -> QCoro::Task<void> {
+                auto opening = openNewCreditNoteEditor(context, page, copy);
+                co_await std::move(opening);
+            });
+        };
+        open.debitNote = [this, context, page](DebitNote copy) {
+            runPageAction(this, u"duplicateDebitNote"_s, [context, page, copy]() -> QCoro::Task<void> {
+                auto opening = openNewDebitNoteEditor(context, page, copy);
+                co_await std::move(opening);
+            });
+        };
+        runPageAction(this, u"duplicateRow"_s,
+            [surface, read, open, row] { return duplicateFinanceDocument(surface, read, open, row); });
+    };
+    LinkedWorkOrderNavigation workOrders;
+    workOrders.read = [&account](QString id) { return account.read(tripsRepositoryProvider).fetchTrip(id); };
+    workOrders.goToWorkOrder = [navigate = context.navigate](QString id) {
+        if (navigate)
+            navigate(workOrderEditorLocation(id), false);
+    };
+    actions.openLinkedWorkOrders = [this, surface, workOrders](const Invoice& row) {
+        if (isNoteRow(row))
+            return;
+        runPageAction(this, u"invoiceRowWorkOrders"_s, [surface, page = QPointer<QWidget>(this), workOrders, row] {
+            return openLinkedWorkOrders(surface, page, workOrders, row);
+        });
+    };
+    screen.loadLinkedWorkOrders = [read = workOrders.read](Invoice invoice) { return loadLinkedWorkOrders(invoice, read); };
+    screen.openWorkOrder = workOrders.goToWorkOrder;
+    m_noteLookup = std::make_unique<OriginalInvoiceLookup>(account.read(invoiceRepositoryProvider),
+        account.read(fieldEncryptionProvider));
+    screen.noteLookup = m_noteLookup.get();
     // A note row opens its note in the note's editor; the list refreshes after a save.
     actions.open = [this, context](const Invoice& row) {
         if (!isNoteRow(row))

@@ -7,6 +7,7 @@
 #include "finance/ui/InvoicingScreen.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -15,6 +16,7 @@
 namespace quorvane {
 
 class InvoicingScreenModel;
+class OriginalInvoiceLookup;
 class ProviderSubscription;
 
 class InvoicingPage : public QWidget {
@@ -27,6 +29,8 @@ private:
     // The row menu's, the delete dialog's and the selection bar's handlers.
     void wireDocumentActions(const PageContext& context, InvoicingScreen::Dependencies& screen);
     void buildScreen();
+    // The invoice and note counts and the backend's matches of the typed text, into the model.
+    void followCountsAndSearch();
 
     PageContext m_context;
 
@@ -34,8 +38,17 @@ private:
     QPointer<InvoicingScreen> m_screen;
     QVBoxLayout* m_layout = nullptr;
     std::unique_ptr<ProviderSubscription> m_settingsWatch;
+    std::unique_ptr<ProviderSubscription> m_progressWatch;
+    std::unique_ptr<ProviderSubscription> m_invoiceCountWatch;
+    std::unique_ptr<ProviderSubscription> m_noteCountWatch;
+    std::optional<qint64> m_noteCount;
+    QMetaObject::Connection m_invoiceCountConnection;
+    QTimer* m_searchTimer = nullptr;
+    QString m_searchedText;
     bool m_rebuildQueued = false;
     // One bulk e-mail at a time, across screen rebuilds.
+    // The note action dialog's banner looks original invoices up here.
+    std::unique_ptr<OriginalInvoiceLookup> m_noteLookup;
     std::shared_ptr<bool> m_bulkEmailRunning = std::make_shared<bool>(false);
 };
 

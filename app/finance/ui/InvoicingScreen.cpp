@@ -2,7 +2,9 @@
 
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactWideSwitcher.h"
+#include "core/ui/ModalDialogs.h"
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
@@ -16,8 +18,13 @@
 #include "finance/ui/InvoiceListWidgets.h"
 #include "finance/ui/InvoiceTableModel.h"
 #include "finance/ui/InvoiceTableSettings.h"
+#include "finance/ui/InvoiceStatusMenu.h"
+#include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/InvoiceListStates.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +33,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
 #include <QTimer>
@@ -49,6 +57,11 @@ constexpr TextPair recurring{"Recurring invoices", "Периодични фак�
 constexpr TextPair exportAll{"Export All Invoices", "Експортирай всички фактури"};
 constexpr TextPair columnSettings{"Column settings", "Настройки на колоните"};
 constexpr TextPair exportAllMessage{"Export all - Not yet implemented", "Експорт на всички - все още не е налично"};
+constexpr TextPair filtered{"Filtered: showing %1 of %2 invoices", "Филтрирани: показва %1 от %2 фактури"};
+constexpr TextPair clearFilters{"Clear All Filters", "Изчисти всички филтри"};
+constexpr TextPair noteRowInGrid{"This adapted note row is handled by the note actions in the table, not the invoice menu.",
+    "This adapted note row is handled by the note actions in the table, not the invoice menu."};
+constexpr TextPair swipeDelete{"Are you sure you want to delete this?", "Сигурни ли сте, че искате да изтриете това?"};
 constexpr TextPair columnSettingsTableOnly{"Column settings are available only in table view",
     "Настройките на колоните са налични само в табличен изглед"};
 } // namespace invoicingTexts
@@ -73,6 +86,7 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
     wrapInvoiceRowActions();
     connect(m_deps.model, &InvoicingScreenModel::changed, this, &InvoicingScreen::refresh);
     connect(m_deps.selection, &FinanceDocumentSelection::changed, this, &InvoicingScreen::refresh);
+    connect(m_deps.viewMode, &InvoiceViewModeController::changed, this, &InvoicingScreen::refresh);
     TableSettingHolder* holders[] = {&m_deps.settings->sort(), &m_deps.settings->filters(), &m_deps.settings->hiddenColumns(),
         &m_deps.settings->widths()};
     for (TableSettingHolder* holder : holders)
@@ -126,7 +140,8 @@ QWidget* InvoicingScreen::makeWide()
     bar->addWidget(sortButton);
     if (QToolButton* recurringButton = makeRecurringButton(page, u"invoiceRecurringButton"_s))
         bar->addWidget(recurringButton);
-    bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, page));
+    // Made inside the screen, whose language it reads; the layout moves it into the form.
+    bar->addWidget(new InvoiceViewToggle(*m_deps.viewMode, this));
     auto* refreshButton = new QToolButton(page);
     refreshButton->setObjectName(u"invoiceRefreshButton"_s);
     refreshButton->setToolTip(strings(invoicingTexts::refresh));
@@ -163,6 +178,25 @@ QWidget* InvoicingScreen::makeWide()
     column->addWidget(m_selectionBar);
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
+    m_filterBanner = new QWidget(page);
+    m_filterBanner->setObjectName(u"invoiceFilterBanner"_s);
+    auto* banner = new QHBoxLayout(m_filterBanner);
+    banner->setContentsMargins(8, 4, 8, 4);
+    auto* filterIcon = new QLabel(m_filterBanner);
+    filterIcon->setPixmap(materialIconOf(materialIcon::filterList, theme.scheme.primary, 18).pixmap(18, 18));
+    banner->addWidget(filterIcon);
+    m_filterBannerText = new QLabel(m_filterBanner);
+    m_filterBannerText->setObjectName(u"invoiceFilterBannerText"_s);
+    m_filterBannerText->setTextFormat(Qt::PlainText);
+    banner->addWidget(m_filterBannerText, 1);
+    auto* clear = new QToolButton(m_filterBanner);
+    clear->setObjectName(u"invoiceClearFilters"_s);
+    clear->setText(strings(invoicingTexts::clearFilters));
+    clear->setIcon(materialIconOf(materialIcon::close, theme.scheme.primary, 16));
+    clear->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    connect(clear, &QToolButton::clicked, this, [this] { m_deps.settings->filters().clearAll(); });
+    banner->addWidget(clear);
+    column->addWidget(m_filterBanner);
 
     // Loading, the first page's failure and a company without documents take the table's place.
     m_content = new QStackedWidget(page);
@@ -219,15 +253,18 @@ QWidget* InvoicingScreen::makeWide()
     connect(m_table, &QTableView::clicked, this, [this](const QModelIndex& index) {
         const Invoice& row = m_tableModel->rowAt(index.row());
         if (index.column() == 0) {
-            QSet<QString> ids = m_deps.selection->ids();
-            if (row.id && !ids.remove(*row.id))
-                ids.insert(*row.id);
-            m_deps.selection->setSelection(ids);
+            toggleRowSelection(index.row(), QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+        } else if (m_tableModel->columnId(index.column()) == u"status" && m_deps.actions.changeStatus) {
+            showStatusMenu(index);
         } else {
             dispatchFinanceRowAction(u"open"_s, row, m_deps.actions);
         }
     });
     connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (section == 0) {
+            toggleSelectAll();
+            return;
+        }
         const QString id = m_tableModel->columnId(section);
         if (id.isEmpty())
             return;
@@ -247,6 +284,22 @@ QWidget* InvoicingScreen::makeWide()
             m_deps.settings->widths().setWidth(id, size / m_deps.settings->zoom().zoom());
     });
     m_content->addWidget(m_table);
+    InvoiceCardList::Callbacks grid;
+    grid.open = [this](const Invoice& row) { dispatchFinanceRowAction(u"edit"_s, row, m_deps.actions); };
+    grid.menuEntries = [this](const Invoice& row) {
+        return invoiceCardMenuEntries(row, m_deps.actions, AppStrings::of(this).language());
+    };
+    grid.menu = [this](const QString& key, const Invoice& row) {
+        if (isNoteRow(row)) {
+            showSnackMessage(this, AppStrings::of(this)(invoicingTexts::noteRowInGrid));
+            return;
+        }
+        // Told after the menu closed: what the action opens is not opened from inside its popup.
+        QTimer::singleShot(0, this, [this, key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
+    };
+    grid.loadMore = m_deps.loadMore;
+    m_grid = new InvoiceCardList(std::move(grid), m_content);
+    m_content->addWidget(m_grid);
     column->addWidget(m_content, 1);
     KeyboardShortcutScope::Actions keys;
     keys.onSearch = [search] {
@@ -334,16 +387,27 @@ QWidget* InvoicingScreen::makeCompact()
     auto* scroll = new QScrollArea(page);
     scroll->setObjectName(u"invoiceCardList"_s);
     scroll->setWidgetResizable(true);
+    // The next page near the end of the cards, once per page: never while one loads or none is due.
+    connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, bar = scroll->verticalScrollBar()] {
+        if (!m_deps.loadMore || m_deps.model->hasDrilldown())
+            return;
+        const FinanceDocumentListState state = m_deps.model->listState();
+        if (state.hasMore && !state.isLoadingMore && bar->value() >= bar->maximum() - 200)
+            m_deps.loadMore();
+    });
     auto* list = new QWidget(scroll);
     m_cards = new QVBoxLayout(list);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
     m_table = nullptr;
+    m_grid = nullptr;
     m_content = nullptr;
     m_errorText = nullptr;
     m_tableModel = nullptr;
     m_totals = nullptr;
     m_selectionBar = nullptr;
+    m_filterBanner = nullptr;
+    m_filterBannerText = nullptr;
     return page;
 }
 
@@ -401,6 +465,7 @@ void InvoicingScreen::refresh()
         inputs.now = now;
         inputs.sortColumn = sort.column;
         inputs.ascending = sort.ascending;
+        inputs.zoom = m_deps.settings->zoom().zoom();
         for (auto it = m_deps.settings->filters().value().cbegin(); it != m_deps.settings->filters().value().cend(); ++it)
             if (!it.value().isEmpty())
                 inputs.filteredColumns.insert(it.key());
@@ -421,6 +486,15 @@ void InvoicingScreen::refresh()
         m_totals->setTotals(invoiceTotals(totalled, m_deps.displayCurrency), !selected.isEmpty());
         m_selectionBar->setVisible(!selected.isEmpty());
         m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
+        // N of M: the visible rows of all the backend counts (the rows given when it counts none).
+        const bool filteredByColumn = !inputs.filteredColumns.isEmpty();
+        m_filterBanner->setVisible(filteredByColumn);
+        if (filteredByColumn) {
+            const qsizetype total = m_deps.model->totalCount();
+            m_filterBannerText->setText(strings(invoicingTexts::filtered)
+                                            .arg(m_tableRows.size())
+                                            .arg(total >= 1 ? total : rows.shown.size()));
+        }
         if (auto* sortButton = findChild<QToolButton*>(u"invoiceSortButton"_s))
             sortButton->setText(invoiceSortColumnLabel(sort.column, strings.language()));
         showStates();
@@ -454,15 +528,55 @@ void InvoicingScreen::refresh()
                 m_chipsHost->layout()->addWidget(new InvoiceFilterChips(m_deps.compactFilters, chips, m_chipsHost));
             }
         }
+        // Loading, a failed first page, a company without documents and filters that leave
+        // nothing take the cards' place.
+        QWidget* listParent = m_cards->parentWidget();
+        const std::optional<QString> listError = m_deps.model->blockingError();
+        if (m_deps.model->showsLoading()) {
+            auto* loading = new QProgressBar(listParent);
+            loading->setObjectName(u"invoiceCompactLoading"_s);
+            loading->setRange(0, 0);
+            loading->setTextVisible(false);
+            m_cards->addWidget(loading);
+        } else if (listError) {
+            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
+        } else if (rows.shown.isEmpty() && !m_deps.model->hasDrilldown()) {
+            std::function<void()> create;
+            if (m_deps.addDocument && m_deps.addActions.contains(NewFinanceDocumentAction::invoice))
+                create = [add = m_deps.addDocument] { add(NewFinanceDocumentAction::invoice); };
+            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::empty, QString(), create, listParent));
+        } else if (m_cardRows.isEmpty()) {
+            // Clear Filters leaves no filter active: the search, status, date range and sort.
+            m_cards->addWidget(new InvoiceListStateView(InvoiceListState::noResults, QString(), [this] {
+                QMetaObject::invokeMethod(this, [this] {
+                    if (auto* field = findChild<QLineEdit*>(u"invoiceCompactSearchField"_s))
+                        field->clear();
+                    m_deps.model->setSearchText(QString());
+                    setCompactFilters(CompactListFilters{});
+                }, Qt::QueuedConnection);
+            }, listParent));
+        }
         for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
             const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
-            m_cards->addWidget(new InvoiceListCard(row, due, !credit || due.has_value(), now,
-                [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget()));
+            auto* card = new InvoiceListCard(row, due, !credit || due.has_value(), now,
+                [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget());
+            const QColor statusColour = dueAwareStatusColor(row.status, due, now);
+            card->setOnShowActions([this, row, statusColour] { showRowActionsSheet(row, statusColour); });
+            // Towards the start deletes after the question; towards the end marks an unpaid invoice paid.
+            SwipeActions::Actions swipe;
+            if (m_deps.actions.remove)
+                swipe.onDelete = [this, row] { dispatchFinanceRowAction(u"delete"_s, row, m_deps.actions); };
+            if (m_deps.actions.markPaid && !isNoteRow(row) && row.status != InvoiceStatus::paid)
+                swipe.onStartAction = [this, row] { dispatchFinanceRowAction(u"mark_paid"_s, row, m_deps.actions); };
+            swipe.confirmationMessage = strings(invoicingTexts::swipeDelete) + u' ' + row.invoiceNumber + u'?';
+            m_cards->addWidget(new SwipeActions(card, std::move(swipe), m_cards->parentWidget()));
         }
         m_cards->addStretch(1);
     }
     m_refreshing = false;
+    if (m_progressCard)
+        m_progressCard->raise();
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
 }
@@ -492,6 +606,17 @@ void InvoicingScreen::showStates()
         m_content->setCurrentIndex(1);
     } else if (m_deps.model->showsEmptyState()) {
         m_content->setCurrentIndex(2);
+    } else if (m_grid && m_deps.viewMode->mode() == InvoiceViewMode::grid
+        && std::none_of(m_tableRows.begin(), m_tableRows.end(), [](const Invoice& row) { return isNoteRow(row); })) {
+        // The grid shows invoices only: with a note row among them the table stays.
+        InvoiceCardList::Inputs inputs;
+        inputs.rows = m_tableRows;
+        inputs.now = m_deps.now ? m_deps.now() : Instant();
+        const FinanceDocumentListState state = m_deps.model->listState();
+        inputs.hasMore = state.hasMore;
+        inputs.loadingMore = state.isLoadingMore;
+        m_grid->setInputs(std::move(inputs));
+        m_content->setCurrentIndex(4);
     } else {
         m_content->setCurrentIndex(3);
     }
@@ -501,9 +626,35 @@ void InvoicingScreen::wrapInvoiceRowActions()
 {
     m_noteOpen = m_deps.actions.open;
     m_noteRemove = m_deps.actions.remove;
-    if (m_deps.loadRelatedNotes) {
+    if (m_deps.loadRelatedNotes || m_deps.noteLookup) {
         m_deps.actions.open = [this](const Invoice& row) {
             if (isNoteRow(row)) {
+                if (!m_deps.noteLookup) {
+                    if (m_noteOpen)
+                        m_noteOpen(row);
+                    return;
+                }
+                const FinanceDocumentActions actions = m_deps.actions;
+                NoteActionDialogSeams seams;
+                seams.lookup = m_deps.noteLookup;
+                const FinanceRows rows = m_deps.model->rows();
+                if (const DebitNote* debit = findNoteForRow(row, rows.debitNotes)) {
+                    seams.originalInvoiceNumber = debit->originalInvoiceNumber;
+                    seams.paymentType = debit->paymentType;
+                } else if (const CreditNote* credit = findNoteForRow(row, rows.creditNotes)) {
+                    seams.originalInvoiceNumber = credit->originalInvoiceNumber;
+                    seams.paymentType = credit->paymentType;
+                }
+                if (actions.viewPdf)
+                    seams.viewPdf = [pdf = actions.viewPdf, row] { pdf(row); };
+                if (m_noteOpen)
+                    seams.edit = [open = m_noteOpen, row] { open(row); };
+                if (actions.email)
+                    seams.email = [email = actions.email, row] { email(row); };
+                showNoteActionDialog(this, row, std::move(seams));
+                return;
+            }
+            if (!m_deps.loadRelatedNotes) {
                 if (m_noteOpen)
                     m_noteOpen(row);
                 return;
@@ -515,6 +666,9 @@ void InvoicingScreen::wrapInvoiceRowActions()
                 seams.openPdf = [pdf = actions.viewPdf, row] { pdf(row); };
             if (actions.edit)
                 seams.edit = [edit = actions.edit, row] { edit(row); };
+            if (m_deps.loadLinkedWorkOrders)
+                seams.loadLinkedWorkOrders = [load = m_deps.loadLinkedWorkOrders, row] { return load(row); };
+            seams.openWorkOrder = m_deps.openWorkOrder;
             showInvoiceActionDialog(this, row, std::move(seams));
         };
     }
@@ -563,6 +717,67 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
     menu->popup(m_table->viewport()->mapToGlobal(position));
 }
 
+void InvoicingScreen::showRowActionsSheet(const Invoice& row, const QColor& statusColour)
+{
+    const QList<RowMenuEntry> entries = compactRowActionEntries(row, m_deps.actions, AppStrings::of(this).language());
+    auto* sheet = new InvoiceActionsSheet(row, statusColour, entries, this);
+    AppBottomSheet::Options options;
+    options.title = compactRowActionsTitle(row);
+    // The sheet closes first; its tile's action runs after.
+    startOwnedTask(this, u"invoiceRowActions"_s, [self = QPointer<InvoicingScreen>(this), sheet, options, row]() -> QCoro::Task<void> {
+        auto showing = showAppBottomSheet(self, sheet, options);
+        const std::optional<QVariant> chosen = co_await std::move(showing);
+        if (!self || !chosen)
+            co_return;
+        dispatchFinanceRowAction(chosen->toString(), row, self->m_deps.actions);
+    });
+}
+
+void InvoicingScreen::toggleRowSelection(int index, bool shift)
+{
+    if (index < 0 || index >= m_tableRows.size() || !m_tableRows[index].id)
+        return;
+    QSet<QString> ids = m_deps.selection->ids();
+    const bool ticked = !ids.contains(*m_tableRows[index].id);
+    const auto apply = [&](const Invoice& row) {
+        if (!row.id)
+            return;
+        if (ticked)
+            ids.insert(*row.id);
+        else
+            ids.remove(*row.id);
+    };
+    if (shift && m_selectionAnchor && *m_selectionAnchor < m_tableRows.size()) {
+        for (int i = std::min(*m_selectionAnchor, index); i <= std::max(*m_selectionAnchor, index); ++i)
+            apply(m_tableRows[i]);
+    } else {
+        apply(m_tableRows[index]);
+    }
+    m_selectionAnchor = index;
+    m_deps.selection->setSelection(ids);
+}
+
+void InvoicingScreen::toggleSelectAll()
+{
+    // Ticked while every shown row is selected: unticking clears all, hidden rows included.
+    if (invoiceHeaderCheckState(m_tableRows, m_deps.selection->ids()) == Qt::Checked) {
+        m_deps.selection->clear();
+        return;
+    }
+    startOwnedTask(this, u"invoiceSelectAll"_s,
+        [model = m_deps.model, rows = m_tableRows] { return model->selectAllMatchingDocuments(rows); });
+}
+
+QPointer<QMenu> InvoicingScreen::showStatusMenu(const QModelIndex& index)
+{
+    const Invoice row = m_tableModel->rowAt(index.row());
+    const QPoint corner = m_table->viewport()->mapTo(window(), m_table->visualRect(index).bottomLeft());
+    return showInvoiceStatusMenu(this, corner, row.status, [self = QPointer<InvoicingScreen>(this), row](InvoiceStatus status) {
+        if (self && self->m_deps.actions.changeStatus)
+            self->m_deps.actions.changeStatus(row, status);
+    });
+}
+
 void InvoicingScreen::sortBy(InvoiceListSortField field)
 {
     InvoiceListSortSeams seams;
@@ -582,6 +797,61 @@ void InvoicingScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange)
         refresh();
+}
+
+void InvoicingScreen::setProgressCard(const std::optional<InvoiceProgressOverlay>& card)
+{
+    m_progress = card;
+    delete m_progressCard;
+    m_progressCard = nullptr;
+    if (!card)
+        return;
+    const AppTheme& theme = themeOf(this);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(u"invoiceProgressCard"_s);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setAutoFillBackground(true);
+    QPalette palette = frame->palette();
+    palette.setColor(QPalette::Window, theme.scheme.surfaceVariant);
+    frame->setPalette(palette);
+    frame->setMaximumWidth(360);
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(16, 12, 16, 12);
+    auto* spinner = new QProgressBar(frame);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(28, 6);
+    row->addWidget(spinner, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = new QLabel(card->title, frame);
+    title->setObjectName(u"invoiceProgressTitle"_s);
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
+    QFont font = title->font();
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    texts->addWidget(title);
+    auto* message = new QLabel(card->message, frame);
+    message->setObjectName(u"invoiceProgressMessage"_s);
+    message->setTextFormat(Qt::PlainText);
+    message->setWordWrap(true);
+    texts->addWidget(message);
+    row->addLayout(texts, 1);
+    m_progressCard = frame;
+    const int width = std::min(360, std::max(200, this->width() - 32));
+    frame->setFixedWidth(width);
+    frame->adjustSize();
+    frame->move(16, 16);
+    frame->raise();
+    frame->show();
+}
+
+void InvoicingScreen::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_progressCard)
+        setProgressCard(m_progress); // sized to the new width, and kept over a form made anew
 }
 
 } // namespace quorvane

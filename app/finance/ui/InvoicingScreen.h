@@ -9,18 +9,22 @@
 #include "finance/editor/InvoiceListSortChoice.h"
 #include "finance/lists/FinanceDocumentActions.h"
 #include "finance/lists/InvoiceListDisplay.h"
+#include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceDocumentAddMenu.h"
 #include "finance/ui/InvoiceColumnFilterPopup.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceSelectionBar.h"
 #endif
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QModelIndex;
 class QStackedWidget;
 class QTableView;
 class QToolButton;
@@ -31,6 +35,7 @@ namespace quorvane {
 class Clock;
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
+class InvoiceCardList;
 class InvoiceFilterButton;
 class InvoiceSelectionBar;
 class InvoiceTableModel;
@@ -38,6 +43,7 @@ class InvoiceTableSettings;
 class InvoiceTotalsBar;
 class InvoiceViewModeController;
 class InvoicingScreenModel;
+class OriginalInvoiceLookup;
 
 class InvoicingScreen : public QWidget {
     Q_OBJECT
@@ -56,6 +62,13 @@ public:
         // Opening an invoice row shows its action dialog with the notes issued against it (none:
         // `actions.open` runs for every row).
         std::function<QCoro::Task<RelatedNotes>(Invoice)> loadRelatedNotes;
+        // The invoice action dialog lists the invoice's linked work orders through this (none: no
+        // list); a tapped one goes to its editor through `openWorkOrder`.
+        std::function<QCoro::Task<QList<Trip>>(Invoice)> loadLinkedWorkOrders;
+        std::function<void(QString id)> openWorkOrder;
+        // Opening a note row with a stored PDF shows its action dialog, whose banner looks the
+        // original invoice up here (none: `actions.open` runs for note rows).
+        OriginalInvoiceLookup* noteLookup = nullptr;
         // Deleting an invoice row asks first and waits for this (none: `actions.remove` runs).
         InvoiceDeletion deleteInvoice;
         // The selection bar's bulk actions, each on the selected rows (none: that button disabled).
@@ -65,6 +78,8 @@ public:
         std::function<void(const CompactListFilters&)> compactFiltersChanged;
         // The custom range of the compact filter sheet (none: not offered).
         std::function<QCoro::Task<std::optional<DateTimeRange>>(DateTimeRange initial)> pickDateRange;
+        // The grid view's next page, asked for near the end of its cards (none: no paging).
+        std::function<void()> loadMore;
         // The "Recurring invoices" button of both forms (none: no button).
         std::function<void()> openRecurringInvoices;
         // The Add menu of both forms and Ctrl+N, with the entries offered (none: no menu).
@@ -85,9 +100,20 @@ public:
     // The cards the compact list shows now, in order.
     const QList<Invoice>& cardRows() const { return m_cardRows; }
     void setCompactFilters(const CompactListFilters& filters);
+    // The progress card over both forms, top left; none removes it.
+    void setProgressCard(const std::optional<InvoiceProgressOverlay>& card);
+    // A tick in the first column: with Shift from the last ticked row to this one, all to the new
+    // state; the header's box selects every matching row, or clears all once all shown are ticked.
+    void toggleRowSelection(int index, bool shift);
+    void toggleSelectAll();
+    // The compact list's actions sheet of a row, as a long press opens it.
+    void showRowActionsSheet(const Invoice& row, const QColor& statusColour);
+    // The status menu of a table cell, as a click on the status column opens it.
+    QPointer<QMenu> showStatusMenu(const QModelIndex& index);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QWidget* makeWide();
@@ -107,11 +133,14 @@ private:
     CompactWideSwitcher* m_switcher = nullptr;
     InvoiceTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
+    InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_errorText = nullptr;
     FinanceDocumentActions::RowAction m_noteOpen;
     FinanceDocumentActions::RowAction m_noteRemove;
     InvoiceTotalsBar* m_totals = nullptr;
+    QWidget* m_filterBanner = nullptr;
+    QLabel* m_filterBannerText = nullptr;
     InvoiceSelectionBar* m_selectionBar = nullptr;
     QLabel* m_sortLabel = nullptr;
     QVBoxLayout* m_cards = nullptr;
@@ -121,6 +150,9 @@ private:
     InvoiceFilterButton* m_filterButton = nullptr;
     InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
+    QWidget* m_progressCard = nullptr;
+    std::optional<int> m_selectionAnchor;
+    std::optional<InvoiceProgressOverlay> m_progress;
 };
 
 } // namespace quorvane

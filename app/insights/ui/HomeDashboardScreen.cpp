@@ -91,7 +91,7 @@ HomeDashboardBody::HomeDashboardBody(PageContext context, std::optional<HomeScop
     // shows, once the profile has a company.
     if (m_context.account && scope) {
         CompanyKeyLoader& loader = m_context.account->read(companyKeyLoaderProvider);
-        startOwnedTask(this, QStringLiteral("homeCompanyKey"), [&loader] { return ensureCompanyKeyLoaded(loader); });
+        startOwnedTask(this, QStringLiteral("homeCompanyKey"), [&loader] { return preloadCompanyKey(loader); });
     }
 }
 
@@ -198,7 +198,7 @@ void HomeDashboardScreen::build(bool compact)
     });
     const auto pull = [account]() -> QCoro::Task<> {
         if (account)
-            invalidateHomeDashboard(*account);
+            refreshHomePage(*account);
         co_return;
     };
     QWidget* form;

@@ -222,6 +222,27 @@ TEST_F(CompanyKeyLoaderTest, ConcurrentFirstReadsShareOneLoad)
     EXPECT_EQ(counting->counts.value("POST /rest/v1/user_encryption_keys"), 1);
 }
 
+TEST_F(CompanyKeyLoaderTest, APreloadAsksNothingWhileAKeyIsHeldAndSwallowsAFailedLoad)
+{
+    const QString companyId = seed.createCompany(u"Preload Transport"_qs);
+    auto counting = std::make_shared<CountingHttpClient>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    Member owner = member(companyId, u"owner"_qs, counting);
+    CompanyKeyLoader loader(*owner.client, service);
+    runTask(preloadCompanyKey(loader));
+    EXPECT_TRUE(service.hasKey());
+    const int reads = counting->counts.value("GET /rest/v1/profiles");
+    EXPECT_EQ(reads, 1);
+    runTask(preloadCompanyKey(loader));
+    EXPECT_EQ(counting->counts.value("GET /rest/v1/profiles"), reads) << "a held key is not loaded again";
+
+    // Without a session the load fails; the preload ends quietly.
+    EncryptionService other;
+    CompanyKeyLoader signedOut(*owner.client, other);
+    runTask(owner.client->auth().signOut());
+    EXPECT_NO_THROW(runTask(preloadCompanyKey(signedOut)));
+    EXPECT_FALSE(other.hasKey());
+}
+
 TEST_F(CompanyKeyLoaderTest, SigningOutWhileTheLoadWaitsInstallsNothing)
 {
     const QString companyId = seed.createCompany(u"Sign Out Transport"_qs);

@@ -784,5 +784,33 @@ TEST(GenericTableTest, FilterOptionsArePreloadedOnHoverAndForAMenu)
     EXPECT_EQ(menu->findChild<QListWidget*>(u"columnFilterList"_qs)->count(), 0);
 }
 
+
+// A table can say in its own words that filters left nothing and how many rows they show.
+TEST(GenericTableTest, TheEmptyAndFilterBarTextsAreTheTablesOwnWhenGiven)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options own = options(preferences, false);
+    own.emptyText = TextPair{"No invoices match the current filters", "Няма фактури, отговарящи на филтрите"};
+    own.filterBarText = TextPair{"Filtered: showing %1 of %2 invoices", "Филтрирани: показва %1 от %2 фактури"};
+    const struct {
+        Language language;
+        const char* bar;
+        const char* empty;
+    } cases[] = {
+        {Language::english, "Filtered: showing 0 of 5 invoices", "No invoices match the current filters"},
+        {Language::bulgarian, "Филтрирани: показва 0 от 5 фактури", "Няма фактури, отговарящи на филтрите"},
+    };
+    for (const auto& c : cases) {
+        auto window = testing::makeWindow(QSize(600, 400), c.language);
+        GenericTable table(own, window.get());
+        table.setRows(rowsOf(kCities));
+        table.setColumnFilter(u"country"_qs, {u"DE"_qs});
+        table.resize(600, 400);
+        window->show();
+        EXPECT_EQ(table.findChild<QLabel*>(u"city_tableFilterCount"_qs)->text(), QString::fromUtf8(c.bar));
+        EXPECT_EQ(table.findChild<QLabel*>(u"city_tableEmpty"_qs)->text(), QString::fromUtf8(c.empty));
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -18,6 +18,7 @@
 #include "finance/api/NoteProviders.h"
 #include "finance/api/NotePdfRenderer.h"
 #include "finance/api/PrintService.h"
+#include "finance/documents/FinanceDocumentActions.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/notes/NoteAdoption.h"
 #include "finance/notes/NoteEditorActions.h"
@@ -138,6 +139,31 @@ QWidget* makeDebitNotePreviewPane(ProviderContainer& account, DebitNoteEditorSta
     return pane;
 }
 
+// Through the account's mutation controller of the note's kind, so every screen that follows it
+// hears of the save: a new note is created (numbered by the company's numbering preferences when
+// it has no number), a stored one updated.
+template <typename Note>
+QCoro::Task<Note> storeNoteThroughMutation(ProviderContainer* account, InvoiceServicePreferences preferences, Note note,
+    std::optional<QByteArray> pdf = std::nullopt)
+{
+    constexpr bool credit = std::is_same_v<Note, CreditNote>;
+    using Controller = std::conditional_t<credit, CreditNoteMutationController, DebitNoteMutationController>;
+    Controller& controller = [&]() -> Controller& {
+        if constexpr (credit)
+            return account->read(creditNoteMutationProvider);
+        else
+            return account->read(debitNoteMutationProvider);
+    }();
+    if (note.id) {
+        auto updating = controller.update(std::move(note), std::move(pdf));
+        co_return co_await std::move(updating);
+    }
+    auto reading = readNotePdfPreferences(preferences);
+    const NotePdfPreferences prefs = co_await std::move(reading);
+    auto creating = controller.create(std::move(note), prefs.lastUsedNumber, prefs.numberingMode, std::move(pdf));
+    co_return co_await std::move(creating);
+}
+
 NoteEditorPageServices noteEditorPageServices(const PageContext& context, QWidget* over)
 {
     ProviderContainer& account = *context.account;
@@ -219,22 +245,7 @@ QCoro::Task<std::optional<Note>> openNewNoteEditor(PageContext context, QWidget*
     auto result = std::make_shared<std::optional<Note>>();
     const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
     NoteSaveHandler<Note> handler = [account, preferences](Note note) -> QCoro::Task<Note> {
-        auto reading = readNotePdfPreferences(preferences);
-        const NotePdfPreferences prefs = co_await std::move(reading);
-        QCoro::Task<Note> storing = [&] {
-            if constexpr (credit)
-                return storeCreditNoteFromEditor(account->read(creditNotesRepositoryProvider), std::move(note),
-                    prefs.lastUsedNumber, prefs.numberingMode);
-            else
-                return storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(note),
-                    prefs.lastUsedNumber, prefs.numberingMode);
-        }();
-        Note stored = co_await std::move(storing);
-        if constexpr (credit)
-            refreshCreditNoteViews(*account);
-        else
-            refreshDebitNoteViews(*account);
-        co_return stored;
+        return storeNoteThroughMutation(account, preferences, std::move(note));
     };
     if (initial)
         initial->id.reset();
@@ -293,24 +304,9 @@ QCoro::Task<std::optional<CreditNote>> openCreditNoteEditor(PageContext context,
     const bool imported = sourceDocument.has_value() && !note.id;
     const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
     NoteSaveHandler<CreditNote> handler = [account, preferences, sourceDocument](CreditNote edited) -> QCoro::Task<CreditNote> {
-        CreditNotesRepository& repository = account->read(creditNotesRepositoryProvider);
-        CreditNote stored;
-        if (!edited.id) {
-            auto reading = readNotePdfPreferences(preferences);
-            const NotePdfPreferences prefs = co_await std::move(reading);
-            auto preparing = prepareCreditNoteNumber(repository, std::move(edited));
-            CreditNote prepared = co_await std::move(preparing);
-            auto creating = repository.createCreditNote(std::move(prepared), prefs.lastUsedNumber, sourceDocument,
-                prefs.numberingMode);
-            stored = co_await std::move(creating);
-        } else {
-            // A stored PDF is never replaced by the source document.
-            const bool hasPdf = !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
-            auto saving = repository.saveCreditNote(std::move(edited), hasPdf ? std::nullopt : sourceDocument);
-            stored = co_await std::move(saving);
-        }
-        refreshCreditNoteViews(*account);
-        co_return stored;
+        // A stored PDF is never replaced by the source document.
+        const bool hasPdf = edited.id && !edited.fileUrl.value_or(QString()).trimmed().isEmpty();
+        return storeNoteThroughMutation(account, preferences, std::move(edited), hasPdf ? std::nullopt : sourceDocument);
     };
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<CreditNote>>();
@@ -339,11 +335,9 @@ QCoro::Task<std::optional<DebitNote>> openDebitNoteEditor(PageContext context, Q
     // A stored note opened in its editor is one the dashboard's "Recently opened" lists.
     if (note.id)
         rememberRecentRecord(*account, HomeRecordType::debitNote, note.id);
-    NoteSaveHandler<DebitNote> handler = [account](DebitNote edited) -> QCoro::Task<DebitNote> {
-        auto storing = storeDebitNoteFromEditor(account->read(debitNotesRepositoryProvider), std::move(edited));
-        DebitNote stored = co_await std::move(storing);
-        refreshDebitNoteViews(*account);
-        co_return stored;
+    const InvoiceServicePreferences preferences = account->read(invoiceServicePreferencesProvider);
+    NoteSaveHandler<DebitNote> handler = [account, preferences](DebitNote edited) -> QCoro::Task<DebitNote> {
+        return storeNoteThroughMutation(account, preferences, std::move(edited));
     };
     // Told by the page, which may outlive this wait by a turn of the loop.
     auto result = std::make_shared<std::optional<DebitNote>>();

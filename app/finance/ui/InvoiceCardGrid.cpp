@@ -1,0 +1,159 @@
+#include "finance/ui/InvoiceCardGrid.h"
+
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "finance/editor/InvoiceLabels.h"
+#include "finance/lists/InvoiceListDisplay.h"
+#include "finance/ui/FinanceDisplayRows.h"
+#include "finance/ui/InvoiceListWidgets.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace gridTexts {
+constexpr TextPair invoice{"Invoice ", "Фактура "};
+constexpr TextPair created{"Created: ", "Създадена: "};
+} // namespace gridTexts
+
+constexpr char16_t moreVertGlyph = 0xe5d4;
+
+QLabel* gridLabel(const QString& text, const char* name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+InvoiceGridCard::InvoiceGridCard(const Invoice& row, Instant now, QList<RowMenuEntry> menu, std::function<void()> onOpen,
+    std::function<void(QString key)> onMenu, QWidget* parent)
+    : QFrame(parent), m_onOpen(std::move(onOpen))
+{
+    setObjectName(u"invoiceGridCard"_s);
+    setFrameShape(QFrame::StyledPanel);
+    setCursor(Qt::PointingHandCursor);
+    const AppStrings& strings = AppStrings::of(parent ? parent : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(14, 12, 8, 12);
+    auto* text = new QVBoxLayout;
+    QLabel* title = gridLabel(strings(gridTexts::invoice) + row.invoiceNumber, "invoiceGridCardTitle", this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    text->addWidget(title);
+    text->addWidget(gridLabel(row.clientName, "invoiceGridCardClient", this));
+    const Instant day = row.createdAt.value_or(row.issueDate);
+    const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
+    text->addWidget(gridLabel(strings(gridTexts::created) + locale.toString(day.toDateTime().toLocalTime().date(), u"dd MMM yyyy"_s),
+        "invoiceGridCardCreated", this));
+    layout->addLayout(text, 1);
+    auto* right = new QVBoxLayout;
+    QLabel* amount = gridLabel(formatInvoiceTableMoney(row.currency, invoiceGrossAmount(row)), "invoiceGridCardAmount", this);
+    amount->setFont(bold);
+    amount->setAlignment(Qt::AlignRight);
+    right->addWidget(amount);
+    right->addWidget(new InvoiceStatusChip(row.status, invoiceCardStatusColour(row.status, row.dueDate, now), this), 0,
+        Qt::AlignRight);
+    layout->addLayout(right);
+    auto* more = new QToolButton(this);
+    more->setObjectName(u"invoiceGridCardMenuButton"_s);
+    more->setIcon(materialIconOf(moreVertGlyph, theme.scheme.onSurfaceVariant, 20));
+    more->setPopupMode(QToolButton::InstantPopup);
+    auto* popup = new QMenu(more);
+    popup->setObjectName(u"invoiceGridCardMenu"_s);
+    for (const RowMenuEntry& entry : menu) {
+        QAction* action = popup->addAction(entry.text);
+        action->setObjectName(u"gridMenu_"_s + entry.key);
+        if (entry.destructive)
+            action->setIcon(materialIconOf(materialIcon::deleteOutline, theme.scheme.error, 18));
+        connect(action, &QAction::triggered, this, [onMenu, key = entry.key] {
+            if (onMenu)
+                onMenu(key);
+        });
+    }
+    more->setMenu(popup);
+    layout->addWidget(more, 0, Qt::AlignTop);
+}
+
+void InvoiceGridCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onOpen)
+        m_onOpen();
+    QFrame::mouseReleaseEvent(event);
+}
+
+InvoiceCardList::InvoiceCardList(Callbacks callbacks, QWidget* parent) : QScrollArea(parent), m_callbacks(std::move(callbacks))
+{
+    setObjectName(u"invoiceCardGrid"_s);
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    auto* body = new QWidget(this);
+    m_column = new QVBoxLayout(body);
+    setWidget(body);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { maybeLoadMore(); });
+}
+
+void InvoiceCardList::setInputs(Inputs inputs)
+{
+    m_inputs = std::move(inputs);
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const Invoice& row : m_inputs.rows) {
+        const QList<RowMenuEntry> entries = m_callbacks.menuEntries ? m_callbacks.menuEntries(row) : QList<RowMenuEntry>();
+        m_column->addWidget(new InvoiceGridCard(row, m_inputs.now, entries,
+            [open = m_callbacks.open, row] {
+                if (open)
+                    open(row);
+            },
+            [menu = m_callbacks.menu, row](QString key) {
+                if (menu)
+                    menu(key, row);
+            },
+            widget()));
+    }
+    if (m_inputs.loadingMore) {
+        auto* progress = new QProgressBar(widget());
+        progress->setObjectName(u"invoiceCardGridLoadingMore"_s);
+        progress->setRange(0, 0);
+        progress->setTextVisible(false);
+        progress->setMaximumWidth(160);
+        m_column->addWidget(progress, 0, Qt::AlignHCenter);
+    }
+    m_column->addStretch(1);
+}
+
+int InvoiceCardList::cardCount() const
+{
+    return int(widget()->findChildren<InvoiceGridCard*>(Qt::FindDirectChildrenOnly).size());
+}
+
+void InvoiceCardList::maybeLoadMore()
+{
+    // Only a scroll near the end asks, and only when a page is due and none is on its way.
+    const QScrollBar* bar = verticalScrollBar();
+    if (m_inputs.hasMore && !m_inputs.loadingMore && bar->value() >= bar->maximum() - 200 && m_callbacks.loadMore)
+        m_callbacks.loadMore();
+}
+
+} // namespace quorvane
