@@ -9,6 +9,8 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -41,7 +43,10 @@ ChoiceCard::ChoiceCard(Setup setup, QWidget* parent)
     title->setObjectName(u"choiceCardTitle"_s);
     title->setTextFormat(Qt::PlainText);
     QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.15);
+    if (font.pointSizeF() > 0)
+        font.setPointSizeF(font.pointSizeF() * 1.15);
+    else
+        font.setPixelSize(int(std::lround(font.pixelSize() * 1.15)));
     font.setWeight(QFont::DemiBold);
     title->setFont(font);
     texts->addWidget(title);
