@@ -255,6 +255,9 @@ public:
     QCoro::Task<void> clearAllShaping();
     // The route choices are shown on a map: the alternatives load unless every leg is settled.
     QCoro::Task<void> activateAlternatives();
+    // The route choices were shown on a map: once per controller, while no load runs, the legs
+    // are marked shown and their alternatives are scheduled.
+    void noteMapShown();
     // Drops every choice and builds the legs again (running searches are ignored).
     void resetRouteChoices();
     // The choices are hidden: running searches and toll estimates are ignored from now on.
@@ -293,6 +296,8 @@ private:
     RouteLegsState m_state;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_enabled = false;
+    // A map has shown the route choices once; later showings change nothing.
+    bool m_mapShownNoted = false;
     int m_alternativesGeneration = 0;
     std::optional<QString> m_lastSignature;
     std::optional<QString> m_loadedSignature;

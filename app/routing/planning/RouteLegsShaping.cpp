@@ -269,6 +269,14 @@ QCoro::Task<void> RouteLegsController::activateAlternatives()
     co_await std::move(loading);
 }
 
+void RouteLegsController::noteMapShown()
+{
+    if (m_state.loading || m_mapShownNoted)
+        return;
+    m_mapShownNoted = true;
+    enableAlternatives();
+}
+
 void RouteLegsController::resetRouteChoices()
 {
     ++m_alternativesGeneration;
