@@ -100,13 +100,7 @@ void RefuellingSummaryCard::rebuild()
     auto* title = new QLabel(strings(refuellingTexts::title), m_body);
     title->setObjectName(u"refuellingSummaryTitle"_s);
     title->setTextFormat(Qt::PlainText);
-    QFont font = title->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 1.15);
-    else
-        font.setPixelSize(int(std::lround(font.pixelSize() * 1.15)));
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    title->setStyleSheet(u"font-size: 18px; font-weight: 600;"_s);
     column->addWidget(title);
     column->addSpacing(12);
     int index = 0;
@@ -143,13 +137,7 @@ LabelValueFact::LabelValueFact(const QString& label, const QString& value, QWidg
     auto* small = new QLabel(label, this);
     small->setObjectName(u"labelValueFactLabel"_s);
     small->setTextFormat(Qt::PlainText);
-    QFont font = small->font();
-    if (font.pointSizeF() > 0)
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-    else
-        font.setPixelSize(int(std::lround(font.pixelSize() * 0.85)));
-    small->setFont(font);
-    small->setStyleSheet(u"color: %1;"_s.arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
+    small->setStyleSheet(u"color: %1; font-size: 12px;"_s.arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
     column->addWidget(small, 0, Qt::AlignLeft);
     auto* shown = new QLabel(value, this);
     shown->setObjectName(u"labelValueFactValue"_s);
