@@ -22,7 +22,8 @@ namespace {
 
 constexpr TextPair kCardActivity{"Activity ", "Дейност "};
 constexpr TextPair kAddNote{"Add note", "Добави бележка"};
-constexpr TextPair kCompleted{"Completed", "Изпълнена"};
+constexpr TextPair kCompleted{"Completed", "Завършени"};
+constexpr TextPair kMarkComplete{"Mark Complete", "Маркирай като завършено"};
 constexpr TextPair kStopDelete{"Delete", "Изтрий"};
 
 bool isThemeOrLanguage(QEvent* event)
@@ -147,6 +148,7 @@ void StopCardHeader::setState(int index, const std::optional<ActivityType>& type
     m_type->setCurrentIndex(at);
     m_completed->setVisible(hasSavedWorkOrder && bool(m_handlers.onCompletedChanged));
     m_completed->setChecked(completed);
+    m_isCompleted = completed;
     m_remove->setEnabled(canRemove);
     m_addNote->setVisible(noteEmpty && bool(m_handlers.onAddNote));
     retranslate();
@@ -160,9 +162,26 @@ void StopCardHeader::retranslate()
         m_type->setItemText(i, enumLabel(static_cast<ActivityType>(m_type->itemData(i).toInt()), strings.language()));
     m_type->setPlaceholderText(activityTypeText(ActivityType::custom, strings.language()));
     m_addNote->setText(strings(kAddNote));
-    m_completed->setText(strings(kCompleted));
+    // The state's word is the tooltip; beside the box only on wide headers.
+    const QString state = strings(m_isCompleted ? kCompleted : kMarkComplete);
+    m_completed->setToolTip(state);
+    m_completed->setText(stopCardHeaderMode(width(), false, 1.0).wide ? state : QString());
     m_remove->setToolTip(strings(kStopDelete));
     m_remove->setAccessibleName(strings(kStopDelete));
+}
+
+StopCardHeaderMode stopCardHeaderMode(int width, bool compactScreen, double textScale)
+{
+    return StopCardHeaderMode{
+        .narrow = width < 480, .veryNarrow = compactScreen && width < 300.0 * textScale, .wide = width >= 640};
+}
+
+void StopCardHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = stopCardHeaderMode(width(), false, 1.0).wide;
+    if (wide != !m_completed->text().isEmpty())
+        retranslate();
 }
 
 void StopCardHeader::changeEvent(QEvent* event)
