@@ -5,6 +5,7 @@
 #include "work_orders/ui/StopCardParts.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -56,6 +57,15 @@ TEST(StopCardHeaderModeTest, TheCompletionWordShowsBesideTheBoxWhenWide)
     EXPECT_EQ(box->toolTip(), u"Completed"_s);
     AppStrings::setScope(window.get(), Language::bulgarian);
     EXPECT_TRUE(testing::eventually([&] { return box->toolTip() == QString::fromUtf8("Завършени"); }));
+
+    // On a compact screen the third stop's number stands in the header, under its key.
+    auto* badge = header->findChild<QLabel*>(u"activity-header-number-2"_s);
+    ASSERT_TRUE(badge);
+    EXPECT_TRUE(badge->isVisible()) << "the window is 500 px wide";
+    EXPECT_EQ(badge->text(), u"3"_s);
+    EXPECT_EQ(badge->accessibleName(), QString::fromUtf8("Дейност 3"));
+    window->resize(800, 200);
+    EXPECT_TRUE(testing::eventually([&] { return !badge->isVisible(); })) << "wider screens show it beside the card";
 }
 
 } // namespace

@@ -83,6 +83,8 @@ private:
     Handlers m_handlers;
     bool m_isCompleted = false;
     QLabel* m_title = nullptr;
+    // The stop's number on compact screens (the card shows it beside itself on wider ones).
+    QLabel* m_number = nullptr;
     QComboBox* m_type = nullptr;
     QPushButton* m_addNote = nullptr;
     QCheckBox* m_completed = nullptr;
