@@ -1,5 +1,8 @@
 #include "partners/PartnersModule.h"
 
+#include "partners/api/CustomerProviders.h"
+#include "partners/customers/CarrierAssetSync.h"
+
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "finance/api/FinanceExtensions.h"
@@ -96,6 +99,11 @@ void registerPartnersModule(AppModules& modules)
         extensions.loadingVisitBadge = [](ProviderContainer& account, const QString& address, double lat, double lng,
                                            QWidget* parent) -> QWidget* {
             return new GpsLoadingVisitBadge(account, address, lat, lng, true, parent);
+        };
+        extensions.syncCarrierAssets = [](ProviderContainer& account, Trip saved,
+                                           std::optional<CustomerDriver> carrierDriver) -> QCoro::Task<void> {
+            CarrierAssetSyncService& sync = account.read(carrierAssetSyncServiceProvider);
+            co_await sync.syncForwarderCarrierAssets(std::move(saved), std::nullopt, std::move(carrierDriver));
         };
     });
 }

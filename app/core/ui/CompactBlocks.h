@@ -108,6 +108,8 @@ public:
         std::function<void()> onDelete;      // none: no swipe towards the start
         std::function<void()> onStartAction; // none: no swipe towards the end
         QString confirmationMessage;
+        // Asks instead of confirmSwipeDeletion when given; true deletes.
+        std::function<QCoro::Task<bool>(QWidget* context)> confirm;
     };
     SwipeActions(QWidget* child, Actions actions, QWidget* parent = nullptr);
     bool canSwipeToDelete() const { return static_cast<bool>(m_actions.onDelete); }

@@ -128,7 +128,7 @@ QCoro::Task<bool> openExternalLink(QWidget* context, QString link, SystemOpener&
 }
 
 QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, DocumentFileSource& source,
-                                     SystemOpener& opener)
+                                     SystemOpener& opener, std::optional<TextPair> errorPrefix)
 {
     QPointer<QWidget> screen(context);
     const AppStrings& strings = AppStrings::of(context);
@@ -149,7 +149,9 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     const bool current = screen && source.cacheGeneration() == generation;
     closeIndicator();
     if (failure) {
-        if (current)
+        if (current && errorPrefix)
+            showErrorSnackMessage(screen, strings(*errorPrefix) + errorText(failure));
+        else if (current)
             showSnackMessage(screen, strings(systemOpenerTexts::documentError) + errorText(failure));
         co_return;
     }
@@ -167,7 +169,9 @@ QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, Do
     } catch (const std::exception& e) {
         result = {false, QString::fromUtf8(e.what())};
     }
-    if (!result.success && screen && source.cacheGeneration() == generation)
+    if (!result.success && screen && source.cacheGeneration() == generation && errorPrefix)
+        showErrorSnackMessage(screen, strings(*errorPrefix) + result.messageIn(strings.language()));
+    else if (!result.success && screen && source.cacheGeneration() == generation)
         showSnackMessage(screen, strings(systemOpenerTexts::documentError) + result.messageIn(strings.language()));
 }
 

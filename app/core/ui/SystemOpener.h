@@ -69,9 +69,10 @@ QCoro::Task<bool> openExternalLink(QWidget* context, QString link, SystemOpener&
 // Fetches the stored document to a local file under the "Opening document..." indicator and opens
 // it with the system's default application when its type is safe to open; other types are offered
 // for saving. Failures are shown as a message; a result that arrives after the screen closed or the
-// account changed is dropped silently.
+// account changed is dropped silently. With `errorPrefix` a failure is said in the error colour
+// with that prefix.
 QCoro::Task<> openDocumentWithSystem(QWidget* context, QString storedAddress, DocumentFileSource& source,
-                                     SystemOpener& opener);
+                                     SystemOpener& opener, std::optional<TextPair> errorPrefix = std::nullopt);
 
 // The public web map whose search page `openInMaps` falls back to (path "/maps/search/").
 inline constexpr char defaultWebMapBase[] = "https://www.google.com";

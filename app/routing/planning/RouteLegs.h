@@ -130,6 +130,10 @@ bool hasUnresolvedStopTruckAccess(const TripActivity& stop);
 QCoro::Task<QString> publishSavedDriverRoute(RoutePlanRepository& plans, QString summary, QString planFingerprint,
     QString requestId, Trip trip, QString workerId, Json driverSnapshot);
 
+// The radius of a shaping point placed or moved on the map: whole metres within 50..5000, 50
+// when absent or not a number.
+int shapingPointRadius(std::optional<double> value);
+
 // The engine the company's routing setting names; ptv without a setting yet.
 WorkOrderRoutingEngine workOrderRoutingEngineOf(const std::optional<RoutingProvider>& provider);
 
@@ -239,6 +243,40 @@ public:
     QString driverSnapshotFingerprint(const Trip& trip) const;
     bool hasPendingTollEstimate(int legIndex) const;
 
+    // Shaping from the map. Every edit is refused without a change for an invalid leg, point or
+    // position; a rebuild past the provider's route-point limit leaves the leg as it was with the
+    // limit's message as the state's error. A change stores the leg's points and asks the routing
+    // provider again for that leg.
+    QCoro::Task<void> addShapingPoint(int legIndex, LatLng position, std::optional<double> radius,
+        std::optional<double> fraction = std::nullopt, std::optional<QString> label = std::nullopt);
+    QCoro::Task<void> moveShapingPoint(int legIndex, int pointIndex, LatLng position, std::optional<double> radius = std::nullopt);
+    QCoro::Task<void> removeShapingPoint(int legIndex, int pointIndex);
+    // Every leg loses its shaping; nothing while alternatives load or when no leg is shaped.
+    QCoro::Task<void> clearAllShaping();
+    // The route choices are shown on a map: the alternatives load unless every leg is settled.
+    QCoro::Task<void> activateAlternatives();
+    // The route choices were shown on a map: once per controller, while no load runs, the legs
+    // are marked shown and their alternatives are scheduled.
+    void noteMapShown();
+    // Drops every choice and builds the legs again (running searches are ignored).
+    void resetRouteChoices();
+    // The choices are hidden: running searches and toll estimates are ignored from now on.
+    void deactivateAlternatives();
+
+    // The line a leg's shaping is measured along: the chosen alternative of a settled leg, else
+    // the stored line of the leg's first row, else none.
+    QList<LatLng> legRouteLine(int legIndex) const;
+    bool isShapingPointIndexValid(int legIndex, int pointIndex) const;
+    static bool isValidMapPosition(LatLng position);
+    // The leg's section choices whose anchor lies before `fraction` along the line.
+    static QMap<QString, int> shapingSelectionsBefore(const RouteLegOptions& leg, const QList<LatLng>& line, double fraction);
+    // The leg's shaping points with `selections` turned into 100 m points of their sections, in
+    // order along the line, leaving room for `extraPoints`; RoutePointLimitException when the
+    // kept points and the extra ones do not fit the provider's limit.
+    static QList<RouteManipulationPoint> buildLegShapingPoints(const RouteLegOptions& leg, const QMap<QString, int>& selections,
+        const QList<LatLng>& line, double fraction, int extraPoints = 0);
+    static RouteLegOptions clearLegShaping(const RouteLegOptions& leg);
+
 private:
     void publish(RouteLegsState state);
     bool draftBusy() const;
@@ -258,6 +296,8 @@ private:
     RouteLegsState m_state;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     bool m_enabled = false;
+    // A map has shown the route choices once; later showings change nothing.
+    bool m_mapShownNoted = false;
     int m_alternativesGeneration = 0;
     std::optional<QString> m_lastSignature;
     std::optional<QString> m_loadedSignature;

@@ -816,5 +816,276 @@ TEST(RouteLegsLoad, AChosenVariantSelectsARouteThatTakesItOrReshapesTheLeg)
     }
 }
 
+
+// A straight line east along 42° N from `fromLng` to `toLng`, one point every 0.01°.
+QList<LatLng> eastLine(double fromLng, double toLng)
+{
+    QList<LatLng> line;
+    for (double lng = fromLng; lng <= toLng + 1e-9; lng += 0.01)
+        line.append({42.0, lng});
+    return line;
+}
+
+RouteManipulationPoint pointAt(LatLng p, std::optional<QString> section = std::nullopt)
+{
+    return RouteManipulationPoint{.lat = p.latitude, .lng = p.longitude, .radiusMeters = 1000, .sectionId = std::move(section)};
+}
+
+TEST(RouteLegsShaping, RadiusOfAPlacedPoint)
+{
+    const struct {
+        std::optional<double> value;
+        int radius;
+    } cases[] = {
+        {std::nullopt, 50}, {20.0, 50}, {50.0, 50}, {120.6, 121}, {4999.5, 5000}, {12000.0, 5000},
+        {std::nan(""), 50}, {std::numeric_limits<double>::infinity(), 50}, {-300.0, 50},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(shapingPointRadius(c.value), c.radius) << c.value.value_or(-1);
+}
+
+TEST(RouteLegsShaping, RebuildKeepsPlacedPointsAndReplacesReselectedSections)
+{
+    const QList<LatLng> line = eastLine(20.0, 21.0);
+    RouteSection near{.start = 5, .end = 30, .variants = {line.mid(5, 26), eastLine(20.05, 20.3)}, .variantAlternatives = {0, 1}};
+    RouteSection far{.start = 60, .end = 90, .variants = {line.mid(60, 31), eastLine(20.6, 20.9)}, .variantAlternatives = {0, 1}};
+    RouteLegOptions leg;
+    leg.sections = RouteSectionAnalysis{.basePoints = line, .sections = {near, far}};
+    leg.sectionChoices = {{near.key(), 1}};
+    const RouteManipulationPoint oldNear = pointAt({42.0, 20.2}, near.key());
+    const RouteManipulationPoint farBefore = pointAt({42.0, 20.4}, far.key());
+    const RouteManipulationPoint farAfter = pointAt({42.0, 20.8}, far.key());
+    const RouteManipulationPoint placed = pointAt({42.0, 20.95});
+    leg.shapePoints = {oldNear, farBefore, farAfter, placed};
+
+    // Only the choices whose section ends before the fraction count.
+    EXPECT_EQ(RouteLegsController::shapingSelectionsBefore(leg, line, 0.5), (QMap<QString, int>{{near.key(), 1}}));
+    EXPECT_TRUE(RouteLegsController::shapingSelectionsBefore(leg, line, 0.2).isEmpty());
+    EXPECT_TRUE(RouteLegsController::shapingSelectionsBefore(leg, {line.first()}, 0.5).isEmpty());
+
+    // No selections: the placed point stays wherever it is, the re-selected section's point goes,
+    // another section's points stay only before the fraction.
+    EXPECT_EQ(RouteLegsController::buildLegShapingPoints(leg, {}, line, 0.5), (QList<RouteManipulationPoint>{farBefore, placed}));
+
+    // The near section chosen again: its variant's points come back as 100 m points, in order along
+    // the line between the kept ones.
+    const QList<RouteManipulationPoint> rebuilt = RouteLegsController::buildLegShapingPoints(leg, {{near.key(), 1}}, line, 0.5);
+    ASSERT_GT(rebuilt.size(), 2);
+    EXPECT_EQ(rebuilt.last(), placed);
+    EXPECT_TRUE(rebuilt.contains(farBefore));
+    double previous = -1;
+    for (const RouteManipulationPoint& p : rebuilt) {
+        const double at = polylineFractionAt({p.lat, p.lng}, line);
+        EXPECT_GE(at, previous);
+        previous = at;
+        if (p.sectionId == near.key()) {
+            EXPECT_EQ(p.radiusMeters, 100);
+        }
+    }
+
+    // The clear copy of a shaped leg waits for its recalculation and keeps nothing of the shaping.
+    const RouteLegOptions cleared = RouteLegsController::clearLegShaping(leg);
+    EXPECT_TRUE(cleared.busy);
+    EXPECT_TRUE(cleared.shapePoints.isEmpty() && cleared.sectionChoices.isEmpty() && !cleared.sections);
+    EXPECT_FALSE(RouteLegsController::clearLegShaping(RouteLegOptions{}).busy);
+}
+
+TEST(RouteLegsShaping, GrantedPointsAreSpreadOverTheCandidates)
+{
+    // A 330 km variant has 12 candidates; 15 placed points leave room for 4 of them.
+    const QList<LatLng> line = eastLine(20.0, 24.0);
+    RouteSection section{.start = 0, .end = int(line.size()) - 1, .variants = {line, line}, .variantAlternatives = {0, 1}};
+    RouteLegOptions leg;
+    leg.sections = RouteSectionAnalysis{.basePoints = line, .sections = {section}};
+    for (int i = 0; i < 15; ++i)
+        leg.shapePoints.append(pointAt({42.0, 20.001 + i * 0.001}));
+    const QList<LatLng> candidates = routeShapingCandidates(line);
+    ASSERT_EQ(candidates.size(), 12);
+    const QList<RouteManipulationPoint> built = RouteLegsController::buildLegShapingPoints(leg, {{section.key(), 1}}, line, 1.0);
+    QList<LatLng> generated;
+    for (const RouteManipulationPoint& p : built) {
+        if (p.sectionId)
+            generated.append({p.lat, p.lng});
+    }
+    EXPECT_EQ(generated, (QList<LatLng>{candidates[1], candidates[4], candidates[7], candidates[10]}));
+
+    // 23 placed points use the whole limit: one more does not fit.
+    RouteLegOptions full;
+    for (int i = 0; i < RoutePointLimitException::kMaxRoutePoints - 2; ++i)
+        full.shapePoints.append(pointAt({42.0, 20.0 + i * 0.01}));
+    EXPECT_NO_THROW(RouteLegsController::buildLegShapingPoints(full, {}, line, 0.5));
+    EXPECT_THROW(RouteLegsController::buildLegShapingPoints(full, {}, line, 0.5, 1), RoutePointLimitException);
+}
+
+TEST(RouteLegsShaping, TheLineOfALegIsItsChosenRouteOrItsRow)
+{
+    LegsFixture f;
+    f.routeStops();
+    const QList<LatLng> stored = storedLine(f.draft.rows()[0]);
+    ASSERT_GE(stored.size(), 2);
+    RouteLegOptions leg = legOf(0, {lineRoute({{42.7, 23.3}})});
+    leg.complete = true;
+    f.legs.applyLoadedLegs({leg});
+    EXPECT_EQ(f.legs.legRouteLine(0), stored) << "a single point is no line";
+    leg.alternatives = {lineRoute({{42.7, 23.3}, {42.1, 24.7}})};
+    f.legs.applyLoadedLegs({leg});
+    EXPECT_EQ(f.legs.legRouteLine(0), (QList<LatLng>{{42.7, 23.3}, {42.1, 24.7}}));
+    leg.complete = false;
+    f.legs.applyLoadedLegs({leg});
+    EXPECT_EQ(f.legs.legRouteLine(0), stored) << "an unsettled leg is measured along its row";
+    EXPECT_TRUE(f.legs.legRouteLine(5).isEmpty());
+    EXPECT_FALSE(f.legs.isShapingPointIndexValid(0, 0));
+    const struct {
+        LatLng position;
+        bool valid;
+    } positions[] = {{{42, 23}, true}, {{90, 180}, true}, {{-90, -180}, true}, {{95, 23}, false}, {{42, 181}, false},
+        {{std::nan(""), 23}, false}, {{42, std::numeric_limits<double>::infinity()}, false}};
+    for (const auto& c : positions)
+        EXPECT_EQ(RouteLegsController::isValidMapPosition(c.position), c.valid) << c.position.latitude << "," << c.position.longitude;
+}
+
+// The point of `line` nearest to `fraction` of its length.
+LatLng atFraction(const QList<LatLng>& line, double fraction)
+{
+    return *std::min_element(line.begin(), line.end(), [&](const LatLng& a, const LatLng& b) {
+        return std::abs(polylineFractionAt(a, line) - fraction) < std::abs(polylineFractionAt(b, line) - fraction);
+    });
+}
+
+TEST(RouteLegsShapingEdits, PointsAreAddedMovedAndRemovedAgainstTheRoutingFake)
+{
+    ShapingFixture f;
+    f.load();
+    const QList<LatLng> line = f.legs.legRouteLine(0);
+    ASSERT_GE(line.size(), 10);
+    const RouteManipulationPoint early = pointAt(atFraction(line, 0.2)), late = pointAt(atFraction(line, 0.7));
+    f.legs.setLegAlternatives(0, {early, late});
+    f.searched.clear();
+
+    // Half-way goes between the two, a small radius is raised to 50 m, and the leg is searched
+    // with the new list.
+    const LatLng middle = atFraction(line, 0.5);
+    runTask(f.legs.addShapingPoint(0, middle, 20.0, 0.5, u"via"_s));
+    ASSERT_FALSE(f.searched.isEmpty());
+    QList<RouteManipulationPoint> expected{early,
+        RouteManipulationPoint{.lat = middle.latitude, .lng = middle.longitude, .radiusMeters = 50, .label = u"via"_s}, late};
+    EXPECT_EQ(f.searched.first(), expected);
+    EXPECT_EQ(f.legs.state().legs[0].shapePoints, expected);
+
+    // A fraction past the end appends; a large radius is cut to 5 km.
+    f.legs.setLegAlternatives(0, {early, late});
+    f.searched.clear();
+    runTask(f.legs.addShapingPoint(0, middle, 12000.0, 1.4));
+    ASSERT_FALSE(f.searched.isEmpty());
+    ASSERT_EQ(f.searched.first().size(), 3);
+    EXPECT_EQ(f.searched.first().last().radiusMeters, 5000);
+    EXPECT_EQ(f.searched.first().first(), early);
+
+    // Refused without a change: a position off the globe, a point or leg that does not exist.
+    const QList<RouteManipulationPoint> before = f.legs.state().legs[0].shapePoints;
+    f.searched.clear();
+    runTask(f.legs.moveShapingPoint(0, 0, LatLng{95, 23}));
+    runTask(f.legs.moveShapingPoint(0, 7, middle));
+    runTask(f.legs.removeShapingPoint(0, -1));
+    runTask(f.legs.addShapingPoint(9, middle, 100.0));
+    runTask(f.legs.addShapingPoint(0, LatLng{42, 200}, 100.0));
+    EXPECT_TRUE(f.searched.isEmpty());
+    EXPECT_EQ(f.legs.state().legs[0].shapePoints, before);
+
+    // A move keeps the other points and takes the new place and radius; no radius is 50 m.
+    const LatLng moved = atFraction(line, 0.3);
+    runTask(f.legs.moveShapingPoint(0, 0, moved));
+    ASSERT_FALSE(f.searched.isEmpty());
+    ASSERT_EQ(f.searched.first().size(), before.size());
+    EXPECT_EQ(f.searched.first()[0].lat, moved.latitude);
+    EXPECT_EQ(f.searched.first()[0].lng, moved.longitude);
+    EXPECT_EQ(f.searched.first()[0].radiusMeters, 50);
+    EXPECT_EQ(f.searched.first().mid(1), before.mid(1));
+
+    // Removing down to no point leaves the leg without choices, searched again.
+    // (The unshaped leg of before comes back from the two-minute cache.)
+    f.legs.setLegAlternatives(0, {early}, QMap<QString, int>{{f.section.key(), 1}});
+    QList<RouteLegsState> published;
+    const int listener = f.legs.addListener([&] { published.append(f.legs.state()); });
+    runTask(f.legs.removeShapingPoint(0, 0));
+    f.legs.removeListener(listener);
+    ASSERT_FALSE(published.isEmpty());
+    EXPECT_TRUE(published.first().legs[0].shapePoints.isEmpty());
+    EXPECT_TRUE(published.first().legs[0].sectionChoices.isEmpty());
+    EXPECT_TRUE(published.first().legs[0].busy);
+    EXPECT_FALSE(f.legs.state().legs[0].busy);
+    EXPECT_EQ(f.legs.state().legs[0].alternatives, f.loaded.alternatives);
+}
+
+TEST(RouteLegsShapingEdits, APointPastTheLimitIsRefusedWithTheLimitsMessage)
+{
+    ShapingFixture f;
+    f.load();
+    const QList<LatLng> line = f.legs.legRouteLine(0);
+    QList<RouteManipulationPoint> full;
+    for (int i = 0; i < RoutePointLimitException::kMaxRoutePoints - 2; ++i)
+        full.append(pointAt(atFraction(line, (i + 1) / 25.0)));
+    f.legs.setLegAlternatives(0, full);
+    f.searched.clear();
+    runTask(f.legs.addShapingPoint(0, atFraction(line, 0.5), 100.0));
+    EXPECT_TRUE(f.searched.isEmpty());
+    EXPECT_EQ(f.legs.state().legs[0].shapePoints, full);
+    EXPECT_EQ(f.legs.state().errorCode, QString::fromUtf8(RoutePointLimitException(26).what()));
+}
+
+TEST(RouteLegsShapingEdits, ClearingShowingAndResettingTheChoices)
+{
+    ShapingFixture f;
+    f.load();
+    const QList<LatLng> line = f.legs.legRouteLine(0);
+    // Nothing shaped: nothing to clear, nothing asked.
+    const int asked = f.ptvFake.requestLog().size();
+    runTask(f.legs.clearAllShaping());
+    EXPECT_EQ(f.ptvFake.requestLog().size(), asked);
+
+    f.legs.setLegAlternatives(0, {pointAt(atFraction(line, 0.4))});
+    QList<RouteLegsState> published;
+    const int listener = f.legs.addListener([&] { published.append(f.legs.state()); });
+    runTask(f.legs.clearAllShaping());
+    f.legs.removeListener(listener);
+    ASSERT_FALSE(published.isEmpty());
+    // First every leg loses its shaping, the shaped one waiting for its recalculation ...
+    const RouteLegsState cleared = published.first();
+    EXPECT_TRUE(cleared.hasUserChoice);
+    ASSERT_EQ(cleared.legs.size(), 2);
+    for (const RouteLegOptions& leg : cleared.legs)
+        EXPECT_TRUE(leg.shapePoints.isEmpty() && leg.sectionChoices.isEmpty() && leg.preShapingRoutes.isEmpty() && !leg.sections);
+    EXPECT_TRUE(cleared.legs[0].busy);
+    EXPECT_FALSE(cleared.legs[1].busy);
+    // ... then the load brings back the unshaped routes of before.
+    EXPECT_FALSE(f.legs.state().legs[0].busy);
+    EXPECT_TRUE(f.legs.state().legs[0].shapePoints.isEmpty());
+    EXPECT_EQ(f.legs.state().legs[0].alternatives, f.loaded.alternatives);
+
+    // Hidden, then shown over settled legs: only the flag changes.
+    f.legs.deactivateAlternatives();
+    EXPECT_FALSE(f.legs.state().enabled);
+    const int settled = f.ptvFake.requestLog().size();
+    runTask(f.legs.activateAlternatives());
+    EXPECT_TRUE(f.legs.state().enabled);
+    EXPECT_EQ(f.ptvFake.requestLog().size(), settled);
+    // Shown while a leg waits for its recalculation: the legs load; shown again: nothing.
+    f.legs.deactivateAlternatives();
+    f.legs.setLegAlternatives(1, {pointAt(f.legs.state().legs[1].alternatives[0].details.segmentPoints().first().value(3))});
+    f.searched.clear();
+    runTask(f.legs.activateAlternatives());
+    EXPECT_GT(f.ptvFake.requestLog().size(), settled);
+    const int shown = f.ptvFake.requestLog().size();
+    runTask(f.legs.activateAlternatives());
+    EXPECT_EQ(f.ptvFake.requestLog().size(), shown);
+
+    // A reset forgets every leg, stays shown and builds the legs again by itself.
+    f.legs.resetRouteChoices();
+    EXPECT_TRUE(f.legs.state().legs.isEmpty());
+    EXPECT_TRUE(f.legs.state().enabled);
+    EXPECT_FALSE(f.legs.state().loading);
+    EXPECT_TRUE(f.legs.hasPendingAutoLoad());
+}
+
 } // namespace
 } // namespace quorvane

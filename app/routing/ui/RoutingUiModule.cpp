@@ -5,6 +5,12 @@
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
 #include "routing/ui/TrafficBansScreen.h"
+#include "routing/ui/WorkOrderRouteMapPanel.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/ui/MapTileSource.h"
+#include "routing/planning/MapOverlays.h"
+#include "routing/planning/RouteLegs.h"
+#include "work_orders/api/RouteDraft.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
 namespace quorvane {
@@ -43,6 +49,22 @@ void registerRoutingUiModule(AppModules& modules)
                         navigate(QStringLiteral("/transport/work-orders/edit-trip/") + tripId, true);
                 },
                 parent);
+        };
+        extensions.editorRouteMapPanel = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            ProviderContainer& account = *context.account;
+            RouteMapView::Dependencies deps;
+            deps.tiles = &account.read(mapTileSourceProvider);
+            deps.overlays = &account.read(mapOverlayProvider);
+            deps.opener = context.opener;
+            auto* panel = new WorkOrderRouteMapPanel(account.read(routeDraftProvider), account.read(routeLegsProvider), deps, true, parent);
+            // The editor's draft and legs live while somebody listens: the panel is one of them.
+            auto keep = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>();
+            keep->push_back(account.listen(routeDraftProvider));
+            keep->push_back(account.listen(routeLegsProvider));
+            QObject::connect(panel, &QObject::destroyed, [keep] { keep->clear(); });
+            return panel;
         };
         extensions.invalidateTrafficBans = [](ProviderContainer& account) {
             account.invalidate(trafficBanCalendarProvider);

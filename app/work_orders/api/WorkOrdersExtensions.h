@@ -185,6 +185,14 @@ struct WorkOrdersExtensions {
     // and the traffic-ban calendar with its warnings; empty: nothing of that area.
     std::function<void(ProviderContainer& account)> invalidateFinanceViews;
     std::function<void(ProviderContainer& account)> invalidateTrafficBans;
+    // The route map of the work order being edited (its stops, legs, alternatives and shaping,
+    // with the map over the whole window); empty: the editor shows no route map.
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRouteMapPanel;
+    // Records a forwarded order's truck, trailer and driver in its carrier's history after a quick
+    // edit changed them (with the carrier driver chosen in the edit); throws when it could not.
+    // Empty: the history is left as it was.
+    std::function<QCoro::Task<void>(ProviderContainer& account, Trip saved, std::optional<CustomerDriver> carrierDriver)>
+        syncCarrierAssets;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

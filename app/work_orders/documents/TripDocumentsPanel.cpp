@@ -1,5 +1,8 @@
 #include "work_orders/documents/TripDocumentsPanel.h"
 
+#include <algorithm>
+#include <bit>
+
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 
@@ -62,6 +65,34 @@ QCoro::Task<TripDocumentExtraction> UnavailableTripDocumentExtractor::extract(Pr
     co_return TripDocumentExtraction{};
 }
 
+QString pickedFileName(const QString& path)
+{
+    return path.section(u'/', -1);
+}
+
+QString formatImportFileSize(qint64 bytes)
+{
+    if (bytes < 1)
+        return QStringLiteral("0 B");
+    static const char* const units[] = {"B", "KB", "MB", "GB"};
+    int k = (int(std::bit_width(quint64(bytes))) - 1) / 10;
+    k = std::min(k, 3);
+    const double value = double(bytes) / double(quint64(1) << (10 * k));
+    return QString::number(value, 'f', 1) + u' ' + QLatin1String(units[k]);
+}
+
+QString pickedFileSymbol(const QString& path)
+{
+    const QString name = pickedFileName(path);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    if (extension == u"pdf")
+        return QString::fromUtf8("\U0001F4C4");
+    if (extension == u"jpg" || extension == u"jpeg" || extension == u"png" || extension == u"tif" || extension == u"tiff")
+        return QString::fromUtf8("\U0001F5BC\uFE0F");
+    return QString::fromUtf8("\U0001F4CE");
+}
+
 const QStringList& TripDocumentsPanel::allowedExtensions()
 {
     static const QStringList extensions{u"jpg"_qs, u"jpeg"_qs, u"png"_qs, u"pdf"_qs, u"tif"_qs, u"tiff"_qs};
@@ -75,6 +106,17 @@ TripDocumentsPanel::TripDocumentsPanel(TripDocumentExtractor& extractor, TripDoc
     , m_hooks(std::move(hooks))
     , m_language(language)
 {
+}
+
+qint64 TripDocumentsPanel::fileSizeOf(const QString& path) const
+{
+    if (!m_hooks.fileSize)
+        return 0;
+    try {
+        return m_hooks.fileSize(path);
+    } catch (...) {
+        return 0;
+    }
 }
 
 void TripDocumentsPanel::addFiles(const QStringList& files)

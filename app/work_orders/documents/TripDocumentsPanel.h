@@ -42,6 +42,10 @@ inline constexpr TextPair validationFailed{
     "The work-order OCR result is missing required data. Please review the document and try again.",
     "В OCR резултата за заявката липсват задължителни данни. Прегледайте документа и опитайте отново."};
 inline constexpr TextPair processingFailed{"Error processing document with OCR: ", "Грешка при обработка на документа с OCR: "};
+inline constexpr TextPair clickToUpload{"Click to upload files", "Натиснете, за да качите файлове"};
+inline constexpr TextPair allowedFormats{"Allowed file formats: JPG, PNG, PDF, TIF", "Разрешени файлови формати: JPG, PNG, PDF, TIF"};
+inline constexpr TextPair maxSize{"Maximum allowed file size: 50 MB", "Максимален размер на файл: 50 MB"};
+inline constexpr TextPair selectedFiles{"Selected files (%1)", "Избрани файлове (%1)"};
 } // namespace tripDocumentTexts
 
 // What the document extraction answers for one document.
@@ -52,6 +56,13 @@ struct TripDocumentExtraction {
     QString message;
     std::optional<Json> data;
 };
+
+// The name of a picked file: the text after the path's last "/".
+QString pickedFileName(const QString& path);
+// "0 B" below one byte, else the size in B, KB, MB or GB (powers of 1024) with one decimal.
+QString formatImportFileSize(qint64 bytes);
+// The symbol of a picked file by its lower-cased extension: a page, a picture or a clip.
+QString pickedFileSymbol(const QString& path);
 
 // The message a failed extraction shows in the panel.
 QString describeOcrFailure(const TripDocumentExtraction& result, Language language);
@@ -110,6 +121,8 @@ public:
     const std::optional<QString>& errorText() const { return m_error; }
     bool busy() const { return m_busy; }
     int selectionGeneration() const { return m_generation; }
+    // The size a picked file shows; 0 when it cannot be read any more.
+    qint64 fileSizeOf(const QString& path) const;
 
     void addFiles(const QStringList& files);
     void removeFileAt(int index);

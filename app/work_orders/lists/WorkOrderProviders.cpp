@@ -4,6 +4,7 @@
 // The lists' and the table's providers are in WorkOrderListProviders.cpp.
 
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 
 #include "core/auth/AccountProviders.h"
 #include "core/auth/AuthProviders.h"
@@ -90,6 +91,14 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
         container->invalidate(dashboardTripSnapshotProvider);
         refreshWorkOrderViews(*container);
     });
+    // A quick edit's carrier history is the partners' business, reached through the extensions.
+    controller->setQuickEditFollowUps(
+        [container](Trip saved, std::optional<CustomerDriver> carrierDriver) -> QCoro::Task<void> {
+            const auto sync = container->read(workOrdersExtensionsProvider).syncCarrierAssets;
+            if (sync)
+                co_await sync(*container, std::move(saved), std::move(carrierDriver));
+        },
+        {});
     controller->setForgetTrip([container](const QString& id) {
         container->invalidate(workOrderByIdProvider(id));
         return container->exists(tripListProvider);

@@ -275,6 +275,64 @@ Trip applyVehicleEdit(const Trip& trip, const QuickEditVehicleInputs& in)
     return changed;
 }
 
+QuickEditVehicleInputs quickEditVehicleStart(const Trip& trip, const QList<Truck>* trucks, const QList<Truck>* trailers,
+    const QList<Worker>* workers)
+{
+    QuickEditVehicleInputs start;
+    const auto byId = [](const auto* list, const std::optional<QString>& id) {
+        using Item = typename std::remove_cvref_t<decltype(*list)>::value_type;
+        std::optional<Item> found;
+        if (list && id) {
+            for (const Item& item : *list) {
+                if (item.id == *id)
+                    found = item;
+            }
+        }
+        return found;
+    };
+    start.selectedTruck = byId(trucks, trip.truckId);
+    start.selectedTrailer = byId(trailers, trip.trailerId);
+    start.selectedDriver = byId(workers, trip.driverId);
+    start.truckPlateText = trip.truckPlateNumber;
+    start.trailerPlateText = trip.trailerPlateNumber;
+    start.driverNameText = trip.driverName;
+    start.driverPhoneText = trip.driverPhone;
+    return start;
+}
+
+QuickEditVehicleInputs quickEditVehicleTyped(const QString& truckPlate, const QString& trailerPlate, const QString& driverName,
+    const QString& driverPhone, const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers)
+{
+    const auto byPlate = [](const QList<Truck>& list, const QString& plate) -> std::optional<Truck> {
+        if (plate.trimmed().isEmpty())
+            return std::nullopt;
+        for (const Truck& truck : list) {
+            if (platesEqual(truck.plateNumber, plate))
+                return truck;
+        }
+        return std::nullopt;
+    };
+    QuickEditVehicleInputs typed;
+    typed.selectedTruck = byPlate(trucks, truckPlate);
+    typed.selectedTrailer = byPlate(trailers, trailerPlate);
+    const QString name = driverName.trimmed();
+    std::optional<Worker> driver;
+    int named = 0;
+    for (const Worker& worker : workers) {
+        if (!name.isEmpty() && worker.name.trimmed().compare(name, Qt::CaseInsensitive) == 0) {
+            driver = worker;
+            ++named;
+        }
+    }
+    if (named == 1)
+        typed.selectedDriver = driver;
+    typed.truckPlateText = truckPlate;
+    typed.trailerPlateText = trailerPlate;
+    typed.driverNameText = driverName;
+    typed.driverPhoneText = driverPhone;
+    return typed;
+}
+
 QList<Customer> quickEditCarrierCandidates(const QList<Customer>& customers, const Trip& trip, QStringView query)
 {
     QList<Customer> out;

@@ -77,6 +77,14 @@ struct QuickEditVehicleInputs {
     std::optional<CustomerDriver> carrierDriver;
 };
 Trip applyVehicleEdit(const Trip& trip, const QuickEditVehicleInputs& inputs);
+// The vehicle section as it opens: the truck, trailer and driver of the loaded lists whose ids the
+// work order holds (none when a list is not loaded or lacks them), the work order's texts.
+QuickEditVehicleInputs quickEditVehicleStart(const Trip& trip, const QList<Truck>* trucks, const QList<Truck>* trailers,
+    const QList<Worker>* workers);
+// The section after the user typed or picked: a vehicle counts as chosen when its plate matches
+// the typed one, a worker when the typed name is theirs (one of them only); the texts as typed.
+QuickEditVehicleInputs quickEditVehicleTyped(const QString& truckPlate, const QString& trailerPlate, const QString& driverName,
+    const QString& driverPhone, const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers);
 
 // The candidates of the carrier choice: not deleted, not the work order's own customer, matching
 // the query, in the list's order.

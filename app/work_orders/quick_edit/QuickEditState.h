@@ -46,6 +46,12 @@ inline constexpr TextPair noResults{"No results found", "Няма намерен
 inline constexpr TextPair cancel{"Cancel", "Отказ"};
 inline constexpr TextPair close{"Close", "Затвори"};
 inline constexpr TextPair save{"Save", "Запази"};
+inline constexpr TextPair truckPlate{"Truck plate number", "Регистрационен номер на камиона"};
+inline constexpr TextPair trailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
+inline constexpr TextPair driverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
+inline constexpr TextPair driverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
+inline constexpr TextPair customersFailed{"Failed to load customers", "Неуспешно зареждане на клиенти"};
+inline constexpr TextPair retry{"Retry", "Опитай отново"};
 } // namespace quickEditTexts
 
 QString quickEditTitle(WorkOrderQuickEditSection section, const Trip& trip, std::optional<int> activityIndex, Language language);

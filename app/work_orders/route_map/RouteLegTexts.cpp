@@ -1,6 +1,7 @@
 #include "work_orders/route_map/RouteLegTexts.h"
 
 #include "work_orders/api/RouteViolationTexts.h"
+#include "work_orders/editor/EditorScreenRules.h"
 
 #include <QLocale>
 
@@ -70,6 +71,28 @@ QString formatLegDuration(std::optional<qint64> seconds, Language language)
     if (*seconds == 0)
         return language == Language::bulgarian ? u"0 мин"_s : u"0 min"_s;
     return formatApproxDuration(*seconds, language);
+}
+
+RouteEstimateTexts routeEstimateTexts(std::optional<double> meters, std::optional<qint64> seconds, std::optional<double> tollEuro,
+    std::optional<int> fromStop, Language language)
+{
+    const bool bg = language == Language::bulgarian;
+    RouteEstimateTexts texts;
+    if (fromStop) {
+        const QString stop = bg ? u"Спирка "_s : u"Stop "_s;
+        texts.title = stop + QString::number(*fromStop) + u" → "_s + stop + QString::number(*fromStop + 1);
+    } else {
+        texts.title = bg ? u"Планиран маршрут"_s : u"Planned route"_s;
+    }
+    QStringList parts;
+    if (meters && std::isfinite(*meters))
+        parts.append(formatEstimateDistance(*meters, language));
+    if (seconds)
+        parts.append(*seconds >= 1 ? u"≈ "_s + formatLegDuration(seconds, language) : formatLegDuration(seconds, language));
+    texts.summary = parts.join(u" · "_s);
+    if (tollEuro)
+        texts.toll = (bg ? u"Пътни такси"_s : u"Toll costs"_s) + u"  "_s + formatEuro(*tollEuro, language);
+    return texts;
 }
 
 QString formatEstimateDistance(double meters, Language language)

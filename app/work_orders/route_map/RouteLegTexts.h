@@ -24,6 +24,17 @@ QString formatApproxDuration(qint64 seconds, Language language);
 // The estimate tile's distance: "#,##0.#" km from 1,000 m, "0.###" below (850 m: "0.85 km").
 QString formatEstimateDistance(double meters, Language language);
 
+// The estimate tile's lines: its title ("Planned route", or "Stop n → Stop n+1" from a leg's
+// from-stop number), the known parts of distance and driving time joined with " · " (empty when
+// neither is known), and the toll line (empty without a toll).
+struct RouteEstimateTexts {
+    QString title;
+    QString summary;
+    QString toll;
+};
+RouteEstimateTexts routeEstimateTexts(std::optional<double> meters, std::optional<qint64> seconds, std::optional<double> tollEuro,
+    std::optional<int> fromStop, Language language);
+
 // One restriction of a leg.
 struct LegAccessWarning {
     std::optional<QString> code;

@@ -155,6 +155,30 @@ QString appointmentRowText(const ActivityFormRow& row, Language language)
     return date + u' ' + time;
 }
 
+QString formatStopAppointment(const ActivityFormRow& row, Language language)
+{
+    if (!row.dateTime)
+        return {};
+    const QDateTime at = row.dateTime->toDateTime();
+    const QString date = at.date().toString(u"dd.MM.yyyy"_qs);
+    const QString time = at.time().toString(u"HH:mm"_qs);
+    if (!row.timeType)
+        return date;
+    switch (*row.timeType) {
+    case ActivityTimeType::fixed:
+        return date + u"  "_qs + time;
+    case ActivityTimeType::slot:
+        if (!row.slotEnd)
+            return date;
+        return date + u"  "_qs + time + u"–"_qs + row.slotEnd->toString(u"HH:mm"_qs);
+    case ActivityTimeType::deadline:
+        return date + u"  "_qs + TextPair{"deadline ", "краен срок "}.pick(language) + time;
+    case ActivityTimeType::none:
+        break;
+    }
+    return date;
+}
+
 QString activityTypeText(const std::optional<ActivityType>& type, Language language)
 {
     return enumLabel(type.value_or(ActivityType::custom), language);

@@ -48,6 +48,10 @@ AddressStatusContent addressStatusLine(const ActivityFormRow& row, Language lang
 // The appointment as its time type asks ("12.03.2027 09:30", "12.03.2027 09:30 – 11:00",
 // "12.03.2027 · until 09:30", "12.03.2027"), or "Set date and time".
 QString appointmentRowText(const ActivityFormRow& row, Language language);
+// The stop card's appointment: "dd.MM.yyyy" and two spaces, then "HH:mm" (fixed), start "–" end
+// (a slot with an end), "deadline HH:mm" (deadline); the date alone for no type, none or a slot
+// without an end; empty without a date.
+QString formatStopAppointment(const ActivityFormRow& row, Language language);
 
 // The type label of a stop; a custom or missing type asks for one.
 QString activityTypeText(const std::optional<ActivityType>& type, Language language);

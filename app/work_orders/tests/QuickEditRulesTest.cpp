@@ -413,5 +413,59 @@ TEST(QuickEditRules, VehicleEditPlatesAndIds)
     EXPECT_TRUE(payload["driver_phone"].is_null());
 }
 
+
+TEST(QuickEditRules, VehicleSectionStartsFromTheListsAndReadsWhatWasTyped)
+{
+    Trip trip;
+    trip.truckId = u"truck-1"_qs;
+    trip.truckPlateNumber = u"CB1234AB"_qs;
+    trip.trailerId = u"trailer-gone"_qs;
+    trip.trailerPlateNumber = u"CB5678EE"_qs;
+    trip.driverId = u"worker-1"_qs;
+    trip.driverName = u"Petar"_qs;
+    trip.driverPhone = u"+359888"_qs;
+    const QList<Truck> trucks{Truck{.id = u"truck-1"_qs, .plateNumber = u"CB 1234 AB"_qs}, Truck{.id = u"truck-2"_qs, .plateNumber = u"PB0001AA"_qs}};
+    const QList<Truck> trailers{Truck{.id = u"trailer-2"_qs, .plateNumber = u"PB0002EE"_qs}};
+    const QList<Worker> workers{Worker{.id = u"worker-1"_qs, .name = u"Petar"_qs}, Worker{.id = u"worker-2"_qs, .name = u"Georgi"_qs},
+        Worker{.id = u"worker-3"_qs, .name = u"Ivan"_qs}, Worker{.id = u"worker-4"_qs, .name = u"ivan "_qs}};
+
+    // The work order's own vehicle and driver when the lists hold them; a trailer no longer listed
+    // opens with its plate and no choice; unloaded lists choose nothing.
+    const QuickEditVehicleInputs start = quickEditVehicleStart(trip, &trucks, &trailers, &workers);
+    EXPECT_EQ(start.selectedTruck->id, u"truck-1"_qs);
+    EXPECT_FALSE(start.selectedTrailer);
+    EXPECT_EQ(start.selectedDriver->id, u"worker-1"_qs);
+    EXPECT_EQ(start.trailerPlateText, u"CB5678EE"_qs);
+    EXPECT_EQ(start.driverPhoneText, u"+359888"_qs);
+    const QuickEditVehicleInputs unloaded = quickEditVehicleStart(trip, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(unloaded.selectedTruck || unloaded.selectedTrailer || unloaded.selectedDriver);
+    EXPECT_EQ(unloaded.truckPlateText, u"CB1234AB"_qs);
+    EXPECT_EQ(applyVehicleEdit(trip, start), trip) << "opening and saving changes nothing";
+
+    const struct {
+        const char* truck;
+        const char* trailer;
+        const char* driver;
+        const char* truckId;
+        const char* trailerId;
+        const char* driverId;
+    } cases[] = {
+        {"pb 0001 aa", "PB0002EE", "Georgi", "truck-2", "trailer-2", "worker-2"},
+        {"PB9999AA", "", " georgi ", nullptr, nullptr, "worker-2"},
+        // Two workers answer to the name: neither is chosen.
+        {"CB1234AB", "PB0002EE", "Ivan", "truck-1", "trailer-2", nullptr},
+        {"", "", "", nullptr, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        const QuickEditVehicleInputs typed = quickEditVehicleTyped(QString::fromUtf8(c.truck), QString::fromUtf8(c.trailer),
+            QString::fromUtf8(c.driver), u"+359777"_qs, trucks, trailers, workers);
+        EXPECT_EQ(typed.selectedTruck ? typed.selectedTruck->id.toStdString() : std::string(), c.truckId ? c.truckId : "") << c.truck;
+        EXPECT_EQ(typed.selectedTrailer ? typed.selectedTrailer->id.toStdString() : std::string(), c.trailerId ? c.trailerId : "") << c.trailer;
+        EXPECT_EQ(typed.selectedDriver ? typed.selectedDriver->id.toStdString() : std::string(), c.driverId ? c.driverId : "") << c.driver;
+        EXPECT_EQ(typed.truckPlateText, QString::fromUtf8(c.truck));
+        EXPECT_EQ(typed.driverPhoneText, u"+359777"_qs);
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -162,5 +162,31 @@ TEST(StopsSectionContent, SavedLocationTakesTheEntrysLoadingTimeAndReviewsMissin
     EXPECT_EQ(draft.rows()[1].addressResolutionIssue, u"invalid-coordinates"_qs);
 }
 
+TEST(StopsSectionContent, StopCardAppointmentAsItsTableSays)
+{
+    ActivityFormRow row;
+    EXPECT_EQ(formatStopAppointment(row, Language::english), QString()) << "no date: empty, the field asks for one";
+    row.dateTime = Instant::fromDateTime(QDateTime(QDate(2025, 3, 5), QTime(14, 30), Qt::LocalTime));
+    const struct {
+        std::optional<ActivityTimeType> type;
+        std::optional<QTime> slotEnd;
+        Language language;
+        const char* text;
+    } cases[] = {
+        {ActivityTimeType::fixed, std::nullopt, Language::english, "05.03.2025  14:30"},
+        {ActivityTimeType::slot, QTime(16, 5), Language::english, "05.03.2025  14:30–16:05"},
+        {ActivityTimeType::slot, std::nullopt, Language::english, "05.03.2025"},
+        {ActivityTimeType::deadline, std::nullopt, Language::english, "05.03.2025  deadline 14:30"},
+        {ActivityTimeType::deadline, std::nullopt, Language::bulgarian, "05.03.2025  краен срок 14:30"},
+        {ActivityTimeType::none, std::nullopt, Language::english, "05.03.2025"},
+        {std::nullopt, std::nullopt, Language::english, "05.03.2025"},
+    };
+    for (const auto& c : cases) {
+        row.timeType = c.type;
+        row.slotEnd = c.slotEnd;
+        EXPECT_EQ(formatStopAppointment(row, c.language), QString::fromUtf8(c.text));
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -212,5 +212,113 @@ TEST(DocumentEditDialogTest, SavesTheNameOrTheFileNameWithTheTypeAndKeepsItsInpu
     }
 }
 
+
+TEST(WorkOrderQuickEditDialogTest, TheCustomersListLoadsFailsWithRetryAndArrives)
+{
+    testing::ensureFonts();
+    const QuickEditState::Save write = [](Trip, Trip edited, std::optional<CustomerDriver>, std::optional<int>) -> QCoro::Task<Trip> {
+        co_return edited;
+    };
+    int retries = 0;
+    const auto retry = [&] { ++retries; };
+    for (Language language : {Language::english, Language::bulgarian}) {
+        WorkOrderQuickEditDialog dialog(forwardedOrder(), WorkOrderQuickEditSection::carrier, std::nullopt, write, {}, language);
+        dialog.show();
+        auto* bar = child<QWidget>(&dialog, "quick-edit-customers-loading");
+        auto* again = child<QPushButton>(&dialog, "quick-edit-customers-retry");
+        auto* list = child<QListWidget>(&dialog, "quick-edit-carriers");
+
+        dialog.setCustomerList(AsyncValue<QList<Customer>>::loading(), retry);
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_FALSE(again->isVisible());
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_FALSE(child<QLabel>(&dialog, "quick-edit-no-carriers")->isVisible()) << "no \"No results\" before the list is there";
+
+        dialog.setCustomerList(AsyncValue<QList<Customer>>::failure(std::make_exception_ptr(std::runtime_error("offline"))), retry);
+        EXPECT_FALSE(bar->isVisible());
+        ASSERT_TRUE(again->isVisible());
+        EXPECT_EQ(again->text(), language == Language::english ? u"Failed to load customers · Retry"_qs
+                                                               : QString::fromUtf8("Неуспешно зареждане на клиенти · Опитай отново"));
+        EXPECT_FALSE(child<QPushButton>(&dialog, "quick-edit-save")->isEnabled());
+        EXPECT_TRUE(child<QLineEdit>(&dialog, "quick-edit-carrier-search")->isEnabled()) << "the rest stays usable";
+        picture(dialog, u"quick-edit-customers-failed-%1"_qs.arg(language == Language::english ? u"en"_qs : u"bg"_qs));
+        const int before = retries;
+        again->click();
+        EXPECT_EQ(retries, before + 1);
+
+        dialog.setCustomerList(AsyncValue<QList<Customer>>::data(kCustomers), retry);
+        EXPECT_FALSE(bar->isVisible());
+        EXPECT_FALSE(again->isVisible());
+        EXPECT_EQ(list->count(), 2);
+    }
+}
+
+TEST(WorkOrderQuickEditDialogTest, TheVehicleSectionStartsFromTheWorkOrderAndSavesWhatWasChosen)
+{
+    testing::ensureFonts();
+    std::optional<Trip> written;
+    const QuickEditState::Save write = [&](Trip, Trip edited, std::optional<CustomerDriver>, std::optional<int>) -> QCoro::Task<Trip> {
+        written = edited;
+        co_return edited;
+    };
+    Trip own;
+    own.id = u"t-2"_qs;
+    own.tripNumber = u"202612-00043"_qs;
+    own.truckId = u"truck-gone"_qs;
+    own.truckPlateNumber = u"CB1234AB"_qs;
+    own.driverId = u"worker-1"_qs;
+    own.driverName = u"Petar Petrov"_qs;
+    const QList<Truck> trucks{Truck{.id = u"truck-2"_qs, .plateNumber = u"PB0001AA"_qs}};
+    const QList<Truck> trailers{Truck{.id = u"trailer-2"_qs, .plateNumber = u"PB0002EE"_qs}};
+    const QList<Worker> workers{Worker{.id = u"worker-1"_qs, .name = u"Petar Petrov"_qs},
+        Worker{.id = u"worker-2"_qs, .name = u"Georgi Georgiev"_qs, .phone = u"+359888123"_qs, .isActive = true}};
+
+    {
+        // A truck that is not in the list: the plate is there, nothing is chosen, and an untouched
+        // section saves nothing.
+        WorkOrderQuickEditDialog dialog(own, WorkOrderQuickEditSection::vehicle, std::nullopt, write, {}, Language::english);
+        dialog.setVehicleLists(trucks, trailers, workers);
+        dialog.show();
+        EXPECT_EQ(child<QLabel>(&dialog, "quick-edit-title")->text(), u"Edit vehicle details"_qs);
+        EXPECT_EQ(child<QComboBox>(&dialog, "quick-edit-truck-plate")->currentText(), u"CB1234AB"_qs);
+        EXPECT_FALSE(dialog.state().vehicle.selectedTruck);
+        EXPECT_EQ(dialog.state().vehicle.selectedDriver->id, u"worker-1"_qs);
+        QSignalSpy rejected(&dialog, &QDialog::rejected);
+        child<QPushButton>(&dialog, "quick-edit-save")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rejected.count() == 1; }));
+        EXPECT_FALSE(written);
+    }
+    {
+        WorkOrderQuickEditDialog dialog(own, WorkOrderQuickEditSection::vehicle, std::nullopt, write, {}, Language::english);
+        dialog.setVehicleLists(trucks, trailers, workers);
+        dialog.show();
+        auto* truck = child<QComboBox>(&dialog, "quick-edit-truck-plate");
+        truck->setEditText(u"pb 0001 aa"_qs);
+        auto* trailer = child<QComboBox>(&dialog, "quick-edit-trailer-plate");
+        ASSERT_EQ(trailer->count(), 1);
+        trailer->setCurrentIndex(0);
+        auto* driver = child<QComboBox>(&dialog, "quick-edit-driver-name");
+        ASSERT_EQ(driver->count(), 1) << "only active workers are offered";
+        driver->setCurrentIndex(0);
+        emit driver->activated(0);
+        EXPECT_EQ(child<QLineEdit>(&dialog, "quick-edit-driver-phone")->text(), u"+359888123"_qs) << "the picked worker's phone";
+        QSignalSpy accepted(&dialog, &QDialog::accepted);
+        child<QPushButton>(&dialog, "quick-edit-save")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(written->truckId, u"truck-2"_qs);
+        EXPECT_EQ(written->truckPlateNumber, u"pb 0001 aa"_qs);
+        EXPECT_EQ(written->trailerId, u"trailer-2"_qs);
+        EXPECT_EQ(written->driverId, u"worker-2"_qs);
+        EXPECT_EQ(written->driverName, u"Georgi Georgiev"_qs);
+        EXPECT_EQ(written->driverPhone, u"+359888123"_qs);
+    }
+    for (Language language : {Language::english, Language::bulgarian}) {
+        WorkOrderQuickEditDialog shown(own, WorkOrderQuickEditSection::vehicle, std::nullopt, write, {}, language);
+        shown.setVehicleLists(trucks, trailers, workers);
+        picture(shown, u"quick-edit-vehicle-%1"_qs.arg(language == Language::english ? u"en"_qs : u"bg"_qs));
+    }
+}
+
 } // namespace
 } // namespace quorvane

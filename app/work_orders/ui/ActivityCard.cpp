@@ -28,6 +28,13 @@ namespace {
 constexpr TextPair kAppointment{"Appointment", "Час на посещение"};
 constexpr int kWideWidth = 600;
 
+// The card's appointment line: the stop's appointment, or "Set date and time" without a date.
+QString stopCardAppointmentText(const ActivityFormRow& row, Language language)
+{
+    const QString text = formatStopAppointment(row, language);
+    return text.isEmpty() ? TextPair{"Set date and time", "Задайте дата и час"}.pick(language) : text;
+}
+
 } // namespace
 
 ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Handlers handlers, QWidget* parent)
@@ -131,7 +138,7 @@ void ActivityCard::setState(const State& state)
         noteEmpty);
     m_timeline->setState(state.index, state.index == state.count - 1, row.isCompleted);
     m_address->setRow(row);
-    m_appointment->setText(appointmentRowText(row, AppStrings::of(this).language()));
+    m_appointment->setText(stopCardAppointmentText(row, AppStrings::of(this).language()));
     showLoadingHint(row);
     m_note->setVisible(!noteEmpty);
     m_note->setNote(row.comment.value_or(QString()), row.address);
@@ -184,7 +191,7 @@ void ActivityCard::retranslate()
         label->setText(strings(kAppointment));
     companyNameInput()->setPlaceholderText(strings(stopFieldTexts::companyHint));
     restyle(companyNameInput(), editorInputDecoration(this));
-    m_appointment->setText(appointmentRowText(m_state.row, strings.language()));
+    m_appointment->setText(stopCardAppointmentText(m_state.row, strings.language()));
     restyle(m_card, u"QFrame#activity-card-box { background: %1; border: 1px solid %2; border-radius: 12px; }"_qs
                               .arg(cssColor(cardFillColor(this)), cssColor(subtleBorderColor(this))));
 }

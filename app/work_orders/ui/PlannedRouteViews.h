@@ -65,6 +65,29 @@ private:
     QVBoxLayout* m_column;
 };
 
+// A compact estimate of the whole route (no from-stop) or of one leg: title, distance and driving
+// time, and the toll when it is known.
+class RouteEstimateTile : public QFrame {
+    Q_OBJECT
+public:
+    struct Estimate {
+        std::optional<double> distanceMeters;
+        std::optional<qint64> drivingSeconds;
+        std::optional<double> tollEuro;
+    };
+    RouteEstimateTile(Estimate estimate, std::optional<int> fromStop, QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+
+    Estimate m_estimate;
+    std::optional<int> m_fromStop;
+    QWidget* m_body = nullptr;
+};
+
 // The whole-trip pop-up's content: the three totals, the tolls per country and the note.
 class WholeTripBreakdownCard : public QFrame {
     Q_OBJECT

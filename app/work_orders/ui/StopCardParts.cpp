@@ -2,6 +2,7 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/AppTheme.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr TextPair kCardActivity{"Activity ", "Дейност "};
 constexpr TextPair kAddNote{"Add note", "Добави бележка"};
-constexpr TextPair kCompleted{"Completed", "Изпълнена"};
+constexpr TextPair kCompleted{"Completed", "Завършени"};
+constexpr TextPair kMarkComplete{"Mark Complete", "Маркирай като завършено"};
 constexpr TextPair kStopDelete{"Delete", "Изтрий"};
 
 bool isThemeOrLanguage(QEvent* event)
@@ -99,6 +101,15 @@ StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* 
     bold.setWeight(QFont::DemiBold);
     m_title->setFont(bold);
     row->addWidget(m_title);
+    m_number = new QLabel(this);
+    m_number->setMinimumSize(28, 28);
+    m_number->setAlignment(Qt::AlignCenter);
+    m_number->setTextFormat(Qt::PlainText);
+    QFont numberFont = m_number->font();
+    numberFont.setWeight(QFont::DemiBold);
+    m_number->setFont(numberFont);
+    m_number->hide();
+    row->addWidget(m_number);
     m_type = new QComboBox(this);
     m_type->setObjectName(u"activity-type"_qs);
     for (ActivityType type : {ActivityType::loading, ActivityType::unloading, ActivityType::midpoint})
@@ -147,6 +158,7 @@ void StopCardHeader::setState(int index, const std::optional<ActivityType>& type
     m_type->setCurrentIndex(at);
     m_completed->setVisible(hasSavedWorkOrder && bool(m_handlers.onCompletedChanged));
     m_completed->setChecked(completed);
+    m_isCompleted = completed;
     m_remove->setEnabled(canRemove);
     m_addNote->setVisible(noteEmpty && bool(m_handlers.onAddNote));
     retranslate();
@@ -156,13 +168,41 @@ void StopCardHeader::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     m_title->setText(strings(kCardActivity) + QString::number(m_index + 1));
+    m_number->setObjectName(u"activity-header-number-"_qs + QString::number(m_index));
+    m_number->setText(QString::number(m_index + 1));
+    m_number->setAccessibleName(strings(kCardActivity) + QString::number(m_index + 1));
+    const AppTheme& theme = themeOf(this);
+    m_number->setStyleSheet(u"border-radius: 8px; padding: 0 6px; background: %1; color: %2;"_qs.arg(
+        cssColor(m_isCompleted ? theme.scheme.primary : theme.scheme.surfaceVariant),
+        cssColor(m_isCompleted ? theme.scheme.onPrimary : theme.scheme.onSurface)));
+    const QWidget* top = window();
+    m_number->setVisible(top && top->width() < 600);
     for (int i = 0; i < m_type->count(); ++i)
         m_type->setItemText(i, enumLabel(static_cast<ActivityType>(m_type->itemData(i).toInt()), strings.language()));
     m_type->setPlaceholderText(activityTypeText(ActivityType::custom, strings.language()));
     m_addNote->setText(strings(kAddNote));
-    m_completed->setText(strings(kCompleted));
+    // The state's word is the tooltip; beside the box only on wide headers.
+    const QString state = strings(m_isCompleted ? kCompleted : kMarkComplete);
+    m_completed->setToolTip(state);
+    m_completed->setText(stopCardHeaderMode(width(), false, 1.0).wide ? state : QString());
     m_remove->setToolTip(strings(kStopDelete));
     m_remove->setAccessibleName(strings(kStopDelete));
+}
+
+StopCardHeaderMode stopCardHeaderMode(int width, bool compactScreen, double textScale)
+{
+    return StopCardHeaderMode{
+        .narrow = width < 480, .veryNarrow = compactScreen && width < 300.0 * textScale, .wide = width >= 640};
+}
+
+void StopCardHeader::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = stopCardHeaderMode(width(), false, 1.0).wide;
+    const QWidget* top = window();
+    const bool compactScreen = top && top->width() < 600;
+    if (wide != !m_completed->text().isEmpty() || compactScreen != m_number->isVisibleTo(this))
+        retranslate();
 }
 
 void StopCardHeader::changeEvent(QEvent* event)

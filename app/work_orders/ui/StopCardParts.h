@@ -48,6 +48,16 @@ private:
 QWidget* labelledField(const QString& label, const QString& description, QWidget* field, const QString& objectName,
     QWidget* parent = nullptr);
 
+// How a stop card's header lays out at `width` px: narrow below 480, very narrow on a compact
+// screen below 300 px times the text scale, wide from 640 (the completion label then shows).
+struct StopCardHeaderMode {
+    bool narrow = false;
+    bool veryNarrow = false;
+    bool wide = false;
+    friend bool operator==(const StopCardHeaderMode&, const StopCardHeaderMode&) = default;
+};
+StopCardHeaderMode stopCardHeaderMode(int width, bool compactScreen, double textScale);
+
 class StopCardHeader : public QWidget {
 public:
     struct Handlers {
@@ -65,12 +75,16 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void retranslate();
 
     Handlers m_handlers;
+    bool m_isCompleted = false;
     QLabel* m_title = nullptr;
+    // The stop's number on compact screens (the card shows it beside itself on wider ones).
+    QLabel* m_number = nullptr;
     QComboBox* m_type = nullptr;
     QPushButton* m_addNote = nullptr;
     QCheckBox* m_completed = nullptr;

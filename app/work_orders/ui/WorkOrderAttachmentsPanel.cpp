@@ -7,7 +7,9 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
+#include "documents/api/DocumentProviders.h"
 #include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/ui/WorkOrderDocumentRow.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -29,25 +31,10 @@ constexpr TextPair title{"Attachments", "Прикачени файлове"};
 constexpr TextPair loadFailed{"Attachments could not be loaded.", "Прикачените файлове не могат да бъдат заредени."};
 constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair loading{"Loading", "Зареждане"};
-constexpr TextPair outdated{"Outdated", "Остарели"};
-constexpr TextPair open{"Open", "Отвори"};
-constexpr TextPair remove{"Delete", "Изтрий"};
-constexpr TextPair regenerate{"Regenerate PDF", "Генерирай PDF отново"};
 } // namespace attachmentsPanelTexts
 constexpr char16_t attachmentsAttachGlyph = 0xe226;
 constexpr char16_t attachmentsRefreshGlyph = 0xe5d5;
-constexpr char16_t attachmentsOpenGlyph = 0xe89e;
 
-QString attachmentKindName(WorkOrderAttachmentKind kind)
-{
-    switch (kind) {
-    case WorkOrderAttachmentKind::workOrder: return u"workOrder"_s;
-    case WorkOrderAttachmentKind::driverBriefBg: return u"driverBriefBg"_s;
-    case WorkOrderAttachmentKind::driverBriefEn: return u"driverBriefEn"_s;
-    case WorkOrderAttachmentKind::custom: return u"custom"_s;
-    }
-    return u"custom"_s;
-}
 } // namespace
 
 WorkOrderAttachmentsPanel::WorkOrderAttachmentsPanel(ProviderContainer& account, WorkOrderAttachmentsPanelSetup setup, QWidget* parent)
@@ -141,45 +128,38 @@ void WorkOrderAttachmentsPanel::rebuild()
 
 QWidget* WorkOrderAttachmentsPanel::entryTile(const WorkOrderAttachmentEntry& entry)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    auto* tile = new QFrame(this);
-    tile->setObjectName(u"workOrderAttachment_"_s + entry.attachmentId.value_or(attachmentKindName(entry.kind)));
-    tile->setStyleSheet(u"#%1 { border: 1px solid %2; border-radius: 8px; }"_s.arg(tile->objectName(), cssColor(theme.scheme.outlineVariant)));
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(12, 6, 6, 6);
-    auto* icon = new QLabel(tile);
-    icon->setPixmap(materialIconOf(entry.fileType == u"pdf"_s ? materialIcon::pictureAsPdf : attachmentsAttachGlyph,
-        entry.kind == WorkOrderAttachmentKind::custom ? theme.scheme.secondary : theme.scheme.primary, 20).pixmap(20, 20));
-    row->addWidget(icon);
-    auto* name = new QLabel(entry.displayName, tile);
-    name->setObjectName(u"workOrderAttachmentName"_s);
-    name->setTextFormat(Qt::PlainText);
-    row->addWidget(name, 1);
-    if (entry.outdated) {
-        auto* badge = new QLabel(strings(attachmentsPanelTexts::outdated), tile);
-        badge->setObjectName(u"workOrderAttachmentOutdated"_s);
-        badge->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.error)));
-        row->addWidget(badge);
-    }
-    const auto control = [&](const QString& objectName, char16_t glyph, TextPair tip, const QColor& colour, std::function<void()> run) {
-        auto* button = new QToolButton(tile);
-        button->setObjectName(objectName);
-        button->setAutoRaise(true);
-        button->setIcon(materialIconOf(glyph, colour, 18));
-        button->setToolTip(strings(tip));
-        connect(button, &QToolButton::clicked, this, std::move(run));
-        row->addWidget(button);
-    };
+    WorkOrderDocumentRowSetup row;
+    row.entry = entry;
     if (m_setup.onOpen)
-        control(u"workOrderAttachmentOpen"_s, attachmentsOpenGlyph, attachmentsPanelTexts::open, theme.scheme.primary, [this, entry] { m_setup.onOpen(entry); });
+        row.onOpen = [this, entry] { m_setup.onOpen(entry); };
+    row.opener = m_setup.opener;
+    if (m_setup.opener)
+        row.source = &m_account.read(documentFileSourceProvider);
     if (entry.kind == WorkOrderAttachmentKind::workOrder && m_setup.onRegeneratePdf)
-        control(u"workOrderAttachmentRegenerate"_s, attachmentsRefreshGlyph, attachmentsPanelTexts::regenerate, theme.scheme.primary,
-            [this] { m_setup.onRegeneratePdf(); });
-    if (entry.kind == WorkOrderAttachmentKind::custom && entry.attachmentId && m_setup.onDeleteAttachment)
-        control(u"workOrderAttachmentDelete"_s, materialIcon::deleteOutline, attachmentsPanelTexts::remove, theme.scheme.error,
-            [this, id = *entry.attachmentId] { m_setup.onDeleteAttachment(id); });
-    return tile;
+        row.onRegenerate = [this] { m_setup.onRegeneratePdf(); };
+    if (entry.kind == WorkOrderAttachmentKind::custom && entry.attachmentId) {
+        const QString id = *entry.attachmentId;
+        if (m_setup.deleteAttachment) {
+            row.onDelete = [run = m_setup.deleteAttachment, id]() { return run(id); };
+        } else if (m_setup.onDeleteAttachment) {
+            row.onDelete = [run = m_setup.onDeleteAttachment, id]() -> QCoro::Task<void> {
+                run(id);
+                co_return;
+            };
+        }
+        if (m_setup.onEditAttachment) {
+            row.onEdit = [this, id] {
+                const AsyncValue<QList<TripCustomAttachment>>& state = m_account.read(tripCustomAttachmentsProvider(m_tripId)).state();
+                if (const QList<TripCustomAttachment>* loaded = state.valueOrNull()) {
+                    for (const TripCustomAttachment& attachment : *loaded) {
+                        if (attachment.id == id)
+                            m_setup.onEditAttachment(attachment);
+                    }
+                }
+            };
+        }
+    }
+    return new WorkOrderDocumentRow(std::move(row), this);
 }
 
 void WorkOrderAttachmentsPanel::changeEvent(QEvent* event)

@@ -16,12 +16,15 @@
 #include <memory>
 #include <optional>
 
+#include <qcoro/qcorotask.h>
+
 class QVBoxLayout;
 
 namespace quorvane {
 
 class ProviderContainer;
 class ProviderSubscription;
+class SystemOpener;
 
 struct WorkOrderAttachmentsPanelSetup {
     // None for a work order not saved yet.
@@ -35,6 +38,13 @@ struct WorkOrderAttachmentsPanelSetup {
     int topPadding = 24;
     // None: "Attachments".
     std::optional<QString> title;
+    // An awaited deletion: the row asks first and shows its spinner meanwhile; wins over
+    // onDeleteAttachment.
+    std::function<QCoro::Task<void>(QString attachmentId)> deleteAttachment;
+    // "Edit Document" on each attached file.
+    std::function<void(const TripCustomAttachment& attachment)> onEditAttachment;
+    // Without onOpen a tap opens the file through the checked document path with this opener.
+    SystemOpener* opener = nullptr;
 };
 
 class WorkOrderAttachmentsPanel : public QWidget {

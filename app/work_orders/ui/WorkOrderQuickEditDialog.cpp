@@ -4,7 +4,9 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/records/TripDerivedValues.h"
 
+#include <QComboBox>
 #include <QDateEdit>
+#include <QProgressBar>
 #include <QTimeZone>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -94,6 +96,24 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
         m_carrierSearch->setObjectName(u"quick-edit-carrier-search"_qs);
         m_carrierSearch->setPlaceholderText(quickEditTexts::searchCarriers.pick(language));
         body->addWidget(m_carrierSearch);
+        m_customersLoading = new QProgressBar(m_body);
+        m_customersLoading->setObjectName(u"quick-edit-customers-loading"_qs);
+        m_customersLoading->setRange(0, 0);
+        m_customersLoading->setTextVisible(false);
+        m_customersLoading->setFixedHeight(4);
+        m_customersLoading->hide();
+        body->addWidget(m_customersLoading);
+        m_customersRetry = new QPushButton(
+            quickEditTexts::customersFailed.pick(language) + u" · "_qs + quickEditTexts::retry.pick(language), m_body);
+        m_customersRetry->setObjectName(u"quick-edit-customers-retry"_qs);
+        m_customersRetry->setProperty("variant", u"text"_qs);
+        m_customersRetry->setIcon(QIcon::fromTheme(u"view-refresh"_qs));
+        m_customersRetry->hide();
+        body->addWidget(m_customersRetry);
+        connect(m_customersRetry, &QPushButton::clicked, this, [this] {
+            if (m_retryCustomers)
+                m_retryCustomers();
+        });
         m_carriers = new QListWidget(m_body);
         m_carriers->setObjectName(u"quick-edit-carriers"_qs);
         m_carriers->setFixedHeight(220);
@@ -117,6 +137,8 @@ WorkOrderQuickEditDialog::WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEdit
         });
         fillCarriers();
     }
+    if (section == WorkOrderQuickEditSection::vehicle)
+        buildVehicleBody();
     m_fieldError = plainLabel({}, this, u"quick-edit-field-error"_qs);
     layout->addWidget(m_fieldError);
     m_error = plainLabel({}, this, u"quick-edit-error"_qs);
@@ -180,6 +202,116 @@ bool WorkOrderQuickEditDialog::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+void WorkOrderQuickEditDialog::setCustomerList(const AsyncValue<QList<Customer>>& customers, std::function<void()> retry)
+{
+    m_retryCustomers = std::move(retry);
+    if (!m_carriers)
+        return;
+    const bool loading = customers.isLoading() && !customers.isRefreshing();
+    const QList<Customer>* loaded = customers.valueOrNull();
+    if (!loaded && customers.isRefreshing() && customers.previous())
+        loaded = customers.previous()->valueOrNull();
+    m_customersLoading->setVisible(loading);
+    m_customersRetry->setVisible(customers.hasError());
+    m_customers = loaded ? *loaded : QList<Customer>{};
+    fillCarriers();
+    if (!loaded) {
+        m_carriers->hide();
+        m_noCarriers->hide();
+    }
+}
+
+void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers)
+{
+    m_trucks = std::move(trucks);
+    m_trailers = std::move(trailers);
+    m_workers = std::move(workers);
+    if (!m_truckPlate)
+        return;
+    const auto fill = [](QComboBox* box, const QStringList& items) {
+        const QString typed = box->currentText();
+        box->blockSignals(true);
+        box->clear();
+        box->addItems(items);
+        box->setCurrentIndex(-1);
+        box->setEditText(typed);
+        box->blockSignals(false);
+    };
+    QStringList plates, trailerPlates, names;
+    for (const Truck& truck : std::as_const(m_trucks))
+        plates.append(truck.plateNumber);
+    for (const Truck& trailer : std::as_const(m_trailers))
+        trailerPlates.append(trailer.plateNumber);
+    for (const Worker& worker : std::as_const(m_workers)) {
+        if (worker.isActive)
+            names.append(worker.name);
+    }
+    fill(m_truckPlate, plates);
+    fill(m_trailerPlate, trailerPlates);
+    fill(m_driverName, names);
+    // The work order's own vehicle and driver, when the lists hold them, are the chosen ones.
+    const QuickEditVehicleInputs start = quickEditVehicleStart(m_state.trip(), &m_trucks, &m_trailers, &m_workers);
+    m_state.vehicle.selectedTruck = start.selectedTruck;
+    m_state.vehicle.selectedTrailer = start.selectedTrailer;
+    m_state.vehicle.selectedDriver = start.selectedDriver;
+}
+
+QComboBox* WorkOrderQuickEditDialog::addPlateField(const QString& objectName, const QString& label, const QString& text)
+{
+    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
+    layout->addWidget(plainLabel(label, m_body, objectName + u"-label"_qs));
+    auto* box = new QComboBox(m_body);
+    box->setObjectName(objectName);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setEditText(text);
+    layout->addWidget(box);
+    return box;
+}
+
+void WorkOrderQuickEditDialog::buildVehicleBody()
+{
+    const Trip& shown = m_state.trip();
+    m_state.vehicle = quickEditVehicleStart(shown, nullptr, nullptr, nullptr);
+    m_truckPlate = addPlateField(u"quick-edit-truck-plate"_qs, quickEditTexts::truckPlate.pick(m_language), shown.truckPlateNumber);
+    m_trailerPlate = addPlateField(u"quick-edit-trailer-plate"_qs, quickEditTexts::trailerPlate.pick(m_language),
+        shown.trailerPlateNumber.value_or(QString()));
+    m_driverName = addPlateField(u"quick-edit-driver-name"_qs, quickEditTexts::driverName.pick(m_language),
+        shown.driverName.value_or(QString()));
+    auto* layout = static_cast<QVBoxLayout*>(m_body->layout());
+    layout->addWidget(plainLabel(quickEditTexts::driverPhone.pick(m_language), m_body, u"quick-edit-driver-phone-label"_qs));
+    m_driverPhone = new QLineEdit(shown.driverPhone.value_or(QString()), m_body);
+    m_driverPhone->setObjectName(u"quick-edit-driver-phone"_qs);
+    m_driverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    layout->addWidget(m_driverPhone);
+    // A worker picked from the list brings their phone when the field is empty.
+    connect(m_driverName, &QComboBox::activated, this, [this](int index) {
+        const QString name = m_driverName->itemText(index);
+        for (const Worker& worker : std::as_const(m_workers)) {
+            if (worker.name == name && worker.phone && m_driverPhone->text().trimmed().isEmpty())
+                m_driverPhone->setText(*worker.phone);
+        }
+    });
+}
+
+void WorkOrderQuickEditDialog::readVehicleInputs()
+{
+    const Trip& shown = m_state.trip();
+    const QString truckPlate = m_truckPlate->currentText(), trailerPlate = m_trailerPlate->currentText();
+    const QString driverName = m_driverName->currentText(), driverPhone = m_driverPhone->text();
+    QuickEditVehicleInputs typed = quickEditVehicleTyped(truckPlate, trailerPlate, driverName, driverPhone, m_trucks, m_trailers, m_workers);
+    // Untouched texts keep the work order's own choice even when the list names it otherwise.
+    const QuickEditVehicleInputs start = quickEditVehicleStart(shown, &m_trucks, &m_trailers, &m_workers);
+    if (truckPlate == shown.truckPlateNumber && start.selectedTruck)
+        typed.selectedTruck = start.selectedTruck;
+    if (trailerPlate == shown.trailerPlateNumber.value_or(QString()) && start.selectedTrailer)
+        typed.selectedTrailer = start.selectedTrailer;
+    if (driverName == shown.driverName.value_or(QString()) && start.selectedDriver)
+        typed.selectedDriver = start.selectedDriver;
+    typed.carrierDriver = m_state.vehicle.carrierDriver;
+    m_state.vehicle = typed;
+}
+
 void WorkOrderQuickEditDialog::fillCarriers()
 {
     m_carriers->clear();
@@ -225,6 +357,8 @@ void WorkOrderQuickEditDialog::startSave()
         m_state.secondValueText = m_second->text();
     if (m_distance)
         m_state.distanceText = m_distance->text();
+    if (m_truckPlate)
+        readVehicleInputs();
     const std::optional<QString> invalid = m_state.validationMessage();
     m_fieldError->setVisible(invalid.has_value());
     m_fieldError->setText(invalid.value_or(QString()));

@@ -5,13 +5,16 @@
 // without one when nothing changed or it was cancelled, and stays open with the message when the
 // write failed or a colleague saved meanwhile (then only Close is left).
 
+#include "core/runtime/AsyncValue.h"
 #include "work_orders/quick_edit/QuickEditState.h"
 
 #include <QDialog>
 
 #include <optional>
 
+class QComboBox;
 class QDateEdit;
+class QProgressBar;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +29,13 @@ public:
     WorkOrderQuickEditDialog(Trip trip, WorkOrderQuickEditSection section, std::optional<int> activityIndex,
         QuickEditState::Save write, QList<Customer> customers, Language language, QWidget* parent = nullptr);
 
+    // The carrier section's list as the customers list holds it: a bar while it loads, a retry
+    // button when it failed (`retry` loads it again), the candidates once it is there.
+    void setCustomerList(const AsyncValue<QList<Customer>>& customers, std::function<void()> retry);
+    // The vehicle section's choices: the company's trucks, trailers and workers as loaded; the
+    // work order's own ones are chosen at first.
+    void setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers);
+
     const QuickEditState& state() const { return m_state; }
     // The saved work order once the dialog closed after a save.
     const std::optional<Trip>& result() const { return m_state.result(); }
@@ -39,6 +49,9 @@ private:
     void refresh();
     void fillCarriers();
     void startSave();
+    void buildVehicleBody();
+    QComboBox* addPlateField(const QString& objectName, const QString& label, const QString& text);
+    void readVehicleInputs();
 
     QuickEditState m_state;
     QuickEditState::Save m_write;
@@ -59,6 +72,16 @@ private:
     QPushButton* m_cancel = nullptr;
     QPushButton* m_save = nullptr;
     QList<QLineEdit*> m_moneyFields;
+    QProgressBar* m_customersLoading = nullptr;
+    QPushButton* m_customersRetry = nullptr;
+    std::function<void()> m_retryCustomers;
+    QList<Truck> m_trucks;
+    QList<Truck> m_trailers;
+    QList<Worker> m_workers;
+    QComboBox* m_truckPlate = nullptr;
+    QComboBox* m_trailerPlate = nullptr;
+    QComboBox* m_driverName = nullptr;
+    QLineEdit* m_driverPhone = nullptr;
 };
 
 } // namespace quorvane

@@ -21,6 +21,14 @@
 #include "work_orders/ui/SafeHtmlView.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/ui/WorkOrderQuickEditDialog.h"
+#include "work_orders/ui/DocumentEditDialog.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "work_orders/editor/TripCustomAttachments.h"
+#include "documents/api/DocumentProviders.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetLiveLists.h"
+#include "domain/workers/WorkerProviders.h"
+#include "documents/api/CompanyDocumentStorage.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
@@ -577,6 +585,10 @@ QWidget* TripDetailPanel::buildBody()
         WorkOrderAttachmentsPanelSetup documents;
         documents.workOrder = shown;
         documents.onDeleteAttachment = m_setup.onDeleteAttachment;
+        documents.opener = m_context.opener;
+        documents.onEditAttachment = [this](const TripCustomAttachment& attachment) { editAttachment(attachment); };
+        if (m_setup.allowAttachmentDeletion && !m_setup.onDeleteAttachment)
+            documents.deleteAttachment = [this](QString id) { return deleteAttachment(std::move(id)); };
         if (m_setup.onGeneratePdf)
             documents.onRegeneratePdf = [this] { startCallback(m_setup.onGeneratePdf, "detailRegeneratePdf"); };
         documents.topPadding = 24;
@@ -1048,6 +1060,36 @@ QWidget* TripDetailPanel::buildNotes(const Trip& shown, QWidget* parent)
     return block;
 }
 
+void TripDetailPanel::editAttachment(const TripCustomAttachment& attachment)
+{
+    TripCustomAttachmentsNotifier* list = &m_context.account->read(tripCustomAttachmentsProvider(attachment.tripId));
+    DocumentEditDialog::Update update = [list](QString id, QString label, std::optional<QString> key) {
+        return list->updateAttachment(std::move(id), std::move(label), std::move(key));
+    };
+    auto* dialog = new DocumentEditDialog(attachment, std::move(update), AppStrings::of(this).language(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+QCoro::Task<void> TripDetailPanel::deleteAttachment(QString attachmentId)
+{
+    ProviderContainer* account = m_context.account;
+    AttachmentDeletionHooks hooks;
+    hooks.deleteDocument = [account](QString reference) -> QCoro::Task<void> {
+        co_await account->read(companyDocumentStorageProvider).deleteDocument(std::move(reference));
+    };
+    QPointer<QWidget> self(this);
+    hooks.showMessage = [self](const QString& text, bool error) {
+        if (error)
+            showErrorSnackMessage(self, text);
+        else
+            showSnackMessage(self, text);
+    };
+    auto deleting = deleteTripCustomAttachment(*account, std::move(hooks), std::move(attachmentId), m_setup.trip,
+        AppStrings::of(this).language());
+    co_await std::move(deleting);
+}
+
 QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, WorkOrderQuickEditSection section, std::optional<int> stopIndex)
 {
     QPointer<TripDetailPanel> self(this);
@@ -1060,6 +1102,28 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
     auto* dialog = new WorkOrderQuickEditDialog(std::move(trip), section, stopIndex, write, {}, AppStrings::of(this).language(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     QPointer<WorkOrderQuickEditDialog> guard(dialog);
+    // The dialog follows the lists it offers while it is open.
+    std::vector<std::unique_ptr<ProviderSubscription>> watching;
+    if (section == WorkOrderQuickEditSection::carrier) {
+        const auto showCustomers = [guard, account] {
+            if (guard)
+                guard->setCustomerList(account->read(customersListProvider), [account] { account->invalidate(customersListProvider); });
+        };
+        watching.push_back(account->listen(customersListProvider, showCustomers));
+        showCustomers();
+    } else if (section == WorkOrderQuickEditSection::vehicle) {
+        const auto showVehicles = [guard, account] {
+            if (!guard)
+                return;
+            const auto loaded = [](const auto& value) { return value.valueOrNull() ? *value.valueOrNull() : std::remove_cvref_t<decltype(*value.valueOrNull())>{}; };
+            guard->setVehicleLists(loaded(account->read(fleetTrucksStreamProvider)), loaded(account->read(fleetTrailersStreamProvider)),
+                loaded(account->read(workersListProvider)));
+        };
+        watching.push_back(account->listen(fleetTrucksStreamProvider, showVehicles));
+        watching.push_back(account->listen(fleetTrailersStreamProvider, showVehicles));
+        watching.push_back(account->listen(workersListProvider, showVehicles));
+        showVehicles();
+    }
     co_await openAndAwait(dialog);
     std::optional<Trip> result;
     if (guard) {

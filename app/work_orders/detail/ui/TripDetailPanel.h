@@ -55,6 +55,9 @@ struct TripDetailPanelSetup {
     bool allowQuickEdits = false;
     // The work order's generated documents and attached files under the notes.
     bool showAttachments = false;
+    // Attached files offer Delete (asked first; the stored file, then the row) unless
+    // onDeleteAttachment takes it over.
+    bool allowAttachmentDeletion = false;
     std::optional<TripActualDistanceResult> gpsActualDistance{};
     std::optional<double> plannedDistanceKm{};
     // 0: as wide as its place.
@@ -104,6 +107,8 @@ private:
     bool sectionExpanded(const QString& title, bool initially) const;
     void rememberSection(const QString& title, bool expanded);
     QCoro::Task<std::optional<Trip>> openOwnQuickEdit(Trip trip, WorkOrderQuickEditSection section, std::optional<int> stopIndex);
+    void editAttachment(const TripCustomAttachment& attachment);
+    QCoro::Task<void> deleteAttachment(QString attachmentId);
     void startCallback(const std::function<QCoro::Task<void>()>& callback, const char* name);
 
     PageContext m_context;

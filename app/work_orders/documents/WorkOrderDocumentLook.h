@@ -1,0 +1,37 @@
+#pragma once
+
+// How one entry of a work order's documents is drawn: the badge of its kind, the line under its
+// name, and the icon and colour of its file type.
+
+#include "core/runtime/TextPair.h"
+#include "work_orders/documents/AttachmentEntries.h"
+
+#include <QColor>
+#include <QString>
+
+namespace quorvane {
+
+namespace documentRowTexts {
+inline constexpr TextPair workOrderPdf{"Work Order PDF", "PDF на заявка"};
+inline constexpr TextPair bulgarian{"Bulgarian", "Български"};
+inline constexpr TextPair english{"English", "Английски"};
+inline constexpr TextPair driverInstructions{"Driver instructions", "Инструкции за шофьора"};
+inline constexpr TextPair updateAvailable{"Update Available", "Налична актуализация"};
+inline constexpr TextPair editDocument{"Edit Document", "Редактирай документ"};
+inline constexpr TextPair regeneratePdf{"Regenerate PDF", "Генерирай PDF отново"};
+inline constexpr TextPair deleteAttachment{"Delete attachment", "Изтриване на прикачения файл"};
+inline constexpr TextPair deleteQuestion{"Are you sure you want to delete \"%1\"?", "Сигурни ли сте, че искате да изтриете \"%1\"?"};
+inline constexpr TextPair deleteAction{"Delete", "Изтрий"};
+} // namespace documentRowTexts
+
+// "WO", "BG", "EN" or "CUSTOM".
+QString documentBadgeText(WorkOrderAttachmentKind kind);
+QColor documentBadgeColor(WorkOrderAttachmentKind kind);
+// The line under the entry's name; an outdated driver brief ends in " PDF - update available".
+QString documentRowSubtitle(const WorkOrderAttachmentEntry& entry, Language language);
+// By the lower-cased type: PDF red, images blue, Word documents a darker blue, the rest grey.
+QColor fileTypeColor(const QString& fileType);
+// jpg, jpeg, png, gif, bmp and webp in any letter case.
+bool isImageFileType(const QString& fileType);
+
+} // namespace quorvane

@@ -1,0 +1,109 @@
+// The import's "Trip Documents" card over its state, offscreen by object name: a tap on the drop
+// zone picks, the files are listed with symbol, name and size and can be removed, a refused batch
+// shows the banner; the small texts it shows; pictures in both themes and languages.
+
+#include "core/tests/ui/UiTestSupport.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/ui/TripDocumentsPanelView.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::child;
+using testing::eventually;
+
+TEST(TripDocumentsTexts, FileNamesSizesAndSymbols)
+{
+    const struct {
+        qint64 bytes;
+        const char* text;
+    } sizes[] = {{0, "0 B"}, {-5, "0 B"}, {500, "500.0 B"}, {1023, "1023.0 B"}, {1536, "1.5 KB"}, {52428800, "50.0 MB"},
+        {qint64(3) << 30, "3.0 GB"}};
+    for (const auto& c : sizes)
+        EXPECT_EQ(formatImportFileSize(c.bytes), QString::fromUtf8(c.text)) << c.bytes;
+    const struct {
+        const char* path;
+        const char* symbol;
+    } symbols[] = {{"/docs/scan.PDF", "\U0001F4C4"}, {"/docs/photo.jpeg", "\U0001F5BC\uFE0F"}, {"/docs/a.TIFF", "\U0001F5BC\uFE0F"},
+        {"/docs/README", "\U0001F4CE"}, {"/docs/notes.txt", "\U0001F4CE"}};
+    for (const auto& c : symbols)
+        EXPECT_EQ(pickedFileSymbol(QString::fromUtf8(c.path)), QString::fromUtf8(c.symbol)) << c.path;
+    EXPECT_EQ(pickedFileName(u"/home/ana/orders/CMR 42.pdf"_s), u"CMR 42.pdf"_s);
+    EXPECT_EQ(pickedFileName(u"plain.pdf"_s), u"plain.pdf"_s);
+}
+
+QStringList filesOf(int from, int count)
+{
+    QStringList out;
+    for (int i = from; i < from + count; ++i)
+        out.append(u"/docs/order-"_s + QString::number(i) + (i % 2 ? u".pdf"_s : u".jpg"_s));
+    return out;
+}
+
+TEST(TripDocumentsPanelViewTest, PicksListsRemovesAndShowsWhatWasRefused)
+{
+    testing::ensureFonts();
+    UnavailableTripDocumentExtractor extractor;
+    std::optional<QStringList> nextPick;
+    QStringList editorFiles;
+    TripDocumentsPanelHooks hooks;
+    hooks.chooseFiles = [&](QStringList) -> QCoro::Task<std::optional<QStringList>> { co_return nextPick; };
+    hooks.fileSize = [](const QString& path) -> qint64 { return path.endsWith(u".pdf"_s) ? 1536 : 0; };
+    hooks.readFile = [](const QString&) { return QByteArray("%PDF-1.4"); };
+    hooks.setSelectedFiles = [&](QStringList files) { editorFiles = files; };
+    hooks.applyExtracted = [](QByteArray, QString, Json, QString) -> QCoro::Task<void> { co_return; };
+    TripDocumentsPanel panel(extractor, hooks, Language::english);
+    auto window = testing::makeWindow(QSize(520, 1200));
+    auto* layout = new QVBoxLayout(window.get());
+    auto* view = new TripDocumentsPanelView(panel, window.get());
+    layout->addWidget(view);
+    layout->addStretch();
+    window->show();
+    EXPECT_EQ(child<QLabel>(view, "tripDocumentsTitle")->text(), u"Trip Documents"_s);
+    EXPECT_FALSE(view->findChild<QLabel*>(u"tripDocumentsSelectedCount"_s));
+
+    nextPick = filesOf(1, 9);
+    QTest::mouseClick(child<QWidget>(view, "tripDocumentsDropZone"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size() == 9 && !panel.busy(); }));
+    EXPECT_EQ(child<QLabel>(view, "tripDocumentsSelectedCount")->text(), u"Selected files (9)"_s);
+    EXPECT_EQ(editorFiles.size(), 9);
+    const QList<QLabel*> sizes = view->findChildren<QLabel*>(u"tripDocumentsFileSize"_s);
+    EXPECT_EQ(sizes[0]->text(), u"1.5 KB"_s);
+    EXPECT_EQ(sizes[1]->text(), u"0 B"_s);
+    EXPECT_EQ(view->findChildren<QLabel*>(u"tripDocumentsFileName"_s)[0]->text(), u"order-1.pdf"_s);
+    // The extraction stub reads nothing, so the banner says it in the extraction's words.
+    ASSERT_TRUE(eventually([&] { return view->findChild<QWidget*>(u"tripDocumentsError"_s) != nullptr; }));
+
+    // Two more would make eleven: the banner says so and the list keeps nine.
+    nextPick = filesOf(20, 2);
+    QTest::mouseClick(child<QWidget>(view, "tripDocumentsDropZone"), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] {
+        auto* text = view->findChild<QLabel*>(u"tripDocumentsErrorText"_s);
+        return text && text->text() == u"Maximum allowed file count: 10"_s && !panel.busy();
+    }));
+    EXPECT_EQ(view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size(), 9);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view->grab().save(QDir(testing::screenshotDir()).filePath(u"trip-documents-panel-"_s + suffix + u".png"_s)));
+    });
+
+    // Removing the second file clears the banner and hands the editor the rest.
+    testing::click(view->findChildren<QToolButton*>(u"tripDocumentsRemove"_s)[1]);
+    ASSERT_TRUE(eventually([&] { return view->findChildren<QWidget*>(u"tripDocumentsFile"_s).size() == 8; }));
+    EXPECT_FALSE(view->findChild<QWidget*>(u"tripDocumentsError"_s));
+    EXPECT_EQ(editorFiles.size(), 8);
+    EXPECT_FALSE(editorFiles.contains(u"/docs/order-2.jpg"_s));
+}
+
+} // namespace
+} // namespace quorvane

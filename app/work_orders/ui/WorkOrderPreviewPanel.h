@@ -1,0 +1,33 @@
+#pragma once
+
+// The table's side panel while the opened work order loads: its number and status, customer,
+// truck and route from the table row, then the loading line or, after a failure, the error with
+// Retry.
+
+#ifndef Q_MOC_RUN
+#include "work_orders/records/TripTableRow.h"
+#endif
+
+#include <QFrame>
+
+#include <exception>
+#include <functional>
+
+namespace quorvane {
+
+// One fact: a muted icon, the label above the value.
+class PreviewFactRow : public QWidget {
+    Q_OBJECT
+public:
+    PreviewFactRow(char16_t icon, const QString& label, const QString& value, QWidget* parent = nullptr);
+};
+
+class WorkOrderPreviewPanel : public QFrame {
+    Q_OBJECT
+public:
+    // `error`: none while the work order loads.
+    WorkOrderPreviewPanel(TripTableRow row, std::exception_ptr error, std::function<void()> onClose, std::function<void()> onRetry,
+        QWidget* parent = nullptr);
+};
+
+} // namespace quorvane
