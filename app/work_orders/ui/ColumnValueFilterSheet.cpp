@@ -10,6 +10,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/views/WorkOrderFilterSheetRules.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +98,7 @@ ColumnValueFilterSheet::ColumnValueFilterSheet(ProviderContainer& account, const
     auto* failureRow = new QVBoxLayout(m_failure);
     failureRow->setContentsMargins(0, 8, 0, 8);
     QLabel* failureText = plainTextLabel(strings(valueSheetTexts::failed), m_failure);
+    failureText->setObjectName(u"columnValueFilterFailureText"_s);
     failureText->setWordWrap(true);
     failureRow->addWidget(failureText);
     QPushButton* retry = variantButton(u"columnValueFilterRetry"_s, strings(valueSheetTexts::retry), "text", m_failure);
@@ -180,6 +182,19 @@ void ColumnValueFilterSheet::refresh()
                              : strings(valueSheetTexts::noMatches));
     m_clear->setVisible(!m_selected.isEmpty());
     m_apply->setText(applyText());
+    m_clear->setText(strings(valueSheetTexts::clearAll));
+    m_search->setPlaceholderText(strings(valueSheetTexts::searchValues));
+    if (auto* text = findChild<QLabel*>(u"columnValueFilterFailureText"_s))
+        text->setText(strings(valueSheetTexts::failed));
+    if (auto* retry = findChild<QPushButton*>(u"columnValueFilterRetry"_s))
+        retry->setText(strings(valueSheetTexts::retry));
+}
+
+void ColumnValueFilterSheet::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && m_apply)
+        refresh();
+    QWidget::changeEvent(event);
 }
 
 QCoro::Task<std::optional<QSet<QString>>> showColumnValueFilterSheet(QWidget* context, ProviderContainer& account,

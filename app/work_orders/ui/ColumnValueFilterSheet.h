@@ -43,6 +43,9 @@ public:
     // The values listed now (after the search).
     const QStringList& offered() const { return m_offered; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void refresh();
     QString applyText() const;

@@ -8,11 +8,13 @@
 #include "work_orders/views/WorkOrderSearchBarRules.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -35,6 +37,7 @@ constexpr TextPair clearAllFilters{"Clear All Filters", "Изчисти всич
 
 constexpr int kSortLabelWidth = 210;
 constexpr int kInvoiceLabelWidth = 150;
+constexpr int kChipHeight = 32;
 
 QToolButton* menuButton(const QString& name, QWidget* parent)
 {
@@ -101,10 +104,12 @@ WorkOrderSearchSortBar::WorkOrderSearchSortBar(ProviderContainer& account, QWidg
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     auto* strip = new QWidget(scroll);
     m_chips = new QHBoxLayout(strip);
-    m_chips->setContentsMargins(0, 0, 0, 0);
+    m_chips->setContentsMargins(0, 4, 0, 4);
     m_chips->setSpacing(6);
+    m_chips->setAlignment(Qt::AlignVCenter);
     scroll->setWidget(strip);
-    scroll->setFixedHeight(44);
+    strip->setFixedHeight(kChipHeight + 8);
+    scroll->setFixedHeight(kChipHeight + 8 + scroll->horizontalScrollBar()->sizeHint().height());
     chipRow->addWidget(scroll, 1);
     column->addWidget(m_chipLine);
 
@@ -182,6 +187,9 @@ void WorkOrderSearchSortBar::rebuildChips()
         delete item->widget();
         delete item;
     }
+    // The chips hold their own layouts: nothing of the last line stays behind.
+    for (QWidget* old : m_chips->parentWidget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete old;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const bool active = countActiveSearchFilters(m_search.filters()) > 0;
@@ -194,25 +202,33 @@ void WorkOrderSearchSortBar::rebuildChips()
     tint.setAlphaF(0.12);
     const auto addChip = [&](const QString& name, char16_t glyph, const QString& text, const QColor& colour,
                              std::function<void()> remove, char16_t closeGlyph) {
-        auto* chip = new QToolButton(strip);
+        auto* chip = new QFrame(strip);
         chip->setObjectName(name);
-        chip->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        chip->setIcon(materialIconOf(glyph, colour, 16));
-        chip->setText(text);
-        chip->setStyleSheet(u"QToolButton { background: %1; color: %2; border-radius: 8px; padding: 4px 8px; }"_s.arg(
-            tint.name(QColor::HexArgb), cssColor(colour)));
-        auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        row->addWidget(chip);
-        auto* close = new QToolButton(strip);
+        chip->setFixedHeight(kChipHeight);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        chip->setStyleSheet(u"#%1 { background: %2; border-radius: 8px; }"_s.arg(name, tint.name(QColor::HexArgb)));
+        auto* row = new QHBoxLayout(chip);
+        row->setContentsMargins(8, 0, 2, 0);
+        row->setSpacing(4);
+        row->setAlignment(Qt::AlignVCenter);
+        auto* icon = new QLabel(chip);
+        icon->setPixmap(materialIconOf(glyph, colour, 16).pixmap(16, 16));
+        row->addWidget(icon);
+        auto* label = new QLabel(text, chip);
+        label->setObjectName(name + u"Text"_s);
+        label->setTextFormat(Qt::PlainText);
+        label->setStyleSheet(u"color: %1;"_s.arg(cssColor(colour)));
+        row->addWidget(label);
+        auto* close = new QToolButton(chip);
         close->setObjectName(name + u"Remove"_s);
         close->setAutoRaise(true);
+        close->setFixedSize(kChipHeight - 8, kChipHeight - 8);
+        close->setStyleSheet(u"QToolButton { border: none; padding: 0; margin: 0; }"_s);
+        close->setIconSize(QSize(16, 16));
         close->setIcon(materialIconOf(closeGlyph, colour, 16));
         connect(close, &QToolButton::clicked, this, remove);
-        connect(chip, &QToolButton::clicked, this, remove);
         row->addWidget(close);
-        m_chips->addLayout(row);
+        m_chips->addWidget(chip);
     };
     const QColor normal = theme.scheme.onSurface;
     for (const WorkOrderSearchChip& chip : activeSearchChips(m_search.filters(), strings.language())) {
@@ -243,7 +259,8 @@ void WorkOrderSearchSortBar::rebuildChips()
     clearAll->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     clearAll->setIcon(materialIconOf(materialIcon::clearAll, theme.scheme.error, 16));
     clearAll->setText(strings(barTexts::clearAllFilters));
-    clearAll->setStyleSheet(u"QToolButton { color: %1; font-weight: 600; border: 1px solid %1; border-radius: 8px; padding: 4px 8px; }"_s.arg(
+    clearAll->setFixedHeight(kChipHeight);
+    clearAll->setStyleSheet(u"QToolButton { color: %1; font-weight: 600; border: 1px solid %1; border-radius: 8px; margin: 0; padding: 0px 8px; }"_s.arg(
         cssColor(theme.scheme.error)));
     connect(clearAll, &QToolButton::clicked, this, [this] {
         m_search.reset();
