@@ -15,6 +15,8 @@
 #include "domain/common/DomainRevisions.h"
 #include "partners/api/AddressProviders.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/InvoiceLinePreferences.h"
 #include "work_orders/records/TripTableRow.h"
@@ -90,6 +92,17 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
         container->invalidate(dashboardTripSnapshotProvider);
         refreshWorkOrderViews(*container);
     });
+    // A stop change shows in the loaded lists at once (the lists are made for it); after a failure
+    // it is turned back and the pages and the work order are read again.
+    controller->setStopCompletionHooks(
+        [container](const QString& id, int stopIndex, bool completed) {
+            container->read(tripListProvider).applyStopCompletion(id, stopIndex, completed);
+            container->read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed);
+        },
+        [container](const QString& id) {
+            invalidateWorkOrderListPages(*container);
+            container->invalidate(workOrderByIdProvider(id));
+        });
     controller->setForgetTrip([container](const QString& id) {
         container->invalidate(workOrderByIdProvider(id));
         return container->exists(tripListProvider);

@@ -15,7 +15,9 @@
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
@@ -209,6 +211,49 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
     EXPECT_EQ(statusOf("W-1"), u"in_progress"_qs);
     EXPECT_EQ(statusOf("W-3"), u"in_progress"_qs);
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty()) << "the run clears the selection";
+}
+
+// Three work orders where the second cannot be deleted: the summary names it, the two deleted
+// ones leave the loaded page (its total lowered), the company's list and the table's selection,
+// and the failed one stays everywhere.
+TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOutOfTheLists)
+{
+    QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
+    ASSERT_EQ(trips.size(), 2);
+    Trip broken = trips.first();
+    broken.id = u"not-a-work-order"_qs;
+    broken.tripNumber = u"W-9"_qs;
+    trips.insert(1, broken);
+    TripListController& list = account->read(tripListProvider);
+    runTask(list.refresh());
+    ASSERT_EQ(list.state().items.size(), 4);
+    TripsNotifier& company = account->read(tripsNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return company.trips().size() == 4 && !company.isRefreshing(); }));
+    account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[2].id});
+
+    startOwnedTask(window.get(), u"deleteRun"_qs, [&] { return actions().deleteTrips(trips); });
+    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
+    QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
+    QWidget* result = surface(u"bulkResultDialog"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultTotal"), u"Total: 3"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 2"_qs);
+    auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->count(), 1);
+    EXPECT_TRUE(errors->item(0)->text().startsWith(u"- Trip W-9: "_qs)) << errors->item(0)->text().toStdString();
+
+    QStringList left = numbersOf(list.state().items);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (QStringList{u"W-2"_qs, u"W-4"_qs}));
+    ASSERT_TRUE(waitUntil([&] { return list.state().totalCount == 2; }));
+    QStringList companyLeft = numbersOf(company.trips());
+    std::sort(companyLeft.begin(), companyLeft.end());
+    EXPECT_EQ(companyLeft, (QStringList{u"W-2"_qs, u"W-4"_qs}));
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    EXPECT_EQ(*seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+              u"2"_qs);
 }
 
 TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWithItsError)
