@@ -14,6 +14,7 @@
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/WorkOrderColumnValuesRequest.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
@@ -378,6 +379,21 @@ TEST_F(WorkOrderFilterSheetTest, ColumnValuesOverTheCurrentSearch)
     enclosingSheet(values)->dismiss();
     QCoreApplication::processEvents();
     EXPECT_EQ(sheet->pending().filterOf(u"truck"_qs), nullptr);
+}
+
+// The table's first ask for its filter values marks them as asked for and reads them from the
+// backend over the list's current search.
+TEST_F(WorkOrderFilterSheetTest, ColumnValuesAreReadOnceTheTableAsks)
+{
+    EXPECT_FALSE(account->read(workOrderColumnValuesRequestedProvider));
+    search().applyWorkOrderSearch(u"Acme"_qs);
+    const QList<std::pair<QString, QStringList>> values = runTask(requestWorkOrderColumnValues(*account));
+    EXPECT_TRUE(account->read(workOrderColumnValuesRequestedProvider));
+    QStringList suppliers;
+    for (const auto& [column, texts] : values)
+        if (column == u"supplier"_qs)
+            suppliers = texts;
+    EXPECT_EQ(suppliers, QStringList{u"Acme Logistics"_qs});
 }
 
 // The page in both layouts, light and dark, English and Bulgarian, with filters chosen so that
