@@ -101,12 +101,12 @@ std::optional<Trip> withStopCompletion(const Trip& trip, int stopIndex, bool com
     return changed;
 }
 
-void TripListController::applyStopCompletion(const QString& id, int stopIndex, bool completed)
+void TripListController::applyStopCompletion(const QString& id, int stopIndex, bool completed, Instant now)
 {
     for (const Trip& trip : std::as_const(m_state.items)) {
         if (trip.id != id)
             continue;
-        if (const std::optional<Trip> changed = withStopCompletion(trip, stopIndex, completed, Instant::nowUtc()))
+        if (const std::optional<Trip> changed = withStopCompletion(trip, stopIndex, completed, now))
             replaceTrip(*changed);
         return;
     }

@@ -60,10 +60,10 @@ public:
     QCoro::Task<void> refreshTotalCount();
 
     void replaceTrip(const Trip& trip);
-    // The stop at `stopIndex` of the loaded work order `id` done or not (the status following the
-    // stops), shown at once before the backend has answered; nothing for an unknown work order or
-    // stop.
-    void applyStopCompletion(const QString& id, int stopIndex, bool completed);
+    // The stop at `stopIndex` of the loaded work order `id` done (at `now`) or not, the status
+    // following the stops, shown at once before the backend has answered; nothing for an unknown
+    // work order or stop.
+    void applyStopCompletion(const QString& id, int stopIndex, bool completed, Instant now);
     void addTrip(const Trip& trip);
     void removeWorkOrder(const QString& id);
 

@@ -94,12 +94,12 @@ void TripsNotifier::replaceCachedTrip(const Trip& trip)
     }
 }
 
-void TripsNotifier::applyStopCompletion(const QString& id, int stopIndex, bool completed)
+void TripsNotifier::applyStopCompletion(const QString& id, int stopIndex, bool completed, Instant now)
 {
     for (const Trip& trip : std::as_const(m_trips)) {
         if (trip.id != id)
             continue;
-        if (const std::optional<Trip> changed = withStopCompletion(trip, stopIndex, completed, Instant::nowUtc()))
+        if (const std::optional<Trip> changed = withStopCompletion(trip, stopIndex, completed, now))
             replaceCachedTrip(*changed);
         return;
     }

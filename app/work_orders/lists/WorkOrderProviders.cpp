@@ -96,8 +96,9 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
     // it is turned back and the pages and the work order are read again.
     controller->setStopCompletionHooks(
         [container](const QString& id, int stopIndex, bool completed) {
-            container->read(tripListProvider).applyStopCompletion(id, stopIndex, completed);
-            container->read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed);
+            const Instant now = container->clock().now();
+            container->read(tripListProvider).applyStopCompletion(id, stopIndex, completed, now);
+            container->read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed, now);
         },
         [container](const QString& id) {
             invalidateWorkOrderListPages(*container);

@@ -3,6 +3,8 @@
 // changes of one work order run one after another, and a failed change is turned back in the lists
 // with its message.
 
+#include "core/runtime/BackgroundTask.h"
+#include "testing/RunTask.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
