@@ -83,6 +83,19 @@ protected:
         return out;
     }
 
+    // W-1 and W-3 with a third work order "W-9" of id `id` between them.
+    QList<Trip> withW9Between(const QString& id)
+    {
+        QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
+        if (trips.size() != 2)
+            return trips;
+        Trip third = trips.first();
+        third.id = id;
+        third.tripNumber = u"W-9"_qs;
+        trips.insert(1, third);
+        return trips;
+    }
+
     QString statusOf(const char* number)
     {
         return *seed.value(u"select status from public.trips where company_id = $1 and trip_number = $2"_qs,
@@ -176,13 +189,9 @@ TEST_F(BulkWorkOrderActionsTest, ResultDialogShowsTheOutcomeItsLinesAndErrors)
 
 TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDoesNotStopTheRun)
 {
-    QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
-    ASSERT_EQ(trips.size(), 2);
     // A work order deleted behind the list's back sits between the two.
-    Trip gone = trips.first();
-    gone.id = u"00000000-0000-0000-0000-000000000000"_qs;
-    gone.tripNumber = u"W-9"_qs;
-    trips.insert(1, gone);
+    QList<Trip> trips = withW9Between(u"00000000-0000-0000-0000-000000000000"_qs);
+    ASSERT_EQ(trips.size(), 3);
     account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[2].id});
 
     // Cancel changes nothing.
@@ -218,12 +227,9 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
 // and the failed one stays everywhere.
 TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOutOfTheLists)
 {
-    QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
-    ASSERT_EQ(trips.size(), 2);
-    Trip broken = trips.first();
-    broken.id = u"not-a-work-order"_qs;
-    broken.tripNumber = u"W-9"_qs;
-    trips.insert(1, broken);
+    // An id the backend refuses sits between the two.
+    QList<Trip> trips = withW9Between(u"not-a-work-order"_qs);
+    ASSERT_EQ(trips.size(), 3);
     TripListController& list = account->read(tripListProvider);
     runTask(list.refresh());
     ASSERT_EQ(list.state().items.size(), 4);
