@@ -568,12 +568,17 @@ void WorkOrderFilterSheet::showResults()
 void WorkOrderFilterSheet::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
-        if (QWidget* close = findChild<QWidget*>(u"workOrderFilterSheetClose"_s))
+        const AppTheme& theme = themeOf(this);
+        if (auto* close = findChild<QToolButton*>(u"workOrderFilterSheetClose"_s)) {
             close->setToolTip(AppStrings::of(this)(sheetTexts::cancel));
+            close->setIcon(materialIconOf(materialIcon::close, theme.scheme.onSurface, 20));
+        }
         if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetReset"_s))
             button->setText(AppStrings::of(this)(sheetTexts::reset));
-        if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetShowResults"_s))
+        if (auto* button = findChild<QPushButton*>(u"workOrderFilterSheetShowResults"_s)) {
             button->setText(AppStrings::of(this)(sheetTexts::showResults));
+            button->setIcon(materialIconOf(materialIcon::check, theme.scheme.onPrimary, 18));
+        }
         scheduleRebuild();
     }
     QDialog::changeEvent(event);
