@@ -116,6 +116,18 @@ protected:
         return nullptr;
     }
 
+    // Confirms the open confirmation sheet and gives the summary once the run has ended (none when
+    // either does not come).
+    QWidget* confirmAndAwaitResult()
+    {
+        if (!waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }))
+            return nullptr;
+        QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
+        if (!waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)))
+            return nullptr;
+        return surface(u"bulkResultDialog"_qs);
+    }
+
     QString labelText(QWidget* in, const char* name)
     {
         auto* label = in->findChild<QLabel*>(QString::fromLatin1(name));
@@ -206,10 +218,8 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
     EXPECT_EQ(statusOf("W-1"), u"active"_qs);
 
     startOwnedTask(window.get(), u"statusRun"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
-    QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
-    QWidget* result = surface(u"bulkResultDialog"_qs);
+    QWidget* result = confirmAndAwaitResult();
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(labelText(result, "bulkResultTotal"), u"Total: 3"_qs);
     EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 2"_qs);
     EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 1"_qs);
@@ -235,13 +245,12 @@ TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOu
     ASSERT_EQ(list.state().items.size(), 4);
     TripsNotifier& company = account->read(tripsNotifierProvider);
     ASSERT_TRUE(waitUntil([&] { return company.trips().size() == 4 && !company.isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return account->read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
     account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[2].id});
 
     startOwnedTask(window.get(), u"deleteRun"_qs, [&] { return actions().deleteTrips(trips); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
-    QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
-    QWidget* result = surface(u"bulkResultDialog"_qs);
+    QWidget* result = confirmAndAwaitResult();
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(labelText(result, "bulkResultTotal"), u"Total: 3"_qs);
     EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 2"_qs);
     auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
@@ -249,13 +258,19 @@ TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOu
     ASSERT_EQ(errors->count(), 1);
     EXPECT_TRUE(errors->item(0)->text().startsWith(u"- Trip W-9: "_qs)) << errors->item(0)->text().toStdString();
 
-    QStringList left = numbersOf(list.state().items);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (QStringList{u"W-2"_qs, u"W-4"_qs}));
-    ASSERT_TRUE(waitUntil([&] { return list.state().totalCount == 2; }));
-    QStringList companyLeft = numbersOf(company.trips());
-    std::sort(companyLeft.begin(), companyLeft.end());
-    EXPECT_EQ(companyLeft, (QStringList{u"W-2"_qs, u"W-4"_qs}));
+    // A reload that was already on its way (the realtime echo of the deletion starts more) may land
+    // after the removal: the lists settle without the deleted work orders.
+    const auto sortedNumbers = [](const QList<Trip>& trips) {
+        QStringList numbers = numbersOf(trips);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    const QStringList left{u"W-2"_qs, u"W-4"_qs};
+    EXPECT_TRUE(waitUntil([&] { return sortedNumbers(list.state().items) == left && !list.state().isLoading; }))
+        << sortedNumbers(list.state().items).join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return list.state().totalCount == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return sortedNumbers(company.trips()) == left && !company.isRefreshing(); }))
+        << sortedNumbers(company.trips()).join(u',').toStdString();
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
     EXPECT_EQ(*seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
                   nlohmann::json::array({companyId.toStdString()})),

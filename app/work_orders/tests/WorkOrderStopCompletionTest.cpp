@@ -34,6 +34,18 @@ protected:
         ASSERT_FALSE(id.isEmpty());
     }
 
+    // The reloads a saved change starts end while the account is still there.
+    void TearDown() override
+    {
+        if (account) {
+            if (account->exists(tripListProvider))
+                waitUntil([&] { return !account->read(tripListProvider).state().isLoading; });
+            if (account->exists(tripsNotifierProvider))
+                waitUntil([&] { return !account->read(tripsNotifierProvider).isRefreshing(); });
+        }
+        WorkOrderListPagesTest::TearDown();
+    }
+
     QString stored(const char* column)
     {
         return seed.value(u"select %1::text from public.trips where id = $1::uuid"_qs.arg(QString::fromLatin1(column)),
