@@ -76,6 +76,20 @@ std::optional<std::pair<QString, QString>> tripTablePageCursor(const Trip& last,
 // completed at once), "in_progress" when some are, "active" otherwise.
 QString tripStatusForCompletedStops(int completedStops, int stops, std::optional<int> stopIndex, bool completed);
 
+// The stored stops after a change of completion: with an index that stop and, when completing,
+// every stop before it; without one every stop. A stop already in that state (and, when done,
+// with its time) is left as it is; a completion keeps a time already there, else `nowStamp`.
+struct StopProgressChange {
+    Json activities;
+    bool changed = false;
+    int completedStops = 0;
+    int stops = 0;
+};
+StopProgressChange applyStopProgress(const Json& activities, std::optional<int> stopIndex, bool completed, const Json& nowStamp);
+// Whether two stored stop lists are the same stops in the same places: by stop id, or, where
+// neither has one, by type, address, company and time.
+bool sameActivityStops(const Json& baseline, const Json& stops);
+
 class TripsRepository : public QObject {
     Q_OBJECT
 public:

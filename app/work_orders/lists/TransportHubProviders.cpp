@@ -118,7 +118,29 @@ QCoro::Task<QList<TruckPeriodRevenue>> loadTruckRevenue(Ref ref, const DateTimeR
     co_return summarizeTruckRevenue(range, currency, merged, fleet);
 }
 
+QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& range)
+{
+    ref.watch(tripsRefreshProvider);
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    // Whole months are read, so that the reads of nearby periods share the repository's window.
+    const QDate first = dayOf(range.start);
+    const QDate last = dayOf(range.end);
+    const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
+        localMidnight(QDate(last.year(), last.month(), last.daysInMonth()))};
+    const Instant createdBefore = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
+    QCoro::Task<QList<Trip>> reading = repository.fetchTrips(false, createdBefore, periodLookBackStart(months));
+    const QList<Trip> trips = co_await std::move(reading);
+    QList<Trip> kept;
+    for (const Trip& trip : filterWorkOrdersInRange(trips, range))
+        if (trip.status.trimmed().compare(u"cancelled"_s, Qt::CaseInsensitive) != 0)
+            kept.append(trip);
+    co_return kept;
+}
+
 } // namespace
+
+const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersProvider{"periodWorkOrders",
+    ProviderScope::account, loadPeriodWorkOrders};
 
 const FutureProviderFamily<QList<Trip>, DateTimeRange> financeWorkOrdersProvider{"financeWorkOrders",
     ProviderScope::account, loadFinanceWorkOrders};
@@ -146,8 +168,10 @@ void invalidateTransportHubFigures(ProviderContainer& container)
 {
     const ProviderFamily<AsyncValue<QList<Trip>>, DateTimeRange>& finance = financeWorkOrdersProvider;
     const ProviderFamily<AsyncValue<QList<TruckPeriodRevenue>>, DateTimeRange>& revenue = truckRevenueForPeriodProvider;
+    const ProviderFamily<AsyncValue<QList<Trip>>, DateTimeRange>& period = periodWorkOrdersProvider;
     container.invalidate(finance);
     container.invalidate(revenue);
+    container.invalidate(period);
 }
 
 } // namespace quorvane

@@ -13,6 +13,10 @@
 
 namespace quorvane {
 
+// The period's work orders by their first stop time (creation without stops), cancelled ones left
+// out; read over the whole months around the period.
+extern const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersProvider;
+
 // The rows of the finance order-status view whose first loading day is on or after the range
 // start's day and before the day after its end's day.
 extern const FutureProviderFamily<QList<Trip>, DateTimeRange> financeWorkOrdersProvider;

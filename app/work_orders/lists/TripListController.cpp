@@ -86,6 +86,32 @@ void TripListController::replaceTrip(const Trip& trip)
     }
 }
 
+std::optional<Trip> withStopCompletion(const Trip& trip, int stopIndex, bool completed, Instant now)
+{
+    if (stopIndex < 0 || stopIndex >= trip.activities.size())
+        return std::nullopt;
+    Trip changed = trip;
+    TripActivity& stop = changed.activities[stopIndex];
+    stop.isCompleted = completed;
+    stop.completedAt = completed ? std::optional<Instant>(now) : std::nullopt;
+    int done = 0;
+    for (const TripActivity& each : std::as_const(changed.activities))
+        done += each.isCompleted ? 1 : 0;
+    changed.status = tripStatusForCompletedStops(done, int(changed.activities.size()), stopIndex, completed);
+    return changed;
+}
+
+void TripListController::applyStopCompletion(const QString& id, int stopIndex, bool completed, Instant now)
+{
+    for (const Trip& trip : std::as_const(m_state.items)) {
+        if (trip.id != id)
+            continue;
+        if (const std::optional<Trip> changed = withStopCompletion(trip, stopIndex, completed, now))
+            replaceTrip(*changed);
+        return;
+    }
+}
+
 void TripListController::addTrip(const Trip& trip)
 {
     TripListState next = m_state;

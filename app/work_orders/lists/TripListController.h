@@ -44,6 +44,10 @@ struct TripListState {
     TripListState copyWith(const Changes& changes) const;
 };
 
+// `trip` with only the stop at `stopIndex` done (at `now`) or not, and the status its stops give;
+// none when there is no such stop.
+std::optional<Trip> withStopCompletion(const Trip& trip, int stopIndex, bool completed, Instant now);
+
 class TripListController : public QObject {
     Q_OBJECT
 public:
@@ -56,6 +60,10 @@ public:
     QCoro::Task<void> refreshTotalCount();
 
     void replaceTrip(const Trip& trip);
+    // The stop at `stopIndex` of the loaded work order `id` done (at `now`) or not, the status
+    // following the stops, shown at once before the backend has answered; nothing for an unknown
+    // work order or stop.
+    void applyStopCompletion(const QString& id, int stopIndex, bool completed, Instant now);
     void addTrip(const Trip& trip);
     void removeWorkOrder(const QString& id);
 

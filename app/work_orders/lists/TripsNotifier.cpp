@@ -1,6 +1,7 @@
 #include "work_orders/lists/TripsNotifier.h"
 
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/lists/TripListController.h"
 
 #include <QPointer>
 
@@ -90,6 +91,17 @@ void TripsNotifier::replaceCachedTrip(const Trip& trip)
             publish(std::move(next));
             return;
         }
+    }
+}
+
+void TripsNotifier::applyStopCompletion(const QString& id, int stopIndex, bool completed, Instant now)
+{
+    for (const Trip& trip : std::as_const(m_trips)) {
+        if (trip.id != id)
+            continue;
+        if (const std::optional<Trip> changed = withStopCompletion(trip, stopIndex, completed, now))
+            replaceCachedTrip(*changed);
+        return;
     }
 }
 

@@ -50,6 +50,8 @@ public:
     void removeTrip(const QString& id);
     // Replaces the work order with the trip's id; one that is not in the list is not added.
     void replaceCachedTrip(const Trip& trip);
+    // As TripListController::applyStopCompletion, in the company's list.
+    void applyStopCompletion(const QString& id, int stopIndex, bool completed, Instant now);
     // The saved work order first, the others after it without its id.
     void putFirst(const Trip& trip);
 

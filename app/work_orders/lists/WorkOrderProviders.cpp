@@ -16,6 +16,8 @@
 #include "domain/common/DomainRevisions.h"
 #include "partners/api/AddressProviders.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/ForwarderDefault.h"
 #include "work_orders/records/InvoiceLinePreferences.h"
 #include "work_orders/records/TripTableRow.h"
@@ -99,6 +101,18 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
                 co_await sync(*container, std::move(saved), std::move(carrierDriver));
         },
         {});
+    // A stop change shows in the loaded lists at once (the lists are made for it); after a failure
+    // it is turned back and the pages and the work order are read again.
+    controller->setStopCompletionHooks(
+        [container](const QString& id, int stopIndex, bool completed) {
+            const Instant now = container->clock().now();
+            container->read(tripListProvider).applyStopCompletion(id, stopIndex, completed, now);
+            container->read(tripsNotifierProvider).applyStopCompletion(id, stopIndex, completed, now);
+        },
+        [container](const QString& id) {
+            invalidateWorkOrderListPages(*container);
+            container->invalidate(workOrderByIdProvider(id));
+        });
     controller->setForgetTrip([container](const QString& id) {
         container->invalidate(workOrderByIdProvider(id));
         return container->exists(tripListProvider);

@@ -3,9 +3,12 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
+#include "core/runtime/SignalWait.h"
 #include "core/backend/RevisionCheckedWrite.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/records/TripDerivedValues.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
@@ -41,22 +44,49 @@ QCoro::Task<void> TripController::deleteTrip(QString id)
     publish(TripStateDeleted{});
 }
 
+void TripController::setStopCompletionHooks(std::function<void(const QString&, int, bool)> showInLists,
+                                            std::function<void(const QString&)> afterFailure)
+{
+    m_showStopInLists = std::move(showInLists);
+    m_afterStopFailure = std::move(afterFailure);
+}
+
 QCoro::Task<bool> TripController::setActivityCompleted(QString id, int stopIndex, bool completed)
 {
+    QPointer<TripController> self(this);
+    const quint64 ticket = ++m_stopJobsRequested[id];
+    // The change before this one (of the same work order) ends first, failed or not.
+    while (self && m_stopJobsEnded.value(id) + 1 < ticket) {
+        auto ended = nextSignal(this, &TripController::stopJobEnded);
+        co_await std::move(ended);
+    }
+    if (!self)
+        co_return false;
+    m_showStopInLists(id, stopIndex, completed);
     std::exception_ptr failure;
     Trip trip;
     try {
-        trip = co_await m_repository.setStopCompletion(id, stopIndex, completed);
+        auto storing = m_repository.setStopCompletion(id, stopIndex, completed);
+        trip = co_await std::move(storing);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        publish(TripStateError{failureText(failure)});
+    if (!self)
         co_return false;
+    if (failure) {
+        m_showStopInLists(id, stopIndex, !completed);
+        m_afterStopFailure(id);
+        publish(TripStateError{failureText(failure)});
+    } else {
+        applySavedTrip(trip);
     }
-    m_replaceInLists(trip);
-    publish(TripStateSuccess{trip});
-    co_return true;
+    m_stopJobsEnded[id] = ticket;
+    if (m_stopJobsRequested.value(id) == ticket) {
+        m_stopJobsRequested.remove(id);
+        m_stopJobsEnded.remove(id);
+    }
+    emit stopJobEnded(id);
+    co_return !failure;
 }
 
 void TripController::applySavedTrip(const Trip& trip)
@@ -157,6 +187,22 @@ QCoro::Task<Trip> TripController::updateTrip(TripSaveValues values, QString id, 
     }
     applySavedTrip(saved);
     co_return saved;
+}
+
+QCoro::Task<bool> completeAllStops(TripController& controller, Trip trip)
+{
+    QPointer<TripController> alive(&controller);
+    for (int i = 0; i < trip.activities.size(); ++i) {
+        const TripActivity& stop = trip.activities[i];
+        if (stop.isCompleted || stop.type == TripActivityType::custom)
+            continue;
+        if (!alive)
+            co_return false;
+        auto completing = controller.setActivityCompleted(trip.id, i, true);
+        if (!co_await std::move(completing))
+            co_return false;
+    }
+    co_return true;
 }
 
 } // namespace quorvane

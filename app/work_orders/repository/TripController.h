@@ -11,6 +11,7 @@
 #include "work_orders/repository/TripSavePayload.h"
 #endif
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -35,8 +36,16 @@ public:
 
     // Never fails: a failure becomes the error state and the lists stay as they were.
     QCoro::Task<void> deleteTrip(QString id);
-    // Whether the change was stored; a failure becomes the error state.
+    // Whether the change was stored; a failure becomes the error state. Changes of one work order
+    // run strictly one after another (a quick double toggle ends in the second state); the lists
+    // show the change at once and are turned back when it fails.
     QCoro::Task<bool> setActivityCompleted(QString id, int stopIndex, bool completed);
+    // Whether a change of the work order's stops is waiting or running.
+    bool hasPendingStopChange(const QString& id) const { return m_stopJobsRequested.contains(id); }
+    // Shows a stop change in the loaded lists before the backend answers (and turns it back after
+    // a failure with the opposite flag); `afterFailure` reloads what may still show the change.
+    void setStopCompletionHooks(std::function<void(const QString& id, int stopIndex, bool completed)> showInLists,
+                                std::function<void(const QString& id)> afterFailure);
     // Saves every editable value of the work order `id` where its revision is still
     // `expectedUpdatedAt`, then puts the saved copy in the lists and refreshes the views that
     // show work orders. Fails (and turns into the error state) with ArgumentError "Trip number
@@ -70,6 +79,7 @@ public:
 
 signals:
     void stateChanged();
+    void stopJobEnded(const QString& id);
 
 private:
     void publish(TripState state);
@@ -84,6 +94,15 @@ private:
     SaveFollowUp m_quickEditGeofenceRefresh;
     std::function<bool(const QString&)> m_forgetTrip = [](const QString&) { return false; };
     TripState m_state = TripStateInitial{};
+    std::function<void(const QString&, int, bool)> m_showStopInLists = [](const QString&, int, bool) {};
+    std::function<void(const QString&)> m_afterStopFailure = [](const QString&) {};
+    // Per work order: the number of the last change asked for and of the last one ended.
+    QHash<QString, quint64> m_stopJobsRequested;
+    QHash<QString, quint64> m_stopJobsEnded;
 };
+
+// Completes the open loading, unloading and intermediate stops of `trip` one after another through
+// the controller (its own stops are left alone); stops at the first change that is not stored.
+QCoro::Task<bool> completeAllStops(TripController& controller, Trip trip);
 
 } // namespace quorvane

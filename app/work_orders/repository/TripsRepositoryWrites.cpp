@@ -69,6 +69,10 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
     // Another write to the work order between the read and the write (a driver's arrival, a
     // colleague) is met by reading again: up to four attempts, 500 ms longer apart each time.
     constexpr int kAttempts = 4;
+    // One time for every attempt: a retried completion is stamped as the first try would have been.
+    const Json stamp = Json(m_clock.now().toUtc().toIsoUtc().toStdString());
+    // The stops the first read found: a retry that finds other stops does not guess.
+    std::optional<Json> baseline;
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         Trip trip;
@@ -79,22 +83,18 @@ QCoro::Task<Trip> TripsRepository::setStopCompletion(QString id, std::optional<i
                 activities = Json::array();
             if (stopIndex && (*stopIndex < 0 || *stopIndex >= qsizetype(activities.size()) || !activities[size_t(*stopIndex)].is_object()))
                 throw StateError(u"This activity no longer exists. Please reload the work order."_qs);
-            const Json stamp = completed ? Json(m_clock.now().toUtc().toIsoUtc().toStdString()) : Json();
-            int done = 0;
-            int stops = 0;
-            for (qsizetype i = 0; i < qsizetype(activities.size()); ++i) {
-                Json& stop = activities[size_t(i)];
-                if (!stop.is_object())
-                    continue;
-                ++stops;
-                if (!stopIndex || *stopIndex == i) {
-                    stop["isCompleted"] = completed;
-                    stop["completed_at"] = stamp;
-                }
-                if (stop.value("isCompleted", false))
-                    ++done;
+            if (baseline && !sameActivityStops(*baseline, activities))
+                throw StateError(u"The activities changed. Please reload the work order."_qs);
+            if (!baseline)
+                baseline = activities;
+            StopProgressChange change = applyStopProgress(activities, stopIndex, completed, stamp);
+            const QString status = tripStatusForCompletedStops(change.completedStops, change.stops, stopIndex, completed);
+            if (!change.changed && QString::fromStdString(current.value("status", std::string())) == status) {
+                // Already so: nothing is written and the revision stays.
+                trip = tripFromRow(co_await decryptTripRow(m_encryption, current));
+                co_return trip;
             }
-            Json row = {{"activities", activities}, {"status", tripStatusForCompletedStops(done, stops, stopIndex, completed).toStdString()}};
+            Json row = {{"activities", std::move(change.activities)}, {"status", status.toStdString()}};
             const Instant revision = Instant::parseIso(QString::fromStdString(current.value("updated_at", std::string())))
                                          .value_or(Instant());
             const RowFilters noFilters;
@@ -133,6 +133,56 @@ QString tripStatusForCompletedStops(int completedStops, int stops, std::optional
     if (stops > 0 && completedStops == stops)
         return u"completed"_qs;
     return completedStops > 0 ? u"in_progress"_qs : u"active"_qs;
+}
+
+StopProgressChange applyStopProgress(const Json& activities, std::optional<int> stopIndex, bool completed, const Json& nowStamp)
+{
+    StopProgressChange change;
+    change.activities = activities.is_array() ? activities : Json::array();
+    for (qsizetype i = 0; i < qsizetype(change.activities.size()); ++i) {
+        Json& stop = change.activities[size_t(i)];
+        if (!stop.is_object())
+            continue;
+        ++change.stops;
+        const bool touched = !stopIndex || *stopIndex == i || (completed && i < *stopIndex);
+        if (touched) {
+            const bool done = stop.value("isCompleted", false);
+            const bool stamped = stop.contains("completed_at") && !stop["completed_at"].is_null();
+            const bool already = done == completed && stamped == completed;
+            if (!already) {
+                stop["isCompleted"] = completed;
+                stop["completed_at"] = completed ? (stamped ? stop["completed_at"] : nowStamp) : Json();
+                change.changed = true;
+            }
+        }
+        if (stop.value("isCompleted", false))
+            ++change.completedStops;
+    }
+    return change;
+}
+
+bool sameActivityStops(const Json& baseline, const Json& stops)
+{
+    if (!baseline.is_array() || !stops.is_array() || baseline.size() != stops.size())
+        return false;
+    const auto text = [](const Json& stop, const char* key) {
+        return stop.is_object() && stop.contains(key) ? stop[key].dump() : std::string();
+    };
+    for (size_t i = 0; i < baseline.size(); ++i) {
+        const Json& a = baseline[i];
+        const Json& b = stops[i];
+        const std::string idA = text(a, "stopId");
+        const std::string idB = text(b, "stopId");
+        const bool noIds = (idA.empty() || idA == "null") && (idB.empty() || idB == "null");
+        if (noIds) {
+            for (const char* key : {"type", "address", "companyName", "dateTime"})
+                if (text(a, key) != text(b, key))
+                    return false;
+        } else if (idA != idB) {
+            return false;
+        }
+    }
+    return true;
 }
 
 QCoro::Task<bool> TripsRepository::deleteTrip(QString id)

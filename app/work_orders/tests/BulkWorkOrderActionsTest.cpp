@@ -15,7 +15,9 @@
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
+#include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
@@ -81,6 +83,19 @@ protected:
         return out;
     }
 
+    // W-1 and W-3 with a third work order "W-9" of id `id` between them.
+    QList<Trip> withW9Between(const QString& id)
+    {
+        QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
+        if (trips.size() != 2)
+            return trips;
+        Trip third = trips.first();
+        third.id = id;
+        third.tripNumber = u"W-9"_qs;
+        trips.insert(1, third);
+        return trips;
+    }
+
     QString statusOf(const char* number)
     {
         return *seed.value(u"select status from public.trips where company_id = $1 and trip_number = $2"_qs,
@@ -99,6 +114,18 @@ protected:
                     return inside;
         }
         return nullptr;
+    }
+
+    // Confirms the open confirmation sheet and gives the summary once the run has ended (none when
+    // either does not come).
+    QWidget* confirmAndAwaitResult()
+    {
+        if (!waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }))
+            return nullptr;
+        QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
+        if (!waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)))
+            return nullptr;
+        return surface(u"bulkResultDialog"_qs);
     }
 
     QString labelText(QWidget* in, const char* name)
@@ -174,13 +201,9 @@ TEST_F(BulkWorkOrderActionsTest, ResultDialogShowsTheOutcomeItsLinesAndErrors)
 
 TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDoesNotStopTheRun)
 {
-    QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
-    ASSERT_EQ(trips.size(), 2);
     // A work order deleted behind the list's back sits between the two.
-    Trip gone = trips.first();
-    gone.id = u"00000000-0000-0000-0000-000000000000"_qs;
-    gone.tripNumber = u"W-9"_qs;
-    trips.insert(1, gone);
+    QList<Trip> trips = withW9Between(u"00000000-0000-0000-0000-000000000000"_qs);
+    ASSERT_EQ(trips.size(), 3);
     account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[2].id});
 
     // Cancel changes nothing.
@@ -195,10 +218,8 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
     EXPECT_EQ(statusOf("W-1"), u"active"_qs);
 
     startOwnedTask(window.get(), u"statusRun"_qs, [&] { return actions().confirmBulkWorkOrderStatusUpdate(trips, u"in_progress"_qs); });
-    ASSERT_TRUE(waitUntil([&] { return surface(u"confirmSheet"_qs) != nullptr; }));
-    QTest::mouseClick(surface(u"confirmSheet"_qs)->findChild<QPushButton*>(u"confirmSheetConfirm"_qs), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
-    QWidget* result = surface(u"bulkResultDialog"_qs);
+    QWidget* result = confirmAndAwaitResult();
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(labelText(result, "bulkResultTotal"), u"Total: 3"_qs);
     EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 2"_qs);
     EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 1"_qs);
@@ -209,6 +230,51 @@ TEST_F(BulkWorkOrderActionsTest, StatusChangeRunsAfterConfirmingAndAFailedItemDo
     EXPECT_EQ(statusOf("W-1"), u"in_progress"_qs);
     EXPECT_EQ(statusOf("W-3"), u"in_progress"_qs);
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty()) << "the run clears the selection";
+}
+
+// Three work orders where the second cannot be deleted: the summary names it, the two deleted
+// ones leave the loaded page (its total lowered), the company's list and the table's selection,
+// and the failed one stays everywhere.
+TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOutOfTheLists)
+{
+    // An id the backend refuses sits between the two.
+    QList<Trip> trips = withW9Between(u"not-a-work-order"_qs);
+    ASSERT_EQ(trips.size(), 3);
+    TripListController& list = account->read(tripListProvider);
+    runTask(list.refresh());
+    ASSERT_EQ(list.state().items.size(), 4);
+    TripsNotifier& company = account->read(tripsNotifierProvider);
+    ASSERT_TRUE(waitUntil([&] { return company.trips().size() == 4 && !company.isRefreshing(); }));
+    ASSERT_TRUE(waitUntil([&] { return account->read(tripsRepositoryProvider).isInvalidationFeedReady(); }));
+    account->read(tripTableStateProvider).setSelectedTripIds({trips[0].id, trips[2].id});
+
+    startOwnedTask(window.get(), u"deleteRun"_qs, [&] { return actions().deleteTrips(trips); });
+    QWidget* result = confirmAndAwaitResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(labelText(result, "bulkResultTotal"), u"Total: 3"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 2"_qs);
+    auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->count(), 1);
+    EXPECT_TRUE(errors->item(0)->text().startsWith(u"- Trip W-9: "_qs)) << errors->item(0)->text().toStdString();
+
+    // A reload that was already on its way (the realtime echo of the deletion starts more) may land
+    // after the removal: the lists settle without the deleted work orders.
+    const auto sortedNumbers = [](const QList<Trip>& trips) {
+        QStringList numbers = numbersOf(trips);
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    const QStringList left{u"W-2"_qs, u"W-4"_qs};
+    EXPECT_TRUE(waitUntil([&] { return sortedNumbers(list.state().items) == left && !list.state().isLoading; }))
+        << sortedNumbers(list.state().items).join(u',').toStdString();
+    EXPECT_TRUE(waitUntil([&] { return list.state().totalCount == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return sortedNumbers(company.trips()) == left && !company.isRefreshing(); }))
+        << sortedNumbers(company.trips()).join(u',').toStdString();
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    EXPECT_EQ(*seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+              u"2"_qs);
 }
 
 TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWithItsError)

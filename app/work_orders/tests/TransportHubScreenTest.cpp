@@ -135,6 +135,16 @@ protected:
     QList<std::pair<QString, bool>> navigations;
 };
 
+// The period's work orders by first stop time: the day after the range and the month before are out,
+// and so is a cancelled one inside it.
+TEST_F(TransportHubTest, PeriodWorkOrdersByFirstStopWithoutCancelled)
+{
+    const DateTimeRange range{localMidnight(QDate(2026, 12, 1)), localMidnight(QDate(2026, 12, 19))};
+    QStringList numbers = numbersOf(runTask(readFuture(*account, periodWorkOrdersProvider(range))));
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (QStringList{u"W-2"_qs, u"W-3"_qs, u"W-4"_qs, u"W-5"_qs}));
+}
+
 TEST_F(TransportHubTest, RevenuePerFleetTruckForAPeriod)
 {
     const QList<TruckPeriodRevenue> rows = revenueOf(december());

@@ -10,6 +10,7 @@
 #include "documents/api/DocumentCache.h"
 #include "documents/api/WorkOrderPdfStorage.h"
 #include "testing/TempDir.h"
+#include "work_orders/bulk/StoredDocumentRemover.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 #include "work_orders/pdf/DriverInstructionsService.h"
 #include "work_orders/pdf/WorkOrderPdfService.h"
@@ -279,6 +280,51 @@ TEST_F(WorkOrderDocumentsStorageTest, AttachmentBatchIsAllOrNothingAndOfTheCalle
     runTask(client->rpc(u"rollback_work_order_document_batch"_qs,
         Json{{"p_trip_id", trip.id.toStdString()}, {"p_upload_batch_id", batch.toStdString()}}).execute());
     EXPECT_EQ(runTask(client->from(u"trip_custom_attachments"_qs).select(u"id"_qs).eq(u"trip_id"_qs, trip.id).execute()).size(), 0u);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The remover takes a stored document of the company away and answers true; a bucket that holds
+// no company documents, a path that would leave its folder, and another company's document are
+// refused with false and nothing is removed.
+TEST_F(WorkOrderDocumentsStorageTest, StoredDocumentRemoverRemovesOnlyTheCompanysOwnDocuments)
+{
+    StorageFileOptions options;
+    options.contentType = u"application/pdf"_qs;
+    const QString kept = runTask(storage->uploadDocument(u"trip_custom_attachments"_qs, "%PDF-kept", options, u"remover/kept.pdf"_qs));
+    const QString gone = runTask(storage->uploadDocument(u"trip_custom_attachments"_qs, "%PDF-gone", options, u"remover/gone.pdf"_qs));
+    StoredDocumentRemover remover(*storage);
+    EXPECT_TRUE(runTask(remover.remove(gone)));
+    EXPECT_THROW(runTask(storage->downloadDocument(gone)), std::exception);
+
+    struct Refused {
+        const char* name;
+        QString bucket;
+        QString path;
+    };
+    const QList<Refused> refused{
+        {"not a company document bucket", u"company-logos"_qs, companyId + u"/remover/kept.pdf"_qs},
+        {"a path that climbs out of its folder", u"trip_custom_attachments"_qs, companyId + u"/../"_qs + companyId + u"/remover/kept.pdf"_qs},
+        {"an empty path", u"trip_custom_attachments"_qs, QString()},
+    };
+    for (const Refused& r : refused)
+        EXPECT_FALSE(runTask(remover.remove(r.bucket, r.path))) << r.name;
+    EXPECT_FALSE(runTask(remover.remove(u"file:///etc/passwd"_qs)));
+
+    // Another company's member cannot remove it through their own storage.
+    auto outsider = newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Removals"_qs);
+    const QString otherUser = signInDispatcher(seed, *outsider, otherCompany, u"remover"_qs);
+    DocumentSession otherSession;
+    otherSession.begin(otherUser, otherCompany);
+    CompanyDocumentStorage other(*outsider, otherSession, otherUser, otherCompany);
+    StoredDocumentRemover otherRemover(other);
+    EXPECT_FALSE(runTask(otherRemover.remove(kept)));
+    EXPECT_EQ(runTask(storage->downloadDocument(kept)), QByteArray("%PDF-kept"));
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // values, the title count and the direction labels.
 
 #include "work_orders/views/WorkOrderFilterSheetRules.h"
+#include "work_orders/views/WorkOrderSearchBarRules.h"
+#include "work_orders/views/WorkOrderSearch.h"
+
+#include "testing/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +164,110 @@ TEST(WorkOrderFilterSheetRulesTest, DirectionLabels)
     };
     for (const Case& c : cases)
         EXPECT_EQ(workOrderSortDirectionLabel(QString::fromLatin1(c.field), c.ascending, c.language), c.expected) << c.field;
+}
+
+// The column popup's offered values: the loaded ones plus the chosen ones (a chosen value no row
+// has any more stays), once each, in plain text order, and the search in any letter case.
+TEST(WorkOrderFilterSheetRulesTest, ColumnValueChoices)
+{
+    const QStringList loaded{u"beta"_qs, u"Alpha"_qs, u"alpha"_qs, u"Gamma"_qs};
+    struct Case {
+        QStringList loaded;
+        QSet<QString> chosen;
+        QString search;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {loaded, {}, QString(), {u"Alpha"_qs, u"Gamma"_qs, u"alpha"_qs, u"beta"_qs}},
+        {loaded, {u"Gone Ltd"_qs, u"beta"_qs}, QString(), {u"Alpha"_qs, u"Gamma"_qs, u"Gone Ltd"_qs, u"alpha"_qs, u"beta"_qs}},
+        // Letter case apart, and the search matches either; a blank search keeps all.
+        {loaded, {}, u"  ALPHA "_qs, {u"Alpha"_qs, u"alpha"_qs}},
+        {loaded, {}, u"   "_qs, {u"Alpha"_qs, u"Gamma"_qs, u"alpha"_qs, u"beta"_qs}},
+        // Nothing loaded (still loading or failed): the chosen values alone.
+        {{}, {u"Gone Ltd"_qs}, QString(), {u"Gone Ltd"_qs}},
+        {loaded, {}, u"zzz"_qs, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(columnValueChoices(c.loaded, c.chosen, c.search), c.expected) << c.search.toStdString();
+}
+
+TEST(WorkOrderFilterSheetRulesTest, ColumnRowSummaries)
+{
+    EXPECT_EQ(columnFilterRowSummary({}, Language::english), u"Any value"_qs);
+    EXPECT_EQ(columnFilterRowSummary({}, Language::bulgarian), u"Всяка стойност"_qs);
+    EXPECT_EQ(columnFilterRowSummary({u"c"_qs, u"a"_qs, u"b"_qs}, Language::english), u"a, b, c"_qs);
+    EXPECT_EQ(columnFilterRowSummary({u"d"_qs, u"c"_qs, u"a"_qs, u"e"_qs, u"b"_qs}, Language::english), u"a, b, c +2"_qs);
+}
+
+TEST(WorkOrderSearchBarRulesTest, SortAndInvoiceLabels)
+{
+    struct Case {
+        TripSortOption option;
+        Language language;
+        const char* label;
+    } cases[] = {
+        {TripSortOption::newestFirst, Language::english, "Created: Newest First"},
+        {TripSortOption::oldestFirst, Language::bulgarian, "Създадени: най-стари първо"},
+        {TripSortOption::modifiedNewestFirst, Language::bulgarian, "Променени: най-нови първо"},
+        {TripSortOption::issueDateNewestFirst, Language::english, "Loading: Newest First"},
+        {TripSortOption::issueDateOldestFirst, Language::bulgarian, "Товарене: Най-стари първо"},
+        {TripSortOption::dueDateNewestFirst, Language::bulgarian, "Доставка: Най-нови първо"},
+        {TripSortOption::dueDateOldestFirst, Language::english, "Delivery: Oldest First"},
+        // The orders the menu does not offer show a general label.
+        {TripSortOption::highestRevenue, Language::english, "Sort By"},
+        {TripSortOption::shortestDuration, Language::bulgarian, "Сортиране по"},
+        {TripSortOption::tripNumberDesc, Language::english, "By Number"},
+        {TripSortOption::statusPriority, Language::bulgarian, "По статус"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tripSortOptionLabel(c.option, c.language), QString::fromUtf8(c.label)) << c.label;
+    EXPECT_EQ(tripInvoiceFilterLabel(TripInvoiceFilter::uninvoiced, Language::bulgarian), u"Нефактурирано"_qs);
+    EXPECT_EQ(tripInvoiceFilterLabel(TripInvoiceFilter::invoiced, Language::english), u"Invoiced"_qs);
+    // The menu offers the eight date orders only.
+    const QList<TripSortOption> menu = searchBarSortOptions();
+    ASSERT_EQ(menu.size(), 8);
+    EXPECT_EQ(menu.front(), TripSortOption::newestFirst);
+    EXPECT_EQ(menu.back(), TripSortOption::dueDateOldestFirst);
+}
+
+// The default filters already count their sort (loading, newest first); dates do not count.
+TEST(WorkOrderSearchBarRulesTest, ActiveCountAndChips)
+{
+    WorkOrderSearchFilters filters;
+    EXPECT_EQ(countActiveSearchFilters(filters), 1);
+    QList<WorkOrderSearchChip> chips = activeSearchChips(filters, Language::english);
+    ASSERT_EQ(chips.size(), 1);
+    EXPECT_EQ(chips[0].label, u"Loading: Newest First"_qs);
+    filters.sortOption = TripSortOption::newestFirst;
+    filters.dateFrom = Instant::parseIso(u"2026-12-01T00:00:00Z"_qs);
+    EXPECT_EQ(countActiveSearchFilters(filters), 0);
+    EXPECT_TRUE(activeSearchChips(filters, Language::english).isEmpty());
+    filters.searchQuery = u"varna"_qs;
+    filters.invoiceFilter = TripInvoiceFilter::invoiced;
+    filters.showOnlyCompleted = true;
+    EXPECT_EQ(countActiveSearchFilters(filters), 3);
+    chips = activeSearchChips(filters, Language::bulgarian);
+    ASSERT_EQ(chips.size(), 3);
+    EXPECT_EQ(chips[0].label, u"\"varna\""_qs);
+    EXPECT_EQ(chips[1].label, u"Фактурирано"_qs);
+    EXPECT_EQ(chips[2].label, u"Завършена"_qs);
+}
+
+// The operations the filter sheet and the chips write through: each a copy that tells the
+// listeners once, nothing when it changes nothing.
+TEST(WorkOrderSearchBarRulesTest, NotifierOperationsTellTheirListeners)
+{
+    testing::ManualClock clock;
+    WorkOrderSearchNotifier search(clock);
+    int told = 0;
+    search.addListener([&told] { ++told; });
+    search.resetStatusFilter();
+    EXPECT_EQ(told, 0);
+    search.toggleShowOnlyCompleted();
+    EXPECT_TRUE(search.filters().showOnlyCompleted);
+    search.toggleShowOnlyCompleted();
+    EXPECT_FALSE(search.filters().showOnlyCompleted);
+    EXPECT_EQ(told, 2);
 }
 
 } // namespace

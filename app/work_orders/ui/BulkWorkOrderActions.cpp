@@ -380,14 +380,21 @@ QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
     };
     // The deleted rows leave the loaded list and its totals are read again.
     std::function<void(const BulkOperationResult&)> completed = [account](const BulkOperationResult& result) {
-        if (result.succeededIds.isEmpty())
-            return;
-        account->read(tripTableStateProvider).removeTripIds(QSet<QString>(result.succeededIds.cbegin(), result.succeededIds.cend()));
-        const ProviderFamily<AsyncValue<WorkOrderListTotals>, WorkOrderListQuery>& totals = workOrderListTotalsProvider;
-        account->invalidate(totals);
+        removeDeletedWorkOrders(*account, result);
     };
     QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName, std::move(completed));
     co_await std::move(run);
+}
+
+void BulkWorkOrderActions::removeDeletedWorkOrders(ProviderContainer& account, const BulkOperationResult& result)
+{
+    if (result.succeededIds.isEmpty())
+        return;
+    for (const QString& id : result.succeededIds)
+        removeDeletedWorkOrder(account, id);
+    const ProviderFamily<AsyncValue<WorkOrderListTotals>, WorkOrderListQuery>& totals = workOrderListTotalsProvider;
+    account.invalidate(totals);
+    refreshWorkOrderViews(account);
 }
 
 QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)

@@ -59,6 +59,10 @@ public:
 
     // Asks ("Delete Trips"), then deletes each work order in turn; the deleted ones leave the list.
     QCoro::Task<> deleteTrips(QList<Trip> trips);
+    // After a bulk deletion: each deleted work order leaves the loaded page (its total lowered),
+    // the company's list, the table's selection and expanded rows and every provider that may
+    // still show it, and the views that show work orders load again. Nothing when none was deleted.
+    static void removeDeletedWorkOrders(ProviderContainer& account, const BulkOperationResult& result);
     // Asks, then sets `newStatus` on each work order (completion completes every stop).
     QCoro::Task<> confirmBulkWorkOrderStatusUpdate(QList<Trip> trips, QString newStatus);
     // Each work order's PDF made, stored, fetched back, written to the temporary folder and opened.

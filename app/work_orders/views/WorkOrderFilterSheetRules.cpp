@@ -1,7 +1,10 @@
 #include "work_orders/views/WorkOrderFilterSheetRules.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +16,7 @@ constexpr TextPair earliestFirst{"Earliest first", "Най-ранни първо
 constexpr TextPair latestFirst{"Latest first", "Най-късни първо"};
 constexpr TextPair lowToHigh{"Low to high", "Възходящо"};
 constexpr TextPair highToLow{"High to low", "Низходящо"};
+constexpr TextPair anyValue{"Any value", "Всяка стойност"};
 
 struct OptionKey {
     TripSortOption option;
@@ -190,6 +194,34 @@ QString workOrderSortDirectionLabel(const QString& field, bool ascending, Langua
     if (amounts.contains(field))
         return (ascending ? lowToHigh : highToLow).pick(language);
     return ascending ? u"A–Z"_s : u"Z–A"_s;
+}
+
+QStringList columnValueChoices(const QStringList& loaded, const QSet<QString>& chosen, const QString& search)
+{
+    QSet<QString> all(loaded.cbegin(), loaded.cend());
+    all.unite(chosen);
+    QStringList sorted(all.cbegin(), all.cend());
+    std::sort(sorted.begin(), sorted.end());
+    const QString needle = search.trimmed().toLower();
+    if (needle.isEmpty())
+        return sorted;
+    QStringList kept;
+    for (const QString& value : std::as_const(sorted))
+        if (value.toLower().contains(needle))
+            kept.append(value);
+    return kept;
+}
+
+QString columnFilterRowSummary(const QSet<QString>& values, Language language)
+{
+    if (values.isEmpty())
+        return anyValue.pick(language);
+    QStringList sorted(values.cbegin(), values.cend());
+    std::sort(sorted.begin(), sorted.end());
+    QString line = sorted.mid(0, 3).join(u", "_s);
+    if (sorted.size() > 3)
+        line += u" +"_s + QString::number(sorted.size() - 3);
+    return line;
 }
 
 } // namespace quorvane

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -55,6 +56,14 @@ void resetPendingFilters(WorkOrderPendingFilters& pending);
 std::pair<std::optional<QDate>, std::optional<QDate>> dateRangeFilterBounds(const QSet<QString>* values);
 // The set holding one "range:" value; empty (the filter removed) when both bounds are open.
 QSet<QString> dateRangeFilterValue(std::optional<QDate> from, std::optional<QDate> to);
+
+// What a column's value popup offers: the column's loaded values (none while they load or after a
+// failure) and the chosen ones, once each, in plain text order, narrowed to those that contain the
+// trimmed search in any letter case. A value chosen earlier stays listed though no row has it now.
+QStringList columnValueChoices(const QStringList& loaded, const QSet<QString>& chosen, const QString& search);
+// A column row's line: the first three chosen values in text order and " +<n>" for the rest, or
+// "Any value" when none is chosen.
+QString columnFilterRowSummary(const QSet<QString>& values, Language language);
 
 // "Earliest first"/"Latest first" for the date fields, "Low to high"/"High to low" for amounts and
 // lengths, "A–Z"/"Z–A" otherwise.

@@ -56,6 +56,18 @@ void WorkOrderSearchNotifier::setSortOption(TripSortOption option)
     replaceFilters(std::move(next));
 }
 
+void WorkOrderSearchNotifier::resetStatusFilter()
+{
+    replaceFilters(m_filters);
+}
+
+void WorkOrderSearchNotifier::toggleShowOnlyCompleted()
+{
+    WorkOrderSearchFilters next = m_filters;
+    next.showOnlyCompleted = !next.showOnlyCompleted;
+    replaceFilters(std::move(next));
+}
+
 void WorkOrderSearchNotifier::reset()
 {
     m_pending.cancel();

@@ -32,6 +32,10 @@ public:
     void setInvoiceFilter(TripInvoiceFilter filter);
     void setCreatedDateRange(std::optional<Instant> from, std::optional<Instant> to);
     void setSortOption(TripSortOption option);
+    // The search holds no status of its own (a status is a column filter): its copies are always
+    // "all", so this leaves the filters as they are.
+    void resetStatusFilter();
+    void toggleShowOnlyCompleted();
     // Every part back to its default, the search text included.
     void reset();
 

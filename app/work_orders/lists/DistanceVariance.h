@@ -1,0 +1,67 @@
+#pragma once
+
+// Planned against GPS-driven kilometres: one row per work order of a period, and the rows summed
+// per truck. Pure computation on loaded work orders and their actual-distance results.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/detail/WorkOrderDetailTexts.h"
+#endif
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+struct TripDistanceVariance {
+    Trip trip;
+    double plannedKm = 0;
+    std::optional<double> actualKm;
+    TripActualDistanceStatus status = TripActualDistanceStatus::missingGpsData;
+    Instant firstStopAt;
+    QString routeLabel;
+    QString truckLabel;
+    std::optional<QString> providerLabel;
+    std::optional<QString> providerVehicleName;
+    std::optional<QString> source;
+    std::optional<Instant> queryStartAt;
+    std::optional<Instant> queryEndAt;
+    std::optional<double> startOdometerKm;
+    std::optional<double> endOdometerKm;
+    std::optional<TripActualDistanceResult> actualDistance;
+    std::optional<double> fuelConsumedLiters;
+    std::optional<double> fuelConsumptionLPer100Km;
+
+    // A completed work order with a planned distance and an available, finite, non-negative actual one.
+    bool isComparable() const;
+    // Actual minus planned kilometres of a comparable row (positive: more driven than planned).
+    std::optional<double> varianceKm() const;
+    // The same work order with every result-dependent field taken from `result` (none: no result).
+    TripDistanceVariance withActualDistance(const std::optional<TripActualDistanceResult>& result) const;
+};
+
+struct TruckDistanceVarianceSummary {
+    QString key;
+    QString label;
+    QList<TripDistanceVariance> rows;
+    double comparablePlannedKm = 0;
+    double comparableActualKm = 0;
+    double varianceKm = 0;
+    int comparableCount = 0;
+};
+
+// "Sofia → Varna": the city of the first loading stop and of the last unloading stop (the
+// second-to-last comma part of an address, or all of it), either alone, or "—" with neither.
+QString tripRouteLabel(const Trip& trip);
+TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::optional<TripActualDistanceResult>& result);
+// One row per work order, newest first stop first, equal times by trip number.
+QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
+                                                      const QHash<QString, TripActualDistanceResult>& results);
+// By truck id ("id:…"), else by normalised plate ("plate:…"); rows of neither are left out. Largest
+// absolute variance first, equal ones by label.
+QList<TruckDistanceVarianceSummary> groupDistanceVarianceByTruck(const QList<TripDistanceVariance>& rows);
+
+} // namespace quorvane
