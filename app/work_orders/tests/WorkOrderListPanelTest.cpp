@@ -29,6 +29,11 @@
 #include "work_orders/ui/WorkOrderListPanel.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
+#include "work_orders/lists/WorkOrderSelectionTotals.h"
+#include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/ui/LoadedOrdersSummaryPanel.h"
+#include "core/ui/TableLoadingSkeleton.h"
+#include <QListWidget>
 
 #include <QApplication>
 #include <QDir>
@@ -862,6 +867,219 @@ TEST_F(WorkOrderListBodyTest, GpsActualsComeFromTheSourceThroughTheCache)
     invalidateAllTrips(*account);
     EXPECT_TRUE(read(u"wo-1"_qs));
     EXPECT_EQ(asked, 3);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+class WorkOrderSelectionWorkTest : public WorkOrderListBodyTest {
+protected:
+    QString idOf(const char* number)
+    {
+        return seed.value(u"select id::text from public.trips where company_id = $1::uuid and trip_number = $2"_qs,
+                   nlohmann::json::array({companyId.toStdString(), number}))
+            .value_or(QString());
+    }
+
+    WorkOrderListTotals selectionTotals() { return runTask(readFuture(*account, workOrderSelectionTotalsProvider)); }
+
+    void selectExplicit(const QSet<QString>& ids)
+    {
+        account->read(tripTableStateProvider).setSelectedTripIds(ids);
+        account->read(tripListSelectionProvider).selectIds(ids);
+    }
+
+    QString messageText() { return MessageHost::of(window.get())->currentText(); }
+};
+
+// The selection's totals: zero in EUR for nothing, the loaded rows plus the work orders read by
+// id, a failure when a selected one is gone, and the query's totals for an all-matching selection
+// (the list's own when only the sort differs).
+TEST_F(WorkOrderSelectionWorkTest, SelectionTotalsFollowTheEffectiveSelection)
+{
+    seed.exec(u"update public.trips set total_distance = case trip_number when 'W-1' then 100000 when 'W-2' then 40000 "
+              "when 'W-3' then 50000 else 25000 end where company_id = $1::uuid"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
+    runTask(query.ensureRestored());
+    // Two rows loaded (the newest loading dates: W-1 and W-2); W-4 is not on the page.
+    query.setPagination(ListPagination{0, 2});
+    const WorkOrderListPage page = runTask(readFuture(*account, workOrderListPageProvider(query.query())));
+    ASSERT_EQ(numbersOf(page.rows), (QStringList{u"W-1"_qs, u"W-2"_qs}));
+
+    const WorkOrderListTotals none = selectionTotals();
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(none.currency, std::optional<QString>(u"EUR"_qs));
+
+    selectExplicit({idOf("W-1"), idOf("W-4")});
+    const WorkOrderListTotals mixed = selectionTotals();
+    EXPECT_EQ(mixed.count, 2);
+    EXPECT_DOUBLE_EQ(mixed.distanceKm, 125);
+
+    // A selected work order deleted meanwhile.
+    seed.exec(u"delete from public.trips where id = $1::uuid"_qs, nlohmann::json::array({idOf("W-4").toStdString()}));
+    account->read(tripsRepositoryProvider).invalidateAll();
+    selectExplicit({idOf("W-1"), u"00000000-0000-0000-0000-000000000045"_qs});
+    EXPECT_THROW(
+        {
+            try {
+                selectionTotals();
+            } catch (const std::exception& error) {
+                EXPECT_NE(QString::fromUtf8(error.what()).indexOf(QString::fromLatin1(kSelectionNoLongerAvailable)), -1) << error.what();
+                throw;
+            }
+        },
+        std::exception);
+
+    // Every match of the list's query, selected under another sort: the list's totals.
+    WorkOrderListQuery other = query.query();
+    other.search.sortOption = TripSortOption::tripNumberAsc;
+    account->read(tripTableStateProvider).setSelectedTripIds({idOf("W-1")});
+    account->read(tripListSelectionProvider).selectAllMatching(other, 3, {idOf("W-1"), idOf("W-2"), idOf("W-3")});
+    const WorkOrderListTotals all = selectionTotals();
+    EXPECT_EQ(all.count, 3);
+    EXPECT_DOUBLE_EQ(all.distanceKm, 190);
+    // Made under a column filter the list no longer has: that query's totals.
+    WorkOrderListQuery completed = query.query();
+    completed.table.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    account->read(tripListSelectionProvider).selectAllMatching(completed, 1, {idOf("W-2")});
+    const WorkOrderListTotals filtered = selectionTotals();
+    EXPECT_EQ(filtered.count, 1);
+    EXPECT_DOUBLE_EQ(filtered.distanceKm, 40);
+}
+
+// The narrow list's count opens the summary: the loaded orders while nothing is selected, the
+// selection's totals (read by id beyond the loaded page) once something is.
+TEST_F(WorkOrderSelectionWorkTest, OrderCountOpensTheLoadedOrdersSummary)
+{
+    seed.exec(u"update public.trips set total_distance = 10000 where company_id = $1::uuid"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    const auto summary = [] { return anywhere<LoadedOrdersSummaryPanel>(u"loadedOrdersSummary"_qs); };
+    const auto text = [&](const char* name) { return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        named<QPushButton>(u"workOrderListCounts"_qs)->click();
+        ASSERT_TRUE(waitUntil([&] { return summary() != nullptr; }));
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(screenshotDir()).filePath(u"loaded-orders-summary-599-"_qs + suffix + u".png"_qs));
+        enclosingSheet(summary())->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return summary() == nullptr; }));
+    });
+    named<QPushButton>(u"workOrderListCounts"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return summary() != nullptr; }));
+    EXPECT_EQ(text("loadedOrdersSummaryTitle"), u"Loaded orders summary"_qs);
+    EXPECT_TRUE(text("loadedOrdersSummaryTotals").startsWith(u"Work Orders: 4\nTotal Distance: 40 km"_qs))
+        << text("loadedOrdersSummaryTotals").toStdString();
+    selectExplicit({idOf("W-1"), idOf("W-3")});
+    ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTitle") == u"2 selected"_qs
+                                       && text("loadedOrdersSummaryTotals").startsWith(u"Total Distance: 20 km"_qs); }))
+        << text("loadedOrdersSummaryTotals").toStdString();
+    EXPECT_FALSE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    // A selected work order that is gone: the failure with its retry.
+    selectExplicit({idOf("W-1"), u"00000000-0000-0000-0000-000000000045"_qs});
+    ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTotals").startsWith(u"Could not load totals."_qs); }));
+    EXPECT_TRUE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    enclosingSheet(summary())->dismiss();
+}
+
+// "Export PDF" of both bars runs the PDF export of the selection: without a company profile
+// every work order fails with the reason, in the one result dialog.
+TEST_F(WorkOrderSelectionWorkTest, ExportPdfOfBothBarsReportsEveryWorkOrder)
+{
+    for (const QSize size : {QSize(1300, 800), QSize(599, 800)}) {
+        SCOPED_TRACE(size.width());
+        openPanel(size);
+        if (size.width() >= WorkOrderListPanel::wideFrom) {
+            ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+            tick({0, 1});
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+            selectExplicit({idOf("W-1"), idOf("W-2")});
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            auto* button = anywhere<QPushButton>(u"workOrderSelectionExportPdf"_qs);
+            return button && button->isEnabled();
+        }));
+        anywhere<QPushButton>(u"workOrderSelectionExportPdf"_qs)->click();
+        ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
+        QWidget* result = anywhere(u"bulkResultDialog"_qs);
+        EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTitle"_qs)->text(), u"PDF Export Result"_qs);
+        EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
+        EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), u"Failed: 2"_qs);
+        auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+        ASSERT_NE(errors, nullptr);
+        EXPECT_TRUE(errors->item(0)->text().contains(u"Company profile not found"_qs));
+        EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+        result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
+        window.reset();
+    }
+}
+
+// "Attach Documents" hands the attaching the selected work orders read again (also those
+// beyond the loaded page); without an attaching it stays disabled.
+TEST_F(WorkOrderSelectionWorkTest, AttachDocumentsGetsTheWholeSelection)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    tick({0});
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderTableSelectionBar"_qs) != nullptr; }));
+    named<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
+    QCoreApplication::processEvents();
+    window.reset();
+
+    QStringList handed;
+    WorkOrderListPanel::Hooks hooks;
+    hooks.attachDocuments = [&handed](QWidget*, QList<Trip> trips) -> QCoro::Task<void> {
+        for (const Trip& trip : trips)
+            handed.append(trip.tripNumber);
+        co_return;
+    };
+    account->read(workOrderListQueryProvider).setPagination(ListPagination{0, 2});
+    openPanel(QSize(599, 800), hooks);
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 2; }));
+    EXPECT_TRUE(handed.isEmpty());
+    selectExplicit({idOf("W-1"), idOf("W-4")});
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>(u"workOrderSelectionAttach"_qs)->isEnabled(); }));
+    named<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 2; }));
+    handed.sort();
+    EXPECT_EQ(handed, (QStringList{u"W-1"_qs, u"W-4"_qs}));
+}
+
+// How a bulk attachment ends: a success message without errors, otherwise the counts and one line
+// per error, in both languages.
+TEST_F(WorkOrderSelectionWorkTest, BulkAttachResultIsAMessageOrTheDialog)
+{
+    openPanel(QSize(1300, 800));
+    EXPECT_EQ(reportBulkAttachResult(window.get(), *account, {}, 3, 3), nullptr);
+    EXPECT_EQ(messageText(), u"Attached files to 3 selected work orders"_qs);
+    EXPECT_EQ(MessageHost::of(window.get())->currentTone(), MessageHost::Tone::success);
+
+    struct Case {
+        Language language;
+        const char* title;
+        const char* total;
+        const char* succeeded;
+        const char* failed;
+    } cases[] = {{Language::english, "Bulk Attach Documents Result", "Total: 3", "Successful: 2", "Failed: 1"},
+        {Language::bulgarian, "Резултат от Групово прикачване на документи", "Общо: 3", "Успешни: 2", "Неуспешни: 1"}};
+    for (const Case& c : cases) {
+        AppStrings::setScope(window.get(), c.language);
+        QDialog* dialog = reportBulkAttachResult(window.get(), *account, {u"Work order W-9: Missing record id"_qs}, 2, 3);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultTitle"_qs)->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), QString::fromUtf8(c.succeeded));
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), QString::fromUtf8(c.failed));
+        auto* errors = dialog->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+        ASSERT_EQ(errors->count(), 1);
+        EXPECT_EQ(errors->item(0)->text(), u"- Work order W-9: Missing record id"_qs);
+        dialog->close();
+    }
 }
 
 } // namespace

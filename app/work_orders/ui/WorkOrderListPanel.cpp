@@ -14,6 +14,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TableLoadingSkeleton.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/TripState.h"
 #include "work_orders/api/TripsRepository.h"
@@ -30,7 +31,11 @@
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
+#include "work_orders/bulk/WorkOrderInvoicing.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/LoadedOrdersSummaryPanel.h"
+#include "work_orders/lists/WorkOrderSelectionTotals.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
 #include "work_orders/ui/WorkOrderDetailSheet.h"
 #include "work_orders/ui/WorkOrderFilterChipBar.h"
@@ -45,6 +50,7 @@
 #include "work_orders/views/WorkOrderSearch.h"
 #include "partners/api/CustomerTrips.h"
 
+#include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -92,6 +98,9 @@ constexpr TextPair noTrips{"No trips yet", "Все още няма курсов�
 constexpr TextPair noTripsHint{"Create your first trip to get started", "Създайте първия си курс за да започнете"};
 constexpr TextPair noMatches{"No matching trips", "Няма съвпадащи курсове"};
 constexpr TextPair noMatchesHint{"Try adjusting your search criteria", "Опитайте да промените критериите за търсене"};
+constexpr TextPair invoicingFailed{"The selected work orders could not be prepared for invoicing. Please try again.",
+    "Избраните заявки не можаха да бъдат подготвени за фактуриране. Опитайте отново."};
+constexpr TextPair couldNotLoadTotals{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 } // namespace listTexts
 
 constexpr char16_t addGlyph = 0xe145;
@@ -201,6 +210,13 @@ void WorkOrderListPanel::followQuery()
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageProvider(m_query), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListTotalsProvider(m_query.forTotals()), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageTripsProvider(m_query), queue));
+    if (m_account.read(workOrderFilterValuesRequestedProvider)) {
+        const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
+            workOrderColumnFilterOptionsProvider;
+        m_account.read(options(m_query));
+        m_pageSubscriptions.push_back(m_account.listen(options(m_query), queue));
+    }
+    m_pageSubscriptions.push_back(m_account.listen(workOrderSelectionTotalsProvider, queue));
 }
 
 void WorkOrderListPanel::queryReplaced()
@@ -342,12 +358,21 @@ void WorkOrderListPanel::withSelectedTrips(const QString& operation, std::functi
     TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
     QPointer<WorkOrderListPanel> self(this);
     startOwnedTask(this, operation, [repository, ids = selection.ids, self, action = std::move(action)]() -> QCoro::Task<void> {
-        // The ids are read again under the company's rules: another company's id gives nothing.
-        QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
-        if (!self || trips.isEmpty())
-            co_return;
-        QCoro::Task<void> acting = action(std::move(trips));
-        co_await std::move(acting);
+        try {
+            // The ids are read again under the company's rules: another company's id gives nothing.
+            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+            QList<Trip> trips = co_await std::move(reading);
+            if (!self || trips.isEmpty())
+                co_return;
+            QCoro::Task<void> acting = action(std::move(trips));
+            co_await std::move(acting);
+        } catch (...) {
+            const QString error = failureText(std::current_exception());
+            qDebug().noquote() << u"Work order selection action failed: "_s + error;
+            if (self)
+                if (MessageHost* host = MessageHost::of(self))
+                    host->showMessage(AppStrings::of(self)(listTexts::errorLoading), MessageHost::Tone::error, std::chrono::seconds(4));
+        }
     });
 }
 
@@ -412,6 +437,140 @@ void WorkOrderListPanel::exportSelectionToExcel()
             host->showMessage(english ? u"Exported %1 work order(s) to Excel"_s.arg(count) : u"Експортирани %1 заявка(и) в Excel"_s.arg(count),
                 MessageHost::Tone::success, std::chrono::seconds(4));
     });
+}
+
+void WorkOrderListPanel::exportSelectionToPdf()
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    SystemOpener* opener = m_context.opener;
+    withSelectedTrips(u"workOrderSelectionPdf"_s, [account, self, opener](QList<Trip> trips) -> QCoro::Task<void> {
+        BulkWorkOrderActions actions(self, *account, {opener});
+        QCoro::Task<void> run = actions.exportPdfs(std::move(trips));
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::attachDocumentsToSelection()
+{
+    const auto attach = m_hooks.attachDocuments;
+    if (!attach)
+        return;
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionAttach"_s, [attach, self](QList<Trip> trips) -> QCoro::Task<void> {
+        QCoro::Task<void> run = attach(self, std::move(trips));
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::invoiceSelection()
+{
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionInvoice"_s, [self](QList<Trip> trips) -> QCoro::Task<void> {
+        if (self)
+            self->invoiceTrips(std::move(trips));
+        co_return;
+    });
+}
+
+void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
+{
+    if (trips.isEmpty())
+        return;
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    if (trips.size() == 1) {
+        if (extensions.openInvoiceEditor)
+            extensions.openInvoiceEditor(m_context, trips.first());
+        return;
+    }
+    const auto open = extensions.openInvoiceEditorForWorkOrders;
+    if (!open)
+        return;
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    const PageContext context = m_context;
+    startOwnedTask(this, u"workOrderInvoiceSelection"_s, [repository, self, trips, open, context]() -> QCoro::Task<void> {
+        const auto say = [&self](const QString& text) {
+            if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+                host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
+        };
+        try {
+            QCoro::Task<QSet<QString>> reading = repository->loadInvoicedTripIds();
+            const QSet<QString> invoiced = co_await std::move(reading);
+            if (!self)
+                co_return;
+            const WorkOrderInvoicingPreparation preparation = prepareWorkOrdersForInvoicing(trips, invoiced);
+            if (!isReadyForInvoicing(preparation)) {
+                say(invoicingProblemText(preparation, AppStrings::of(self).language()));
+                co_return;
+            }
+            open(context, preparation.drafts);
+        } catch (...) {
+            if (self)
+                say(AppStrings::of(self)(listTexts::invoicingFailed));
+        }
+    });
+}
+
+void WorkOrderListPanel::emailOne(const QString& id)
+{
+    withLoadedTrip(id, [this](const Trip& trip) {
+        QPointer<WorkOrderListPanel> self(this);
+        WorkOrderSendHooks hooks;
+        hooks.showMessage = [self](const QString& text, QColor) {
+            if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+                host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
+        };
+        startOwnedTask(this, u"workOrderEmail"_s, [self, hooks, trip]() -> QCoro::Task<void> {
+            WorkOrderSendController controller(hooks);
+            try {
+                // Messaging is not part of this build: the default sender refuses clearly.
+                QCoro::Task<void> sending = sendWorkOrderEmailUnavailable(controller, trip);
+                co_await std::move(sending);
+            } catch (...) {
+                if (self)
+                    controller.showError(failureText(std::current_exception()));
+            }
+        });
+    });
+}
+
+QCoro::Task<void> WorkOrderListPanel::requestFilterValues()
+{
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    if (!account->read(workOrderFilterValuesRequestedProvider)) {
+        account->set(workOrderFilterValuesRequestedProvider, true);
+        followQuery();
+    }
+    const WorkOrderListQuery query = m_query;
+    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = readFuture(*account, workOrderColumnFilterOptionsProvider(query));
+    co_await std::move(reading);
+    if (self)
+        self->showFilterValues();
+}
+
+void WorkOrderListPanel::showFilterValues()
+{
+    if (!m_table)
+        return;
+    QHash<QString, QStringList> values;
+    if (m_account.read(workOrderFilterValuesRequestedProvider))
+        if (const auto* options = m_account.read(workOrderColumnFilterOptionsProvider(m_query)).valueOrNull())
+            for (const auto& [column, texts] : *options)
+                values.insert(column, texts);
+    m_table->setFilterValues(values);
+}
+
+void WorkOrderListPanel::openLoadedSummary()
+{
+    const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
+    const WorkOrderPageRecords* value = records.valueOrNull();
+    if (!value && records.previous() && records.previous()->hasValue())
+        value = &records.previous()->value();
+    if (!value || value->trips.isEmpty())
+        return;
+    openLoadedOrdersSummary(this, m_account, value->trips);
 }
 
 void WorkOrderListPanel::markCompleted(const QString& id)
@@ -589,6 +748,9 @@ void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
         actions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
         actions.onDelete = [this] { deleteSelection(); };
         actions.onExportExcel = [this] { exportSelectionToExcel(); };
+        actions.onExportPdf = [this] { exportSelectionToPdf(); };
+        if (m_hooks.attachDocuments)
+            actions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
         m_tableSelectionBar = new WorkOrderTableSelectionBar(count, std::move(actions), m_selectionHost);
         m_selectionHost->layout()->addWidget(m_tableSelectionBar);
         m_tableSelectionBar->show();
@@ -733,6 +895,20 @@ QWidget* WorkOrderListPanel::makeWide()
         });
     };
     callbacks.markCompleted = [this](const QString& id) { markCompleted(id); };
+    callbacks.invoiceSelected = [this](const QSet<QString>& ids) {
+        if (ids.isEmpty())
+            return;
+        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+        QPointer<WorkOrderListPanel> self(this);
+        startOwnedTask(this, u"workOrderInvoiceTableSelection"_s, [repository, ids, self]() -> QCoro::Task<void> {
+            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+            QList<Trip> trips = co_await std::move(reading);
+            if (self && !trips.isEmpty())
+                self->invoiceTrips(std::move(trips));
+        });
+    };
+    callbacks.email = [this](const QString& id) { emailOne(id); };
+    callbacks.requestFilterValues = [this]() { return requestFilterValues(); };
     callbacks.tickedChanged = [this](const QSet<QString>& ids) {
         TripTableStateController& table = m_account.read(tripTableStateProvider);
         if (ids == table.state().selectedTripIds)
@@ -762,6 +938,11 @@ QWidget* WorkOrderListPanel::makeWide()
     m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
     m_wideEmpty->hide();
     body->addWidget(m_wideEmpty, 1);
+    // Only the first load shows the table-shaped placeholder; a reload keeps the rows it had.
+    m_skeleton = new TableLoadingSkeleton(15, 8, page);
+    m_skeleton->setObjectName(u"workOrderTableLoading"_s);
+    m_skeleton->hide();
+    body->addWidget(m_skeleton, 1);
     m_detailHost = new QWidget(page);
     m_detailHost->setObjectName(u"workOrderDetailHost"_s);
     m_detailHost->setFixedWidth(detailPanelWidth);
@@ -863,6 +1044,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_countButton->setFlat(true);
     m_countButton->setIcon(materialIconOf(dropDownGlyph, theme.scheme.onSurfaceVariant, 18));
     m_countButton->setLayoutDirection(Qt::RightToLeft);
+    connect(m_countButton, &QPushButton::clicked, this, &WorkOrderListPanel::openLoadedSummary);
     counts->addWidget(m_countButton, 1);
     counts->addSpacing(8);
     auto* filtersButton = new QPushButton(materialIconOf(tuneGlyph, theme.scheme.primary, 18), strings(listTexts::filters), page);
@@ -900,6 +1082,11 @@ QWidget* WorkOrderListPanel::makeCompact()
     barActions.onSelectAllMatching = [this] { selectAllMatching(); };
     barActions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
     barActions.onExportExcel = [this] { exportSelectionToExcel(); };
+    barActions.onExportPdf = [this] { exportSelectionToPdf(); };
+    if (m_hooks.attachDocuments)
+        barActions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
+    if (m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+        barActions.onInvoice = [this] { invoiceSelection(); };
     barActions.onDelete = [this] { deleteSelection(); };
     m_selectionBar = new WorkOrderSelectionBar(std::move(barActions), page);
     column->addWidget(m_selectionBar);
@@ -920,6 +1107,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_wideState = nullptr;
     m_wideLoadMore = nullptr;
     m_wideEmpty = nullptr;
+    m_skeleton = nullptr;
     m_detailHost = nullptr;
     m_detailPanel = nullptr;
     m_detailState = nullptr;
@@ -987,8 +1175,11 @@ void WorkOrderListPanel::redrawWide()
     // Without any work order and without filters the table gives way to the empty view; with
     // filters the table stays, with its own no-match text.
     const bool empty = value && value->totalCount == 0 && !hasActiveWorkOrderFilters(m_query);
-    m_table->setVisible(!empty);
+    const bool firstLoad = !value && !page.hasError();
+    m_table->setVisible(!empty && !firstLoad);
     m_wideEmpty->setVisible(empty);
+    m_skeleton->setVisible(firstLoad);
+    showFilterValues();
     redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
     redrawDetailPanel(state);
 
@@ -999,15 +1190,24 @@ void WorkOrderListPanel::redrawWide()
         else
             m_totalsLabel->setText(strings(listTexts::total) + QString::number(m_total));
     } else {
-        // The ticked rows that are loaded; a larger selection is counted as a whole.
-        QList<TripTableRow> ticked;
-        if (value)
-            for (const TripTableRow& row : value->rows)
-                if (state.selectedTripIds.contains(row.id))
-                    ticked.append(row);
-        WorkOrderListTotals sums = summarizeListRowTotals(ticked);
-        sums.count = int(effective.count);
-        m_totalsLabel->setText(totalsText(sums, strings));
+        // The whole selection, also the work orders not loaded; the loaded ones while it is read.
+        const AsyncValue<WorkOrderListTotals>& selected = m_account.read(workOrderSelectionTotalsProvider);
+        if (const WorkOrderListTotals* sums = selected.valueOrNull()) {
+            WorkOrderListTotals shown = *sums;
+            shown.count = int(effective.count);
+            m_totalsLabel->setText(totalsText(shown, strings));
+        } else if (selected.hasError()) {
+            m_totalsLabel->setText(strings(listTexts::couldNotLoadTotals) + u" "_s + failureText(selected.error()));
+        } else {
+            QList<TripTableRow> ticked;
+            if (value)
+                for (const TripTableRow& row : value->rows)
+                    if (state.selectedTripIds.contains(row.id))
+                        ticked.append(row);
+            WorkOrderListTotals sums = summarizeListRowTotals(ticked);
+            sums.count = int(effective.count);
+            m_totalsLabel->setText(totalsText(sums, strings));
+        }
     }
     const qint64 selectedCount = effective.count;
     m_selectionLabel->setVisible(selectedCount > 0);
