@@ -1084,3 +1084,95 @@ TEST_F(WorkOrderSelectionWorkTest, BulkAttachResultIsAMessageOrTheDialog)
 
 } // namespace
 } // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Invoicing a selection from the table's row menu and the narrow bar: one work order opens its
+// own editor, several go on one invoice only when they share a billing customer.
+TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const WorkOrdersExtensions kept = extensions;
+    QStringList single;
+    QList<QStringList> together;
+    extensions.openInvoiceEditor = [&single](const PageContext&, const Trip& trip) { single.append(trip.tripNumber); };
+    extensions.openInvoiceEditorForWorkOrders = [&together](const PageContext&, QList<Trip> drafts) {
+        QStringList numbers = numbersOf(drafts);
+        numbers.sort();
+        together.append(numbers);
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const auto invoiceFromRow = [&](const QString& id) {
+        QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(id, QPoint(10, 10));
+        QAction* invoice = menu->findChild<QAction*>(u"generate_selected_invoice"_qs);
+        ASSERT_NE(invoice, nullptr);
+        invoice->trigger();
+        menu->close();
+    };
+    // W-1 and W-3 share their customer.
+    selectExplicit({idOf("W-1"), idOf("W-3")});
+    invoiceFromRow(idOf("W-1"));
+    ASSERT_TRUE(waitUntil([&] { return together.size() == 1; }));
+    EXPECT_EQ(together.first(), (QStringList{u"W-1"_qs, u"W-3"_qs}));
+    selectExplicit({idOf("W-1"), idOf("W-2")});
+    invoiceFromRow(idOf("W-2"));
+    ASSERT_TRUE(waitUntil([&] {
+        return messageText() == u"The selected work orders have different billing customers. Create one invoice per customer."_qs;
+    })) << messageText().toStdString();
+    EXPECT_EQ(together.size(), 1);
+    window.reset();
+
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    selectExplicit({idOf("W-4")});
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>(u"workOrderSelectionInvoice"_qs) != nullptr; }));
+    named<QPushButton>(u"workOrderSelectionInvoice"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return single.size() == 1; }));
+    EXPECT_EQ(single, QStringList{u"W-4"_qs});
+    extensions = kept;
+}
+
+// The row's e-mail entry says that sending is not available rather than doing nothing.
+TEST_F(WorkOrderSelectionWorkTest, EmailFromARowSaysItIsNotAvailable)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(idOfRow(0), QPoint(10, 10));
+    menu->findChild<QAction*>(u"email"_qs)->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"E-mail sending is not available"_qs; })) << messageText().toStdString();
+    EXPECT_EQ(MessageHost::of(window.get())->currentTone(), MessageHost::Tone::error);
+}
+
+// The first load shows the table-shaped placeholder and no table; the column menus' value lists
+// are read only once a first menu asked for them, and stay asked for.
+TEST_F(WorkOrderSelectionWorkTest, FirstLoadPlaceholderAndValueListsOnRequest)
+{
+    openPanel(QSize(1300, 800));
+    auto* skeleton = named<TableLoadingSkeleton>(u"workOrderTableLoading"_qs);
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_EQ(skeleton->rows(), 15);
+    EXPECT_EQ(skeleton->columns(), 8);
+    if (tableRows() <= 0) {
+        EXPECT_TRUE(skeleton->isVisible());
+        EXPECT_FALSE(named(u"workOrderListTable"_qs)->isVisible());
+    }
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    EXPECT_FALSE(skeleton->isVisible());
+    EXPECT_FALSE(account->read(workOrderFilterValuesRequestedProvider));
+    runTask(named<GenericTable>(u"work_orders_table"_qs)->preloadFilterOptions());
+    EXPECT_TRUE(account->read(workOrderFilterValuesRequestedProvider));
+    ASSERT_TRUE(waitUntil([&] { return named<GenericTable>(u"work_orders_table"_qs)->filterOptions().contains(u"status"_qs); }));
+    QStringList statuses = named<GenericTable>(u"work_orders_table"_qs)->filterOptions().value(u"status"_qs);
+    statuses.sort();
+    EXPECT_EQ(statuses, (QStringList{u"active"_qs, u"completed"_qs}));
+    // A later table of the same account asks no menu first.
+    window.reset();
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && named<GenericTable>(u"work_orders_table"_qs)->filterOptions().contains(u"status"_qs); }));
+}
+
+} // namespace
+} // namespace quorvane::testing
