@@ -312,7 +312,7 @@ QCoro::Task<> SwipeActions::completeSwipe(bool towardsStart)
     if (towardsStart) {
         if (!m_actions.onDelete)
             co_return;
-        auto ask = confirmSwipeDeletion(this, m_actions.confirmationMessage);
+        auto ask = m_actions.confirmDeletion ? m_actions.confirmDeletion() : confirmSwipeDeletion(this, m_actions.confirmationMessage);
         const bool confirmed = co_await std::move(ask);
         if (!self)
             co_return;

@@ -108,6 +108,8 @@ public:
         std::function<void()> onDelete;      // none: no swipe towards the start
         std::function<void()> onStartAction; // none: no swipe towards the end
         QString confirmationMessage;
+        // The owner's own question before deleting; none: the "Confirm" question above.
+        std::function<QCoro::Task<bool>()> confirmDeletion;
     };
     SwipeActions(QWidget* child, Actions actions, QWidget* parent = nullptr);
     bool canSwipeToDelete() const { return static_cast<bool>(m_actions.onDelete); }

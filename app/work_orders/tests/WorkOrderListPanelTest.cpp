@@ -33,6 +33,8 @@
 #include "work_orders/ui/BulkAttachReport.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/runtime/BackgroundTask.h"
 #include <QListWidget>
 
 #include <QApplication>
@@ -1172,6 +1174,137 @@ TEST_F(WorkOrderSelectionWorkTest, FirstLoadPlaceholderAndValueListsOnRequest)
     window.reset();
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && named<GenericTable>(u"work_orders_table"_qs)->filterOptions().contains(u"status"_qs); }));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TripActivity cardStop(TripActivityType type, const char* address)
+{
+    TripActivity stop;
+    stop.type = type;
+    stop.address = QString::fromUtf8(address);
+    return stop;
+}
+
+// The rows of an expanded card by the kind of order and what it holds.
+TEST(WorkOrderCardDetails, RowsFollowTheKindOfOrderAndWhatItHolds)
+{
+    Trip own;
+    own.tripNumber = u"W-1"_qs;
+    own.customerName = u"Acme Logistics"_qs;
+    own.truckPlateNumber = u"CB 1111 AA"_qs;
+    Trip ownWithoutCustomer = own;
+    ownWithoutCustomer.customerName.reset();
+    ownWithoutCustomer.trailerPlateNumber = u"CB 9999 EH"_qs;
+    ownWithoutCustomer.totalDistance = 123500;
+    Trip forwarded = own;
+    forwarded.isForwarder = true;
+    forwarded.supplierName = u"Transit Ltd"_qs;
+    forwarded.supplierOrderNumber = u"PO-7"_qs;
+    forwarded.supplierPrice = 1200;
+    forwarded.clientPrice = 1000;
+    Trip forwardedWithoutPrices = forwarded;
+    forwardedWithoutPrices.supplierPrice = 0;
+    forwardedWithoutPrices.clientPrice.reset();
+    forwardedWithoutPrices.supplierOrderNumber = u"  "_qs;
+    using K = CardDetailKind;
+    struct Case {
+        const char* name;
+        Trip trip;
+        QList<WorkOrderCardDetailRow> rows;
+    } cases[] = {
+        {"own order", own,
+            {{K::carrier, u"Carrier"_qs, u"Quorvane Freight"_qs}, {K::supplier, u"Supplier"_qs, u"Acme Logistics"_qs},
+                {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true}}},
+        {"own order without customer", ownWithoutCustomer,
+            {{K::carrier, u"Carrier"_qs, u"Quorvane Freight"_qs}, {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true},
+                {K::trailer, u"Trailer"_qs, u"CB 9999 EH"_qs}, {K::distance, u"Distance"_qs, u"124 km"_qs}}},
+        {"forwarded", forwarded,
+            {{K::carrier, u"Carrier"_qs, u"Acme Logistics"_qs}, {K::supplier, u"Supplier"_qs, u"Transit Ltd"_qs},
+                {K::supplierOrder, u"Supplier Order Number"_qs, u"PO-7"_qs}, {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true},
+                {K::profit, u"Profit"_qs, u"200.00 EUR"_qs}}},
+        {"forwarded without prices", forwardedWithoutPrices,
+            {{K::carrier, u"Carrier"_qs, u"Acme Logistics"_qs}, {K::supplier, u"Supplier"_qs, u"Transit Ltd"_qs},
+                {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<WorkOrderCardDetailRow> rows = workOrderCardDetailRows(c.trip, u"Quorvane Freight"_qs, Language::english);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].kind, c.rows[i].kind) << i;
+            EXPECT_EQ(rows[i].label, c.rows[i].label) << i;
+            EXPECT_EQ(rows[i].value, c.rows[i].value) << i;
+            EXPECT_EQ(rows[i].dividerBefore, c.rows[i].dividerBefore) << i;
+        }
+    }
+    EXPECT_EQ(workOrderCardDetailRows(forwarded, std::nullopt, Language::bulgarian).value(2).label, u"Номер на поръчката на доставчика"_qs);
+}
+
+// Up to three other stops, then how many more there are.
+TEST(WorkOrderCardDetails, OtherStopsShowThreeAndCountTheRest)
+{
+    Trip trip;
+    trip.activities = {cardStop(TripActivityType::loading, "Sofia"), cardStop(TripActivityType::midpoint, "A"),
+        cardStop(TripActivityType::midpoint, "B"), cardStop(TripActivityType::midpoint, "C"), cardStop(TripActivityType::midpoint, "D"),
+        cardStop(TripActivityType::unloading, "Varna")};
+    const WorkOrderCardOtherStops english = workOrderCardOtherStops(trip, Language::english);
+    EXPECT_EQ(english.shown, (QList<qsizetype>{1, 2, 3}));
+    EXPECT_EQ(english.moreLine, u"and 1 more"_qs);
+    EXPECT_EQ(workOrderCardOtherStops(trip, Language::bulgarian).moreLine, u"и още 1"_qs);
+    trip.activities.remove(4);
+    EXPECT_TRUE(workOrderCardOtherStops(trip, Language::english).moreLine.isEmpty());
+    // Two midpoints only: they are the ends, nothing between.
+    trip.activities = {cardStop(TripActivityType::midpoint, "A"), cardStop(TripActivityType::midpoint, "B")};
+    EXPECT_TRUE(workOrderCardOtherStops(trip, Language::english).shown.isEmpty());
+}
+
+// A card's arrow expands it (kept in the table state across redraws); a card swiped towards the
+// start asks "Delete Work Order" and deletes only on "Delete"; in selection mode no card swipes.
+TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
+{
+    seed.exec(u"update public.trips set total_distance = 432000 where company_id = $1::uuid"_qs, nlohmann::json::array({companyId.toStdString()}));
+    openPanel(QSize(420, 900));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    const auto card = [&](const char* number) { return named<WorkOrderListCard>(u"workOrderCard-"_qs + QString::fromLatin1(number)); };
+    card("W-1")->findChild<QToolButton*>(u"workOrderCardExpand"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return card("W-1") && card("W-1")->isExpanded(); }));
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().expandedRows.value(idOf("W-1")));
+    EXPECT_FALSE(card("W-3")->isExpanded());
+    QStringList values;
+    for (QLabel* value : card("W-1")->findChildren<QLabel*>(u"workOrderCardDetail"_qs))
+        values.append(value->text());
+    EXPECT_TRUE(values.contains(u"432 km"_qs)) << values.join(u", "_qs).toStdString();
+    EXPECT_TRUE(values.contains(u"Acme Logistics"_qs)) << values.join(u", "_qs).toStdString();
+    // The expanded card's layout settles over a few passes of the scroll area.
+    QTest::qWait(100);
+    saveThemedPictures(window.get(), u"work-order-card-expanded-420"_qs);
+
+    const auto swipeOf = [&](const char* number) { return named<SwipeActions>(u"work_order_"_qs + idOf(number)); };
+    ASSERT_NE(swipeOf("W-4"), nullptr);
+    ASSERT_TRUE(swipeOf("W-4")->canSwipeToDelete());
+    // "Cancel" keeps it.
+    startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    EXPECT_EQ(anywhere(u"confirmSheet"_qs)->findChild<QLabel*>(u"confirmSheetMessage"_qs)->text(),
+        u"Are you sure you want to delete work order W-4? This action cannot be undone."_qs);
+    enclosingSheet(anywhere(u"confirmSheet"_qs))->dismiss();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(idOf("W-4").isEmpty());
+    startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
+    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    EXPECT_EQ(anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->text(), u"Delete"_qs);
+    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return idOf("W-4").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 3; }));
+
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    EXPECT_FALSE(swipeOf("W-1")->canSwipeToDelete());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/KeyboardShortcutScope.h"
@@ -296,21 +297,30 @@ void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(co
     });
 }
 
+// "Delete Work Order" for one work order: true only on "Delete".
+QCoro::Task<bool> askToDeleteWorkOrder(QPointer<QWidget> context, QString number)
+{
+    if (!context)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    const QString message = strings.language() == Language::english
+        ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(number)
+        : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(number);
+    const QString title = strings(listTexts::deleteOneTitle);
+    const QString label = strings(listTexts::deleteLabel);
+    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, title, message, label);
+    const std::optional<bool> answer = co_await std::move(asking);
+    co_return context && answer.value_or(false);
+}
+
 void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
 {
     ProviderContainer* account = &m_account;
     QPointer<WorkOrderListPanel> self(this);
     startOwnedTask(this, u"workOrderDeleteOne"_s, [account, self, trip]() -> QCoro::Task<void> {
-        const bool english = AppStrings::of(self).language() == Language::english;
-        const QString message = english
-            ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(trip.tripNumber)
-            : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(trip.tripNumber);
-        const AppStrings& strings = AppStrings::of(self);
-        const QString title = strings(listTexts::deleteOneTitle);
-        const QString label = strings(listTexts::deleteLabel);
-        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(self, title, message, label);
-        const std::optional<bool> answer = co_await std::move(asking);
-        if (!self || !answer.value_or(false))
+        QCoro::Task<bool> asking = askToDeleteWorkOrder(self.data(), trip.tripNumber);
+        const bool confirmed = co_await std::move(asking);
+        if (!self || !confirmed)
             co_return;
         account->read(tripTableStateProvider).reset();
         // The controller reports the outcome; the panel shows its error.
@@ -1267,8 +1277,15 @@ void WorkOrderListPanel::redrawCompact()
         const auto toggle = [this](const QString& id) {
             toggleWorkOrderSelection(m_account.read(tripListSelectionProvider), m_account.read(tripTableStateProvider), id);
         };
+        const std::optional<QString> ownCompany = m_account.read(currentCompanyNameProvider);
         for (const Trip& trip : value->trips) {
             auto* card = new WorkOrderListCard(trip, active, selectedIds.contains(trip.id), host);
+            if (state.expandedRows.value(trip.id, false))
+                card->setExpanded(true, ownCompany);
+            connect(card, &WorkOrderListCard::expandToggled, this, [this, id = trip.id] {
+                TripTableStateController& table = m_account.read(tripTableStateProvider);
+                table.setExpanded(id, !table.state().expandedRows.value(id, false));
+            });
             connect(card, &WorkOrderListCard::tapped, this, [this, trip, active, toggle] {
                 if (active)
                     toggle(trip.id);
@@ -1276,7 +1293,20 @@ void WorkOrderListPanel::redrawCompact()
                     openDetailSheet(trip);
             });
             connect(card, &WorkOrderListCard::longPressed, this, [id = trip.id, toggle] { toggle(id); });
-            m_cards->addWidget(card);
+            // Outside selection mode a card swiped towards the start deletes its work order.
+            SwipeActions::Actions swipe;
+            if (!active) {
+                QPointer<WorkOrderListPanel> self(this);
+                swipe.confirmDeletion = [self, number = trip.tripNumber]() { return askToDeleteWorkOrder(self.data(), number); };
+                swipe.onDelete = [this, id = trip.id] {
+                    ProviderContainer* account = &m_account;
+                    startOwnedTask(this, u"workOrderSwipeDelete"_s,
+                        [account, id]() -> QCoro::Task<void> { return account->read(tripControllerProvider).deleteTrip(id); });
+                };
+            }
+            auto* swipeable = new SwipeActions(card, std::move(swipe), host);
+            swipeable->setObjectName(u"work_order_"_s + trip.id);
+            m_cards->addWidget(swipeable);
         }
         if (value->trips.isEmpty()) {
             const bool filtered = hasActiveWorkOrderFilters(m_query);
