@@ -831,7 +831,8 @@ TEST_F(WorkOrderListBodyTest, AttachmentsPanelListsGeneratedAndAttachedDocuments
                          u"Delivery note"_qs}));
     EXPECT_TRUE(entries[1].outdated);
     EXPECT_EQ(named<QLabel>(u"workOrderAttachmentsTitle"_qs)->text(), u"Attachments (4)"_qs);
-    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentDelete"_qs).size(), 0) << "no delete given";
+    // Only the attached files can be deleted; the generated documents are made again instead.
+    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentDelete"_qs).size(), 2);
     EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentRegenerate"_qs).size(), 1);
     pictures(u"work-order-attachments-1280"_qs);
 }
@@ -1305,6 +1306,62 @@ TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
     named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
     ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
     EXPECT_FALSE(swipeOf("W-1")->canSwipeToDelete());
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The list's detail copies the driver instructions through their choice sheet, deletes an
+// attached file (its stored file, then its row) and says that e-mail is not available; beside
+// the table it offers no e-mail.
+TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
+{
+    const QString id = idOf("W-1");
+    seed.exec(u"insert into public.trip_custom_attachments (trip_id, company_id, file_url, file_name, file_type, file_size, "
+              "source, uploaded_at, label, label_key) values "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/cmr.pdf', 'cmr.pdf', 'pdf', 10, 'erp', "
+              "'2026-03-02T08:00:00Z', 'CMR consignment note', 'cmr_consignment_note')"_qs,
+        nlohmann::json::array({id.toStdString(), companyId.toStdString()}));
+    const QString attachmentId = seed.value(u"select id::text from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
+                                     nlohmann::json::array({id.toStdString()}))
+                                     .value_or(QString());
+    ASSERT_FALSE(attachmentId.isEmpty());
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    account->read(tripTableStateProvider).openDetail(id);
+    const auto detail = [&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs); };
+    ASSERT_TRUE(waitUntil([&] { return detail() && detail()->setup().trip.id == id; }));
+    EXPECT_FALSE(detail()->setup().onEmail);
+    ASSERT_TRUE(detail()->setup().onCopyDriverInstructions);
+    detail()->setup().onCopyDriverInstructions();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"driver-instructions-choices"_qs) != nullptr; }));
+    enclosingSheet(anywhere(u"driver-instructions-choices"_qs))->dismiss();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(detail()->setup().onDeleteAttachment);
+    detail()->setup().onDeleteAttachment(attachmentId);
+    const auto rows = [&] {
+        return seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    };
+    ASSERT_TRUE(waitUntil([&] { return !messageText().isEmpty(); }))
+        << messageText().toStdString();
+    EXPECT_EQ(messageText(), u"Attachment deleted"_qs);
+    EXPECT_EQ(rows(), u"0"_qs);
+    window.reset();
+
+    openPanel(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    emit named<WorkOrderListCard>(u"workOrderCard-W-1"_qs)->tapped();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    ASSERT_TRUE(openSheet()->panel()->setup().onEmail);
+    startOwnedTask(window.get(), u"email"_qs, [email = openSheet()->panel()->setup().onEmail] { return email(); });
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"E-mail sending is not available"_qs; })) << messageText().toStdString();
+    dismissSheet();
 }
 
 } // namespace

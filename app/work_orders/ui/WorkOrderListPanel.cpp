@@ -35,6 +35,10 @@
 #include "work_orders/bulk/WorkOrderInvoicing.h"
 #include "work_orders/pdf/WorkOrderSendController.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/DriverInstructionsSheet.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "work_orders/lists/WorkOrderSelectionTotals.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
@@ -522,26 +526,62 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
     });
 }
 
+QCoro::Task<void> WorkOrderListPanel::emailTrip(Trip trip)
+{
+    QPointer<WorkOrderListPanel> self(this);
+    WorkOrderSendHooks hooks;
+    hooks.showMessage = [self](const QString& text, QColor) {
+        if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+            host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
+    };
+    WorkOrderSendController controller(hooks);
+    try {
+        // Messaging is not part of this build: the default sender refuses clearly.
+        QCoro::Task<void> sending = sendWorkOrderEmailUnavailable(controller, trip);
+        co_await std::move(sending);
+    } catch (...) {
+        if (self)
+            controller.showError(failureText(std::current_exception()));
+    }
+}
+
 void WorkOrderListPanel::emailOne(const QString& id)
 {
     withLoadedTrip(id, [this](const Trip& trip) {
         QPointer<WorkOrderListPanel> self(this);
-        WorkOrderSendHooks hooks;
-        hooks.showMessage = [self](const QString& text, QColor) {
-            if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
-                host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
-        };
-        startOwnedTask(this, u"workOrderEmail"_s, [self, hooks, trip]() -> QCoro::Task<void> {
-            WorkOrderSendController controller(hooks);
-            try {
-                // Messaging is not part of this build: the default sender refuses clearly.
-                QCoro::Task<void> sending = sendWorkOrderEmailUnavailable(controller, trip);
-                co_await std::move(sending);
-            } catch (...) {
-                if (self)
-                    controller.showError(failureText(std::current_exception()));
-            }
+        startOwnedTask(this, u"workOrderEmail"_s, [self, trip]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->emailTrip(trip);
         });
+    });
+}
+
+void WorkOrderListPanel::copyDriverInstructions(const Trip& trip)
+{
+    const auto run = driverInstructionsRunner(this, m_account, AppStrings::of(this).language());
+    startOwnedTask(this, u"workOrderDriverInstructions"_s, [run, trip]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<Trip>> running = run(trip);
+        co_await std::move(running);
+    });
+}
+
+void WorkOrderListPanel::deleteAttachment(const Trip& trip, const QString& attachmentId)
+{
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    AttachmentDeletionHooks hooks;
+    hooks.deleteDocument = [account](QString reference) -> QCoro::Task<void> {
+        QCoro::Task<void> deleting = account->read(companyDocumentStorageProvider).deleteDocument(std::move(reference));
+        co_await std::move(deleting);
+    };
+    hooks.showMessage = [self](const QString& text, bool error) {
+        if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+            host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::floating, std::chrono::seconds(4));
+    };
+    const Language language = AppStrings::of(this).language();
+    startOwnedTask(this, u"workOrderDeleteAttachment"_s, [account, hooks, attachmentId, trip, language]() -> QCoro::Task<void> {
+        QCoro::Task<bool> deleting = deleteTripCustomAttachment(*account, hooks, attachmentId, trip, language);
+        co_await std::move(deleting);
     });
 }
 
@@ -619,6 +659,12 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
     setup.onGeneratePdf = [actions, shown]() { return actions->generatePdf(shown); };
     if (!shown.pdfUrl.value_or(QString()).isEmpty())
         setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
+    setup.onCopyDriverInstructions = [this, shown] { copyDriverInstructions(shown); };
+    setup.onDeleteAttachment = [this, shown](QString attachmentId) { deleteAttachment(shown, attachmentId); };
+    setup.onEmail = [self, shown]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->emailTrip(shown);
+    };
     setup.showStopCompletionButtons = true;
     setup.allowQuickEdits = true;
     setup.showAttachments = true;
@@ -703,6 +749,8 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
     TripDetailPanelSetup setup = detailSetupFor(*shown, [this] { m_account.read(tripTableStateProvider).reset(); });
     setup.width = detailPanelWidth;
+    // Beside the table the detail offers no e-mail.
+    setup.onEmail = {};
     if (!m_detailPanel) {
         m_detailPanel = new TripDetailPanel(m_context, std::move(setup), m_detailHost);
         m_detailPanel->setObjectName(u"workOrderDetailSidePanel"_s);

@@ -131,6 +131,9 @@ private:
     void deleteMany(QList<Trip> trips);
     void loadInvoiceNumbers();
     void emailOne(const QString& id);
+    QCoro::Task<void> emailTrip(Trip trip);
+    void copyDriverInstructions(const Trip& trip);
+    void deleteAttachment(const Trip& trip, const QString& attachmentId);
     // The column menus' value lists, read once a first menu asked for them.
     QCoro::Task<void> requestFilterValues();
     void showFilterValues();
