@@ -1366,3 +1366,35 @@ TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
 
 } // namespace
 } // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// A chip's body and the Filters button open the filter sheet; the chip's cross only removes it.
+TEST_F(WorkOrderSelectionWorkTest, ChipBodiesAndFiltersOpenTheFilterSheet)
+{
+    int opened = 0;
+    WorkOrderListPanel::Hooks hooks;
+    hooks.openFilterSheet = [&opened](QWidget*) { ++opened; };
+    openPanel(QSize(420, 800), hooks);
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && !chipLabels().isEmpty(); }));
+    QLabel* body = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>(u"workOrderFilterChipBody"_qs))
+        if (label->isVisible())
+            body = label;
+    ASSERT_NE(body, nullptr);
+    QTest::mouseClick(body, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return opened == 1; }));
+    named<QPushButton>(u"workOrderListFilters"_qs)->click();
+    EXPECT_EQ(opened, 2);
+    for (QToolButton* remove : window->findChildren<QToolButton*>(u"workOrderFilterChipRemove"_qs))
+        if (remove->isVisible()) {
+            remove->click();
+            break;
+        }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 2);
+}
+
+} // namespace
+} // namespace quorvane::testing

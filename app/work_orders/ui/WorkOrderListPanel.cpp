@@ -1093,6 +1093,8 @@ QWidget* WorkOrderListPanel::makeCompact()
     search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(search);
     m_chips = new WorkOrderFilterChipBar(m_account, page);
+    if (m_hooks.openFilterSheet)
+        m_chips->setOnChipTapped([this] { m_hooks.openFilterSheet(this); });
     column->addWidget(m_chips);
 
     auto* counts = new QHBoxLayout;
@@ -1108,6 +1110,10 @@ QWidget* WorkOrderListPanel::makeCompact()
     auto* filtersButton = new QPushButton(materialIconOf(tuneGlyph, theme.scheme.primary, 18), strings(listTexts::filters), page);
     filtersButton->setObjectName(u"workOrderListFilters"_s);
     translated(filtersButton, listTexts::filters);
+    connect(filtersButton, &QPushButton::clicked, this, [this] {
+        if (m_hooks.openFilterSheet)
+            m_hooks.openFilterSheet(this);
+    });
     counts->addWidget(filtersButton);
     column->addLayout(counts);
 
