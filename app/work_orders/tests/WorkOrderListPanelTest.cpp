@@ -3,6 +3,7 @@
 // selection, the stale detail panel, and pictures of both layouts in both themes and languages.
 
 #include "core/shell/AppStrings.h"
+#include "core/auth/AccountProviders.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -30,12 +31,18 @@
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/lists/WorkOrderSelectionTotals.h"
+#include "work_orders/editor/ImportedSourceDocuments.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "documents/api/DocumentSession.h"
+#include "documents/api/WorkOrderPdfStorage.h"
 #include "work_orders/ui/BulkAttachReport.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/runtime/BackgroundTask.h"
 #include <QListWidget>
+#include <QCryptographicHash>
 
 #include <QApplication>
 #include <QDir>
@@ -1394,6 +1401,144 @@ TEST_F(WorkOrderSelectionWorkTest, ChipBodiesAndFiltersOpenTheFilterSheet)
         }
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 2);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The documents a bulk import made work orders from, stored and linked on the real backend:
+// a storage fault and a failed link are retried without a second work order or a second upload;
+// the registry keeps the waiting ones per work order and forgets them on a new session or account.
+class ImportedSourceDocumentTest : public WorkOrderSelectionWorkTest {
+protected:
+    std::shared_ptr<ImportedSourceDocument> document(const char* number, const QByteArray& bytes)
+    {
+        const std::optional<Trip> trip = runTask(account->read(tripsRepositoryProvider).fetchTrip(idOf(number)));
+        EXPECT_TRUE(trip.has_value());
+        ImportedSourceDocument::Operations operations;
+        operations.upload = [this](QString tripNumber, QByteArray data) -> QCoro::Task<std::optional<QString>> {
+            ++uploads;
+            if (storageFails)
+                throw std::runtime_error("storage unavailable");
+            QCoro::Task<std::optional<QString>> storing =
+                uploadWorkOrderPdf(account->read(companyDocumentStorageProvider), std::move(tripNumber), std::move(data));
+            co_return co_await std::move(storing);
+        };
+        operations.setPdfUrl = [this](QString tripId, QString url) -> QCoro::Task<Trip> {
+            if (linkFails)
+                throw std::runtime_error("link lost");
+            QCoro::Task<Trip> linking = account->read(tripsRepositoryProvider).updateTripPdfUrl(std::move(tripId), std::move(url));
+            co_return co_await std::move(linking);
+        };
+        operations.currentGeneration = [this] { return generation(); };
+        operations.onAttached = [this](const Trip& trip) { attached.append(trip.tripNumber); };
+        return std::make_shared<ImportedSourceDocument>(QString::fromLatin1(number) + u".pdf"_qs, bytes, bytes, *trip,
+            generation(), std::move(operations));
+    }
+
+    std::uint64_t generation() { return app->read(documentSessionProvider).generation(); }
+
+    // The storage is made again once the profile names the company: settle it first, so that the
+    // session the documents note is the one they are stored in.
+    void settleStorage()
+    {
+        account->read(companyDocumentStorageProvider);
+        ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
+        account->read(companyDocumentStorageProvider);
+        ASSERT_TRUE(app->read(documentSessionProvider).isActive());
+    }
+
+    ImportedSourceDocumentRegistry registry() { return ImportedSourceDocumentRegistry(*account, [this] { return generation(); }); }
+
+    QString pdfUrlOf(const char* number)
+    {
+        return seed.value(u"select coalesce(pdf_url, '') from public.trips where id = $1::uuid"_qs,
+                   nlohmann::json::array({idOf(number).toStdString()}))
+            .value_or(QString());
+    }
+
+    int uploads = 0;
+    bool storageFails = false;
+    bool linkFails = false;
+    QStringList attached;
+};
+
+TEST_F(ImportedSourceDocumentTest, FailedAttachmentsAreRetriedWithoutASecondUpload)
+{
+    settleStorage();
+    const QByteArray pdf("%PDF-1.4 imported order");
+    std::shared_ptr<ImportedSourceDocument> doc = document("W-1", pdf);
+    EXPECT_EQ(doc->contentDigest(), QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
+    ImportedSourceDocumentRegistry reg = registry();
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+    EXPECT_FALSE(account->exists(importedSourceDocumentsProvider)) << "reading the registry makes nothing";
+    reg.registerDocument(doc);
+    ASSERT_EQ(reg.pendingDocuments().size(), 1);
+
+    // The storage fails: nothing attached, the error kept.
+    storageFails = true;
+    EXPECT_FALSE(runTask(doc->attach()).has_value());
+    EXPECT_EQ(doc->lastError(), std::optional<QString>(u"storage unavailable"_qs));
+    EXPECT_FALSE(doc->isAttached());
+    EXPECT_FALSE(doc->isBusy());
+    // Stored, but the link fails: the next attempt only links.
+    storageFails = false;
+    linkFails = true;
+    EXPECT_FALSE(runTask(doc->attach()).has_value());
+    EXPECT_EQ(uploads, 2);
+    EXPECT_TRUE(pdfUrlOf("W-1").isEmpty());
+    linkFails = false;
+    const std::optional<Trip> linked = runTask(doc->attach());
+    ASSERT_TRUE(linked.has_value());
+    EXPECT_EQ(uploads, 2);
+    EXPECT_FALSE(pdfUrlOf("W-1").isEmpty());
+    EXPECT_EQ(linked->pdfUrl, std::optional<QString>(pdfUrlOf("W-1")));
+    EXPECT_EQ(doc->workOrder().pdfUrl, linked->pdfUrl);
+    EXPECT_TRUE(doc->isAttached());
+    EXPECT_FALSE(doc->lastError().has_value());
+    EXPECT_EQ(attached, QStringList{u"W-1"_qs});
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty()) << "an attached document no longer waits";
+    // Attached is final.
+    EXPECT_TRUE(runTask(doc->attach()).has_value());
+    EXPECT_EQ(uploads, 2);
+}
+
+TEST_F(ImportedSourceDocumentTest, RegistryKeepsOnePerWorkOrderAndForgetsOnANewSessionOrAccount)
+{
+    settleStorage();
+    ImportedSourceDocumentRegistry reg = registry();
+    std::shared_ptr<ImportedSourceDocument> first = document("W-1", "first");
+    std::shared_ptr<ImportedSourceDocument> again = document("W-1", "again");
+    std::shared_ptr<ImportedSourceDocument> other = document("W-3", "other");
+    reg.registerDocument(first);
+    reg.registerDocument(other);
+    reg.registerDocument(again);
+    ImportedSourceDocumentList pending = reg.pendingDocuments();
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending[0], other);
+    EXPECT_EQ(pending[1], again);
+    reg.forgetWorkOrder(idOf("W-3"));
+    ASSERT_EQ(reg.pendingDocuments().size(), 1);
+
+    // Another company or user: the account's list starts empty.
+    account->invalidate(storageScopeKeyProvider);
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+    reg.registerDocument(again);
+    ASSERT_EQ(reg.pendingDocuments().size(), 1);
+    // The session ended: the document is not shown and its retry refuses without storing.
+    app->read(documentSessionProvider).end();
+    app->read(documentSessionProvider).begin(userId, companyId);
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+    EXPECT_FALSE(again->isCurrentSession());
+    EXPECT_FALSE(runTask(again->attach()).has_value());
+    EXPECT_EQ(again->lastError(), std::optional<QString>(u"Document storage session changed"_qs));
+    EXPECT_EQ(uploads, 0);
+    // A document of an older session is not registered.
+    reg.registerDocument(again);
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
 }
 
 } // namespace
