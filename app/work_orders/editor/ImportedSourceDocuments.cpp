@@ -3,6 +3,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/FailureText.h"
 #include "documents/api/DocumentSession.h"
+#include "work_orders/records/ImportedRouteChecks.h"
 
 #include <QCryptographicHash>
 #include <QPointer>
@@ -76,6 +77,27 @@ QCoro::Task<std::optional<Trip>> ImportedSourceDocument::attach()
     m_busy = false;
     emit changed();
     co_return updated;
+}
+
+BulkImportRow BulkImportRow::fromPendingDocument(std::shared_ptr<ImportedSourceDocument> document, std::optional<QString> warning)
+{
+    BulkImportRow row;
+    row.fileName = document->fileName();
+    row.routeSummary = quorvane::routeSummary(document->workOrder());
+    row.warningText = std::move(warning);
+    row.pendingDocument = std::move(document);
+    return row;
+}
+
+BulkImportTotals bulkImportTotals(const QList<BulkImportRow>& rows)
+{
+    BulkImportTotals totals;
+    totals.total = int(rows.size());
+    for (const BulkImportRow& row : rows)
+        if (row.succeeded())
+            ++totals.successful;
+    totals.failed = totals.total - totals.successful;
+    return totals;
 }
 
 const Provider<ImportedSourceDocumentList> importedSourceDocumentsProvider{"importedSourceDocuments", ProviderScope::account,

@@ -76,6 +76,29 @@ private:
 
 using ImportedSourceDocumentList = QList<std::shared_ptr<ImportedSourceDocument>>;
 
+// One chosen file of a bulk import as its overview shows it: a failure with its reason, or a
+// saved work order with its source document (attached or still waiting).
+struct BulkImportRow {
+    QString fileName;
+    std::optional<QString> routeSummary;
+    std::optional<QString> errorText;
+    std::optional<QString> warningText;
+    std::shared_ptr<ImportedSourceDocument> pendingDocument;
+
+    // Saved and its document attached.
+    bool succeeded() const { return pendingDocument && pendingDocument->isAttached(); }
+    static BulkImportRow fromPendingDocument(std::shared_ptr<ImportedSourceDocument> document,
+                                             std::optional<QString> warning = std::nullopt);
+};
+
+struct BulkImportTotals {
+    int total = 0;
+    int successful = 0;
+    int failed = 0;
+    friend bool operator==(const BulkImportTotals&, const BulkImportTotals&) = default;
+};
+BulkImportTotals bulkImportTotals(const QList<BulkImportRow>& rows);
+
 // The account's documents still waiting; emptied by a change of company or user.
 extern const Provider<ImportedSourceDocumentList> importedSourceDocumentsProvider;
 

@@ -37,6 +37,7 @@
 #include "documents/api/DocumentSession.h"
 #include "documents/api/WorkOrderPdfStorage.h"
 #include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/ui/BulkImportOverview.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
 #include "core/ui/CompactBlocks.h"
@@ -1539,6 +1540,81 @@ TEST_F(ImportedSourceDocumentTest, RegistryKeepsOnePerWorkOrderAndForgetsOnANewS
     // A document of an older session is not registered.
     reg.registerDocument(again);
     EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The overview of a run of three files (one failed, one attached, one whose storage failed): the
+// totals, and a retried attachment turning its card and the totals while the overview is open;
+// a dialog from 600 px, a sheet below, in both themes and languages.
+TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
+{
+    settleStorage();
+    std::shared_ptr<ImportedSourceDocument> attachedDoc = document("W-1", "%PDF-1.4 one");
+    ASSERT_TRUE(runTask(attachedDoc->attach()).has_value());
+    std::shared_ptr<ImportedSourceDocument> waiting = document("W-3", "%PDF-1.4 three");
+    storageFails = true;
+    EXPECT_FALSE(runTask(waiting->attach()).has_value());
+    BulkImportRow failure;
+    failure.fileName = u"blurred.jpg"_qs;
+    failure.errorText = u"No work order could be read from the document"_qs;
+    const QList<BulkImportRow> rows{failure, BulkImportRow::fromPendingDocument(attachedDoc), BulkImportRow::fromPendingDocument(waiting)};
+    EXPECT_EQ(bulkImportTotals(rows), (BulkImportTotals{3, 1, 2}));
+    EXPECT_EQ(rows[1].routeSummary, std::optional<QString>(u"Sofia -> Varna"_qs));
+
+    for (const QSize size : {QSize(1280, 800), QSize(599, 900)}) {
+        SCOPED_TRACE(size.width());
+        openPanel(size);
+        std::optional<bool> answer;
+        startOwnedTask(window.get(), u"overview"_qs, [&answer, w = window.get(), rows]() -> QCoro::Task<void> {
+            QCoro::Task<bool> showing = showBulkImportOverview(w, rows, true);
+            answer = co_await std::move(showing);
+        });
+        ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
+        const auto pill = [&](const char* name) {
+            return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        };
+        EXPECT_EQ(pill("bulkImportTotal"), u"Total: 3"_qs);
+        // The sheet opens after the dialog's retry attached the third document.
+        const bool wide = size.width() >= 600;
+        EXPECT_EQ(pill("bulkImportSuccessful"), wide ? u"Successful: 1"_qs : u"Successful: 2"_qs);
+        EXPECT_EQ(pill("bulkImportFailed"), wide ? u"Failed: 2"_qs : u"Failed: 1"_qs);
+        EXPECT_EQ(anywhere(u"bulkImportOverviewDialog"_qs) != nullptr, wide);
+        const QString name = size.width() >= 600 ? u"bulk-import-overview-1280-"_qs : u"bulk-import-overview-599-"_qs;
+        QWidget* shot = size.width() >= 600 ? anywhere(u"bulkImportOverviewDialog"_qs) : window.get();
+        inEveryThemeAndLanguage(shot, [&](const QString& suffix) {
+            anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
+            QCoreApplication::processEvents();
+            shot->grab().save(QDir(screenshotDir()).filePath(name + suffix + u".png"_qs));
+        });
+        anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
+        QCoreApplication::processEvents();
+        if (size.width() >= 600) {
+            storageFails = false;
+            auto* retry = anywhere<QPushButton>(u"bulkImportRetry"_qs);
+            ASSERT_NE(retry, nullptr);
+            ASSERT_TRUE(retry->isEnabled());
+            retry->click();
+            ASSERT_TRUE(waitUntil([&] { return pill("bulkImportSuccessful") == u"Successful: 2"_qs; }));
+            EXPECT_EQ(pill("bulkImportFailed"), u"Failed: 1"_qs);
+            EXPECT_FALSE(pdfUrlOf("W-3").isEmpty());
+            QCoreApplication::processEvents();
+            ASSERT_NE(anywhere<QPushButton>(u"bulkImportMore"_qs), nullptr);
+            anywhere<QPushButton>(u"bulkImportMore"_qs)->click();
+            ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << (anywhere(u"bulkImportOverviewDialog"_qs) ? "dialog open" : "dialog gone");
+            EXPECT_TRUE(*answer);
+        } else {
+            EXPECT_NE(anywhere(u"bulkImportOverviewTitle"_qs), nullptr);
+            anywhere<QPushButton>(u"bulkImportClose"_qs)->click();
+            ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+            EXPECT_FALSE(*answer);
+        }
+        window.reset();
+    }
 }
 
 } // namespace
