@@ -17,6 +17,8 @@
 
 #include <optional>
 
+class QToolButton;
+
 namespace quorvane {
 
 // One row of an expanded card's details: which it is (for its icon), its label and its value.
@@ -63,7 +65,7 @@ private:
     QElapsedTimer m_pressed;
     Trip m_trip;
     QWidget* m_details = nullptr;
-    class QToolButton* m_expand = nullptr;
+    QToolButton* m_expand = nullptr;
 };
 
 } // namespace quorvane
