@@ -43,6 +43,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/runtime/BackgroundTask.h"
 #include <QListWidget>
+#include <QWidgetAction>
 #include <QCryptographicHash>
 
 #include <QApplication>
@@ -1615,6 +1616,33 @@ TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
         }
         window.reset();
     }
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The status menu's cancel entry reads in red and, chosen, passes its stored value.
+TEST(WorkOrderStatusMenu, CancelEntryIsRedAndPassesItsValue)
+{
+    ensureFonts();
+    std::unique_ptr<QWidget> window = makeWindow(QSize(900, 200));
+    QStringList chosen;
+    WorkOrderTableSelectionBar::Actions actions;
+    actions.onStatusSelected = [&chosen](const QString& value) { chosen.append(value); };
+    auto* bar = new WorkOrderTableSelectionBar(2, std::move(actions), window.get());
+    window->show();
+    auto* cancel = qobject_cast<QWidgetAction*>(bar->findChild<QAction*>(u"status-cancelled"_qs));
+    ASSERT_NE(cancel, nullptr);
+    auto* face = qobject_cast<QToolButton*>(cancel->defaultWidget());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(), u"Mark as Cancelled"_qs);
+    EXPECT_TRUE(face->styleSheet().contains(u"#f44336"_qs)) << face->styleSheet().toStdString();
+    face->click();
+    bar->findChild<QAction*>(u"status-completed"_qs)->trigger();
+    EXPECT_EQ(chosen, (QStringList{u"cancelled"_qs, u"completed"_qs}));
 }
 
 } // namespace
