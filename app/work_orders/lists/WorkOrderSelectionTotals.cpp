@@ -9,31 +9,34 @@
 
 #include <QObject>
 
+#include <algorithm>
+#include <memory>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-QCoro::Task<WorkOrderListTotals> computeSelectedWorkOrderTotals(TripListSelection selection, QSet<QString> tickedIds,
-                                                                SelectionTotalsSources sources)
+namespace {
+
+struct TickedTotalsInputs {
+    QSet<QString> tickedIds;
+    SelectionTotalsSources sources;
+};
+
+QCoro::Task<WorkOrderListTotals> noTotals()
 {
-    if (selection.mode == TripListSelectionMode::matchingQuery && selection.query) {
-        // Sort and paging do not change what matches: only the totals form is compared.
-        const bool sameQuery = selection.query->forTotals().toJson() == sources.currentQuery.forTotals().toJson();
-        if (sameQuery) {
-            QCoro::Task<WorkOrderListTotals> reading = sources.currentListTotals();
-            co_return co_await std::move(reading);
-        }
-        QCoro::Task<WorkOrderListTotals> reading = sources.queryTotals(selection.query->forTotals());
-        co_return co_await std::move(reading);
-    }
-    if (tickedIds.isEmpty())
-        co_return WorkOrderListTotals{};
-    QCoro::Task<QList<TripTableRow>> pageRead = sources.currentPageRows();
+    co_return WorkOrderListTotals{};
+}
+
+// The loaded rows that are ticked, and the ticked work orders not loaded read by id.
+QCoro::Task<WorkOrderListTotals> tickedTotals(std::shared_ptr<const TickedTotalsInputs> inputs)
+{
+    QCoro::Task<QList<TripTableRow>> pageRead = inputs->sources.currentPageRows();
     const QList<TripTableRow> rows = co_await std::move(pageRead);
     QList<TripTableRow> selectedRows;
-    QSet<QString> missing = tickedIds;
+    QSet<QString> missing = inputs->tickedIds;
     for (const TripTableRow& row : rows) {
-        if (!tickedIds.contains(row.id))
+        if (!inputs->tickedIds.contains(row.id))
             continue;
         selectedRows.append(row);
         missing.remove(row.id);
@@ -43,7 +46,7 @@ QCoro::Task<WorkOrderListTotals> computeSelectedWorkOrderTotals(TripListSelectio
         co_return rowTotals;
     QList<QString> missingIds(missing.cbegin(), missing.cend());
     std::sort(missingIds.begin(), missingIds.end());
-    QCoro::Task<QList<Trip>> tripsRead = sources.tripsByIds(missingIds);
+    QCoro::Task<QList<Trip>> tripsRead = inputs->sources.tripsByIds(missingIds);
     const QList<Trip> trips = co_await std::move(tripsRead);
     QSet<QString> found;
     for (const Trip& trip : trips)
@@ -51,6 +54,24 @@ QCoro::Task<WorkOrderListTotals> computeSelectedWorkOrderTotals(TripListSelectio
     if (found != missing)
         throw StateError(QString::fromLatin1(kSelectionNoLongerAvailable));
     co_return mergeWorkOrderListTotals(rowTotals, summarizeTripTotals(trips));
+}
+
+} // namespace
+
+// Decided before anything is awaited; only the reads are coroutines, each holding what it needs.
+QCoro::Task<WorkOrderListTotals> computeSelectedWorkOrderTotals(const TripListSelection& selection, const QSet<QString>& tickedIds,
+                                                                SelectionTotalsSources sources)
+{
+    if (selection.mode == TripListSelectionMode::matchingQuery && selection.query) {
+        // Sort and paging do not change what matches: only the totals form is compared.
+        const WorkOrderListQuery selected = selection.query->forTotals();
+        if (selected.toJson() == sources.currentQuery.forTotals().toJson())
+            return sources.currentListTotals();
+        return sources.queryTotals(selected);
+    }
+    if (tickedIds.isEmpty())
+        return noTotals();
+    return tickedTotals(std::make_shared<const TickedTotalsInputs>(TickedTotalsInputs{tickedIds, std::move(sources)}));
 }
 
 const FutureProvider<WorkOrderListTotals> workOrderSelectionTotalsProvider{"workOrderSelectionTotals", ProviderScope::account,
@@ -90,9 +111,8 @@ const FutureProvider<WorkOrderListTotals> workOrderSelectionTotalsProvider{"work
             co_return page.rows;
         };
         sources.tripsByIds = [&repository](QList<QString> ids) { return repository.fetchTripsByIds(std::move(ids)); };
-        const TripListSelection selected = selection.state();
-        const QSet<QString> ticked = table.state().selectedTripIds;
-        QCoro::Task<WorkOrderListTotals> totals = computeSelectedWorkOrderTotals(selected, ticked, std::move(sources));
+        QCoro::Task<WorkOrderListTotals> totals =
+            computeSelectedWorkOrderTotals(selection.state(), table.state().selectedTripIds, std::move(sources));
         co_return co_await std::move(totals);
     }};
 

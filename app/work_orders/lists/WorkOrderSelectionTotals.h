@@ -32,7 +32,7 @@ struct SelectionTotalsSources {
 };
 
 // Throws StateError(kSelectionNoLongerAvailable) when some selected id no longer reads back.
-QCoro::Task<WorkOrderListTotals> computeSelectedWorkOrderTotals(TripListSelection selection, QSet<QString> tickedIds,
+QCoro::Task<WorkOrderListTotals> computeSelectedWorkOrderTotals(const TripListSelection& selection, const QSet<QString>& tickedIds,
                                                                 SelectionTotalsSources sources);
 
 // Recomputed when the list selection, the ticked rows, the list query or the list refresh change.

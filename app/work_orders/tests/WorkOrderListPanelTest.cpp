@@ -915,11 +915,14 @@ TEST_F(WorkOrderSelectionWorkTest, SelectionTotalsFollowTheEffectiveSelection)
     seed.exec(u"update public.trips set total_distance = case trip_number when 'W-1' then 100000 when 'W-2' then 40000 "
               "when 'W-3' then 50000 else 25000 end where company_id = $1::uuid"_qs,
         nlohmann::json::array({companyId.toStdString()}));
-    WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
-    runTask(query.ensureRestored());
+    // The query's controller is made again once the profile names the company: settle that first
+    // and read the controller afresh each time.
+    ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
+    const auto query = [&]() -> WorkOrderListQueryController& { return account->read(workOrderListQueryProvider); };
+    runTask(query().ensureRestored());
     // Two rows loaded (the newest loading dates: W-1 and W-2); W-4 is not on the page.
-    query.setPagination(ListPagination{0, 2});
-    const WorkOrderListPage page = runTask(readFuture(*account, workOrderListPageProvider(query.query())));
+    query().setPagination(ListPagination{0, 2});
+    const WorkOrderListPage page = runTask(readFuture(*account, workOrderListPageProvider(query().query())));
     ASSERT_EQ(numbersOf(page.rows), (QStringList{u"W-1"_qs, u"W-2"_qs}));
 
     const WorkOrderListTotals none = selectionTotals();
@@ -947,7 +950,7 @@ TEST_F(WorkOrderSelectionWorkTest, SelectionTotalsFollowTheEffectiveSelection)
         std::exception);
 
     // Every match of the list's query, selected under another sort: the list's totals.
-    WorkOrderListQuery other = query.query();
+    WorkOrderListQuery other = query().query();
     other.search.sortOption = TripSortOption::tripNumberAsc;
     account->read(tripTableStateProvider).setSelectedTripIds({idOf("W-1")});
     account->read(tripListSelectionProvider).selectAllMatching(other, 3, {idOf("W-1"), idOf("W-2"), idOf("W-3")});
@@ -955,7 +958,7 @@ TEST_F(WorkOrderSelectionWorkTest, SelectionTotalsFollowTheEffectiveSelection)
     EXPECT_EQ(all.count, 3);
     EXPECT_DOUBLE_EQ(all.distanceKm, 190);
     // Made under a column filter the list no longer has: that query's totals.
-    WorkOrderListQuery completed = query.query();
+    WorkOrderListQuery completed = query().query();
     completed.table.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
     account->read(tripListSelectionProvider).selectAllMatching(completed, 1, {idOf("W-2")});
     const WorkOrderListTotals filtered = selectionTotals();
