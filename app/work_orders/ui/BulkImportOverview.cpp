@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FlowLayout.h"
 
@@ -44,10 +45,10 @@ const QColor kSucceeded{0x4C, 0xAF, 0x50};
 constexpr char16_t overviewRefreshGlyph = 0xe5d5;
 constexpr char16_t overviewErrorGlyph = 0xe001;
 
+// A wrapping plain-text label, named when a name is given.
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel* label = plainTextLabel(text, parent);
     label->setWordWrap(true);
     if (!name.isEmpty())
         label->setObjectName(name);
