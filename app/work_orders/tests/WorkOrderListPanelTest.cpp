@@ -41,6 +41,8 @@
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
+#include <QScrollArea>
 #include "core/runtime/BackgroundTask.h"
 #include <QListWidget>
 #include <QWidgetAction>
@@ -1646,6 +1648,44 @@ TEST(WorkOrderStatusMenu, CancelEntryIsRedAndPassesItsValue)
     face->click();
     bar->findChild<QAction*>(u"status-completed"_qs)->trigger();
     EXPECT_EQ(chosen, (QStringList{u"cancelled"_qs, u"completed"_qs}));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Pulling the narrow list or the table down at its top edge reloads the page; a short pull does not.
+TEST_F(WorkOrderSelectionWorkTest, PullingDownAtTheTopReloads)
+{
+    const auto pull = [](QWidget* viewport, int distance) {
+        const QPointF from(40, 40);
+        const QPointF to(40, 40 + distance);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+    };
+    for (const QSize size : {QSize(420, 800), QSize(1300, 800)}) {
+        SCOPED_TRACE(size.width());
+        openPanel(size);
+        const bool wide = size.width() >= WorkOrderListPanel::wideFrom;
+        ASSERT_TRUE(waitUntil([&] { return wide ? tableRows() == 4 : compactLoaded(); }));
+        const WorkOrderListQuery q = account->read(workOrderListQueryProvider).query();
+        ASSERT_TRUE(waitUntil([&] { return !account->read(workOrderListPageProvider(q)).isLoading(); }));
+        QWidget* viewport = wide ? named<QTableView>(u"workOrderListTable"_qs)->viewport()
+                                 : named<QScrollArea>(u"workOrderCompactList"_qs)->viewport();
+        pull(viewport, pullToRefreshDistance - 10);
+        EXPECT_FALSE(account->read(workOrderListPageProvider(q)).isLoading());
+        pull(viewport, pullToRefreshDistance + 10);
+        EXPECT_TRUE(account->read(workOrderListPageProvider(q)).isLoading());
+        ASSERT_TRUE(waitUntil([&] { return !account->read(workOrderListPageProvider(q)).isLoading(); }));
+        EXPECT_TRUE(waitUntil([&] { return wide ? tableRows() == 4 : compactLoaded(); }));
+        window.reset();
+    }
 }
 
 } // namespace

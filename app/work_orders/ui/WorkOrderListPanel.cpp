@@ -8,6 +8,7 @@
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/KeyboardShortcutScope.h"
@@ -61,6 +62,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -148,6 +151,48 @@ QWidget* placeholderView(const QString& name, char16_t glyph, const QString& tit
     hintLabel->setStyleSheet(u"color: %1;"_s.arg(muted));
     return view;
 }
+
+// Pulling a list down at its top edge, by the shared pull distance, asks for a refresh; the list
+// keeps its rows and shows its reload indicator meanwhile.
+class PullToRefresh final : public QObject {
+public:
+    PullToRefresh(QAbstractScrollArea* area, std::function<void()> refresh)
+        : QObject(area), m_area(area), m_refresh(std::move(refresh))
+    {
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QScrollBar* bar = m_area->verticalScrollBar();
+            if (mouse->button() == Qt::LeftButton && bar->value() <= bar->minimum())
+                m_start = qRound(mouse->globalPosition().y());
+            break;
+        }
+        case QEvent::MouseMove:
+            if (m_start && qRound(static_cast<QMouseEvent*>(event)->globalPosition().y()) - *m_start >= pullToRefreshDistance) {
+                m_start.reset();
+                m_refresh();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_start.reset();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractScrollArea* m_area;
+    std::function<void()> m_refresh;
+    std::optional<int> m_start;
+};
 
 QString totalsText(const WorkOrderListTotals& totals, const AppStrings& strings)
 {
@@ -459,7 +504,9 @@ void WorkOrderListPanel::exportSelectionToPdf()
     QPointer<WorkOrderListPanel> self(this);
     SystemOpener* opener = m_context.opener;
     withSelectedTrips(u"workOrderSelectionPdf"_s, [account, self, opener](QList<Trip> trips) -> QCoro::Task<void> {
-        BulkWorkOrderActions actions(self, *account, {opener});
+        BulkActionFiles files;
+        files.opener = opener;
+        BulkWorkOrderActions actions(self, *account, files);
         QCoro::Task<void> run = actions.exportPdfs(std::move(trips));
         co_await std::move(run);
     });
@@ -989,6 +1036,7 @@ QWidget* WorkOrderListPanel::makeWide()
     callbacks.loadMore = [this] { loadMore(); };
     m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), std::move(callbacks), page);
     m_table->setQueryFilters(m_query.table);
+    new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
     startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
     // The detail of the opened row stands beside the table.
     auto* body = new QHBoxLayout;
@@ -1121,6 +1169,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     scroll->setObjectName(u"workOrderCompactList"_s);
     scroll->setWidgetResizable(true);
     m_cardScroll = scroll;
+    new PullToRefresh(scroll, [this] { refreshList(); });
     // Pages on by itself near the end; a page already on its way is not asked for again.
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
         if (shouldLoadMoreOnScroll(scroll->verticalScrollBar()->maximum(), value, hasMore(), isLoadingMore()))
