@@ -183,6 +183,7 @@ public:
     // The select-all box: with any shown row selected, clears the shown rows, else selects them.
     void toggleSelectAll();
     void setFilterOptions(QHash<QString, QStringList> options);
+    const QHash<QString, QStringList>& filterOptions() const { return m_options.filterOptions; }
     // Asks the owner for the option lists unless a request already started or succeeded.
     QCoro::Task<void> preloadFilterOptions();
     // Whether the column offers sorting.

@@ -31,6 +31,9 @@ void registerFinanceEditorModule(AppModules& modules)
         extensions.openInvoiceEditor = [](const PageContext& context, const Trip& workOrder) {
             openInvoiceEditor(context, std::nullopt, PaymentType::debit, {workOrder});
         };
+        extensions.openInvoiceEditorForWorkOrders = [](const PageContext& context, QList<Trip> drafts) {
+            openInvoiceEditor(context, std::nullopt, PaymentType::debit, std::move(drafts));
+        };
         // The customer invoices that hold each work order, read again after any invoice change.
         extensions.invoiceNumbersByWorkOrder = [](ProviderContainer& account) -> QCoro::Task<QHash<QString, QString>> {
             QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);

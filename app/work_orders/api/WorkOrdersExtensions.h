@@ -162,6 +162,9 @@ struct WorkOrdersExtensions {
     // Opens the invoice editor for a new outgoing invoice of the work order; empty: the editor
     // says the invoice editor is not available.
     std::function<void(const PageContext& context, const Trip& workOrder)> openInvoiceEditor;
+    // Opens the invoice editor for one new outgoing invoice of several prepared drafts; empty: the
+    // list offers no invoicing of a selection.
+    std::function<void(const PageContext& context, QList<Trip> drafts)> openInvoiceEditorForWorkOrders;
     // Work-order id to the number of the customer invoice that holds it, cancelled invoices left
     // out; empty: no work order shows the invoice mark.
     std::function<QCoro::Task<QHash<QString, QString>>(ProviderContainer& account)> invoiceNumbersByWorkOrder;

@@ -3,6 +3,7 @@
 // selection, the stale detail panel, and pictures of both layouts in both themes and languages.
 
 #include "core/shell/AppStrings.h"
+#include "core/auth/AccountProviders.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/spreadsheet/SpreadsheetReader.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -29,6 +30,23 @@
 #include "work_orders/ui/WorkOrderListPanel.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
+#include "work_orders/lists/WorkOrderSelectionTotals.h"
+#include "work_orders/editor/ImportedSourceDocuments.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "documents/api/DocumentSession.h"
+#include "documents/api/WorkOrderPdfStorage.h"
+#include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/ui/BulkImportOverview.h"
+#include "work_orders/ui/LoadedOrdersSummaryPanel.h"
+#include "core/ui/TableLoadingSkeleton.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
+#include <QScrollArea>
+#include "core/runtime/BackgroundTask.h"
+#include <QListWidget>
+#include <QWidgetAction>
+#include <QCryptographicHash>
 
 #include <QApplication>
 #include <QDir>
@@ -824,7 +842,8 @@ TEST_F(WorkOrderListBodyTest, AttachmentsPanelListsGeneratedAndAttachedDocuments
                          u"Delivery note"_qs}));
     EXPECT_TRUE(entries[1].outdated);
     EXPECT_EQ(named<QLabel>(u"workOrderAttachmentsTitle"_qs)->text(), u"Attachments (4)"_qs);
-    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentDelete"_qs).size(), 0) << "no delete given";
+    // Only the attached files can be deleted; the generated documents are made again instead.
+    EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentDelete"_qs).size(), 2);
     EXPECT_EQ(panel()->findChildren<QToolButton*>(u"workOrderAttachmentRegenerate"_qs).size(), 1);
     pictures(u"work-order-attachments-1280"_qs);
 }
@@ -862,6 +881,811 @@ TEST_F(WorkOrderListBodyTest, GpsActualsComeFromTheSourceThroughTheCache)
     invalidateAllTrips(*account);
     EXPECT_TRUE(read(u"wo-1"_qs));
     EXPECT_EQ(asked, 3);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+class WorkOrderSelectionWorkTest : public WorkOrderListBodyTest {
+protected:
+    QString idOf(const char* number)
+    {
+        return seed.value(u"select id::text from public.trips where company_id = $1::uuid and trip_number = $2"_qs,
+                   nlohmann::json::array({companyId.toStdString(), number}))
+            .value_or(QString());
+    }
+
+    WorkOrderListTotals selectionTotals() { return runTask(readFuture(*account, workOrderSelectionTotalsProvider)); }
+
+    void selectExplicit(const QSet<QString>& ids)
+    {
+        account->read(tripTableStateProvider).setSelectedTripIds(ids);
+        account->read(tripListSelectionProvider).selectIds(ids);
+    }
+
+    QString messageText() { return MessageHost::of(window.get())->currentText(); }
+};
+
+// The selection's totals: zero in EUR for nothing, the loaded rows plus the work orders read by
+// id, a failure when a selected one is gone, and the query's totals for an all-matching selection
+// (the list's own when only the sort differs).
+TEST_F(WorkOrderSelectionWorkTest, SelectionTotalsFollowTheEffectiveSelection)
+{
+    seed.exec(u"update public.trips set total_distance = case trip_number when 'W-1' then 100000 when 'W-2' then 40000 "
+              "when 'W-3' then 50000 else 25000 end where company_id = $1::uuid"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    // The query's controller is made again once the profile names the company: settle that first
+    // and read the controller afresh each time.
+    ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
+    const auto query = [&]() -> WorkOrderListQueryController& { return account->read(workOrderListQueryProvider); };
+    runTask(query().ensureRestored());
+    // Two rows loaded (the newest loading dates: W-1 and W-2); W-4 is not on the page.
+    query().setPagination(ListPagination{0, 2});
+    const WorkOrderListPage page = runTask(readFuture(*account, workOrderListPageProvider(query().query())));
+    ASSERT_EQ(numbersOf(page.rows), (QStringList{u"W-1"_qs, u"W-2"_qs}));
+
+    const WorkOrderListTotals none = selectionTotals();
+    EXPECT_EQ(none.count, 0);
+    EXPECT_EQ(none.currency, std::optional<QString>(u"EUR"_qs));
+
+    selectExplicit({idOf("W-1"), idOf("W-4")});
+    const WorkOrderListTotals mixed = selectionTotals();
+    EXPECT_EQ(mixed.count, 2);
+    EXPECT_DOUBLE_EQ(mixed.distanceKm, 125);
+
+    // A selected work order deleted meanwhile.
+    seed.exec(u"delete from public.trips where id = $1::uuid"_qs, nlohmann::json::array({idOf("W-4").toStdString()}));
+    account->read(tripsRepositoryProvider).invalidateAll();
+    selectExplicit({idOf("W-1"), u"00000000-0000-0000-0000-000000000045"_qs});
+    EXPECT_THROW(
+        {
+            try {
+                selectionTotals();
+            } catch (const std::exception& error) {
+                EXPECT_NE(QString::fromUtf8(error.what()).indexOf(QString::fromLatin1(kSelectionNoLongerAvailable)), -1) << error.what();
+                throw;
+            }
+        },
+        std::exception);
+
+    // Every match of the list's query, selected under another sort: the list's totals.
+    WorkOrderListQuery other = query().query();
+    other.search.sortOption = TripSortOption::tripNumberAsc;
+    account->read(tripTableStateProvider).setSelectedTripIds({idOf("W-1")});
+    account->read(tripListSelectionProvider).selectAllMatching(other, 3, {idOf("W-1"), idOf("W-2"), idOf("W-3")});
+    const WorkOrderListTotals all = selectionTotals();
+    EXPECT_EQ(all.count, 3);
+    EXPECT_DOUBLE_EQ(all.distanceKm, 190);
+    // Made under a column filter the list no longer has: that query's totals.
+    WorkOrderListQuery completed = query().query();
+    completed.table.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    account->read(tripListSelectionProvider).selectAllMatching(completed, 1, {idOf("W-2")});
+    const WorkOrderListTotals filtered = selectionTotals();
+    EXPECT_EQ(filtered.count, 1);
+    EXPECT_DOUBLE_EQ(filtered.distanceKm, 40);
+}
+
+// The narrow list's count opens the summary: the loaded orders while nothing is selected, the
+// selection's totals (read by id beyond the loaded page) once something is.
+TEST_F(WorkOrderSelectionWorkTest, OrderCountOpensTheLoadedOrdersSummary)
+{
+    seed.exec(u"update public.trips set total_distance = 10000 where company_id = $1::uuid"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    const auto summary = [] { return anywhere<LoadedOrdersSummaryPanel>(u"loadedOrdersSummary"_qs); };
+    const auto text = [&](const char* name) { return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        named<QPushButton>(u"workOrderListCounts"_qs)->click();
+        ASSERT_TRUE(waitUntil([&] { return summary() != nullptr; }));
+        QCoreApplication::processEvents();
+        window->grab().save(QDir(screenshotDir()).filePath(u"loaded-orders-summary-599-"_qs + suffix + u".png"_qs));
+        enclosingSheet(summary())->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return summary() == nullptr; }));
+    });
+    named<QPushButton>(u"workOrderListCounts"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return summary() != nullptr; }));
+    EXPECT_EQ(text("loadedOrdersSummaryTitle"), u"Loaded orders summary"_qs);
+    EXPECT_TRUE(text("loadedOrdersSummaryTotals").startsWith(u"Work Orders: 4\nTotal Distance: 40 km"_qs))
+        << text("loadedOrdersSummaryTotals").toStdString();
+    selectExplicit({idOf("W-1"), idOf("W-3")});
+    ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTitle") == u"2 selected"_qs
+                                       && text("loadedOrdersSummaryTotals").startsWith(u"Total Distance: 20 km"_qs); }))
+        << text("loadedOrdersSummaryTotals").toStdString();
+    EXPECT_FALSE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    // A selected work order that is gone: the failure with its retry.
+    selectExplicit({idOf("W-1"), u"00000000-0000-0000-0000-000000000045"_qs});
+    ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTotals").startsWith(u"Could not load totals."_qs); }));
+    EXPECT_TRUE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    enclosingSheet(summary())->dismiss();
+}
+
+// "Export PDF" of both bars runs the PDF export of the selection: without a company profile
+// every work order fails with the reason, in the one result dialog.
+TEST_F(WorkOrderSelectionWorkTest, ExportPdfOfBothBarsReportsEveryWorkOrder)
+{
+    for (const QSize size : {QSize(1300, 800), QSize(599, 800)}) {
+        SCOPED_TRACE(size.width());
+        openPanel(size);
+        if (size.width() >= WorkOrderListPanel::wideFrom) {
+            ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+            tick({0, 1});
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+            selectExplicit({idOf("W-1"), idOf("W-2")});
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            auto* button = anywhere<QPushButton>(u"workOrderSelectionExportPdf"_qs);
+            return button && button->isEnabled();
+        }));
+        anywhere<QPushButton>(u"workOrderSelectionExportPdf"_qs)->click();
+        ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
+        QWidget* result = anywhere(u"bulkResultDialog"_qs);
+        EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTitle"_qs)->text(), u"PDF Export Result"_qs);
+        EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), u"Total: 2"_qs);
+        EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), u"Failed: 2"_qs);
+        auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+        ASSERT_NE(errors, nullptr);
+        EXPECT_TRUE(errors->item(0)->text().contains(u"Company profile not found"_qs));
+        EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+        result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
+        window.reset();
+    }
+}
+
+// "Attach Documents" hands the attaching the selected work orders read again (also those
+// beyond the loaded page); without an attaching it stays disabled.
+TEST_F(WorkOrderSelectionWorkTest, AttachDocumentsGetsTheWholeSelection)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    tick({0});
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderTableSelectionBar"_qs) != nullptr; }));
+    named<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
+    QCoreApplication::processEvents();
+    window.reset();
+
+    QStringList handed;
+    WorkOrderListPanel::Hooks hooks;
+    hooks.attachDocuments = [&handed](QWidget*, QList<Trip> trips) -> QCoro::Task<void> {
+        for (const Trip& trip : trips)
+            handed.append(trip.tripNumber);
+        co_return;
+    };
+    account->read(workOrderListQueryProvider).setPagination(ListPagination{0, 2});
+    openPanel(QSize(599, 800), hooks);
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 2; }));
+    EXPECT_TRUE(handed.isEmpty());
+    selectExplicit({idOf("W-1"), idOf("W-4")});
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>(u"workOrderSelectionAttach"_qs)->isEnabled(); }));
+    named<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return handed.size() == 2; }));
+    handed.sort();
+    EXPECT_EQ(handed, (QStringList{u"W-1"_qs, u"W-4"_qs}));
+}
+
+// How a bulk attachment ends: a success message without errors, otherwise the counts and one line
+// per error, in both languages.
+TEST_F(WorkOrderSelectionWorkTest, BulkAttachResultIsAMessageOrTheDialog)
+{
+    openPanel(QSize(1300, 800));
+    EXPECT_EQ(reportBulkAttachResult(window.get(), *account, {}, 3, 3), nullptr);
+    EXPECT_EQ(messageText(), u"Attached files to 3 selected work orders"_qs);
+    EXPECT_EQ(MessageHost::of(window.get())->currentTone(), MessageHost::Tone::success);
+
+    struct Case {
+        Language language;
+        const char* title;
+        const char* total;
+        const char* succeeded;
+        const char* failed;
+    } cases[] = {{Language::english, "Bulk Attach Documents Result", "Total: 3", "Successful: 2", "Failed: 1"},
+        {Language::bulgarian, "Резултат от Групово прикачване на документи", "Общо: 3", "Успешни: 2", "Неуспешни: 1"}};
+    for (const Case& c : cases) {
+        AppStrings::setScope(window.get(), c.language);
+        QDialog* dialog = reportBulkAttachResult(window.get(), *account, {u"Work order W-9: Missing record id"_qs}, 2, 3);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultTitle"_qs)->text(), QString::fromUtf8(c.title));
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultTotal"_qs)->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), QString::fromUtf8(c.succeeded));
+        EXPECT_EQ(dialog->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), QString::fromUtf8(c.failed));
+        auto* errors = dialog->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+        ASSERT_EQ(errors->count(), 1);
+        EXPECT_EQ(errors->item(0)->text(), u"- Work order W-9: Missing record id"_qs);
+        dialog->close();
+    }
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Invoicing a selection from the table's row menu and the narrow bar: one work order opens its
+// own editor, several go on one invoice only when they share a billing customer.
+TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const WorkOrdersExtensions kept = extensions;
+    QStringList single;
+    QList<QStringList> together;
+    extensions.openInvoiceEditor = [&single](const PageContext&, const Trip& trip) { single.append(trip.tripNumber); };
+    extensions.openInvoiceEditorForWorkOrders = [&together](const PageContext&, QList<Trip> drafts) {
+        QStringList numbers = numbersOf(drafts);
+        numbers.sort();
+        together.append(numbers);
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const auto invoiceFromRow = [&](const QString& id) {
+        QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(id, QPoint(10, 10));
+        QAction* invoice = menu->findChild<QAction*>(u"generate_selected_invoice"_qs);
+        ASSERT_NE(invoice, nullptr);
+        invoice->trigger();
+        menu->close();
+    };
+    // W-1 and W-3 share their customer.
+    selectExplicit({idOf("W-1"), idOf("W-3")});
+    invoiceFromRow(idOf("W-1"));
+    ASSERT_TRUE(waitUntil([&] { return together.size() == 1; }));
+    EXPECT_EQ(together.first(), (QStringList{u"W-1"_qs, u"W-3"_qs}));
+    selectExplicit({idOf("W-1"), idOf("W-2")});
+    invoiceFromRow(idOf("W-2"));
+    ASSERT_TRUE(waitUntil([&] {
+        return messageText() == u"The selected work orders have different billing customers. Create one invoice per customer."_qs;
+    })) << messageText().toStdString();
+    EXPECT_EQ(together.size(), 1);
+    window.reset();
+
+    openPanel(QSize(599, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    selectExplicit({idOf("W-4")});
+    ASSERT_TRUE(waitUntil([&] { return named<QPushButton>(u"workOrderSelectionInvoice"_qs) != nullptr; }));
+    named<QPushButton>(u"workOrderSelectionInvoice"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return single.size() == 1; }));
+    EXPECT_EQ(single, QStringList{u"W-4"_qs});
+    extensions = kept;
+}
+
+// The row's e-mail entry says that sending is not available rather than doing nothing.
+TEST_F(WorkOrderSelectionWorkTest, EmailFromARowSaysItIsNotAvailable)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(idOfRow(0), QPoint(10, 10));
+    menu->findChild<QAction*>(u"email"_qs)->trigger();
+    menu->close();
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"E-mail sending is not available"_qs; })) << messageText().toStdString();
+    EXPECT_EQ(MessageHost::of(window.get())->currentTone(), MessageHost::Tone::error);
+}
+
+// The first load shows the table-shaped placeholder and no table; the column menus' value lists
+// are read only once a first menu asked for them, and stay asked for.
+TEST_F(WorkOrderSelectionWorkTest, FirstLoadPlaceholderAndValueListsOnRequest)
+{
+    openPanel(QSize(1300, 800));
+    auto* skeleton = named<TableLoadingSkeleton>(u"workOrderTableLoading"_qs);
+    ASSERT_NE(skeleton, nullptr);
+    EXPECT_EQ(skeleton->rows(), 15);
+    EXPECT_EQ(skeleton->columns(), 8);
+    if (tableRows() <= 0) {
+        EXPECT_TRUE(skeleton->isVisible());
+        EXPECT_FALSE(named(u"workOrderListTable"_qs)->isVisible());
+    }
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    EXPECT_FALSE(skeleton->isVisible());
+    EXPECT_FALSE(account->read(workOrderFilterValuesRequestedProvider));
+    runTask(named<GenericTable>(u"work_orders_table"_qs)->preloadFilterOptions());
+    EXPECT_TRUE(account->read(workOrderFilterValuesRequestedProvider));
+    ASSERT_TRUE(waitUntil([&] { return named<GenericTable>(u"work_orders_table"_qs)->filterOptions().contains(u"status"_qs); }));
+    QStringList statuses = named<GenericTable>(u"work_orders_table"_qs)->filterOptions().value(u"status"_qs);
+    statuses.sort();
+    EXPECT_EQ(statuses, (QStringList{u"active"_qs, u"completed"_qs}));
+    // A later table of the same account asks no menu first.
+    window.reset();
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && named<GenericTable>(u"work_orders_table"_qs)->filterOptions().contains(u"status"_qs); }));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+TripActivity cardStop(TripActivityType type, const char* address)
+{
+    TripActivity stop;
+    stop.type = type;
+    stop.address = QString::fromUtf8(address);
+    return stop;
+}
+
+// The rows of an expanded card by the kind of order and what it holds.
+TEST(WorkOrderCardDetails, RowsFollowTheKindOfOrderAndWhatItHolds)
+{
+    Trip own;
+    own.tripNumber = u"W-1"_qs;
+    own.customerName = u"Acme Logistics"_qs;
+    own.truckPlateNumber = u"CB 1111 AA"_qs;
+    Trip ownWithoutCustomer = own;
+    ownWithoutCustomer.customerName.reset();
+    ownWithoutCustomer.trailerPlateNumber = u"CB 9999 EH"_qs;
+    ownWithoutCustomer.totalDistance = 123500;
+    Trip forwarded = own;
+    forwarded.isForwarder = true;
+    forwarded.supplierName = u"Transit Ltd"_qs;
+    forwarded.supplierOrderNumber = u"PO-7"_qs;
+    forwarded.supplierPrice = 1200;
+    forwarded.clientPrice = 1000;
+    Trip forwardedWithoutPrices = forwarded;
+    forwardedWithoutPrices.supplierPrice = 0;
+    forwardedWithoutPrices.clientPrice.reset();
+    forwardedWithoutPrices.supplierOrderNumber = u"  "_qs;
+    using K = CardDetailKind;
+    struct Case {
+        const char* name;
+        Trip trip;
+        QList<WorkOrderCardDetailRow> rows;
+    } cases[] = {
+        {"own order", own,
+            {{K::carrier, u"Carrier"_qs, u"Quorvane Freight"_qs}, {K::supplier, u"Supplier"_qs, u"Acme Logistics"_qs},
+                {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true}}},
+        {"own order without customer", ownWithoutCustomer,
+            {{K::carrier, u"Carrier"_qs, u"Quorvane Freight"_qs}, {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true},
+                {K::trailer, u"Trailer"_qs, u"CB 9999 EH"_qs}, {K::distance, u"Distance"_qs, u"124 km"_qs}}},
+        {"forwarded", forwarded,
+            {{K::carrier, u"Carrier"_qs, u"Acme Logistics"_qs}, {K::supplier, u"Supplier"_qs, u"Transit Ltd"_qs},
+                {K::supplierOrder, u"Supplier Order Number"_qs, u"PO-7"_qs}, {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true},
+                {K::profit, u"Profit"_qs, u"200.00 EUR"_qs}}},
+        {"forwarded without prices", forwardedWithoutPrices,
+            {{K::carrier, u"Carrier"_qs, u"Acme Logistics"_qs}, {K::supplier, u"Supplier"_qs, u"Transit Ltd"_qs},
+                {K::truck, u"Truck"_qs, u"CB 1111 AA"_qs, true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<WorkOrderCardDetailRow> rows = workOrderCardDetailRows(c.trip, u"Quorvane Freight"_qs, Language::english);
+        ASSERT_EQ(rows.size(), c.rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].kind, c.rows[i].kind) << i;
+            EXPECT_EQ(rows[i].label, c.rows[i].label) << i;
+            EXPECT_EQ(rows[i].value, c.rows[i].value) << i;
+            EXPECT_EQ(rows[i].dividerBefore, c.rows[i].dividerBefore) << i;
+        }
+    }
+    EXPECT_EQ(workOrderCardDetailRows(forwarded, std::nullopt, Language::bulgarian).value(2).label, u"Номер на поръчката на доставчика"_qs);
+}
+
+// Up to three other stops, then how many more there are.
+TEST(WorkOrderCardDetails, OtherStopsShowThreeAndCountTheRest)
+{
+    Trip trip;
+    trip.activities = {cardStop(TripActivityType::loading, "Sofia"), cardStop(TripActivityType::midpoint, "A"),
+        cardStop(TripActivityType::midpoint, "B"), cardStop(TripActivityType::midpoint, "C"), cardStop(TripActivityType::midpoint, "D"),
+        cardStop(TripActivityType::unloading, "Varna")};
+    const WorkOrderCardOtherStops english = workOrderCardOtherStops(trip, Language::english);
+    EXPECT_EQ(english.shown, (QList<qsizetype>{1, 2, 3}));
+    EXPECT_EQ(english.moreLine, u"and 1 more"_qs);
+    EXPECT_EQ(workOrderCardOtherStops(trip, Language::bulgarian).moreLine, u"и още 1"_qs);
+    trip.activities.remove(4);
+    EXPECT_TRUE(workOrderCardOtherStops(trip, Language::english).moreLine.isEmpty());
+    // Two midpoints only: they are the ends, nothing between.
+    trip.activities = {cardStop(TripActivityType::midpoint, "A"), cardStop(TripActivityType::midpoint, "B")};
+    EXPECT_TRUE(workOrderCardOtherStops(trip, Language::english).shown.isEmpty());
+}
+
+// A card's arrow expands it (kept in the table state across redraws); a card swiped towards the
+// start asks "Delete Work Order" and deletes only on "Delete"; in selection mode no card swipes.
+TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
+{
+    seed.exec(u"update public.trips set total_distance = 432000 where company_id = $1::uuid"_qs, nlohmann::json::array({companyId.toStdString()}));
+    openPanel(QSize(420, 900));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    const auto card = [&](const char* number) { return named<WorkOrderListCard>(u"workOrderCard-"_qs + QString::fromLatin1(number)); };
+    card("W-1")->findChild<QToolButton*>(u"workOrderCardExpand"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return card("W-1") && card("W-1")->isExpanded(); }));
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().expandedRows.value(idOf("W-1")));
+    EXPECT_FALSE(card("W-3")->isExpanded());
+    QStringList values;
+    for (QLabel* value : card("W-1")->findChildren<QLabel*>(u"workOrderCardDetail"_qs))
+        values.append(value->text());
+    EXPECT_TRUE(values.contains(u"432 km"_qs)) << values.join(u", "_qs).toStdString();
+    EXPECT_TRUE(values.contains(u"Acme Logistics"_qs)) << values.join(u", "_qs).toStdString();
+    // The expanded card's layout settles over a few passes of the scroll area.
+    QTest::qWait(100);
+    saveThemedPictures(window.get(), u"work-order-card-expanded-420"_qs);
+
+    const auto swipeOf = [&](const char* number) { return named<SwipeActions>(u"work_order_"_qs + idOf(number)); };
+    ASSERT_NE(swipeOf("W-4"), nullptr);
+    ASSERT_TRUE(swipeOf("W-4")->canSwipeToDelete());
+    // "Cancel" keeps it.
+    startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    EXPECT_EQ(anywhere(u"confirmSheet"_qs)->findChild<QLabel*>(u"confirmSheetMessage"_qs)->text(),
+        u"Are you sure you want to delete work order W-4? This action cannot be undone."_qs);
+    enclosingSheet(anywhere(u"confirmSheet"_qs))->dismiss();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(idOf("W-4").isEmpty());
+    startOwnedTask(swipeOf("W-4"), u"swipe"_qs, [s = swipeOf("W-4")] { return s->completeSwipe(true); });
+    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"confirmSheetConfirm"_qs) != nullptr; }));
+    EXPECT_EQ(anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->text(), u"Delete"_qs);
+    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return idOf("W-4").isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return cards().size() == 3; }));
+
+    named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
+    EXPECT_FALSE(swipeOf("W-1")->canSwipeToDelete());
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The list's detail copies the driver instructions through their choice sheet, deletes an
+// attached file (its stored file, then its row) and says that e-mail is not available; beside
+// the table it offers no e-mail.
+TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
+{
+    const QString id = idOf("W-1");
+    seed.exec(u"insert into public.trip_custom_attachments (trip_id, company_id, file_url, file_name, file_type, file_size, "
+              "source, uploaded_at, label, label_key) values "
+              "($1::uuid, $2::uuid, 'storage://work_order_documents/x/cmr.pdf', 'cmr.pdf', 'pdf', 10, 'erp', "
+              "'2026-03-02T08:00:00Z', 'CMR consignment note', 'cmr_consignment_note')"_qs,
+        nlohmann::json::array({id.toStdString(), companyId.toStdString()}));
+    const QString attachmentId = seed.value(u"select id::text from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
+                                     nlohmann::json::array({id.toStdString()}))
+                                     .value_or(QString());
+    ASSERT_FALSE(attachmentId.isEmpty());
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    account->read(tripTableStateProvider).openDetail(id);
+    const auto detail = [&] { return named<TripDetailPanel>(u"workOrderDetailSidePanel"_qs); };
+    ASSERT_TRUE(waitUntil([&] { return detail() && detail()->setup().trip.id == id; }));
+    EXPECT_FALSE(detail()->setup().onEmail);
+    ASSERT_TRUE(detail()->setup().onCopyDriverInstructions);
+    detail()->setup().onCopyDriverInstructions();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"driver-instructions-choices"_qs) != nullptr; }));
+    enclosingSheet(anywhere(u"driver-instructions-choices"_qs))->dismiss();
+    QCoreApplication::processEvents();
+
+    ASSERT_TRUE(detail()->setup().onDeleteAttachment);
+    detail()->setup().onDeleteAttachment(attachmentId);
+    const auto rows = [&] {
+        return seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    };
+    ASSERT_TRUE(waitUntil([&] { return !messageText().isEmpty(); }))
+        << messageText().toStdString();
+    EXPECT_EQ(messageText(), u"Attachment deleted"_qs);
+    EXPECT_EQ(rows(), u"0"_qs);
+    window.reset();
+
+    openPanel(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
+    emit named<WorkOrderListCard>(u"workOrderCard-W-1"_qs)->tapped();
+    ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
+    ASSERT_TRUE(openSheet()->panel()->setup().onEmail);
+    startOwnedTask(window.get(), u"email"_qs, [email = openSheet()->panel()->setup().onEmail] { return email(); });
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"E-mail sending is not available"_qs; })) << messageText().toStdString();
+    dismissSheet();
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// A chip's body and the Filters button open the filter sheet; the chip's cross only removes it.
+TEST_F(WorkOrderSelectionWorkTest, ChipBodiesAndFiltersOpenTheFilterSheet)
+{
+    int opened = 0;
+    WorkOrderListPanel::Hooks hooks;
+    hooks.openFilterSheet = [&opened](QWidget*) { ++opened; };
+    openPanel(QSize(420, 800), hooks);
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded() && !chipLabels().isEmpty(); }));
+    QLabel* body = nullptr;
+    for (QLabel* label : window->findChildren<QLabel*>(u"workOrderFilterChipBody"_qs))
+        if (label->isVisible())
+            body = label;
+    ASSERT_NE(body, nullptr);
+    QTest::mouseClick(body, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return opened == 1; }));
+    named<QPushButton>(u"workOrderListFilters"_qs)->click();
+    EXPECT_EQ(opened, 2);
+    for (QToolButton* remove : window->findChildren<QToolButton*>(u"workOrderFilterChipRemove"_qs))
+        if (remove->isVisible()) {
+            remove->click();
+            break;
+        }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, 2);
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The documents a bulk import made work orders from, stored and linked on the real backend:
+// a storage fault and a failed link are retried without a second work order or a second upload;
+// the registry keeps the waiting ones per work order and forgets them on a new session or account.
+class ImportedSourceDocumentTest : public WorkOrderSelectionWorkTest {
+protected:
+    std::shared_ptr<ImportedSourceDocument> document(const char* number, const QByteArray& bytes)
+    {
+        const std::optional<Trip> trip = runTask(account->read(tripsRepositoryProvider).fetchTrip(idOf(number)));
+        EXPECT_TRUE(trip.has_value());
+        ImportedSourceDocument::Operations operations;
+        operations.upload = [this](QString tripNumber, QByteArray data) -> QCoro::Task<std::optional<QString>> {
+            ++uploads;
+            if (storageFails)
+                throw std::runtime_error("storage unavailable");
+            QCoro::Task<std::optional<QString>> storing =
+                uploadWorkOrderPdf(account->read(companyDocumentStorageProvider), std::move(tripNumber), std::move(data));
+            co_return co_await std::move(storing);
+        };
+        operations.setPdfUrl = [this](QString tripId, QString url) -> QCoro::Task<Trip> {
+            if (linkFails)
+                throw std::runtime_error("link lost");
+            QCoro::Task<Trip> linking = account->read(tripsRepositoryProvider).updateTripPdfUrl(std::move(tripId), std::move(url));
+            co_return co_await std::move(linking);
+        };
+        operations.currentGeneration = [this] { return generation(); };
+        operations.onAttached = [this](const Trip& trip) { attached.append(trip.tripNumber); };
+        return std::make_shared<ImportedSourceDocument>(QString::fromLatin1(number) + u".pdf"_qs, bytes, bytes, *trip,
+            generation(), std::move(operations));
+    }
+
+    std::uint64_t generation() { return app->read(documentSessionProvider).generation(); }
+
+    // The storage is made again once the profile names the company: settle it first, so that the
+    // session the documents note is the one they are stored in.
+    void settleStorage()
+    {
+        account->read(companyDocumentStorageProvider);
+        ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
+        account->read(companyDocumentStorageProvider);
+        ASSERT_TRUE(app->read(documentSessionProvider).isActive());
+    }
+
+    ImportedSourceDocumentRegistry registry() { return ImportedSourceDocumentRegistry(*account, [this] { return generation(); }); }
+
+    QString pdfUrlOf(const char* number)
+    {
+        return seed.value(u"select coalesce(pdf_url, '') from public.trips where id = $1::uuid"_qs,
+                   nlohmann::json::array({idOf(number).toStdString()}))
+            .value_or(QString());
+    }
+
+    int uploads = 0;
+    bool storageFails = false;
+    bool linkFails = false;
+    QStringList attached;
+};
+
+TEST_F(ImportedSourceDocumentTest, FailedAttachmentsAreRetriedWithoutASecondUpload)
+{
+    settleStorage();
+    const QByteArray pdf("%PDF-1.4 imported order");
+    std::shared_ptr<ImportedSourceDocument> doc = document("W-1", pdf);
+    EXPECT_EQ(doc->contentDigest(), QString::fromLatin1(QCryptographicHash::hash(pdf, QCryptographicHash::Sha256).toHex()));
+    ImportedSourceDocumentRegistry reg = registry();
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+    EXPECT_FALSE(account->exists(importedSourceDocumentsProvider)) << "reading the registry makes nothing";
+    reg.registerDocument(doc);
+    ASSERT_EQ(reg.pendingDocuments().size(), 1);
+
+    // The storage fails: nothing attached, the error kept.
+    storageFails = true;
+    EXPECT_FALSE(runTask(doc->attach()).has_value());
+    EXPECT_EQ(doc->lastError(), std::optional<QString>(u"storage unavailable"_qs));
+    EXPECT_FALSE(doc->isAttached());
+    EXPECT_FALSE(doc->isBusy());
+    // Stored, but the link fails: the next attempt only links.
+    storageFails = false;
+    linkFails = true;
+    EXPECT_FALSE(runTask(doc->attach()).has_value());
+    EXPECT_EQ(uploads, 2);
+    EXPECT_TRUE(pdfUrlOf("W-1").isEmpty());
+    linkFails = false;
+    const std::optional<Trip> linked = runTask(doc->attach());
+    ASSERT_TRUE(linked.has_value());
+    EXPECT_EQ(uploads, 2);
+    EXPECT_FALSE(pdfUrlOf("W-1").isEmpty());
+    EXPECT_EQ(linked->pdfUrl, std::optional<QString>(pdfUrlOf("W-1")));
+    EXPECT_EQ(doc->workOrder().pdfUrl, linked->pdfUrl);
+    EXPECT_TRUE(doc->isAttached());
+    EXPECT_FALSE(doc->lastError().has_value());
+    EXPECT_EQ(attached, QStringList{u"W-1"_qs});
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty()) << "an attached document no longer waits";
+    // Attached is final.
+    EXPECT_TRUE(runTask(doc->attach()).has_value());
+    EXPECT_EQ(uploads, 2);
+}
+
+TEST_F(ImportedSourceDocumentTest, RegistryKeepsOnePerWorkOrderAndForgetsOnANewSessionOrAccount)
+{
+    settleStorage();
+    ImportedSourceDocumentRegistry reg = registry();
+    std::shared_ptr<ImportedSourceDocument> first = document("W-1", "first");
+    std::shared_ptr<ImportedSourceDocument> again = document("W-1", "again");
+    std::shared_ptr<ImportedSourceDocument> other = document("W-3", "other");
+    reg.registerDocument(first);
+    reg.registerDocument(other);
+    reg.registerDocument(again);
+    ImportedSourceDocumentList pending = reg.pendingDocuments();
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending[0], other);
+    EXPECT_EQ(pending[1], again);
+    reg.forgetWorkOrder(idOf("W-3"));
+    ASSERT_EQ(reg.pendingDocuments().size(), 1);
+
+    // Another company or user: the account's list starts empty.
+    account->invalidate(storageScopeKeyProvider);
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+    reg.registerDocument(again);
+    ASSERT_EQ(reg.pendingDocuments().size(), 1);
+    // The session ended: the document is not shown and its retry refuses without storing.
+    app->read(documentSessionProvider).end();
+    app->read(documentSessionProvider).begin(userId, companyId);
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+    EXPECT_FALSE(again->isCurrentSession());
+    EXPECT_FALSE(runTask(again->attach()).has_value());
+    EXPECT_EQ(again->lastError(), std::optional<QString>(u"Document storage session changed"_qs));
+    EXPECT_EQ(uploads, 0);
+    // A document of an older session is not registered.
+    reg.registerDocument(again);
+    EXPECT_TRUE(reg.pendingDocuments().isEmpty());
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The overview of a run of three files (one failed, one attached, one whose storage failed): the
+// totals, and a retried attachment turning its card and the totals while the overview is open;
+// a dialog from 600 px, a sheet below, in both themes and languages.
+TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
+{
+    settleStorage();
+    std::shared_ptr<ImportedSourceDocument> attachedDoc = document("W-1", "%PDF-1.4 one");
+    ASSERT_TRUE(runTask(attachedDoc->attach()).has_value());
+    std::shared_ptr<ImportedSourceDocument> waiting = document("W-3", "%PDF-1.4 three");
+    storageFails = true;
+    EXPECT_FALSE(runTask(waiting->attach()).has_value());
+    BulkImportRow failure;
+    failure.fileName = u"blurred.jpg"_qs;
+    failure.errorText = u"No work order could be read from the document"_qs;
+    const QList<BulkImportRow> rows{failure, BulkImportRow::fromPendingDocument(attachedDoc), BulkImportRow::fromPendingDocument(waiting)};
+    EXPECT_EQ(bulkImportTotals(rows), (BulkImportTotals{3, 1, 2}));
+    EXPECT_EQ(rows[1].routeSummary, std::optional<QString>(u"Sofia -> Varna"_qs));
+
+    for (const QSize size : {QSize(1280, 800), QSize(599, 900)}) {
+        SCOPED_TRACE(size.width());
+        openPanel(size);
+        std::optional<bool> answer;
+        startOwnedTask(window.get(), u"overview"_qs, [&answer, w = window.get(), rows]() -> QCoro::Task<void> {
+            QCoro::Task<bool> showing = showBulkImportOverview(w, rows, true);
+            answer = co_await std::move(showing);
+        });
+        ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
+        const auto pill = [&](const char* name) {
+            return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        };
+        EXPECT_EQ(pill("bulkImportTotal"), u"Total: 3"_qs);
+        // The sheet opens after the dialog's retry attached the third document.
+        const bool wide = size.width() >= 600;
+        EXPECT_EQ(pill("bulkImportSuccessful"), wide ? u"Successful: 1"_qs : u"Successful: 2"_qs);
+        EXPECT_EQ(pill("bulkImportFailed"), wide ? u"Failed: 2"_qs : u"Failed: 1"_qs);
+        EXPECT_EQ(anywhere(u"bulkImportOverviewDialog"_qs) != nullptr, wide);
+        const QString name = size.width() >= 600 ? u"bulk-import-overview-1280-"_qs : u"bulk-import-overview-599-"_qs;
+        QWidget* shot = size.width() >= 600 ? anywhere(u"bulkImportOverviewDialog"_qs) : window.get();
+        inEveryThemeAndLanguage(shot, [&](const QString& suffix) {
+            anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
+            QCoreApplication::processEvents();
+            shot->grab().save(QDir(screenshotDir()).filePath(name + suffix + u".png"_qs));
+        });
+        anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs)->rebuild();
+        QCoreApplication::processEvents();
+        if (size.width() >= 600) {
+            storageFails = false;
+            auto* retry = anywhere<QPushButton>(u"bulkImportRetry"_qs);
+            ASSERT_NE(retry, nullptr);
+            ASSERT_TRUE(retry->isEnabled());
+            retry->click();
+            ASSERT_TRUE(waitUntil([&] { return pill("bulkImportSuccessful") == u"Successful: 2"_qs; }));
+            EXPECT_EQ(pill("bulkImportFailed"), u"Failed: 1"_qs);
+            EXPECT_FALSE(pdfUrlOf("W-3").isEmpty());
+            QCoreApplication::processEvents();
+            ASSERT_NE(anywhere<QPushButton>(u"bulkImportMore"_qs), nullptr);
+            anywhere<QPushButton>(u"bulkImportMore"_qs)->click();
+            ASSERT_TRUE(waitUntil([&] { return answer.has_value(); })) << (anywhere(u"bulkImportOverviewDialog"_qs) ? "dialog open" : "dialog gone");
+            EXPECT_TRUE(*answer);
+        } else {
+            EXPECT_NE(anywhere(u"bulkImportOverviewTitle"_qs), nullptr);
+            anywhere<QPushButton>(u"bulkImportClose"_qs)->click();
+            ASSERT_TRUE(waitUntil([&] { return answer.has_value(); }));
+            EXPECT_FALSE(*answer);
+        }
+        window.reset();
+    }
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// The status menu's cancel entry reads in red and, chosen, passes its stored value.
+TEST(WorkOrderStatusMenu, CancelEntryIsRedAndPassesItsValue)
+{
+    ensureFonts();
+    std::unique_ptr<QWidget> window = makeWindow(QSize(900, 200));
+    QStringList chosen;
+    WorkOrderTableSelectionBar::Actions actions;
+    actions.onStatusSelected = [&chosen](const QString& value) { chosen.append(value); };
+    auto* bar = new WorkOrderTableSelectionBar(2, std::move(actions), window.get());
+    window->show();
+    auto* cancel = qobject_cast<QWidgetAction*>(bar->findChild<QAction*>(u"status-cancelled"_qs));
+    ASSERT_NE(cancel, nullptr);
+    auto* face = qobject_cast<QToolButton*>(cancel->defaultWidget());
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->text(), u"Mark as Cancelled"_qs);
+    EXPECT_TRUE(face->styleSheet().contains(u"#f44336"_qs)) << face->styleSheet().toStdString();
+    face->click();
+    bar->findChild<QAction*>(u"status-completed"_qs)->trigger();
+    EXPECT_EQ(chosen, (QStringList{u"cancelled"_qs, u"completed"_qs}));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Pulling the narrow list or the table down at its top edge reloads the page; a short pull does not.
+TEST_F(WorkOrderSelectionWorkTest, PullingDownAtTheTopReloads)
+{
+    const auto pull = [](QWidget* viewport, int distance) {
+        const QPointF from(40, 40);
+        const QPointF to(40, 40 + distance);
+        QMouseEvent press(QEvent::MouseButtonPress, from, viewport->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &press);
+        QMouseEvent move(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, to, viewport->mapToGlobal(to), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &release);
+    };
+    for (const QSize size : {QSize(420, 800), QSize(1300, 800)}) {
+        SCOPED_TRACE(size.width());
+        openPanel(size);
+        const bool wide = size.width() >= WorkOrderListPanel::wideFrom;
+        ASSERT_TRUE(waitUntil([&] { return wide ? tableRows() == 4 : compactLoaded(); }));
+        const WorkOrderListQuery q = account->read(workOrderListQueryProvider).query();
+        ASSERT_TRUE(waitUntil([&] { return !account->read(workOrderListPageProvider(q)).isLoading(); }));
+        QWidget* viewport = wide ? named<QTableView>(u"workOrderListTable"_qs)->viewport()
+                                 : named<QScrollArea>(u"workOrderCompactList"_qs)->viewport();
+        pull(viewport, pullToRefreshDistance - 10);
+        EXPECT_FALSE(account->read(workOrderListPageProvider(q)).isLoading());
+        pull(viewport, pullToRefreshDistance + 10);
+        EXPECT_TRUE(account->read(workOrderListPageProvider(q)).isLoading());
+        ASSERT_TRUE(waitUntil([&] { return !account->read(workOrderListPageProvider(q)).isLoading(); }));
+        EXPECT_TRUE(waitUntil([&] { return wide ? tableRows() == 4 : compactLoaded(); }));
+        window.reset();
+    }
 }
 
 } // namespace

@@ -23,6 +23,9 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
+const Provider<bool> workOrderFilterValuesRequestedProvider{"workOrderFilterValuesRequested", ProviderScope::account,
+    [](Ref&) { return false; }};
+
 namespace {
 
 constexpr int kPadding = 8;

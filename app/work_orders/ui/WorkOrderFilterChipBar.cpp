@@ -121,6 +121,8 @@ void WorkOrderFilterChipBar::rebuild()
         auto* body = new QLabel(chip.label, box);
         body->setObjectName(u"workOrderFilterChipBody"_s);
         body->setTextFormat(Qt::PlainText);
+        body->setCursor(Qt::PointingHandCursor);
+        body->installEventFilter(this);
         row->addWidget(body);
         auto* close = new QToolButton(box);
         close->setObjectName(u"workOrderFilterChipRemove"_s);
@@ -139,6 +141,19 @@ void WorkOrderFilterChipBar::rebuild()
     m_row->addWidget(clear);
     m_row->addStretch(1);
     m_scroll->setFixedHeight(filterChipHeight + 4);
+}
+
+bool WorkOrderFilterChipBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->objectName() == u"workOrderFilterChipBody" && m_chipTapped) {
+        // After the event: the sheet it opens may rebuild this bar.
+        QTimer::singleShot(0, this, [this] {
+            if (m_chipTapped)
+                m_chipTapped();
+        });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void WorkOrderFilterChipBar::changeEvent(QEvent* event)

@@ -6,6 +6,9 @@
 
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class QHBoxLayout;
 class QScrollArea;
 
@@ -20,9 +23,12 @@ public:
     ~WorkOrderFilterChipBar() override;
 
     void rebuild();
+    // What a tap on a chip's body opens (the filter sheet); none: the body does nothing.
+    void setOnChipTapped(std::function<void()> tapped) { m_chipTapped = std::move(tapped); }
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     ProviderContainer& m_account;
@@ -30,6 +36,7 @@ private:
     int m_listener = -1;
     QScrollArea* m_scroll = nullptr;
     QHBoxLayout* m_row = nullptr;
+    std::function<void()> m_chipTapped;
 };
 
 } // namespace quorvane

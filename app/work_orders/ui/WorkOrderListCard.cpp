@@ -16,8 +16,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+
+#include <cmath>
 #include <QPainter>
 #include <QProgressBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -31,7 +34,30 @@ constexpr TextPair loading{"Loading", "Товарене"};
 constexpr TextPair start{"Start", "Начало"};
 constexpr TextPair unloading{"Unloading", "Разтоварване"};
 constexpr TextPair destination{"Destination", "Дестинация"};
+constexpr TextPair details{"Details", "Детайли"};
+constexpr TextPair carrier{"Carrier", "Превозвач"};
+constexpr TextPair supplier{"Supplier", "Доставчик"};
+constexpr TextPair supplierOrder{"Supplier Order Number", "Номер на поръчката на доставчика"};
+constexpr TextPair truck{"Truck", "Камион"};
+constexpr TextPair trailer{"Trailer", "Ремарке"};
+constexpr TextPair distance{"Distance", "Разстояние"};
+constexpr TextPair profit{"Profit", "Печалба"};
+constexpr TextPair otherStops{"Other stops", "Други спирки"};
+constexpr TextPair expand{"Show details", "Покажи детайли"};
 } // namespace cardTexts
+
+constexpr char16_t cardBusinessGlyph = 0xe0af;
+constexpr char16_t cardInventoryGlyph = 0xe179;
+constexpr char16_t cardTagGlyph = 0xe9ef;
+constexpr char16_t cardTrailerGlyph = 0xe558;
+constexpr char16_t cardRulerGlyph = 0xf1ae;
+constexpr char16_t cardTrendGlyph = 0xe8e5;
+constexpr char16_t cardUploadGlyph = 0xf09b;
+constexpr char16_t cardDownloadGlyph = 0xf090;
+constexpr char16_t cardPlaceGlyph = 0xe55f;
+constexpr char16_t cardFlagGlyph = 0xe153;
+constexpr char16_t cardExpandMoreGlyph = 0xe5cf;
+constexpr char16_t cardExpandLessGlyph = 0xe5ce;
 
 constexpr char16_t paymentsGlyph = 0xef63;
 
@@ -95,9 +121,50 @@ QWidget* chip(char16_t glyph, const QString& text, const QColor& color, QWidget*
     return box;
 }
 
+bool cardFilled(const std::optional<QString>& text) { return text && !text->trimmed().isEmpty(); }
+
 } // namespace
 
-WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool selected, QWidget* parent) : QFrame(parent)
+QList<WorkOrderCardDetailRow> workOrderCardDetailRows(const Trip& trip, const std::optional<QString>& ownCompany, Language language)
+{
+    QList<WorkOrderCardDetailRow> rows;
+    const TripCounterpartyLabels names = tripCounterpartyNames(trip, ownCompany);
+    const bool hasFirst = names.primaryName != u"-"_s;
+    const bool hasSecond = names.secondaryName != u"-"_s;
+    if (hasSecond)
+        rows.append({CardDetailKind::carrier, cardTexts::carrier.pick(language), names.secondaryName});
+    if (hasFirst) {
+        rows.append({CardDetailKind::supplier, cardTexts::supplier.pick(language), names.primaryName});
+        const std::optional<QString> order = cardFilled(trip.supplierOrderNumber) ? trip.supplierOrderNumber
+            : trip.pricingConfiguration                                        ? trip.pricingConfiguration->supplierOrderNumber
+                                                                               : std::nullopt;
+        if (cardFilled(order))
+            rows.append({CardDetailKind::supplierOrder, cardTexts::supplierOrder.pick(language), order->trimmed()});
+    }
+    rows.append({CardDetailKind::truck, cardTexts::truck.pick(language), trip.truckPlateNumber, hasFirst || hasSecond});
+    if (cardFilled(trip.trailerPlateNumber))
+        rows.append({CardDetailKind::trailer, cardTexts::trailer.pick(language), *trip.trailerPlateNumber});
+    if (trip.totalDistance)
+        rows.append({CardDetailKind::distance, cardTexts::distance.pick(language),
+            QString::number(std::llround(*trip.totalDistance / 1000.0)) + u" km"_s});
+    if (const std::optional<QString> shown = workOrderCardProfit(trip))
+        rows.append({CardDetailKind::profit, cardTexts::profit.pick(language), *shown});
+    return rows;
+}
+
+WorkOrderCardOtherStops workOrderCardOtherStops(const Trip& trip, Language language)
+{
+    WorkOrderCardOtherStops other;
+    const QList<qsizetype> all = workOrderOtherStops(trip);
+    other.shown = all.mid(0, 3);
+    if (all.size() > 3) {
+        const QString more = QString::number(all.size() - 3);
+        other.moreLine = language == Language::english ? u"and "_s + more + u" more"_s : u"и още "_s + more;
+    }
+    return other;
+}
+
+WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool selected, QWidget* parent) : QFrame(parent), m_trip(trip)
 {
     setObjectName(u"workOrderCard-"_s + trip.tripNumber);
     setProperty("card", true);
@@ -137,6 +204,13 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
         header->addWidget(pdf);
     }
     header->addWidget(new TripStatusChip(tripStatusFromText(trip.status), this));
+    m_expand = new QToolButton(this);
+    m_expand->setObjectName(u"workOrderCardExpand"_s);
+    m_expand->setAutoRaise(true);
+    m_expand->setIcon(materialIconOf(cardExpandMoreGlyph, muted, 20));
+    m_expand->setToolTip(strings(cardTexts::expand));
+    connect(m_expand, &QToolButton::clicked, this, &WorkOrderListCard::expandToggled);
+    header->addWidget(m_expand);
     column->addLayout(header);
 
     // Summary.
@@ -216,6 +290,104 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
     bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 2px; } QProgressBar::chunk { background: %2; border-radius: 2px; }"_s
                            .arg(palette.neutral200.name(), tone.name()));
     column->addWidget(bar);
+}
+
+void WorkOrderListCard::setExpanded(bool expanded, const std::optional<QString>& ownCompany)
+{
+    delete m_details;
+    m_details = nullptr;
+    const AppTheme& theme = themeOf(this);
+    const QColor muted = theme.scheme.onSurfaceVariant;
+    m_expand->setIcon(materialIconOf(expanded ? cardExpandLessGlyph : cardExpandMoreGlyph, muted, 20));
+    if (!expanded)
+        return;
+    const Language language = AppStrings::of(this).language();
+    const AppPalette& palette = AppPalette::of(this);
+    m_details = new QWidget(this);
+    m_details->setObjectName(u"workOrderCardDetails"_s);
+    auto* column = new QVBoxLayout(m_details);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    const auto divider = [&] {
+        auto* line = new QFrame(m_details);
+        line->setFrameShape(QFrame::HLine);
+        line->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.outlineVariant.name()));
+        column->addWidget(line);
+    };
+    const auto heading = [&](TextPair text) {
+        QLabel* label = textLabel(text.pick(language), m_details, true);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        column->addWidget(label);
+    };
+    divider();
+    heading(cardTexts::details);
+    for (const WorkOrderCardDetailRow& row : workOrderCardDetailRows(m_trip, ownCompany, language)) {
+        if (row.dividerBefore)
+            divider();
+        char16_t glyph = cardBusinessGlyph;
+        switch (row.kind) {
+        case CardDetailKind::carrier: glyph = cardBusinessGlyph; break;
+        case CardDetailKind::supplier: glyph = cardInventoryGlyph; break;
+        case CardDetailKind::supplierOrder: glyph = cardTagGlyph; break;
+        case CardDetailKind::truck: glyph = materialIcon::localShipping; break;
+        case CardDetailKind::trailer: glyph = cardTrailerGlyph; break;
+        case CardDetailKind::distance: glyph = cardRulerGlyph; break;
+        case CardDetailKind::profit: glyph = cardTrendGlyph; break;
+        }
+        auto* line = new QHBoxLayout;
+        line->setSpacing(10);
+        auto* icon = new QLabel(m_details);
+        icon->setPixmap(materialIconOf(glyph, muted, 18).pixmap(18, 18));
+        line->addWidget(icon, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(1);
+        QLabel* label = textLabel(row.label, m_details, false, muted);
+        QFont small = label->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        label->setFont(small);
+        texts->addWidget(label);
+        QLabel* value = textLabel(row.value, m_details, true);
+        value->setObjectName(u"workOrderCardDetail"_s);
+        texts->addWidget(value);
+        line->addLayout(texts, 1);
+        column->addLayout(line);
+    }
+    const WorkOrderCardOtherStops other = workOrderCardOtherStops(m_trip, language);
+    if (!other.shown.isEmpty()) {
+        divider();
+        heading(cardTexts::otherStops);
+        for (qsizetype at : other.shown) {
+            const TripActivity& stop = m_trip.activities[at];
+            char16_t glyph = cardFlagGlyph;
+            switch (stop.type) {
+            case TripActivityType::loading: glyph = cardUploadGlyph; break;
+            case TripActivityType::unloading: glyph = cardDownloadGlyph; break;
+            case TripActivityType::midpoint: glyph = cardPlaceGlyph; break;
+            default: break;
+            }
+            auto* line = new QHBoxLayout;
+            line->setSpacing(10);
+            auto* icon = new QLabel(m_details);
+            icon->setPixmap(materialIconOf(glyph, stop.isCompleted ? palette.success : muted, 18).pixmap(18, 18));
+            line->addWidget(icon, 0, Qt::AlignTop);
+            auto* texts = new QVBoxLayout;
+            texts->setSpacing(1);
+            QLabel* place = textLabel(shortStopPlace(stop.address), m_details, true);
+            place->setObjectName(u"workOrderCardOtherStop"_s);
+            texts->addWidget(place);
+            texts->addWidget(textLabel(stopDateLine(stop, language), m_details, false, muted));
+            line->addLayout(texts, 1);
+            column->addLayout(line);
+        }
+        if (!other.moreLine.isEmpty()) {
+            QLabel* more = textLabel(other.moreLine, m_details, false, muted);
+            more->setObjectName(u"workOrderCardMoreStops"_s);
+            column->addWidget(more);
+        }
+    }
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_details);
 }
 
 void WorkOrderListCard::mousePressEvent(QMouseEvent* event)

@@ -9,10 +9,36 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #endif
 
+#include "core/runtime/TextPair.h"
+
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QList>
+
+#include <optional>
+
+class QToolButton;
 
 namespace quorvane {
+
+// One row of an expanded card's details: which it is (for its icon), its label and its value.
+enum class CardDetailKind { carrier, supplier, supplierOrder, truck, trailer, distance, profit };
+struct WorkOrderCardDetailRow {
+    CardDetailKind kind;
+    QString label;
+    QString value;
+    // A divider stands before this row.
+    bool dividerBefore = false;
+    friend bool operator==(const WorkOrderCardDetailRow&, const WorkOrderCardDetailRow&) = default;
+};
+// The details of an expanded card; `ownCompany` is the own side of an own order.
+QList<WorkOrderCardDetailRow> workOrderCardDetailRows(const Trip& trip, const std::optional<QString>& ownCompany, Language language);
+// The other stops' positions shown (at most three) and the "and N more" line, empty for none more.
+struct WorkOrderCardOtherStops {
+    QList<qsizetype> shown;
+    QString moreLine;
+};
+WorkOrderCardOtherStops workOrderCardOtherStops(const Trip& trip, Language language);
 
 class WorkOrderListCard : public QFrame {
     Q_OBJECT
@@ -21,9 +47,15 @@ public:
 
     static constexpr int longPressMs = 500;
 
+    // Shows the details section under the progress (or takes it away) and turns the header's
+    // expand arrow; `ownCompany` is the signed-in company's name.
+    void setExpanded(bool expanded, const std::optional<QString>& ownCompany = std::nullopt);
+    bool isExpanded() const { return m_details != nullptr; }
+
 signals:
     void tapped();
     void longPressed();
+    void expandToggled();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -31,6 +63,9 @@ protected:
 
 private:
     QElapsedTimer m_pressed;
+    Trip m_trip;
+    QWidget* m_details = nullptr;
+    QToolButton* m_expand = nullptr;
 };
 
 } // namespace quorvane

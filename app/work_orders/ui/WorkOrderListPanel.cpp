@@ -7,6 +7,8 @@
 #include "core/shell/AppStrings.h"
 #include "core/auth/AccountProviders.h"
 #include "core/runtime/LocalPreferences.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/CompactPageScaffold.h"
 #include "core/ui/CompactWideSwitcher.h"
 #include "core/ui/GenericTable.h"
 #include "core/ui/KeyboardShortcutScope.h"
@@ -14,6 +16,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TableLoadingSkeleton.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/TripState.h"
 #include "work_orders/api/TripsRepository.h"
@@ -30,7 +33,15 @@
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
+#include "work_orders/bulk/WorkOrderInvoicing.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/DriverInstructionsSheet.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentProviders.h"
+#include "work_orders/ui/LoadedOrdersSummaryPanel.h"
+#include "work_orders/lists/WorkOrderSelectionTotals.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
 #include "work_orders/ui/WorkOrderDetailSheet.h"
 #include "work_orders/ui/WorkOrderFilterChipBar.h"
@@ -45,11 +56,14 @@
 #include "work_orders/views/WorkOrderSearch.h"
 #include "partners/api/CustomerTrips.h"
 
+#include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -92,6 +106,9 @@ constexpr TextPair noTrips{"No trips yet", "Все още няма курсов�
 constexpr TextPair noTripsHint{"Create your first trip to get started", "Създайте първия си курс за да започнете"};
 constexpr TextPair noMatches{"No matching trips", "Няма съвпадащи курсове"};
 constexpr TextPair noMatchesHint{"Try adjusting your search criteria", "Опитайте да промените критериите за търсене"};
+constexpr TextPair invoicingFailed{"The selected work orders could not be prepared for invoicing. Please try again.",
+    "Избраните заявки не можаха да бъдат подготвени за фактуриране. Опитайте отново."};
+constexpr TextPair couldNotLoadTotals{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 } // namespace listTexts
 
 constexpr char16_t addGlyph = 0xe145;
@@ -134,6 +151,48 @@ QWidget* placeholderView(const QString& name, char16_t glyph, const QString& tit
     hintLabel->setStyleSheet(u"color: %1;"_s.arg(muted));
     return view;
 }
+
+// Pulling a list down at its top edge, by the shared pull distance, asks for a refresh; the list
+// keeps its rows and shows its reload indicator meanwhile.
+class PullToRefresh final : public QObject {
+public:
+    PullToRefresh(QAbstractScrollArea* area, std::function<void()> refresh)
+        : QObject(area), m_area(area), m_refresh(std::move(refresh))
+    {
+        area->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            const QScrollBar* bar = m_area->verticalScrollBar();
+            if (mouse->button() == Qt::LeftButton && bar->value() <= bar->minimum())
+                m_start = qRound(mouse->globalPosition().y());
+            break;
+        }
+        case QEvent::MouseMove:
+            if (m_start && qRound(static_cast<QMouseEvent*>(event)->globalPosition().y()) - *m_start >= pullToRefreshDistance) {
+                m_start.reset();
+                m_refresh();
+            }
+            break;
+        case QEvent::MouseButtonRelease:
+            m_start.reset();
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QAbstractScrollArea* m_area;
+    std::function<void()> m_refresh;
+    std::optional<int> m_start;
+};
 
 QString totalsText(const WorkOrderListTotals& totals, const AppStrings& strings)
 {
@@ -201,6 +260,13 @@ void WorkOrderListPanel::followQuery()
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageProvider(m_query), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListTotalsProvider(m_query.forTotals()), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageTripsProvider(m_query), queue));
+    if (m_account.read(workOrderFilterValuesRequestedProvider)) {
+        const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
+            workOrderColumnFilterOptionsProvider;
+        m_account.read(options(m_query));
+        m_pageSubscriptions.push_back(m_account.listen(options(m_query), queue));
+    }
+    m_pageSubscriptions.push_back(m_account.listen(workOrderSelectionTotalsProvider, queue));
 }
 
 void WorkOrderListPanel::queryReplaced()
@@ -280,21 +346,30 @@ void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(co
     });
 }
 
+// "Delete Work Order" for one work order: true only on "Delete".
+QCoro::Task<bool> askToDeleteWorkOrder(QPointer<QWidget> context, QString number)
+{
+    if (!context)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(context);
+    const QString message = strings.language() == Language::english
+        ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(number)
+        : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(number);
+    const QString title = strings(listTexts::deleteOneTitle);
+    const QString label = strings(listTexts::deleteLabel);
+    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, title, message, label);
+    const std::optional<bool> answer = co_await std::move(asking);
+    co_return context && answer.value_or(false);
+}
+
 void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
 {
     ProviderContainer* account = &m_account;
     QPointer<WorkOrderListPanel> self(this);
     startOwnedTask(this, u"workOrderDeleteOne"_s, [account, self, trip]() -> QCoro::Task<void> {
-        const bool english = AppStrings::of(self).language() == Language::english;
-        const QString message = english
-            ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(trip.tripNumber)
-            : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(trip.tripNumber);
-        const AppStrings& strings = AppStrings::of(self);
-        const QString title = strings(listTexts::deleteOneTitle);
-        const QString label = strings(listTexts::deleteLabel);
-        QCoro::Task<std::optional<bool>> asking = showConfirmDialog(self, title, message, label);
-        const std::optional<bool> answer = co_await std::move(asking);
-        if (!self || !answer.value_or(false))
+        QCoro::Task<bool> asking = askToDeleteWorkOrder(self.data(), trip.tripNumber);
+        const bool confirmed = co_await std::move(asking);
+        if (!self || !confirmed)
             co_return;
         account->read(tripTableStateProvider).reset();
         // The controller reports the outcome; the panel shows its error.
@@ -342,12 +417,21 @@ void WorkOrderListPanel::withSelectedTrips(const QString& operation, std::functi
     TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
     QPointer<WorkOrderListPanel> self(this);
     startOwnedTask(this, operation, [repository, ids = selection.ids, self, action = std::move(action)]() -> QCoro::Task<void> {
-        // The ids are read again under the company's rules: another company's id gives nothing.
-        QList<Trip> trips = co_await repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
-        if (!self || trips.isEmpty())
-            co_return;
-        QCoro::Task<void> acting = action(std::move(trips));
-        co_await std::move(acting);
+        try {
+            // The ids are read again under the company's rules: another company's id gives nothing.
+            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+            QList<Trip> trips = co_await std::move(reading);
+            if (!self || trips.isEmpty())
+                co_return;
+            QCoro::Task<void> acting = action(std::move(trips));
+            co_await std::move(acting);
+        } catch (...) {
+            const QString error = failureText(std::current_exception());
+            qDebug().noquote() << u"Work order selection action failed: "_s + error;
+            if (self)
+                if (MessageHost* host = MessageHost::of(self))
+                    host->showMessage(AppStrings::of(self)(listTexts::errorLoading), MessageHost::Tone::error, std::chrono::seconds(4));
+        }
     });
 }
 
@@ -414,6 +498,178 @@ void WorkOrderListPanel::exportSelectionToExcel()
     });
 }
 
+void WorkOrderListPanel::exportSelectionToPdf()
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    SystemOpener* opener = m_context.opener;
+    withSelectedTrips(u"workOrderSelectionPdf"_s, [account, self, opener](QList<Trip> trips) -> QCoro::Task<void> {
+        BulkActionFiles files;
+        files.opener = opener;
+        BulkWorkOrderActions actions(self, *account, files);
+        QCoro::Task<void> run = actions.exportPdfs(std::move(trips));
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::attachDocumentsToSelection()
+{
+    const auto attach = m_hooks.attachDocuments;
+    if (!attach)
+        return;
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionAttach"_s, [attach, self](QList<Trip> trips) -> QCoro::Task<void> {
+        QCoro::Task<void> run = attach(self, std::move(trips));
+        co_await std::move(run);
+    });
+}
+
+void WorkOrderListPanel::invoiceSelection()
+{
+    QPointer<WorkOrderListPanel> self(this);
+    withSelectedTrips(u"workOrderSelectionInvoice"_s, [self](QList<Trip> trips) -> QCoro::Task<void> {
+        if (self)
+            self->invoiceTrips(std::move(trips));
+        co_return;
+    });
+}
+
+void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
+{
+    if (trips.isEmpty())
+        return;
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    if (trips.size() == 1) {
+        if (extensions.openInvoiceEditor)
+            extensions.openInvoiceEditor(m_context, trips.first());
+        return;
+    }
+    const auto open = extensions.openInvoiceEditorForWorkOrders;
+    if (!open)
+        return;
+    TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+    QPointer<WorkOrderListPanel> self(this);
+    const PageContext context = m_context;
+    startOwnedTask(this, u"workOrderInvoiceSelection"_s, [repository, self, trips, open, context]() -> QCoro::Task<void> {
+        const auto say = [&self](const QString& text) {
+            if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+                host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
+        };
+        try {
+            QCoro::Task<QSet<QString>> reading = repository->loadInvoicedTripIds();
+            const QSet<QString> invoiced = co_await std::move(reading);
+            if (!self)
+                co_return;
+            const WorkOrderInvoicingPreparation preparation = prepareWorkOrdersForInvoicing(trips, invoiced);
+            if (!isReadyForInvoicing(preparation)) {
+                say(invoicingProblemText(preparation, AppStrings::of(self).language()));
+                co_return;
+            }
+            open(context, preparation.drafts);
+        } catch (...) {
+            if (self)
+                say(AppStrings::of(self)(listTexts::invoicingFailed));
+        }
+    });
+}
+
+QCoro::Task<void> WorkOrderListPanel::emailTrip(Trip trip)
+{
+    QPointer<WorkOrderListPanel> self(this);
+    WorkOrderSendHooks hooks;
+    hooks.showMessage = [self](const QString& text, QColor) {
+        if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+            host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
+    };
+    WorkOrderSendController controller(hooks);
+    try {
+        // Messaging is not part of this build: the default sender refuses clearly.
+        QCoro::Task<void> sending = sendWorkOrderEmailUnavailable(controller, trip);
+        co_await std::move(sending);
+    } catch (...) {
+        if (self)
+            controller.showError(failureText(std::current_exception()));
+    }
+}
+
+void WorkOrderListPanel::emailOne(const QString& id)
+{
+    withLoadedTrip(id, [this](const Trip& trip) {
+        QPointer<WorkOrderListPanel> self(this);
+        startOwnedTask(this, u"workOrderEmail"_s, [self, trip]() -> QCoro::Task<void> {
+            if (self)
+                co_await self->emailTrip(trip);
+        });
+    });
+}
+
+void WorkOrderListPanel::copyDriverInstructions(const Trip& trip)
+{
+    const auto run = driverInstructionsRunner(this, m_account, AppStrings::of(this).language());
+    startOwnedTask(this, u"workOrderDriverInstructions"_s, [run, trip]() -> QCoro::Task<void> {
+        QCoro::Task<std::optional<Trip>> running = run(trip);
+        co_await std::move(running);
+    });
+}
+
+void WorkOrderListPanel::deleteAttachment(const Trip& trip, const QString& attachmentId)
+{
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    AttachmentDeletionHooks hooks;
+    hooks.deleteDocument = [account](QString reference) -> QCoro::Task<void> {
+        QCoro::Task<void> deleting = account->read(companyDocumentStorageProvider).deleteDocument(std::move(reference));
+        co_await std::move(deleting);
+    };
+    hooks.showMessage = [self](const QString& text, bool error) {
+        if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
+            host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::floating, std::chrono::seconds(4));
+    };
+    const Language language = AppStrings::of(this).language();
+    startOwnedTask(this, u"workOrderDeleteAttachment"_s, [account, hooks, attachmentId, trip, language]() -> QCoro::Task<void> {
+        QCoro::Task<bool> deleting = deleteTripCustomAttachment(*account, hooks, attachmentId, trip, language);
+        co_await std::move(deleting);
+    });
+}
+
+QCoro::Task<void> WorkOrderListPanel::requestFilterValues()
+{
+    QPointer<WorkOrderListPanel> self(this);
+    ProviderContainer* account = &m_account;
+    if (!account->read(workOrderFilterValuesRequestedProvider)) {
+        account->set(workOrderFilterValuesRequestedProvider, true);
+        followQuery();
+    }
+    const WorkOrderListQuery query = m_query;
+    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = readFuture(*account, workOrderColumnFilterOptionsProvider(query));
+    co_await std::move(reading);
+    if (self)
+        self->showFilterValues();
+}
+
+void WorkOrderListPanel::showFilterValues()
+{
+    if (!m_table)
+        return;
+    QHash<QString, QStringList> values;
+    if (m_account.read(workOrderFilterValuesRequestedProvider))
+        if (const auto* options = m_account.read(workOrderColumnFilterOptionsProvider(m_query)).valueOrNull())
+            for (const auto& [column, texts] : *options)
+                values.insert(column, texts);
+    m_table->setFilterValues(values);
+}
+
+void WorkOrderListPanel::openLoadedSummary()
+{
+    const AsyncValue<WorkOrderPageRecords>& records = m_account.read(workOrderListPageTripsProvider(m_query));
+    const WorkOrderPageRecords* value = records.valueOrNull();
+    if (!value && records.previous() && records.previous()->hasValue())
+        value = &records.previous()->value();
+    if (!value || value->trips.isEmpty())
+        return;
+    openLoadedOrdersSummary(this, m_account, value->trips);
+}
+
 void WorkOrderListPanel::markCompleted(const QString& id)
 {
     TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
@@ -450,6 +706,12 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
     setup.onGeneratePdf = [actions, shown]() { return actions->generatePdf(shown); };
     if (!shown.pdfUrl.value_or(QString()).isEmpty())
         setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
+    setup.onCopyDriverInstructions = [this, shown] { copyDriverInstructions(shown); };
+    setup.onDeleteAttachment = [this, shown](QString attachmentId) { deleteAttachment(shown, attachmentId); };
+    setup.onEmail = [self, shown]() -> QCoro::Task<void> {
+        if (self)
+            co_await self->emailTrip(shown);
+    };
     setup.showStopCompletionButtons = true;
     setup.allowQuickEdits = true;
     setup.showAttachments = true;
@@ -534,6 +796,8 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
     TripDetailPanelSetup setup = detailSetupFor(*shown, [this] { m_account.read(tripTableStateProvider).reset(); });
     setup.width = detailPanelWidth;
+    // Beside the table the detail offers no e-mail.
+    setup.onEmail = {};
     if (!m_detailPanel) {
         m_detailPanel = new TripDetailPanel(m_context, std::move(setup), m_detailHost);
         m_detailPanel->setObjectName(u"workOrderDetailSidePanel"_s);
@@ -589,6 +853,9 @@ void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
         actions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
         actions.onDelete = [this] { deleteSelection(); };
         actions.onExportExcel = [this] { exportSelectionToExcel(); };
+        actions.onExportPdf = [this] { exportSelectionToPdf(); };
+        if (m_hooks.attachDocuments)
+            actions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
         m_tableSelectionBar = new WorkOrderTableSelectionBar(count, std::move(actions), m_selectionHost);
         m_selectionHost->layout()->addWidget(m_tableSelectionBar);
         m_tableSelectionBar->show();
@@ -733,6 +1000,20 @@ QWidget* WorkOrderListPanel::makeWide()
         });
     };
     callbacks.markCompleted = [this](const QString& id) { markCompleted(id); };
+    callbacks.invoiceSelected = [this](const QSet<QString>& ids) {
+        if (ids.isEmpty())
+            return;
+        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
+        QPointer<WorkOrderListPanel> self(this);
+        startOwnedTask(this, u"workOrderInvoiceTableSelection"_s, [repository, ids, self]() -> QCoro::Task<void> {
+            QCoro::Task<QList<Trip>> reading = repository->fetchTripsByIds(QList<QString>(ids.cbegin(), ids.cend()));
+            QList<Trip> trips = co_await std::move(reading);
+            if (self && !trips.isEmpty())
+                self->invoiceTrips(std::move(trips));
+        });
+    };
+    callbacks.email = [this](const QString& id) { emailOne(id); };
+    callbacks.requestFilterValues = [this]() { return requestFilterValues(); };
     callbacks.tickedChanged = [this](const QSet<QString>& ids) {
         TripTableStateController& table = m_account.read(tripTableStateProvider);
         if (ids == table.state().selectedTripIds)
@@ -755,6 +1036,7 @@ QWidget* WorkOrderListPanel::makeWide()
     callbacks.loadMore = [this] { loadMore(); };
     m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), std::move(callbacks), page);
     m_table->setQueryFilters(m_query.table);
+    new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
     startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
     // The detail of the opened row stands beside the table.
     auto* body = new QHBoxLayout;
@@ -762,6 +1044,11 @@ QWidget* WorkOrderListPanel::makeWide()
     m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
     m_wideEmpty->hide();
     body->addWidget(m_wideEmpty, 1);
+    // Only the first load shows the table-shaped placeholder; a reload keeps the rows it had.
+    m_skeleton = new TableLoadingSkeleton(15, 8, page);
+    m_skeleton->setObjectName(u"workOrderTableLoading"_s);
+    m_skeleton->hide();
+    body->addWidget(m_skeleton, 1);
     m_detailHost = new QWidget(page);
     m_detailHost->setObjectName(u"workOrderDetailHost"_s);
     m_detailHost->setFixedWidth(detailPanelWidth);
@@ -854,6 +1141,8 @@ QWidget* WorkOrderListPanel::makeCompact()
     search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(search);
     m_chips = new WorkOrderFilterChipBar(m_account, page);
+    if (m_hooks.openFilterSheet)
+        m_chips->setOnChipTapped([this] { m_hooks.openFilterSheet(this); });
     column->addWidget(m_chips);
 
     auto* counts = new QHBoxLayout;
@@ -863,11 +1152,16 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_countButton->setFlat(true);
     m_countButton->setIcon(materialIconOf(dropDownGlyph, theme.scheme.onSurfaceVariant, 18));
     m_countButton->setLayoutDirection(Qt::RightToLeft);
+    connect(m_countButton, &QPushButton::clicked, this, &WorkOrderListPanel::openLoadedSummary);
     counts->addWidget(m_countButton, 1);
     counts->addSpacing(8);
     auto* filtersButton = new QPushButton(materialIconOf(tuneGlyph, theme.scheme.primary, 18), strings(listTexts::filters), page);
     filtersButton->setObjectName(u"workOrderListFilters"_s);
     translated(filtersButton, listTexts::filters);
+    connect(filtersButton, &QPushButton::clicked, this, [this] {
+        if (m_hooks.openFilterSheet)
+            m_hooks.openFilterSheet(this);
+    });
     counts->addWidget(filtersButton);
     column->addLayout(counts);
 
@@ -875,6 +1169,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     scroll->setObjectName(u"workOrderCompactList"_s);
     scroll->setWidgetResizable(true);
     m_cardScroll = scroll;
+    new PullToRefresh(scroll, [this] { refreshList(); });
     // Pages on by itself near the end; a page already on its way is not asked for again.
     connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, scroll](int value) {
         if (shouldLoadMoreOnScroll(scroll->verticalScrollBar()->maximum(), value, hasMore(), isLoadingMore()))
@@ -900,6 +1195,11 @@ QWidget* WorkOrderListPanel::makeCompact()
     barActions.onSelectAllMatching = [this] { selectAllMatching(); };
     barActions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
     barActions.onExportExcel = [this] { exportSelectionToExcel(); };
+    barActions.onExportPdf = [this] { exportSelectionToPdf(); };
+    if (m_hooks.attachDocuments)
+        barActions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
+    if (m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
+        barActions.onInvoice = [this] { invoiceSelection(); };
     barActions.onDelete = [this] { deleteSelection(); };
     m_selectionBar = new WorkOrderSelectionBar(std::move(barActions), page);
     column->addWidget(m_selectionBar);
@@ -920,6 +1220,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_wideState = nullptr;
     m_wideLoadMore = nullptr;
     m_wideEmpty = nullptr;
+    m_skeleton = nullptr;
     m_detailHost = nullptr;
     m_detailPanel = nullptr;
     m_detailState = nullptr;
@@ -987,8 +1288,11 @@ void WorkOrderListPanel::redrawWide()
     // Without any work order and without filters the table gives way to the empty view; with
     // filters the table stays, with its own no-match text.
     const bool empty = value && value->totalCount == 0 && !hasActiveWorkOrderFilters(m_query);
-    m_table->setVisible(!empty);
+    const bool firstLoad = !value && !page.hasError();
+    m_table->setVisible(!empty && !firstLoad);
     m_wideEmpty->setVisible(empty);
+    m_skeleton->setVisible(firstLoad);
+    showFilterValues();
     redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
     redrawDetailPanel(state);
 
@@ -999,15 +1303,24 @@ void WorkOrderListPanel::redrawWide()
         else
             m_totalsLabel->setText(strings(listTexts::total) + QString::number(m_total));
     } else {
-        // The ticked rows that are loaded; a larger selection is counted as a whole.
-        QList<TripTableRow> ticked;
-        if (value)
-            for (const TripTableRow& row : value->rows)
-                if (state.selectedTripIds.contains(row.id))
-                    ticked.append(row);
-        WorkOrderListTotals sums = summarizeListRowTotals(ticked);
-        sums.count = int(effective.count);
-        m_totalsLabel->setText(totalsText(sums, strings));
+        // The whole selection, also the work orders not loaded; the loaded ones while it is read.
+        const AsyncValue<WorkOrderListTotals>& selected = m_account.read(workOrderSelectionTotalsProvider);
+        if (const WorkOrderListTotals* sums = selected.valueOrNull()) {
+            WorkOrderListTotals shown = *sums;
+            shown.count = int(effective.count);
+            m_totalsLabel->setText(totalsText(shown, strings));
+        } else if (selected.hasError()) {
+            m_totalsLabel->setText(strings(listTexts::couldNotLoadTotals) + u" "_s + failureText(selected.error()));
+        } else {
+            QList<TripTableRow> ticked;
+            if (value)
+                for (const TripTableRow& row : value->rows)
+                    if (state.selectedTripIds.contains(row.id))
+                        ticked.append(row);
+            WorkOrderListTotals sums = summarizeListRowTotals(ticked);
+            sums.count = int(effective.count);
+            m_totalsLabel->setText(totalsText(sums, strings));
+        }
     }
     const qint64 selectedCount = effective.count;
     m_selectionLabel->setVisible(selectedCount > 0);
@@ -1067,8 +1380,15 @@ void WorkOrderListPanel::redrawCompact()
         const auto toggle = [this](const QString& id) {
             toggleWorkOrderSelection(m_account.read(tripListSelectionProvider), m_account.read(tripTableStateProvider), id);
         };
+        const std::optional<QString> ownCompany = m_account.read(currentCompanyNameProvider);
         for (const Trip& trip : value->trips) {
             auto* card = new WorkOrderListCard(trip, active, selectedIds.contains(trip.id), host);
+            if (state.expandedRows.value(trip.id, false))
+                card->setExpanded(true, ownCompany);
+            connect(card, &WorkOrderListCard::expandToggled, this, [this, id = trip.id] {
+                TripTableStateController& table = m_account.read(tripTableStateProvider);
+                table.setExpanded(id, !table.state().expandedRows.value(id, false));
+            });
             connect(card, &WorkOrderListCard::tapped, this, [this, trip, active, toggle] {
                 if (active)
                     toggle(trip.id);
@@ -1076,7 +1396,20 @@ void WorkOrderListPanel::redrawCompact()
                     openDetailSheet(trip);
             });
             connect(card, &WorkOrderListCard::longPressed, this, [id = trip.id, toggle] { toggle(id); });
-            m_cards->addWidget(card);
+            // Outside selection mode a card swiped towards the start deletes its work order.
+            SwipeActions::Actions swipe;
+            if (!active) {
+                QPointer<WorkOrderListPanel> self(this);
+                swipe.confirm = [self, number = trip.tripNumber](QWidget*) { return askToDeleteWorkOrder(self.data(), number); };
+                swipe.onDelete = [this, id = trip.id] {
+                    ProviderContainer* account = &m_account;
+                    startOwnedTask(this, u"workOrderSwipeDelete"_s,
+                        [account, id]() -> QCoro::Task<void> { return account->read(tripControllerProvider).deleteTrip(id); });
+                };
+            }
+            auto* swipeable = new SwipeActions(card, std::move(swipe), host);
+            swipeable->setObjectName(u"work_order_"_s + trip.id);
+            m_cards->addWidget(swipeable);
         }
         if (value->trips.isEmpty()) {
             const bool filtered = hasActiveWorkOrderFilters(m_query);

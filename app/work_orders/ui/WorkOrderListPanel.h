@@ -33,6 +33,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class CompactWideSwitcher;
+class TableLoadingSkeleton;
 class ProviderSubscription;
 class WorkOrderDataTable;
 class WorkOrderFilterChipBar;
@@ -61,6 +62,11 @@ public:
         std::function<QString()> documentsFolder;
         // How the PDF actions read the work order and open a stored PDF; none: the account's.
         WorkOrderPdfActions::Seams pdfSeams;
+        // Attaching documents to the selected work orders (with its own dialogs and report);
+        // none: the bars' "Attach Documents" stays disabled.
+        std::function<QCoro::Task<void>(QWidget* context, QList<Trip> trips)> attachDocuments;
+        // Chip bodies open the filter sheet; none: tapping a chip body does nothing.
+        std::function<void(QWidget* context)> openFilterSheet;
     };
 
     WorkOrderListPanel(const PageContext& context, Hooks hooks = {}, QWidget* parent = nullptr);
@@ -87,6 +93,11 @@ public:
     void deleteSelection();
     void updateSelectionStatus(const QString& status);
     void exportSelectionToExcel();
+    void exportSelectionToPdf();
+    void attachDocumentsToSelection();
+    // One work order: its invoice editor; several: checked and prepared to go on one invoice.
+    void invoiceSelection();
+    void invoiceTrips(QList<Trip> trips);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -119,6 +130,14 @@ private:
     void confirmDeleteOne(const Trip& trip);
     void deleteMany(QList<Trip> trips);
     void loadInvoiceNumbers();
+    void emailOne(const QString& id);
+    QCoro::Task<void> emailTrip(Trip trip);
+    void copyDriverInstructions(const Trip& trip);
+    void deleteAttachment(const Trip& trip, const QString& attachmentId);
+    // The column menus' value lists, read once a first menu asked for them.
+    QCoro::Task<void> requestFilterValues();
+    void showFilterValues();
+    void openLoadedSummary();
     void markCompleted(const QString& id);
     // The detail's inputs for `shown`, in the narrow list's sheet and beside the table alike.
     TripDetailPanelSetup detailSetupFor(const Trip& shown, std::function<void()> close);
@@ -155,6 +174,7 @@ private:
     QWidget* m_detailHost = nullptr;
     TripDetailPanel* m_detailPanel = nullptr;
     QLabel* m_detailState = nullptr;
+    TableLoadingSkeleton* m_skeleton = nullptr;
 
     // Compact form.
     QPushButton* m_countButton = nullptr;

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QWidgetAction>
 
 using namespace Qt::StringLiterals;
 
@@ -54,16 +55,37 @@ void attachWorkOrderStatusMenu(QPushButton* button, std::function<void(const QSt
     menu->setObjectName(u"workOrderSelectionStatusMenu"_s);
     for (const StatusEntry& entry : statusEntries) {
         const QColor color = entry.danger ? QColor(0xF44336) : theme.scheme.onSurface;
-        QAction* action = menu->addAction(materialIconOf(entry.glyph, entry.danger ? color : theme.scheme.primary, 18),
-            strings(entry.label));
+        QAction* action = nullptr;
+        if (entry.danger) {
+            // A menu entry has no colour of its own: the cancel entry is a red button in the menu.
+            auto* widgetAction = new QWidgetAction(menu);
+            widgetAction->setText(strings(entry.label));
+            auto* face = new QToolButton(menu);
+            face->setObjectName(u"statusEntryFace"_s);
+            face->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+            face->setAutoRaise(true);
+            face->setIcon(materialIconOf(entry.glyph, color, 18));
+            face->setText(strings(entry.label));
+            face->setMinimumHeight(48);
+            face->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            face->setStyleSheet(u"QToolButton { color: %1; border: none; padding: 0 16px; text-align: left; }"_s.arg(color.name()));
+            QObject::connect(face, &QToolButton::clicked, menu, [widgetAction, menu] {
+                menu->close();
+                widgetAction->trigger();
+            });
+            widgetAction->setDefaultWidget(face);
+            menu->addAction(widgetAction);
+            action = widgetAction;
+        } else {
+            action = menu->addAction(materialIconOf(entry.glyph, theme.scheme.primary, 18), strings(entry.label));
+        }
         action->setObjectName(u"status-"_s + QString::fromLatin1(entry.value));
         QObject::connect(action, &QAction::triggered, button, [onSelected, value = QString::fromLatin1(entry.value)] {
             if (onSelected)
                 onSelected(value);
         });
     }
-    // The cancel entry reads in red.
-    menu->setStyleSheet(u"QMenu::item { min-height: 32px; padding: 8px 16px; } QMenu::item#status-cancelled { color: #F44336; }"_s);
+    menu->setStyleSheet(u"QMenu::item { min-height: 32px; padding: 8px 16px; }"_s);
     button->setMenu(menu);
 }
 
