@@ -470,15 +470,8 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
         showSnackMessage(page, noteRowsGuardText(operation, count));
         return true;
     };
-    bulk.showProgress = [page](QString text) {
-        QPointer<QDialog> dialog = page ? showBlockingProgressDialog(page, text) : nullptr;
-        BulkProgressHandle handle;
-        handle.close = [dialog] {
-            if (dialog)
-                dialog->deleteLater();
-        };
-        return handle;
-    };
+    // Every bulk run stops before its next invoice once Cancel is pressed.
+    bulk.showProgress = [page](QString text) { return showCancellableBulkProgress(page, text); };
     bulk.confirmDelete = [page](int count) { return confirmBulkInvoiceDelete(page, count); };
     // Each run's result dialog is titled by what the user chose.
     const auto withResult = [page, language](BulkActionSurface surface, TextPair title) {
