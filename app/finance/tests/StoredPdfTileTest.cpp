@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/StoredPdfTile.h"
+#include "finance/ui/notes/NoteEditorSections.h"
 #include "testing/RunTask.h"
 
 #include <QDir>
@@ -54,6 +55,33 @@ TEST(StoredPdfTile, AnEmptyTileTakesNoRoomAndAClickOpensThePath)
     EXPECT_EQ(child<QLabel>(tile, "storedPdfTileTitle")->textFormat(), Qt::PlainText);
     QTest::mouseClick(tile, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{u"c1/credit_notes/CN_5.pdf"_s});
+}
+
+// A note editor's "Attachments" shows its stored PDF as the tile, which opens the stored path;
+// a note without a PDF leaves the section empty.
+TEST(StoredPdfTile, TheNoteEditorsAttachmentsShowTheStoredPdfAsTheTile)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(500, 300));
+    auto* column = new QVBoxLayout(window.get());
+    QStringList opened;
+    auto* none = new NotePdfAttachmentSection(std::nullopt, u"CN-1"_s, u"Credit Note PDF"_s,
+        [&](const QString& url) { opened.append(url); }, window.get());
+    auto* stored = new NotePdfAttachmentSection(u"c1/credit_notes/CN_9.pdf"_s, u"CN-9"_s, u"Credit Note PDF"_s,
+        [&](const QString& url) { opened.append(url); }, window.get());
+    column->addWidget(none);
+    column->addWidget(stored);
+    column->addStretch();
+    window->show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(none->isVisible());
+    EXPECT_EQ(none->findChild<StoredPdfTile*>(), nullptr);
+    auto* tile = stored->findChild<StoredPdfTile*>();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(child<QLabel>(tile, "storedPdfTileTitle")->text(), u"Credit Note PDF"_s);
+    EXPECT_EQ(child<QLabel>(tile, "storedPdfTileFileName")->text(), u"CN_9.pdf"_s);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList{u"c1/credit_notes/CN_9.pdf"_s});
 }
 
 TEST(SwipeDelete, OnlyAnAcceptedConfirmationDeletes)

@@ -9,10 +9,10 @@
 #include "finance/editor/InvoiceEditorText.h"
 #include "finance/notes/NoteEditorState.h"
 #include "finance/notes/NoteTotals.h"
+#include "finance/ui/StoredPdfTile.h"
 
 #include <QBoxLayout>
 #include <QBuffer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPdfDocument>
@@ -22,7 +22,6 @@
 #include <QRegularExpressionValidator>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 
 namespace quorvane {
 
@@ -64,7 +63,6 @@ constexpr char16_t secIconAdd = 0xe145;
 constexpr char16_t secIconEdit = 0xe3c9;
 constexpr char16_t secIconDelete = 0xe872;
 constexpr char16_t secIconRestart = 0xe042;
-constexpr char16_t secIconPdf = 0xe415;
 constexpr char16_t secIconClose = 0xe5cd;
 
 
@@ -522,15 +520,10 @@ NotePdfAttachmentSection::NotePdfAttachmentSection(const std::optional<QString>&
     divider->setFrameShape(QFrame::HLine);
     column->addWidget(divider);
     column->addWidget(notePlainLabel(strings(secSt::attachments), this, u"noteAttachmentsHeading"_s, 600, 12));
-    const QString fileName = QFileInfo(QUrl(*fileUrl).path()).fileName();
-    auto* tile = new QPushButton(QString(QChar(secIconPdf)) + u"  "_s + title + u"\n"_s + fileName, this);
-    tile->setObjectName(u"notePdfTile"_s);
-    tile->setToolTip(fileName);
-    connect(tile, &QPushButton::clicked, this, [open = std::move(open), url = *fileUrl] {
+    column->addWidget(new StoredPdfTile(*fileUrl, title, [open = std::move(open)](QString url) {
         if (open)
             open(url);
-    });
-    column->addWidget(tile);
+    }, this));
 }
 
 SavedPdfPreviewDialog::SavedPdfPreviewDialog(QByteArray pdf, QWidget* parent) : QDialog(parent), m_pdf(std::move(pdf))
