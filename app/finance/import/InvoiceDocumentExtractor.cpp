@@ -26,6 +26,12 @@ QString mimeTypeOfOcrFile(const QString& fileName)
 
 } // namespace
 
+void checkOcrFileType(const QString& fileName, Language language)
+{
+    if (mimeTypeOfOcrFile(fileName).isEmpty())
+        throw ArgumentError(ocrDocumentTexts::unsupported.pick(language));
+}
+
 PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName, const OcrImageOptimiser& optimiser,
     Language language)
 {

@@ -49,6 +49,8 @@ using OcrImageOptimiser = std::function<QByteArray(const QByteArray& bytes, cons
 
 // ArgumentError with the user's text (in `language`) for an empty file, one above 20 MiB, or a
 // type other than PDF, JPEG or PNG (by its name's extension, any letter case).
+// The same type check by the file's name alone, so that a file of another type is never read.
+void checkOcrFileType(const QString& fileName, Language language = Language::english);
 PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName,
     const OcrImageOptimiser& optimiser = {}, Language language = Language::english);
 

@@ -194,6 +194,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
             closeProgress();
             co_return;
         }
+        checkOcrFileType(fileName, language);
         const PreparedInvoiceDocument prepared =
             prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser, language);
         scope.ensureCurrent();
@@ -374,6 +375,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurf
             const QString fileName = fileNameOf(*path);
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::running.pick(language),
                 creditNoteImportTexts::reading.pick(language).arg(fileName), std::nullopt});
+            checkOcrFileType(fileName, language);
             const PreparedInvoiceDocument prepared =
                 prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser, language);
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),

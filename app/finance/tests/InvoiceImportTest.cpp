@@ -39,6 +39,7 @@ struct ScreenRecord {
     QList<std::pair<CreditNote, QByteArray>> creditNotes;
     QList<QString> fuelPackages;
     bool mounted = true;
+    QStringList reads;
 
     FinanceImportSurface surface(ProviderContainer& account, Language language = Language::english)
     {
@@ -50,6 +51,7 @@ struct ScreenRecord {
             co_return chosen;
         };
         s.readFile = [this](const QString& path) {
+            reads.append(path);
             if (!files.contains(path))
                 throw StateError(u"Cannot open "_s + path);
             return files.value(path);
@@ -330,6 +332,7 @@ TEST_F(InvoiceImportTest, FilesAreCheckedBeforeTheyAreRead)
         run(owner, PaymentType::debit);
         EXPECT_EQ(screen.messages.value(0).first, c.shown);
         EXPECT_EQ(screen.progressClosed, 1);
+        EXPECT_EQ(screen.reads.isEmpty(), c.path.endsWith(u".gif"_s)) << "a file of another type is never read";
     }
     EXPECT_TRUE(extractor->requests().isEmpty());
 }
