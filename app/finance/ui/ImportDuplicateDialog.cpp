@@ -1,7 +1,7 @@
 #include "finance/ui/ImportDuplicateDialog.h"
 
 #include "core/shell/AppStrings.h"
-#include "core/ui/ModalDialogs.h"
+#include "finance/ui/AwaitAccepted.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -58,12 +58,8 @@ QCoro::Task<std::optional<ImportDuplicateChoice>> showImportDuplicateDialog(QWid
 {
     QPointer<ImportDuplicateDialog> dialog =
         new ImportDuplicateDialog(number, AppStrings::of(context).language(), context);
-    auto waiting = openAndAwait(dialog);
-    co_await std::move(waiting);
-    const std::optional<ImportDuplicateChoice> choice = dialog ? dialog->choice() : std::nullopt;
-    if (dialog)
-        dialog->deleteLater();
-    co_return choice;
+    auto waiting = awaitAccepted(dialog, &ImportDuplicateDialog::choice);
+    co_return co_await std::move(waiting);
 }
 
 } // namespace quorvane

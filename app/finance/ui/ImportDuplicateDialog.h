@@ -18,10 +18,11 @@ class ImportDuplicateDialog : public QDialog {
 public:
     ImportDuplicateDialog(const QString& number, Language language, QWidget* parent);
 
-    std::optional<ImportDuplicateChoice> choice() const { return m_choice; }
+    // The button pressed; read only once the dialog was accepted.
+    ImportDuplicateChoice choice() const { return m_choice; }
 
 private:
-    std::optional<ImportDuplicateChoice> m_choice;
+    ImportDuplicateChoice m_choice = ImportDuplicateChoice::correct;
 };
 
 // Opened without a nested loop and awaited; none when closed without a choice.
