@@ -66,6 +66,24 @@ Invoice asDraftOf(Invoice invoice, PaymentType direction)
     return invoice;
 }
 
+// The account's extractor reads the original bytes, told which company is the own one.
+QCoro::Task<OcrExtractionResult> extractDocument(ProviderContainer& account, const PreparedInvoiceDocument& prepared,
+    const std::optional<CompanyProfile>& hints, std::optional<PaymentType> direction)
+{
+    const std::shared_ptr<InvoiceDocumentExtractor> extractor = account.read(invoiceDocumentExtractorProvider);
+    if (!extractor)
+        throw StateError(u"Document extraction is not available."_s);
+    InvoiceExtractionRequest request{prepared.original, prepared.mimeType};
+    if (hints) {
+        request.companyName = hints->companyName;
+        request.eik = hints->eik;
+        request.vatNumber = hints->vatNumber;
+    }
+    request.direction = direction;
+    auto extracting = extractor->extract(std::move(request));
+    co_return co_await std::move(extracting);
+}
+
 // A failure of the matching or duplicate step keeps the job of the extraction; a changed
 // session passes on and ends the run.
 class MatchingFailed : public std::exception {
@@ -206,17 +224,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
         progress.detail = invoiceImportTexts::extractingDetail.pick(language);
         surface.showProgress(progress);
 
-        const std::shared_ptr<InvoiceDocumentExtractor> extractor = account.read(invoiceDocumentExtractorProvider);
-        if (!extractor)
-            throw StateError(u"Document extraction is not available."_s);
-        InvoiceExtractionRequest request{prepared.original, prepared.mimeType};
-        if (hints) {
-            request.companyName = hints->companyName;
-            request.eik = hints->eik;
-            request.vatNumber = hints->vatNumber;
-        }
-        request.direction = direction;
-        auto extracting = extractor->extract(std::move(request));
+        auto extracting = extractDocument(account, prepared, hints, direction);
         const OcrExtractionResult result = co_await std::move(extracting);
         scope.ensureCurrent();
         if (!result.invoice) {
@@ -380,16 +388,7 @@ QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurf
                 prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser, language);
             surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
                 creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
-            const std::shared_ptr<InvoiceDocumentExtractor> extractor = account.read(invoiceDocumentExtractorProvider);
-            if (!extractor)
-                throw StateError(u"Document extraction is not available."_s);
-            InvoiceExtractionRequest request{prepared.original, prepared.mimeType};
-            if (hints) {
-                request.companyName = hints->companyName;
-                request.eik = hints->eik;
-                request.vatNumber = hints->vatNumber;
-            }
-            auto extracting = extractor->extract(std::move(request));
+            auto extracting = extractDocument(account, prepared, hints, std::nullopt);
             const OcrExtractionResult result = co_await std::move(extracting);
             if (!result.invoice) {
                 surface.setOverlay(std::nullopt);

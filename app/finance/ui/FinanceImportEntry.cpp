@@ -30,6 +30,37 @@ ImportProgressStep stepOf(const InvoiceImportProgress& progress)
     return ImportProgressStep{progress.title, progress.detail, progress.message};
 }
 
+// The import progress dialog over the screen: opened by the first step, closed once.
+class ProgressCard {
+public:
+    explicit ProgressCard(QPointer<QWidget> over) : m_over(std::move(over)) {}
+    ~ProgressCard() { close(); }
+
+    void show(const InvoiceImportProgress& progress)
+    {
+        if (m_notifier) {
+            m_notifier->setStep(stepOf(progress));
+            return;
+        }
+        if (!m_over)
+            return;
+        m_notifier = new ImportProgressNotifier(stepOf(progress), m_over);
+        showImportProgressDialog(m_over, *m_notifier);
+    }
+    void close()
+    {
+        if (!m_notifier)
+            return;
+        closeDialogAfterSave(*m_notifier);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+
+private:
+    QPointer<QWidget> m_over;
+    QPointer<ImportProgressNotifier> m_notifier;
+};
+
 } // namespace
 
 bool financeDocumentImportAvailable(ProviderContainer& account)
@@ -61,43 +92,17 @@ FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<Q
             throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
         return file.readAll();
     };
-    // One progress dialog per run, owned by the run's surface copies.
-    auto notifier = std::make_shared<QPointer<ImportProgressNotifier>>();
-    surface.showProgress = [over, notifier](const InvoiceImportProgress& progress) {
-        if (!*notifier) {
-            if (!over)
-                return;
-            *notifier = new ImportProgressNotifier(stepOf(progress), over);
-            showImportProgressDialog(over, **notifier);
-            return;
-        }
-        (*notifier)->setStep(stepOf(progress));
-    };
-    surface.closeProgress = [notifier] {
-        if (*notifier) {
-            closeDialogAfterSave(**notifier);
-            (*notifier)->deleteLater();
-            *notifier = nullptr;
-        }
-    };
-    auto overlay = std::make_shared<QPointer<ImportProgressNotifier>>();
-    surface.setOverlay = [over, overlay](std::optional<InvoiceImportProgress> card) {
-        if (!card) {
-            if (*overlay) {
-                closeDialogAfterSave(**overlay);
-                (*overlay)->deleteLater();
-                *overlay = nullptr;
-            }
-            return;
-        }
-        if (!*overlay) {
-            if (!over)
-                return;
-            *overlay = new ImportProgressNotifier(stepOf(*card), over);
-            showImportProgressDialog(over, **overlay);
-            return;
-        }
-        (*overlay)->setStep(stepOf(*card));
+    // One progress dialog for the run's steps and one for the credit-note card, each shared by
+    // the surface's copies.
+    const auto progressShown = std::make_shared<ProgressCard>(over);
+    surface.showProgress = [progressShown](const InvoiceImportProgress& progress) { progressShown->show(progress); };
+    surface.closeProgress = [progressShown] { progressShown->close(); };
+    const auto overlayShown = std::make_shared<ProgressCard>(over);
+    surface.setOverlay = [overlayShown](std::optional<InvoiceImportProgress> card) {
+        if (card)
+            overlayShown->show(*card);
+        else
+            overlayShown->close();
     };
     surface.showMessage = [over](const QString& text, ImportMessageTone tone, int seconds) {
         if (!over)
