@@ -17,6 +17,7 @@
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/ImportDuplicateDialog.h"
 #include "testing/FakeHttpServer.h"
@@ -809,6 +810,9 @@ TEST_F(NoteEntryTest, AnImportedCreditNoteIsReviewedAndStoredWithItsScan)
     auto* page = openedPage<CreditNoteEditorPage>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(offered.value(0), (QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}));
+    EXPECT_EQ(account->read(invoiceProgressOverlayProvider),
+        (InvoiceProgressOverlay{u"Opening credit note..."_s, u"Populating the imported fields for review."_s}))
+        << "the card stays over the invoicing screen under the editor";
     EXPECT_EQ(testing::child<QLineEdit>(page, "noteClientNameField")->text(), u"Scanned Supplier"_s);
     ASSERT_EQ(extractor->requests().size(), 1);
     EXPECT_EQ(extractor->requests().first().mimeType, u"application/pdf"_s);
@@ -822,6 +826,7 @@ TEST_F(NoteEntryTest, AnImportedCreditNoteIsReviewedAndStoredWithItsScan)
     EXPECT_EQ(sql(u"select original_invoice_number || ' ' || status || ' ' || (file_url is not null)::text "
                   "from public.credit_notes where credit_note_number = 'CN-SCAN-1'"_s),
         u"INV-0042 received true"_s);
+    EXPECT_FALSE(account->read(invoiceProgressOverlayProvider).has_value()) << "the card goes with the run";
     const QList<CreditNote> linked =
         runTask(account->read(creditNotesRepositoryProvider).getByOriginalInvoiceNumber(u"INV-0042"_s));
     ASSERT_EQ(linked.size(), 1);

@@ -5,6 +5,7 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/ImportDuplicateDialog.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoiceTypeChooser.h"
@@ -92,17 +93,17 @@ FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<Q
             throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
         return file.readAll();
     };
-    // One progress dialog for the run's steps and one for the credit-note card, each shared by
-    // the surface's copies.
+    // One progress dialog for the run's steps, shared by the surface's copies.
     const auto progressShown = std::make_shared<ProgressCard>(over);
     surface.showProgress = [progressShown](const InvoiceImportProgress& progress) { progressShown->show(progress); };
     surface.closeProgress = [progressShown] { progressShown->close(); };
-    const auto overlayShown = std::make_shared<ProgressCard>(over);
-    surface.setOverlay = [overlayShown](std::optional<InvoiceImportProgress> card) {
-        if (card)
-            overlayShown->show(*card);
-        else
-            overlayShown->close();
+    // The credit-note card lies over the invoicing screen, under the editor, until the run ends.
+    ProviderContainer* account = context.account;
+    surface.setOverlay = [account](std::optional<InvoiceImportProgress> card) {
+        if (!account)
+            return;
+        showInvoiceProgressOverlay(*account,
+            card ? std::optional<InvoiceProgressOverlay>(InvoiceProgressOverlay{card->title, card->message}) : std::nullopt);
     };
     surface.showMessage = [over](const QString& text, ImportMessageTone tone, int seconds) {
         if (!over)
