@@ -18,6 +18,7 @@
 #include "core/ui/NavigationState.h"
 #include "domain/workers/AdvancesGate.h"
 #include "finance/api/FinanceProviders.h"
+#include "finance/import/FakeInvoiceDocumentExtractor.h"
 #include "fleet/logic/FleetProviders.h"
 #include "partners/api/PlacesProviders.h"
 #include "partners/api/ViesProviders.h"
@@ -71,6 +72,7 @@ StartupSettings StartupSettings::fromEnvironment()
         settings.routing.hereHost = QUrl(qEnvironmentVariable("QUORVANE_HERE_HOST"));
     settings.routing.hereKey = qEnvironmentVariable("QUORVANE_HERE_KEY");
     settings.trafficBanSite = QUrl(qEnvironmentVariable("QUORVANE_TRAFFIC_BAN_SITE"));
+    settings.stubDocumentExtraction = qEnvironmentVariable("QUORVANE_DOCUMENT_EXTRACTION") == QStringLiteral("fake");
     bool ok = false;
     if (const int ms = qEnvironmentVariableIntValue("QUORVANE_VIES_TIMEOUT_MS", &ok); ok && ms > 0)
         settings.vies.timeout = std::chrono::milliseconds(ms);
@@ -81,7 +83,7 @@ StartupSettings StartupSettings::fromEnvironment()
 
 std::vector<ProviderOverride> StartupSettings::providerOverrides() const
 {
-    return {
+    std::vector<ProviderOverride> overrides{
         advancesCompanyIdProvider.overrideWithValue(advancesCompanyId),
         viesSettingsProvider.overrideWithValue(vies),
         placesSettingsProvider.overrideWithValue(places),
@@ -91,6 +93,11 @@ std::vector<ProviderOverride> StartupSettings::providerOverrides() const
         routingServiceSettingsProvider.overrideWithValue(routing),
         trafficBanSiteProvider.overrideWithValue(trafficBanSite),
     };
+    if (stubDocumentExtraction) {
+        overrides.push_back(invoiceDocumentExtractorProvider.overrideWith(
+            [](Ref&) { return std::shared_ptr<InvoiceDocumentExtractor>(std::make_shared<FakeInvoiceDocumentExtractor>()); }));
+    }
+    return overrides;
 }
 
 AppServices::AppServices(StartupSettings settings, std::unique_ptr<PreferenceStore> preferences, Clock& clock,

@@ -58,6 +58,9 @@ struct StartupSettings {
     RoutingServiceSettings routing;
     // The traffic-ban source's public site (QUORVANE_TRAFFIC_BAN_SITE).
     QUrl trafficBanSite;
+    // QUORVANE_DOCUMENT_EXTRACTION=fake: invoices and credit notes are read by the in-process
+    // stand-in (canned drafts), on machines without the document extraction service.
+    bool stubDocumentExtraction = false;
 
     // What hands these settings to the providers that read them: the advances gate, the VIES
     // client, the place search, the maps' tile source and the vehicle catalogue.

@@ -45,5 +45,7 @@ set -a
 # shellcheck disable=SC1090
 source "$env_file"
 set +a
+# The document extraction service has no HTTP fake: the application's in-process stand-in reads.
+export QUORVANE_DOCUMENT_EXTRACTION="${QUORVANE_DOCUMENT_EXTRACTION:-fake}"
 echo "fake outside services at $QUORVANE_VIES_HOST"
 "$@"

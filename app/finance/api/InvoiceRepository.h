@@ -102,6 +102,10 @@ public:
     QCoro::Task<QList<Invoice>> fetchInvoicesForTrip(QString tripId);
     // The stored incoming invoice of the same supplier with the same number.
     QCoro::Task<std::optional<Invoice>> findIncomingDuplicate(Invoice invoice);
+    // The stored invoice an imported draft would repeat: for an incoming one the same supplier's
+    // invoice of that number, for an outgoing one the company's outgoing invoice of that number
+    // (none for a blank number). StateError "Company context is unavailable." without a company.
+    QCoro::Task<std::optional<Invoice>> findExistingInvoiceForImport(Invoice draft);
     QCoro::Task<qint64> countInvoices();
     // The reduced projection of every invoice (the full list when it is cached and fresh).
     QCoro::Task<QList<Invoice>> fetchInvoiceSummaries();

@@ -458,6 +458,28 @@ QCoro::Task<std::optional<Invoice>> InvoiceRepository::findIncomingDuplicate(Inv
     co_return std::nullopt;
 }
 
+QCoro::Task<std::optional<Invoice>> InvoiceRepository::findExistingInvoiceForImport(Invoice draft)
+{
+    if (draft.paymentType == PaymentType::credit) {
+        auto finding = findIncomingDuplicate(std::move(draft));
+        co_return co_await std::move(finding);
+    }
+    const QString number = draft.invoiceNumber.trimmed();
+    if (number.isEmpty())
+        co_return std::nullopt;
+    CompanyKeyLoader loader(m_client, m_fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    const std::optional<QString> company = m_fields.service().companyId();
+    if (!company)
+        throw StateError(u"Company context is unavailable."_qs);
+    const Json rows = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"company_id"_qs, *company)
+                          .eq(u"invoice_number"_qs, number).eq(u"payment_type"_qs, u"debit"_qs).limit(1).execute();
+    if (rows.empty())
+        co_return std::nullopt;
+    auto parsing = parseInvoiceRow(rows.front());
+    co_return co_await std::move(parsing);
+}
+
 QCoro::Task<qint64> InvoiceRepository::countInvoices()
 {
     co_return co_await m_client.from(u"invoices"_qs).select(u"id"_qs).countRows();

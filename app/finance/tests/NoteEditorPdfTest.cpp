@@ -15,6 +15,11 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/ui/FinanceImportEntry.h"
+#include "finance/ui/ImportDuplicateDialog.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -35,6 +40,8 @@
 #include "testing/TestSupport.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDialog>
@@ -768,6 +775,115 @@ TEST_F(NoteEntryTest, EmailFromTheEditorStoresTheNoteSendsItAndKeepsTheEditorOpe
     EXPECT_EQ(stored->status, DocumentStatus::sent);
     EXPECT_TRUE(stored->fileUrl.has_value()) << "the PDF made for the mail is stored with the note";
     page->requestClose();
+}
+
+// A scanned credit note read by the extraction stand-in opens in the credit-note editor with the
+// read fields; saving it stores the note with the scan as its PDF.
+TEST_F(NoteEntryTest, AnImportedCreditNoteIsReviewedAndStoredWithItsScan)
+{
+    auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
+    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.invoice->invoiceNumber = u"CN-SCAN-1"_s;
+    answer.invoice->clientName = u"Scanned Supplier"_s;
+    answer.invoice->purchaseOrderNumber = u"INV-0042"_s;
+    extractor->queue(answer);
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"credit.pdf"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n% scanned credit note\n%%EOF\n");
+    }
+    QList<QStringList> offered;
+    context.chooser = [&](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        offered.append(extensions);
+        EXPECT_FALSE(multiple);
+        co_return QStringList{path};
+    };
+    bool done = false;
+    startOwnedTask(window.get(), u"importCredit"_s, [&]() -> QCoro::Task<void> {
+        auto importing = importCreditNote(context, window.get());
+        co_await std::move(importing);
+        done = true;
+    });
+    auto* page = openedPage<CreditNoteEditorPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(offered.value(0), (QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}));
+    EXPECT_EQ(account->read(invoiceProgressOverlayProvider),
+        (InvoiceProgressOverlay{u"Opening credit note..."_s, u"Populating the imported fields for review."_s}))
+        << "the card stays over the invoicing screen under the editor";
+    EXPECT_EQ(testing::child<QLineEdit>(page, "noteClientNameField")->text(), u"Scanned Supplier"_s);
+    ASSERT_EQ(extractor->requests().size(), 1);
+    EXPECT_EQ(extractor->requests().first().mimeType, u"application/pdf"_s);
+    testing::click(testing::child<QPushButton>(page, "noteAppBarSaveButton"));
+    // The read purchase-order number names an invoice this company does not have.
+    auto* notFound = testing::eventuallyLastChild<QDialog>(page, "originalInvoiceNotFoundDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(notFound, nullptr);
+    testing::click(testing::child<QPushButton>(notFound, "saveUnlinkedButton"));
+    ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
+    EXPECT_EQ(sql(u"select original_invoice_number || ' ' || status || ' ' || (file_url is not null)::text "
+                  "from public.credit_notes where credit_note_number = 'CN-SCAN-1'"_s),
+        u"INV-0042 received true"_s);
+    EXPECT_FALSE(account->read(invoiceProgressOverlayProvider).has_value()) << "the card goes with the run";
+    const QList<CreditNote> linked =
+        runTask(account->read(creditNotesRepositoryProvider).getByOriginalInvoiceNumber(u"INV-0042"_s));
+    ASSERT_EQ(linked.size(), 1);
+    EXPECT_EQ(linked.first().clientName, u"Scanned Supplier"_s);
+}
+
+// The invoice import over the real dialogs: the progress closes before the duplicate question,
+// and Skip ends the run with nothing kept.
+TEST_F(NoteEntryTest, AnImportedInvoiceWithATakenNumberAsksAndSkips)
+{
+    Invoice stored;
+    stored.invoiceNumber = u"DUP-SCAN-1"_s;
+    stored.issueDate = testing::systemClock().now();
+    stored.dueDate = stored.issueDate.addSecs(86400 * 30);
+    stored.clientName = u"Contoso Freight"_s;
+    stored.currency = u"EUR"_s;
+    InvoiceLineItem line;
+    line.description = u"Transport"_s;
+    line.quantity = 1;
+    line.unitPrice = 100;
+    stored.items = {line};
+    runTask(account->read(invoiceRepositoryProvider).createInvoice(stored));
+
+    auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
+    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.invoice->invoiceNumber = u"DUP-SCAN-1"_s;
+    extractor->queue(answer);
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+    ASSERT_TRUE(financeDocumentImportAvailable(*account));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"scan.png"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG scan");
+    }
+    context.chooser = [&](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{path}; };
+    bool done = false;
+    startOwnedTask(window.get(), u"importInvoice"_s, [&]() -> QCoro::Task<void> {
+        auto importing = importInvoiceFromDocument(context, window.get(), PaymentType::debit);
+        co_await std::move(importing);
+        done = true;
+    });
+    auto* dialog = testing::eventuallyLastChild<ImportDuplicateDialog>(window.get(), "importDuplicateDialog",
+        [](ImportDuplicateDialog* d) { return d->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "importDuplicateTitle")->text(),
+        u"Invoice number DUP-SCAN-1 already exists. Please use a different number."_s);
+    for (QDialog* other : window->findChildren<QDialog*>())
+        EXPECT_FALSE(other->isVisible() && other != dialog) << "the progress is closed first: " << other->objectName().toStdString();
+    testing::click(testing::child<QPushButton>(dialog, "importDuplicateSkipButton"));
+    ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
+    EXPECT_EQ(extractor->requests().value(0).mimeType, u"image/png"_s);
+    EXPECT_TRUE(account->read(importJobTrackerProvider).pending(userId, companyId).isEmpty());
+    EXPECT_EQ(sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"1"_s);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "core/util/SofiaTime.h"
 #include "harness/BackendClient.h"
 #include "harness/BackendHarness.h"
+#include "finance/import/InvoiceDocumentExtractor.h"
 #include "root/AppEntry.h"
 #include "root/AppResumeTracker.h"
 #include "root/AppRoot.h"
@@ -178,6 +179,20 @@ int distanceFromSurface(QWidget* window, QWidget* page, bool dark)
 }
 
 } // namespace
+
+TEST(StartupSettings, TheDocumentReadingStandInIsUsedOnlyWhenAskedFor)
+{
+    const QByteArray saved = qgetenv("QUORVANE_DOCUMENT_EXTRACTION");
+    for (const auto& [value, stub] : {std::pair{"fake", true}, std::pair{"hosted", false}, std::pair{"", false}}) {
+        qputenv("QUORVANE_DOCUMENT_EXTRACTION", value);
+        const StartupSettings settings = StartupSettings::fromEnvironment();
+        EXPECT_EQ(settings.stubDocumentExtraction, stub) << value;
+        ProviderContainer app(settings.providerOverrides(), quorvane::testing::systemClock());
+        ProviderContainer account(app, ProviderScope::account, {});
+        EXPECT_EQ(account.read(invoiceDocumentExtractorProvider) != nullptr, stub) << value;
+    }
+    qputenv("QUORVANE_DOCUMENT_EXTRACTION", saved);
+}
 
 TEST(AppResumeTracker, OnceForEachReturnFromTheBackground)
 {

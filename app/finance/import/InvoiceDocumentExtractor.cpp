@@ -1,0 +1,90 @@
+#include "finance/import/InvoiceDocumentExtractor.h"
+
+#include "core/runtime/AppErrors.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+const Provider<std::shared_ptr<InvoiceDocumentExtractor>> invoiceDocumentExtractorProvider{"invoiceDocumentExtractor",
+    ProviderScope::account, [](Ref&) { return std::shared_ptr<InvoiceDocumentExtractor>(); }};
+
+namespace {
+
+QString mimeTypeOfOcrFile(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    const QString extension = dot < 0 ? QString() : fileName.mid(dot + 1).toLower();
+    if (extension == u"pdf"_s)
+        return u"application/pdf"_s;
+    if (extension == u"jpg"_s || extension == u"jpeg"_s)
+        return u"image/jpeg"_s;
+    if (extension == u"png"_s)
+        return u"image/png"_s;
+    return {};
+}
+
+} // namespace
+
+void checkOcrFileType(const QString& fileName, Language language)
+{
+    if (mimeTypeOfOcrFile(fileName).isEmpty())
+        throw ArgumentError(ocrDocumentTexts::unsupported.pick(language));
+}
+
+PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName, const OcrImageOptimiser& optimiser,
+    Language language)
+{
+    if (bytes.isEmpty())
+        throw ArgumentError(ocrDocumentTexts::empty.pick(language));
+    if (bytes.size() > kOcrDocumentMaxBytes)
+        throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
+    const QString mime = mimeTypeOfOcrFile(fileName);
+    if (mime.isEmpty())
+        throw ArgumentError(ocrDocumentTexts::unsupported.pick(language));
+    QByteArray stored = bytes;
+    if (optimiser && mime != u"application/pdf"_s) {
+        QByteArray smaller = optimiser(bytes, mime);
+        // An optimiser that fails gives nothing back; the original is kept then.
+        if (!smaller.isEmpty())
+            stored = std::move(smaller);
+    }
+    return PreparedInvoiceDocument{std::move(bytes), mime, std::move(stored), fileName};
+}
+
+QString describeOcrFailure(const OcrFailureTexts& texts, const OcrExtractionResult& result, Language language)
+{
+    if (!result.failure)
+        return texts.generic.pick(language);
+    switch (*result.failure) {
+    case OcrFailureReason::jsonParseFailed:
+        return texts.unreadable.pick(language);
+    case OcrFailureReason::validationFailed:
+        return texts.validation.pick(language);
+    case OcrFailureReason::quotaExceeded:
+    case OcrFailureReason::timeout:
+        if (!result.message.trimmed().isEmpty())
+            return result.message;
+        break;
+    default:
+        break;
+    }
+    return texts.generic.pick(language);
+}
+
+QStringList extractionWarningTexts(const Invoice& invoice, Language language)
+{
+    static constexpr TextPair number{"Invoice number is required", "Номерът на фактурата е задължителен"};
+    static constexpr TextPair client{"Client name is required", "Името на клиента е задължително"};
+    static constexpr TextPair items{"Invoice must contain at least one item", "Фактурата трябва да съдържа поне един ред"};
+    QStringList warnings;
+    if (invoice.invoiceNumber.trimmed().isEmpty())
+        warnings.append(number.pick(language));
+    if (invoice.clientName.trimmed().isEmpty())
+        warnings.append(client.pick(language));
+    if (invoice.items.isEmpty())
+        warnings.append(items.pick(language));
+    return warnings;
+}
+
+} // namespace quorvane

@@ -1,0 +1,444 @@
+#include "finance/import/InvoiceImport.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "finance/api/FinanceProviders.h"
+#include "finance/api/InvoiceRepository.h"
+#include "finance/api/NoteProviders.h"
+#include "finance/lists/FinanceDocumentRows.h"
+#include "finance/notes/NotesRepository.h"
+
+#include <QDebug>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+const Provider<ImportTripMatcher> importTripMatcherProvider{"importTripMatcher", ProviderScope::account,
+    [](Ref&) { return ImportTripMatcher(); }};
+
+namespace {
+
+constexpr int kMessageSeconds = 4;
+constexpr int kWarningSeconds = 8;
+constexpr int kCreditNoteMessageSeconds = 5;
+
+QString errorText(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return u"Unknown error"_s;
+    }
+}
+
+CompanySessionScope captureScope(ProviderContainer& account)
+{
+    return CompanySessionScope::capture(account.read(backendClientProvider), account.read(encryptionServiceProvider));
+}
+
+bool mounted(const FinanceImportSurface& surface)
+{
+    return !surface.mounted || surface.mounted();
+}
+
+// The direction's extensions: a supplier's fuel-card package comes as a ZIP.
+QStringList importExtensions(PaymentType direction, const FinanceImportSurface& surface)
+{
+    QStringList extensions{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
+    if (direction == PaymentType::credit && surface.importFuelPackage)
+        extensions.append(u"zip"_s);
+    return extensions;
+}
+
+QString fileNameOf(const QString& path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+Invoice asDraftOf(Invoice invoice, PaymentType direction)
+{
+    invoice.status = direction == PaymentType::debit ? InvoiceStatus::sent : InvoiceStatus::received;
+    invoice.paymentType = direction;
+    return invoice;
+}
+
+// The account's extractor reads the original bytes, told which company is the own one.
+QCoro::Task<OcrExtractionResult> extractDocument(ProviderContainer& account, const PreparedInvoiceDocument& prepared,
+    const std::optional<CompanyProfile>& hints, std::optional<PaymentType> direction)
+{
+    const std::shared_ptr<InvoiceDocumentExtractor> extractor = account.read(invoiceDocumentExtractorProvider);
+    if (!extractor)
+        throw StateError(u"Document extraction is not available."_s);
+    InvoiceExtractionRequest request{prepared.original, prepared.mimeType};
+    if (hints) {
+        request.companyName = hints->companyName;
+        request.eik = hints->eik;
+        request.vatNumber = hints->vatNumber;
+    }
+    request.direction = direction;
+    auto extracting = extractor->extract(std::move(request));
+    co_return co_await std::move(extracting);
+}
+
+// A failure of the matching or duplicate step keeps the job of the extraction; a changed
+// session passes on and ends the run.
+class MatchingFailed : public std::exception {
+public:
+    explicit MatchingFailed(QString text) : m_text(std::move(text).toUtf8()) {}
+    const char* what() const noexcept override { return m_text.constData(); }
+
+private:
+    QByteArray m_text;
+};
+
+} // namespace
+
+QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContainer& account)
+{
+    try {
+        const auto& fetch = account.read(financeCompanyProfileProvider);
+        if (!fetch)
+            co_return std::nullopt;
+        auto fetching = fetch();
+        std::optional<CompanyProfile> profile = co_await std::move(fetching);
+        co_return profile;
+    } catch (...) {
+        qWarning().noquote() << u"Invoice import company hints unavailable: "_s + errorText(std::current_exception());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(FinanceImportSurface surface, Invoice draft,
+    CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes)
+{
+    if (!warnings.isEmpty()) {
+        surface.showMessage(invoiceImportTexts::missingFields.pick(surface.language) + u"\n"_s + warnings.join(u'\n'),
+            ImportMessageTone::warning, kWarningSeconds);
+    }
+    if (!surface.openInvoiceEditor)
+        co_return std::nullopt;
+    ImportedInvoiceReview review;
+    review.paymentType = draft.paymentType;
+    review.draft = std::move(draft);
+    review.document = std::move(document);
+    review.hasNotes = !notes.isEmpty();
+    review.notes = std::move(notes);
+    review.scopeCurrent = [scope] { return scope.isCurrent(); };
+    auto opening = surface.openInvoiceEditor(std::move(review));
+    co_return co_await std::move(opening);
+}
+
+QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, FinanceImportSurface surface,
+    InvoiceImportJob job)
+{
+    job.scope.ensureCurrent();
+    InvoiceRepository& invoices = account.read(invoiceRepositoryProvider);
+    auto checking = invoices.findExistingInvoiceForImport(job.draft);
+    const std::optional<Invoice> existing = co_await std::move(checking);
+    job.scope.ensureCurrent();
+    if (!mounted(surface))
+        co_return ImportCompletion{};
+    if (existing) {
+        if (!surface.askDuplicate)
+            co_return ImportCompletion{};
+        auto asking = surface.askDuplicate(existing->invoiceNumber);
+        const std::optional<ImportDuplicateChoice> choice = co_await std::move(asking);
+        if (!choice || !mounted(surface))
+            co_return ImportCompletion{};
+        job.scope.ensureCurrent();
+        if (*choice == ImportDuplicateChoice::skip)
+            co_return ImportCompletion{std::nullopt, true};
+        if (*choice == ImportDuplicateChoice::openExisting) {
+            job.scope.ensureCurrent();
+            auto opening = openImportedInvoiceEditor(surface, *existing, job.scope, {}, std::nullopt, {});
+            co_await std::move(opening);
+            co_return ImportCompletion{};
+        }
+    }
+    if (!mounted(surface))
+        co_return ImportCompletion{};
+    auto opening = openImportedInvoiceEditor(surface, job.draft, job.scope, job.warnings,
+        job.document.isEmpty() ? std::nullopt : std::optional<QByteArray>(job.document), job.notes);
+    std::optional<Invoice> saved = co_await std::move(opening);
+    co_return ImportCompletion{std::move(saved), false};
+}
+
+QCoro::Task<void> refreshAfterInvoiceImport(ProviderContainer& account, std::optional<Invoice> saved)
+{
+    auto refreshing = refreshAfterInvoiceChange(account, std::move(saved), std::nullopt, true);
+    co_await std::move(refreshing);
+}
+
+QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceImportSurface surface,
+    PaymentType direction)
+{
+    const Language language = surface.language;
+    bool progressOpen = false;
+    const auto closeProgress = [&] {
+        if (progressOpen)
+            surface.closeProgress();
+        progressOpen = false;
+    };
+    try {
+        const CompanySessionScope scope = captureScope(account);
+        ImportJobTracker& tracker = account.read(importJobTrackerProvider);
+        auto choosing = surface.chooseFile(importExtensions(direction, surface),
+            invoiceImportTexts::pickTitle.pick(language), invoiceImportTexts::pickPrompt.pick(language));
+        const std::optional<QString> path = co_await std::move(choosing);
+        scope.ensureCurrent();
+        if (!path || path->isEmpty() || !mounted(surface))
+            co_return;
+        if (path->endsWith(u".zip"_s, Qt::CaseInsensitive)) {
+            if (direction == PaymentType::credit && surface.importFuelPackage) {
+                auto importing = surface.importFuelPackage(*path);
+                co_await std::move(importing);
+            }
+            co_return;
+        }
+        const QString fileName = fileNameOf(*path);
+        InvoiceImportProgress progress{invoiceImportTexts::running.pick(language),
+            invoiceImportTexts::preparing.pick(language), invoiceImportTexts::preparingDetail.pick(language).arg(fileName)};
+        surface.showProgress(progress);
+        progressOpen = true;
+
+        auto hinting = loadImportCompanyHints(account);
+        const std::optional<CompanyProfile> hints = co_await std::move(hinting);
+        scope.ensureCurrent();
+        if (!mounted(surface)) {
+            closeProgress();
+            co_return;
+        }
+        checkOcrFileType(fileName, language);
+        const PreparedInvoiceDocument prepared =
+            prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser, language);
+        scope.ensureCurrent();
+        if (!mounted(surface)) {
+            closeProgress();
+            co_return;
+        }
+        progress.message = invoiceImportTexts::extracting.pick(language);
+        progress.detail = invoiceImportTexts::extractingDetail.pick(language);
+        surface.showProgress(progress);
+
+        auto extracting = extractDocument(account, prepared, hints, direction);
+        const OcrExtractionResult result = co_await std::move(extracting);
+        scope.ensureCurrent();
+        if (!result.invoice) {
+            if (mounted(surface)) {
+                surface.showMessage(describeOcrFailure(invoiceImportTexts::ocrFailure, result, language),
+                    ImportMessageTone::error, kMessageSeconds);
+            }
+            closeProgress();
+            co_return;
+        }
+
+        InvoiceImportJob job;
+        job.fileName = fileName;
+        job.draft = asDraftOf(*result.invoice, direction);
+        job.document = prepared.stored;
+        job.warnings = result.diagnostics.warnings;
+        job.scope = scope;
+        job.notes = result.diagnostics.notes;
+        job = tracker.track(job);
+        if (!mounted(surface)) {
+            closeProgress();
+            co_return;
+        }
+
+        try {
+            ImportTripMatch match{job.draft, {}};
+            if (const ImportTripMatcher& matcher = account.read(importTripMatcherProvider); matcher) {
+                auto matching = matcher(job.draft);
+                match = co_await std::move(matching);
+                scope.ensureCurrent();
+            }
+            if (!mounted(surface)) {
+                closeProgress();
+                co_return;
+            }
+            Invoice draft = asDraftOf(match.invoice, direction);
+            auto checking = account.read(invoiceRepositoryProvider).findExistingInvoiceForImport(draft);
+            std::optional<Invoice> existing = co_await std::move(checking);
+            scope.ensureCurrent();
+            QStringList warnings = extractionWarningTexts(draft, language);
+            warnings += result.diagnostics.warnings;
+            warnings += match.warnings;
+            InvoiceImportJob checked = job;
+            checked.draft = std::move(draft);
+            checked.warnings = std::move(warnings);
+            checked.existing = std::move(existing);
+            job = tracker.track(std::move(checked), job.id);
+        } catch (const SessionScopeChangedError&) {
+            throw;
+        } catch (...) {
+            const QString text = errorText(std::current_exception());
+            qWarning().noquote() << u"Invoice import matching/check failed; original draft retained: "_s + text;
+            if (mounted(surface))
+                surface.showMessage(text, ImportMessageTone::error, kMessageSeconds);
+            closeProgress();
+            co_return;
+        }
+        if (!mounted(surface)) {
+            closeProgress();
+            co_return;
+        }
+
+        closeProgress();
+        auto completing = completeImportedInvoice(account, surface, job);
+        const ImportCompletion completion = co_await std::move(completing);
+        scope.ensureCurrent();
+        if (completion.saved || completion.skipped)
+            tracker.dismiss(job.id);
+        if (completion.saved && mounted(surface)) {
+            auto refreshing = refreshAfterInvoiceImport(account, completion.saved);
+            co_await std::move(refreshing);
+        }
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        qWarning().noquote() << u"Invoice import failed: "_s + text;
+        if (mounted(surface))
+            surface.showMessage(invoiceImportTexts::failed.pick(language) + text, ImportMessageTone::error, kMessageSeconds);
+        closeProgress();
+    }
+}
+
+ImportOverview importOverviewOf(ProviderContainer& account)
+{
+    ImportOverview overview;
+    overview.scope = captureScope(account);
+    const ImportJobTracker& tracker = account.read(importJobTrackerProvider);
+    for (const InvoiceImportJob& job : tracker.pending(overview.scope.userId(), overview.scope.companyId()))
+        overview.rows.append(ImportOverviewRow{job});
+    return overview;
+}
+
+QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportSurface surface,
+    ImportOverview& overview, int index)
+{
+    if (!overview.scope.isCurrent()) {
+        overview.close();
+        co_return;
+    }
+    if (index < 0 || index >= overview.rows.size())
+        co_return;
+    const InvoiceImportJob job = overview.rows.at(index).job;
+    if (overview.busy.contains(job.id))
+        co_return;
+    overview.busy.insert(job.id);
+    overview.changed();
+    // The overview may have been closed with the screen; the row is found again by its job.
+    const auto rowOf = [&overview, id = job.id]() -> ImportOverviewRow* {
+        for (ImportOverviewRow& row : overview.rows) {
+            if (row.job.id == id)
+                return &row;
+        }
+        return nullptr;
+    };
+    try {
+        auto completing = completeImportedInvoice(account, surface, job);
+        const ImportCompletion completion = co_await std::move(completing);
+        overview.scope.ensureCurrent();
+        if (!mounted(surface)) {
+            overview.busy.remove(job.id);
+            co_return;
+        }
+        ImportJobTracker& tracker = account.read(importJobTrackerProvider);
+        if (completion.saved) {
+            tracker.dismiss(job.id);
+            if (ImportOverviewRow* row = rowOf()) {
+                row->state = ImportOverviewRow::State::saved;
+                row->saved = completion.saved;
+            }
+            auto refreshing = refreshAfterInvoiceImport(account, completion.saved);
+            co_await std::move(refreshing);
+        } else if (completion.skipped) {
+            tracker.dismiss(job.id);
+            if (ImportOverviewRow* row = rowOf())
+                row->state = ImportOverviewRow::State::skipped;
+        }
+    } catch (...) {
+        if (mounted(surface))
+            surface.showMessage(errorText(std::current_exception()), ImportMessageTone::error, kMessageSeconds);
+    }
+    if (mounted(surface)) {
+        overview.busy.remove(job.id);
+        overview.changed();
+    }
+}
+
+QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurface surface)
+{
+    const Language language = surface.language;
+    try {
+        auto hinting = loadImportCompanyHints(account);
+        const std::optional<CompanyProfile> hints = co_await std::move(hinting);
+        auto choosing = surface.chooseFile({u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s},
+            creditNoteImportTexts::pickTitle.pick(language), creditNoteImportTexts::pickPrompt.pick(language));
+        const std::optional<QString> path = co_await std::move(choosing);
+        if (path && !path->isEmpty() && mounted(surface)) {
+            const QString fileName = fileNameOf(*path);
+            surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::running.pick(language),
+                creditNoteImportTexts::reading.pick(language).arg(fileName), std::nullopt});
+            checkOcrFileType(fileName, language);
+            const PreparedInvoiceDocument prepared =
+                prepareOcrDocument(surface.readFile(*path), fileName, surface.imageOptimiser, language);
+            surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::extracting.pick(language),
+                creditNoteImportTexts::extractingDetail.pick(language), std::nullopt});
+            auto extracting = extractDocument(account, prepared, hints, std::nullopt);
+            const OcrExtractionResult result = co_await std::move(extracting);
+            if (!result.invoice) {
+                surface.setOverlay(std::nullopt);
+                if (mounted(surface)) {
+                    surface.showMessage(describeOcrFailure(creditNoteImportTexts::ocrFailure, result, language),
+                        ImportMessageTone::error, kCreditNoteMessageSeconds);
+                }
+                co_return;
+            }
+            const QString number = result.invoice->invoiceNumber.trimmed();
+            bool taken = false;
+            if (!number.isEmpty()) {
+                try {
+                    auto checking = account.read(creditNotesRepositoryProvider).isNumberTaken(number);
+                    taken = co_await std::move(checking);
+                } catch (...) {
+                    // A failed check counts as a free number: the save refuses a taken one.
+                    taken = false;
+                }
+            }
+            std::optional<QString> originalNumber;
+            const QString purchaseOrder = result.invoice->purchaseOrderNumber.value_or(QString()).trimmed();
+            if (!purchaseOrder.isEmpty())
+                originalNumber = purchaseOrder;
+            else if (taken)
+                originalNumber = number;
+            const CreditNote note =
+                creditNoteFromImportedInvoice(taken ? QString() : number, *result.invoice, originalNumber);
+            if (mounted(surface)) {
+                const QStringList& warnings = result.diagnostics.warnings;
+                surface.showMessage(warnings.isEmpty()
+                        ? creditNoteImportTexts::imported.pick(language)
+                        : creditNoteImportTexts::importedWithWarnings.pick(language) + warnings.join(u'\n'),
+                    ImportMessageTone::warning, kCreditNoteMessageSeconds);
+                surface.setOverlay(InvoiceImportProgress{creditNoteImportTexts::opening.pick(language),
+                    creditNoteImportTexts::openingDetail.pick(language), std::nullopt});
+                if (surface.openCreditNoteEditor) {
+                    auto opening = surface.openCreditNoteEditor(note, prepared.stored);
+                    co_await std::move(opening);
+                }
+            }
+        }
+        surface.setOverlay(std::nullopt);
+    } catch (...) {
+        surface.setOverlay(std::nullopt);
+        if (mounted(surface)) {
+            surface.showMessage(creditNoteImportTexts::failed.pick(language) + errorText(std::current_exception()),
+                ImportMessageTone::error, kCreditNoteMessageSeconds);
+        }
+    }
+}
+
+} // namespace quorvane

@@ -1,0 +1,186 @@
+#pragma once
+
+// Reading one invoice or credit note from a PDF or a scan into a draft the user reviews, and the
+// completion step every imported invoice goes through: the check for an invoice already stored
+// under the same number, the user's answer to it, and the editor in which the draft is saved.
+// The run keeps the account and company it started with and ends when they change. The screen
+// side (file dialog, progress, messages, the duplicate question, the editors) is a surface of
+// hooks, so that every step is tested without a window.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/FinanceRecords.h"
+#include "core/models/CompanyRecords.h"
+#endif
+#include "core/runtime/TextPair.h"
+#include "finance/import/ImportJobTracker.h"
+#include "finance/import/InvoiceDocumentExtractor.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class InvoiceRepository;
+class ProviderContainer;
+
+namespace invoiceImportTexts {
+inline constexpr TextPair pickTitle{"Import Invoice", "Импорт на фактура"};
+inline constexpr TextPair pickPrompt{"Import from PDF or scan", "Импортирай от PDF или сканирай"};
+inline constexpr TextPair running{"Importing invoice...", "Импортиране на фактура..."};
+inline constexpr TextPair preparing{"Preparing document", "Подготовка на документ"};
+inline constexpr TextPair preparingDetail{"Preparing %1 for OCR.", "Подготовка на %1 за OCR."};
+inline constexpr TextPair extracting{"Extracting data", "Извличане на данни"};
+inline constexpr TextPair extractingDetail{"Reading invoice fields with OCR. This may take a minute.",
+    "Четене на полетата на фактурата с OCR. Това може да отнеме минута."};
+inline constexpr TextPair failed{"Error importing invoice: ", "Грешка при импортиране на фактура: "};
+inline constexpr TextPair missingFields{
+    "Complete the missing fields. Extracted values and the original document have been kept.",
+    "Попълнете липсващите полета. Разпознатите данни и оригиналният документ са запазени."};
+inline constexpr OcrFailureTexts ocrFailure{
+    {"Could not extract invoice data. Please create the invoice manually.",
+        "Данните за фактурата не могат да бъдат извлечени. Създайте фактурата ръчно."},
+    {"Could not read enough invoice fields from this document. Please create the invoice manually.",
+        "Не бяха прочетени достатъчно полета от документа. Създайте фактурата ръчно."},
+    {"Invoice data could not be validated. Check the document and its currency.",
+        "Данните на фактурата не могат да се потвърдят. Проверете документа и валутата му."}};
+} // namespace invoiceImportTexts
+
+namespace creditNoteImportTexts {
+inline constexpr TextPair pickTitle{"Import Credit Note", "Импорт на кредитно известие"};
+inline constexpr TextPair pickPrompt{"Extract a credit note from PDF, image, scanner, or camera with OCR",
+    "Извлечи кредитно известие от PDF, изображение, скенер или камера чрез OCR"};
+inline constexpr TextPair running{"Importing credit note...", "Импортиране на кредитно известие..."};
+inline constexpr TextPair reading{"Reading %1 and preparing it for OCR.", "Четене на %1 и подготовка за OCR."};
+inline constexpr TextPair extracting{"Extracting data", "Извличане на данни"};
+inline constexpr TextPair extractingDetail{"Reading credit note fields with OCR. This may take a minute.",
+    "Четене на полетата на кредитното известие с OCR. Това може да отнеме минута."};
+inline constexpr TextPair imported{"Credit note imported. Review it before saving.",
+    "Кредитното известие е импортирано. Прегледайте го преди запазване."};
+inline constexpr TextPair importedWithWarnings{"Credit note imported. ", "Кредитното известие е импортирано. "};
+inline constexpr TextPair opening{"Opening credit note...", "Отваряне на кредитно известие..."};
+inline constexpr TextPair openingDetail{"Populating the imported fields for review.",
+    "Попълване на импортираните полета за преглед."};
+inline constexpr TextPair failed{"Error importing credit note: ", "Грешка при импортиране на кредитно известие: "};
+inline constexpr OcrFailureTexts ocrFailure{
+    {"Could not extract credit note data. Please create it manually.",
+        "Данните за кредитното известие не могат да бъдат извлечени. Създайте го ръчно."},
+    invoiceImportTexts::ocrFailure.unreadable, invoiceImportTexts::ocrFailure.validation};
+} // namespace creditNoteImportTexts
+
+enum class ImportDuplicateChoice { skip, openExisting, correct };
+
+struct ImportCompletion {
+    std::optional<Invoice> saved;
+    bool skipped = false;
+};
+
+// What the import editor is opened with.
+struct ImportedInvoiceReview {
+    Invoice draft;
+    PaymentType paymentType = PaymentType::debit;
+    std::optional<QByteArray> document;
+    QStringList notes;
+    bool hasNotes = false;
+    // False once the user, company or key of the import changed: the editor must not save then.
+    std::function<bool()> scopeCurrent;
+};
+
+// The progress of a run: the run text (kept), the step text and its detail line.
+struct InvoiceImportProgress {
+    QString title;
+    QString message;
+    std::optional<QString> detail;
+};
+
+enum class ImportMessageTone { plain, warning, error };
+
+// The screen a run belongs to. Every hook may be left empty except chooseFile and readFile.
+struct FinanceImportSurface {
+    Language language = Language::english;
+    // False once the screen went: the run stops without showing anything.
+    std::function<bool()> mounted = [] { return true; };
+    // One file of the extensions; none when the user chose nothing.
+    std::function<QCoro::Task<std::optional<QString>>(QStringList extensions, QString title, QString prompt)> chooseFile;
+    // Throws when the file cannot be read.
+    std::function<QByteArray(const QString& path)> readFile;
+    // Shows the progress (the first call opens it) / closes it once.
+    std::function<void(const InvoiceImportProgress&)> showProgress = [](const InvoiceImportProgress&) {};
+    std::function<void()> closeProgress = [] {};
+    // The credit-note import's card over the invoicing screen; none removes it.
+    std::function<void(std::optional<InvoiceImportProgress>)> setOverlay = [](std::optional<InvoiceImportProgress>) {};
+    std::function<void(const QString& text, ImportMessageTone tone, int seconds)> showMessage =
+        [](const QString&, ImportMessageTone, int) {};
+    // "Invoice number <n> already exists...": none when dismissed.
+    std::function<QCoro::Task<std::optional<ImportDuplicateChoice>>(QString number)> askDuplicate;
+    // The import editor: the saved invoice, or none when closed without saving.
+    std::function<QCoro::Task<std::optional<Invoice>>(ImportedInvoiceReview review)> openInvoiceEditor;
+    // The credit-note editor with the imported note and the document stored with it.
+    std::function<QCoro::Task<std::optional<CreditNote>>(CreditNote note, QByteArray document)> openCreditNoteEditor;
+    // The fuel-card package import; none: ZIP files are not offered.
+    std::function<QCoro::Task<void>(QString path)> importFuelPackage;
+    // Photos and scans re-encoded before they are kept with the draft; none: the original.
+    OcrImageOptimiser imageOptimiser;
+};
+
+// The draft linked to the company's work orders, with the warnings of that matching.
+struct ImportTripMatch {
+    Invoice invoice;
+    QStringList warnings;
+};
+using ImportTripMatcher = std::function<QCoro::Task<ImportTripMatch>(Invoice draft)>;
+// The account's matcher; none (the default) keeps the draft unchanged.
+extern const Provider<ImportTripMatcher> importTripMatcherProvider;
+
+// The own company whose documents are read: none without a profile or when it cannot be read
+// (logged, never raised).
+QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContainer& account);
+
+// The whole import of one invoice of `direction`; never throws.
+QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceImportSurface surface,
+    PaymentType direction);
+QCoro::Task<ImportCompletion> completeImportedInvoice(ProviderContainer& account, FinanceImportSurface surface,
+    InvoiceImportJob job);
+QCoro::Task<std::optional<Invoice>> openImportedInvoiceEditor(FinanceImportSurface surface, Invoice draft,
+    CompanySessionScope scope, QStringList warnings, std::optional<QByteArray> document, QStringList notes);
+
+// The lists after an imported invoice was saved: the combined list reloaded (awaited), the live
+// lists and counts dropped, every finance view refreshed.
+QCoro::Task<void> refreshAfterInvoiceImport(ProviderContainer& account, std::optional<Invoice> saved = std::nullopt);
+
+// The pending imports as the overview shows them.
+struct ImportOverviewRow {
+    enum class State { pending, saved, skipped };
+    InvoiceImportJob job;
+    State state = State::pending;
+    std::optional<Invoice> saved;
+};
+
+struct ImportOverview {
+    CompanySessionScope scope;
+    QList<ImportOverviewRow> rows;
+    QSet<quint64> busy;
+    // Closes the overview dialog.
+    std::function<void()> close = [] {};
+    // The rows changed (busy set or a row's state).
+    std::function<void()> changed = [] {};
+};
+
+// The overview of the user's pending imports, started with a fresh scope.
+ImportOverview importOverviewOf(ProviderContainer& account);
+// The Complete action of row `index`.
+QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportSurface surface,
+    ImportOverview& overview, int index);
+
+// The OCR import of a received credit note; never throws.
+QCoro::Task<void> importCreditNote(ProviderContainer& account, FinanceImportSurface surface);
+
+} // namespace quorvane

@@ -1,0 +1,170 @@
+#include "finance/ui/FinanceImportEntry.h"
+
+#include "core/runtime/AppErrors.h"
+#include "core/shell/AppStrings.h"
+#include "core/shell/PageContext.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ProgressIndicators.h"
+#include "finance/lists/InvoicingProviders.h"
+#include "finance/ui/ImportDuplicateDialog.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/InvoiceTypeChooser.h"
+#include "finance/ui/notes/NoteEditorScreen.h"
+
+#include <QFile>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+MessageHost::Tone toneOf(ImportMessageTone tone)
+{
+    return tone == ImportMessageTone::error ? MessageHost::Tone::error : MessageHost::Tone::floating;
+}
+
+ImportProgressStep stepOf(const InvoiceImportProgress& progress)
+{
+    return ImportProgressStep{progress.title, progress.detail, progress.message};
+}
+
+// The import progress dialog over the screen: opened by the first step, closed once.
+class ProgressCard {
+public:
+    explicit ProgressCard(QPointer<QWidget> over) : m_over(std::move(over)) {}
+    ~ProgressCard() { close(); }
+
+    void show(const InvoiceImportProgress& progress)
+    {
+        if (m_notifier) {
+            m_notifier->setStep(stepOf(progress));
+            return;
+        }
+        if (!m_over)
+            return;
+        m_notifier = new ImportProgressNotifier(stepOf(progress), m_over);
+        showImportProgressDialog(m_over, *m_notifier);
+    }
+    void close()
+    {
+        if (!m_notifier)
+            return;
+        closeDialogAfterSave(*m_notifier);
+        m_notifier->deleteLater();
+        m_notifier = nullptr;
+    }
+
+private:
+    QPointer<QWidget> m_over;
+    QPointer<ImportProgressNotifier> m_notifier;
+};
+
+} // namespace
+
+bool financeDocumentImportAvailable(ProviderContainer& account)
+{
+    return account.read(invoiceDocumentExtractorProvider) != nullptr;
+}
+
+FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<QWidget> over)
+{
+    FinanceImportSurface surface;
+    surface.language = over ? AppStrings::of(over).language() : Language::english;
+    surface.mounted = [over] { return !over.isNull(); };
+    AttachmentChooser chooser = context.chooser;
+    surface.chooseFile = [chooser](QStringList extensions, QString, QString) -> QCoro::Task<std::optional<QString>> {
+        if (!chooser)
+            co_return std::nullopt;
+        auto choosing = chooser(extensions, false);
+        const QStringList chosen = co_await std::move(choosing);
+        if (chosen.isEmpty())
+            co_return std::nullopt;
+        co_return chosen.first();
+    };
+    surface.readFile = [language = surface.language](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw StateError(u"Cannot open the selected file."_s);
+        // The size is checked before anything is read: a large scan is refused, not loaded.
+        if (file.size() > kOcrDocumentMaxBytes)
+            throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
+        return file.readAll();
+    };
+    // One progress dialog for the run's steps, shared by the surface's copies.
+    const auto progressShown = std::make_shared<ProgressCard>(over);
+    surface.showProgress = [progressShown](const InvoiceImportProgress& progress) { progressShown->show(progress); };
+    surface.closeProgress = [progressShown] { progressShown->close(); };
+    // The credit-note card lies over the invoicing screen, under the editor, until the run ends.
+    ProviderContainer* account = context.account;
+    surface.setOverlay = [account](std::optional<InvoiceImportProgress> card) {
+        if (!account)
+            return;
+        showInvoiceProgressOverlay(*account,
+            card ? std::optional<InvoiceProgressOverlay>(InvoiceProgressOverlay{card->title, card->message}) : std::nullopt);
+    };
+    surface.showMessage = [over](const QString& text, ImportMessageTone tone, int seconds) {
+        if (!over)
+            return;
+        if (MessageHost* host = MessageHost::of(over))
+            host->showMessage(text, toneOf(tone), std::chrono::seconds(seconds));
+    };
+    surface.askDuplicate = [over](QString number) -> QCoro::Task<std::optional<ImportDuplicateChoice>> {
+        if (!over)
+            co_return std::nullopt;
+        auto asking = showImportDuplicateDialog(over, number);
+        co_return co_await std::move(asking);
+    };
+    // The invoice editor page takes the draft and its document; its save is the editor's own, so
+    // the run cannot tell a saved draft from a closed one and keeps the job until it is skipped.
+    surface.openInvoiceEditor = [context](ImportedInvoiceReview review) -> QCoro::Task<std::optional<Invoice>> {
+        openInvoiceEditor(context, review.draft, review.paymentType, {}, review.document);
+        co_return std::nullopt;
+    };
+    surface.openCreditNoteEditor = [context, over](CreditNote note, QByteArray document)
+        -> QCoro::Task<std::optional<CreditNote>> {
+        if (!over)
+            co_return std::nullopt;
+        auto opening = openCreditNoteEditor(context, over, std::move(note), std::move(document));
+        co_return co_await std::move(opening);
+    };
+    return surface;
+}
+
+QCoro::Task<void> importInvoiceFromDocument(PageContext context, QWidget* screen, PaymentType direction)
+{
+    const QPointer<QWidget> over(screen);
+    if (!context.account || !over)
+        co_return;
+    auto importing = importInvoiceFromDocument(*context.account, financeImportSurface(context, over), direction);
+    co_await std::move(importing);
+}
+
+QCoro::Task<void> importCreditNote(PageContext context, QWidget* screen)
+{
+    const QPointer<QWidget> over(screen);
+    if (!context.account || !over)
+        co_return;
+    auto importing = importCreditNote(*context.account, financeImportSurface(context, over));
+    co_await std::move(importing);
+}
+
+QCoro::Task<void> startNewInvoice(PageContext context, QWidget* screen)
+{
+    const QPointer<QWidget> over(screen);
+    auto choosing = showInvoiceTypeChooser(over);
+    const std::optional<InvoiceTypeChoice> choice = co_await std::move(choosing);
+    if (!choice || !over)
+        co_return;
+    if (choice->creation == InvoiceCreationType::import && context.account
+        && financeDocumentImportAvailable(*context.account)) {
+        auto importing = importInvoiceFromDocument(context, over, choice->paymentType);
+        co_await std::move(importing);
+        co_return;
+    }
+    openInvoiceEditor(context, std::nullopt, choice->paymentType);
+}
+
+} // namespace quorvane
