@@ -833,6 +833,63 @@ TEST_F(NoteEntryTest, AnImportedCreditNoteIsReviewedAndStoredWithItsScan)
     EXPECT_EQ(linked.first().clientName, u"Scanned Supplier"_s);
 }
 
+// The note-type chooser's "import" way of a credit note reads a document when the account has an
+// extractor, and opens the manual editor when it has none.
+TEST_F(NoteEntryTest, TheNoteChoosersImportReadsADocumentOnlyWithAnExtractor)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"credit.pdf"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n% scanned credit note\n%%EOF\n");
+    }
+    int chosen = 0;
+    context.chooser = [&](QStringList, bool) -> QCoro::Task<QStringList> {
+        ++chosen;
+        co_return QStringList{path};
+    };
+    const auto chooseImport = [&] {
+        auto* types = testing::eventuallyLastChild<QDialog>(window.get(), "noteTypeDialog", [](QDialog* d) { return d->isVisible(); });
+        ASSERT_NE(types, nullptr);
+        testing::click(testing::child<QPushButton>(types, "noteTypeCredit"));
+        auto* way = testing::eventuallyLastChild<QDialog>(window.get(), "creditNoteCreationDialog",
+            [](QDialog* d) { return d->isVisible(); });
+        ASSERT_NE(way, nullptr);
+        testing::click(testing::child<QPushButton>(way, "creditNoteCreationImport"));
+    };
+
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>());
+    ASSERT_FALSE(financeDocumentImportAvailable(*account));
+    startOwnedTask(window.get(), u"newNoteManual"_s, [&]() -> QCoro::Task<void> {
+        auto showing = showNewNoteDialog(context, window.get());
+        co_await std::move(showing);
+    });
+    chooseImport();
+    auto* manual = openedPage<CreditNoteEditorPage>();
+    ASSERT_NE(manual, nullptr);
+    EXPECT_EQ(chosen, 0) << "without an extractor no document is asked for";
+    manual->requestClose();
+
+    auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
+    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.invoice->invoiceNumber = u"CN-CHOSEN-1"_s;
+    answer.invoice->clientName = u"Chosen Supplier"_s;
+    extractor->queue(answer);
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+    startOwnedTask(window.get(), u"newNoteImport"_s, [&]() -> QCoro::Task<void> {
+        auto showing = showNewNoteDialog(context, window.get());
+        co_await std::move(showing);
+    });
+    chooseImport();
+    ASSERT_TRUE(testing::eventually([&] { return extractor->requests().size() == 1; }, 20000));
+    EXPECT_EQ(chosen, 1);
+    auto* imported = testing::eventuallyLastChild<CreditNoteEditorPage>(window.get(), nullptr, [](CreditNoteEditorPage* p) {
+        return p->isVisible() && testing::child<QLineEdit>(p, "noteClientNameField")->text() == u"Chosen Supplier"_s;
+    });
+    ASSERT_NE(imported, nullptr);
+}
+
 // The invoice import over the real dialogs: the progress closes before the duplicate question,
 // and Skip ends the run with nothing kept.
 TEST_F(NoteEntryTest, AnImportedInvoiceWithATakenNumberAsksAndSkips)

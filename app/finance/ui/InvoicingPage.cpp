@@ -19,6 +19,7 @@
 #include "finance/ui/AttachFilesDialog.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
+#include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceRowFlows.h"
@@ -100,17 +101,6 @@ void runPageAction(QWidget* page, const QString& name, Make make)
 QCoro::Task<void> finished()
 {
     co_return;
-}
-
-// "New Invoice" from the Add menu: the direction, then the editor. The import from a document
-// opens the manual editor too: no document extractor is on this build.
-QCoro::Task<void> startNewInvoice(PageContext context, QPointer<QWidget> page)
-{
-    auto choosing = showInvoiceTypeChooser(page);
-    const std::optional<InvoiceTypeChoice> choice = co_await std::move(choosing);
-    if (!choice || !page)
-        co_return;
-    openInvoiceEditor(context, std::nullopt, choice->paymentType);
 }
 
 constexpr TextPair kTermSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",

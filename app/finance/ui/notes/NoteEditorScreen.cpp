@@ -26,6 +26,7 @@
 #include "finance/preview/DebitNotePreview.h"
 #include "finance/ui/CompanyDetailsBanner.h"
 #include "finance/ui/DocumentEmailDialog.h"
+#include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoicePreviewPane.h"
 #include "finance/ui/LineItemDialog.h"
@@ -378,6 +379,10 @@ QCoro::Task<void> showNewNoteDialog(PageContext context, QWidget* over)
     if (choice->type == NoteType::debit) {
         auto opening = openNewDebitNoteEditor(context, over);
         co_await std::move(opening);
+    } else if (choice->creation == CreditNoteCreationType::import && context.account
+        && financeDocumentImportAvailable(*context.account)) {
+        auto importing = importCreditNote(context, over);
+        co_await std::move(importing);
     } else {
         auto opening = openNewCreditNoteEditor(context, over);
         co_await std::move(opening);
