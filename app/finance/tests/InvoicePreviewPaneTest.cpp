@@ -181,5 +181,35 @@ TEST(InvoicePreviewPaneTest, FourViewsRefreshAndPictures)
     });
 }
 
+// A debit note's pane names the debit note in its empty view, in both languages.
+TEST(InvoicePreviewPaneTest, TheDebitNotePaneNamesItsDocumentWhenEmpty)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(520, 680));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const bool bg = suffix.endsWith(u"bg"_s);
+        Answers answers;
+        InvoicePreviewPaneModel model(answers.generate());
+        auto* pane = new InvoicePreviewPane(model, {}, window.get(), PreviewPaneDocument::debitNote);
+        pane->setAutoFillBackground(true);
+        pane->setGeometry(window->rect());
+        pane->show();
+        model.schedulePreviewIfChanged(sampleRequest(bg ? u"bg"_s : u"en"_s));
+        QCoreApplication::processEvents();
+        answers.answer(0, std::nullopt);
+        EXPECT_EQ(currentView(pane), u"previewEmptyView"_s);
+        EXPECT_EQ(child<QLabel>(pane, "previewEmptyTitle")->text(),
+            bg ? u"Празен преглед на дебитното известие"_s : u"Empty Debit Note Preview"_s);
+        EXPECT_EQ(child<QLabel>(pane, "previewEmptyText")->text(),
+            bg ? u"Започнете да попълвате формуляра, за да видите преглед на дебитното известие"_s
+               : u"Start filling in the form to see a live preview of your debit note"_s);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(pane->grab().save(QDir(testing::screenshotDir()).filePath(u"debit-note-preview-empty-"_s + suffix + u".png"_s)));
+        delete pane;
+    });
+}
+
 } // namespace
 } // namespace quorvane

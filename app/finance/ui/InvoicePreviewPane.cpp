@@ -31,6 +31,9 @@ constexpr TextPair retry{"Retry", "Опитай отново"};
 constexpr TextPair emptyTitle{"Empty Invoice Preview", "Празен преглед на фактурата"};
 constexpr TextPair emptyText{"Start filling in the form to see a live preview of your invoice",
     "Започнете да попълвате формуляра, за да видите преглед на фактурата"};
+constexpr TextPair emptyDebitTitle{"Empty Debit Note Preview", "Празен преглед на дебитното известие"};
+constexpr TextPair emptyDebitText{"Start filling in the form to see a live preview of your debit note",
+    "Започнете да попълвате формуляра, за да видите преглед на дебитното известие"};
 } // namespace texts
 
 constexpr char16_t pdfIcon = 0xe415;        // picture_as_pdf
@@ -57,7 +60,8 @@ QLabel* plain(const QString& text, const char* name, QWidget* parent, double poi
 
 } // namespace
 
-InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<void()> refresh, QWidget* parent)
+InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<void()> refresh, QWidget* parent,
+    PreviewPaneDocument document)
     : QWidget(parent), m_model(model), m_refresh(std::move(refresh))
 {
     setObjectName(QStringLiteral("invoicePreviewPane"));
@@ -139,9 +143,10 @@ InvoicePreviewPane::InvoicePreviewPane(PreviewPaneModel& model, std::function<vo
     auto* outline = new MaterialIconLabel(outlineIcon, 64, empty);
     outline->setColor(theme.scheme.onSurfaceVariant);
     m->addWidget(outline, 0, Qt::AlignHCenter);
-    m->addWidget(plain(strings(texts::emptyTitle), "previewEmptyTitle", empty, 18, 500));
+    const bool debit = document == PreviewPaneDocument::debitNote;
+    m->addWidget(plain(strings(debit ? texts::emptyDebitTitle : texts::emptyTitle), "previewEmptyTitle", empty, 18, 500));
     m->addSpacing(8);
-    m->addWidget(plain(strings(texts::emptyText), "previewEmptyText", empty, 14));
+    m->addWidget(plain(strings(debit ? texts::emptyDebitText : texts::emptyText), "previewEmptyText", empty, 14));
     m->addStretch(1);
     m_body->addWidget(empty);
 

@@ -21,11 +21,15 @@ namespace quorvane {
 
 class PreviewPaneModel;
 
+// Which document the pane previews: it names the document in the empty view.
+enum class PreviewPaneDocument { invoice, debitNote };
+
 class InvoicePreviewPane : public QWidget {
     Q_OBJECT
 public:
     // `refresh` runs for the Refresh and Retry buttons (the editor builds the request).
-    InvoicePreviewPane(PreviewPaneModel& model, std::function<void()> refresh, QWidget* parent = nullptr);
+    InvoicePreviewPane(PreviewPaneModel& model, std::function<void()> refresh, QWidget* parent = nullptr,
+        PreviewPaneDocument document = PreviewPaneDocument::invoice);
     ~InvoicePreviewPane() override;
 
     // The editor's banner goes between the header and the body.

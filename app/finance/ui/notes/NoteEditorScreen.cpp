@@ -132,7 +132,7 @@ QWidget* makeDebitNotePreviewPane(ProviderContainer& account, DebitNoteEditorSta
     auto* pane = new InvoicePreviewPane(binding->model(), [live] {
         if (live)
             live->refreshNow();
-    }, parent);
+    }, parent, PreviewPaneDocument::debitNote);
     pane->setObjectName(u"debitNoteLivePreviewPane"_s);
     binding->setParent(pane);
     pane->setBanner(banner);
