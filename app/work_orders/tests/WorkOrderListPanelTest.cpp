@@ -29,6 +29,8 @@
 #include "work_orders/views/WorkOrderSearch.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/lists/WorkOrderColumnValuesRequest.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/lists/WorkOrderSelectionTotals.h"
 #include "work_orders/editor/ImportedSourceDocuments.h"
@@ -460,7 +462,7 @@ TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     QWidget* page = named(u"workOrderListWide"_qs);
-    auto* search = named<WorkOrderSearchField>(u"workOrderListSearch"_qs)->input();
+    auto* search = named<WorkOrderSearchSortBar>(u"workOrderListSearch"_qs)->input();
     const TripListSelection& selection = account->read(tripListSelectionProvider).state();
     TripTableStateController& table = account->read(tripTableStateProvider);
 
@@ -1178,9 +1180,9 @@ TEST_F(WorkOrderSelectionWorkTest, FirstLoadPlaceholderAndValueListsOnRequest)
     }
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     EXPECT_FALSE(skeleton->isVisible());
-    EXPECT_FALSE(account->read(workOrderFilterValuesRequestedProvider));
+    EXPECT_FALSE(account->read(workOrderColumnValuesRequestedProvider));
     runTask(named<GenericTable>(u"work_orders_table"_qs)->preloadFilterOptions());
-    EXPECT_TRUE(account->read(workOrderFilterValuesRequestedProvider));
+    EXPECT_TRUE(account->read(workOrderColumnValuesRequestedProvider));
     ASSERT_TRUE(waitUntil([&] { return named<GenericTable>(u"work_orders_table"_qs)->filterOptions().contains(u"status"_qs); }));
     QStringList statuses = named<GenericTable>(u"work_orders_table"_qs)->filterOptions().value(u"status"_qs);
     statuses.sort();
@@ -1408,6 +1410,35 @@ TEST_F(WorkOrderSelectionWorkTest, ChipBodiesAndFiltersOpenTheFilterSheet)
         }
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 2);
+}
+
+// Without a hook of its own the list opens its filter page, and what the page applies reaches the
+// list; the wide form's search and sort row takes the search shortcut.
+TEST_F(WorkOrderSelectionWorkTest, OwnFilterPageAndSearchSortRow)
+{
+    openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    named<QPushButton>(u"workOrderListFilters"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"workOrderFilterSheet"_qs) != nullptr; }));
+    anywhere<QPushButton>(u"invoiceFilterInvoiced"_qs)->click();
+    QCoreApplication::processEvents();
+    anywhere<QPushButton>(u"workOrderFilterSheetShowResults"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"workOrderFilterSheet"_qs) == nullptr; }));
+    EXPECT_EQ(account->read(workOrderListQueryProvider).query().search.invoiceFilter, TripInvoiceFilter::invoiced);
+    window.reset();
+
+    account->read(workOrderSearchFiltersProvider).setInvoiceFilter(TripInvoiceFilter::all);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    auto* bar = named<WorkOrderSearchSortBar>(u"workOrderListSearch"_qs);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->input()->objectName(), u"trip-search-field"_qs);
+    EXPECT_LT(bar->mapTo(window.get(), QPoint()).y(), named(u"workOrderListTable"_qs)->mapTo(window.get(), QPoint()).y());
+    QWidget* page = named(u"workOrderListWide"_qs);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), bar->input());
 }
 
 } // namespace

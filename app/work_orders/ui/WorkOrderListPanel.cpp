@@ -29,6 +29,7 @@
 #include "core/ui/SystemOpener.h"
 #include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
+#include "work_orders/lists/WorkOrderColumnValuesRequest.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/repository/TripController.h"
@@ -50,6 +51,8 @@
 #include "work_orders/ui/NewWorkOrderOptionsSheet.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/ui/WorkOrderFilterSheet.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
 #include "work_orders/views/WorkOrderFilterChips.h"
@@ -209,6 +212,17 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, 
     : QWidget(parent), m_context(context), m_account(*context.account), m_hooks(std::move(hooks))
 {
     setObjectName(u"workOrderListPanel"_s);
+    if (!m_hooks.openFilterSheet) {
+        ProviderContainer* account = &m_account;
+        m_hooks.openFilterSheet = [this, account](QWidget* from) {
+            startOwnedTask(this, u"workOrderFilterSheet"_s, [from = QPointer<QWidget>(from), account]() -> QCoro::Task<void> {
+                if (!from)
+                    co_return;
+                QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
+                co_await std::move(sheet);
+            });
+        };
+    }
     // The page paints its own background, so that it follows the theme wherever it is placed.
     setAutoFillBackground(true);
     // Keeps the realtime listener that empties the caches alive while the list is shown.
@@ -260,7 +274,7 @@ void WorkOrderListPanel::followQuery()
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageProvider(m_query), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListTotalsProvider(m_query.forTotals()), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageTripsProvider(m_query), queue));
-    if (m_account.read(workOrderFilterValuesRequestedProvider)) {
+    if (m_account.read(workOrderColumnValuesRequestedProvider)) {
         const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
             workOrderColumnFilterOptionsProvider;
         m_account.read(options(m_query));
@@ -636,12 +650,12 @@ QCoro::Task<void> WorkOrderListPanel::requestFilterValues()
 {
     QPointer<WorkOrderListPanel> self(this);
     ProviderContainer* account = &m_account;
-    if (!account->read(workOrderFilterValuesRequestedProvider)) {
-        account->set(workOrderFilterValuesRequestedProvider, true);
+    const bool first = !account->read(workOrderColumnValuesRequestedProvider);
+    // Marks the values as asked for before its first wait, so the query's subscriptions that
+    // follow already include them.
+    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = requestWorkOrderColumnValues(*account);
+    if (first)
         followQuery();
-    }
-    const WorkOrderListQuery query = m_query;
-    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = readFuture(*account, workOrderColumnFilterOptionsProvider(query));
     co_await std::move(reading);
     if (self)
         self->showFilterValues();
@@ -652,7 +666,7 @@ void WorkOrderListPanel::showFilterValues()
     if (!m_table)
         return;
     QHash<QString, QStringList> values;
-    if (m_account.read(workOrderFilterValuesRequestedProvider))
+    if (m_account.read(workOrderColumnValuesRequestedProvider))
         if (const auto* options = m_account.read(workOrderColumnFilterOptionsProvider(m_query)).valueOrNull())
             for (const auto& [column, texts] : *options)
                 values.insert(column, texts);
@@ -939,7 +953,7 @@ QWidget* WorkOrderListPanel::makeWide()
     connect(add, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
     bar->addWidget(add);
 
-    m_search = new WorkOrderSearchField(m_account, page);
+    m_search = new WorkOrderSearchSortBar(m_account, page);
     m_search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(m_search);
 

@@ -39,7 +39,7 @@ class WorkOrderDataTable;
 class WorkOrderFilterChipBar;
 class WorkOrderSelectionBar;
 struct TripTableState;
-class WorkOrderSearchField;
+class WorkOrderSearchSortBar;
 class WorkOrderTableSelectionBar;
 struct Trip;
 
@@ -65,7 +65,7 @@ public:
         // Attaching documents to the selected work orders (with its own dialogs and report);
         // none: the bars' "Attach Documents" stays disabled.
         std::function<QCoro::Task<void>(QWidget* context, QList<Trip> trips)> attachDocuments;
-        // Chip bodies open the filter sheet; none: tapping a chip body does nothing.
+        // Chip bodies and the Filters button open the filter sheet; none: the list's own filter page.
         std::function<void(QWidget* context)> openFilterSheet;
     };
 
@@ -162,7 +162,7 @@ private:
 
     // Wide form.
     WorkOrderDataTable* m_table = nullptr;
-    WorkOrderSearchField* m_search = nullptr;
+    WorkOrderSearchSortBar* m_search = nullptr;
     QWidget* m_selectionHost = nullptr;
     WorkOrderTableSelectionBar* m_tableSelectionBar = nullptr;
     QHash<QString, QString> m_invoiceNumbers;
