@@ -197,7 +197,10 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     EXPECT_EQ(panel->totalCount(), 4);
     EXPECT_FALSE(panel->hasMore());
     EXPECT_FALSE(named(u"workOrderListLoadMore"_qs)->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"workOrderListTotals"_qs)->text().startsWith(u"Total: 4"_qs); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* count = named(u"workOrderListTotals"_qs)->findChild<QLabel*>(u"workOrderTotalsValue"_qs);
+        return count && count->text() == u"4"_qs;
+    }));
 
     // Only the date columns sort, from their menus; the query keeps the sort.
     auto* table = named<QTableView>(u"workOrderListTable"_qs);
@@ -1439,6 +1442,30 @@ TEST_F(WorkOrderSelectionWorkTest, OwnFilterPageAndSearchSortRow)
     QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), bar->input());
+}
+
+// The strip under the table: the whole filtered list's count and figures, the selection's once
+// rows are ticked, and back to the list when the ticks are cleared.
+TEST_F(WorkOrderSelectionWorkTest, TotalsStripFollowsTheSelection)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    QWidget* strip = named(u"workOrderListTotals"_qs);
+    const auto firstLabel = [&] {
+        auto* label = strip->findChild<QLabel*>(u"workOrderTotalsLabel"_qs);
+        return label ? label->text() : QString();
+    };
+    const auto countValue = [&] {
+        auto* value = strip->findChild<QLabel*>(u"workOrderTotalsValue"_qs);
+        return value ? value->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return countValue() == u"4"_qs; }));
+    EXPECT_FALSE(strip->toolTip().isEmpty()) << "covers every matching work order";
+    tick({0, 1});
+    ASSERT_TRUE(waitUntil([&] { return firstLabel() == u"2 selected"_qs; }));
+    EXPECT_TRUE(strip->toolTip().isEmpty());
+    named<QPushButton>(u"workOrderListClearSelection"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return countValue() == u"4"_qs; }));
 }
 
 } // namespace

@@ -52,6 +52,7 @@
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/ui/WorkOrderTotalsBar.h"
 #include "work_orders/ui/WorkOrderFilterSheet.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
@@ -100,7 +101,6 @@ constexpr TextPair clearSelection{"Clear Selection", "Изчисти избор�
 constexpr TextPair errorLoading{"Error loading trips", "Грешка при зареждане на курсовете"};
 constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-constexpr TextPair total{"Total: ", "Общо: "};
 constexpr TextPair deleteOneTitle{"Delete Work Order", "Изтрий заявка"};
 constexpr TextPair deleteLabel{"Delete", "Изтрий"};
 constexpr TextPair loadMoreOrders{"Load more orders", "Зареди още заявки"};
@@ -111,7 +111,6 @@ constexpr TextPair noMatches{"No matching trips", "Няма съвпадащи �
 constexpr TextPair noMatchesHint{"Try adjusting your search criteria", "Опитайте да промените критериите за търсене"};
 constexpr TextPair invoicingFailed{"The selected work orders could not be prepared for invoicing. Please try again.",
     "Избраните заявки не можаха да бъдат подготвени за фактуриране. Опитайте отново."};
-constexpr TextPair couldNotLoadTotals{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 } // namespace listTexts
 
 constexpr char16_t addGlyph = 0xe145;
@@ -196,15 +195,6 @@ private:
     std::function<void()> m_refresh;
     std::optional<int> m_start;
 };
-
-QString totalsText(const WorkOrderListTotals& totals, const AppStrings& strings)
-{
-    QString text = strings(listTexts::total) + QString::number(totals.count);
-    // Amounts in several currencies do not add up to one figure.
-    if (totals.currency)
-        text += u"  ·  "_s + formatTableMoney(*totals.currency, totals.revenue);
-    return text;
-}
 
 } // namespace
 
@@ -1079,10 +1069,10 @@ QWidget* WorkOrderListPanel::makeWide()
     body->addWidget(m_detailHost);
     column->addLayout(body, 1);
     // The totals under the table: of every matching work order, or of the selection.
-    m_totalsLabel = new QLabel(page);
-    m_totalsLabel->setObjectName(u"workOrderListTotals"_s);
-    m_totalsLabel->setTextFormat(Qt::PlainText);
-    column->addWidget(m_totalsLabel);
+    m_totalsBar = new WorkOrderTotalsBar({.loading = true}, page);
+    m_totalsBar->setObjectName(u"workOrderListTotals"_s);
+    m_totalsKey.clear();
+    column->addWidget(m_totalsBar);
 
     m_wideLoadMore = new QPushButton(strings(listTexts::loadMore), page);
     m_wideLoadMore->setObjectName(u"workOrderListLoadMore"_s);
@@ -1229,7 +1219,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_search = nullptr;
     m_selectionHost = nullptr;
     m_tableSelectionBar = nullptr;
-    m_totalsLabel = nullptr;
+    m_totalsBar = nullptr;
     m_selectionLabel = nullptr;
     m_wideState = nullptr;
     m_wideLoadMore = nullptr;
@@ -1310,36 +1300,48 @@ void WorkOrderListPanel::redrawWide()
     redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
     redrawDetailPanel(state);
 
-    const AsyncValue<WorkOrderListTotals>& totals = m_account.read(workOrderListTotalsProvider(m_query.forTotals()));
+    WorkOrderTotalsBarInputs totalsInputs;
+    ProviderContainer* account = &m_account;
     if (state.selectedTripIds.isEmpty() && effective.count < 1) {
-        if (const WorkOrderListTotals* sums = totals.valueOrNull())
-            m_totalsLabel->setText(totalsText(*sums, strings));
-        else
-            m_totalsLabel->setText(strings(listTexts::total) + QString::number(m_total));
+        const auto totals = workOrderListTotalsProvider(m_query.forTotals());
+        totalsInputs = asyncTotalsBar(m_account.read(totals), int(m_total), false, [account, totals] { account->invalidate(totals); });
     } else {
         // The whole selection, also the work orders not loaded; the loaded ones while it is read.
         const AsyncValue<WorkOrderListTotals>& selected = m_account.read(workOrderSelectionTotalsProvider);
-        if (const WorkOrderListTotals* sums = selected.valueOrNull()) {
-            WorkOrderListTotals shown = *sums;
-            shown.count = int(effective.count);
-            m_totalsLabel->setText(totalsText(shown, strings));
-        } else if (selected.hasError()) {
-            m_totalsLabel->setText(strings(listTexts::couldNotLoadTotals) + u" "_s + failureText(selected.error()));
-        } else {
+        if (selected.isLoading() && !selected.hasValue()) {
             QList<TripTableRow> ticked;
             if (value)
                 for (const TripTableRow& row : value->rows)
                     if (state.selectedTripIds.contains(row.id))
                         ticked.append(row);
-            WorkOrderListTotals sums = summarizeListRowTotals(ticked);
-            sums.count = int(effective.count);
-            m_totalsLabel->setText(totalsText(sums, strings));
+            totalsInputs = localRowTotalsBar(ticked, true);
+            totalsInputs.loading = true;
+        } else {
+            totalsInputs = asyncTotalsBar(selected, int(effective.count), true,
+                [account] { account->invalidate(workOrderSelectionTotalsProvider); });
         }
+        if (totalsInputs.totals)
+            totalsInputs.totals->count = int(effective.count);
     }
+    setTotalsBar(std::move(totalsInputs));
     const qint64 selectedCount = effective.count;
     m_selectionLabel->setVisible(selectedCount > 0);
     m_selectionLabel->setText(QString::number(selectedCount) + strings(listTexts::selected));
     m_wideLoadMore->setVisible(hasMore());
+}
+
+void WorkOrderListPanel::setTotalsBar(WorkOrderTotalsBarInputs inputs)
+{
+    // Redraws come often; the strip is built anew only when what it shows changed.
+    const WorkOrderTotalsBarTexts texts = workOrderTotalsBarTexts(inputs, AppStrings::of(this).language());
+    QStringList parts{texts.countLabel, texts.countValue, texts.stripTooltip, texts.failure, inputs.loading ? u"1"_s : u"0"_s};
+    for (const auto& [label, figure] : texts.figures)
+        parts << label << figure;
+    const QString key = parts.join(QChar(0x1f));
+    if (key == m_totalsKey)
+        return;
+    m_totalsKey = key;
+    m_totalsBar->setInputs(std::move(inputs));
 }
 
 void WorkOrderListPanel::redrawCompact()

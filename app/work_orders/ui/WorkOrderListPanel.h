@@ -40,6 +40,8 @@ class WorkOrderFilterChipBar;
 class WorkOrderSelectionBar;
 struct TripTableState;
 class WorkOrderSearchSortBar;
+class WorkOrderTotalsBar;
+struct WorkOrderTotalsBarInputs;
 class WorkOrderTableSelectionBar;
 struct Trip;
 
@@ -146,6 +148,7 @@ private:
     void sendToDriverApp(const QString& id);
     void redrawDetailPanel(const TripTableState& state);
     void redrawSelectionBar(qint64 count, bool show);
+    void setTotalsBar(WorkOrderTotalsBarInputs inputs);
 
     PageContext m_context;
     ProviderContainer& m_account;
@@ -166,7 +169,8 @@ private:
     QWidget* m_selectionHost = nullptr;
     WorkOrderTableSelectionBar* m_tableSelectionBar = nullptr;
     QHash<QString, QString> m_invoiceNumbers;
-    QLabel* m_totalsLabel = nullptr;
+    WorkOrderTotalsBar* m_totalsBar = nullptr;
+    QString m_totalsKey;
     QLabel* m_selectionLabel = nullptr;
     QLabel* m_wideState = nullptr;
     QPushButton* m_wideLoadMore = nullptr;
