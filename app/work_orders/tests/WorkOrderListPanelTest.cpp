@@ -1659,7 +1659,7 @@ TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
         QCoreApplication::processEvents();
         if (size.width() >= 600) {
             storageFails = false;
-            auto* retry = anywhere<QPushButton>(u"bulkImportRetry"_qs);
+            auto* retry = anywhere<QPushButton>(u"bulkImportResultRetry"_qs);
             ASSERT_NE(retry, nullptr);
             ASSERT_TRUE(retry->isEnabled());
             retry->click();
