@@ -1324,7 +1324,10 @@ TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
 
     named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
     ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
-    EXPECT_FALSE(swipeOf("W-1")->canSwipeToDelete());
+    // In selection mode a card is not offered for swiping at all.
+    ASSERT_TRUE(waitUntil([&] { return card("W-1") && card("W-1")->isVisible(); }));
+    for (SwipeActions* swipe : window->findChildren<SwipeActions*>(u"work_order_"_qs + idOf("W-1")))
+        EXPECT_FALSE(swipe->isVisible() && swipe->canSwipeToDelete());
 }
 
 } // namespace

@@ -53,6 +53,8 @@
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/ui/WorkOrderSearchSortBar.h"
 #include "work_orders/ui/WorkOrderTotalsBar.h"
+#include "work_orders/ui/WorkOrderCardPieces.h"
+#include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/WorkOrderFilterSheet.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
@@ -101,8 +103,6 @@ constexpr TextPair clearSelection{"Clear Selection", "Изчисти избор�
 constexpr TextPair errorLoading{"Error loading trips", "Грешка при зареждане на курсовете"};
 constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-constexpr TextPair deleteOneTitle{"Delete Work Order", "Изтрий заявка"};
-constexpr TextPair deleteLabel{"Delete", "Изтрий"};
 constexpr TextPair loadMoreOrders{"Load more orders", "Зареди още заявки"};
 constexpr TextPair resetFilters{"Reset Filters", "Нулирай филтри"};
 constexpr TextPair noTrips{"No trips yet", "Все още няма курсове"};
@@ -350,28 +350,12 @@ void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(co
     });
 }
 
-// "Delete Work Order" for one work order: true only on "Delete".
-QCoro::Task<bool> askToDeleteWorkOrder(QPointer<QWidget> context, QString number)
-{
-    if (!context)
-        co_return false;
-    const AppStrings& strings = AppStrings::of(context);
-    const QString message = strings.language() == Language::english
-        ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(number)
-        : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(number);
-    const QString title = strings(listTexts::deleteOneTitle);
-    const QString label = strings(listTexts::deleteLabel);
-    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, title, message, label);
-    const std::optional<bool> answer = co_await std::move(asking);
-    co_return context && answer.value_or(false);
-}
-
 void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
 {
     ProviderContainer* account = &m_account;
     QPointer<WorkOrderListPanel> self(this);
     startOwnedTask(this, u"workOrderDeleteOne"_s, [account, self, trip]() -> QCoro::Task<void> {
-        QCoro::Task<bool> asking = askToDeleteWorkOrder(self.data(), trip.tripNumber);
+        QCoro::Task<bool> asking = confirmWorkOrderCardDelete(self.data(), trip.tripNumber);
         const bool confirmed = co_await std::move(asking);
         if (!self || !confirmed)
             co_return;
@@ -1413,19 +1397,14 @@ void WorkOrderListPanel::redrawCompact()
             });
             connect(card, &WorkOrderListCard::longPressed, this, [id = trip.id, toggle] { toggle(id); });
             // Outside selection mode a card swiped towards the start deletes its work order.
-            SwipeActions::Actions swipe;
-            if (!active) {
-                QPointer<WorkOrderListPanel> self(this);
-                swipe.confirm = [self, number = trip.tripNumber](QWidget*) { return askToDeleteWorkOrder(self.data(), number); };
-                swipe.onDelete = [this, id = trip.id] {
+            std::function<void()> onDelete;
+            if (!active)
+                onDelete = [this, id = trip.id] {
                     ProviderContainer* account = &m_account;
                     startOwnedTask(this, u"workOrderSwipeDelete"_s,
                         [account, id]() -> QCoro::Task<void> { return account->read(tripControllerProvider).deleteTrip(id); });
                 };
-            }
-            auto* swipeable = new SwipeActions(card, std::move(swipe), host);
-            swipeable->setObjectName(u"work_order_"_s + trip.id);
-            m_cards->addWidget(swipeable);
+            m_cards->addWidget(swipeToDeleteWorkOrderCard(trip, card, std::move(onDelete), host));
         }
         if (value->trips.isEmpty()) {
             const bool filtered = hasActiveWorkOrderFilters(m_query);
