@@ -54,6 +54,7 @@
 #include "work_orders/ui/WorkOrderSearchSortBar.h"
 #include "work_orders/ui/WorkOrderTotalsBar.h"
 #include "work_orders/ui/WorkOrderCardPieces.h"
+#include "work_orders/ui/WorkOrderPreviewPanel.h"
 #include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/WorkOrderFilterSheet.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
@@ -755,6 +756,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     if (!open) {
         delete m_detailPanel;
         m_detailPanel = nullptr;
+        delete m_preview;
         return;
     }
     const AppStrings& strings = AppStrings::of(this);
@@ -772,6 +774,29 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     if (!shown) {
         delete m_detailPanel;
         m_detailPanel = nullptr;
+        // While the work order loads (or after it failed) its table row stands in for it.
+        const TripTableRow* row = nullptr;
+        if (const WorkOrderListPage* page = m_account.read(workOrderListPageProvider(m_query)).valueOrNull())
+            for (const TripTableRow& candidate : page->rows)
+                if (candidate.id == id)
+                    row = &candidate;
+        if (row) {
+            m_detailState->hide();
+            m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
+            const QString key = id + (records.hasError() ? u":failed"_s : u":loading"_s);
+            if (!m_preview || m_previewKey != key) {
+                delete m_preview;
+                ProviderContainer* account = &m_account;
+                const WorkOrderListQuery query = m_query;
+                m_preview = new WorkOrderPreviewPanel(*row, records.hasError() ? records.error() : std::exception_ptr(),
+                    [account] { account->read(tripTableStateProvider).reset(); },
+                    [account, query] { account->invalidate(workOrderListPageTripsProvider(query)); }, m_detailHost);
+                m_previewKey = key;
+                m_detailHost->layout()->addWidget(m_preview);
+            }
+            return;
+        }
+        delete m_preview;
         m_detailState->show();
         if (records.hasError())
             m_detailState->setText(strings(listTexts::errorLoading) + u"\n"_s + strings(listTexts::errorPrefix) + failureText(records.error()));
@@ -780,6 +805,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
         m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->setVisible(!records.hasError());
         return;
     }
+    delete m_preview;
     m_detailState->hide();
     m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
     TripDetailPanelSetup setup = detailSetupFor(*shown, [this] { m_account.read(tripTableStateProvider).reset(); });

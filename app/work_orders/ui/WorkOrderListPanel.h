@@ -177,6 +177,8 @@ private:
     QWidget* m_wideEmpty = nullptr;
     QWidget* m_detailHost = nullptr;
     TripDetailPanel* m_detailPanel = nullptr;
+    QPointer<QWidget> m_preview;
+    QString m_previewKey;
     QLabel* m_detailState = nullptr;
     TableLoadingSkeleton* m_skeleton = nullptr;
 
