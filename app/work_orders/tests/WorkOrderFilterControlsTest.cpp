@@ -64,9 +64,11 @@ TEST(WorkOrderFilterControlsTest, ControlsReportWhatWasChosen)
         [&] { ++clears; }, window.get());
     std::optional<DateFilterRange> changed;
     QList<std::tuple<QDate, QDate, QDate>> asked;
+    QList<bool> askedForStart;
     std::optional<QDate> answer;
-    DateRangeFilterFields::Picker picker = [&](QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
+    DateRangeFilterFields::Picker picker = [&](bool start, QDate initial, QDate first, QDate last) -> QCoro::Task<std::optional<QDate>> {
         asked.append({initial, first, last});
+        askedForStart.append(start);
         co_return answer;
     };
     auto* dates = new DateRangeFilterFields({QDate(2026, 3, 1), QDate(2026, 3, 10)}, [&](DateFilterRange r) { changed = r; }, picker,
@@ -112,6 +114,7 @@ TEST(WorkOrderFilterControlsTest, ControlsReportWhatWasChosen)
     EXPECT_EQ(*changed, (DateFilterRange{QDate(2026, 3, 20), QDate(2026, 3, 20)}));
     testing::runTask(noDates->pick(false));
     EXPECT_EQ(std::get<0>(asked.last()), QDate(2026, 12, 20)) << "an empty bound starts on today";
+    EXPECT_EQ(askedForStart, (QList<bool>{true, true, false})) << "the picker knows which bound it picks";
     testing::click(child<QToolButton>(child<QWidget>(dates, "dateFilterTo"), "dateFilterClear"));
     EXPECT_EQ(*changed, (DateFilterRange{QDate(2026, 3, 1), std::nullopt}));
 

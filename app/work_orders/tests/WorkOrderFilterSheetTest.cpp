@@ -138,6 +138,32 @@ protected:
         QCoreApplication::processEvents();
     }
 
+    // A column's row: its values line, and a tap on the row.
+    static QLabel* rowValues(WorkOrderFilterSheet* sheet, const QString& column)
+    {
+        QWidget* row = on<QWidget>(sheet, u"workOrderFilterColumn_"_qs + column);
+        return row ? row->findChild<QLabel*>(u"valueFilterSubtitle"_qs) : nullptr;
+    }
+    static void openRow(WorkOrderFilterSheet* sheet, const QString& column)
+    {
+        QWidget* row = on<QWidget>(sheet, u"workOrderFilterColumn_"_qs + column);
+        ASSERT_NE(row, nullptr) << column.toStdString();
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(10, 10));
+        QCoreApplication::processEvents();
+    }
+    // The From (or To) field of a date pair.
+    static QWidget* dateField(WorkOrderFilterSheet* sheet, const QString& target, bool from)
+    {
+        QWidget* pair = on<QWidget>(sheet, u"workOrderFilterDates_"_qs + target);
+        return pair ? pair->findChild<QWidget*>(from ? u"dateFilterFrom"_qs : u"dateFilterTo"_qs) : nullptr;
+    }
+    static QString dateText(WorkOrderFilterSheet* sheet, const QString& target, bool from)
+    {
+        QWidget* field = dateField(sheet, target, from);
+        QLabel* text = field ? field->findChild<QLabel*>(u"dateFilterText"_qs) : nullptr;
+        return text ? text->text() : QString();
+    }
+
     WorkOrderSearchNotifier& search() { return account->read(workOrderSearchFiltersProvider); }
     WorkOrderListQueryController& query() { return account->read(workOrderListQueryProvider); }
 
@@ -182,11 +208,11 @@ TEST_F(WorkOrderFilterSheetTest, CloseChangesNothingAndShowResultsWritesEveryPar
     press(sheet, u"workOrderFilterStatus_active"_qs);
     press(sheet, u"workOrderFilterStatus_completed"_qs);
     press(sheet, u"workOrderFilterStatus_completed"_qs);
-    press(sheet, u"workOrderFilterInvoice_2"_qs);
+    press(sheet, u"invoiceFilterUninvoiced"_qs);
     runTask(sheet->pickColumnValues(u"supplier"_qs));
     runTask(sheet->pickDate(u"loadingDate"_qs, false));
     QCoreApplication::processEvents();
-    EXPECT_EQ(on<QLabel>(sheet, u"workOrderFilterColumnValues_supplier"_qs)->text(), u"Acme Logistics"_qs);
+    EXPECT_EQ(rowValues(sheet, u"supplier"_qs)->text(), u"Acme Logistics"_qs);
     // Status counts once; invoice once; the customer and the loading range once each.
     EXPECT_EQ(on<QLabel>(sheet, u"workOrderFilterSheetTitle"_qs)->text(), u"Filters (4)"_qs);
     EXPECT_EQ(query().query().jsonText(), before) << "nothing is written before Show results";
@@ -263,13 +289,14 @@ TEST_F(WorkOrderFilterSheetTest, StoredDateRangesReadAsPlainDates)
     WorkOrderFilterSheet* sheet = openSheet();
     sheet->setDatePicker([](QWidget*, std::optional<QDate>, QString) { return answerDate(QDate(2026, 12, 24)); });
     EXPECT_TRUE(sheet->datesOpen());
-    const QLocale english(QLocale::English);
-    EXPECT_EQ(on<QPushButton>(sheet, u"workOrderFilterDate_loadingDateFrom"_qs)->text(),
-              english.toString(QDate(2026, 12, 1), QLocale::ShortFormat));
-    EXPECT_EQ(on<QPushButton>(sheet, u"workOrderFilterDate_deliveryDateFrom"_qs)->text(), u"From"_qs);
+    EXPECT_EQ(dateText(sheet, u"loadingDate"_qs, true), u"1/12/2026"_qs);
+    EXPECT_EQ(dateText(sheet, u"deliveryDate"_qs, true), u"From"_qs);
     runTask(sheet->pickDate(u"deliveryDate"_qs, true));
     // The loading range loses its lower bound through its clear button.
-    press(sheet, u"workOrderFilterDateClear_loadingDateFrom"_qs);
+    QWidget* loadingFrom = dateField(sheet, u"loadingDate"_qs, true);
+    ASSERT_NE(loadingFrom, nullptr);
+    loadingFrom->findChild<QToolButton*>(u"dateFilterClear"_qs)->click();
+    QCoreApplication::processEvents();
     press(sheet, u"workOrderFilterSheetShowResults"_qs);
     ASSERT_TRUE(waitUntil([&] { return result->has_value(); }));
     const WorkOrderTableFilters& applied = query().query().table;
@@ -333,7 +360,7 @@ TEST_F(WorkOrderFilterSheetTest, ColumnValuesOverTheCurrentSearch)
     table.columnFilters = {{u"supplier"_qs, {u"Gone Ltd"_qs}}};
     query().setTableFilters(table);
     WorkOrderFilterSheet* sheet = openSheet();
-    press(sheet, u"workOrderFilterColumnOpen_supplier"_qs);
+    openRow(sheet, u"supplier"_qs);
     ColumnValueFilterSheet* values = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (values = anywhere<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return values->offered().size() == 4; }, std::chrono::seconds(10))) << values->offered().join(u'|').toStdString();
@@ -345,14 +372,14 @@ TEST_F(WorkOrderFilterSheetTest, ColumnValuesOverTheCurrentSearch)
     inEveryThemeAndLanguage(page, [&](const QString& suffix) {
         enclosingSheet(values)->dismiss();
         QCoreApplication::processEvents();
-        press(sheet, u"workOrderFilterColumnOpen_supplier"_qs);
+        openRow(sheet, u"supplier"_qs);
         ASSERT_TRUE(waitUntil([&] { return (values = anywhere<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
         QCoreApplication::processEvents();
         page->grab().save(QDir(screenshotDir()).filePath(u"work-order-column-values-599-"_qs + suffix + u".png"_qs));
     });
     enclosingSheet(values)->dismiss();
     QCoreApplication::processEvents();
-    press(sheet, u"workOrderFilterColumnOpen_supplier"_qs);
+    openRow(sheet, u"supplier"_qs);
     ASSERT_TRUE(waitUntil([&] { return (values = anywhere<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return values->offered().size() == 4; }));
     list = values->findChild<QListWidget*>(u"columnValueFilterList"_qs);
@@ -365,16 +392,16 @@ TEST_F(WorkOrderFilterSheetTest, ColumnValuesOverTheCurrentSearch)
     EXPECT_EQ(apply->text(), u"Apply (2)"_qs);
     apply->click();
     ASSERT_TRUE(waitUntil([&] { return sheet->pending().filterOf(u"supplier"_qs)->size() == 2; }));
-    EXPECT_EQ(on<QLabel>(sheet, u"workOrderFilterColumnValues_supplier"_qs)->text(), u"Acme Logistics, Gone Ltd"_qs);
+    EXPECT_EQ(rowValues(sheet, u"supplier"_qs)->text(), u"Acme Logistics, Gone Ltd"_qs);
 
     // Clear All then Apply removes the column's filter; a dismissed sheet changes nothing.
-    press(sheet, u"workOrderFilterColumnOpen_supplier"_qs);
+    openRow(sheet, u"supplier"_qs);
     ASSERT_TRUE(waitUntil([&] { return (values = anywhere<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
     values->findChild<QPushButton*>(u"columnValueFilterClear"_qs)->click();
     EXPECT_EQ(values->findChild<QPushButton*>(u"columnValueFilterApply"_qs)->text(), u"Apply"_qs);
     values->findChild<QPushButton*>(u"columnValueFilterApply"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return sheet->pending().filterOf(u"supplier"_qs) == nullptr; }));
-    press(sheet, u"workOrderFilterColumnOpen_truck"_qs);
+    openRow(sheet, u"truck"_qs);
     ASSERT_TRUE(waitUntil([&] { return (values = anywhere<ColumnValueFilterSheet>(u"columnValueFilterSheet"_qs)) != nullptr; }));
     enclosingSheet(values)->dismiss();
     QCoreApplication::processEvents();

@@ -29,6 +29,8 @@
 #include "work_orders/views/WorkOrderSearch.h"
 #include "work_orders/ui/WorkOrderListPanel.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/lists/WorkOrderColumnValuesRequest.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/lists/WorkOrderSelectionTotals.h"
 #include "work_orders/editor/ImportedSourceDocuments.h"
@@ -195,7 +197,10 @@ TEST_F(WorkOrderListPanelTest, WideListShowsRowsTotalsSortAndLoadsMore)
     EXPECT_EQ(panel->totalCount(), 4);
     EXPECT_FALSE(panel->hasMore());
     EXPECT_FALSE(named(u"workOrderListLoadMore"_qs)->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"workOrderListTotals"_qs)->text().startsWith(u"Total: 4"_qs); }));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* count = named(u"workOrderListTotals"_qs)->findChild<QLabel*>(u"workOrderTotalsValue"_qs);
+        return count && count->text() == u"4"_qs;
+    }));
 
     // Only the date columns sort, from their menus; the query keeps the sort.
     auto* table = named<QTableView>(u"workOrderListTable"_qs);
@@ -460,7 +465,7 @@ TEST_F(WorkOrderListPanelTest, ShortcutsActOnlyWhileNoTextFieldHasTheFocus)
     openPanel(QSize(1300, 800));
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     QWidget* page = named(u"workOrderListWide"_qs);
-    auto* search = named<WorkOrderSearchField>(u"workOrderListSearch"_qs)->input();
+    auto* search = named<WorkOrderSearchSortBar>(u"workOrderListSearch"_qs)->input();
     const TripListSelection& selection = account->read(tripListSelectionProvider).state();
     TripTableStateController& table = account->read(tripTableStateProvider);
 
@@ -1178,9 +1183,9 @@ TEST_F(WorkOrderSelectionWorkTest, FirstLoadPlaceholderAndValueListsOnRequest)
     }
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     EXPECT_FALSE(skeleton->isVisible());
-    EXPECT_FALSE(account->read(workOrderFilterValuesRequestedProvider));
+    EXPECT_FALSE(account->read(workOrderColumnValuesRequestedProvider));
     runTask(named<GenericTable>(u"work_orders_table"_qs)->preloadFilterOptions());
-    EXPECT_TRUE(account->read(workOrderFilterValuesRequestedProvider));
+    EXPECT_TRUE(account->read(workOrderColumnValuesRequestedProvider));
     ASSERT_TRUE(waitUntil([&] { return named<GenericTable>(u"work_orders_table"_qs)->filterOptions().contains(u"status"_qs); }));
     QStringList statuses = named<GenericTable>(u"work_orders_table"_qs)->filterOptions().value(u"status"_qs);
     statuses.sort();
@@ -1319,7 +1324,10 @@ TEST_F(WorkOrderSelectionWorkTest, CardsExpandAndSwipeToDelete)
 
     named<QMenu>(u"workOrderListMoreMenu"_qs)->findChild<QAction*>(u"moreSelectOrders"_qs)->trigger();
     ASSERT_TRUE(waitUntil([&] { return named(u"workOrderSelectionBar"_qs)->isVisible(); }));
-    EXPECT_FALSE(swipeOf("W-1")->canSwipeToDelete());
+    // In selection mode a card is not offered for swiping at all.
+    ASSERT_TRUE(waitUntil([&] { return card("W-1") && card("W-1")->isVisible(); }));
+    for (SwipeActions* swipe : window->findChildren<SwipeActions*>(u"work_order_"_qs + idOf("W-1")))
+        EXPECT_FALSE(swipe->isVisible() && swipe->canSwipeToDelete());
 }
 
 } // namespace
@@ -1408,6 +1416,59 @@ TEST_F(WorkOrderSelectionWorkTest, ChipBodiesAndFiltersOpenTheFilterSheet)
         }
     QCoreApplication::processEvents();
     EXPECT_EQ(opened, 2);
+}
+
+// Without a hook of its own the list opens its filter page, and what the page applies reaches the
+// list; the wide form's search and sort row takes the search shortcut.
+TEST_F(WorkOrderSelectionWorkTest, OwnFilterPageAndSearchSortRow)
+{
+    openPanel(QSize(420, 800));
+    ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
+    named<QPushButton>(u"workOrderListFilters"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"workOrderFilterSheet"_qs) != nullptr; }));
+    anywhere<QPushButton>(u"invoiceFilterInvoiced"_qs)->click();
+    QCoreApplication::processEvents();
+    anywhere<QPushButton>(u"workOrderFilterSheetShowResults"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"workOrderFilterSheet"_qs) == nullptr; }));
+    EXPECT_EQ(account->read(workOrderListQueryProvider).query().search.invoiceFilter, TripInvoiceFilter::invoiced);
+    window.reset();
+
+    account->read(workOrderSearchFiltersProvider).setInvoiceFilter(TripInvoiceFilter::all);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    auto* bar = named<WorkOrderSearchSortBar>(u"workOrderListSearch"_qs);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->input()->objectName(), u"trip-search-field"_qs);
+    EXPECT_LT(bar->mapTo(window.get(), QPoint()).y(), named(u"workOrderListTable"_qs)->mapTo(window.get(), QPoint()).y());
+    QWidget* page = named(u"workOrderListWide"_qs);
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_F, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), bar->input());
+}
+
+// The strip under the table: the whole filtered list's count and figures, the selection's once
+// rows are ticked, and back to the list when the ticks are cleared.
+TEST_F(WorkOrderSelectionWorkTest, TotalsStripFollowsTheSelection)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    QWidget* strip = named(u"workOrderListTotals"_qs);
+    const auto firstLabel = [&] {
+        auto* label = strip->findChild<QLabel*>(u"workOrderTotalsLabel"_qs);
+        return label ? label->text() : QString();
+    };
+    const auto countValue = [&] {
+        auto* value = strip->findChild<QLabel*>(u"workOrderTotalsValue"_qs);
+        return value ? value->text() : QString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return countValue() == u"4"_qs; }));
+    EXPECT_FALSE(strip->toolTip().isEmpty()) << "covers every matching work order";
+    tick({0, 1});
+    ASSERT_TRUE(waitUntil([&] { return firstLabel() == u"2 selected"_qs; }));
+    EXPECT_TRUE(strip->toolTip().isEmpty());
+    named<QPushButton>(u"workOrderListClearSelection"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return countValue() == u"4"_qs; }));
 }
 
 } // namespace
@@ -1601,7 +1662,7 @@ TEST_F(ImportedSourceDocumentTest, OverviewTotalsFollowARetriedAttachment)
         QCoreApplication::processEvents();
         if (size.width() >= 600) {
             storageFails = false;
-            auto* retry = anywhere<QPushButton>(u"bulkImportRetry"_qs);
+            auto* retry = anywhere<QPushButton>(u"bulkImportResultRetry"_qs);
             ASSERT_NE(retry, nullptr);
             ASSERT_TRUE(retry->isEnabled());
             retry->click();

@@ -8,6 +8,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/FlowLayout.h"
+#include "work_orders/ui/BulkImportResultCard.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -33,17 +34,8 @@ constexpr TextPair successful{"Successful: ", "Успешни: "};
 constexpr TextPair failed{"Failed: ", "Неуспешни: "};
 constexpr TextPair importMore{"Import more documents", "Импорт на още документи"};
 constexpr TextPair close{"Close", "Затвори"};
-constexpr TextPair workOrder{"Work Order #", "Заявка #"};
-constexpr TextPair route{"Route", "Маршрут"};
-constexpr TextPair pending{"Work order saved. Its source document still needs to be attached. Retry to use the same saved order.",
-    "Заявката е запазена. Изходният документ все още не е прикачен. Повторният опит използва същата запазена заявка."};
-constexpr TextPair operationFailed{"Operation failed", "Операцията е неуспешна"};
-constexpr TextPair retry{"Retry attachment", "Повторно прикачване"};
 } // namespace overviewTexts
 
-const QColor kSucceeded{0x4C, 0xAF, 0x50};
-constexpr char16_t overviewRefreshGlyph = 0xe5d5;
-constexpr char16_t overviewErrorGlyph = 0xe001;
 
 // A wrapping plain-text label, named when a name is given.
 QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {})
@@ -55,79 +47,34 @@ QLabel* plainLabel(const QString& text, QWidget* parent, const QString& name = {
     return label;
 }
 
-QWidget* countPill(const QString& text, const QColor& color, const QString& name, QWidget* parent)
+// The card's snapshot of a row: the saved work order and how its attachment stands now.
+BulkImportResultRow resultRowOf(const BulkImportRow& row)
 {
-    QLabel* pill = plainLabel(text, parent, name);
-    pill->setWordWrap(false);
-    QColor fill = color;
-    fill.setAlphaF(0.12);
-    pill->setStyleSheet(u"QLabel { background: %1; color: %2; border-radius: 14px; padding: 8px 12px; font-weight: 600; }"_s.arg(
-        fill.name(QColor::HexArgb), color.name()));
-    return pill;
+    BulkImportResultRow shown{row.fileName, row.routeSummary, row.errorText, row.warningText, std::nullopt};
+    if (const ImportedSourceDocument* document = row.pendingDocument.get())
+        shown.pendingDocument = BulkImportPendingDocument{document->workOrder(), document->isBusy(), document->isAttached(),
+            document->lastError(), document->isCurrentSession()};
+    return shown;
 }
 
-// The row's card until the import result card of the detail screens takes its place: the file, then
-// the saved work order, or what failed with the retry of a waiting attachment.
 QWidget* rowCard(const BulkImportRow& row, QWidget* parent)
 {
-    const AppStrings& strings = AppStrings::of(parent);
-    const AppTheme& theme = themeOf(parent);
-    const bool succeeded = row.succeeded();
-    const QColor status = succeeded ? kSucceeded : theme.scheme.error;
-    auto* card = new QFrame(parent);
-    card->setObjectName(u"bulkImportRow"_s);
-    card->setProperty("succeeded", succeeded);
-    QColor fill = status;
-    fill.setAlphaF(0.06);
-    QColor border = status;
-    border.setAlphaF(0.2);
-    card->setStyleSheet(u"#bulkImportRow { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
-        fill.name(QColor::HexArgb), border.name(QColor::HexArgb)));
-    auto* line = new QHBoxLayout(card);
-    line->setContentsMargins(16, 16, 16, 16);
-    line->setSpacing(12);
-    auto* icon = new QLabel(card);
-    icon->setPixmap(materialIconOf(succeeded ? materialIcon::checkCircle : overviewErrorGlyph, status, 24).pixmap(24, 24));
-    line->addWidget(icon, 0, Qt::AlignTop);
-    auto* column = new QVBoxLayout;
-    column->setSpacing(4);
-    QLabel* title = plainLabel(row.fileName, card, u"bulkImportRowTitle"_s);
-    QFont semiBold = title->font();
-    semiBold.setWeight(QFont::DemiBold);
-    title->setFont(semiBold);
-    column->addWidget(title);
-    column->addSpacing(4);
-    const ImportedSourceDocument* document = row.pendingDocument.get();
-    if (succeeded) {
-        column->addWidget(plainLabel(strings(overviewTexts::workOrder) + u": "_s + document->workOrder().tripNumber, card));
-        column->addWidget(plainLabel(strings(overviewTexts::route) + u": "_s + row.routeSummary.value_or(u"—"_s), card));
-    } else {
-        if (document) {
-            column->addWidget(plainLabel(strings(overviewTexts::pending), card));
-            column->addWidget(plainLabel(strings(overviewTexts::workOrder) + u": "_s + document->workOrder().tripNumber, card));
-        }
-        const QString error = document && document->lastError() ? *document->lastError()
-            : row.errorText                                     ? *row.errorText
-                                                                : strings(overviewTexts::operationFailed);
-        QLabel* errorLine = plainLabel(error, card, u"bulkImportRowError"_s);
-        errorLine->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name()));
-        column->addWidget(errorLine);
-        if (document) {
-            auto* retry = new QPushButton(materialIconOf(overviewRefreshGlyph, theme.scheme.primary, 18), strings(overviewTexts::retry), card);
-            retry->setObjectName(u"bulkImportRetry"_s);
-            retry->setEnabled(!document->isBusy() && document->isCurrentSession());
-            std::shared_ptr<ImportedSourceDocument> shared = row.pendingDocument;
-            QObject::connect(retry, &QPushButton::clicked, card, [shared] {
-                startOwnedTask(shared.get(), u"bulkImportRetry"_s, [shared]() -> QCoro::Task<void> {
-                    QCoro::Task<std::optional<Trip>> attaching = shared->attach();
-                    co_await std::move(attaching);
-                });
+    std::function<void()> retry;
+    if (std::shared_ptr<ImportedSourceDocument> shared = row.pendingDocument)
+        retry = [shared] {
+            startOwnedTask(shared.get(), u"bulkImportRetry"_s, [shared]() -> QCoro::Task<void> {
+                QCoro::Task<std::optional<Trip>> attaching = shared->attach();
+                co_await std::move(attaching);
             });
-            column->addWidget(retry, 0, Qt::AlignLeft);
-        }
-    }
-    line->addLayout(column, 1);
-    return card;
+        };
+    return new BulkImportResultCard(resultRowOf(row), std::move(retry), parent);
+}
+
+QWidget* countPill(const QString& text, const QColor& colour, const QString& name, QWidget* parent)
+{
+    auto* pill = new OverviewCountPill(text, colour, parent);
+    pill->setObjectName(name);
+    return pill;
 }
 
 } // namespace
@@ -172,7 +119,7 @@ void BulkImportOverviewContent::rebuild()
     auto* flow = new FlowLayout(pills, 12);
     flow->setContentsMargins(0, 0, 0, 0);
     flow->addWidget(countPill(strings(overviewTexts::total) + QString::number(totals.total), theme.scheme.primary, u"bulkImportTotal"_s, pills));
-    flow->addWidget(countPill(strings(overviewTexts::successful) + QString::number(totals.successful), kSucceeded,
+    flow->addWidget(countPill(strings(overviewTexts::successful) + QString::number(totals.successful), bulkImportSucceededColour(),
         u"bulkImportSuccessful"_s, pills));
     flow->addWidget(countPill(strings(overviewTexts::failed) + QString::number(totals.failed), theme.scheme.error, u"bulkImportFailed"_s, pills));
     column->addWidget(pills);

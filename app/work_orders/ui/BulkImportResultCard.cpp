@@ -38,7 +38,7 @@ constexpr TextPair activities{"Activities", "Активности"};
 constexpr TextPair addressReview{"Address review", "Преглед на адресите"};
 } // namespace bulkImportTexts
 
-const QColor kBulkImportSucceeded(0x4C, 0xAF, 0x50);
+const QColor kBulkImportSucceeded = bulkImportSucceededColour();
 const QString kBulkImportNoValue = QString::fromUtf8("—");
 
 QString bulkImportValueOrDash(const std::optional<QString>& value)
@@ -208,8 +208,14 @@ OverviewCountPill::OverviewCountPill(const QString& text, const QColor& colour, 
     setObjectName(u"overviewCountPill"_s);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setTextFormat(Qt::PlainText);
-    setStyleSheet(u"#overviewCountPill { color: %1; background: %2; border-radius: 14px; padding: 8px 12px; font-weight: 600; }"_s.arg(
+    // Styled by type, not by name: a host may name its pills.
+    setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 14px; padding: 8px 12px; font-weight: 600; }"_s.arg(
         colour.name(), bulkImportRgba(colour, 0.12)));
+}
+
+QColor bulkImportSucceededColour()
+{
+    return QColor(0x4C, 0xAF, 0x50);
 }
 
 } // namespace quorvane

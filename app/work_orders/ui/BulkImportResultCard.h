@@ -63,6 +63,9 @@ private:
     QWidget* m_body = nullptr;
 };
 
+// The green of a succeeded import.
+QColor bulkImportSucceededColour();
+
 // A fully rounded pill of `text` in `colour` on the colour at 12 %.
 class OverviewCountPill : public QLabel {
     Q_OBJECT

@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/detail/WorkOrderDetailTexts.h"
 
@@ -26,10 +27,6 @@ namespace cardTexts {
 constexpr TextPair expand{"Expand", "Разгъни"};
 constexpr TextPair collapse{"Collapse", "Свий"};
 constexpr TextPair exportPdf{"Export PDF", "Експорт PDF"};
-constexpr TextPair deleteTitle{"Delete Work Order", "Изтрий заявка"};
-constexpr TextPair deleteQuestion{"Are you sure you want to delete work order %1? This action cannot be undone.",
-    "Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."};
-constexpr TextPair deleteAction{"Delete", "Изтрий"};
 } // namespace cardTexts
 } // namespace
 
@@ -104,15 +101,6 @@ QWidget* workOrderCardBody(bool expanded, QWidget* header, QWidget* summary, QWi
     return body;
 }
 
-QCoro::Task<bool> confirmWorkOrderSwipeDelete(QWidget* context, QString tripNumber)
-{
-    const AppStrings& strings = AppStrings::of(context);
-    auto asking = showConfirmDialog(context, strings(cardTexts::deleteTitle), strings(cardTexts::deleteQuestion).arg(tripNumber),
-        strings(cardTexts::deleteAction));
-    const std::optional<bool> answer = co_await std::move(asking);
-    co_return answer == true;
-}
-
 QWidget* swipeToDeleteWorkOrderCard(const Trip& trip, QWidget* card, std::function<void()> onDelete, QWidget* parent)
 {
     if (!onDelete) {
@@ -121,7 +109,7 @@ QWidget* swipeToDeleteWorkOrderCard(const Trip& trip, QWidget* card, std::functi
     }
     SwipeActions::Actions actions;
     actions.onDelete = std::move(onDelete);
-    actions.confirm = [number = trip.tripNumber](QWidget* context) { return confirmWorkOrderSwipeDelete(context, number); };
+    actions.confirm = [number = trip.tripNumber](QWidget* context) { return confirmWorkOrderCardDelete(context, number); };
     auto* swipe = new SwipeActions(card, std::move(actions), parent);
     swipe->setObjectName(u"work_order_"_s + trip.id);
     return swipe;

@@ -42,11 +42,8 @@ private:
 QWidget* workOrderCardBody(bool expanded, QWidget* header, QWidget* summary, QWidget* routeTimeline, QWidget* stopProgress,
     QWidget* details, QWidget* parent);
 
-// "Delete Work Order" with the number: true only for Delete.
-QCoro::Task<bool> confirmWorkOrderSwipeDelete(QWidget* context, QString tripNumber);
-
 // The card alone without `onDelete` (selection mode); else a card swiped to the left asks and,
-// on Delete only, runs `onDelete`.
+// on Delete only, runs `onDelete` (the question is `confirmWorkOrderCardDelete`).
 QWidget* swipeToDeleteWorkOrderCard(const Trip& trip, QWidget* card, std::function<void()> onDelete, QWidget* parent);
 
 } // namespace quorvane

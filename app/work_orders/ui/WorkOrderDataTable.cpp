@@ -23,9 +23,6 @@ using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
-const Provider<bool> workOrderFilterValuesRequestedProvider{"workOrderFilterValuesRequested", ProviderScope::account,
-    [](Ref&) { return false; }};
-
 namespace {
 
 constexpr int kPadding = 8;

@@ -27,10 +27,6 @@ namespace quorvane {
 
 class GenericTable;
 
-// Set once a first column menu asked for the value lists; nothing sets it back, so the lists are
-// read only for an account that used the menus.
-extern const Provider<bool> workOrderFilterValuesRequestedProvider;
-
 class WorkOrderDataTable : public QWidget {
     Q_OBJECT
 public:

@@ -25,22 +25,11 @@ namespace filterControlTexts {
 constexpr TextPair all{"All", "Всички"};
 constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
 constexpr TextPair uninvoiced{"Uninvoiced", "Нефактурирано"};
-constexpr TextPair anyValue{"Any value", "Всяка стойност"};
 constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
 constexpr TextPair from{"From", "От"};
 constexpr TextPair to{"To", "До"};
 } // namespace filterControlTexts
 } // namespace
-
-QString valueFilterSubtitle(const QStringList& values, Language language)
-{
-    if (values.isEmpty())
-        return filterControlTexts::anyValue.pick(language);
-    QString text = values.mid(0, 3).join(u", "_s);
-    if (values.size() > 3)
-        text += u" +"_s + QString::number(values.size() - 3);
-    return text;
-}
 
 QString dateFilterText(QDate date)
 {
@@ -231,7 +220,7 @@ QCoro::Task<void> DateRangeFilterFields::pick(bool start)
     const QDate today = m_today ? m_today() : QDate::currentDate();
     const auto [first, last] = dateFilterPickerBounds(today);
     const QDate initial = (start ? m_range.from : m_range.to).value_or(today);
-    auto picking = m_picker(initial, first, last);
+    auto picking = m_picker(start, initial, first, last);
     const std::optional<QDate> picked = co_await std::move(picking);
     if (!self || !picked)
         co_return;

@@ -6,6 +6,7 @@
 
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderEnums.h"
+#include "work_orders/views/WorkOrderFilterSheetRules.h"
 #endif
 
 #include <QDate>
@@ -23,8 +24,6 @@ class QToolButton;
 
 namespace quorvane {
 
-// "Any value" without values; else the first three joined by ", " and " +<rest>" from four on.
-QString valueFilterSubtitle(const QStringList& values, Language language);
 // Day/month/year without leading zeros: 5/3/2025.
 QString dateFilterText(QDate date);
 struct DateFilterRange {
@@ -73,8 +72,9 @@ public:
 class DateRangeFilterFields : public QWidget {
     Q_OBJECT
 public:
-    // The date picker: initial day, first and last selectable day; none when cancelled.
-    using Picker = std::function<QCoro::Task<std::optional<QDate>>(QDate initial, QDate first, QDate last)>;
+    // The date picker for the start (or the end): initial day, first and last selectable day;
+    // none when cancelled.
+    using Picker = std::function<QCoro::Task<std::optional<QDate>>(bool start, QDate initial, QDate first, QDate last)>;
     DateRangeFilterFields(DateFilterRange range, std::function<void(DateFilterRange)> onChanged, Picker picker,
         std::function<QDate()> today, QWidget* parent = nullptr);
     // A tap on From (start) or To.

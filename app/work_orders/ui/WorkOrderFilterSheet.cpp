@@ -14,6 +14,7 @@
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/ui/ColumnValueFilterSheet.h"
+#include "work_orders/ui/WorkOrderFilterControls.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
 #include "work_orders/views/WorkOrderSearch.h"
 
@@ -45,8 +46,6 @@ constexpr TextPair intro{"Choose what you need. Filters combine to narrow the li
 constexpr TextPair status{"Status", "Статус"};
 constexpr TextPair all{"All", "Всички"};
 constexpr TextPair invoice{"Invoice", "Фактура"};
-constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
-constexpr TextPair uninvoiced{"Uninvoiced", "Нефактурирано"};
 constexpr TextPair companies{"Companies & vehicles", "Фирми и превозни средства"};
 constexpr TextPair dateRange{"Date Range", "Период от дати"};
 constexpr TextPair loading{"Loading", "Товарене"};
@@ -56,7 +55,6 @@ constexpr TextPair moreFilters{"More filters", "Още филтри"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 constexpr TextPair from{"From", "От"};
 constexpr TextPair to{"To", "До"};
-constexpr TextPair clearAll{"Clear All", "Изчисти всичко"};
 constexpr TextPair modified{"Modified", "Променено"};
 constexpr TextPair duration{"Duration", "Продължителност"};
 constexpr TextPair byStatus{"By Status", "По статус"};
@@ -134,7 +132,9 @@ WorkOrderFilterSheet::WorkOrderFilterSheet(ProviderContainer& account, QWidget* 
             std::move(title), std::move(columnId), std::move(chosen));
     };
     m_pickDate = [this](QWidget* context, std::optional<QDate> initial, QString title) {
-        return showSingleDateDialog(context, initial, std::move(title), m_account.clock());
+        const Clock& clock = m_account.clock();
+        const auto [first, last] = dateFilterPickerBounds(clock.now().toDateTime().toLocalTime().date());
+        return showSingleDateDialog(context, initial, std::move(title), clock, first, last);
     };
 
     const AppTheme& theme = themeOf(parent ? parent : this);
@@ -316,65 +316,20 @@ QWidget* WorkOrderFilterSheet::statusChips()
 
 QWidget* WorkOrderFilterSheet::invoiceChips()
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const std::pair<TripInvoiceFilter, TextPair> choices[] = {{TripInvoiceFilter::all, sheetTexts::all},
-        {TripInvoiceFilter::invoiced, sheetTexts::invoiced}, {TripInvoiceFilter::uninvoiced, sheetTexts::uninvoiced}};
-    QList<QPushButton*> chips;
-    for (const auto& [filter, label] : choices) {
-        QPushButton* chip = choiceChip(u"workOrderFilterInvoice_"_s + QString::number(int(filter)), strings(label),
-            m_pending.invoiceFilter == filter, this);
-        connect(chip, &QPushButton::clicked, this, [this, filter] {
-            edit([filter](WorkOrderPendingFilters& p) { p.invoiceFilter = filter; });
-        });
-        chips.append(chip);
-    }
-    return chipRow(chips, this);
+    return new InvoiceStatusFilterChips(m_pending.invoiceFilter, [this](TripInvoiceFilter filter) {
+        edit([filter](WorkOrderPendingFilters& p) { p.invoiceFilter = filter; });
+    });
 }
 
 QWidget* WorkOrderFilterSheet::columnRow(const QString& column)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    const Language language = strings.language();
-    const QSet<QString> values = m_pending.filterOf(column) ? *m_pending.filterOf(column) : QSet<QString>();
-    auto* row = new QFrame;
+    const QSet<QString>* chosen = m_pending.filterOf(column);
+    QStringList values = chosen ? QStringList(chosen->cbegin(), chosen->cend()) : QStringList();
+    std::sort(values.begin(), values.end());
+    auto* row = new ValueFilterRow(workOrderColumnLabel(column, AppStrings::of(this).language()), values,
+        [this, column] { startOwnedTask(this, u"workOrderFilterColumnValues"_s, [this, column] { return pickColumnValues(column); }); },
+        [this, column] { edit([&column](WorkOrderPendingFilters& p) { p.setFilter(column, {}); }); });
     row->setObjectName(u"workOrderFilterColumn_"_s + column);
-    row->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(12, 6, 4, 6);
-    auto* open = new QPushButton(row);
-    open->setObjectName(u"workOrderFilterColumnOpen_"_s + column);
-    open->setFlat(true);
-    open->setCursor(Qt::PointingHandCursor);
-    open->setStyleSheet(u"QPushButton { text-align: left; border: none; padding: 2px; }"_s);
-    auto* texts = new QVBoxLayout(open);
-    texts->setContentsMargins(0, 0, 0, 0);
-    texts->setSpacing(0);
-    QLabel* heading = plainTextLabel(workOrderColumnLabel(column, language), open);
-    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    QLabel* line = plainTextLabel(columnFilterRowSummary(values, language), open);
-    line->setObjectName(u"workOrderFilterColumnValues_"_s + column);
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    line->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
-    texts->addWidget(heading);
-    texts->addWidget(line);
-    open->setMinimumHeight(heading->sizeHint().height() + line->sizeHint().height() + 8);
-    connect(open, &QPushButton::clicked, this, [this, column] {
-        startOwnedTask(this, u"workOrderFilterColumnValues"_s, [this, column] { return pickColumnValues(column); });
-    });
-    layout->addWidget(open, 1);
-    if (!values.isEmpty()) {
-        QToolButton* clear = iconToolButton(u"workOrderFilterColumnClear_"_s + column, materialIcon::close,
-            theme.scheme.onSurfaceVariant, strings(sheetTexts::clearAll), row);
-        connect(clear, &QToolButton::clicked, this, [this, column] {
-            edit([&column](WorkOrderPendingFilters& p) { p.setFilter(column, {}); });
-        });
-        layout->addWidget(clear);
-    } else {
-        auto* arrow = new QLabel(row);
-        arrow->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
-        layout->addWidget(arrow);
-    }
     return row;
 }
 
@@ -397,67 +352,57 @@ std::pair<std::optional<QDate>, std::optional<QDate>> WorkOrderFilterSheet::date
     return dateRangeFilterBounds(m_pending.filterOf(target));
 }
 
-void WorkOrderFilterSheet::setDateBound(const QString& target, bool upper, std::optional<QDate> day)
+void WorkOrderFilterSheet::setDateRange(const QString& target, std::optional<QDate> lower, std::optional<QDate> higher)
 {
     edit([&](WorkOrderPendingFilters& p) {
         if (target == u"created"_s) {
-            std::optional<Instant>& bound = upper ? p.createdTo : p.createdFrom;
-            bound = day ? std::optional<Instant>(startOfDay(*day)) : std::nullopt;
+            // A bound whose day did not change keeps its stored time.
+            if (dayOf(p.createdFrom) != lower)
+                p.createdFrom = lower ? std::optional<Instant>(startOfDay(*lower)) : std::nullopt;
+            if (dayOf(p.createdTo) != higher)
+                p.createdTo = higher ? std::optional<Instant>(startOfDay(*higher)) : std::nullopt;
             return;
         }
-        auto [lower, higher] = dateRangeFilterBounds(p.filterOf(target));
-        (upper ? higher : lower) = day;
         p.setFilter(target, dateRangeFilterValue(lower, higher));
     });
 }
 
 QCoro::Task<void> WorkOrderFilterSheet::pickDate(QString target, bool upper)
 {
-    QPointer<WorkOrderFilterSheet> self(this);
-    const auto [lower, higher] = dateBounds(target);
-    const QString title = AppStrings::of(this)(upper ? sheetTexts::to : sheetTexts::from);
-    auto picking = m_pickDate(this, upper ? higher : lower, title);
-    const std::optional<QDate> picked = co_await std::move(picking);
-    if (!self || !picked || !isVisible())
+    // The pair's own tap: one place decides the picker's day and what a pick does to the range.
+    QWidget* page = m_scroll->widget();
+    QPointer<DateRangeFilterFields> fields = page ? page->findChild<DateRangeFilterFields*>(u"workOrderFilterDates_"_s + target) : nullptr;
+    if (!fields)
         co_return;
-    setDateBound(target, upper, picked);
+    QCoro::Task<void> picking = fields->pick(!upper);
+    co_await std::move(picking);
+}
+
+QCoro::Task<std::optional<QDate>> WorkOrderFilterSheet::askDate(QPointer<WorkOrderFilterSheet> self, bool start, QDate initial)
+{
+    if (!self)
+        co_return std::nullopt;
+    const QString title = AppStrings::of(self)(start ? sheetTexts::from : sheetTexts::to);
+    auto picking = self->m_pickDate(self, initial, title);
+    std::optional<QDate> picked = co_await std::move(picking);
+    if (!self || !self->isVisible())
+        co_return std::nullopt;
+    co_return picked;
 }
 
 QWidget* WorkOrderFilterSheet::datePair(const QString& target)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    const QLocale locale(strings.language() == Language::english ? QLocale::English : QLocale::Bulgarian);
     const auto [lower, higher] = dateBounds(target);
+    QPointer<WorkOrderFilterSheet> self(this);
+    DateRangeFilterFields::Picker picker = [self](bool start, QDate initial, QDate, QDate) { return askDate(self, start, initial); };
+    auto* fields = new DateRangeFilterFields(DateFilterRange{lower, higher},
+        [this, target](DateFilterRange range) { setDateRange(target, range.from, range.to); }, std::move(picker),
+        [this] { return m_account.clock().now().toDateTime().toLocalTime().date(); });
+    fields->setObjectName(u"workOrderFilterDates_"_s + target);
     auto* host = new QWidget;
-    host->setObjectName(u"workOrderFilterDates_"_s + target);
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 4);
-    for (bool upper : {false, true}) {
-        const std::optional<QDate>& day = upper ? higher : lower;
-        const QString suffix = upper ? u"To"_s : u"From"_s;
-        auto* field = new QFrame(host);
-        field->setFrameShape(QFrame::StyledPanel);
-        auto* inside = new QHBoxLayout(field);
-        inside->setContentsMargins(4, 2, 2, 2);
-        auto* pick = new QPushButton(materialIconOf(materialIcon::calendarToday, theme.scheme.onSurfaceVariant, 16),
-            day ? locale.toString(*day, QLocale::ShortFormat) : strings(upper ? sheetTexts::to : sheetTexts::from), field);
-        pick->setObjectName(u"workOrderFilterDate_"_s + target + suffix);
-        pick->setFlat(true);
-        pick->setStyleSheet(u"QPushButton { text-align: left; }"_s);
-        pick->setToolTip(strings(upper ? sheetTexts::to : sheetTexts::from));
-        connect(pick, &QPushButton::clicked, this, [this, target, upper] {
-            startOwnedTask(this, u"workOrderFilterDate"_s, [this, target, upper] { return pickDate(target, upper); });
-        });
-        inside->addWidget(pick, 1);
-        if (day) {
-            QToolButton* clear = iconToolButton(u"workOrderFilterDateClear_"_s + target + suffix, materialIcon::close,
-                theme.scheme.onSurfaceVariant, QString(), field);
-            connect(clear, &QToolButton::clicked, this, [this, target, upper] { setDateBound(target, upper, std::nullopt); });
-            inside->addWidget(clear);
-        }
-        row->addWidget(field, 1);
-    }
+    row->addWidget(fields);
     return host;
 }
 

@@ -8,6 +8,7 @@
 #include "work_orders/views/WorkOrderFilterSheetRules.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -55,7 +56,7 @@ private:
     void scheduleRebuild();
     void rebuild();
     void reset();
-    void setDateBound(const QString& target, bool upper, std::optional<QDate> day);
+    void setDateRange(const QString& target, std::optional<QDate> lower, std::optional<QDate> higher);
     std::pair<std::optional<QDate>, std::optional<QDate>> dateBounds(const QString& target) const;
     void updateTitle();
     void recomputeOpenCards();
@@ -65,6 +66,7 @@ private:
     QWidget* invoiceChips();
     QWidget* columnRow(const QString& column);
     QWidget* datePair(const QString& target);
+    static QCoro::Task<std::optional<QDate>> askDate(QPointer<WorkOrderFilterSheet> self, bool start, QDate initial);
     QWidget* collapsibleCard(const QString& name, char16_t glyph, const QString& title, bool& open,
                              const std::function<void(QVBoxLayout*)>& fill);
     QWidget* sortEditor();

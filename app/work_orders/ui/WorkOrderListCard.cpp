@@ -11,6 +11,7 @@
 #include "work_orders/detail/WorkOrderDetailTexts.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/ui/TripStatusChip.h"
+#include "work_orders/ui/WorkOrderCardPieces.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -43,7 +44,6 @@ constexpr TextPair trailer{"Trailer", "Ремарке"};
 constexpr TextPair distance{"Distance", "Разстояние"};
 constexpr TextPair profit{"Profit", "Печалба"};
 constexpr TextPair otherStops{"Other stops", "Други спирки"};
-constexpr TextPair expand{"Show details", "Покажи детайли"};
 } // namespace cardTexts
 
 constexpr char16_t cardBusinessGlyph = 0xe0af;
@@ -56,8 +56,6 @@ constexpr char16_t cardUploadGlyph = 0xf09b;
 constexpr char16_t cardDownloadGlyph = 0xf090;
 constexpr char16_t cardPlaceGlyph = 0xe55f;
 constexpr char16_t cardFlagGlyph = 0xe153;
-constexpr char16_t cardExpandMoreGlyph = 0xe5cf;
-constexpr char16_t cardExpandLessGlyph = 0xe5ce;
 
 constexpr char16_t paymentsGlyph = 0xef63;
 
@@ -179,42 +177,14 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
-    column->setSpacing(12);
-
-    // Header.
-    auto* header = new QHBoxLayout;
-    if (selectionMode) {
-        auto* tick = new QCheckBox(this);
-        tick->setObjectName(u"workOrderCardTick"_s);
-        tick->setChecked(selected);
-        tick->setAccessibleName(trip.tripNumber);
-        connect(tick, &QCheckBox::clicked, this, &WorkOrderListCard::tapped);
-        header->addWidget(tick);
-    }
-    QLabel* number = textLabel(trip.tripNumber, this, true);
-    QFont numberFont = number->font();
-    numberFont.setBold(true);
-    numberFont.setPointSizeF(numberFont.pointSizeF() * 1.15);
-    number->setFont(numberFont);
-    header->addWidget(number, 1);
-    if (trip.pdfUrl && !trip.pdfUrl->isEmpty()) {
-        auto* pdf = new QLabel(this);
-        pdf->setObjectName(u"workOrderCardPdf"_s);
-        pdf->setPixmap(materialIconOf(materialIcon::pictureAsPdf, QColor(0xF44336), 18).pixmap(18, 18));
-        header->addWidget(pdf);
-    }
-    header->addWidget(new TripStatusChip(tripStatusFromText(trip.status), this));
-    m_expand = new QToolButton(this);
-    m_expand->setObjectName(u"workOrderCardExpand"_s);
-    m_expand->setAutoRaise(true);
-    m_expand->setIcon(materialIconOf(cardExpandMoreGlyph, muted, 20));
-    m_expand->setToolTip(strings(cardTexts::expand));
-    connect(m_expand, &QToolButton::clicked, this, &WorkOrderListCard::expandToggled);
-    header->addWidget(m_expand);
-    column->addLayout(header);
+    column->setSpacing(0);
+    m_selectionMode = selectionMode;
+    m_selected = selected;
 
     // Summary.
-    auto* summary = new QVBoxLayout;
+    m_summary = new QWidget(this);
+    auto* summary = new QVBoxLayout(m_summary);
+    summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(8);
     if (const std::optional<QString> party = workOrderCardPartyLine(trip, language))
         summary->addWidget(textLabel(*party, this, true));
@@ -228,9 +198,12 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
         flow->addWidget(chip(paymentsGlyph, formatDetailMoney(revenue, currency), chipColor, chips));
     }
     summary->addWidget(chips);
-    column->addLayout(summary);
 
     // Route timeline.
+    m_route = new QWidget(this);
+    auto* route = new QVBoxLayout(m_route);
+    route->setContentsMargins(0, 0, 0, 0);
+    route->setSpacing(12);
     const std::optional<qsizetype> origin = workOrderOrigin(trip);
     const std::optional<qsizetype> end = workOrderDestination(trip);
     bool hasLoading = false;
@@ -258,7 +231,7 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
         if (stop)
             texts->addWidget(textLabel(stopDateLine(*stop, language), this, false, muted));
         row->addLayout(texts, 1);
-        column->addLayout(row);
+        route->addLayout(row);
     };
     point(origin, hasLoading ? cardTexts::loading : cardTexts::start, theme.scheme.primary, u"workOrderCardOrigin"_s);
     point(end, hasUnloading ? cardTexts::unloading : cardTexts::destination, theme.scheme.outline, u"workOrderCardDestination"_s);
@@ -279,9 +252,13 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
     case CardProgressTone::notStarted:
         break;
     }
+    m_progress = new QWidget(this);
+    auto* progressColumn = new QVBoxLayout(m_progress);
+    progressColumn->setContentsMargins(0, 0, 0, 0);
+    progressColumn->setSpacing(12);
     QLabel* progressText = textLabel(progress.text, this, true, tone);
     progressText->setObjectName(u"workOrderCardProgress"_s);
-    column->addWidget(progressText);
+    progressColumn->addWidget(progressText);
     auto* bar = new QProgressBar(this);
     bar->setTextVisible(false);
     bar->setFixedHeight(4);
@@ -289,18 +266,45 @@ WorkOrderListCard::WorkOrderListCard(const Trip& trip, bool selectionMode, bool 
     bar->setValue(int(progress.ratio * 1000));
     bar->setStyleSheet(u"QProgressBar { background: %1; border: none; border-radius: 2px; } QProgressBar::chunk { background: %2; border-radius: 2px; }"_s
                            .arg(palette.neutral200.name(), tone.name()));
-    column->addWidget(bar);
+    progressColumn->addWidget(bar);
+    setExpanded(false);
+}
+
+QWidget* WorkOrderListCard::makeHeader(bool expanded)
+{
+    auto* host = new QWidget(this);
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    // In selection mode a tick box leads the header.
+    if (m_selectionMode) {
+        auto* tick = new QCheckBox(host);
+        tick->setObjectName(u"workOrderCardTick"_s);
+        tick->setChecked(m_selected);
+        tick->setAccessibleName(m_trip.tripNumber);
+        connect(tick, &QCheckBox::clicked, this, &WorkOrderListCard::tapped);
+        row->addWidget(tick, 0, Qt::AlignTop);
+    }
+    auto* header = new WorkOrderCardHeader(expanded, [this] { emit expandToggled(); }, m_trip.tripNumber, m_trip.status,
+        m_trip.pdfUrl && !m_trip.pdfUrl->isEmpty(), host);
+    m_expand = header->expandButton();
+    row->addWidget(header, 1);
+    return host;
 }
 
 void WorkOrderListCard::setExpanded(bool expanded, const std::optional<QString>& ownCompany)
 {
-    delete m_details;
-    m_details = nullptr;
+    m_details = expanded ? makeDetails(ownCompany) : nullptr;
+    // The blocks move into the new body before the old one (with the old header and details) goes.
+    QWidget* old = m_body;
+    m_body = workOrderCardBody(expanded, makeHeader(expanded), m_summary, m_route, m_progress, m_details, this);
+    layout()->addWidget(m_body);
+    delete old;
+}
+
+QWidget* WorkOrderListCard::makeDetails(const std::optional<QString>& ownCompany)
+{
     const AppTheme& theme = themeOf(this);
     const QColor muted = theme.scheme.onSurfaceVariant;
-    m_expand->setIcon(materialIconOf(expanded ? cardExpandLessGlyph : cardExpandMoreGlyph, muted, 20));
-    if (!expanded)
-        return;
     const Language language = AppStrings::of(this).language();
     const AppPalette& palette = AppPalette::of(this);
     m_details = new QWidget(this);
@@ -387,7 +391,7 @@ void WorkOrderListCard::setExpanded(bool expanded, const std::optional<QString>&
             column->addWidget(more);
         }
     }
-    static_cast<QVBoxLayout*>(layout())->addWidget(m_details);
+    return m_details;
 }
 
 void WorkOrderListCard::mousePressEvent(QMouseEvent* event)

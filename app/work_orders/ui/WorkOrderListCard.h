@@ -62,8 +62,17 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    QWidget* makeHeader(bool expanded);
+    QWidget* makeDetails(const std::optional<QString>& ownCompany);
+
     QElapsedTimer m_pressed;
     Trip m_trip;
+    bool m_selectionMode = false;
+    bool m_selected = false;
+    QWidget* m_summary = nullptr;
+    QWidget* m_route = nullptr;
+    QWidget* m_progress = nullptr;
+    QWidget* m_body = nullptr;
     QWidget* m_details = nullptr;
     QToolButton* m_expand = nullptr;
 };

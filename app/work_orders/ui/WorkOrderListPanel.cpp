@@ -29,6 +29,7 @@
 #include "core/ui/SystemOpener.h"
 #include "work_orders/lists/TripGpsActuals.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
+#include "work_orders/lists/WorkOrderColumnValuesRequest.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/lists/WorkOrderSelectionActions.h"
 #include "work_orders/repository/TripController.h"
@@ -50,6 +51,12 @@
 #include "work_orders/ui/NewWorkOrderOptionsSheet.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
+#include "work_orders/ui/WorkOrderSearchSortBar.h"
+#include "work_orders/ui/WorkOrderTotalsBar.h"
+#include "work_orders/ui/WorkOrderCardPieces.h"
+#include "work_orders/ui/WorkOrderPreviewPanel.h"
+#include "work_orders/ui/ScreenPickerCallbacks.h"
+#include "work_orders/ui/WorkOrderFilterSheet.h"
 #include "work_orders/ui/WorkOrderTableSelectionBar.h"
 #include "work_orders/views/WorkOrderColumnLabels.h"
 #include "work_orders/views/WorkOrderFilterChips.h"
@@ -97,9 +104,6 @@ constexpr TextPair clearSelection{"Clear Selection", "Изчисти избор�
 constexpr TextPair errorLoading{"Error loading trips", "Грешка при зареждане на курсовете"};
 constexpr TextPair errorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair tryAgain{"Try Again", "Опитай отново"};
-constexpr TextPair total{"Total: ", "Общо: "};
-constexpr TextPair deleteOneTitle{"Delete Work Order", "Изтрий заявка"};
-constexpr TextPair deleteLabel{"Delete", "Изтрий"};
 constexpr TextPair loadMoreOrders{"Load more orders", "Зареди още заявки"};
 constexpr TextPair resetFilters{"Reset Filters", "Нулирай филтри"};
 constexpr TextPair noTrips{"No trips yet", "Все още няма курсове"};
@@ -108,7 +112,6 @@ constexpr TextPair noMatches{"No matching trips", "Няма съвпадащи �
 constexpr TextPair noMatchesHint{"Try adjusting your search criteria", "Опитайте да промените критериите за търсене"};
 constexpr TextPair invoicingFailed{"The selected work orders could not be prepared for invoicing. Please try again.",
     "Избраните заявки не можаха да бъдат подготвени за фактуриране. Опитайте отново."};
-constexpr TextPair couldNotLoadTotals{"Could not load totals.", "Обобщенията не можаха да бъдат заредени."};
 } // namespace listTexts
 
 constexpr char16_t addGlyph = 0xe145;
@@ -194,21 +197,23 @@ private:
     std::optional<int> m_start;
 };
 
-QString totalsText(const WorkOrderListTotals& totals, const AppStrings& strings)
-{
-    QString text = strings(listTexts::total) + QString::number(totals.count);
-    // Amounts in several currencies do not add up to one figure.
-    if (totals.currency)
-        text += u"  ·  "_s + formatTableMoney(*totals.currency, totals.revenue);
-    return text;
-}
-
 } // namespace
 
 WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, QWidget* parent)
     : QWidget(parent), m_context(context), m_account(*context.account), m_hooks(std::move(hooks))
 {
     setObjectName(u"workOrderListPanel"_s);
+    if (!m_hooks.openFilterSheet) {
+        ProviderContainer* account = &m_account;
+        m_hooks.openFilterSheet = [this, account](QWidget* from) {
+            startOwnedTask(this, u"workOrderFilterSheet"_s, [from = QPointer<QWidget>(from), account]() -> QCoro::Task<void> {
+                if (!from)
+                    co_return;
+                QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
+                co_await std::move(sheet);
+            });
+        };
+    }
     // The page paints its own background, so that it follows the theme wherever it is placed.
     setAutoFillBackground(true);
     // Keeps the realtime listener that empties the caches alive while the list is shown.
@@ -260,7 +265,7 @@ void WorkOrderListPanel::followQuery()
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageProvider(m_query), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListTotalsProvider(m_query.forTotals()), queue));
     m_pageSubscriptions.push_back(m_account.listen(workOrderListPageTripsProvider(m_query), queue));
-    if (m_account.read(workOrderFilterValuesRequestedProvider)) {
+    if (m_account.read(workOrderColumnValuesRequestedProvider)) {
         const ProviderFamily<AsyncValue<QList<std::pair<QString, QStringList>>>, WorkOrderListQuery>& options =
             workOrderColumnFilterOptionsProvider;
         m_account.read(options(m_query));
@@ -346,28 +351,12 @@ void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(co
     });
 }
 
-// "Delete Work Order" for one work order: true only on "Delete".
-QCoro::Task<bool> askToDeleteWorkOrder(QPointer<QWidget> context, QString number)
-{
-    if (!context)
-        co_return false;
-    const AppStrings& strings = AppStrings::of(context);
-    const QString message = strings.language() == Language::english
-        ? u"Are you sure you want to delete work order %1? This action cannot be undone."_s.arg(number)
-        : u"Сигурни ли сте, че искате да изтриете заявка %1? Това действие не може да бъде отменено."_s.arg(number);
-    const QString title = strings(listTexts::deleteOneTitle);
-    const QString label = strings(listTexts::deleteLabel);
-    QCoro::Task<std::optional<bool>> asking = showConfirmDialog(context, title, message, label);
-    const std::optional<bool> answer = co_await std::move(asking);
-    co_return context && answer.value_or(false);
-}
-
 void WorkOrderListPanel::confirmDeleteOne(const Trip& trip)
 {
     ProviderContainer* account = &m_account;
     QPointer<WorkOrderListPanel> self(this);
     startOwnedTask(this, u"workOrderDeleteOne"_s, [account, self, trip]() -> QCoro::Task<void> {
-        QCoro::Task<bool> asking = askToDeleteWorkOrder(self.data(), trip.tripNumber);
+        QCoro::Task<bool> asking = confirmWorkOrderCardDelete(self.data(), trip.tripNumber);
         const bool confirmed = co_await std::move(asking);
         if (!self || !confirmed)
             co_return;
@@ -636,12 +625,12 @@ QCoro::Task<void> WorkOrderListPanel::requestFilterValues()
 {
     QPointer<WorkOrderListPanel> self(this);
     ProviderContainer* account = &m_account;
-    if (!account->read(workOrderFilterValuesRequestedProvider)) {
-        account->set(workOrderFilterValuesRequestedProvider, true);
+    const bool first = !account->read(workOrderColumnValuesRequestedProvider);
+    // Marks the values as asked for before its first wait, so the query's subscriptions that
+    // follow already include them.
+    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = requestWorkOrderColumnValues(*account);
+    if (first)
         followQuery();
-    }
-    const WorkOrderListQuery query = m_query;
-    QCoro::Task<QList<std::pair<QString, QStringList>>> reading = readFuture(*account, workOrderColumnFilterOptionsProvider(query));
     co_await std::move(reading);
     if (self)
         self->showFilterValues();
@@ -652,7 +641,7 @@ void WorkOrderListPanel::showFilterValues()
     if (!m_table)
         return;
     QHash<QString, QStringList> values;
-    if (m_account.read(workOrderFilterValuesRequestedProvider))
+    if (m_account.read(workOrderColumnValuesRequestedProvider))
         if (const auto* options = m_account.read(workOrderColumnFilterOptionsProvider(m_query)).valueOrNull())
             for (const auto& [column, texts] : *options)
                 values.insert(column, texts);
@@ -767,6 +756,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     if (!open) {
         delete m_detailPanel;
         m_detailPanel = nullptr;
+        delete m_preview;
         return;
     }
     const AppStrings& strings = AppStrings::of(this);
@@ -784,6 +774,29 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
     if (!shown) {
         delete m_detailPanel;
         m_detailPanel = nullptr;
+        // While the work order loads (or after it failed) its table row stands in for it.
+        const TripTableRow* row = nullptr;
+        if (const WorkOrderListPage* page = m_account.read(workOrderListPageProvider(m_query)).valueOrNull())
+            for (const TripTableRow& candidate : page->rows)
+                if (candidate.id == id)
+                    row = &candidate;
+        if (row) {
+            m_detailState->hide();
+            m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
+            const QString key = id + (records.hasError() ? u":failed"_s : u":loading"_s);
+            if (!m_preview || m_previewKey != key) {
+                delete m_preview;
+                ProviderContainer* account = &m_account;
+                const WorkOrderListQuery query = m_query;
+                m_preview = new WorkOrderPreviewPanel(*row, records.hasError() ? records.error() : std::exception_ptr(),
+                    [account] { account->read(tripTableStateProvider).reset(); },
+                    [account, query] { account->invalidate(workOrderListPageTripsProvider(query)); }, m_detailHost);
+                m_previewKey = key;
+                m_detailHost->layout()->addWidget(m_preview);
+            }
+            return;
+        }
+        delete m_preview;
         m_detailState->show();
         if (records.hasError())
             m_detailState->setText(strings(listTexts::errorLoading) + u"\n"_s + strings(listTexts::errorPrefix) + failureText(records.error()));
@@ -792,6 +805,7 @@ void WorkOrderListPanel::redrawDetailPanel(const TripTableState& state)
         m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->setVisible(!records.hasError());
         return;
     }
+    delete m_preview;
     m_detailState->hide();
     m_detailHost->findChild<QProgressBar*>(u"workOrderDetailLoading"_s)->hide();
     TripDetailPanelSetup setup = detailSetupFor(*shown, [this] { m_account.read(tripTableStateProvider).reset(); });
@@ -939,7 +953,7 @@ QWidget* WorkOrderListPanel::makeWide()
     connect(add, &QPushButton::clicked, this, &WorkOrderListPanel::startNewWorkOrder);
     bar->addWidget(add);
 
-    m_search = new WorkOrderSearchField(m_account, page);
+    m_search = new WorkOrderSearchSortBar(m_account, page);
     m_search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(m_search);
 
@@ -1065,10 +1079,10 @@ QWidget* WorkOrderListPanel::makeWide()
     body->addWidget(m_detailHost);
     column->addLayout(body, 1);
     // The totals under the table: of every matching work order, or of the selection.
-    m_totalsLabel = new QLabel(page);
-    m_totalsLabel->setObjectName(u"workOrderListTotals"_s);
-    m_totalsLabel->setTextFormat(Qt::PlainText);
-    column->addWidget(m_totalsLabel);
+    m_totalsBar = new WorkOrderTotalsBar({.loading = true}, page);
+    m_totalsBar->setObjectName(u"workOrderListTotals"_s);
+    m_totalsKey.clear();
+    column->addWidget(m_totalsBar);
 
     m_wideLoadMore = new QPushButton(strings(listTexts::loadMore), page);
     m_wideLoadMore->setObjectName(u"workOrderListLoadMore"_s);
@@ -1215,7 +1229,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     m_search = nullptr;
     m_selectionHost = nullptr;
     m_tableSelectionBar = nullptr;
-    m_totalsLabel = nullptr;
+    m_totalsBar = nullptr;
     m_selectionLabel = nullptr;
     m_wideState = nullptr;
     m_wideLoadMore = nullptr;
@@ -1296,36 +1310,48 @@ void WorkOrderListPanel::redrawWide()
     redrawSelectionBar(effective.count, !state.selectedTripIds.isEmpty());
     redrawDetailPanel(state);
 
-    const AsyncValue<WorkOrderListTotals>& totals = m_account.read(workOrderListTotalsProvider(m_query.forTotals()));
+    WorkOrderTotalsBarInputs totalsInputs;
+    ProviderContainer* account = &m_account;
     if (state.selectedTripIds.isEmpty() && effective.count < 1) {
-        if (const WorkOrderListTotals* sums = totals.valueOrNull())
-            m_totalsLabel->setText(totalsText(*sums, strings));
-        else
-            m_totalsLabel->setText(strings(listTexts::total) + QString::number(m_total));
+        const auto totals = workOrderListTotalsProvider(m_query.forTotals());
+        totalsInputs = asyncTotalsBar(m_account.read(totals), int(m_total), false, [account, totals] { account->invalidate(totals); });
     } else {
         // The whole selection, also the work orders not loaded; the loaded ones while it is read.
         const AsyncValue<WorkOrderListTotals>& selected = m_account.read(workOrderSelectionTotalsProvider);
-        if (const WorkOrderListTotals* sums = selected.valueOrNull()) {
-            WorkOrderListTotals shown = *sums;
-            shown.count = int(effective.count);
-            m_totalsLabel->setText(totalsText(shown, strings));
-        } else if (selected.hasError()) {
-            m_totalsLabel->setText(strings(listTexts::couldNotLoadTotals) + u" "_s + failureText(selected.error()));
-        } else {
+        if (selected.isLoading() && !selected.hasValue()) {
             QList<TripTableRow> ticked;
             if (value)
                 for (const TripTableRow& row : value->rows)
                     if (state.selectedTripIds.contains(row.id))
                         ticked.append(row);
-            WorkOrderListTotals sums = summarizeListRowTotals(ticked);
-            sums.count = int(effective.count);
-            m_totalsLabel->setText(totalsText(sums, strings));
+            totalsInputs = localRowTotalsBar(ticked, true);
+            totalsInputs.loading = true;
+        } else {
+            totalsInputs = asyncTotalsBar(selected, int(effective.count), true,
+                [account] { account->invalidate(workOrderSelectionTotalsProvider); });
         }
+        if (totalsInputs.totals)
+            totalsInputs.totals->count = int(effective.count);
     }
+    setTotalsBar(std::move(totalsInputs));
     const qint64 selectedCount = effective.count;
     m_selectionLabel->setVisible(selectedCount > 0);
     m_selectionLabel->setText(QString::number(selectedCount) + strings(listTexts::selected));
     m_wideLoadMore->setVisible(hasMore());
+}
+
+void WorkOrderListPanel::setTotalsBar(WorkOrderTotalsBarInputs inputs)
+{
+    // Redraws come often; the strip is built anew only when what it shows changed.
+    const WorkOrderTotalsBarTexts texts = workOrderTotalsBarTexts(inputs, AppStrings::of(this).language());
+    QStringList parts{texts.countLabel, texts.countValue, texts.stripTooltip, texts.failure, inputs.loading ? u"1"_s : u"0"_s};
+    for (const auto& [label, figure] : texts.figures)
+        parts << label << figure;
+    const QString key = parts.join(QChar(0x1f));
+    if (key == m_totalsKey)
+        return;
+    m_totalsKey = key;
+    m_totalsBar->setInputs(std::move(inputs));
 }
 
 void WorkOrderListPanel::redrawCompact()
@@ -1397,19 +1423,14 @@ void WorkOrderListPanel::redrawCompact()
             });
             connect(card, &WorkOrderListCard::longPressed, this, [id = trip.id, toggle] { toggle(id); });
             // Outside selection mode a card swiped towards the start deletes its work order.
-            SwipeActions::Actions swipe;
-            if (!active) {
-                QPointer<WorkOrderListPanel> self(this);
-                swipe.confirm = [self, number = trip.tripNumber](QWidget*) { return askToDeleteWorkOrder(self.data(), number); };
-                swipe.onDelete = [this, id = trip.id] {
+            std::function<void()> onDelete;
+            if (!active)
+                onDelete = [this, id = trip.id] {
                     ProviderContainer* account = &m_account;
                     startOwnedTask(this, u"workOrderSwipeDelete"_s,
                         [account, id]() -> QCoro::Task<void> { return account->read(tripControllerProvider).deleteTrip(id); });
                 };
-            }
-            auto* swipeable = new SwipeActions(card, std::move(swipe), host);
-            swipeable->setObjectName(u"work_order_"_s + trip.id);
-            m_cards->addWidget(swipeable);
+            m_cards->addWidget(swipeToDeleteWorkOrderCard(trip, card, std::move(onDelete), host));
         }
         if (value->trips.isEmpty()) {
             const bool filtered = hasActiveWorkOrderFilters(m_query);

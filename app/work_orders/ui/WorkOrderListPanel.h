@@ -39,7 +39,9 @@ class WorkOrderDataTable;
 class WorkOrderFilterChipBar;
 class WorkOrderSelectionBar;
 struct TripTableState;
-class WorkOrderSearchField;
+class WorkOrderSearchSortBar;
+class WorkOrderTotalsBar;
+struct WorkOrderTotalsBarInputs;
 class WorkOrderTableSelectionBar;
 struct Trip;
 
@@ -65,7 +67,7 @@ public:
         // Attaching documents to the selected work orders (with its own dialogs and report);
         // none: the bars' "Attach Documents" stays disabled.
         std::function<QCoro::Task<void>(QWidget* context, QList<Trip> trips)> attachDocuments;
-        // Chip bodies open the filter sheet; none: tapping a chip body does nothing.
+        // Chip bodies and the Filters button open the filter sheet; none: the list's own filter page.
         std::function<void(QWidget* context)> openFilterSheet;
     };
 
@@ -146,6 +148,7 @@ private:
     void sendToDriverApp(const QString& id);
     void redrawDetailPanel(const TripTableState& state);
     void redrawSelectionBar(qint64 count, bool show);
+    void setTotalsBar(WorkOrderTotalsBarInputs inputs);
 
     PageContext m_context;
     ProviderContainer& m_account;
@@ -162,17 +165,20 @@ private:
 
     // Wide form.
     WorkOrderDataTable* m_table = nullptr;
-    WorkOrderSearchField* m_search = nullptr;
+    WorkOrderSearchSortBar* m_search = nullptr;
     QWidget* m_selectionHost = nullptr;
     WorkOrderTableSelectionBar* m_tableSelectionBar = nullptr;
     QHash<QString, QString> m_invoiceNumbers;
-    QLabel* m_totalsLabel = nullptr;
+    WorkOrderTotalsBar* m_totalsBar = nullptr;
+    QString m_totalsKey;
     QLabel* m_selectionLabel = nullptr;
     QLabel* m_wideState = nullptr;
     QPushButton* m_wideLoadMore = nullptr;
     QWidget* m_wideEmpty = nullptr;
     QWidget* m_detailHost = nullptr;
     TripDetailPanel* m_detailPanel = nullptr;
+    QPointer<QWidget> m_preview;
+    QString m_previewKey;
     QLabel* m_detailState = nullptr;
     TableLoadingSkeleton* m_skeleton = nullptr;
 

@@ -212,16 +212,21 @@ QStringList columnValueChoices(const QStringList& loaded, const QSet<QString>& c
     return kept;
 }
 
-QString columnFilterRowSummary(const QSet<QString>& values, Language language)
+QString valueFilterSubtitle(const QStringList& values, Language language)
 {
     if (values.isEmpty())
         return anyValue.pick(language);
+    QString text = values.mid(0, 3).join(u", "_s);
+    if (values.size() > 3)
+        text += u" +"_s + QString::number(values.size() - 3);
+    return text;
+}
+
+QString columnFilterRowSummary(const QSet<QString>& values, Language language)
+{
     QStringList sorted(values.cbegin(), values.cend());
     std::sort(sorted.begin(), sorted.end());
-    QString line = sorted.mid(0, 3).join(u", "_s);
-    if (sorted.size() > 3)
-        line += u" +"_s + QString::number(sorted.size() - 3);
-    return line;
+    return valueFilterSubtitle(sorted, language);
 }
 
 } // namespace quorvane

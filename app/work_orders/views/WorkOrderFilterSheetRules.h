@@ -61,6 +61,8 @@ QSet<QString> dateRangeFilterValue(std::optional<QDate> from, std::optional<QDat
 // failure) and the chosen ones, once each, in plain text order, narrowed to those that contain the
 // trimmed search in any letter case. A value chosen earlier stays listed though no row has it now.
 QStringList columnValueChoices(const QStringList& loaded, const QSet<QString>& chosen, const QString& search);
+// "Any value" without values; else the first three joined by ", " and " +<rest>" from four on.
+QString valueFilterSubtitle(const QStringList& values, Language language);
 // A column row's line: the first three chosen values in text order and " +<n>" for the rest, or
 // "Any value" when none is chosen.
 QString columnFilterRowSummary(const QSet<QString>& values, Language language);
