@@ -185,6 +185,18 @@ public:
     // first routes as they come). Failures go into the state's error code, never thrown; the
     // legs from before stay.
     QCoro::Task<void> loadPtvAlternatives(std::optional<int> forcedLeg = std::nullopt, bool refresh = false);
+    // The dispatcher's shaping of a leg: each is ignored while a load runs, for a leg or point that
+    // does not exist or an invalid position (false then). The radius is kept within 50..5,000 m, a
+    // route fraction within 0..1 (none: where the position lies along the leg's line). Too many
+    // points leave the leg as it was with the limit's text as the error code.
+    bool addShapePoint(int legIndex, LatLng position, double radiusMeters, std::optional<double> routeFraction,
+        std::optional<QString> label = std::nullopt);
+    bool moveShapePoint(int legIndex, int pointIndex, LatLng position, double radiusMeters);
+    bool removeShapePoint(int legIndex, int pointIndex);
+    // Clears the shaping of every shaped leg and loads the alternatives again.
+    void resetShaping();
+    // Abandons a running load and every leg's choices; the alternatives load again by themselves.
+    void discardPendingEdits();
     // Variant `variant` of section `section` chosen for a leg: an alternative (or a route from
     // before the shaping) that already takes every chosen variant is selected; otherwise the
     // variants become shaping points and the leg is loaded again.
@@ -241,6 +253,8 @@ public:
 
 private:
     void publish(RouteLegsState state);
+    QList<LatLng> shapingReferenceLine(int legIndex) const;
+    bool storeShapePoints(int legIndex, QList<RouteManipulationPoint> points);
     bool draftBusy() const;
     bool rowReady(const ActivityFormRow& row) const;
     bool routeMatchesRow(const RouteLegOptions& leg, const RouteResult& route, const ActivityFormRow& row) const;

@@ -40,17 +40,6 @@ inline const QColor plannedComparison{0x1E, 0x88, 0xE5};
 inline const QColor actualPath{0xD4, 0x51, 0x08};
 } // namespace routeMapColors
 
-struct RouteMapInputs {
-    QList<RouteMapMarker> markers;
-    QList<QList<LatLng>> routes;
-    std::optional<QList<LatLng>> actualPath;
-    QList<OffRouteSection> offRouteMarkers;
-    bool calculating = false;
-    bool comparisonMode = false;
-    int trafficLevel = 0;
-    std::optional<RouteEditingState> editing;
-};
-
 // Any callback may be absent; its control then does nothing.
 struct RouteMapCallbacks {
     std::function<void()> onRetry;

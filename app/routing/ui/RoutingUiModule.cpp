@@ -5,6 +5,7 @@
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
 #include "routing/ui/TrafficBansScreen.h"
+#include "routing/ui/WorkOrderRouteMapPanel.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
 namespace quorvane {
@@ -47,6 +48,12 @@ void registerRoutingUiModule(AppModules& modules)
         extensions.invalidateTrafficBans = [](ProviderContainer& account) {
             account.invalidate(trafficBanCalendarProvider);
             account.invalidate(trafficBanTripAlertsProvider);
+        };
+        extensions.editorRouteMap = [](const PageContext& context, bool compact, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new EditorRouteMapSection(*context.account, routeMapDependencies(*context.account, context.opener),
+                compact ? EditorRouteMapPlace::compact : EditorRouteMapPlace::rail, parent);
         };
     });
 }

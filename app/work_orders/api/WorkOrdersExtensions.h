@@ -171,6 +171,11 @@ struct WorkOrdersExtensions {
     // and the traffic-ban calendar with its warnings; empty: nothing of that area.
     std::function<void(ProviderContainer& account)> invalidateFinanceViews;
     std::function<void(ProviderContainer& account)> invalidateTrafficBans;
+    // The editor's route map of the account's route draft, which it follows by itself, binding its
+    // actions to the route's leg choices: `compact`, the 220 px map under the compact layout's stop
+    // list (a one-line placeholder while the stops cannot be drawn); else the wide layout's rail.
+    // Empty: the editor draws its own plain map.
+    std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteMap;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

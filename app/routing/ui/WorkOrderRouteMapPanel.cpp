@@ -1,0 +1,359 @@
+#include "routing/ui/WorkOrderRouteMapPanel.h"
+
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ThemeAccess.h"
+#include "routing/api/CompanyRoutingSettings.h"
+#include "routing/api/CompanyRoutingSettingsWatch.h"
+#include "routing/planning/MapOverlays.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace workOrderRouteMapTexts {
+constexpr TextPair viewFullscreen{"View fullscreen", "Преглед на цял екран"};
+constexpr TextPair title{"Route Map", "Карта на маршрута"};
+constexpr TextPair pending{"Route map unavailable until stop locations are resolved.",
+    "Картата на маршрута е недостъпна, докато местата на спирките не бъдат разрешени."};
+constexpr TextPair close{"Close", "Затвори"};
+} // namespace workOrderRouteMapTexts
+
+constexpr char16_t kFullscreenIcon = 0xe5d0;
+constexpr int kCompactHeight = 220;
+
+} // namespace
+
+RouteMapView::Dependencies routeMapDependencies(ProviderContainer& account, SystemOpener* opener)
+{
+    RouteMapView::Dependencies deps;
+    deps.tiles = &account.read(mapTileSourceProvider);
+    deps.overlays = &account.read(mapOverlayProvider);
+    deps.opener = opener;
+    deps.liveTraffic = [&account] {
+        const CompanyRoutingSettings* settings = account.read(companyRoutingSettingsProvider).current();
+        return settings && settings->provider == RoutingProvider::tomtom;
+    };
+    return deps;
+}
+
+// --- WorkOrderRouteMapPanel ---
+
+WorkOrderRouteMapPanel::WorkOrderRouteMapPanel(RouteMapView::Dependencies deps, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_actions(std::move(actions))
+{
+    setObjectName(u"workOrderRouteMapPanel"_s);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new RouteMapView(std::move(deps), m_actions.map, this);
+    layout->addWidget(m_view);
+    if (m_actions.openFullscreen) {
+        m_fullscreen = new QToolButton(this);
+        m_fullscreen->setObjectName(u"routeMapFullscreenButton"_s);
+        m_fullscreen->setFixedSize(36, 36);
+        m_fullscreen->setAutoRaise(true);
+        connect(m_fullscreen, &QToolButton::clicked, this, [this] {
+            if (m_actions.openFullscreen)
+                m_actions.openFullscreen();
+        });
+    }
+    retranslate();
+}
+
+void WorkOrderRouteMapPanel::setInputs(RouteMapInputs inputs, bool alternativesEnabled)
+{
+    m_view->setInputs(std::move(inputs));
+    if (alternativesEnabled)
+        scheduleEnable();
+}
+
+void WorkOrderRouteMapPanel::scheduleEnable()
+{
+    if (m_enablePending || !m_actions.enableAlternatives)
+        return;
+    m_enablePending = true;
+    // After the frame that shows the map, and only while it is still shown: a panel built and
+    // dropped again within one turn of the event loop starts no load.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        m_enablePending = false;
+        m_actions.enableAlternatives();
+    });
+}
+
+void WorkOrderRouteMapPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_enablePending) {
+        m_enablePending = false;
+        scheduleEnable();
+    }
+}
+
+void WorkOrderRouteMapPanel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_fullscreen) {
+        m_fullscreen->move(width() - 16 - m_fullscreen->width(), height() - 16 - m_fullscreen->height());
+        m_fullscreen->raise();
+    }
+}
+
+void WorkOrderRouteMapPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        retranslate();
+}
+
+void WorkOrderRouteMapPanel::retranslate()
+{
+    if (!m_fullscreen)
+        return;
+    const AppTheme& theme = themeOf(this);
+    m_fullscreen->setToolTip(AppStrings::of(this)(workOrderRouteMapTexts::viewFullscreen));
+    m_fullscreen->setIcon(materialIconOf(kFullscreenIcon, theme.scheme.primary, 22));
+    m_fullscreen->setIconSize(QSize(22, 22));
+    m_fullscreen->setStyleSheet(u"QToolButton { background: %1; border-radius: 8px; border: none; }"_s.arg(theme.scheme.surface.name()));
+}
+
+// --- EditorRouteMapSection ---
+
+EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMapView::Dependencies deps,
+    EditorRouteMapPlace place, QWidget* parent)
+    : QWidget(parent)
+    , m_account(account)
+    , m_deps(std::move(deps))
+    , m_place(place)
+{
+    const bool compact = place == EditorRouteMapPlace::compact;
+    setObjectName(compact ? u"mobile-work-order-route-map-section"_s : u"work-order-route-map-section"_s);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_placeholder = new QFrame(this);
+    m_placeholder->setObjectName(u"mobile-work-order-route-map-pending"_s);
+    m_placeholder->setMinimumHeight(48);
+    auto* row = new QHBoxLayout(m_placeholder);
+    row->setContentsMargins(14, 10, 14, 10);
+    auto* icon = new QLabel(m_placeholder);
+    icon->setObjectName(u"routeMapPendingIcon"_s);
+    row->addWidget(icon);
+    m_placeholderText = new QLabel(m_placeholder);
+    m_placeholderText->setObjectName(u"routeMapPendingText"_s);
+    m_placeholderText->setTextFormat(Qt::PlainText);
+    m_placeholderText->setWordWrap(true);
+    row->addWidget(m_placeholderText, 1);
+    m_stack->addWidget(m_placeholder);
+
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(compact ? u"mobile-work-order-route-map"_s : u"work-order-route-map"_s);
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    // The border stays visible around the map, which paints to its own edges.
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    WorkOrderRouteMapPanel::Actions actions;
+    actions.map = callbacks();
+    actions.enableAlternatives = [this] {
+        if (m_legs)
+            m_legs->enableAlternatives();
+    };
+    if (place != EditorRouteMapPlace::fullWindow) {
+        actions.openFullscreen = [this] {
+            if (!m_fullscreen)
+                m_fullscreen = showRouteMapFullscreen(this, m_account, m_deps);
+        };
+    }
+    m_panel = new WorkOrderRouteMapPanel(m_deps, std::move(actions), m_frame);
+    frameLayout->addWidget(m_panel);
+    if (compact)
+        m_frame->setFixedHeight(kCompactHeight);
+    m_stack->addWidget(m_frame);
+
+    m_draftHold = m_account.listen(routeDraftProvider, [this] {
+        m_draft = nullptr;
+        scheduleRebuild();
+    });
+    m_legsHold = m_account.listen(routeLegsProvider, [this] {
+        m_legs = nullptr;
+        scheduleRebuild();
+    });
+    retranslate();
+    rebuild();
+}
+
+EditorRouteMapSection::~EditorRouteMapSection()
+{
+    ++*m_generation;
+    if (m_fullscreen)
+        m_fullscreen->deleteLater();
+    if (m_draft)
+        m_draft->removeListener(m_draftListener);
+    if (m_legs)
+        m_legs->removeListener(m_legsListener);
+}
+
+void EditorRouteMapSection::attach()
+{
+    if (m_draft && m_legs)
+        return;
+    // A controller made again (its provider was invalidated) is followed from here on; the old
+    // one's listeners answer to an older generation and stay silent.
+    if (m_draft)
+        m_draft->removeListener(m_draftListener);
+    if (m_legs)
+        m_legs->removeListener(m_legsListener);
+    const int generation = ++*m_generation;
+    const auto listener = [guard = QPointer<EditorRouteMapSection>(this), current = std::weak_ptr<int>(m_generation), generation] {
+        const std::shared_ptr<int> alive = current.lock();
+        if (guard && alive && *alive == generation)
+            guard->scheduleRebuild();
+    };
+    m_draft = &m_account.read(routeDraftProvider);
+    m_legs = &m_account.read(routeLegsProvider);
+    m_draftListener = m_draft->addListener(listener);
+    m_legsListener = m_legs->addListener(listener);
+}
+
+void EditorRouteMapSection::scheduleRebuild()
+{
+    if (m_rebuildPending)
+        return;
+    m_rebuildPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildPending = false;
+        rebuild();
+    });
+}
+
+void EditorRouteMapSection::rebuild()
+{
+    attach();
+    ++m_rebuilds;
+    m_model = editorRouteMapModel(m_draft->state(), m_legs->state(), m_place);
+    if (m_model.placeholder) {
+        m_stack->setCurrentWidget(m_placeholder);
+        return;
+    }
+    m_stack->setCurrentWidget(m_frame);
+    m_panel->setInputs(m_model.inputs, m_model.enablesAlternatives);
+}
+
+RouteMapCallbacks EditorRouteMapSection::callbacks()
+{
+    RouteMapCallbacks callbacks;
+    callbacks.onRetry = [this] {
+        attach();
+        if (m_model.retryRecalculates) {
+            m_draft->restartCalculation();
+            return;
+        }
+        if (m_legs->hooks().loadAlternatives)
+            m_legs->hooks().loadAlternatives(std::nullopt, true);
+    };
+    callbacks.onResetShaping = [this] {
+        attach();
+        m_legs->resetShaping();
+    };
+    callbacks.onDiscardPendingEdits = [this] {
+        attach();
+        m_legs->discardPendingEdits();
+    };
+    callbacks.onSelectAlternative = [this](int leg, int alternative) {
+        attach();
+        m_legs->selectAlternative(leg, alternative);
+    };
+    callbacks.onShapeRequested = [this](const RouteShapeRequest& request) {
+        attach();
+        m_legs->addShapePoint(request.legIndex, request.position, request.radiusMeters, request.routeFraction);
+    };
+    callbacks.onShapePointMoved = [this](int leg, int point, LatLng position, int radius) {
+        attach();
+        m_legs->moveShapePoint(leg, point, position, radius);
+    };
+    callbacks.onShapePointRemoved = [this](int leg, int point) {
+        attach();
+        m_legs->removeShapePoint(leg, point);
+    };
+    return callbacks;
+}
+
+void EditorRouteMapSection::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        retranslate();
+}
+
+void EditorRouteMapSection::retranslate()
+{
+    const AppTheme& theme = themeOf(this);
+    m_placeholderText->setText(AppStrings::of(this)(workOrderRouteMapTexts::pending));
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.06);
+    m_placeholder->setStyleSheet(u"QFrame#mobile-work-order-route-map-pending { background: %1; border-radius: 8px; }"_s.arg(tint.name(QColor::HexArgb)));
+    if (auto* icon = m_placeholder->findChild<QLabel*>(u"routeMapPendingIcon"_s))
+        icon->setPixmap(materialIconOf(materialIcon::map, theme.scheme.outline, 20).pixmap(20, 20));
+    if (m_place == EditorRouteMapPlace::fullWindow) {
+        m_frame->setStyleSheet(QString());
+        m_frame->layout()->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    QColor border = theme.scheme.outline;
+    border.setAlphaF(0.2);
+    m_frame->setStyleSheet(u"QFrame#%1 { border: 1px solid %2; border-radius: 6px; }"_s.arg(m_frame->objectName(), border.name(QColor::HexArgb)));
+}
+
+// --- the full-window map ---
+
+QDialog* showRouteMapFullscreen(QWidget* context, ProviderContainer& account, RouteMapView::Dependencies deps)
+{
+    QWidget* window = context->window();
+    auto* dialog = new QDialog(window, Qt::FramelessWindowHint);
+    dialog->setObjectName(u"routeMapFullscreenDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QWidget(dialog);
+    bar->setObjectName(u"routeMapFullscreenBar"_s);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 8, 8, 8);
+    const AppStrings& strings = AppStrings::of(context);
+    auto* title = new QLabel(strings(workOrderRouteMapTexts::title), bar);
+    title->setObjectName(u"routeMapFullscreenTitle"_s);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    barLayout->addWidget(title, 1);
+    auto* close = new QToolButton(bar);
+    close->setObjectName(u"routeMapFullscreenClose"_s);
+    close->setToolTip(strings(workOrderRouteMapTexts::close));
+    close->setIcon(materialIconOf(materialIcon::close, themeOf(context).scheme.onSurface, 22));
+    close->setIconSize(QSize(22, 22));
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
+    barLayout->addWidget(close);
+    layout->addWidget(bar);
+    layout->addWidget(new EditorRouteMapSection(account, std::move(deps), EditorRouteMapPlace::fullWindow, dialog), 1);
+    dialog->open();
+    return dialog;
+}
+
+} // namespace quorvane
