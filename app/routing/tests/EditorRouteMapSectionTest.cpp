@@ -1,0 +1,250 @@
+// The editor's route map as the work-order editor gets it through its extension, on a real account
+// of the local backend (the company's routing setting is read from it), with the route calculated
+// by the PTV fake and the tiles from the tile fake: the placeholder, the map after a calculation,
+// the alternatives switched on by the first frame, Retry after a failed calculation and the
+// full-window map following the draft.
+
+#include "core/auth/AccountProviders.h"
+#include "core/backend/NetworkHttpClient.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppModules.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/SystemOpener.h"
+#include "routing/RoutingModule.h"
+#include "routing/api/CompanyRoutingSettings.h"
+#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/clients/PtvRoutingClient.h"
+#include "routing/clients/TomTomRoutingClient.h"
+#include "routing/planning/EditorRouteCalculation.h"
+#include "routing/ui/RoutingUiModule.h"
+#include "routing/ui/WorkOrderRouteMapPanel.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/fakes/PtvRoutingFake.h"
+#include "testing/fakes/TileFake.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+ActivityFormRow stop(const char* id, ActivityType type, double lat, double lng)
+{
+    ActivityFormRow row;
+    row.stopId = QString::fromLatin1(id);
+    row.activity = type;
+    row.address = QString::fromLatin1(id);
+    row.location = LatLng{lat, lng};
+    row.addressResolutionState = ActivityAddressResolutionState::resolved;
+    row.timeZone = u"Europe/Sofia"_s;
+    row.dateTime = Instant::fromLocalMicros(1766131200LL * 1000000);
+    return row;
+}
+
+const ActivityFormRow kSofia = stop("Sofia", ActivityType::loading, 42.6977, 23.3219);
+const ActivityFormRow kPlovdiv = stop("Plovdiv", ActivityType::unloading, 42.1354, 24.7453);
+const ActivityFormRow kBurgas = stop("Burgas", ActivityType::unloading, 42.5048, 27.4626);
+const ActivityFormRow kVarna = stop("Varna", ActivityType::unloading, 43.2141, 27.9147);
+
+class EditorRouteMapSectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const QString companyId = seed.createCompany(u"Map Line Transport"_s);
+        const QString userId = seed.signInMember(*client, companyId, u"maps"_s);
+        registerRoutingModule(modules);
+        registerRoutingUiModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*client));
+        overrides.push_back(encryption.override());
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), clock);
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId)),
+                companyRoutingClientProvider.overrideWith([this](Ref& ref) {
+                    Clock* c = &ref.clock();
+                    return std::make_unique<CompanyRoutingClient>(
+                        []() -> QCoro::Task<CompanyRoutingSettings> {
+                            co_return CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
+                        },
+                        std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), *c, ptvFake.host(),
+                            QString::fromLatin1(testing::PtvRoutingFake::kKey)),
+                        [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); }, *c);
+                })});
+        held = account->listen(routeDraftProvider);
+    }
+
+    EditorRouteMapSection* section(QWidget& window, bool compact)
+    {
+        PageContext context;
+        context.account = account.get();
+        context.opener = &opener;
+        const auto& make = account->read(workOrdersExtensionsProvider).editorRouteMap;
+        EXPECT_TRUE(make);
+        auto* widget = qobject_cast<EditorRouteMapSection*>(make(context, compact, &window));
+        EXPECT_NE(widget, nullptr);
+        return widget;
+    }
+
+    RouteDraftController& draft() { return account->read(routeDraftProvider); }
+    RouteLegsController& legs() { return account->read(routeLegsProvider); }
+
+    // Runs the pending calculation to its end.
+    bool settle()
+    {
+        clock.advance(RouteDraftController::kRecalculationDelay);
+        return testing::eventually([&] { return !draft().hasPendingRecalculation() && !draft().state().isCalculating; }, 15000);
+    }
+
+    static const QList<RouteMapMarker>& markersOf(EditorRouteMapSection* section) { return section->panel()->mapView()->inputs().markers; }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    testing::MemoryPreferenceStore preferences;
+    testing::FakeHttpServer server;
+    testing::PtvRoutingFake ptvFake{server};
+    testing::TileFake tiles{server};
+    testing::ManualClock clock;
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<ProviderSubscription> held;
+    DesktopSystemOpener opener;
+};
+
+TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternativesOnAndRetries)
+{
+    auto window = testing::makeWindow(QSize(420, 300));
+    EditorRouteMapSection* map = section(*window, true);
+    map->setGeometry(10, 10, 400, 240);
+    window->show();
+
+    // One stop: nothing to draw yet.
+    draft().replaceRows({kSofia}, {});
+    ASSERT_TRUE(testing::eventually([&] { return map->model().placeholder && map->rebuilds() >= 2; }));
+    auto* pending = testing::child<QWidget>(map, "mobile-work-order-route-map-pending");
+    EXPECT_TRUE(pending->isVisible());
+    EXPECT_GE(pending->height(), 48);
+    EXPECT_EQ(testing::child<QLabel>(pending, "routeMapPendingText")->text(), u"Route map unavailable until stop locations are resolved."_s);
+    testing::saveThemedPictures(window.get(), u"editor-route-map-pending"_s);
+    EXPECT_FALSE(legs().state().enabled) << "no map, no alternatives load";
+
+    // Two stops of which one awaits its address: still the placeholder.
+    ActivityFormRow unresolved = kPlovdiv;
+    unresolved.addressResolutionState = ActivityAddressResolutionState::unresolved;
+    draft().replaceRowsForReview({kSofia, unresolved}, {});
+    ASSERT_TRUE(testing::eventually([&] { return map->rebuilds() >= 3; }));
+    EXPECT_TRUE(map->model().placeholder);
+
+    // Three located stops, calculated by the fake: the 220 px map with its markers and lines, and
+    // the alternatives switched on once it has been shown.
+    draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return !map->model().placeholder && map->model().inputs.routes.size() == 2; }));
+    auto* frame = testing::child<QFrame>(map, "mobile-work-order-route-map");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->height(), 220);
+    EXPECT_FALSE(pending->isVisible());
+    EXPECT_EQ(markersOf(map).size(), 3);
+    ASSERT_TRUE(testing::eventually([&] { return legs().state().enabled; }));
+    EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+    auto* fullscreen = map->panel()->fullscreenButton();
+    ASSERT_NE(fullscreen, nullptr);
+    EXPECT_EQ(fullscreen->toolTip(), u"View fullscreen"_s);
+    EXPECT_EQ(fullscreen->geometry().right(), map->panel()->width() - 17);
+    EXPECT_EQ(fullscreen->geometry().bottom(), map->panel()->height() - 17);
+    testing::saveThemedPictures(window.get(), u"editor-route-map-compact"_s);
+
+    // A calculation that times out: Retry recalculates the whole route rather than reloading alternatives.
+    ptvFake.setStallDelay(std::chrono::milliseconds(50));
+    ptvFake.queue({testing::RoutingFakeFailure::stalled});
+    const qsizetype asked = server.requests().size();
+    draft().replaceRows({kSofia, kVarna}, {});
+    clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(server.waitForRequests(asked + 1));
+    clock.advance(EditorRouteCalculation::kLegTimeout);
+    ASSERT_TRUE(testing::eventually([&] { return draft().state().routeFailed && map->model().retryRecalculates; }, 15000));
+    QPushButton* retry = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        retry = nullptr;
+        for (QPushButton* button : map->findChildren<QPushButton*>(u"routeOptionsRetry"_s))
+            if (button->isVisible())
+                retry = button;
+        return retry != nullptr;
+    }));
+    ptvFake.queue({});
+    testing::click(retry);
+    EXPECT_TRUE(draft().hasPendingRecalculation());
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(testing::eventually([&] {
+        return !draft().state().routeFailed && !map->model().retryRecalculates && map->model().inputs.routes.size() == 1;
+    }, 15000));
+}
+
+TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed)
+{
+    auto window = testing::makeWindow(QSize(1280, 800));
+    EditorRouteMapSection* rail = section(*window, false);
+    rail->setGeometry(880, 0, 400, 800);
+    window->show();
+    draft().replaceRows({kSofia, kPlovdiv}, {});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return !rail->model().placeholder && !rail->model().inputs.routes.isEmpty(); }));
+    EXPECT_EQ(rail->findChild<QFrame*>(u"mobile-work-order-route-map"_s), nullptr) << "the rail has no compact frame";
+    EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+    testing::saveThemedPictures(window.get(), u"editor-route-map-rail"_s);
+
+    testing::click(rail->panel()->fullscreenButton());
+    QDialog* dialog = rail->fullscreenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), window->size());
+    EXPECT_EQ(testing::child<QLabel>(dialog, "routeMapFullscreenTitle")->text(), u"Route Map"_s);
+    auto* full = dialog->findChild<EditorRouteMapSection*>();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->panel()->fullscreenButton(), nullptr) << "no second full-window button";
+    EXPECT_EQ(markersOf(full).size(), 2);
+    // A second press while it is open opens nothing more.
+    testing::click(rail->panel()->fullscreenButton());
+    EXPECT_EQ(rail->fullscreenDialog(), dialog);
+
+    // A stop added while the full-window map is open: the busy map, then the new line, without
+    // reopening.
+    draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
+    clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(testing::eventually([&] { return full->model().inputs.calculating; }));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return full->model().inputs.routes.size() == 2 && !full->model().inputs.calculating; }));
+    EXPECT_EQ(markersOf(full).size(), 3);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"editor-route-map-fullscreen-%1.png"_s.arg(suffix)));
+    });
+    // A stop awaiting its address has no marker there, and the map stays.
+    ActivityFormRow unresolved = kBurgas;
+    unresolved.addressResolutionState = ActivityAddressResolutionState::unresolved;
+    draft().replaceRowsForReview({kSofia, kPlovdiv, unresolved}, {});
+    ASSERT_TRUE(testing::eventually([&] { return markersOf(full).size() == 2; }));
+    EXPECT_FALSE(full->model().placeholder);
+
+    testing::click(testing::child<QToolButton>(dialog, "routeMapFullscreenClose"));
+    EXPECT_TRUE(testing::eventually([&] { return rail->fullscreenDialog() == nullptr; }));
+}
+
+} // namespace
+} // namespace quorvane

@@ -1,0 +1,243 @@
+// The editor's route map read from the route draft and the legs (when the stops cannot be drawn,
+// which lines are drawn, the traffic level, how Retry is bound and when the map switches the
+// alternatives on), and the dispatcher's shaping edits of the legs controller.
+
+#include "routing/planning/EditorRouteMap.h"
+#include "routing/tests/RouteTestRows.h"
+#include "testing/ManualClock.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::routeRow;
+
+ActivityFormRow withLine(ActivityFormRow row, QList<QList<double>> line)
+{
+    row.routePointsToNext = std::move(line);
+    return row;
+}
+
+RouteDraftState twoStops()
+{
+    RouteDraftState draft;
+    draft.rows = {withLine(routeRow("a", 42.70, 23.32, 8), {{42.70, 23.32}, {42.40, 24.00}, {42.15, 24.75}}), routeRow("b", 42.15, 24.75, 12)};
+    return draft;
+}
+
+TEST(EditorRouteMap, ThePlaceholderStandsInWhileTheStopsCannotBeDrawn)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RouteDraftState&)> change;
+        bool placeholder;
+    };
+    const QList<Case> cases{
+        {"two located stops", [](RouteDraftState&) {}, false},
+        {"one located stop", [](RouteDraftState& d) { d.rows[1].location.reset(); }, true},
+        {"second stop awaits its address", [](RouteDraftState& d) {
+             d.rows[1].address = u"Plovdiv"_s;
+             d.rows[1].addressResolutionState = ActivityAddressResolutionState::unresolved;
+         }, true},
+        {"an open stop-plan issue", [](RouteDraftState& d) { d.stopPlanIssues = {{u"ambiguous-stop"_s, u"Which Plovdiv?"_s, true}}; }, true},
+        {"imported without an unloading stop", [](RouteDraftState& d) {
+             d.importedFromDocument = true;
+             d.rows[0].activity = ActivityType::loading;
+         }, true},
+    };
+    for (const Case& c : cases) {
+        RouteDraftState draft = twoStops();
+        c.change(draft);
+        EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::compact).placeholder, c.placeholder) << c.name;
+        EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::rail).placeholder, c.placeholder) << c.name;
+        EXPECT_FALSE(editorRouteMapModel(draft, {}, EditorRouteMapPlace::fullWindow).placeholder)
+            << c.name << ": the full-window map keeps following the draft";
+    }
+}
+
+TEST(EditorRouteMap, RowLinesOfOnePointFallBackToTheDraftsLegLines)
+{
+    RouteDraftState draft = twoStops();
+    EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::compact).inputs.routes.size(), 1);
+    EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::compact).inputs.routes[0].size(), 3);
+    draft.rows[0].routePointsToNext = QList<QList<double>>{{42.70, 23.32}};
+    draft.legPolylines = {{{42.70, 23.32}, {42.15, 24.75}}};
+    const EditorRouteMapModel model = editorRouteMapModel(draft, {}, EditorRouteMapPlace::compact);
+    EXPECT_EQ(model.inputs.routes, draft.legPolylines);
+    ASSERT_EQ(model.inputs.markers.size(), 2);
+    EXPECT_EQ(model.inputs.markers[1].position, (LatLng{42.15, 24.75}));
+}
+
+TEST(EditorRouteMap, TrafficLevelFromTheRowsDelaysAgainstTheirTravelTime)
+{
+    // 2.5 %, exactly 5 % and exactly 15 % of an hour; no delay is level 0.
+    const QList<std::pair<qint64, int>> cases{{0, 0}, {90, 1}, {180, 2}, {539, 2}, {540, 3}};
+    for (const auto& [delay, level] : cases) {
+        RouteDraftState draft = twoStops();
+        draft.rows[0].timeToNext = 3000;
+        draft.rows[1].timeToNext = 600;
+        draft.rows[0].trafficDelayToNext = delay;
+        EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::compact).inputs.trafficLevel, level) << delay;
+    }
+}
+
+TEST(EditorRouteMap, RetryRecalculatesOnlyAfterAFailedCalculation)
+{
+    RouteDraftState draft = twoStops();
+    RouteLegsState legs;
+    legs.errorCode = u"PTV_TIMEOUT"_s;
+    EditorRouteMapModel model = editorRouteMapModel(draft, legs, EditorRouteMapPlace::compact);
+    EXPECT_FALSE(model.retryRecalculates);
+    EXPECT_EQ(model.inputs.editing->errorCode, u"PTV_TIMEOUT"_s);
+    draft.routeFailed = true;
+    draft.routeError = u"route_calculation_timed_out"_s;
+    model = editorRouteMapModel(draft, legs, EditorRouteMapPlace::compact);
+    EXPECT_TRUE(model.retryRecalculates);
+    EXPECT_EQ(model.inputs.editing->errorCode, u"route_calculation_timed_out"_s) << "the draft's failure wins";
+}
+
+TEST(EditorRouteMap, TheRailSwitchesAlternativesOnOnlyOverAFinishedDrawableRoute)
+{
+    struct Case {
+        const char* name;
+        std::function<void(RouteDraftState&)> change;
+        bool compact;
+        bool rail;
+    };
+    const QList<Case> cases{
+        {"calculated route", [](RouteDraftState&) {}, true, true},
+        {"calculating", [](RouteDraftState& d) { d.isCalculating = true; }, true, false},
+        {"failed", [](RouteDraftState& d) { d.routeFailed = true; }, true, false},
+        {"no line at all", [](RouteDraftState& d) { d.rows[0].routePointsToNext.reset(); }, true, false},
+    };
+    for (const Case& c : cases) {
+        RouteDraftState draft = twoStops();
+        c.change(draft);
+        EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::compact).enablesAlternatives, c.compact) << c.name;
+        EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::rail).enablesAlternatives, c.rail) << c.name;
+        EXPECT_FALSE(editorRouteMapModel(draft, {}, EditorRouteMapPlace::fullWindow).enablesAlternatives) << c.name;
+    }
+}
+
+// --- the legs' shaping edits ---
+
+RouteResult straightRoute(LatLng from, LatLng to)
+{
+    RouteResult route;
+    route.provider = u"ptv"_s;
+    route.details.distance = 100'000;
+    route.details.travelTime = 3600;
+    route.details.segments = {RouteSegment{.geometry = u"{\"type\":\"LineString\",\"coordinates\":[[%1,%2],[%3,%4]]}"_s
+                                               .arg(from.longitude).arg(from.latitude).arg(to.longitude).arg(to.latitude)}};
+    return route;
+}
+
+struct ShapingFixture {
+    testing::ManualClock clock;
+    RouteDraftController draft{clock};
+    QList<std::pair<std::optional<int>, bool>> loads;
+    RouteLegsController legs{draft, clock,
+        RouteLegsHooks{.loadAlternatives = [this](std::optional<int> leg, bool refresh) { loads.append({leg, refresh}); }}};
+
+    ShapingFixture()
+    {
+        // One leg due east along the 42nd parallel, with one alternative.
+        RouteLegOptions leg;
+        leg.legIndex = 0;
+        leg.alternatives = {straightRoute({42.0, 23.0}, {42.0, 25.0})};
+        leg.complete = true;
+        legs.applyLoadedLegs({leg});
+        loads.clear();
+    }
+    const QList<RouteManipulationPoint>& points() const { return legs.state().legs[0].shapePoints; }
+};
+
+TEST(RouteLegsShaping, PointsAreAddedInRouteOrderWithTheirRadiusClamped)
+{
+    ShapingFixture f;
+    ASSERT_TRUE(f.legs.addShapePoint(0, {42.1, 24.5}, 20, std::nullopt));
+    ASSERT_TRUE(f.legs.addShapePoint(0, {41.9, 23.5}, 9000, std::nullopt));
+    // Given a fraction, it decides the place over the position.
+    ASSERT_TRUE(f.legs.addShapePoint(0, {42.2, 23.1}, 300.4, 0.9, u"Stara Zagora"_s));
+    ASSERT_EQ(f.points().size(), 3);
+    EXPECT_EQ(f.points()[0].lng, 23.5);
+    EXPECT_EQ(f.points()[0].radiusMeters, 5000);
+    EXPECT_EQ(f.points()[1].lng, 24.5);
+    EXPECT_EQ(f.points()[1].radiusMeters, 50);
+    EXPECT_EQ(f.points()[2].label, u"Stara Zagora"_s);
+    EXPECT_EQ(f.points()[2].radiusMeters, 300);
+    EXPECT_TRUE(f.legs.state().legs[0].busy);
+    EXPECT_TRUE(f.legs.state().hasUserChoice);
+    // Every edit reloads that leg alone.
+    EXPECT_EQ(f.loads, (QList<std::pair<std::optional<int>, bool>>(3, {0, false})));
+}
+
+TEST(RouteLegsShaping, EditsOfWhatDoesNotExistOrWhileLoadingAreIgnored)
+{
+    ShapingFixture f;
+    ASSERT_TRUE(f.legs.addShapePoint(0, {42.1, 24.0}, 500, std::nullopt));
+    f.loads.clear();
+    EXPECT_FALSE(f.legs.addShapePoint(1, {42.1, 24.0}, 500, std::nullopt)) << "no such leg";
+    EXPECT_FALSE(f.legs.addShapePoint(0, {91.0, 24.0}, 500, std::nullopt)) << "latitude out of range";
+    EXPECT_FALSE(f.legs.addShapePoint(0, {42.0, std::nan("")}, 500, std::nullopt)) << "not a number";
+    EXPECT_FALSE(f.legs.moveShapePoint(0, 1, {42.2, 24.0}, 500)) << "no such point";
+    EXPECT_FALSE(f.legs.removeShapePoint(0, -1)) << "no such point";
+    EXPECT_TRUE(f.loads.isEmpty());
+    EXPECT_EQ(f.points().size(), 1);
+}
+
+TEST(RouteLegsShaping, MoveAndRemoveKeepTheOtherPoints)
+{
+    ShapingFixture f;
+    f.legs.addShapePoint(0, {42.1, 23.5}, 500, std::nullopt);
+    f.legs.addShapePoint(0, {42.1, 24.5}, 500, std::nullopt);
+    ASSERT_TRUE(f.legs.moveShapePoint(0, 1, {41.8, 24.6}, 1e9));
+    EXPECT_EQ(f.points()[1].lat, 41.8);
+    EXPECT_EQ(f.points()[1].radiusMeters, 5000);
+    EXPECT_EQ(f.points()[0].lng, 23.5);
+    ASSERT_TRUE(f.legs.removeShapePoint(0, 0));
+    ASSERT_EQ(f.points().size(), 1);
+    EXPECT_EQ(f.points()[0].lat, 41.8);
+    ASSERT_TRUE(f.legs.removeShapePoint(0, 0));
+    EXPECT_TRUE(f.points().isEmpty());
+    EXPECT_TRUE(f.legs.state().legs[0].preShapingRoutes.isEmpty()) << "no shaping left: nothing to go back to";
+    EXPECT_EQ(f.loads.size(), 5);
+}
+
+TEST(RouteLegsShaping, TooManyPointsLeaveTheLegWithTheLimitAsItsError)
+{
+    ShapingFixture f;
+    for (int i = 0; i < RoutePointLimitException::kMaxRoutePoints - 2; ++i)
+        ASSERT_TRUE(f.legs.addShapePoint(0, {42.0, 23.05 + 0.05 * i}, 50, std::nullopt)) << i;
+    f.loads.clear();
+    EXPECT_FALSE(f.legs.addShapePoint(0, {42.0, 24.99}, 50, std::nullopt));
+    EXPECT_EQ(f.points().size(), RoutePointLimitException::kMaxRoutePoints - 2);
+    ASSERT_TRUE(f.legs.state().errorCode);
+    EXPECT_EQ(*f.legs.state().errorCode, RoutePointLimitException(RoutePointLimitException::kMaxRoutePoints + 1).toString());
+    EXPECT_TRUE(f.loads.isEmpty());
+}
+
+TEST(RouteLegsShaping, ResetClearsEveryShapedLegAndDiscardForgetsTheLegs)
+{
+    ShapingFixture f;
+    f.legs.resetShaping();
+    EXPECT_TRUE(f.loads.isEmpty()) << "nothing shaped: nothing to reset";
+    f.legs.addShapePoint(0, {42.1, 24.0}, 500, std::nullopt);
+    f.loads.clear();
+    f.legs.resetShaping();
+    EXPECT_TRUE(f.points().isEmpty());
+    EXPECT_TRUE(f.legs.state().legs[0].busy);
+    EXPECT_EQ(f.loads, (QList<std::pair<std::optional<int>, bool>>{{std::nullopt, false}}));
+
+    f.legs.enableAlternatives();
+    f.legs.discardPendingEdits();
+    EXPECT_TRUE(f.legs.state().legs.isEmpty());
+    EXPECT_TRUE(f.legs.state().enabled) << "alternatives stay on";
+    EXPECT_FALSE(f.legs.state().loading);
+    EXPECT_FALSE(f.legs.state().errorCode);
+}
+
+} // namespace
+} // namespace quorvane
