@@ -945,6 +945,8 @@ public:
         palette.setColor(QPalette::WindowText, active ? this->palette().color(QPalette::WindowText) : themeOf(this).scheme.outline);
         m_label->setPalette(palette);
         setProperty("active", active);
+        // The row around it places its items by their widths: a new text is a new width.
+        updateGeometry();
         update();
     }
 
@@ -1093,6 +1095,7 @@ void RouteComparisonMap::retranslate()
         static_cast<RouteComparisonLegendItem*>(planned)->set(s(texts::planned), m_hasPlanned);
     if (auto* actual = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendActual"_s))
         static_cast<RouteComparisonLegendItem*>(actual)->set(s(texts::actual), m_hasActual);
+    m_legendRow->layout()->invalidate();
 }
 
 void RouteComparisonMap::changeEvent(QEvent* event)
