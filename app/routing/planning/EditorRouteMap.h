@@ -6,9 +6,12 @@
 
 #include "routing/planning/RouteLegs.h"
 #include "routing/planning/RouteMapModel.h"
+#include "routing/planning/RouteStatusTexts.h"
 #include "work_orders/api/RouteDraftMap.h"
 
 namespace quorvane {
+
+class AppStrings;
 
 enum class EditorRouteMapPlace { compact, rail, fullWindow };
 
@@ -27,5 +30,21 @@ struct EditorRouteMapModel {
 bool hasRouteMapBlockers(const RouteDraftState& draft);
 
 EditorRouteMapModel editorRouteMapModel(const RouteDraftState& draft, const RouteLegsState& legs, EditorRouteMapPlace place);
+
+// The route status panel's input from the draft and the legs (none while the account holds no
+// legs yet). The draft tells no stage or leg counts of its calculation, so a running one reads as
+// "calculating" without a progress record.
+RouteStatusInput editorRouteStatusInput(const RouteDraftState& draft, const RouteLegsState* legs, bool compact);
+
+// What the routing provider panel says: the engine's name, its explanation (empty: none), the
+// failed calculation's message (empty: none) and whether Retry is offered.
+struct RoutingProviderPanelTexts {
+    QString engineName;
+    QString explanation;
+    QString error;
+    bool retry = false;
+};
+RoutingProviderPanelTexts routingProviderPanelTexts(WorkOrderRoutingEngine engine, bool tomTomConfigured, bool countriesExcluded,
+    const RouteDraftState& draft, const AppStrings& strings);
 
 } // namespace quorvane

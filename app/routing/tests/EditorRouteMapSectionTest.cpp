@@ -19,6 +19,8 @@
 #include "routing/clients/PtvRoutingClient.h"
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
+#include "routing/ui/EditorRoutePanels.h"
+#include "routing/ui/RouteStatusPanelView.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 #include "testing/FakeHttpServer.h"
@@ -26,6 +28,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/PtvRoutingFake.h"
 #include "testing/fakes/TileFake.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
 #include <QDialog>
@@ -33,6 +36,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +67,7 @@ class EditorRouteMapSectionTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const QString companyId = seed.createCompany(u"Map Line Transport"_s);
+        companyId = seed.createCompany(u"Map Line Transport"_s);
         const QString userId = seed.signInMember(*client, companyId, u"maps"_s);
         registerRoutingModule(modules);
         registerRoutingUiModule(modules);
@@ -89,11 +93,18 @@ protected:
         held = account->listen(routeDraftProvider);
     }
 
-    EditorRouteMapSection* section(QWidget& window, bool compact)
+    PageContext context()
     {
         PageContext context;
         context.account = account.get();
         context.opener = &opener;
+        context.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+        return context;
+    }
+
+    EditorRouteMapSection* section(QWidget& window, bool compact)
+    {
+        const PageContext context = this->context();
         const auto& make = account->read(workOrdersExtensionsProvider).editorRouteMap;
         EXPECT_TRUE(make);
         auto* widget = qobject_cast<EditorRouteMapSection*>(make(context, compact, &window));
@@ -126,11 +137,15 @@ protected:
     std::unique_ptr<ProviderContainer> account;
     std::unique_ptr<ProviderSubscription> held;
     DesktopSystemOpener opener;
+    QString companyId;
+    QList<std::pair<QString, bool>> navigations;
 };
 
 TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternativesOnAndRetries)
 {
     auto window = testing::makeWindow(QSize(420, 300));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
     EditorRouteMapSection* map = section(*window, true);
     map->setGeometry(10, 10, 400, 240);
     window->show();
@@ -172,7 +187,7 @@ TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternati
     testing::saveThemedPictures(window.get(), u"editor-route-map-compact"_s);
 
     // A calculation that times out: Retry recalculates the whole route rather than reloading alternatives.
-    ptvFake.setStallDelay(std::chrono::milliseconds(50));
+    ptvFake.setStallDelay(std::chrono::milliseconds(1500));
     ptvFake.queue({testing::RoutingFakeFailure::stalled});
     const qsizetype asked = server.requests().size();
     draft().replaceRows({kSofia, kVarna}, {});
@@ -200,6 +215,8 @@ TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternati
 TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed)
 {
     auto window = testing::makeWindow(QSize(1280, 800));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
     EditorRouteMapSection* rail = section(*window, false);
     rail->setGeometry(880, 0, 400, 800);
     window->show();
@@ -244,6 +261,68 @@ TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed
 
     testing::click(testing::child<QToolButton>(dialog, "routeMapFullscreenClose"));
     EXPECT_TRUE(testing::eventually([&] { return rail->fullscreenDialog() == nullptr; }));
+}
+
+TEST_F(EditorRouteMapSectionTest, TheProviderPanelFollowsTheCompanySettingAndTheStatusACalculation)
+{
+    // The company routes through TomTom, as stored on the server before the editor opened.
+    seed.exec(u"insert into public.company_settings (company_id, routing_provider) values ($1, 'tomtom') "
+              "on conflict (company_id) do update set routing_provider = excluded.routing_provider"_s,
+        Json::array({companyId.toStdString()}));
+    auto window = testing::makeWindow(QSize(640, 360));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
+    const auto& extensions = account->read(workOrdersExtensionsProvider);
+    ASSERT_TRUE(extensions.editorRoutingProvider && extensions.editorRouteStatus);
+    auto* column = new QWidget(window.get());
+    auto* layout = new QVBoxLayout(column);
+    auto* provider = qobject_cast<RoutingProviderPanel*>(extensions.editorRoutingProvider(context(), column));
+    auto* status = qobject_cast<EditorRouteStatusPanel*>(extensions.editorRouteStatus(context(), false, column));
+    ASSERT_TRUE(provider && status);
+    layout->addWidget(provider);
+    layout->addWidget(status);
+    layout->addStretch(1);
+    column->setGeometry(window->rect());
+    window->show();
+    const auto engine = [&] { return testing::child<QLabel>(provider, "routingProviderEngine")->text(); };
+    ASSERT_TRUE(testing::eventually([&] { return engine() == u"TomTom"_s; }, 10000));
+    EXPECT_TRUE(testing::child<QLabel>(provider, "routingProviderExplanation")->text().startsWith(u"TomTom routes and maps;"_s));
+    EXPECT_FALSE(testing::child<QPushButton>(provider, "routingProviderRetry")->isVisible());
+    EXPECT_FALSE(status->isVisible()) << "nothing runs: no panel";
+
+    // Avoided countries hand the route to PTV.
+    TruckVehicleProfile profile = account->read(editorVehicleProfileProvider);
+    profile.excludeCountries = {u"SRB"_s};
+    account->set(editorVehicleProfileProvider, profile);
+    EXPECT_TRUE(testing::eventually([&] { return engine() == u"PTV · country exclusions"_s; }));
+
+    // The owner switches to the comparison; the panel follows the new setting.
+    seed.exec(u"update public.company_settings set routing_provider = 'hybrid' where company_id = $1"_s, Json::array({companyId.toStdString()}));
+    account->invalidate(companyRoutingSettingsProvider);
+    EXPECT_TRUE(testing::eventually([&] { return engine() == u"PTV + TomTom · country exclusions"_s; }, 10000));
+    testing::click(testing::child<QPushButton>(provider, "routingProviderChange"));
+    EXPECT_EQ(navigations, (QList<std::pair<QString, bool>>{{u"/settings/operations?anchor=routing"_s, true}}));
+
+    // A calculation: the status panel shows while it runs, with the provider's Retry after a failure.
+    profile.excludeCountries.clear();
+    account->set(editorVehicleProfileProvider, profile);
+    ptvFake.setStallDelay(std::chrono::milliseconds(1500));
+    ptvFake.queue({testing::RoutingFakeFailure::stalled});
+    const qsizetype asked = server.requests().size();
+    draft().replaceRows({kSofia, kPlovdiv}, {});
+    clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(server.waitForRequests(asked + 1));
+    ASSERT_TRUE(testing::eventually([&] { return status->isVisible(); }));
+    EXPECT_EQ(testing::child<QLabel>(status, "routeStatusTitle")->text(), u"Calculating truck routes"_s);
+    testing::saveThemedPictures(window.get(), u"editor-routing-provider-and-status"_s);
+    clock.advance(EditorRouteCalculation::kLegTimeout);
+    ASSERT_TRUE(testing::eventually([&] { return testing::child<QPushButton>(provider, "routingProviderRetry")->isVisible(); }, 15000));
+    EXPECT_FALSE(testing::child<QLabel>(provider, "routingProviderError")->text().isEmpty());
+    testing::saveThemedPictures(window.get(), u"editor-routing-provider-failed"_s);
+    testing::click(testing::child<QPushButton>(provider, "routingProviderRetry"));
+    EXPECT_TRUE(draft().hasPendingRecalculation());
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(testing::eventually([&] { return !testing::child<QPushButton>(provider, "routingProviderRetry")->isVisible(); }, 15000));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // which lines are drawn, the traffic level, how Retry is bound and when the map switches the
 // alternatives on), and the dispatcher's shaping edits of the legs controller.
 
+#include "core/shell/AppStrings.h"
 #include "routing/planning/EditorRouteMap.h"
 #include "routing/tests/RouteTestRows.h"
 #include "testing/ManualClock.h"
@@ -119,6 +120,98 @@ TEST(EditorRouteMap, TheRailSwitchesAlternativesOnOnlyOverAFinishedDrawableRoute
         EXPECT_EQ(editorRouteMapModel(draft, {}, EditorRouteMapPlace::rail).enablesAlternatives, c.rail) << c.name;
         EXPECT_FALSE(editorRouteMapModel(draft, {}, EditorRouteMapPlace::fullWindow).enablesAlternatives) << c.name;
     }
+}
+
+TEST(EditorRouteStatus, TheInputFromTheDraftAndTheLegs)
+{
+    // Nothing to tell: no line, nothing pending, no legs and fewer than two placed stops.
+    RouteDraftState lone;
+    lone.rows = {routeRow("a", 42.7, 23.3, 8)};
+    EXPECT_FALSE(editorRouteStatusInput(lone, nullptr, false).visible());
+
+    RouteDraftState draft = twoStops();
+    draft.isCalculating = true;
+    draft.legPolylines = {{{42.7, 23.3}, {42.1, 24.7}}};
+    RouteStatusInput input = editorRouteStatusInput(draft, nullptr, true);
+    EXPECT_TRUE(input.calculating);
+    EXPECT_TRUE(input.routeShown);
+    EXPECT_TRUE(input.compact);
+    EXPECT_TRUE(input.visible());
+
+    // After it: the legs' load and the union of the draft's and the legs' toll legs.
+    draft.isCalculating = false;
+    draft.pendingTollLegs = {0, 1};
+    RouteLegsState legs;
+    legs.loading = true;
+    legs.tollLegsRunning = {1, 2};
+    legs.expectedLegCount = 5;
+    for (int i = 0; i < 5; ++i) {
+        RouteLegOptions leg;
+        leg.legIndex = i;
+        if (i < 4)
+            leg.alternatives = {RouteResult{}};
+        leg.busy = i == 3;
+        legs.legs.append(leg);
+    }
+    input = editorRouteStatusInput(draft, &legs, false);
+    EXPECT_FALSE(input.calculating);
+    EXPECT_TRUE(input.loadingAlternatives);
+    EXPECT_EQ(input.tollEstimatesRunning, 3);
+    EXPECT_EQ(input.checkedLegs, 3) << "not busy and with alternatives";
+    EXPECT_EQ(input.totalLegs, 5);
+    EXPECT_EQ(routeStatusTexts(input, 0, Language::english).details,
+        u"3 of 5 sections checked · Loading alternative routes · Updating 3 toll estimates"_s);
+}
+
+TEST(RoutingProviderPanel, TextsByEngineExclusionsAndFailure)
+{
+    struct Case {
+        WorkOrderRoutingEngine engine;
+        bool configured;
+        bool excluded;
+        const char* name;
+        const char* explanationStart;
+    };
+    const QList<Case> cases{
+        {WorkOrderRoutingEngine::ptv, true, false, "PTV", ""},
+        {WorkOrderRoutingEngine::ptv, true, true, "PTV", ""},
+        {WorkOrderRoutingEngine::ptv, false, false, "PTV", "Set QUORVANE_TOMTOM_KEY"},
+        {WorkOrderRoutingEngine::tomTom, true, false, "TomTom", "TomTom routes and maps;"},
+        {WorkOrderRoutingEngine::tomTom, true, true, "PTV · country exclusions", "PTV calculates routes that avoid"},
+        {WorkOrderRoutingEngine::hybrid, true, false, "PTV + TomTom", "Compare PTV and TomTom in parallel"},
+        {WorkOrderRoutingEngine::hybrid, false, true, "PTV + TomTom · country exclusions", "PTV finds a route around"},
+    };
+    QObject englishScope;
+    QObject bulgarianScope;
+    AppStrings::setScope(&englishScope, Language::english);
+    AppStrings::setScope(&bulgarianScope, Language::bulgarian);
+    const AppStrings& english = AppStrings::of(&englishScope);
+    const AppStrings& bulgarian = AppStrings::of(&bulgarianScope);
+    for (const Case& c : cases) {
+        const RoutingProviderPanelTexts texts = routingProviderPanelTexts(c.engine, c.configured, c.excluded, RouteDraftState{}, english);
+        EXPECT_EQ(texts.engineName, QString::fromUtf8(c.name)) << c.name;
+        if (std::string_view(c.explanationStart).empty())
+            EXPECT_TRUE(texts.explanation.isEmpty()) << c.name;
+        else
+            EXPECT_TRUE(texts.explanation.startsWith(QString::fromUtf8(c.explanationStart))) << c.name << ": " << texts.explanation.toStdString();
+        EXPECT_TRUE(texts.error.isEmpty());
+        EXPECT_FALSE(texts.retry);
+    }
+    EXPECT_EQ(routingProviderPanelTexts(WorkOrderRoutingEngine::tomTom, true, true, {}, bulgarian).engineName,
+        u"PTV · изключени държави"_s);
+
+    RouteDraftState failed;
+    failed.routeFailed = true;
+    failed.routeError = u"tomtom_truck_access_unavailable:leg:3"_s;
+    RoutingProviderPanelTexts texts = routingProviderPanelTexts(WorkOrderRoutingEngine::tomTom, true, false, failed, english);
+    EXPECT_EQ(texts.error, u"No suitable truck route found near stop 3. Choose another truck entrance."_s);
+    EXPECT_TRUE(texts.retry);
+    EXPECT_EQ(routingProviderPanelTexts(WorkOrderRoutingEngine::ptv, true, false, failed, bulgarian).error,
+        u"Не е намерен подходящ маршрут за камион близо до спирка 3. Изберете друг вход за камион."_s);
+    failed.routeError.reset();
+    texts = routingProviderPanelTexts(WorkOrderRoutingEngine::ptv, true, false, failed, english);
+    EXPECT_TRUE(texts.error.isEmpty()) << "no text, no line";
+    EXPECT_TRUE(texts.retry);
 }
 
 // --- the legs' shaping edits ---

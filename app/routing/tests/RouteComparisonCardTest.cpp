@@ -100,6 +100,8 @@ protected:
 TEST_F(RouteComparisonCardTest, HeaderLoadingAndTheSectionsDialog)
 {
     auto window = testing::makeWindow(QSize(720, 560));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
     RouteComparisonCard* card = show(*window);
     RouteComparison comparison;
     comparison.source = PlannedRouteGeometrySource::saved;
@@ -195,6 +197,8 @@ TEST_F(RouteComparisonCardTest, HeaderLoadingAndTheSectionsDialog)
 TEST_F(RouteComparisonCardTest, ErrorRetryAndNoGeometry)
 {
     auto window = testing::makeWindow(QSize(520, 420));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
     RouteComparisonCard* card = show(*window);
     fail = true;
     Trip trip = workOrder();

@@ -95,6 +95,8 @@ const Json kLine = Json::array({Json::array({42.6977, 23.3219}), Json::array({42
 TEST_F(SavedRouteMapViewTest, SideBySideFromSevenHundredSixtyWithTheStopsAndFigures)
 {
     auto window = testing::makeWindow(QSize(1280, 760));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
     SavedRouteMapView* view = show(*window, stored(kLine));
     ASSERT_TRUE(view->summary().hasRoute());
     ASSERT_NE(view->mapView(), nullptr);
@@ -146,6 +148,8 @@ TEST_F(SavedRouteMapViewTest, SideBySideFromSevenHundredSixtyWithTheStopsAndFigu
 TEST_F(SavedRouteMapViewTest, WithoutALineTheStopsShowUnderTheTextAndNarrowOpensOnStops)
 {
     auto window = testing::makeWindow(QSize(420, 720));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
     SavedRouteMapView* view = show(*window, stored(Json::array({Json::array({42.6977, 23.3219})}), false));
     EXPECT_FALSE(view->summary().hasRoute());
     EXPECT_FALSE(view->sideBySide());
@@ -171,6 +175,8 @@ TEST_F(SavedRouteMapViewTest, WithoutALineTheStopsShowUnderTheTextAndNarrowOpens
 TEST_F(SavedRouteMapViewTest, AWorkOrderWithoutStopsSaysSo)
 {
     auto window = testing::makeWindow(QSize(900, 500));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
     Trip trip;
     trip.id = u"none"_s;
     SavedRouteMapView* view = show(*window, trip);

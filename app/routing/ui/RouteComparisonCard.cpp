@@ -361,7 +361,7 @@ void RouteComparisonCard::show(State state)
         if (count > 0) {
             sections = new QPushButton(offRouteSectionsLabel(count, language));
             sections->setObjectName(u"routeComparisonSections"_s);
-            sections->setFlat(true);
+            sections->setProperty("variant", u"text"_s);
             sections->setIcon(materialIconOf(materialIcon::route, themeOf(this).scheme.primary, 18));
             const QList<OffRouteSection> list = m_comparison->offRouteSections;
             connect(sections, &QPushButton::clicked, this, [this, list] { showOffRouteSectionsDialog(this, list); });

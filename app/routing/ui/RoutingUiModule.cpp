@@ -4,6 +4,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
+#include "routing/ui/EditorRoutePanels.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -54,6 +55,23 @@ void registerRoutingUiModule(AppModules& modules)
                 return nullptr;
             return new EditorRouteMapSection(*context.account, routeMapDependencies(*context.account, context.opener),
                 compact ? EditorRouteMapPlace::compact : EditorRouteMapPlace::rail, parent);
+        };
+        extensions.editorRouteStatus = [](const PageContext& context, bool compact, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new EditorRouteStatusPanel(*context.account, compact, parent);
+        };
+        extensions.editorRoutingProvider = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            const auto navigate = context.navigate;
+            return new RoutingProviderPanel(
+                *context.account,
+                [navigate](const QString& location) {
+                    if (navigate)
+                        navigate(location, true);
+                },
+                parent);
         };
     });
 }

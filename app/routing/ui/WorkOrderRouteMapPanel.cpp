@@ -8,6 +8,7 @@
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/planning/MapOverlays.h"
+#include "routing/ui/EditorRoutePanels.h"
 
 #include <QDialog>
 #include <QEvent>
@@ -168,10 +169,7 @@ EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMa
     frameLayout->setContentsMargins(1, 1, 1, 1);
     WorkOrderRouteMapPanel::Actions actions;
     actions.map = callbacks();
-    actions.enableAlternatives = [this] {
-        if (m_legs)
-            m_legs->enableAlternatives();
-    };
+    actions.enableAlternatives = [this] { m_watch->ensureLegs().enableAlternatives(); };
     if (place != EditorRouteMapPlace::fullWindow) {
         actions.openFullscreen = [this] {
             if (!m_fullscreen)
@@ -184,67 +182,21 @@ EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMa
         m_frame->setFixedHeight(kCompactHeight);
     m_stack->addWidget(m_frame);
 
-    m_draftHold = m_account.listen(routeDraftProvider, [this] {
-        m_draft = nullptr;
-        scheduleRebuild();
-    });
-    m_legsHold = m_account.listen(routeLegsProvider, [this] {
-        m_legs = nullptr;
-        scheduleRebuild();
-    });
+    m_watch = new EditorRouteWatch(m_account, [this] { rebuild(); }, this);
     retranslate();
     rebuild();
 }
 
 EditorRouteMapSection::~EditorRouteMapSection()
 {
-    ++*m_generation;
     if (m_fullscreen)
         m_fullscreen->deleteLater();
-    if (m_draft)
-        m_draft->removeListener(m_draftListener);
-    if (m_legs)
-        m_legs->removeListener(m_legsListener);
-}
-
-void EditorRouteMapSection::attach()
-{
-    if (m_draft && m_legs)
-        return;
-    // A controller made again (its provider was invalidated) is followed from here on; the old
-    // one's listeners answer to an older generation and stay silent.
-    if (m_draft)
-        m_draft->removeListener(m_draftListener);
-    if (m_legs)
-        m_legs->removeListener(m_legsListener);
-    const int generation = ++*m_generation;
-    const auto listener = [guard = QPointer<EditorRouteMapSection>(this), current = std::weak_ptr<int>(m_generation), generation] {
-        const std::shared_ptr<int> alive = current.lock();
-        if (guard && alive && *alive == generation)
-            guard->scheduleRebuild();
-    };
-    m_draft = &m_account.read(routeDraftProvider);
-    m_legs = &m_account.read(routeLegsProvider);
-    m_draftListener = m_draft->addListener(listener);
-    m_legsListener = m_legs->addListener(listener);
-}
-
-void EditorRouteMapSection::scheduleRebuild()
-{
-    if (m_rebuildPending)
-        return;
-    m_rebuildPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildPending = false;
-        rebuild();
-    });
 }
 
 void EditorRouteMapSection::rebuild()
 {
-    attach();
     ++m_rebuilds;
-    m_model = editorRouteMapModel(m_draft->state(), m_legs->state(), m_place);
+    m_model = editorRouteMapModel(m_watch->draft().state(), m_watch->ensureLegs().state(), m_place);
     if (m_model.placeholder) {
         m_stack->setCurrentWidget(m_placeholder);
         return;
@@ -257,37 +209,31 @@ RouteMapCallbacks EditorRouteMapSection::callbacks()
 {
     RouteMapCallbacks callbacks;
     callbacks.onRetry = [this] {
-        attach();
         if (m_model.retryRecalculates) {
-            m_draft->restartCalculation();
+            m_watch->draft().restartCalculation();
             return;
         }
-        if (m_legs->hooks().loadAlternatives)
-            m_legs->hooks().loadAlternatives(std::nullopt, true);
+        RouteLegsController& legs = m_watch->ensureLegs();
+        if (legs.hooks().loadAlternatives)
+            legs.hooks().loadAlternatives(std::nullopt, true);
     };
     callbacks.onResetShaping = [this] {
-        attach();
-        m_legs->resetShaping();
+        m_watch->ensureLegs().resetShaping();
     };
     callbacks.onDiscardPendingEdits = [this] {
-        attach();
-        m_legs->discardPendingEdits();
+        m_watch->ensureLegs().discardPendingEdits();
     };
     callbacks.onSelectAlternative = [this](int leg, int alternative) {
-        attach();
-        m_legs->selectAlternative(leg, alternative);
+        m_watch->ensureLegs().selectAlternative(leg, alternative);
     };
     callbacks.onShapeRequested = [this](const RouteShapeRequest& request) {
-        attach();
-        m_legs->addShapePoint(request.legIndex, request.position, request.radiusMeters, request.routeFraction);
+        m_watch->ensureLegs().addShapePoint(request.legIndex, request.position, request.radiusMeters, request.routeFraction);
     };
     callbacks.onShapePointMoved = [this](int leg, int point, LatLng position, int radius) {
-        attach();
-        m_legs->moveShapePoint(leg, point, position, radius);
+        m_watch->ensureLegs().moveShapePoint(leg, point, position, radius);
     };
     callbacks.onShapePointRemoved = [this](int leg, int point) {
-        attach();
-        m_legs->removeShapePoint(leg, point);
+        m_watch->ensureLegs().removeShapePoint(leg, point);
     };
     return callbacks;
 }

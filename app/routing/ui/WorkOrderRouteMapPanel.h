@@ -25,10 +25,8 @@ class QToolButton;
 
 namespace quorvane {
 
+class EditorRouteWatch;
 class ProviderContainer;
-class ProviderSubscription;
-class RouteDraftController;
-class RouteLegsController;
 
 // The map's collaborators as the signed-in account provides them.
 RouteMapView::Dependencies routeMapDependencies(ProviderContainer& account, SystemOpener* opener);
@@ -76,8 +74,8 @@ public:
 
     const EditorRouteMapModel& model() const { return m_model; }
     WorkOrderRouteMapPanel* panel() const { return m_panel; }
-    // How often the section read the route again (a change of both controllers in one turn of the
-    // event loop counts once).
+    // How often the section read the route again (changes within one turn of the event loop count
+    // once).
     int rebuilds() const { return m_rebuilds; }
     // The full-window map opened from this section, while it is open.
     QDialog* fullscreenDialog() const { return m_fullscreen; }
@@ -86,8 +84,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void attach();
-    void scheduleRebuild();
     void rebuild();
     void retranslate();
     RouteMapCallbacks callbacks();
@@ -95,15 +91,7 @@ private:
     ProviderContainer& m_account;
     RouteMapView::Dependencies m_deps;
     EditorRouteMapPlace m_place;
-    std::unique_ptr<ProviderSubscription> m_draftHold;
-    std::unique_ptr<ProviderSubscription> m_legsHold;
-    RouteDraftController* m_draft = nullptr;
-    RouteLegsController* m_legs = nullptr;
-    int m_draftListener = -1;
-    int m_legsListener = -1;
-    // Listeners of controllers the section no longer follows stay silent.
-    std::shared_ptr<int> m_generation = std::make_shared<int>(0);
-    bool m_rebuildPending = false;
+    EditorRouteWatch* m_watch;
     int m_rebuilds = 0;
     EditorRouteMapModel m_model;
     QStackedLayout* m_stack;

@@ -176,6 +176,11 @@ struct WorkOrdersExtensions {
     // list (a one-line placeholder while the stops cannot be drawn); else the wide layout's rail.
     // Empty: the editor draws its own plain map.
     std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteMap;
+    // The status of the editor's running route calculation, alternatives load or toll update
+    // (hidden while nothing runs; `compact`: the short texts of the map page), and the routing
+    // provider panel of the stops section with the failed calculation's Retry. Empty: left out.
+    std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteStatus;
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRoutingProvider;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;
