@@ -325,5 +325,75 @@ TEST_F(EditorRouteMapSectionTest, TheProviderPanelFollowsTheCompanySettingAndThe
     EXPECT_TRUE(testing::eventually([&] { return !testing::child<QPushButton>(provider, "routingProviderRetry")->isVisible(); }, 15000));
 }
 
+TEST_F(EditorRouteMapSectionTest, TruckAccessHandsTheChosenEntranceToTheStopAsItIsNow)
+{
+    auto window = testing::makeWindow(QSize(640, 520));
+    window->setAutoFillBackground(true);
+    // Plovdiv is reached through an approach point 300 m away; Burgas only as a town area.
+    ActivityFormRow sofia = kSofia;
+    sofia.identity = u"row-sofia"_s;
+    ActivityFormRow plovdiv = kPlovdiv;
+    plovdiv.identity = u"row-plovdiv"_s;
+    sofia.routeAccessToNext = {Json{{"waypoint_index", 1}, {"kind", "suggestedApproach"}, {"requested", Json::array({42.1354, 24.7453})},
+        {"approach", Json::array({42.1381, 24.7453})}}};
+    sofia.distanceToNext = 146'000;
+    sofia.timeToNext = 5400;
+    draft().setRowsKeepingRoute({sofia, plovdiv});
+
+    std::optional<AddressSelection> answer = AddressSelection{.description = u"Plovdiv, gate 2"_s, .placeId = {}, .lat = 42.1360, .lng = 24.7460};
+    int dialogs = 0;
+    QList<std::pair<int, QString>> chosen;
+    const auto& make = account->read(workOrdersExtensionsProvider).editorTruckAccess;
+    ASSERT_TRUE(make);
+    QWidget* panel = make(
+        context(),
+        [&](QWidget*) -> QCoro::Task<std::optional<AddressSelection>> {
+            ++dialogs;
+            co_await clock.sleep(std::chrono::seconds(1));
+            co_return answer;
+        },
+        [&](int row, const AddressSelection& entrance) { chosen.append({row, entrance.description}); }, window.get());
+    ASSERT_NE(panel, nullptr);
+    panel->setGeometry(10, 10, 620, 500);
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    auto* toggle = testing::child<QToolButton>(panel, "truckAccessToggle");
+    EXPECT_EQ(toggle->text(), u"Truck access details"_s);
+    EXPECT_FALSE(testing::child<QWidget>(panel, "truckAccessBody")->isVisible()) << "collapsed at first";
+    toggle->click();
+    EXPECT_TRUE(testing::child<QWidget>(panel, "truckAccessBody")->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(panel, "truckAccessLine")->text(),
+        u"Stop 2: using a verified nearby truck approach, 300 m from the requested address (straight-line distance). Final access is unresolved."_s);
+    EXPECT_EQ(testing::child<QLabel>(panel, "truckAccessEndpoint")->text(), u"Truck route endpoint: 42.138100, 24.745300"_s);
+    testing::saveThemedPictures(window.get(), u"editor-truck-access"_s);
+
+    testing::click(testing::child<QPushButton>(panel, "truckAccessChooseEntrance"));
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen, (QList<std::pair<int, QString>>{{1, u"Plovdiv, gate 2"_s}}));
+
+    // A stop moved up while the dialog is open gets the entrance at its new place; one whose
+    // address changed meanwhile gets nothing.
+    chosen.clear();
+    testing::click(testing::child<QPushButton>(panel, "truckAccessChooseEntrance"));
+    ActivityFormRow moved = plovdiv;
+    draft().setRowsKeepingRoute({moved, sofia});
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen.front().first, 0);
+    chosen.clear();
+    draft().setRowsKeepingRoute({sofia, plovdiv});
+    QPushButton* again = testing::eventuallyLastChild<QPushButton>(panel, "truckAccessChooseEntrance", [](QPushButton* b) { return b->isVisible(); });
+    ASSERT_NE(again, nullptr) << "the panel keeps its section open";
+    testing::click(again);
+    ActivityFormRow readdressed = plovdiv;
+    ++readdressed.addressRevision;
+    draft().setRowsKeepingRoute({sofia, readdressed});
+    clock.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
 } // namespace
 } // namespace quorvane

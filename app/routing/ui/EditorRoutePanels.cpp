@@ -9,6 +9,8 @@
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/api/RoutingServiceSettings.h"
 #include "routing/planning/EditorRouteMap.h"
+#include "routing/planning/TruckAccess.h"
+#include "core/runtime/BackgroundTask.h"
 #include "routing/ui/RouteStatusPanelView.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace quorvane {
@@ -29,7 +32,13 @@ namespace editorRoutePanelTexts {
 constexpr TextPair provider{"Routing provider", "Доставчик на маршрути"};
 constexpr TextPair change{"Change in company settings", "Промяна в настройките на компанията"};
 constexpr TextPair retry{"Retry", "Опитай отново"};
+constexpr TextPair accessTitle{"Truck access details", "Подробности за достъпа на камиона"};
+constexpr TextPair accessNote{"Distance, travel time and tolls cover the calculated truck route only. No drivable connection to the requested address is assumed.",
+    "Разстоянието, времето и тол таксите обхващат само изчисления маршрут за камион. Не се приема, че има проходима връзка до заявения адрес."};
+constexpr TextPair chooseEntrance{"Choose delivery address / truck entrance", "Изберете адрес за доставка / вход за камион"};
 } // namespace editorRoutePanelTexts
+
+constexpr char16_t kTruckIcon = 0xe558;
 
 } // namespace
 
@@ -238,6 +247,147 @@ void RoutingProviderPanel::rebuild()
     m_retry->setText(s(editorRoutePanelTexts::retry));
     m_retry->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.primary, 18));
     m_retry->setVisible(texts.retry);
+}
+
+// --- TruckAccessPanel ---
+
+TruckAccessPanel::TruckAccessPanel(ProviderContainer& account, Actions actions, QWidget* parent)
+    : QWidget(parent)
+    , m_account(account)
+    , m_actions(std::move(actions))
+{
+    setObjectName(u"work-order-truck-access"_s);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(8);
+    m_watch = new EditorRouteWatch(account, [this] { rebuild(); }, this);
+    rebuild();
+}
+
+void TruckAccessPanel::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild();
+}
+
+void TruckAccessPanel::chooseEntrance(int item)
+{
+    const TruckAccessContent content = truckAccessContent(m_watch->draft().state().rows, AppStrings::of(this).language());
+    if (item < 0 || item >= content.items.size() || !m_actions.chooseEntrance)
+        return;
+    // The stop as it was when the dialog opened: a row moved or readdressed meanwhile is left alone.
+    const QString identity = content.items[item].identity;
+    const int revision = content.items[item].addressRevision;
+    startOwnedTask(this, u"chooseTruckEntrance"_s, [guard = QPointer<TruckAccessPanel>(this), identity, revision]() -> QCoro::Task<void> {
+        auto choose = guard->m_actions.chooseEntrance(guard.data());
+        const std::optional<AddressSelection> entrance = co_await choose;
+        if (!guard || !entrance)
+            co_return;
+        const QList<ActivityFormRow>& rows = guard->m_watch->draft().state().rows;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (rows[i].identity == identity && rows[i].addressRevision == revision) {
+                if (guard->m_actions.entranceChosen)
+                    guard->m_actions.entranceChosen(i, *entrance);
+                co_return;
+            }
+        }
+    });
+}
+
+void TruckAccessPanel::rebuild()
+{
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const TruckAccessContent content = truckAccessContent(m_watch->draft().state().rows, s.language());
+    const QString frame = u"QFrame#%1 { border: 1px solid %2; border-radius: 8px; }"_s;
+    for (int i = 0; i < content.notices.size(); ++i) {
+        auto* box = new QFrame(this);
+        box->setObjectName(u"truckAccessNotice-%1"_s.arg(i));
+        box->setStyleSheet(frame.arg(box->objectName(), theme.scheme.outlineVariant.name()));
+        auto* lines = new QVBoxLayout(box);
+        lines->setContentsMargins(12, 8, 12, 8);
+        QLabel* text = plainTextLabel(content.notices[i].text, box);
+        text->setObjectName(u"truckAccessNoticeText"_s);
+        text->setWordWrap(true);
+        lines->addWidget(text);
+        if (!content.notices[i].cityLine.isEmpty()) {
+            QLabel* city = plainTextLabel(content.notices[i].cityLine, box);
+            city->setObjectName(u"truckAccessNoticeCity"_s);
+            city->setWordWrap(true);
+            lines->addWidget(city);
+        }
+        m_column->addWidget(box);
+    }
+    setVisible(!content.notices.isEmpty() || !content.items.isEmpty());
+    if (content.items.isEmpty())
+        return;
+    auto* section = new QFrame(this);
+    section->setObjectName(u"truckAccessDetails"_s);
+    section->setStyleSheet(frame.arg(section->objectName(), theme.scheme.outlineVariant.name()));
+    auto* column = new QVBoxLayout(section);
+    column->setContentsMargins(12, 8, 12, 10);
+    auto* toggle = new QToolButton(section);
+    toggle->setObjectName(u"truckAccessToggle"_s);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setIcon(materialIconOf(kTruckIcon, theme.scheme.primary, 20));
+    toggle->setText(s(editorRoutePanelTexts::accessTitle));
+    toggle->setCheckable(true);
+    toggle->setChecked(m_expanded);
+    toggle->setAutoRaise(true);
+    column->addWidget(toggle, 0, Qt::AlignLeft);
+    auto* body = new QWidget(section);
+    body->setObjectName(u"truckAccessBody"_s);
+    auto* bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(6);
+    QLabel* note = plainTextLabel(s(editorRoutePanelTexts::accessNote), body);
+    note->setObjectName(u"truckAccessNote"_s);
+    note->setWordWrap(true);
+    bodyColumn->addWidget(note);
+    for (int i = 0; i < content.items.size(); ++i) {
+        auto* divider = new QFrame(body);
+        divider->setFrameShape(QFrame::HLine);
+        bodyColumn->addWidget(divider);
+        auto* item = new QWidget(body);
+        item->setObjectName(u"truckAccessItem-%1"_s.arg(i));
+        auto* lines = new QVBoxLayout(item);
+        lines->setContentsMargins(0, 0, 0, 0);
+        for (const QString& line : content.items[i].lines) {
+            QLabel* label = plainTextLabel(line, item);
+            label->setObjectName(u"truckAccessLine"_s);
+            label->setWordWrap(true);
+            lines->addWidget(label);
+        }
+        QLabel* address = plainTextLabel(content.items[i].address, item);
+        address->setObjectName(u"truckAccessAddress"_s);
+        address->setWordWrap(true);
+        lines->addWidget(address);
+        QLabel* endpoint = plainTextLabel(content.items[i].endpoint, item);
+        endpoint->setObjectName(u"truckAccessEndpoint"_s);
+        endpoint->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        lines->addWidget(endpoint);
+        auto* button = new QPushButton(s(editorRoutePanelTexts::chooseEntrance), item);
+        button->setObjectName(u"truckAccessChooseEntrance"_s);
+        button->setProperty("variant", u"outlined"_s);
+        connect(button, &QPushButton::clicked, this, [this, i] { chooseEntrance(i); });
+        lines->addWidget(button, 0, Qt::AlignLeft);
+        bodyColumn->addWidget(item);
+    }
+    body->setVisible(m_expanded);
+    connect(toggle, &QToolButton::toggled, this, [this, body](bool on) {
+        m_expanded = on;
+        body->setVisible(on);
+    });
+    column->addWidget(body);
+    m_column->addWidget(section);
 }
 
 } // namespace quorvane

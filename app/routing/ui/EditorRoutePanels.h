@@ -4,8 +4,16 @@
 // status of a running calculation, alternatives load or toll update, and the routing provider the
 // company routes through with the failed calculation's Retry.
 
+#ifndef Q_MOC_RUN
+#include "partners/api/StopSuggestions.h"
+#endif
+
 #include <QFrame>
 #include <QPointer>
+
+#include <optional>
+
+#include <qcoro/qcorotask.h>
 
 #include <functional>
 #include <memory>
@@ -90,6 +98,33 @@ private:
     QLabel* m_explanation;
     QLabel* m_error;
     QPushButton* m_retry;
+};
+
+// Where the truck route does not reach a stop itself: same-place notices, then a collapsible list
+// of the approach points with their distance and the way to pick the real delivery entrance.
+class TruckAccessPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Actions {
+        // Opens the delivery entrance dialog over `context`; none when it was dismissed.
+        std::function<QCoro::Task<std::optional<AddressSelection>>(QWidget* context)> chooseEntrance;
+        // The entrance chosen for the row now at `rowIndex`.
+        std::function<void(int rowIndex, const AddressSelection& entrance)> entranceChosen;
+    };
+    TruckAccessPanel(ProviderContainer& account, Actions actions, QWidget* parent = nullptr);
+    // Runs the entrance action for the stop of item `item` (as its button does).
+    void chooseEntrance(int item);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void rebuild();
+    ProviderContainer& m_account;
+    Actions m_actions;
+    EditorRouteWatch* m_watch;
+    QVBoxLayout* m_column;
+    bool m_expanded = false;
 };
 
 } // namespace quorvane

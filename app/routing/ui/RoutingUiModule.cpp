@@ -61,6 +61,13 @@ void registerRoutingUiModule(AppModules& modules)
                 return nullptr;
             return new EditorRouteStatusPanel(*context.account, compact, parent);
         };
+        extensions.editorTruckAccess = [](const PageContext& context,
+                                           std::function<QCoro::Task<std::optional<AddressSelection>>(QWidget*)> chooseEntrance,
+                                           std::function<void(int, const AddressSelection&)> entranceChosen, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new TruckAccessPanel(*context.account, {std::move(chooseEntrance), std::move(entranceChosen)}, parent);
+        };
         extensions.editorRoutingProvider = [](const PageContext& context, QWidget* parent) -> QWidget* {
             if (!context.account)
                 return nullptr;

@@ -8,3 +8,4 @@
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/route_map/RouteMapInputs.h"
 #include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/route_map/PlannedRouteBreakdown.h"

@@ -9,6 +9,7 @@
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "partners/api/StopSuggestions.h"
 
 #include <QHash>
 #include <QList>
@@ -181,6 +182,14 @@ struct WorkOrdersExtensions {
     // provider panel of the stops section with the failed calculation's Retry. Empty: left out.
     std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteStatus;
     std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRoutingProvider;
+    // The truck access panel under the stop list: same-place notices and the approach points of
+    // the route with their distances; an approach's button runs `chooseEntrance` (the editor's
+    // chooseDeliveryEntrance) and hands a place to `entranceChosen` with the stop's row as it is
+    // now (none when the stop moved meanwhile). Empty: left out.
+    std::function<QWidget*(const PageContext& context,
+        std::function<QCoro::Task<std::optional<AddressSelection>>(QWidget* context)> chooseEntrance,
+        std::function<void(int rowIndex, const AddressSelection& entrance)> entranceChosen, QWidget* parent)>
+        editorTruckAccess;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;
