@@ -118,6 +118,9 @@ protected:
 
 private:
     void rebuildPanel();
+    // What the panel shows, with or without the chips' selected and enabled states.
+    QString panelKey(bool withChipStates) const;
+    void styleChip(QPushButton* button, const RouteOptionChip& chip) const;
     void syncControls();
     void place();
     void onLineClicked(const QString& id);
@@ -131,6 +134,8 @@ private:
     RouteMapCallbacks m_callbacks;
     RouteMapInputs m_inputs;
     bool m_hasInputs = false;
+    QString m_panelKey;
+    QString m_panelStructure;
     int m_mapUpdates = 0;
     bool m_streetView = false;
     TileMapWidget* m_map;
