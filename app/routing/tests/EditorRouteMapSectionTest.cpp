@@ -395,5 +395,73 @@ TEST_F(EditorRouteMapSectionTest, TruckAccessHandsTheChosenEntranceToTheStopAsIt
     EXPECT_TRUE(chosen.isEmpty());
 }
 
+TEST_F(EditorRouteMapSectionTest, PassThroughPlacesAreAddedToTheLegAndRemovedAndStalePicksRefused)
+{
+    auto window = testing::makeWindow(QSize(640, 300));
+    window->setAutoFillBackground(true);
+    draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
+    ASSERT_TRUE(settle());
+    // The picker answers one second after it opened, on the manual clock; `during` runs while it is open.
+    std::optional<std::pair<int, AddressSelection>> answer;
+    std::function<void()> during;
+    QList<int> rowsSeen;
+    const auto& make = account->read(workOrdersExtensionsProvider).editorPassThroughPlaces;
+    ASSERT_TRUE(make);
+    QWidget* section = make(
+        context(),
+        [&](QWidget*, QList<ActivityFormRow> rows) -> QCoro::Task<std::optional<std::pair<int, AddressSelection>>> {
+            rowsSeen.append(int(rows.size()));
+            if (during)
+                during();
+            co_await clock.sleep(std::chrono::seconds(1));
+            co_return answer;
+        },
+        window.get());
+    ASSERT_NE(section, nullptr);
+    section->setGeometry(10, 10, 620, 280);
+    window->show();
+    QPushButton* add = testing::eventuallyLastChild<QPushButton>(section, "routePassThroughAdd", [](QPushButton* b) { return b->isVisible() && b->isEnabled(); });
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->text(), u"Pass through a place"_s);
+
+    // A town between Plovdiv and Burgas: a 5 km area on the second leg, under the town's name.
+    answer = std::pair{1, AddressSelection{u"Stara Zagora"_s, u"sz"_s, 42.4258, 25.6345, u"BG"_s, true}};
+    testing::click(add);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually([&] {
+        const RouteLegsState& state = legs().state();
+        return state.legs.size() == 2 && state.legs[1].shapePoints.size() == 1;
+    }, 15000));
+    EXPECT_EQ(rowsSeen, QList<int>{3});
+    const RouteManipulationPoint point = legs().state().legs[1].shapePoints[0];
+    EXPECT_EQ(point.radiusMeters, 5000);
+    EXPECT_EQ(point.label, u"Stara Zagora"_s);
+    QLabel* chip = testing::eventuallyLastChild<QLabel>(section, "routePassThroughLabel", [](QLabel* l) { return l->isVisible(); }, 15000);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), u"Stara Zagora"_s);
+    EXPECT_EQ(chip->parentWidget()->toolTip(), u"Plovdiv → Burgas"_s);
+    testing::saveThemedPictures(window.get(), u"editor-pass-through-places"_s);
+
+    // Its delete action takes it off the leg once no load runs.
+    QToolButton* remove = testing::eventuallyLastChild<QToolButton>(section, "routePassThroughRemove", [](QToolButton* b) { return b->isVisible(); }, 15000);
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return !legs().state().loading; }, 15000));
+    testing::click(remove);
+    ASSERT_TRUE(testing::eventually([&] { return legs().state().legs.size() == 2 && legs().state().legs[1].shapePoints.isEmpty(); }, 15000));
+
+    // A stop removed while the picker is open: nothing is added.
+    ASSERT_TRUE(testing::eventually([&] { return !legs().state().loading && !draft().state().isCalculating; }, 15000));
+    add = testing::eventuallyLastChild<QPushButton>(section, "routePassThroughAdd", [](QPushButton* b) { return b->isVisible() && b->isEnabled(); }, 15000);
+    ASSERT_NE(add, nullptr);
+    answer = std::pair{0, AddressSelection{u"Kalotina crossing"_s, u"k"_s, 42.99, 22.86, u"BG"_s, false}};
+    during = [&] { draft().setRowsKeepingRoute({kSofia, kBurgas}); };
+    testing::click(add);
+    clock.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    for (const RouteLegOptions& leg : legs().state().legs)
+        EXPECT_TRUE(leg.shapePoints.isEmpty());
+    EXPECT_EQ(rowsSeen, (QList<int>{3, 3}));
+}
+
 } // namespace
 } // namespace quorvane

@@ -68,6 +68,12 @@ void registerRoutingUiModule(AppModules& modules)
                 return nullptr;
             return new TruckAccessPanel(*context.account, {std::move(chooseEntrance), std::move(entranceChosen)}, parent);
         };
+        extensions.editorPassThroughPlaces = [](const PageContext& context, PassThroughPlacesSection::ChoosePlace choosePlace,
+                                                 QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new PassThroughPlacesSection(*context.account, std::move(choosePlace), parent);
+        };
         extensions.editorRoutingProvider = [](const PageContext& context, QWidget* parent) -> QWidget* {
             if (!context.account)
                 return nullptr;

@@ -10,6 +10,7 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "partners/api/StopSuggestions.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QHash>
 #include <QList>
@@ -190,6 +191,12 @@ struct WorkOrdersExtensions {
         std::function<QCoro::Task<std::optional<AddressSelection>>(QWidget* context)> chooseEntrance,
         std::function<void(int rowIndex, const AddressSelection& entrance)> entranceChosen, QWidget* parent)>
         editorTruckAccess;
+    // The pass-through places of the route's legs with "Pass through a place": `choosePlace` is the
+    // editor's choosePassThroughPlace over the rows as they are when it opens. Empty: left out.
+    std::function<QWidget*(const PageContext& context,
+        std::function<QCoro::Task<std::optional<std::pair<int, AddressSelection>>>(QWidget* context, QList<ActivityFormRow> rows)> choosePlace,
+        QWidget* parent)>
+        editorPassThroughPlaces;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

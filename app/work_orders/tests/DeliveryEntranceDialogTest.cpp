@@ -1,12 +1,15 @@
-// The delivery entrance dialog on a real account: a town or a place without coordinates is not an
-// entrance, typed coordinates are, and Cancel gives nothing.
+// The delivery entrance and pass-through place dialogs on a real account: a town or a place
+// without coordinates is not an entrance, typed coordinates are, Cancel gives nothing; the
+// pass-through picker offers the legs only beyond two stops and adds only a place with a position.
 
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/runtime/BackgroundTask.h"
 #include "partners/tests/PartnersAccountTest.h"
 #include "work_orders/ui/DeliveryEntranceDialog.h"
+#include "work_orders/ui/PassThroughPlaceDialog.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +82,59 @@ TEST_F(DeliveryEntranceDialogTest, CancelGivesNothing)
     testing::click(testing::child<QPushButton>(dialog, "deliveryEntranceCancel"));
     ASSERT_TRUE(testing::eventually([&] { return done; }));
     EXPECT_FALSE(result);
+}
+
+ActivityFormRow row(const char* address)
+{
+    ActivityFormRow r;
+    r.address = QString::fromLatin1(address);
+    return r;
+}
+
+TEST_F(DeliveryEntranceDialogTest, PassThroughPickerLegsAndPlace)
+{
+    struct Case {
+        QList<ActivityFormRow> rows;
+        bool legChoice;
+        int pick;
+        int leg;
+    };
+    const QList<Case> cases{{{row("Sofia"), row("Plovdiv")}, false, 0, 0}, {{row("Sofia"), row("Plovdiv"), row("Burgas")}, true, 1, 1}};
+    for (const Case& c : cases) {
+        auto window = testing::makeWindow(QSize(720, 480));
+        window->show();
+        std::optional<std::pair<int, AddressSelection>> chosen;
+        bool closed = false;
+        startOwnedTask(window.get(), u"passThrough"_s, [&, context = window.get(), rows = c.rows]() -> QCoro::Task<void> {
+            auto choose = choosePassThroughPlace(context, *account, rows);
+            chosen = co_await choose;
+            closed = true;
+        });
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(testing::eventually([&] { return (dialog = window->findChild<QDialog*>(u"passThroughPlaceDialog"_s)) != nullptr; }));
+        auto* legs = dialog->findChild<QComboBox*>(u"passThroughLeg"_s);
+        ASSERT_EQ(legs != nullptr, c.legChoice);
+        if (legs) {
+            EXPECT_EQ(legs->itemText(1), u"Plovdiv → Burgas"_s);
+            legs->setCurrentIndex(c.pick);
+            testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+                QCoreApplication::processEvents();
+                dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"pass-through-place-dialog-%1.png"_s.arg(suffix)));
+            });
+        }
+        auto* add = testing::child<QPushButton>(dialog, "passThroughAdd");
+        auto* field = testing::child<AddressSearchField>(dialog, "passThroughSearch");
+        EXPECT_FALSE(add->isEnabled());
+        emit field->placeSelected(AddressSelection{u"Kapitan Andreevo"_s, u"ka"_s, std::nullopt, std::nullopt, u"BG"_s, false});
+        EXPECT_FALSE(add->isEnabled()) << "no position, nothing to add";
+        emit field->placeSelected(AddressSelection{u"Kapitan Andreevo"_s, u"ka"_s, 41.72, 26.32, u"BG"_s, false});
+        EXPECT_TRUE(add->isEnabled());
+        testing::click(add);
+        ASSERT_TRUE(testing::eventually([&] { return closed; }));
+        ASSERT_TRUE(chosen);
+        EXPECT_EQ(chosen->first, c.leg);
+        EXPECT_EQ(chosen->second.description, u"Kapitan Andreevo"_s);
+    }
 }
 
 } // namespace
