@@ -5,6 +5,8 @@
 // full-window map following the draft.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/AppModules.h"
@@ -23,6 +25,7 @@
 #include "routing/ui/RouteStatusPanelView.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
+#include "routing/tests/RoutingTestServices.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
@@ -80,16 +83,7 @@ protected:
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId)),
-                companyRoutingClientProvider.overrideWith([this](Ref& ref) {
-                    Clock* c = &ref.clock();
-                    return std::make_unique<CompanyRoutingClient>(
-                        []() -> QCoro::Task<CompanyRoutingSettings> {
-                            co_return CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv, .updatedAt = u"1"_s};
-                        },
-                        std::make_shared<PtvRoutingClient>(std::make_shared<NetworkHttpClient>(), *c, ptvFake.host(),
-                            QString::fromLatin1(testing::PtvRoutingFake::kKey)),
-                        [c](const QString&) { return std::make_unique<TomTomRoutingClient>(nullptr, *c, QString(), QString()); }, *c);
-                })});
+                testing::ptvCompanyRoutingClient(ptvFake)});
         held = account->listen(routeDraftProvider);
     }
 

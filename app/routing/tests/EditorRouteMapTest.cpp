@@ -3,6 +3,7 @@
 // alternatives on), and the dispatcher's shaping edits of the legs controller.
 
 #include "core/shell/AppStrings.h"
+#include "domain/catalogue/DomainErrors.h"
 #include "routing/planning/EditorRouteMap.h"
 #include "routing/tests/RouteTestRows.h"
 #include "testing/ManualClock.h"

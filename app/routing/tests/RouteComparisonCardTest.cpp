@@ -6,6 +6,7 @@
 #include "core/backend/NetworkHttpClient.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
+#include "routing/tests/RoutingTestServices.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/ui/RouteComparisonCard.h"
 #include "testing/FakeHttpServer.h"
@@ -57,9 +58,7 @@ class RouteComparisonCardTest : public ::testing::Test {
 protected:
     RouteComparisonCardTest()
     {
-        MapTileSettings settings;
-        settings.host = tiles.host();
-        source = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 512);
+        source = testing::fakeTileSource(tiles, clock);
     }
 
     RouteComparisonCard* show(QWidget& window)

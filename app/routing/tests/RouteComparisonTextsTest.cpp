@@ -10,7 +10,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-Instant at(const char* iso)
+Instant utc(const char* iso)
 {
     return *Instant::parseIso(QString::fromLatin1(iso));
 }
@@ -70,16 +70,16 @@ TEST(RouteComparisonTexts, PeriodAndDurationOfASection)
         const char* durationBg;
     };
     const QList<Case> cases{
-        {at("2026-12-20T23:50:00Z"), std::nullopt, at("2026-12-21T00:20:00Z"), "20 Dec, 23:50 -> 21 Dec, 00:20 UTC", "30 min", "30 мин"},
-        {at("2026-12-20T08:00:10Z"), std::nullopt, at("2026-12-20T08:00:50Z"), "20 Dec, 08:00 UTC", "less than 1 min", "под 1 мин"},
-        {at("2026-12-20T08:00:00Z"), std::nullopt, at("2026-12-20T09:00:00Z"), "20 Dec, 08:00-09:00 UTC", "1 h", "1 ч"},
-        {at("2026-12-20T08:00:00Z"), std::nullopt, at("2026-12-20T09:35:00Z"), "20 Dec, 08:00-09:35 UTC", "1 h 35 min", "1 ч 35 мин"},
+        {utc("2026-12-20T23:50:00Z"), std::nullopt, utc("2026-12-21T00:20:00Z"), "20 Dec, 23:50 -> 21 Dec, 00:20 UTC", "30 min", "30 мин"},
+        {utc("2026-12-20T08:00:10Z"), std::nullopt, utc("2026-12-20T08:00:50Z"), "20 Dec, 08:00 UTC", "less than 1 min", "под 1 мин"},
+        {utc("2026-12-20T08:00:00Z"), std::nullopt, utc("2026-12-20T09:00:00Z"), "20 Dec, 08:00-09:00 UTC", "1 h", "1 ч"},
+        {utc("2026-12-20T08:00:00Z"), std::nullopt, utc("2026-12-20T09:35:00Z"), "20 Dec, 08:00-09:35 UTC", "1 h 35 min", "1 ч 35 мин"},
         // An instant given with an offset is written in UTC; a missing start takes the worst point.
-        {std::nullopt, at("2026-12-20T10:15:00+02:00"), at("2026-12-20T08:45:00Z"), "20 Dec, 08:15-08:45 UTC", "30 min", "30 мин"},
-        {std::nullopt, at("2026-12-20T08:15:00Z"), std::nullopt, "20 Dec, 08:15 UTC", "less than 1 min", "под 1 мин"},
-        {std::nullopt, std::nullopt, at("2026-12-20T08:15:00Z"), "20 Dec, 08:15 UTC", "unknown time", "неизвестно време"},
+        {std::nullopt, utc("2026-12-20T10:15:00+02:00"), utc("2026-12-20T08:45:00Z"), "20 Dec, 08:15-08:45 UTC", "30 min", "30 мин"},
+        {std::nullopt, utc("2026-12-20T08:15:00Z"), std::nullopt, "20 Dec, 08:15 UTC", "less than 1 min", "под 1 мин"},
+        {std::nullopt, std::nullopt, utc("2026-12-20T08:15:00Z"), "20 Dec, 08:15 UTC", "unknown time", "неизвестно време"},
         {std::nullopt, std::nullopt, std::nullopt, "Time unavailable", "unknown time", "неизвестно време"},
-        {at("2026-12-20T09:00:00Z"), std::nullopt, at("2026-12-20T08:00:00Z"), "20 Dec, 09:00-08:00 UTC", "less than 1 min", "под 1 мин"},
+        {utc("2026-12-20T09:00:00Z"), std::nullopt, utc("2026-12-20T08:00:00Z"), "20 Dec, 09:00-08:00 UTC", "less than 1 min", "под 1 мин"},
     };
     for (const Case& c : cases) {
         OffRouteSection section;
@@ -92,7 +92,7 @@ TEST(RouteComparisonTexts, PeriodAndDurationOfASection)
     }
     OffRouteSection none;
     EXPECT_EQ(offRouteSectionPeriod(none, Language::bulgarian), u"Часът не е наличен"_s);
-    OffRouteSection december{.startAt = at("2026-12-20T08:00:00Z"), .endAt = at("2026-12-20T08:30:00Z")};
+    OffRouteSection december{.startAt = utc("2026-12-20T08:00:00Z"), .endAt = utc("2026-12-20T08:30:00Z")};
     december.worstAt.reset();
     EXPECT_TRUE(offRouteSectionPeriod(december, Language::bulgarian).startsWith(u"20 дек"_s)) << offRouteSectionPeriod(december, Language::bulgarian).toStdString();
 }

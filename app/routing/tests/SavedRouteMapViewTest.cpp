@@ -3,12 +3,15 @@
 // windows, the side panel's figures and stops, and the text for a work order without a line.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
 #include "core/backend/NetworkHttpClient.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MapTileSource.h"
+#include "routing/tests/RoutingTestServices.h"
 #include "routing/ui/SavedRouteMapView.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
@@ -40,9 +43,7 @@ protected:
         account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
             std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
                 profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId))});
-        MapTileSettings settings;
-        settings.host = tiles.host();
-        source = std::make_unique<MapTileSource>(std::make_shared<NetworkHttpClient>(), clock, settings, 512);
+        source = testing::fakeTileSource(tiles, clock);
     }
 
     // A work order of three stops stored on the server; `line` is its planned route.

@@ -10,7 +10,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-TripActivity placed(double lat, double lng, double metres, qint64 seconds, std::optional<double> toll = std::nullopt)
+TripActivity placedStop(double lat, double lng, double metres, qint64 seconds, std::optional<double> toll = std::nullopt)
 {
     TripActivity stop;
     stop.type = TripActivityType::loading;
@@ -26,7 +26,7 @@ TripActivity placed(double lat, double lng, double metres, qint64 seconds, std::
 TEST(SavedRouteSummary, OneStoredPointIsNoRouteButTheStopsStillReachTheMap)
 {
     Trip trip;
-    trip.activities = {placed(42.70, 23.32, 146'000, 5400), placed(42.15, 24.75, 0, 0)};
+    trip.activities = {placedStop(42.70, 23.32, 146'000, 5400), placedStop(42.15, 24.75, 0, 0)};
     trip.plannedRoutePolyline = QList<QList<double>>{{42.70, 23.32}};
     const SavedRouteSummary summary = savedRouteSummary(trip);
     EXPECT_FALSE(summary.hasRoute());
@@ -39,7 +39,7 @@ TEST(SavedRouteSummary, OneStoredPointIsNoRouteButTheStopsStillReachTheMap)
 TEST(SavedRouteSummary, AStopWithoutAUsablePositionKeepsTheOthersNumbers)
 {
     Trip trip;
-    trip.activities = {placed(42.70, 23.32, 1, 1), placed(91.0, 24.00, 1, 1), placed(42.15, 24.75, 1, 1), placed(42.5, 181, 0, 0)};
+    trip.activities = {placedStop(42.70, 23.32, 1, 1), placedStop(91.0, 24.00, 1, 1), placedStop(42.15, 24.75, 1, 1), placedStop(42.5, 181, 0, 0)};
     trip.activities[0].lng.reset();
     const SavedRouteSummary summary = savedRouteSummary(trip);
     ASSERT_EQ(summary.markers.size(), 1);
@@ -67,8 +67,8 @@ TEST(SavedRouteSummary, TheWorkOrdersTotalsWinOverTheSumOfItsLegs)
     };
     for (const Case& c : cases) {
         Trip trip;
-        trip.activities = {placed(42.70, 23.32, 146'000, 5400, 12.5), placed(42.15, 24.75, c.secondLegMetres, 3600, 8.0),
-            placed(42.50, 27.46, 0, 0)};
+        trip.activities = {placedStop(42.70, 23.32, 146'000, 5400, 12.5), placedStop(42.15, 24.75, c.secondLegMetres, 3600, 8.0),
+            placedStop(42.50, 27.46, 0, 0)};
         trip.totalDistance = c.totalDistance;
         trip.totalDuration = c.totalDuration;
         const SavedRouteSummary summary = savedRouteSummary(trip);
@@ -81,7 +81,7 @@ TEST(SavedRouteSummary, TheWorkOrdersTotalsWinOverTheSumOfItsLegs)
 TEST(SavedRouteSummary, FewerThanTwoStopsHaveNoFigures)
 {
     Trip trip;
-    trip.activities = {placed(42.70, 23.32, 0, 0)};
+    trip.activities = {placedStop(42.70, 23.32, 0, 0)};
     const SavedRouteSummary summary = savedRouteSummary(trip);
     EXPECT_TRUE(summary.legs.isEmpty());
     EXPECT_FALSE(summary.distanceMeters);

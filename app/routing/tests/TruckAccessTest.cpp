@@ -12,7 +12,7 @@ namespace {
 
 using namespace Qt::Literals::StringLiterals;
 
-ActivityFormRow stop(const char* id, LatLng at)
+ActivityFormRow accessStop(const char* id, LatLng at)
 {
     ActivityFormRow row;
     row.stopId = QString::fromLatin1(id);
@@ -49,8 +49,8 @@ const LatLng kPlovdiv{42.1354, 24.7453};
 
 TEST(TruckAccess, TwoStopsAtOnePlaceGiveTheNoticeOnly)
 {
-    ActivityFormRow a = stop("a", kSofia);
-    ActivityFormRow b = stop("b", kSofia);
+    ActivityFormRow a = accessStop("a", kSofia);
+    ActivityFormRow b = accessStop("b", kSofia);
     a.distanceToNext = 0;
     a.timeToNext = 0;
     a.tollCostToNext = 0;
@@ -80,9 +80,9 @@ TEST(TruckAccess, ApproachItemsWithTheirDistances)
         {"suggestedApproach", 1234.2, {u"Stop 2: using a verified nearby truck approach, 1235 m from the requested address (straight-line distance). Final access is unresolved."_s}},
     };
     for (const Case& c : cases) {
-        ActivityFormRow a = stop("a", kSofia);
+        ActivityFormRow a = accessStop("a", kSofia);
         a.routeAccessToNext = {approach(1, c.kind, kPlovdiv, north(kPlovdiv, c.metres))};
-        const TruckAccessContent content = truckAccessContent({a, stop("b", kPlovdiv)}, Language::english);
+        const TruckAccessContent content = truckAccessContent({a, accessStop("b", kPlovdiv)}, Language::english);
         ASSERT_EQ(content.items.size(), 1) << c.kind;
         EXPECT_EQ(content.items[0].lines, c.lines) << c.metres;
         EXPECT_EQ(content.items[0].rowIndex, 1);
@@ -95,9 +95,9 @@ TEST(TruckAccess, ApproachItemsWithTheirDistances)
 
 TEST(TruckAccess, TheSameRecordTwiceIsShownOnceAndAReviewedStopSaysNothing)
 {
-    ActivityFormRow a = stop("a", kSofia);
-    ActivityFormRow b = stop("b", kPlovdiv);
-    ActivityFormRow c = stop("c", {42.5048, 27.4626});
+    ActivityFormRow a = accessStop("a", kSofia);
+    ActivityFormRow b = accessStop("b", kPlovdiv);
+    ActivityFormRow c = accessStop("c", {42.5048, 27.4626});
     const Json record = approach(0, "suggestedApproach", kPlovdiv, north(kPlovdiv, 300));
     // Stored as the end of the first leg and as the start of the second, for the same stop.
     a.routeAccessToNext = {approach(1, "suggestedApproach", kPlovdiv, north(kPlovdiv, 300)), Json{{"kind", "unknown"}}};

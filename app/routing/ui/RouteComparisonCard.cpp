@@ -23,10 +23,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-constexpr char16_t kFullscreenIcon = 0xe5d0;
-constexpr char16_t kFullscreenExitIcon = 0xe5d1;
 constexpr char16_t kErrorIcon = 0xe000;
-constexpr char16_t kMapIcon = 0xe55b;
 const QColor kSevere{0xD3, 0x2F, 0x2F};
 const QColor kMild{0xF5, 0x7C, 0x00};
 constexpr int kShownSections = 5;
@@ -230,7 +227,7 @@ RouteComparisonCard::RouteComparisonCard(Dependencies deps, QWidget* parent)
     m_nonePage = new QWidget(noneScroll);
     auto* none = new QVBoxLayout(m_nonePage);
     none->addStretch(1);
-    none->addWidget(iconLabel(kMapIcon, themeOf(this).scheme.outline, 32, m_nonePage));
+    none->addWidget(iconLabel(materialIcon::map, themeOf(this).scheme.outline, 32, m_nonePage));
     m_noneTitle = centred(QString(), m_nonePage);
     m_noneTitle->setObjectName(u"routeComparisonNoneTitle"_s);
     none->addWidget(m_noneTitle);
@@ -408,7 +405,7 @@ void RouteComparisonCard::retranslate()
     elideTitle();
     m_fullscreenButton->setVisible(bool(m_toggleFullscreen));
     m_fullscreenButton->setToolTip(s(m_fullscreen ? routeComparisonTexts::exitFullscreen : routeComparisonTexts::viewFullscreen));
-    m_fullscreenButton->setIcon(materialIconOf(m_fullscreen ? kFullscreenExitIcon : kFullscreenIcon, theme.scheme.onSurface, 20));
+    m_fullscreenButton->setIcon(materialIconOf(m_fullscreen ? materialIcon::fullscreenExit : materialIcon::fullscreen, theme.scheme.onSurface, 20));
     m_refresh->setToolTip(s(routeComparisonTexts::refresh));
     m_refresh->setIcon(materialIconOf(materialIcon::refresh, theme.scheme.onSurface, 20));
     m_loadingText->setText(s(routeComparisonTexts::loading));

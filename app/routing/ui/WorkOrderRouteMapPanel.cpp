@@ -33,7 +33,6 @@ constexpr TextPair pending{"Route map unavailable until stop locations are resol
 constexpr TextPair close{"Close", "Затвори"};
 } // namespace workOrderRouteMapTexts
 
-constexpr char16_t kFullscreenIcon = 0xe5d0;
 constexpr int kCompactHeight = 220;
 
 } // namespace
@@ -128,7 +127,7 @@ void WorkOrderRouteMapPanel::retranslate()
         return;
     const AppTheme& theme = themeOf(this);
     m_fullscreen->setToolTip(AppStrings::of(this)(workOrderRouteMapTexts::viewFullscreen));
-    m_fullscreen->setIcon(materialIconOf(kFullscreenIcon, theme.scheme.primary, 22));
+    m_fullscreen->setIcon(materialIconOf(materialIcon::fullscreen, theme.scheme.primary, 22));
     m_fullscreen->setIconSize(QSize(22, 22));
     m_fullscreen->setStyleSheet(u"QToolButton { background: %1; border-radius: 8px; border: none; }"_s.arg(theme.scheme.surface.name()));
 }
