@@ -1677,6 +1677,7 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
     ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-truck-access"_qs) != nullptr; }, 5000));
     ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-route-map"_qs) != nullptr; }, 5000)) << "the rail's map, not its placeholder";
     pictures(u"work-order-editor-route-panels-wide"_qs);
+    panelPictures(u"work-order-editor-route-panels-wide-section"_qs, u"work-order-section-route"_qs);
 
     // Narrow: the route step holds the compact map under the stop list.
     window->resize(599, 900);
@@ -1693,6 +1694,7 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
     EXPECT_EQ(named(u"mobile-work-order-route-map"_qs)->height(), 220);
     EXPECT_NE(visible<QWidget>(u"work-order-truck-access"_qs), nullptr);
     pictures(u"work-order-editor-route-panels-narrow"_qs);
+    panelPictures(u"work-order-editor-route-panels-narrow-step"_qs, u"mobile-work-order-step-body-route"_qs);
 }
 
 } // namespace
