@@ -7,6 +7,7 @@
 #include "routing/planning/EditorRouteMap.h"
 #include "routing/tests/RouteTestRows.h"
 #include "testing/ManualClock.h"
+#include "testing/RunTask.h"
 
 #include <gtest/gtest.h>
 
