@@ -51,7 +51,6 @@
 #include "routing/tests/RoutingTestServices.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/fakes/PtvRoutingFake.h"
-#include "work_orders/ui/TripStopsSection.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -1686,10 +1685,10 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
     ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-route"_qs) != nullptr; }));
     QWidget* compact = named(u"mobile-work-order-route-map-section"_qs);
     ASSERT_NE(compact, nullptr);
-    QWidget* stops = compact->parentWidget()->findChild<TripStopsSection*>();
+    QWidget* stops = compact->parentWidget()->findChild<QWidget*>(u"trip-stops-section"_qs, Qt::FindDirectChildrenOnly);
     ASSERT_NE(stops, nullptr);
-    EXPECT_GE(compact->mapTo(window.get(), QPoint()).y(), stops->mapTo(window.get(), QPoint(0, stops->height())).y())
-        << "under the stop list";
+    EXPECT_EQ(compact->mapTo(window.get(), QPoint()).y() - stops->mapTo(window.get(), QPoint(0, stops->height())).y(), 12)
+        << "12 px under the stop list";
     ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"mobile-work-order-route-map"_qs) != nullptr; }, 5000));
     EXPECT_EQ(named(u"mobile-work-order-route-map"_qs)->height(), 220);
     EXPECT_NE(visible<QWidget>(u"work-order-truck-access"_qs), nullptr);

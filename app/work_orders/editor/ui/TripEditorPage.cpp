@@ -914,9 +914,15 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     };
     if (extensions.editorRouteStatus)
         place(extensions.editorRouteStatus(m_context, compact, body));
-    layout->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
-    if (compact && extensions.editorRouteMap)
-        place(extensions.editorRouteMap(m_context, true, body));
+    // The compact map sits 12 px under the stop list, closer than the sections around them.
+    auto* stopsAndMap = new QVBoxLayout();
+    stopsAndMap->setSpacing(12);
+    stopsAndMap->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
+    if (compact && extensions.editorRouteMap) {
+        if (QWidget* map = extensions.editorRouteMap(m_context, true, body))
+            stopsAndMap->addWidget(map);
+    }
+    layout->addLayout(stopsAndMap);
     if (extensions.editorRoutingProvider)
         place(extensions.editorRoutingProvider(m_context, body));
     if (extensions.editorTruckAccess) {
