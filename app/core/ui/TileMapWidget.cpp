@@ -20,10 +20,62 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace quorvane {
 
 namespace {
+
+// Douglas-Peucker over the points scaled by `scale`, keeping every vertex farther than `tolerance`
+// from the chord of its span; the ends are always kept.
+QPolygonF simplifyPolyline(const QList<QPointF>& projected, double scale, double tolerance)
+{
+    const qsizetype n = projected.size();
+    QPolygonF scaled;
+    scaled.reserve(n);
+    for (const QPointF& point : projected)
+        scaled.append(point * scale);
+    if (n < 3)
+        return scaled;
+    std::vector<char> keep(std::size_t(n), 0);
+    keep[0] = keep[std::size_t(n - 1)] = 1;
+    std::vector<std::pair<qsizetype, qsizetype>> spans{{0, n - 1}};
+    const double limit = tolerance * tolerance;
+    while (!spans.empty()) {
+        const auto [first, last] = spans.back();
+        spans.pop_back();
+        const QPointF a = scaled[first];
+        const QPointF chord = scaled[last] - a;
+        const double length = chord.x() * chord.x() + chord.y() * chord.y();
+        double worst = -1;
+        qsizetype worstAt = -1;
+        for (qsizetype i = first + 1; i < last; ++i) {
+            const QPointF d = scaled[i] - a;
+            double distance;
+            if (length <= 0) {
+                distance = d.x() * d.x() + d.y() * d.y();
+            } else {
+                const double cross = d.x() * chord.y() - d.y() * chord.x();
+                distance = cross * cross / length;
+            }
+            if (distance > worst) {
+                worst = distance;
+                worstAt = i;
+            }
+        }
+        if (worstAt >= 0 && worst > limit) {
+            keep[std::size_t(worstAt)] = 1;
+            spans.push_back({first, worstAt});
+            spans.push_back({worstAt, last});
+        }
+    }
+    QPolygonF kept;
+    for (qsizetype i = 0; i < n; ++i)
+        if (keep[std::size_t(i)])
+            kept.append(scaled[i]);
+    return kept;
+}
+
 namespace tileMapWidgetTexts {
 constexpr TextPair zoomIn{"Zoom in", "Увеличи"};
 constexpr TextPair zoomOut{"Zoom out", "Намали"};
@@ -278,6 +330,14 @@ void TileMapWidget::setPolylines(QList<MapPolyline> polylines)
             points.append(webMercator::project(point, 0));
         m_projected.append(std::move(points));
     }
+    m_lineKeys.clear();
+    m_lineKeys.reserve(m_polylines.size());
+    for (const MapPolyline& line : std::as_const(m_polylines)) {
+        size_t key = qHashBits(line.points.constData(), sizeof(webMercator::GeoPoint) * size_t(line.points.size()));
+        key = qHashMulti(key, line.color.isValid() ? line.color.rgba() : 0u, line.color.isValid(), line.outline.isValid() ? line.outline.rgba() : 0u,
+            line.outline.isValid(), line.width, line.outlineWidth, line.dashed);
+        m_lineKeys.append(key);
+    }
     update();
 }
 
@@ -307,39 +367,61 @@ void TileMapWidget::paintPolylines(QPainter& painter) const
     // Points are projected once at the current zoom; only the offset of the view is applied per point.
     const QPointF origin = webMercator::project(m_center, m_zoom) - QPointF(width() / 2.0, height() / 2.0);
     const QColor primary = themeOf(this).scheme.primary;
-    QPolygonF polygon;
     const double scale = std::exp2(m_zoom);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (m_layersZoom != m_zoom) {
+        m_lineLayers.clear();
+        m_layersZoom = m_zoom;
+    }
+    const auto stroke = [&](QPainter& p, const MapPolyline& line, const QPolygonF& polygon) {
+        p.setBrush(Qt::NoBrush);
+        const Qt::PenStyle style = line.dashed ? Qt::DashLine : Qt::SolidLine;
+        // Between the short segments of a road a bevel looks like a round join and costs no arc;
+        // only a line of a few long segments shows its corners.
+        const Qt::PenJoinStyle join = polygon.size() > 12 ? Qt::BevelJoin : Qt::RoundJoin;
+        if (line.outline.isValid()) {
+            p.setPen(QPen(line.outline, line.width + 2 * line.outlineWidth, style, Qt::RoundCap, join));
+            p.drawPolyline(polygon);
+        }
+        p.setPen(QPen(line.color.isValid() ? line.color : primary, line.width, style, Qt::RoundCap, join));
+        p.drawPolyline(polygon);
+    };
+    const double viewArea = double(width()) * height();
+    QHash<size_t, LineLayer> kept;
     for (qsizetype index = 0; index < m_polylines.size(); ++index) {
         const MapPolyline& line = m_polylines[index];
-        const QList<QPointF>& projected = m_projected[index];
-        if (projected.size() < 2)
+        if (m_projected[index].size() < 2)
             continue;
-        polygon.resize(0);
-        polygon.reserve(projected.size());
-        // Points closer than 2 pixels to the last one kept add nothing visible but cost the
-        // stroker dearly on wide round-joined pens; the last point is always kept.
-        const qsizetype last = projected.size() - 1;
-        for (qsizetype i = 0; i <= last; ++i) {
-            const QPointF at = projected[i] * scale - origin;
-            if (!polygon.isEmpty() && i != last) {
-                const QPointF step = at - polygon.constLast();
-                if (step.x() * step.x() + step.y() * step.y() < 4.0)
-                    continue;
+        const size_t key = qHashMulti(m_lineKeys[index], ratio, line.color.isValid() ? 0u : primary.rgba());
+        auto found = m_lineLayers.constFind(key);
+        if (found == m_lineLayers.constEnd()) {
+            // A vertex less than a third of a pixel off the chord of its neighbours is not seen,
+            // and the stroker's cost grows with the segments.
+            const QPolygonF simplified = simplifyPolyline(m_projected[index], scale, 1.0 / 3.0);
+            const double reach = (line.width + (line.outline.isValid() ? 2 * line.outlineWidth : 0)) / 2 + 2;
+            const QRectF bounds = simplified.boundingRect().adjusted(-reach, -reach, reach, reach);
+            if (bounds.width() * bounds.height() > 4 * viewArea) {
+                // A line far larger than the view (deep zoom) is drawn as it is, clipped.
+                stroke(painter, line, simplified.translated(-origin));
+                continue;
             }
-            polygon.append(at);
+            const QPoint topLeft(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
+            const QSize size(int(std::ceil(bounds.right())) - topLeft.x() + 1, int(std::ceil(bounds.bottom())) - topLeft.y() + 1);
+            LineLayer layer{QImage(size * ratio, QImage::Format_ARGB32_Premultiplied), topLeft};
+            layer.image.setDevicePixelRatio(ratio);
+            layer.image.fill(Qt::transparent);
+            QPainter p(&layer.image);
+            p.setRenderHint(QPainter::Antialiasing);
+            stroke(p, line, simplified.translated(-QPointF(topLeft)));
+            p.end();
+            found = m_lineLayers.insert(key, std::move(layer));
         }
-        painter.setBrush(Qt::NoBrush);
-        const Qt::PenStyle style = line.dashed ? Qt::DashLine : Qt::SolidLine;
-        // Between points a pixel or two apart a bevel looks like a round join, and costs no arc.
-        const Qt::PenJoinStyle join = polygon.size() > 64 ? Qt::BevelJoin : Qt::RoundJoin;
-        if (line.outline.isValid()) {
-            painter.setPen(QPen(line.outline, line.width + 2 * line.outlineWidth, style, Qt::RoundCap, join));
-            painter.drawPolyline(polygon);
-        }
-        const QColor color = line.color.isValid() ? line.color : primary;
-        painter.setPen(QPen(color, line.width, style, Qt::RoundCap, join));
-        painter.drawPolyline(polygon);
+        const QPointF at = QPointF(found->worldTopLeft) - origin;
+        painter.drawImage(QPoint(qRound(at.x()), qRound(at.y())), found->image);
+        kept.insert(key, *found);
     }
+    // Layers of lines no longer shown go.
+    m_lineLayers = std::move(kept);
 }
 
 GeoPoint TileMapWidget::drawnPosition(const MapMarker& marker) const

@@ -4,6 +4,8 @@
 #include "core/ui/WebMercator.h"
 
 #include <QColor>
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QPointF>
 #include <QPointer>
@@ -193,6 +195,16 @@ private:
     QList<MapArea> m_areas;
     // m_polylines' points in world pixels at zoom 0.
     QList<QList<QPointF>> m_projected;
+    // Each line drawn once at the zoom of m_layersZoom, with its outline, in an image of its own
+    // placed in world pixels: a pan only moves the images, and a new set of lines redraws only
+    // the lines that changed. Keyed by the line's points, style and the device's pixel ratio.
+    struct LineLayer {
+        QImage image;
+        QPoint worldTopLeft;
+    };
+    QList<size_t> m_lineKeys;
+    mutable QHash<size_t, LineLayer> m_lineLayers;
+    mutable double m_layersZoom = -1;
     QString m_selectedId;
     QString m_attribution;
     std::optional<PendingFit> m_pendingFit;

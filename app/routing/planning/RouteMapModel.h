@@ -5,6 +5,7 @@
 // checks every map event passes before it reaches the screen that placed the map. No widgets.
 
 #include "core/runtime/TextPair.h"
+#include "routing/planning/RouteComparison.h"
 #include "routing/planning/RouteLegs.h"
 
 #include <QJsonObject>
@@ -65,6 +66,19 @@ struct RouteEditingState {
 
     bool choicesLocked() const { return busy && !canSelectWhileBusy; }
     bool hasShapePoints() const;
+};
+
+// Everything one route map draws: stops, lines, the GPS path and its off-route points, and the
+// editor's choices when it edits.
+struct RouteMapInputs {
+    QList<RouteMapMarker> markers;
+    QList<QList<LatLng>> routes;
+    std::optional<QList<LatLng>> actualPath;
+    QList<OffRouteSection> offRouteMarkers;
+    bool calculating = false;
+    bool comparisonMode = false;
+    int trafficLevel = 0;
+    std::optional<RouteEditingState> editing;
 };
 
 // The editing state of the legs (the draft's failure, when set, wins over the legs' error).

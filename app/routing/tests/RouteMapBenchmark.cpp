@@ -137,6 +137,22 @@ void BM_RouteMapFrame(benchmark::State& state)
 }
 BENCHMARK(BM_RouteMapFrame)->Unit(benchmark::kMillisecond);
 
+// The worst frame: every line drawn afresh, as after a zoom step (the zoom alternates by a tenth).
+void BM_RouteMapFrameAllLinesNew(benchmark::State& state)
+{
+    Scene& s = scene();
+    const webMercator::GeoPoint centre = s.view->map()->center();
+    const double zoom = s.view->map()->zoom();
+    int frame = 0;
+    for (auto _ : state) {
+        s.view->map()->setCamera(centre, zoom + (++frame % 2) * 0.1);
+        s.render(frame);
+        benchmark::DoNotOptimize(s.frame.constBits());
+    }
+    s.view->map()->setCamera(centre, zoom);
+}
+BENCHMARK(BM_RouteMapFrameAllLinesNew)->Unit(benchmark::kMillisecond);
+
 // The parts of a frame: the options from the legs; the view taking new inputs; the paint alone.
 void BM_RouteMapOptions(benchmark::State& state)
 {
@@ -155,6 +171,20 @@ void BM_RouteMapPaintOnly(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RouteMapPaintOnly)->Unit(benchmark::kMillisecond);
+
+// The paint without the lines: the tiles, the markers and the controls.
+void BM_RouteMapPaintWithoutLines(benchmark::State& state)
+{
+    Scene& s = scene();
+    const QList<MapPolyline> lines = s.view->map()->polylines();
+    s.view->map()->setPolylines({});
+    for (auto _ : state) {
+        s.view->map()->render(&s.frame);
+        benchmark::DoNotOptimize(s.frame.constBits());
+    }
+    s.view->map()->setPolylines(lines);
+}
+BENCHMARK(BM_RouteMapPaintWithoutLines)->Unit(benchmark::kMillisecond);
 
 void BM_BareQPainterPolylines(benchmark::State& state)
 {

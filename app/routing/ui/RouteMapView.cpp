@@ -513,8 +513,58 @@ void RouteMapView::setInputs(RouteMapInputs inputs)
     place();
 }
 
+QString RouteMapView::panelKey(bool withChipStates) const
+{
+    if (!m_inputs.editing)
+        return u"none"_s;
+    const AppStrings& s = AppStrings::of(this);
+    const RouteOptionsPanelModel model = routeOptionsPanelModel(*m_inputs.editing, s.language());
+    QStringList parts{QString::number(int(s.language())), themeOf(this).scheme.surface.name(), QString::number(m_inputs.editing->enabled),
+        model.errorText, model.errorDetail, model.restrictionLines.join(u'\n'), model.missingProvidersText};
+    for (const RouteOptionChip& chip : model.chips)
+        parts << u"%1:%2:%3:%4:%5"_s.arg(chip.legIndex).arg(chip.alternativeIndex).arg(chip.label, chip.tooltip).arg(chip.hasViolations)
+                + (withChipStates ? u":%1:%2"_s.arg(chip.selected).arg(chip.enabled) : QString());
+    for (const RouteLegendEntry& entry : model.legend)
+        parts << QString::number(int(entry.kind)) + entry.label;
+    parts << QString::number(model.pendingSections) + QString::number(model.showErrorAboveChips) + QString::number(model.showErrorLine)
+            + QString::number(model.showSpinner) + model.spinnerText + QString::number(model.showNoAlternatives)
+            + QString::number(model.showReset) + QString::number(model.showDiscard) + QString::number(model.showRetry)
+            + QString::number(model.actionsEnabled);
+    return parts.join(u'\x1f');
+}
+
+void RouteMapView::styleChip(QPushButton* button, const RouteOptionChip& chip) const
+{
+    button->setEnabled(chip.enabled);
+    if (button->property("selected").isValid() && button->property("selected").toBool() == chip.selected)
+        return;
+    button->setProperty("selected", chip.selected);
+    button->setStyleSheet(chip.selected
+            ? u"QPushButton { background: %1; color: white; border-radius: 14px; padding: 5px 12px; border: none; }"_s.arg(
+                  routeMapColors::selected.name())
+            : u"QPushButton { border-radius: 14px; padding: 5px 12px; border: 1px solid %1; }"_s.arg(themeOf(this).scheme.outline.name()));
+}
+
 void RouteMapView::rebuildPanel()
 {
+    // The panel's widgets are made again only when what they show changed: new lines alone (a
+    // drag, a recalculated leg with the same choices) leave the panel as it is.
+    const QString key = panelKey(true);
+    if (key == m_panelKey)
+        return;
+    const QString structure = panelKey(false);
+    if (!m_panelKey.isEmpty() && structure == m_panelStructure) {
+        // Another choice, or chips locked or freed: the same chips take their new state.
+        m_panelKey = key;
+        const RouteOptionsPanelModel model = routeOptionsPanelModel(*m_inputs.editing, AppStrings::of(this).language());
+        for (const RouteOptionChip& chip : model.chips) {
+            if (auto* button = m_panel->findChild<QPushButton*>(u"routeOptionChip-%1-%2"_s.arg(chip.legIndex).arg(chip.alternativeIndex)))
+                styleChip(button, chip);
+        }
+        return;
+    }
+    m_panelKey = key;
+    m_panelStructure = structure;
     // A nested layout is its own item: deleting the item once removes it and its items.
     while (QLayoutItem* item = m_panelLayout->takeAt(0))
         delete item;
@@ -602,15 +652,10 @@ void RouteMapView::rebuildPanel()
             auto* button = new QPushButton(chip.label, chips);
             button->setObjectName(u"routeOptionChip-%1-%2"_s.arg(chip.legIndex).arg(chip.alternativeIndex));
             button->setToolTip(chip.tooltip);
-            button->setEnabled(chip.enabled);
             button->setCursor(Qt::PointingHandCursor);
-            button->setProperty("selected", chip.selected);
             if (chip.hasViolations)
                 button->setIcon(materialIconOf(materialIcon::warning, theme.scheme.error, 16));
-            button->setStyleSheet(chip.selected
-                    ? u"QPushButton { background: %1; color: white; border-radius: 14px; padding: 5px 12px; border: none; }"_s.arg(
-                          routeMapColors::selected.name())
-                    : u"QPushButton { border-radius: 14px; padding: 5px 12px; border: 1px solid %1; }"_s.arg(theme.scheme.outline.name()));
+            styleChip(button, chip);
             connect(button, &QPushButton::clicked, this, [this, leg = chip.legIndex, alternative = chip.alternativeIndex] {
                 if (m_callbacks.onSelectAlternative)
                     m_callbacks.onSelectAlternative(leg, alternative);
@@ -731,6 +776,8 @@ void RouteMapView::changeEvent(QEvent* event)
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) {
         syncControls();
         if (m_hasInputs) {
+            m_panelKey.clear();
+            m_panelStructure.clear();
             rebuildPanel();
             place();
         }
@@ -945,6 +992,8 @@ public:
         palette.setColor(QPalette::WindowText, active ? this->palette().color(QPalette::WindowText) : themeOf(this).scheme.outline);
         m_label->setPalette(palette);
         setProperty("active", active);
+        // The row around it places its items by their widths: a new text is a new width.
+        updateGeometry();
         update();
     }
 
@@ -1093,6 +1142,7 @@ void RouteComparisonMap::retranslate()
         static_cast<RouteComparisonLegendItem*>(planned)->set(s(texts::planned), m_hasPlanned);
     if (auto* actual = m_legendRow->findChild<QWidget*>(u"routeComparisonLegendActual"_s))
         static_cast<RouteComparisonLegendItem*>(actual)->set(s(texts::actual), m_hasActual);
+    m_legendRow->layout()->invalidate();
 }
 
 void RouteComparisonMap::changeEvent(QEvent* event)

@@ -40,17 +40,6 @@ inline const QColor plannedComparison{0x1E, 0x88, 0xE5};
 inline const QColor actualPath{0xD4, 0x51, 0x08};
 } // namespace routeMapColors
 
-struct RouteMapInputs {
-    QList<RouteMapMarker> markers;
-    QList<QList<LatLng>> routes;
-    std::optional<QList<LatLng>> actualPath;
-    QList<OffRouteSection> offRouteMarkers;
-    bool calculating = false;
-    bool comparisonMode = false;
-    int trafficLevel = 0;
-    std::optional<RouteEditingState> editing;
-};
-
 // Any callback may be absent; its control then does nothing.
 struct RouteMapCallbacks {
     std::function<void()> onRetry;
@@ -129,6 +118,9 @@ protected:
 
 private:
     void rebuildPanel();
+    // What the panel shows, with or without the chips' selected and enabled states.
+    QString panelKey(bool withChipStates) const;
+    void styleChip(QPushButton* button, const RouteOptionChip& chip) const;
     void syncControls();
     void place();
     void onLineClicked(const QString& id);
@@ -142,6 +134,8 @@ private:
     RouteMapCallbacks m_callbacks;
     RouteMapInputs m_inputs;
     bool m_hasInputs = false;
+    QString m_panelKey;
+    QString m_panelStructure;
     int m_mapUpdates = 0;
     bool m_streetView = false;
     TileMapWidget* m_map;

@@ -4,13 +4,9 @@
 #include "core/runtime/FutureProvider.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
+#include "routing/ui/EditorRoutePanels.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
-#include "core/runtime/ProviderContainer.h"
-#include "core/ui/MapTileSource.h"
-#include "routing/planning/MapOverlays.h"
-#include "routing/planning/RouteLegs.h"
-#include "work_orders/api/RouteDraft.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
 namespace quorvane {
@@ -50,25 +46,45 @@ void registerRoutingUiModule(AppModules& modules)
                 },
                 parent);
         };
-        extensions.editorRouteMapPanel = [](const PageContext& context, QWidget* parent) -> QWidget* {
-            if (!context.account)
-                return nullptr;
-            ProviderContainer& account = *context.account;
-            RouteMapView::Dependencies deps;
-            deps.tiles = &account.read(mapTileSourceProvider);
-            deps.overlays = &account.read(mapOverlayProvider);
-            deps.opener = context.opener;
-            auto* panel = new WorkOrderRouteMapPanel(account.read(routeDraftProvider), account.read(routeLegsProvider), deps, true, parent);
-            // The editor's draft and legs live while somebody listens: the panel is one of them.
-            auto keep = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>();
-            keep->push_back(account.listen(routeDraftProvider));
-            keep->push_back(account.listen(routeLegsProvider));
-            QObject::connect(panel, &QObject::destroyed, [keep] { keep->clear(); });
-            return panel;
-        };
         extensions.invalidateTrafficBans = [](ProviderContainer& account) {
             account.invalidate(trafficBanCalendarProvider);
             account.invalidate(trafficBanTripAlertsProvider);
+        };
+        extensions.editorRouteMap = [](const PageContext& context, bool compact, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new EditorRouteMapSection(*context.account, routeMapDependencies(*context.account, context.opener),
+                compact ? EditorRouteMapPlace::compact : EditorRouteMapPlace::rail, parent);
+        };
+        extensions.editorRouteStatus = [](const PageContext& context, bool compact, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new EditorRouteStatusPanel(*context.account, compact, parent);
+        };
+        extensions.editorTruckAccess = [](const PageContext& context,
+                                           std::function<QCoro::Task<std::optional<AddressSelection>>(QWidget*)> chooseEntrance,
+                                           std::function<void(int, const AddressSelection&)> entranceChosen, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new TruckAccessPanel(*context.account, {std::move(chooseEntrance), std::move(entranceChosen)}, parent);
+        };
+        extensions.editorPassThroughPlaces = [](const PageContext& context, PassThroughPlacesSection::ChoosePlace choosePlace,
+                                                 QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            return new PassThroughPlacesSection(*context.account, std::move(choosePlace), parent);
+        };
+        extensions.editorRoutingProvider = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            if (!context.account)
+                return nullptr;
+            const auto navigate = context.navigate;
+            return new RoutingProviderPanel(
+                *context.account,
+                [navigate](const QString& location) {
+                    if (navigate)
+                        navigate(location, true);
+                },
+                parent);
         };
     });
 }

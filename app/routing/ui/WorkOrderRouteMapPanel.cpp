@@ -1,191 +1,317 @@
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 
 #include "core/runtime/BackgroundTask.h"
-#include "core/runtime/TextPair.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
-#include "routing/planning/RouteLegs.h"
-#include "work_orders/api/RouteDraft.h"
+#include "routing/api/CompanyRoutingSettings.h"
+#include "routing/api/CompanyRoutingSettingsWatch.h"
+#include "routing/planning/MapOverlays.h"
+#include "routing/ui/EditorRoutePanels.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
-using namespace Qt::StringLiterals;
-
 namespace quorvane {
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
-constexpr TextPair kViewFullscreen{"View fullscreen", "Преглед на цял екран"};
-constexpr TextPair kRouteMap{"Route Map", "Карта на маршрута"};
+
+namespace workOrderRouteMapTexts {
+constexpr TextPair viewFullscreen{"View fullscreen", "Преглед на цял екран"};
+constexpr TextPair title{"Route Map", "Карта на маршрута"};
+constexpr TextPair pending{"Route map unavailable until stop locations are resolved.",
+    "Картата на маршрута е недостъпна, докато местата на спирките не бъдат разрешени."};
+constexpr TextPair close{"Close", "Затвори"};
+} // namespace workOrderRouteMapTexts
+
+constexpr int kCompactHeight = 220;
+
 } // namespace
 
-int routeTrafficLevel(const QList<ActivityFormRow>& rows)
+RouteMapView::Dependencies routeMapDependencies(ProviderContainer& account, SystemOpener* opener)
 {
-    double delay = 0, travel = 0;
-    for (const ActivityFormRow& row : rows) {
-        delay += double(row.trafficDelayToNext.value_or(0));
-        travel += double(row.timeToNext.value_or(0));
-    }
-    if (delay <= 0 || travel <= 0)
-        return 0;
-    const double percent = delay / travel * 100;
-    return percent < 5 ? 1 : percent < 15 ? 2 : 3;
+    RouteMapView::Dependencies deps;
+    deps.tiles = &account.read(mapTileSourceProvider);
+    deps.overlays = &account.read(mapOverlayProvider);
+    deps.opener = opener;
+    deps.liveTraffic = [&account] {
+        const CompanyRoutingSettings* settings = account.read(companyRoutingSettingsProvider).current();
+        return settings && settings->provider == RoutingProvider::tomtom;
+    };
+    return deps;
 }
 
-RouteMapInputs workOrderRouteMapInputs(const RouteDraftController& draft, const RouteLegsController& legs)
-{
-    const RouteDraftState& state = draft.state();
-    RouteMapInputs inputs;
-    for (qsizetype i = 0; i < state.stopMarkers.size(); ++i) {
-        inputs.markers.append(RouteMapMarker{.position = state.stopMarkers[i].position, .highlighted = state.stopMarkers[i].highlighted,
-            .stopNumber = int(i + 1), .stopCount = int(state.stopMarkers.size())});
-    }
-    inputs.routes = state.legPolylines;
-    inputs.calculating = state.isCalculating;
-    inputs.trafficLevel = routeTrafficLevel(state.rows);
-    // A failed calculation of the draft says more than the legs' own error.
-    inputs.editing = routeEditingStateOf(legs.state(), state.routeFailed ? state.routeError : std::nullopt);
-    return inputs;
-}
+// --- WorkOrderRouteMapPanel ---
 
-WorkOrderRouteMapPanel::WorkOrderRouteMapPanel(RouteDraftController& draft, RouteLegsController& legs, RouteMapView::Dependencies deps,
-    bool fullWindowButton, QWidget* parent)
+WorkOrderRouteMapPanel::WorkOrderRouteMapPanel(RouteMapView::Dependencies deps, Actions actions, QWidget* parent)
     : QWidget(parent)
-    , m_draft(draft)
-    , m_legs(legs)
-    , m_deps(deps)
+    , m_actions(std::move(actions))
 {
     setObjectName(u"workOrderRouteMapPanel"_s);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_view = new RouteMapView(deps, callbacks(), this);
+    m_view = new RouteMapView(std::move(deps), m_actions.map, this);
     layout->addWidget(m_view);
-    if (fullWindowButton) {
-        m_fullWindow = new QToolButton(this);
-        m_fullWindow->setObjectName(u"routeMapFullWindow"_s);
-        m_fullWindow->setIcon(materialIconOf(0xe5d0 /* fullscreen */, themeOf(this).scheme.onSurface, 20));
-        m_fullWindow->setToolTip(AppStrings::of(this)(kViewFullscreen));
-        m_fullWindow->raise();
-        connect(m_fullWindow, &QToolButton::clicked, this, [this] { showFullWindow(); });
+    if (m_actions.openFullscreen) {
+        m_fullscreen = new QToolButton(this);
+        m_fullscreen->setObjectName(u"routeMapFullscreenButton"_s);
+        m_fullscreen->setFixedSize(36, 36);
+        m_fullscreen->setAutoRaise(true);
+        connect(m_fullscreen, &QToolButton::clicked, this, [this] {
+            if (m_actions.openFullscreen)
+                m_actions.openFullscreen();
+        });
     }
-    QPointer<WorkOrderRouteMapPanel> self(this);
-    const auto later = [self] {
-        QTimer::singleShot(0, self, [self] {
-            if (self)
-                self->refresh();
-        });
-    };
-    m_draftListener = m_draft.addListener(later);
-    m_legsListener = m_legs.addListener(later);
-    refresh();
+    retranslate();
 }
 
-WorkOrderRouteMapPanel::~WorkOrderRouteMapPanel()
+void WorkOrderRouteMapPanel::setInputs(RouteMapInputs inputs, bool alternativesEnabled)
 {
-    m_draft.removeListener(m_draftListener);
-    m_legs.removeListener(m_legsListener);
+    m_view->setInputs(std::move(inputs));
+    if (alternativesEnabled)
+        scheduleEnable();
 }
 
-RouteMapCallbacks WorkOrderRouteMapPanel::callbacks()
+void WorkOrderRouteMapPanel::scheduleEnable()
 {
-    RouteLegsController* legs = &m_legs;
-    RouteDraftController* draft = &m_draft;
-    QPointer<WorkOrderRouteMapPanel> self(this);
-    const auto run = [self](const char* name, std::function<QCoro::Task<void>()> make) {
-        if (self)
-            startOwnedTask(self.data(), QString::fromLatin1(name), std::move(make));
-    };
-    RouteMapCallbacks callbacks;
-    callbacks.onRetry = [draft, legs, run] {
-        // A failed calculation of the whole route is started again from its first leg.
-        if (draft->state().routeFailed) {
-            draft->cancelPendingRecalculation();
-            draft->clearRoute(true);
-            draft->scheduleRecalculation(0);
+    if (m_enablePending || !m_actions.enableAlternatives)
+        return;
+    m_enablePending = true;
+    // After the frame that shows the map, and only while it is still shown: a panel built and
+    // dropped again within one turn of the event loop starts no load.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
             return;
-        }
-        run("routeMapRetry", [legs] { return legs->loadPtvAlternatives(std::nullopt, true); });
-    };
-    callbacks.onResetShaping = [legs, run] { run("routeMapClearShaping", [legs] { return legs->clearAllShaping(); }); };
-    callbacks.onDiscardPendingEdits = [legs] { legs->resetRouteChoices(); };
-    callbacks.onSelectAlternative = [legs](int leg, int alternative) { legs->selectAlternative(leg, alternative); };
-    callbacks.onShapeRequested = [legs, run](const RouteShapeRequest& request) {
-        run("routeMapAddShapingPoint", [legs, request] {
-            return legs->addShapingPoint(request.legIndex, request.position, double(request.radiusMeters), request.routeFraction);
-        });
-    };
-    callbacks.onShapePointMoved = [legs, run](int leg, int point, LatLng position, int radius) {
-        run("routeMapMoveShapingPoint", [legs, leg, point, position, radius] { return legs->moveShapingPoint(leg, point, position, double(radius)); });
-    };
-    callbacks.onShapePointRemoved = [legs, run](int leg, int point) {
-        run("routeMapRemoveShapingPoint", [legs, leg, point] { return legs->removeShapingPoint(leg, point); });
-    };
-    return callbacks;
-}
-
-void WorkOrderRouteMapPanel::refresh()
-{
-    m_view->setInputs(workOrderRouteMapInputs(m_draft, m_legs));
+        m_enablePending = false;
+        m_actions.enableAlternatives();
+    });
 }
 
 void WorkOrderRouteMapPanel::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // Shown on screen: the legs offer their alternatives from now on (once per controller).
-    QPointer<WorkOrderRouteMapPanel> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self && self->isVisible())
-            self->m_legs.noteMapShown();
-    });
+    if (m_enablePending) {
+        m_enablePending = false;
+        scheduleEnable();
+    }
 }
 
 void WorkOrderRouteMapPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if (m_fullWindow) {
-        m_fullWindow->adjustSize();
-        // Left of the map's own zoom buttons, which take the top right corner.
-        m_fullWindow->move(width() - m_fullWindow->width() - 16 - 48, 16);
-        m_fullWindow->raise();
+    if (m_fullscreen) {
+        m_fullscreen->move(width() - 16 - m_fullscreen->width(), height() - 16 - m_fullscreen->height());
+        m_fullscreen->raise();
     }
 }
 
-QDialog* WorkOrderRouteMapPanel::showFullWindow()
+void WorkOrderRouteMapPanel::changeEvent(QEvent* event)
 {
-    QWidget* top = window();
-    auto* dialog = new QDialog(top);
-    dialog->setObjectName(u"routeMapFullWindowDialog"_s);
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        retranslate();
+}
+
+void WorkOrderRouteMapPanel::retranslate()
+{
+    if (!m_fullscreen)
+        return;
+    const AppTheme& theme = themeOf(this);
+    m_fullscreen->setToolTip(AppStrings::of(this)(workOrderRouteMapTexts::viewFullscreen));
+    m_fullscreen->setIcon(materialIconOf(materialIcon::fullscreen, theme.scheme.primary, 22));
+    m_fullscreen->setIconSize(QSize(22, 22));
+    m_fullscreen->setStyleSheet(u"QToolButton { background: %1; border-radius: 8px; border: none; }"_s.arg(theme.scheme.surface.name()));
+}
+
+// --- EditorRouteMapSection ---
+
+EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMapView::Dependencies deps,
+    EditorRouteMapPlace place, QWidget* parent)
+    : QWidget(parent)
+    , m_account(account)
+    , m_deps(std::move(deps))
+    , m_place(place)
+{
+    const bool compact = place == EditorRouteMapPlace::compact;
+    setObjectName(compact ? u"mobile-work-order-route-map-section"_s : u"work-order-route-map-section"_s);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_placeholder = new QFrame(this);
+    m_placeholder->setObjectName(u"mobile-work-order-route-map-pending"_s);
+    m_placeholder->setMinimumHeight(48);
+    auto* row = new QHBoxLayout(m_placeholder);
+    row->setContentsMargins(14, 10, 14, 10);
+    auto* icon = new QLabel(m_placeholder);
+    icon->setObjectName(u"routeMapPendingIcon"_s);
+    row->addWidget(icon);
+    m_placeholderText = new QLabel(m_placeholder);
+    m_placeholderText->setObjectName(u"routeMapPendingText"_s);
+    m_placeholderText->setTextFormat(Qt::PlainText);
+    m_placeholderText->setWordWrap(true);
+    row->addWidget(m_placeholderText, 1);
+    m_stack->addWidget(m_placeholder);
+
+    m_frame = new QFrame(this);
+    m_frame->setObjectName(compact ? u"mobile-work-order-route-map"_s : u"work-order-route-map"_s);
+    auto* frameLayout = new QVBoxLayout(m_frame);
+    // The border stays visible around the map, which paints to its own edges.
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    WorkOrderRouteMapPanel::Actions actions;
+    actions.map = callbacks();
+    // Once per legs controller: a map shown again later does not switch hidden choices back on.
+    actions.enableAlternatives = [this] { m_watch->ensureLegs().noteMapShown(); };
+    if (place != EditorRouteMapPlace::fullWindow) {
+        actions.openFullscreen = [this] {
+            if (!m_fullscreen)
+                m_fullscreen = showRouteMapFullscreen(this, m_account, m_deps);
+        };
+    }
+    m_panel = new WorkOrderRouteMapPanel(m_deps, std::move(actions), m_frame);
+    frameLayout->addWidget(m_panel);
+    if (compact)
+        m_frame->setFixedHeight(kCompactHeight);
+    m_stack->addWidget(m_frame);
+
+    m_watch = new EditorRouteWatch(m_account, [this] { rebuild(); }, this);
+    retranslate();
+    rebuild();
+}
+
+EditorRouteMapSection::~EditorRouteMapSection()
+{
+    if (m_fullscreen)
+        m_fullscreen->deleteLater();
+}
+
+void EditorRouteMapSection::rebuild()
+{
+    ++m_rebuilds;
+    m_model = editorRouteMapModel(m_watch->draft().state(), m_watch->ensureLegs().state(), m_place);
+    if (m_model.placeholder) {
+        m_stack->setCurrentWidget(m_placeholder);
+        return;
+    }
+    m_stack->setCurrentWidget(m_frame);
+    m_panel->setInputs(m_model.inputs, m_model.enablesAlternatives);
+}
+
+RouteMapCallbacks EditorRouteMapSection::callbacks()
+{
+    // The shaping edits are coroutines of the legs controller; each runs owned by the section, so
+    // closing the editor mid-load drops it.
+    QPointer<EditorRouteMapSection> self(this);
+    const auto run = [self](const char* name, std::function<QCoro::Task<void>()> make) {
+        if (self)
+            startOwnedTask(self.data(), QString::fromLatin1(name), std::move(make));
+    };
+    RouteMapCallbacks callbacks;
+    callbacks.onRetry = [this, run] {
+        if (m_model.retryRecalculates) {
+            m_watch->draft().restartCalculation();
+            return;
+        }
+        RouteLegsController* legs = &m_watch->ensureLegs();
+        run("routeMapRetry", [legs] { return legs->loadPtvAlternatives(std::nullopt, true); });
+    };
+    callbacks.onResetShaping = [this, run] {
+        RouteLegsController* legs = &m_watch->ensureLegs();
+        run("routeMapClearShaping", [legs] { return legs->clearAllShaping(); });
+    };
+    callbacks.onDiscardPendingEdits = [this] {
+        m_watch->ensureLegs().resetRouteChoices();
+    };
+    callbacks.onSelectAlternative = [this](int leg, int alternative) {
+        m_watch->ensureLegs().selectAlternative(leg, alternative);
+    };
+    callbacks.onShapeRequested = [this, run](const RouteShapeRequest& request) {
+        RouteLegsController* legs = &m_watch->ensureLegs();
+        run("routeMapAddShapingPoint", [legs, request] {
+            return legs->addShapingPoint(request.legIndex, request.position, double(request.radiusMeters), request.routeFraction);
+        });
+    };
+    callbacks.onShapePointMoved = [this, run](int leg, int point, LatLng position, int radius) {
+        RouteLegsController* legs = &m_watch->ensureLegs();
+        run("routeMapMoveShapingPoint", [legs, leg, point, position, radius] { return legs->moveShapingPoint(leg, point, position, double(radius)); });
+    };
+    callbacks.onShapePointRemoved = [this, run](int leg, int point) {
+        RouteLegsController* legs = &m_watch->ensureLegs();
+        run("routeMapRemoveShapingPoint", [legs, leg, point] { return legs->removeShapingPoint(leg, point); });
+    };
+    return callbacks;
+}
+
+void EditorRouteMapSection::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        retranslate();
+}
+
+void EditorRouteMapSection::retranslate()
+{
+    const AppTheme& theme = themeOf(this);
+    m_placeholderText->setText(AppStrings::of(this)(workOrderRouteMapTexts::pending));
+    QColor tint = theme.scheme.primary;
+    tint.setAlphaF(0.06);
+    m_placeholder->setStyleSheet(u"QFrame#mobile-work-order-route-map-pending { background: %1; border-radius: 8px; }"_s.arg(tint.name(QColor::HexArgb)));
+    if (auto* icon = m_placeholder->findChild<QLabel*>(u"routeMapPendingIcon"_s))
+        icon->setPixmap(materialIconOf(materialIcon::map, theme.scheme.outline, 20).pixmap(20, 20));
+    if (m_place == EditorRouteMapPlace::fullWindow) {
+        m_frame->setStyleSheet(QString());
+        m_frame->layout()->setContentsMargins(0, 0, 0, 0);
+        return;
+    }
+    QColor border = theme.scheme.outline;
+    border.setAlphaF(0.2);
+    m_frame->setStyleSheet(u"QFrame#%1 { border: 1px solid %2; border-radius: 6px; }"_s.arg(m_frame->objectName(), border.name(QColor::HexArgb)));
+}
+
+// --- the full-window map ---
+
+QDialog* showRouteMapFullscreen(QWidget* context, ProviderContainer& account, RouteMapView::Dependencies deps)
+{
+    QWidget* window = context->window();
+    auto* dialog = new QDialog(window, Qt::FramelessWindowHint);
+    dialog->setObjectName(u"routeMapFullscreenDialog"_s);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    dialog->setGeometry(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     auto* bar = new QWidget(dialog);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 8, 8, 8);
-    auto* title = new QLabel(AppStrings::of(this)(kRouteMap), bar);
-    title->setObjectName(u"routeMapFullWindowTitle"_s);
-    title->setTextFormat(Qt::PlainText);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    row->addWidget(title, 1);
+    bar->setObjectName(u"routeMapFullscreenBar"_s);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(16, 8, 8, 8);
+    const AppStrings& strings = AppStrings::of(context);
+    auto* title = new QLabel(strings(workOrderRouteMapTexts::title), bar);
+    title->setObjectName(u"routeMapFullscreenTitle"_s);
+    QFont font = title->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setWeight(QFont::DemiBold);
+    title->setFont(font);
+    barLayout->addWidget(title, 1);
     auto* close = new QToolButton(bar);
-    close->setObjectName(u"routeMapFullWindowClose"_s);
+    close->setObjectName(u"routeMapFullscreenClose"_s);
+    close->setToolTip(strings(workOrderRouteMapTexts::close));
+    close->setIcon(materialIconOf(materialIcon::close, themeOf(context).scheme.onSurface, 22));
+    close->setIconSize(QSize(22, 22));
     close->setAutoRaise(true);
-    close->setIcon(materialIconOf(materialIcon::close, themeOf(this).scheme.onSurface, 20));
-    connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
-    row->addWidget(close);
-    column->addWidget(bar);
-    column->addWidget(new WorkOrderRouteMapPanel(m_draft, m_legs, m_deps, false, dialog), 1);
-    if (top)
-        dialog->setGeometry(top->geometry());
-    dialog->setModal(true);
-    dialog->show();
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
+    barLayout->addWidget(close);
+    layout->addWidget(bar);
+    layout->addWidget(new EditorRouteMapSection(account, std::move(deps), EditorRouteMapPlace::fullWindow, dialog), 1);
+    dialog->open();
     return dialog;
 }
 

@@ -9,6 +9,8 @@
 #include "core/shell/PageContext.h"
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "partners/api/StopSuggestions.h"
+#include "work_orders/records/ActivityFormRow.h"
 
 #include <QHash>
 #include <QList>
@@ -188,14 +190,36 @@ struct WorkOrdersExtensions {
     // and the traffic-ban calendar with its warnings; empty: nothing of that area.
     std::function<void(ProviderContainer& account)> invalidateFinanceViews;
     std::function<void(ProviderContainer& account)> invalidateTrafficBans;
-    // The route map of the work order being edited (its stops, legs, alternatives and shaping,
-    // with the map over the whole window); empty: the editor shows no route map.
-    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRouteMapPanel;
     // Records a forwarded order's truck, trailer and driver in its carrier's history after a quick
     // edit changed them (with the carrier driver chosen in the edit); throws when it could not.
     // Empty: the history is left as it was.
     std::function<QCoro::Task<void>(ProviderContainer& account, Trip saved, std::optional<CustomerDriver> carrierDriver)>
         syncCarrierAssets;
+    // The editor's route map of the account's route draft, which it follows by itself, binding its
+    // actions (alternatives, shaping, Retry) to the route's leg choices, with a button that opens
+    // the same map over the whole window: `compact`, the 220 px map under the compact layout's stop
+    // list (a one-line placeholder while the stops cannot be drawn); else the wide layout's rail.
+    // Empty: the editor draws its own plain map.
+    std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteMap;
+    // The status of the editor's running route calculation, alternatives load or toll update
+    // (hidden while nothing runs; `compact`: the short texts of the map page), and the routing
+    // provider panel of the stops section with the failed calculation's Retry. Empty: left out.
+    std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteStatus;
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRoutingProvider;
+    // The truck access panel under the stop list: same-place notices and the approach points of
+    // the route with their distances; an approach's button runs `chooseEntrance` (the editor's
+    // chooseDeliveryEntrance) and hands a place to `entranceChosen` with the stop's row as it is
+    // now (none when the stop moved meanwhile). Empty: left out.
+    std::function<QWidget*(const PageContext& context,
+        std::function<QCoro::Task<std::optional<AddressSelection>>(QWidget* context)> chooseEntrance,
+        std::function<void(int rowIndex, const AddressSelection& entrance)> entranceChosen, QWidget* parent)>
+        editorTruckAccess;
+    // The pass-through places of the route's legs with "Pass through a place": `choosePlace` is the
+    // editor's choosePassThroughPlace over the rows as they are when it opens. Empty: left out.
+    std::function<QWidget*(const PageContext& context,
+        std::function<QCoro::Task<std::optional<std::pair<int, AddressSelection>>>(QWidget* context, QList<ActivityFormRow> rows)> choosePlace,
+        QWidget* parent)>
+        editorPassThroughPlaces;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

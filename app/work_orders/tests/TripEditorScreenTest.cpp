@@ -47,6 +47,10 @@
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "routing/RoutingModule.h"
+#include "routing/tests/RoutingTestServices.h"
+#include "routing/ui/RoutingUiModule.h"
+#include "testing/fakes/PtvRoutingFake.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -73,6 +77,7 @@ protected:
         WorkOrderListPagesTest::SetUp();
         AppModules modules;
         registerEditorScreenModules(modules);
+        addModules(modules);
         // The planned route's state is the routing area's; here the test sets what it reports.
         modules.extend(workOrdersExtensionsProvider, [this](WorkOrdersExtensions& extensions) {
             extensions.driverRouteStatus = [this](ProviderContainer&, const std::optional<QString>&, const QList<Goods>&) {
@@ -100,8 +105,12 @@ protected:
         // The route price suggestions report their failures as the application does.
         appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
-        openAccount({}, std::move(appOverrides));
+        openAccount(accountOverrides(), std::move(appOverrides));
     }
+
+    // What a fixture over this one adds of other areas.
+    virtual void addModules(AppModules&) {}
+    virtual std::vector<ProviderOverride> accountOverrides() { return {}; }
 
     void TearDown() override
     {
@@ -1608,6 +1617,83 @@ TEST_F(TripEditorScreenTest, NarrowStepsStartFromTheLoadedWorkOrder)
     account->set(editorTruckPlateProvider, std::optional<QString>(u"PB 1234 AB"_qs));
     EXPECT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs)->text() == u"PB 1234 AB"_qs; }));
     pictures(u"work-order-editor-narrow-vehicle-loaded"_qs);
+}
+
+
+// The route module's panels placed in the editor, on the real backend with the route calculated
+// by the PTV fake: the rail beside the sections when wide, the compact map under the stop list
+// when narrow, the route status, the routing provider, truck access and the pass-through places.
+class TripEditorRoutePanelsTest : public TripEditorScreenTest {
+protected:
+    void addModules(AppModules& modules) override
+    {
+        registerRoutingModule(modules);
+        registerRoutingUiModule(modules);
+    }
+    std::vector<ProviderOverride> accountOverrides() override { return {ptvCompanyRoutingClient(ptvFake)}; }
+
+    PtvRoutingFake ptvFake{tileServer};
+};
+
+ActivityFormRow routeStop(const char* id, ActivityType type, double lat, double lng)
+{
+    ActivityFormRow row;
+    row.stopId = QString::fromLatin1(id);
+    row.identity = u"row-"_qs + QString::fromLatin1(id);
+    row.activity = type;
+    row.address = QString::fromLatin1(id);
+    row.location = LatLng{lat, lng};
+    row.addressResolutionState = ActivityAddressResolutionState::resolved;
+    row.timeZone = u"Europe/Sofia"_qs;
+    return row;
+}
+
+TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    // The rail stands where the plain map stood; the stops section holds the provider panel.
+    QWidget* rail = named(u"work-order-route-map-section"_qs);
+    ASSERT_NE(rail, nullptr);
+    EXPECT_GE(rail->width(), 280);
+    EXPECT_EQ(visible<TileMapWidget>(u"work-order-route-map"_qs), nullptr) << "no second, plain map";
+    QWidget* route = named(u"work-order-section-route"_qs);
+    ASSERT_NE(route, nullptr);
+    for (const char* name : {"work-order-route-status", "work-order-routing-provider", "work-order-truck-access", "route-pass-through-places"})
+        EXPECT_NE(route->findChild<QWidget*>(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_TRUE(named(u"work-order-routing-provider"_qs)->isVisible());
+
+    // Two stops, the second reached through an approach point: the map draws them and truck
+    // access tells of the approach.
+    ActivityFormRow sofia = routeStop("Sofia", ActivityType::loading, 42.6977, 23.3219);
+    const ActivityFormRow plovdiv = routeStop("Plovdiv", ActivityType::unloading, 42.1354, 24.7453);
+    sofia.routeAccessToNext = {Json{{"waypoint_index", 1}, {"kind", "suggestedApproach"}, {"requested", Json::array({42.1354, 24.7453})},
+        {"approach", Json::array({42.1381, 24.7453})}}};
+    sofia.distanceToNext = 146'000;
+    sofia.timeToNext = 5400;
+    sofia.routePointsToNext = QList<QList<double>>{{42.6977, 23.3219}, {42.4, 24.0}, {42.1354, 24.7453}};
+    account->read(routeDraftProvider).setRowsKeepingRoute({sofia, plovdiv});
+    ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-truck-access"_qs) != nullptr; }, 5000));
+    ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-route-map"_qs) != nullptr; }, 5000)) << "the rail's map, not its placeholder";
+    pictures(u"work-order-editor-route-panels-wide"_qs);
+    panelPictures(u"work-order-editor-route-panels-wide-section"_qs, u"work-order-section-route"_qs);
+
+    // Narrow: the route step holds the compact map under the stop list.
+    window->resize(599, 900);
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-stepper"_qs) != nullptr; }));
+    click(named(u"mobile-work-order-step-route"_qs));
+    ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-route"_qs) != nullptr; }));
+    QWidget* compact = named(u"mobile-work-order-route-map-section"_qs);
+    ASSERT_NE(compact, nullptr);
+    QWidget* stops = compact->parentWidget()->findChild<QWidget*>(u"trip-stops-section"_qs, Qt::FindDirectChildrenOnly);
+    ASSERT_NE(stops, nullptr);
+    EXPECT_EQ(compact->mapTo(window.get(), QPoint()).y() - stops->mapTo(window.get(), QPoint(0, stops->height())).y(), 12)
+        << "12 px under the stop list";
+    ASSERT_TRUE(eventually([&] { return visible<QWidget>(u"mobile-work-order-route-map"_qs) != nullptr; }, 5000));
+    EXPECT_EQ(named(u"mobile-work-order-route-map"_qs)->height(), 220);
+    EXPECT_NE(visible<QWidget>(u"work-order-truck-access"_qs), nullptr);
+    pictures(u"work-order-editor-route-panels-narrow"_qs);
+    panelPictures(u"work-order-editor-route-panels-narrow-step"_qs, u"mobile-work-order-step-body-route"_qs);
 }
 
 } // namespace

@@ -60,6 +60,8 @@
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/ui/ArrivalNotificationsPanel.h"
+#include "work_orders/ui/DeliveryEntranceDialog.h"
+#include "work_orders/ui/PassThroughPlaceDialog.h"
 #include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/ui/GoodsViews.h"
 #include "work_orders/ui/TripStopsSection.h"
@@ -886,7 +888,7 @@ QWidget* TripEditorPage::goodsBody(QWidget* parent)
     return new TripGoodsSection(m_account, m_draft, parent);
 }
 
-QWidget* TripEditorPage::routeBody(QWidget* parent)
+QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
 {
     TripStopsSectionInputs inputs;
     inputs.addressTexts = &m_editor->stopAddressTexts;
@@ -904,7 +906,46 @@ QWidget* TripEditorPage::routeBody(QWidget* parent)
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
-    layout->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    // The route area's own panels, each left out while no route module fills its hook.
+    const auto place = [layout](QWidget* panel) {
+        if (panel)
+            layout->addWidget(panel);
+    };
+    if (extensions.editorRouteStatus)
+        place(extensions.editorRouteStatus(m_context, compact, body));
+    // The compact map sits 12 px under the stop list, closer than the sections around them.
+    auto* stopsAndMap = new QVBoxLayout();
+    stopsAndMap->setSpacing(12);
+    stopsAndMap->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
+    if (compact && extensions.editorRouteMap) {
+        if (QWidget* map = extensions.editorRouteMap(m_context, true, body))
+            stopsAndMap->addWidget(map);
+    }
+    layout->addLayout(stopsAndMap);
+    if (extensions.editorRoutingProvider)
+        place(extensions.editorRoutingProvider(m_context, body));
+    if (extensions.editorTruckAccess) {
+        place(extensions.editorTruckAccess(
+            m_context, [this](QWidget* context) { return chooseDeliveryEntrance(context, m_account); },
+            [this](int rowIndex, const AddressSelection& entrance) {
+                if (rowIndex < 0 || rowIndex >= m_draft.rows().size())
+                    return;
+                ActivityFormRow row = m_draft.rows()[rowIndex];
+                row.address = entrance.description;
+                row.placeId = entrance.placeId;
+                row.location = entrance.lat && entrance.lng ? std::optional<LatLng>(LatLng{*entrance.lat, *entrance.lng}) : std::nullopt;
+                row.countryCode = entrance.countryCode;
+                row.isCityLevelLocation = entrance.isCityLevelOnly;
+                m_draft.setRow(rowIndex, row);
+            },
+            body));
+    }
+    if (extensions.editorPassThroughPlaces) {
+        place(extensions.editorPassThroughPlaces(
+            m_context, [this](QWidget* context, QList<ActivityFormRow> rows) { return choosePassThroughPlace(context, m_account, std::move(rows)); },
+            body));
+    }
     layout->addWidget(new TripRouteOptionsSection(m_account, m_draft, body));
     const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
     layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
@@ -1149,12 +1190,21 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     scroll->setWidget(cards);
     split->addWidget(scroll, 1);
 
-    m_map = new TileMapWidget(m_account.read(mapTileSourceProvider), page);
-    m_map->setObjectName(u"work-order-route-map"_qs);
     const int width = std::max(640, m_content->width());
     const int mapWidth = std::min(std::clamp(static_cast<int>(0.36 * width), 280, 720), std::max(width - 360, 240));
-    m_map->setFixedWidth(mapWidth);
-    split->addWidget(m_map);
+    QWidget* rail = nullptr;
+    if (const auto& routeMap = m_account.read(workOrdersExtensionsProvider).editorRouteMap)
+        rail = routeMap(m_context, false, page);
+    if (rail) {
+        // The route module's map follows the draft by itself.
+        m_map = nullptr;
+    } else {
+        m_map = new TileMapWidget(m_account.read(mapTileSourceProvider), page);
+        m_map->setObjectName(u"work-order-route-map"_qs);
+        rail = m_map;
+    }
+    rail->setFixedWidth(mapWidth);
+    split->addWidget(rail);
     layout->addLayout(split, 1);
     layout->addWidget(buildActionBar(false, page));
     updateMap();
@@ -1276,7 +1326,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         c->addWidget(vehicleBody(content, true));
     } else if (key == u"route") {
         c->addWidget(goodsBody(content));
-        c->addWidget(routeBody(content));
+        c->addWidget(routeBody(content, true));
     } else {
         c->addWidget(pricingBody(content));
         auto* notifications = new QFrame(content);

@@ -100,7 +100,8 @@ private:
     // With `browse` (the narrow step) each picker offers its selection sheet.
     QWidget* vehicleBody(QWidget* parent, bool browse = false);
     QWidget* goodsBody(QWidget* parent);
-    QWidget* routeBody(QWidget* parent);
+    // `compact`: the narrow step, with the compact route map under the stop list.
+    QWidget* routeBody(QWidget* parent, bool compact = false);
     QWidget* pricingBody(QWidget* parent);
     QWidget* forwarderSwitch(QWidget* parent);
     void attachDocuments();

@@ -1,0 +1,511 @@
+// The editor's route map as the work-order editor gets it through its extension, on a real account
+// of the local backend (the company's routing setting is read from it), with the route calculated
+// by the PTV fake and the tiles from the tile fake: the placeholder, the map after a calculation,
+// the alternatives switched on by the first frame, Retry after a failed calculation and the
+// full-window map following the draft.
+
+#include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/backend/NetworkHttpClient.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/shell/AppModules.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/tests/encryption/TestEncryption.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MapTileSource.h"
+#include "core/ui/SystemOpener.h"
+#include "routing/RoutingModule.h"
+#include "routing/api/CompanyRoutingSettings.h"
+#include "routing/clients/CompanyRoutingClient.h"
+#include "routing/clients/PtvRoutingClient.h"
+#include "routing/clients/TomTomRoutingClient.h"
+#include "routing/planning/EditorRouteCalculation.h"
+#include "routing/ui/EditorRoutePanels.h"
+#include "routing/ui/RouteStatusPanelView.h"
+#include "routing/ui/RoutingUiModule.h"
+#include "routing/ui/WorkOrderRouteMapPanel.h"
+#include "routing/tests/RoutingTestServices.h"
+#include "testing/FakeHttpServer.h"
+#include "testing/ManualClock.h"
+#include "testing/MemoryPreferenceStore.h"
+#include "testing/RunTask.h"
+#include "testing/fakes/PtvRoutingFake.h"
+#include "testing/fakes/TileFake.h"
+#include "work_orders/api/WorkOrderEditorProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+
+#include <QDialog>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+ActivityFormRow stop(const char* id, ActivityType type, double lat, double lng)
+{
+    ActivityFormRow row;
+    row.stopId = QString::fromLatin1(id);
+    row.activity = type;
+    row.address = QString::fromLatin1(id);
+    row.location = LatLng{lat, lng};
+    row.addressResolutionState = ActivityAddressResolutionState::resolved;
+    row.timeZone = u"Europe/Sofia"_s;
+    row.dateTime = Instant::fromLocalMicros(1766131200LL * 1000000);
+    return row;
+}
+
+const ActivityFormRow kSofia = stop("Sofia", ActivityType::loading, 42.6977, 23.3219);
+const ActivityFormRow kPlovdiv = stop("Plovdiv", ActivityType::unloading, 42.1354, 24.7453);
+const ActivityFormRow kBurgas = stop("Burgas", ActivityType::unloading, 42.5048, 27.4626);
+const ActivityFormRow kVarna = stop("Varna", ActivityType::unloading, 43.2141, 27.9147);
+
+class EditorRouteMapSectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        companyId = seed.createCompany(u"Map Line Transport"_s);
+        const QString userId = seed.signInMember(*client, companyId, u"maps"_s);
+        registerRoutingModule(modules);
+        registerRoutingUiModule(modules);
+        std::vector<ProviderOverride> overrides = modules.appOverrides();
+        overrides.push_back(overrideBackendClient(*client));
+        overrides.push_back(encryption.override());
+        overrides.push_back(localPreferenceStoreProvider.overrideWithValue(preferences.factory()));
+        overrides.push_back(mapTileSettingsProvider.overrideWithValue(MapTileSettings{.host = tiles.host()}));
+        app = std::make_unique<ProviderContainer>(std::move(overrides), clock);
+        account = std::make_unique<ProviderContainer>(*app, ProviderScope::account,
+            std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(userId),
+                profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId)),
+                testing::ptvCompanyRoutingClient(ptvFake)});
+        held = account->listen(routeDraftProvider);
+    }
+
+    PageContext context()
+    {
+        PageContext context;
+        context.account = account.get();
+        context.opener = &opener;
+        context.navigate = [this](const QString& location, bool push) { navigations.append({location, push}); };
+        return context;
+    }
+
+    EditorRouteMapSection* section(QWidget& window, bool compact)
+    {
+        const PageContext context = this->context();
+        const auto& make = account->read(workOrdersExtensionsProvider).editorRouteMap;
+        EXPECT_TRUE(make);
+        auto* widget = qobject_cast<EditorRouteMapSection*>(make(context, compact, &window));
+        EXPECT_NE(widget, nullptr);
+        return widget;
+    }
+
+    RouteDraftController& draft() { return account->read(routeDraftProvider); }
+    RouteLegsController& legs() { return account->read(routeLegsProvider); }
+
+    // Runs the pending calculation to its end.
+    bool settle()
+    {
+        clock.advance(RouteDraftController::kRecalculationDelay);
+        return testing::eventually([&] { return !draft().hasPendingRecalculation() && !draft().state().isCalculating; }, 15000);
+    }
+
+    static const QList<RouteMapMarker>& markersOf(EditorRouteMapSection* section) { return section->panel()->mapView()->inputs().markers; }
+
+    testing::AccountSeed seed;
+    testing::TestEncryption encryption;
+    std::unique_ptr<BackendClient> client = testing::newBackendClient();
+    testing::MemoryPreferenceStore preferences;
+    testing::FakeHttpServer server;
+    testing::PtvRoutingFake ptvFake{server};
+    testing::TileFake tiles{server};
+    testing::ManualClock clock;
+    AppModules modules;
+    std::unique_ptr<ProviderContainer> app;
+    std::unique_ptr<ProviderContainer> account;
+    std::unique_ptr<ProviderSubscription> held;
+    DesktopSystemOpener opener;
+    QString companyId;
+    QList<std::pair<QString, bool>> navigations;
+};
+
+TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternativesOnAndRetries)
+{
+    auto window = testing::makeWindow(QSize(420, 300));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
+    EditorRouteMapSection* map = section(*window, true);
+    map->setGeometry(10, 10, 400, 240);
+    window->show();
+
+    // One stop: nothing to draw yet.
+    draft().replaceRows({kSofia}, {});
+    ASSERT_TRUE(testing::eventually([&] { return map->model().placeholder && map->rebuilds() >= 2; }));
+    auto* pending = testing::child<QWidget>(map, "mobile-work-order-route-map-pending");
+    EXPECT_TRUE(pending->isVisible());
+    EXPECT_GE(pending->height(), 48);
+    EXPECT_EQ(testing::child<QLabel>(pending, "routeMapPendingText")->text(), u"Route map unavailable until stop locations are resolved."_s);
+    testing::saveThemedPictures(window.get(), u"editor-route-map-pending"_s);
+    EXPECT_FALSE(legs().state().enabled) << "no map, no alternatives load";
+
+    // Two stops of which one awaits its address: still the placeholder.
+    ActivityFormRow unresolved = kPlovdiv;
+    unresolved.addressResolutionState = ActivityAddressResolutionState::unresolved;
+    draft().replaceRowsForReview({kSofia, unresolved}, {});
+    ASSERT_TRUE(testing::eventually([&] { return map->rebuilds() >= 3; }));
+    EXPECT_TRUE(map->model().placeholder);
+
+    // Three located stops, calculated by the fake: the 220 px map with its markers and lines, and
+    // the alternatives switched on once it has been shown.
+    draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return !map->model().placeholder && map->model().inputs.routes.size() == 2; }));
+    auto* frame = testing::child<QFrame>(map, "mobile-work-order-route-map");
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->height(), 220);
+    EXPECT_FALSE(pending->isVisible());
+    EXPECT_EQ(markersOf(map).size(), 3);
+    ASSERT_TRUE(testing::eventually([&] { return legs().state().enabled; }));
+    EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+    auto* fullscreen = map->panel()->fullscreenButton();
+    ASSERT_NE(fullscreen, nullptr);
+    EXPECT_EQ(fullscreen->toolTip(), u"View fullscreen"_s);
+    EXPECT_EQ(fullscreen->geometry().right(), map->panel()->width() - 17);
+    EXPECT_EQ(fullscreen->geometry().bottom(), map->panel()->height() - 17);
+    testing::saveThemedPictures(window.get(), u"editor-route-map-compact"_s);
+
+    // A calculation that times out: Retry recalculates the whole route rather than reloading alternatives.
+    ptvFake.setStallDelay(std::chrono::milliseconds(1500));
+    ptvFake.queue({testing::RoutingFakeFailure::stalled});
+    const qsizetype asked = server.requests().size();
+    draft().replaceRows({kSofia, kVarna}, {});
+    clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(server.waitForRequests(asked + 1));
+    clock.advance(EditorRouteCalculation::kLegTimeout);
+    ASSERT_TRUE(testing::eventually([&] { return draft().state().routeFailed && map->model().retryRecalculates; }, 15000));
+    QPushButton* retry = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        retry = nullptr;
+        for (QPushButton* button : map->findChildren<QPushButton*>(u"routeOptionsRetry"_s))
+            if (button->isVisible())
+                retry = button;
+        return retry != nullptr;
+    }));
+    ptvFake.queue({});
+    testing::click(retry);
+    EXPECT_TRUE(draft().hasPendingRecalculation());
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(testing::eventually([&] {
+        return !draft().state().routeFailed && !map->model().retryRecalculates && map->model().inputs.routes.size() == 1;
+    }, 15000));
+}
+
+TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed)
+{
+    auto window = testing::makeWindow(QSize(1280, 800));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
+    EditorRouteMapSection* rail = section(*window, false);
+    rail->setGeometry(880, 0, 400, 800);
+    window->show();
+    draft().replaceRows({kSofia, kPlovdiv}, {});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return !rail->model().placeholder && !rail->model().inputs.routes.isEmpty(); }));
+    EXPECT_EQ(rail->findChild<QFrame*>(u"mobile-work-order-route-map"_s), nullptr) << "the rail has no compact frame";
+    EXPECT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+    testing::saveThemedPictures(window.get(), u"editor-route-map-rail"_s);
+
+    testing::click(rail->panel()->fullscreenButton());
+    QDialog* dialog = rail->fullscreenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), window->size());
+    EXPECT_EQ(testing::child<QLabel>(dialog, "routeMapFullscreenTitle")->text(), u"Route Map"_s);
+    auto* full = dialog->findChild<EditorRouteMapSection*>();
+    ASSERT_NE(full, nullptr);
+    EXPECT_EQ(full->panel()->fullscreenButton(), nullptr) << "no second full-window button";
+    EXPECT_EQ(markersOf(full).size(), 2);
+    // A second press while it is open opens nothing more.
+    testing::click(rail->panel()->fullscreenButton());
+    EXPECT_EQ(rail->fullscreenDialog(), dialog);
+
+    // A stop added while the full-window map is open: the busy map, then the new line, without
+    // reopening.
+    draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
+    clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(testing::eventually([&] { return full->model().inputs.calculating; }));
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return full->model().inputs.routes.size() == 2 && !full->model().inputs.calculating; }));
+    EXPECT_EQ(markersOf(full).size(), 3);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"editor-route-map-fullscreen-%1.png"_s.arg(suffix)));
+    });
+    // A stop awaiting its address has no marker there, and the map stays.
+    ActivityFormRow unresolved = kBurgas;
+    unresolved.addressResolutionState = ActivityAddressResolutionState::unresolved;
+    draft().replaceRowsForReview({kSofia, kPlovdiv, unresolved}, {});
+    ASSERT_TRUE(testing::eventually([&] { return markersOf(full).size() == 2; }));
+    EXPECT_FALSE(full->model().placeholder);
+
+    testing::click(testing::child<QToolButton>(dialog, "routeMapFullscreenClose"));
+    EXPECT_TRUE(testing::eventually([&] { return rail->fullscreenDialog() == nullptr; }));
+}
+
+TEST_F(EditorRouteMapSectionTest, MapGesturesShapeTheLegsAndTheChoicesAreMarkedShownOnce)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(900, 600));
+    window->setAutoFillBackground(true);
+    EditorRouteMapSection* rail = section(*window, false);
+    rail->setGeometry(window->rect());
+    window->show();
+    draft().replaceRows({kSofia, kPlovdiv}, {});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return legs().state().enabled; })) << "shown on screen: the legs are marked shown";
+    // The alternatives' own load waits for the clock; run it now.
+    testing::runTask(legs().loadPtvAlternatives());
+    ASSERT_EQ(legs().state().legs.size(), 1);
+    RouteMapView* view = rail->panel()->mapView();
+    ASSERT_TRUE(testing::eventually([&] { return view->inputs().editing && view->inputs().editing->legs.size() == 1; }));
+
+    // A long press half-way along the leg places a shaping point there, with its radius.
+    view->handleShapeRequested(QJsonObject{{u"legIndex"_s, 0}, {u"lat"_s, 42.4}, {u"lng"_s, 24.0}, {u"routeFraction"_s, 0.5},
+        {u"inputMode"_s, u"mouse"_s}, {u"radiusMeters"_s, 120}});
+    ASSERT_TRUE(testing::eventually([&] { return legs().state().legs.value(0).shapePoints.size() == 1; }));
+    EXPECT_EQ(legs().state().legs[0].shapePoints[0].radiusMeters, 120);
+    ASSERT_TRUE(testing::eventually([&] { return view->inputs().editing && view->inputs().editing->legs.value(0).shapePoints.size() == 1; }))
+        << "the map follows the legs";
+    ASSERT_TRUE(testing::eventually([&] { return !legs().state().loading; }, 15000));
+
+    // Dragged to a new place; a drag off the globe is refused.
+    view->handleShapePointMoved(QJsonObject{{u"legIndex"_s, 0}, {u"pointIndex"_s, 0}, {u"lat"_s, 42.5}, {u"lng"_s, 24.1}, {u"radiusMeters"_s, 300}});
+    ASSERT_TRUE(testing::eventually([&] { return legs().state().legs.value(0).shapePoints.value(0).lat == 42.5; }));
+    EXPECT_EQ(legs().state().legs[0].shapePoints[0].radiusMeters, 300);
+    ASSERT_TRUE(testing::eventually([&] { return !legs().state().loading; }, 15000));
+    view->handleShapePointMoved(QJsonObject{{u"legIndex"_s, 0}, {u"pointIndex"_s, 0}, {u"lat"_s, 95.0}, {u"lng"_s, 24.1}, {u"radiusMeters"_s, 300}});
+    QTest::qWait(20);
+    EXPECT_EQ(legs().state().legs[0].shapePoints[0].lat, 42.5);
+
+    // Showing the map again does not mark the legs a second time.
+    legs().deactivateAlternatives();
+    rail->hide();
+    rail->show();
+    QTest::qWait(50);
+    EXPECT_FALSE(legs().state().enabled) << "once per controller";
+    legs().enableAlternatives();
+    view->map()->fitToPolylines();
+    ASSERT_TRUE(testing::eventually([&] { return tiles.tilesServed() >= 4; }));
+    QTest::qWait(50);
+    testing::saveThemedPictures(window.get(), u"work-order-route-map-panel"_s);
+}
+
+TEST_F(EditorRouteMapSectionTest, TheProviderPanelFollowsTheCompanySettingAndTheStatusACalculation)
+{
+    // The company routes through TomTom, as stored on the server before the editor opened.
+    seed.exec(u"insert into public.company_settings (company_id, routing_provider) values ($1, 'tomtom') "
+              "on conflict (company_id) do update set routing_provider = excluded.routing_provider"_s,
+        Json::array({companyId.toStdString()}));
+    auto window = testing::makeWindow(QSize(640, 360));
+    // The pictures show the page background of the theme, as the application does.
+    window->setAutoFillBackground(true);
+    const auto& extensions = account->read(workOrdersExtensionsProvider);
+    ASSERT_TRUE(extensions.editorRoutingProvider && extensions.editorRouteStatus);
+    auto* column = new QWidget(window.get());
+    auto* layout = new QVBoxLayout(column);
+    auto* provider = qobject_cast<RoutingProviderPanel*>(extensions.editorRoutingProvider(context(), column));
+    auto* status = qobject_cast<EditorRouteStatusPanel*>(extensions.editorRouteStatus(context(), false, column));
+    ASSERT_TRUE(provider && status);
+    layout->addWidget(provider);
+    layout->addWidget(status);
+    layout->addStretch(1);
+    column->setGeometry(window->rect());
+    window->show();
+    const auto engine = [&] { return testing::child<QLabel>(provider, "routingProviderEngine")->text(); };
+    ASSERT_TRUE(testing::eventually([&] { return engine() == u"TomTom"_s; }, 10000));
+    EXPECT_TRUE(testing::child<QLabel>(provider, "routingProviderExplanation")->text().startsWith(u"TomTom routes and maps;"_s));
+    EXPECT_FALSE(testing::child<QPushButton>(provider, "routingProviderRetry")->isVisible());
+    EXPECT_FALSE(status->isVisible()) << "nothing runs: no panel";
+
+    // Avoided countries hand the route to PTV.
+    TruckVehicleProfile profile = account->read(editorVehicleProfileProvider);
+    profile.excludeCountries = {u"SRB"_s};
+    account->set(editorVehicleProfileProvider, profile);
+    EXPECT_TRUE(testing::eventually([&] { return engine() == u"PTV · country exclusions"_s; }));
+
+    // The owner switches to the comparison; the panel follows the new setting.
+    seed.exec(u"update public.company_settings set routing_provider = 'hybrid' where company_id = $1"_s, Json::array({companyId.toStdString()}));
+    account->invalidate(companyRoutingSettingsProvider);
+    EXPECT_TRUE(testing::eventually([&] { return engine() == u"PTV + TomTom · country exclusions"_s; }, 10000));
+    testing::click(testing::child<QPushButton>(provider, "routingProviderChange"));
+    EXPECT_EQ(navigations, (QList<std::pair<QString, bool>>{{u"/settings/operations?anchor=routing"_s, true}}));
+
+    // A calculation: the status panel shows while it runs, with the provider's Retry after a failure.
+    profile.excludeCountries.clear();
+    account->set(editorVehicleProfileProvider, profile);
+    ptvFake.setStallDelay(std::chrono::milliseconds(1500));
+    ptvFake.queue({testing::RoutingFakeFailure::stalled});
+    const qsizetype asked = server.requests().size();
+    draft().replaceRows({kSofia, kPlovdiv}, {});
+    clock.advance(RouteDraftController::kRecalculationDelay);
+    ASSERT_TRUE(server.waitForRequests(asked + 1));
+    ASSERT_TRUE(testing::eventually([&] { return status->isVisible(); }));
+    EXPECT_EQ(testing::child<QLabel>(status, "routeStatusTitle")->text(), u"Calculating truck routes"_s);
+    testing::saveThemedPictures(window.get(), u"editor-routing-provider-and-status"_s);
+    clock.advance(EditorRouteCalculation::kLegTimeout);
+    ASSERT_TRUE(testing::eventually([&] { return testing::child<QPushButton>(provider, "routingProviderRetry")->isVisible(); }, 15000));
+    EXPECT_FALSE(testing::child<QLabel>(provider, "routingProviderError")->text().isEmpty());
+    testing::saveThemedPictures(window.get(), u"editor-routing-provider-failed"_s);
+    testing::click(testing::child<QPushButton>(provider, "routingProviderRetry"));
+    EXPECT_TRUE(draft().hasPendingRecalculation());
+    ASSERT_TRUE(settle());
+    EXPECT_TRUE(testing::eventually([&] { return !testing::child<QPushButton>(provider, "routingProviderRetry")->isVisible(); }, 15000));
+}
+
+TEST_F(EditorRouteMapSectionTest, TruckAccessHandsTheChosenEntranceToTheStopAsItIsNow)
+{
+    auto window = testing::makeWindow(QSize(640, 520));
+    window->setAutoFillBackground(true);
+    // Plovdiv is reached through an approach point 300 m away; Burgas only as a town area.
+    ActivityFormRow sofia = kSofia;
+    sofia.identity = u"row-sofia"_s;
+    ActivityFormRow plovdiv = kPlovdiv;
+    plovdiv.identity = u"row-plovdiv"_s;
+    sofia.routeAccessToNext = {Json{{"waypoint_index", 1}, {"kind", "suggestedApproach"}, {"requested", Json::array({42.1354, 24.7453})},
+        {"approach", Json::array({42.1381, 24.7453})}}};
+    sofia.distanceToNext = 146'000;
+    sofia.timeToNext = 5400;
+    draft().setRowsKeepingRoute({sofia, plovdiv});
+
+    std::optional<AddressSelection> answer = AddressSelection{.description = u"Plovdiv, gate 2"_s, .placeId = {}, .lat = 42.1360, .lng = 24.7460};
+    int dialogs = 0;
+    QList<std::pair<int, QString>> chosen;
+    const auto& make = account->read(workOrdersExtensionsProvider).editorTruckAccess;
+    ASSERT_TRUE(make);
+    QWidget* panel = make(
+        context(),
+        [&](QWidget*) -> QCoro::Task<std::optional<AddressSelection>> {
+            ++dialogs;
+            co_await clock.sleep(std::chrono::seconds(1));
+            co_return answer;
+        },
+        [&](int row, const AddressSelection& entrance) { chosen.append({row, entrance.description}); }, window.get());
+    ASSERT_NE(panel, nullptr);
+    panel->setGeometry(10, 10, 620, 500);
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return panel->isVisible(); }));
+    auto* toggle = testing::child<QToolButton>(panel, "truckAccessToggle");
+    EXPECT_EQ(toggle->text(), u"Truck access details"_s);
+    EXPECT_FALSE(testing::child<QWidget>(panel, "truckAccessBody")->isVisible()) << "collapsed at first";
+    toggle->click();
+    EXPECT_TRUE(testing::child<QWidget>(panel, "truckAccessBody")->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(panel, "truckAccessLine")->text(),
+        u"Stop 2: using a verified nearby truck approach, 300 m from the requested address (straight-line distance). Final access is unresolved."_s);
+    EXPECT_EQ(testing::child<QLabel>(panel, "truckAccessEndpoint")->text(), u"Truck route endpoint: 42.138100, 24.745300"_s);
+    testing::saveThemedPictures(window.get(), u"editor-truck-access"_s);
+
+    testing::click(testing::child<QPushButton>(panel, "truckAccessChooseEntrance"));
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen, (QList<std::pair<int, QString>>{{1, u"Plovdiv, gate 2"_s}}));
+
+    // A stop moved up while the dialog is open gets the entrance at its new place; one whose
+    // address changed meanwhile gets nothing.
+    chosen.clear();
+    testing::click(testing::child<QPushButton>(panel, "truckAccessChooseEntrance"));
+    ActivityFormRow moved = plovdiv;
+    draft().setRowsKeepingRoute({moved, sofia});
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen.front().first, 0);
+    chosen.clear();
+    draft().setRowsKeepingRoute({sofia, plovdiv});
+    QPushButton* again = testing::eventuallyLastChild<QPushButton>(panel, "truckAccessChooseEntrance", [](QPushButton* b) { return b->isVisible(); });
+    ASSERT_NE(again, nullptr) << "the panel keeps its section open";
+    testing::click(again);
+    ActivityFormRow readdressed = plovdiv;
+    ++readdressed.addressRevision;
+    draft().setRowsKeepingRoute({sofia, readdressed});
+    clock.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs, 3);
+    EXPECT_TRUE(chosen.isEmpty());
+}
+
+TEST_F(EditorRouteMapSectionTest, PassThroughPlacesAreAddedToTheLegAndRemovedAndStalePicksRefused)
+{
+    auto window = testing::makeWindow(QSize(640, 300));
+    window->setAutoFillBackground(true);
+    draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
+    ASSERT_TRUE(settle());
+    // The picker answers one second after it opened, on the manual clock; `during` runs while it is open.
+    std::optional<std::pair<int, AddressSelection>> answer;
+    std::function<void()> during;
+    QList<int> rowsSeen;
+    const auto& make = account->read(workOrdersExtensionsProvider).editorPassThroughPlaces;
+    ASSERT_TRUE(make);
+    QWidget* section = make(
+        context(),
+        [&](QWidget*, QList<ActivityFormRow> rows) -> QCoro::Task<std::optional<std::pair<int, AddressSelection>>> {
+            rowsSeen.append(int(rows.size()));
+            if (during)
+                during();
+            co_await clock.sleep(std::chrono::seconds(1));
+            co_return answer;
+        },
+        window.get());
+    ASSERT_NE(section, nullptr);
+    section->setGeometry(10, 10, 620, 280);
+    window->show();
+    QPushButton* add = testing::eventuallyLastChild<QPushButton>(section, "routePassThroughAdd", [](QPushButton* b) { return b->isVisible() && b->isEnabled(); });
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->text(), u"Pass through a place"_s);
+
+    // A town between Plovdiv and Burgas: a 5 km area on the second leg, under the town's name.
+    answer = std::pair{1, AddressSelection{u"Stara Zagora"_s, u"sz"_s, 42.4258, 25.6345, u"BG"_s, true}};
+    testing::click(add);
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(testing::eventually([&] {
+        const RouteLegsState& state = legs().state();
+        return state.legs.size() == 2 && state.legs[1].shapePoints.size() == 1;
+    }, 15000));
+    EXPECT_EQ(rowsSeen, QList<int>{3});
+    const RouteManipulationPoint point = legs().state().legs[1].shapePoints[0];
+    EXPECT_EQ(point.radiusMeters, 5000);
+    EXPECT_EQ(point.label, u"Stara Zagora"_s);
+    QLabel* chip = testing::eventuallyLastChild<QLabel>(section, "routePassThroughLabel", [](QLabel* l) { return l->isVisible(); }, 15000);
+    ASSERT_NE(chip, nullptr);
+    EXPECT_EQ(chip->text(), u"Stara Zagora"_s);
+    EXPECT_EQ(chip->parentWidget()->toolTip(), u"Plovdiv → Burgas"_s);
+    testing::saveThemedPictures(window.get(), u"editor-pass-through-places"_s);
+
+    // Its delete action takes it off the leg once no load runs.
+    QToolButton* remove = testing::eventuallyLastChild<QToolButton>(section, "routePassThroughRemove", [](QToolButton* b) { return b->isVisible(); }, 15000);
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(testing::eventually([&] { return !legs().state().loading; }, 15000));
+    testing::click(remove);
+    ASSERT_TRUE(testing::eventually([&] { return legs().state().legs.size() == 2 && legs().state().legs[1].shapePoints.isEmpty(); }, 15000));
+
+    // A stop removed while the picker is open: nothing is added.
+    ASSERT_TRUE(testing::eventually([&] { return !legs().state().loading && !draft().state().isCalculating; }, 15000));
+    add = testing::eventuallyLastChild<QPushButton>(section, "routePassThroughAdd", [](QPushButton* b) { return b->isVisible() && b->isEnabled(); }, 15000);
+    ASSERT_NE(add, nullptr);
+    answer = std::pair{0, AddressSelection{u"Kalotina crossing"_s, u"k"_s, 42.99, 22.86, u"BG"_s, false}};
+    during = [&] { draft().setRowsKeepingRoute({kSofia, kBurgas}); };
+    testing::click(add);
+    clock.advance(std::chrono::seconds(1));
+    QCoreApplication::processEvents();
+    for (const RouteLegOptions& leg : legs().state().legs)
+        EXPECT_TRUE(leg.shapePoints.isEmpty());
+    EXPECT_EQ(rowsSeen, (QList<int>{3, 3}));
+}
+
+} // namespace
+} // namespace quorvane

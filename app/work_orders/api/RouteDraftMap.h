@@ -1,0 +1,11 @@
+#pragma once
+
+// What the route screens of other areas read of the editor's route draft for its map: the stop
+// markers and leg lines the map draws, the stop-plan issues that keep it from drawing, and the
+// draft's traffic figures.
+
+#include "work_orders/api/RouteDraft.h"
+#include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/route_map/RouteMapInputs.h"
+#include "work_orders/stops/StopsSectionContent.h"
+#include "work_orders/route_map/PlannedRouteBreakdown.h"

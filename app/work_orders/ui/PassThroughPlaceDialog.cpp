@@ -1,0 +1,112 @@
+#include "work_orders/ui/PassThroughPlaceDialog.h"
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
+#include "work_orders/ui/StopSuggestionFields.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+namespace passThroughTexts {
+constexpr TextPair title{"Pass through a place", "Преминаване през място"};
+constexpr TextPair text{"Choose a border crossing, road or town to guide the route. This does not add a loading or unloading stop. Country exclusions and truck restrictions still apply.",
+    "Изберете граничен пункт, път или град за насочване на маршрута. Това не добавя товарене или разтоварване. Забранените държави и ограниченията за камиона остават в сила."};
+constexpr TextPair between{"Between stops", "Между спирките"};
+constexpr TextPair search{"Search for a place or crossing", "Търсене на място или граничен пункт"};
+constexpr TextPair cancel{"Cancel", "Отказ"};
+constexpr TextPair add{"Add", "Добави"};
+} // namespace passThroughTexts
+
+} // namespace
+
+QCoro::Task<std::optional<std::pair<int, AddressSelection>>> choosePassThroughPlace(QWidget* context, ProviderContainer& account,
+    QList<ActivityFormRow> rows)
+{
+    const AppStrings& s = AppStrings::of(context);
+    QPointer<QDialog> dialog = new QDialog(context->window());
+    dialog->setObjectName(u"passThroughPlaceDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(s(passThroughTexts::title));
+    auto* column = new QVBoxLayout(dialog);
+    auto* content = new QWidget(dialog);
+    content->setFixedWidth(480);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(0, 0, 0, 0);
+    QLabel* title = plainTextLabel(s(passThroughTexts::title), content);
+    QFont bold = title->font();
+    bold.setWeight(QFont::DemiBold);
+    bold.setPointSizeF(bold.pointSizeF() * 1.15);
+    title->setFont(bold);
+    inner->addWidget(title);
+    QLabel* text = plainTextLabel(s(passThroughTexts::text), content);
+    text->setObjectName(u"passThroughText"_s);
+    text->setWordWrap(true);
+    inner->addWidget(text);
+    auto leg = std::make_shared<int>(0);
+    if (rows.size() > 2) {
+        inner->addWidget(plainTextLabel(s(passThroughTexts::between), content));
+        auto* legs = new QComboBox(content);
+        legs->setObjectName(u"passThroughLeg"_s);
+        const QFontMetrics metrics(legs->font());
+        for (int i = 0; i + 1 < rows.size(); ++i)
+            legs->addItem(metrics.elidedText(rows[i].address + u" → "_s + rows[i + 1].address, Qt::ElideRight, 440), i);
+        QObject::connect(legs, &QComboBox::currentIndexChanged, dialog, [legs, leg](int index) {
+            *leg = index < 0 ? 0 : legs->itemData(index).toInt();
+        });
+        inner->addWidget(legs);
+    }
+    inner->addWidget(plainTextLabel(s(passThroughTexts::search), content));
+    auto* field = new AddressSearchField(account, content);
+    field->setObjectName(u"passThroughSearch"_s);
+    field->input()->setPlaceholderText(s(passThroughTexts::search));
+    inner->addWidget(field);
+    column->addWidget(content);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto* cancel = new QPushButton(s(passThroughTexts::cancel), dialog);
+    cancel->setObjectName(u"passThroughCancel"_s);
+    cancel->setProperty("variant", u"text"_s);
+    auto* add = new QPushButton(s(passThroughTexts::add), dialog);
+    add->setObjectName(u"passThroughAdd"_s);
+    add->setProperty("variant", u"filled"_s);
+    add->setEnabled(false);
+    buttons->addWidget(cancel);
+    buttons->addWidget(add);
+    column->addLayout(buttons);
+    auto picked = std::make_shared<std::optional<AddressSelection>>();
+    QObject::connect(field, &AddressSearchField::placeSelected, dialog, [picked, add](const AddressSelection& place) {
+        // A suggestion never resolved to a position cannot steer a route.
+        *picked = place.lat && place.lng ? std::optional(place) : std::nullopt;
+        add->setEnabled(picked->has_value());
+    });
+    QObject::connect(field, &AddressSearchField::changed, dialog, [picked, add](const QString& text) {
+        if (text.trimmed().isEmpty()) {
+            picked->reset();
+            add->setEnabled(false);
+        }
+    });
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(add, &QPushButton::clicked, dialog, &QDialog::accept);
+    auto wait = openAndAwait(dialog);
+    const int result = co_await wait;
+    if (result != QDialog::Accepted || !*picked)
+        co_return std::nullopt;
+    co_return std::pair<int, AddressSelection>{*leg, **picked};
+}
+
+} // namespace quorvane
