@@ -133,6 +133,56 @@ TEST(InvoiceAttachmentsSectionTest, EntriesTilesAndDelete)
     EXPECT_TRUE(empty->isHidden()) << "nothing to show takes no space";
 }
 
+// While linked work orders' files load, and for each work order whose files could not be read, the
+// section says so above its tiles, even with no tile yet.
+TEST(InvoiceAttachmentsSectionTest, LoadingAndUnreadWorkOrderFilesAreNoted)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(560, 420));
+    window->show();
+    EXPECT_EQ(workOrderAttachmentsFailure(u"WO-7"_s, u"timeout"_s, Language::english),
+        u"Could not load attachments for work order WO-7: timeout"_s);
+    EXPECT_EQ(workOrderAttachmentsFailure(u"WO-7"_s, u"timeout"_s, Language::bulgarian),
+        u"Прикачените файлове за заявка WO-7 не можаха да се заредят: timeout"_s);
+
+    InvoiceAttachmentNotes loading;
+    loading.loading = true;
+    QWidget* waiting = buildInvoiceAttachmentsSection({}, {}, window.get(), loading);
+    EXPECT_FALSE(waiting->isHidden());
+    EXPECT_EQ(child<QLabel>(waiting, "invoiceAttachmentsHeading")->text(), u"Attachments (0)"_s);
+    QWidget* note = waiting->findChild<QWidget*>(u"invoiceAttachmentsLoading"_s);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(child<QLabel>(note, "invoiceAttachmentNoteTitle")->text(), u"Loading work-order attachments..."_s);
+    EXPECT_EQ(child<QLabel>(note, "invoiceAttachmentNoteText")->text(), u"Linked work-order documents will appear here."_s);
+    EXPECT_EQ(waiting->findChild<QWidget*>(u"invoiceAttachmentsFailure"_s), nullptr);
+
+    InvoiceAttachmentNotes failed;
+    failed.failures = {workOrderAttachmentsFailure(u"WO-1"_s, u"<b>denied</b>"_s, Language::english),
+        workOrderAttachmentsFailure(u"WO-2"_s, u"gone"_s, Language::english)};
+    QWidget* unread = buildInvoiceAttachmentsSection({}, {}, window.get(), failed);
+    const QList<QWidget*> failures = unread->findChildren<QWidget*>(u"invoiceAttachmentsFailure"_s);
+    ASSERT_EQ(failures.size(), 2);
+    EXPECT_EQ(child<QLabel>(failures[0], "invoiceAttachmentNoteTitle")->text(), u"Some work-order attachments could not be loaded"_s);
+    QLabel* reason = child<QLabel>(failures[0], "invoiceAttachmentNoteText");
+    EXPECT_EQ(reason->text(), u"Could not load attachments for work order WO-1: <b>denied</b>"_s);
+    EXPECT_EQ(reason->textFormat(), Qt::PlainText) << "an error's text is shown as it is";
+
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const Language language = suffix.endsWith(u"bg"_s) ? Language::bulgarian : Language::english;
+        InvoiceAttachmentNotes both;
+        both.loading = true;
+        both.failures = {workOrderAttachmentsFailure(u"WO-12"_s, u"Network error"_s, language)};
+        QWidget* section = buildInvoiceAttachmentsSection({}, {}, window.get(), both);
+        section->setAutoFillBackground(true);
+        section->setGeometry(0, 0, 560, section->sizeHint().height());
+        section->show();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(section->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-attachments-notes-"_s + suffix + u".png"_s)));
+        delete section;
+    });
+}
+
 TEST(InvoiceAttachmentsSectionTest, Pictures)
 {
     testing::ensureFonts();

@@ -4,12 +4,14 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceEditorRules.h"
 #include "finance/ui/FinanceTextLabels.h"
 
 #include <QBoxLayout>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -24,6 +26,11 @@ namespace attachmentTexts {
 constexpr TextPair heading{"Attachments (", "Прикачени файлове ("};
 constexpr TextPair attach{"Attach Files", "Прикачи файлове"};
 constexpr TextPair remove{"Delete attachment", "Изтриване на прикачения файл"};
+constexpr TextPair loadingTitle{"Loading work-order attachments...", "Зареждане на прикачените файлове към заявката..."};
+constexpr TextPair loadingText{"Linked work-order documents will appear here.", "Свързаните документи към заявката ще се покажат тук."};
+constexpr TextPair failedTitle{"Some work-order attachments could not be loaded",
+    "Някои прикачени файлове към заявките не можаха да се заредят"};
+constexpr TextPair failed{"Could not load attachments for work order %1: %2", "Прикачените файлове за заявка %1 не можаха да се заредят: %2"};
 } // namespace attachmentTexts
 
 constexpr char16_t tilePdfIcon = 0xe415;
@@ -34,6 +41,7 @@ constexpr char16_t tileFileIcon = 0xe24d;
 constexpr char16_t tileOpenIcon = 0xe89e;
 constexpr char16_t tileDeleteIcon = 0xe872;
 constexpr char16_t tileAttachIcon = 0xe226;
+constexpr char16_t noteWarningIcon = 0xe002;
 
 struct FileLook {
     char16_t glyph;
@@ -148,8 +156,39 @@ void InvoiceAttachmentTile::mouseReleaseEvent(QMouseEvent* event)
         m_open(m_entry);
 }
 
+QString workOrderAttachmentsFailure(const QString& workOrderNumber, const QString& error, Language language)
+{
+    return attachmentTexts::failed.pick(language).arg(workOrderNumber, error);
+}
+
+namespace {
+
+// A note of the section: its mark, a bold title and the text under it, all plain text.
+QWidget* attachmentNote(QWidget* mark, const QString& title, const QString& text, const char* name, QWidget* parent)
+{
+    auto* note = new QWidget(parent);
+    note->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(note);
+    row->setContentsMargins(0, 0, 0, 8);
+    mark->setParent(note);
+    row->addWidget(mark, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    QLabel* heading = financeLabel(title, note, "invoiceAttachmentNoteTitle");
+    QFont font = heading->font();
+    font.setWeight(QFont::DemiBold);
+    heading->setFont(font);
+    texts->addWidget(heading);
+    QLabel* body = financeLabel(text, note, "invoiceAttachmentNoteText");
+    body->setWordWrap(true);
+    texts->addWidget(body);
+    row->addLayout(texts, 1);
+    return note;
+}
+
+} // namespace
+
 QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& entries, InvoiceAttachmentsActions actions,
-    QWidget* parent)
+    QWidget* parent, const InvoiceAttachmentNotes& notes)
 {
     const AppStrings& strings = AppStrings::of(parent);
     const AppTheme& theme = themeOf(parent);
@@ -157,7 +196,8 @@ QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& ent
     section->setObjectName(u"invoiceAttachmentsSection"_s);
     auto* column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
-    if (!entries.isEmpty()) {
+    const bool anything = !entries.isEmpty() || notes.loading || !notes.failures.isEmpty();
+    if (anything) {
         auto* headingRow = new QHBoxLayout;
         headingRow->addWidget(new MaterialIconLabel(tileAttachIcon, 20, section));
         QLabel* heading = financeLabel(strings(attachmentTexts::heading) + QString::number(entries.size()) + u")"_s,
@@ -167,6 +207,17 @@ QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& ent
         heading->setFont(font);
         headingRow->addWidget(heading, 1);
         column->addLayout(headingRow);
+        if (notes.loading) {
+            QProgressBar* spinner = busyBar(u"invoiceAttachmentsLoadingBar"_s, section);
+            column->addWidget(attachmentNote(spinner, strings(attachmentTexts::loadingTitle),
+                strings(attachmentTexts::loadingText), "invoiceAttachmentsLoading", section));
+        }
+        for (const QString& failure : notes.failures) {
+            auto* warning = new MaterialIconLabel(noteWarningIcon, 22, section);
+            warning->setColor(theme.scheme.error);
+            column->addWidget(attachmentNote(warning, strings(attachmentTexts::failedTitle), failure,
+                "invoiceAttachmentsFailure", section));
+        }
         for (const InvoiceAttachmentEntry& entry : entries) {
             const bool removable = entry.kind == AttachmentType::custom;
             column->addWidget(new InvoiceAttachmentTile(entry, actions.open,
@@ -180,7 +231,7 @@ QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& ent
         QObject::connect(attach, &QPushButton::clicked, section, [run = actions.attachFiles] { run(); });
         column->addWidget(attach, 0, Qt::AlignLeft);
     }
-    section->setVisible(!entries.isEmpty() || actions.attachFiles);
+    section->setVisible(anything || actions.attachFiles);
     return section;
 }
 

@@ -10,8 +10,10 @@
 
 #include <QFrame>
 #include <QList>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -43,8 +45,26 @@ struct InvoiceAttachmentsActions {
     std::function<void()> attachFiles;
 };
 
-// Nothing (a hidden widget) without entries.
+// One linked work order's files as the editor reads them.
+struct WorkOrderAttachmentsRead {
+    QList<TripCustomAttachment> files;
+    bool loading = false;
+    // The reason they could not be read.
+    std::optional<QString> error;
+};
+
+// What the section says besides its tiles: a note while work orders' files load, and one note per
+// work order whose files could not be read.
+struct InvoiceAttachmentNotes {
+    bool loading = false;
+    QStringList failures;
+};
+
+// "Could not load attachments for work order <number>: <error>".
+QString workOrderAttachmentsFailure(const QString& workOrderNumber, const QString& error, Language language);
+
+// Nothing (a hidden widget) without entries, notes or "Attach Files".
 QWidget* buildInvoiceAttachmentsSection(const QList<InvoiceAttachmentEntry>& entries, InvoiceAttachmentsActions actions,
-    QWidget* parent);
+    QWidget* parent, const InvoiceAttachmentNotes& notes = {});
 
 } // namespace quorvane

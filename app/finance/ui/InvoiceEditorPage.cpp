@@ -591,9 +591,15 @@ void InvoiceEditorPage::rebuildForm()
         if (m_controller->isSaved() && m_services.addedAttachments)
             added = m_services.addedAttachments(*saved->id);
         QHash<QString, QList<TripCustomAttachment>> workOrderFiles;
+        InvoiceAttachmentNotes notes;
         if (m_services.workOrderAttachments) {
-            for (const Trip& trip : m_fields->selectedTrips)
-                workOrderFiles.insert(trip.id, m_services.workOrderAttachments(trip.id));
+            for (const Trip& trip : m_fields->selectedTrips) {
+                WorkOrderAttachmentsRead read = m_services.workOrderAttachments(trip.id);
+                notes.loading = notes.loading || read.loading;
+                if (read.error)
+                    notes.failures.append(workOrderAttachmentsFailure(trip.tripNumber, *read.error, strings.language()));
+                workOrderFiles.insert(trip.id, std::move(read.files));
+            }
         }
         InvoiceAttachmentsActions actions;
         actions.open = [this](const InvoiceAttachmentEntry& entry) {
@@ -622,7 +628,7 @@ void InvoiceEditorPage::rebuildForm()
         sections->addWidget(buildInvoiceAttachmentsSection(
             invoiceAttachmentEntries(saved, m_fields->selectedTrips, added, strings.language(), workOrderFiles),
             std::move(actions),
-            sheet));
+            sheet, notes));
     }
     m_actionBar = new InvoiceEditorActionBar(outgoing,
         {.cancel = [this] { close(); },

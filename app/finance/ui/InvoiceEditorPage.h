@@ -15,6 +15,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/api/InvoiceService.h"
+#include "finance/ui/InvoiceAttachmentsSection.h"
 #endif
 
 #include <QDate>
@@ -94,8 +95,9 @@ struct InvoiceEditorPageServices {
     std::function<QWidget*(InvoiceEditorController&, QWidget* parent)> makeCompanyDetailsBanner;
     // The payments of a saved invoice that is not a pro forma.
     std::function<QWidget*(const Invoice& invoice, QWidget* parent)> makePaymentsPanel;
-    // The files attached to a linked work order, newest first (none while they load).
-    std::function<QList<TripCustomAttachment>(const QString& tripId)> workOrderAttachments;
+    // The files attached to a linked work order, newest first, with whether they still load and
+    // the reason they could not be read.
+    std::function<WorkOrderAttachmentsRead(const QString& tripId)> workOrderAttachments;
     // The files added to the saved invoice, newest first (the section is drawn from them).
     std::function<QList<InvoiceCustomAttachment>(const QString& invoiceId)> addedAttachments;
     std::function<void(const QString& fileUrl, const std::optional<QString>& bucket, const std::optional<QString>& path)>

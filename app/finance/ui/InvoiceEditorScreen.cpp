@@ -25,6 +25,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
+#include "finance/documents/FinanceDocumentActions.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
 #include "finance/editor/TripInvoiceDraftBuilder.h"
 #include "finance/ui/AttachFilesDialog.h"
@@ -995,7 +996,7 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         const AsyncValue<QList<InvoiceCustomAttachment>>& listed = account.read(invoiceCustomAttachmentsProvider(invoiceId));
         return listed.hasValue() ? listed.value() : QList<InvoiceCustomAttachment>{};
     };
-    services.workOrderAttachments = [state](const QString& tripId) -> QList<TripCustomAttachment> {
+    services.workOrderAttachments = [state](const QString& tripId) -> WorkOrderAttachmentsRead {
         ProviderContainer& account = *state->account;
         TripCustomAttachmentsNotifier& list = account.read(tripCustomAttachmentsProvider(tripId));
         ScreenState::WorkOrderFilesWatch& watch = state->workOrderFileWatches[tripId];
@@ -1009,7 +1010,14 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
                     state->page->attachmentsChanged();
             });
         }
-        return list.state().hasValue() ? list.state().value() : QList<TripCustomAttachment>{};
+        WorkOrderAttachmentsRead read;
+        if (list.state().hasValue())
+            read.files = list.state().value();
+        else if (list.state().hasError())
+            read.error = financeErrorText(list.state().error());
+        else
+            read.loading = true;
+        return read;
     };
     services.openAttachment = [state](const QString& fileUrl, const std::optional<QString>& bucket,
                                   const std::optional<QString>& path) {
