@@ -1,31 +1,23 @@
 #include "work_orders/ui/DriverAvailabilityBanner.h"
 
-#include "core/format/DateTimeFormat.h"
-#include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/editor/VehiclePickerRules.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 
 #include <algorithm>
+#include <climits>
 
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
 namespace {
-constexpr TextPair kNoCoverage{"No linked tachograph coverage. Verify availability manually.",
-    "Няма свързано покритие от тахографа. Проверете наличността ръчно."};
-constexpr TextPair kRestRequired{"Assignment warning: a 45-minute break is required before driving.",
-    "Предупреждение при назначаване: преди шофиране е необходима почивка от 45 минути."};
-constexpr TextPair kUnavailable{"Assignment warning: a driving limit has been reached.",
-    "Предупреждение при назначаване: достигнат е лимитът за шофиране."};
-constexpr TextPair kInsufficient{"Assignment warning: recent tachograph coverage is incomplete.",
-    "Предупреждение при назначаване: последното покритие от тахографа е непълно."};
 const QColor kAvailableGreen(0x38, 0x8E, 0x3C);
 } // namespace
 
@@ -36,26 +28,21 @@ std::int64_t DriverAvailabilitySummary::usableMinutes() const
 
 DriverAvailabilityLine driverAvailabilityLine(const std::optional<DriverAvailabilitySummary>& availability, Language language)
 {
-    if (!availability)
-        return {kNoCoverage.pick(language), DriverAvailabilityTone::neutral};
-    switch (availability->status) {
-    case TachoAvailabilityStatus::available:
-    case TachoAvailabilityStatus::breakDueSoon: {
-        const QString usable = formatMinutesHm(availability->usableMinutes());
-        const QString untilBreak = formatMinutesHm(availability->minutesUntilBreak);
-        const QString text = language == Language::bulgarian
-            ? QString::fromUtf8("Налично време за шофиране: ") + usable + QString::fromUtf8("; до почивката: ") + untilBreak + u'.'
-            : usable + u" usable driving time; break in "_s + untilBreak + u'.';
-        return {text, DriverAvailabilityTone::fine};
+    // The words are the driver picker's own, so the editor and this banner say the same.
+    std::optional<DriverDrivingStatus> status;
+    if (availability) {
+        const auto minutes = [](std::int64_t value) { return int(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX)); };
+        status = DriverDrivingStatus{.workerId = std::nullopt, .status = availability->status,
+            .minutesUntilBreak = minutes(availability->minutesUntilBreak),
+            .dailyMinutesLeft = minutes(availability->remainingDailyMinutes),
+            .weeklyMinutesLeft = minutes(availability->remainingWeeklyMinutes),
+            .fortnightMinutesLeft = minutes(availability->remainingFortnightMinutes)};
     }
-    case TachoAvailabilityStatus::restRequired:
-        return {kRestRequired.pick(language), DriverAvailabilityTone::warning};
-    case TachoAvailabilityStatus::unavailable:
-        return {kUnavailable.pick(language), DriverAvailabilityTone::warning};
-    default:
-        break;
-    }
-    return {kInsufficient.pick(language), DriverAvailabilityTone::warning};
+    const DrivingTimeNote note = drivingTimeNote(status, language);
+    const DriverAvailabilityTone tone = note.tone == DrivingTimeNote::Tone::fine ? DriverAvailabilityTone::fine
+        : note.tone == DrivingTimeNote::Tone::warning                          ? DriverAvailabilityTone::warning
+                                                                                : DriverAvailabilityTone::neutral;
+    return {note.text, tone};
 }
 
 DriverAvailabilityBanner::DriverAvailabilityBanner(std::optional<DriverAvailabilitySummary> availability, QWidget* parent)
