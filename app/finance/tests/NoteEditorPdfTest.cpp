@@ -10,6 +10,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
+#include "core/ui/MessageHost.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceProviders.h"
@@ -20,6 +21,11 @@
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/ImportDuplicateDialog.h"
+#include "finance/ui/BulkImportOverviewDialog.h"
+#include "finance/ui/ImportedInvoiceEditorDialog.h"
+#include "finance/ui/InvoiceEditorPage.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -941,6 +947,142 @@ TEST_F(NoteEntryTest, AnImportedInvoiceWithATakenNumberAsksAndSkips)
     EXPECT_EQ(sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
                   nlohmann::json::array({companyId.toStdString()})),
         u"1"_s);
+}
+
+// The review of an imported invoice: the editor opens in its dialog with the draft; closing it
+// unsaved keeps the document pending, the import overview offers it again, and the save from the
+// overview's Complete stores it, ends the review and forgets the pending import.
+TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneCompletedFromTheOverview)
+{
+    auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
+    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.invoice->invoiceNumber = u"SCAN-REVIEW-1"_s;
+    extractor->queue(answer);
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"Supplier scan.png"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG scan");
+    }
+    context.chooser = [&](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{path}; };
+    const auto reviewShown = [&] {
+        return testing::eventuallyLastChild<ImportedInvoiceEditorDialog>(window.get(), "importedInvoiceEditorDialog",
+            [](ImportedInvoiceEditorDialog* d) {
+                return d->isVisible() && d->page() && !d->page()->controller().isPreparing();
+            });
+    };
+    const auto storedCount = [&] {
+        return sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
+            nlohmann::json::array({companyId.toStdString()}));
+    };
+
+    bool done = false;
+    startOwnedTask(window.get(), u"importInvoice"_s, [&]() -> QCoro::Task<void> {
+        auto importing = importInvoiceFromDocument(context, window.get(), PaymentType::debit);
+        co_await std::move(importing);
+        done = true;
+    });
+    ImportedInvoiceEditorDialog* review = reviewShown();
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->page()->fields().invoiceNumber.text(), u"SCAN-REVIEW-1"_s);
+    EXPECT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1)
+        << "tracked while under review";
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QTest::qWait(80);
+        review->grab().save(QDir(testing::screenshotDir()).filePath(u"imported-invoice-review-"_s + suffix + u".png"_s));
+    });
+    // Escape goes through the editor's guard: the read draft is unsaved, so it asks first.
+    review->reject();
+    QDialog* question = testing::eventuallyLastChild<QDialog>(window.get(), "unsavedChangesDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(question, nullptr) << "the draft is not dropped without a question";
+    testing::click(testing::child<QPushButton>(question, "unsavedDiscard"));
+    ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
+    EXPECT_EQ(storedCount(), u"0"_s);
+    ASSERT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1)
+        << "closed unsaved: the document stays pending";
+
+    bool overviewClosed = false;
+    startOwnedTask(window.get(), u"importOverview"_s, [&]() -> QCoro::Task<void> {
+        auto showing = showImportOverview(context, window.get());
+        co_await std::move(showing);
+        overviewClosed = true;
+    });
+    auto* overview = testing::eventuallyLastChild<BulkImportOverviewDialog>(window.get(), "bulkImportOverviewDialog",
+        [](BulkImportOverviewDialog* d) { return d->isVisible(); });
+    ASSERT_NE(overview, nullptr);
+    const auto totals = [&] { return testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(); };
+    EXPECT_EQ(totals(), u"Total: 1   Successful: 0   Needs attention: 1   Failed: 0"_s);
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewFile")->text(), u"Supplier scan.png"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        overview->refresh();
+        QTest::qWait(40);
+        overview->grab().save(QDir(testing::screenshotDir()).filePath(u"import-overview-"_s + suffix + u".png"_s));
+    });
+    overview->refresh();
+    QCoreApplication::processEvents();
+    QPushButton* complete = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (auto* button : overview->findChildren<QPushButton*>(u"bulkImportOverviewComplete"_s))
+            if (button->isVisible())
+                complete = button;
+        return complete != nullptr;
+    }));
+    testing::click(complete);
+    review = reviewShown();
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->parentWidget(), overview) << "the review lies over the overview, which keeps the input otherwise";
+    testing::click(testing::child<QPushButton>(review->page(), "invoiceSaveButton"));
+    ASSERT_TRUE(testing::eventually([&] { return totals().startsWith(u"Total: 1   Successful: 1"_s); }, 20000))
+        << totals().toStdString();
+    EXPECT_EQ(storedCount(), u"1"_s);
+    EXPECT_EQ(sql(u"select invoice_number from public.invoices where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"SCAN-REVIEW-1"_s);
+    EXPECT_TRUE(account->read(importJobTrackerProvider).pending(userId, companyId).isEmpty());
+    EXPECT_TRUE(testing::eventually([&] {
+        const auto open = window->findChildren<ImportedInvoiceEditorDialog*>();
+        return std::none_of(open.begin(), open.end(), [](auto* d) { return d->isVisible(); });
+    })) << "the first save ends the review";
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewStatus")->text(), u"Saved as SCAN-REVIEW-1"_s);
+    testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
+    ASSERT_TRUE(testing::eventually([&] { return overviewClosed; }));
+}
+
+// A review whose account or company changed meanwhile saves nothing and says why.
+TEST_F(NoteEntryTest, AReviewAfterTheCompanyChangedSavesNothing)
+{
+    bool current = true;
+    ImportedInvoiceReview draft;
+    draft.draft = FakeInvoiceDocumentExtractor::sampleAnswer().invoice.value();
+    draft.draft.invoiceNumber = u"SCAN-STALE-1"_s;
+    draft.scopeCurrent = [&] { return current; };
+    MessageHost host(window.get(), testing::systemClock());
+    std::optional<std::optional<Invoice>> result;
+    startOwnedTask(window.get(), u"review"_s, [&]() -> QCoro::Task<void> {
+        auto reviewing = showImportedInvoiceEditorDialog(context, window.get(), draft);
+        result = co_await std::move(reviewing);
+    });
+    auto* review = testing::eventuallyLastChild<ImportedInvoiceEditorDialog>(window.get(), "importedInvoiceEditorDialog",
+        [](ImportedInvoiceEditorDialog* d) { return d->isVisible() && d->page() && !d->page()->controller().isPreparing(); });
+    ASSERT_NE(review, nullptr);
+    current = false;
+    testing::click(testing::child<QPushButton>(review->page(), "invoiceSaveButton"));
+    ASSERT_TRUE(testing::eventually([&] {
+        return host.currentText() == u"The account or company changed; the imported invoice was not saved."_s;
+    })) << host.currentText().toStdString();
+    EXPECT_FALSE(result.has_value()) << "the review stays open";
+    EXPECT_EQ(sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"0"_s);
+    review->reject();
+    if (QDialog* question = testing::eventuallyLastChild<QDialog>(window.get(), "unsavedChangesDialog",
+            [](QDialog* d) { return d->isVisible(); }))
+        testing::click(testing::child<QPushButton>(question, "unsavedDiscard"));
+    ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());
 }
 
 } // namespace

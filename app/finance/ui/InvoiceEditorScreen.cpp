@@ -109,6 +109,8 @@ struct ScreenState {
         QPointer<TripCustomAttachmentsNotifier> connected;
     };
     QHash<QString, WorkOrderFilesWatch> workOrderFileWatches;
+    std::function<bool()> mayStore;
+    std::function<void(const Invoice&)> saved;
 
     Language language() const
     {
@@ -588,6 +590,13 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
 
 QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
+    if (state->mayStore && !state->mayStore()) {
+        state->message(TextPair{"The account or company changed; the imported invoice was not saved.",
+            "Акаунтът или фирмата се смениха; импортираната фактура не е запазена."}
+                           .pick(state->language()),
+            true);
+        co_return std::nullopt;
+    }
     InvoiceSaveHooks hooks = saveHooks(state);
     const bool hadDocument = hooks.pendingSourceDocument.has_value();
     QCoro::Task<std::optional<Invoice>> saving = runInvoiceSave(controller, state->account->read(invoiceRepositoryProvider),
@@ -595,6 +604,8 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
     std::optional<Invoice> saved = co_await saving;
     if (saved && hadDocument && saved->fileUrl && !saved->fileUrl->isEmpty())
         state->originalDocument.reset();
+    if (saved && state->saved)
+        state->saved(*saved);
     co_return saved;
 }
 
@@ -873,6 +884,8 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     state->context = context;
     state->originalDocument = inputs.originalDocument;
     state->knownWorkOrders = inputs.workOrders;
+    state->mayStore = inputs.mayStore;
+    state->saved = inputs.saved;
     state->clock = context.clock ? context.clock : &context.account->clock();
     if (inputs.invoice && inputs.invoice->id)
         rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
@@ -1062,8 +1075,10 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         if (state->context.navigate)
             state->context.navigate(route, false);
     };
-    services.leave = [state] {
-        if (state->context.router && state->context.router->canPop())
+    services.leave = [state, leave = inputs.leave] {
+        if (leave)
+            leave();
+        else if (state->context.router && state->context.router->canPop())
             state->context.router->pop();
         else if (state->context.navigate)
             state->context.navigate(u"/finance/invoicing"_s, false);
