@@ -5,6 +5,7 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "finance/api/FinanceExtensions.h"
 #include "finance/import/ScanImageOptimiser.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/ImportDuplicateDialog.h"
@@ -138,6 +139,17 @@ FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<Q
         auto reviewing = showImportedInvoiceEditorDialog(context, dialogHost(over.data()), std::move(review));
         co_return co_await std::move(reviewing);
     };
+    // A ZIP of an incoming invoice is a fuel-card package, when an area imports those.
+    if (account) {
+        if (auto packages = account->read(financeExtensionsProvider).importEurowagPackage) {
+            surface.importFuelPackage = [account, over, packages](QString path) -> QCoro::Task<void> {
+                if (!over)
+                    co_return;
+                auto importing = packages(*account, over.data(), QStringList{path});
+                co_await std::move(importing);
+            };
+        }
+    }
     // A photo kept with the draft is made smaller; the extraction still reads the original.
     surface.imageOptimiser = optimiseImageForExtraction;
     surface.openCreditNoteEditor = [context, over](CreditNote note, QByteArray document)
