@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/api/FinanceExtensions.h"
+#include "finance/ui/ReportingFileOpener.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/ui/DocumentEmailDialog.h"
 
@@ -255,15 +256,8 @@ FinanceRowActionSurface attachmentSurface(std::shared_ptr<ScreenState> state)
         return [handle] { closeLoadingDialogOf(*handle); };
     };
     // A refusal of the system's opener is said on the page.
-    surface.openFile = [state](QString path) {
-        if (!state->context.opener)
-            return;
-        const SystemOpener::Result opened = state->context.opener->openFile(path);
-        if (!opened.success)
-            state->message(TextPair{"Error opening document: ", "Грешка при отваряне на документ: "}.pick(state->language())
-                    + opened.messageIn(state->language()),
-                true);
-    };
+    surface.openFile = reportingFileOpener(state->context.opener, state->language(),
+        [state](const QString& text) { state->message(text, true); });
     return surface;
 }
 
