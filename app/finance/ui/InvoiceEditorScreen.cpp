@@ -1,5 +1,6 @@
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/api/FinanceExtensions.h"
+#include "finance/ui/FullServiceReminderFollowUp.h"
 #include "finance/ui/ReportingFileOpener.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/ui/DocumentEmailDialog.h"
@@ -583,22 +584,6 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
         false);
 }
 
-// A stored supplier invoice for a truck's full service starts that truck's reminder again. The
-// invoice is saved whatever happens here: a failure is only said.
-QCoro::Task<void> resetFullServiceReminders(std::shared_ptr<ScreenState> state, Invoice saved)
-{
-    const FinanceExtensions& extensions = state->account->read(financeExtensionsProvider);
-    if (!extensions.resetFullServiceReminders)
-        co_return;
-    try {
-        QCoro::Task<int> resetting = extensions.resetFullServiceReminders(*state->account, state->page.data(), {saved});
-        if (co_await resetting > 0)
-            state->account->read(invoiceRepositoryProvider).clearVehicleCostCache();
-    } catch (...) {
-        state->message(financeErrorText(std::current_exception()), true);
-    }
-}
-
 QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
     if (state->mayStore && !state->mayStore()) {
@@ -616,7 +601,8 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
     if (saved && hadDocument && saved->fileUrl && !saved->fileUrl->isEmpty())
         state->originalDocument.reset();
     if (saved && saved->paymentType == PaymentType::credit && state->page) {
-        QCoro::Task<void> resetting = resetFullServiceReminders(state, *saved);
+        QCoro::Task<void> resetting = followStoredInvoicesWithFullServiceReminders(*state->account, state->page.data(),
+            {*saved}, [state](const QString& error) { state->message(error, true); });
         co_await resetting;
     }
     if (saved && state->saved)
