@@ -22,6 +22,9 @@
 #include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/ImportDuplicateDialog.h"
 #include "finance/ui/BulkImportOverviewDialog.h"
+#include "finance/ui/FinanceReportActions.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/editor/InvoiceEditorController.h"
@@ -50,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QToolButton>
@@ -1083,6 +1087,86 @@ TEST_F(NoteEntryTest, AReviewAfterTheCompanyChangedSavesNothing)
         testing::click(testing::child<QPushButton>(question, "unsavedDiscard"));
     ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }));
     EXPECT_FALSE(result->has_value());
+}
+
+// The finance report screen's actions over the company's real trucks: the options start from the
+// interface's language and, for the register only, the truck chosen on the finance screens among
+// the trucks (trailers left out, by plate); the period picker's bounds and what a pick changes.
+TEST_F(NoteEntryTest, FinanceReportOptionsAndPeriodStartFromTheScreen)
+{
+    for (const char* plate : {"CB 2000 BB", "CB 1000 AA"})
+        seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck')"_s,
+            nlohmann::json::array({companyId.toStdString(), plate}));
+    seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CB 0500 TR', 'Trailer')"_s,
+        nlohmann::json::array({companyId.toStdString()}));
+    const QString second = *seed.value(u"select id::text from public.trucks where plate_number = 'CB 2000 BB'"_s);
+    account->set(financeTruckFilterProvider, std::optional<QString>(second));
+    FinanceReportScreen screen;
+    screen.widget = window.get();
+    screen.account = account.get();
+    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+
+    QList<TruckAllocationOption> offered;
+    FinanceReportRequest request = runTask(
+        financeReportOptionsRequest(screen, march, FinanceReportType::revenueExpenseStatement, &offered));
+    EXPECT_TRUE(offered.isEmpty()) << "another report does not read an empty truck list again";
+    EXPECT_FALSE(request.truckAllocation.has_value()) << "only the register starts with the chosen truck";
+    EXPECT_EQ(request.language, ReportLanguage::english);
+    EXPECT_EQ(request.period, march);
+
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    request = runTask(financeReportOptionsRequest(screen, march, FinanceReportType::financialDocumentRegister, &offered));
+    QStringList plates;
+    for (const TruckAllocationOption& option : offered)
+        plates.append(option.label);
+    EXPECT_EQ(plates, (QStringList{u"CB 1000 AA"_s, u"CB 2000 BB"_s}));
+    EXPECT_EQ(request.truckAllocation, second);
+    EXPECT_EQ(request.language, ReportLanguage::bulgarian);
+    account->set(financeTruckFilterProvider, std::optional<QString>(u"gone-truck"_s));
+    request = runTask(financeReportOptionsRequest(screen, march, FinanceReportType::financialDocumentRegister, &offered));
+    EXPECT_FALSE(request.truckAllocation.has_value()) << "a truck no longer in the fleet is not preselected";
+    AppStrings::setScope(window.get(), Language::english);
+
+    // The dialog opens with the request; closing it answers nothing.
+    std::optional<std::optional<FinanceReportRequest>> asked;
+    startOwnedTask(window.get(), u"reportOptions"_s, [&]() -> QCoro::Task<void> {
+        auto asking = askFinanceReportOptions(screen, march, FinanceReportType::financialDocumentRegister);
+        asked = co_await std::move(asking);
+    });
+    auto* options = testing::eventuallyLastChild<QDialog>(window.get(), "financeReportFilterDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(testing::child<QComboBox>(options, "financeReportAllocation")->count(), 3) << "all documents and two trucks";
+    options->reject();
+    ASSERT_TRUE(testing::eventually([&] { return asked.has_value(); }));
+    EXPECT_FALSE(asked->has_value());
+
+    // The period: from 1 January two years back to today, starting from the screen's range.
+    QList<std::tuple<ReportPeriod, QDate, QDate>> pickerCalls;
+    std::optional<ReportPeriod> answer = ReportPeriod{QDate(2025, 1, 1), QDate(2025, 6, 30)};
+    screen.pickers.today = [] { return QDate(2026, 5, 20); };
+    screen.pickers.range = [&](QWidget*, ReportPeriod initial, QDate first, QDate last)
+        -> QCoro::Task<std::optional<ReportPeriod>> {
+        pickerCalls.append({initial, first, last});
+        co_return answer;
+    };
+    QList<ReportPeriod> taken;
+    screen.period = march;
+    screen.takePeriod = [&](ReportPeriod period) { taken.append(period); };
+    runTask(pickFinanceReportPeriod(screen));
+    ASSERT_EQ(pickerCalls.size(), 1);
+    EXPECT_EQ(pickerCalls[0], std::make_tuple(march, QDate(2024, 1, 1), QDate(2026, 5, 20)));
+    EXPECT_EQ(taken, QList<ReportPeriod>{*answer});
+    ASSERT_TRUE(account->read(financeReportPeriodProvider).has_value());
+    EXPECT_EQ(account->read(financeReportPeriodProvider)->start.toDateTime().toLocalTime().date(), QDate(2025, 1, 1));
+    answer.reset();
+    runTask(pickFinanceReportPeriod(screen));
+    EXPECT_EQ(taken.size(), 1) << "cancelling changes nothing";
+
+    int dropped = 0;
+    screen.dropOverview = [&] { ++dropped; };
+    refreshFinanceReports(screen);
+    EXPECT_EQ(dropped, 1);
 }
 
 } // namespace
