@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -190,11 +192,11 @@ QCoro::Task<MaintenanceRecord> applyFullServiceReset(MaintenanceRepository& repo
     values["next_service_due_km"] = due.km;
     values["next_service_due_date"] = dayOrNull(due.date);
     RestQuery query = repository.client().from(QString::fromLatin1(kRecords));
+    // The backend stamps the row's times itself, on insert and on every update.
     if (existing) {
         // A second booking of the same invoice: its notes and parts stay as the user left them.
         values["notes"] = textOrNull(existing->notes);
         values["parts_replaced"] = maintenanceRecordToRow(*existing).value("parts_replaced", Json::array());
-        values["updated_at"] = Instant::nowUtc().toIsoUtc().toStdString();
         query.update(std::move(values)).eq(u"id"_s, existing->id).select(u"*"_s).single();
     } else {
         values["truck_id"] = reset.truckId.toStdString();
