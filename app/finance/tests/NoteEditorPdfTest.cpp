@@ -961,6 +961,7 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
     OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
     answer.invoice->invoiceNumber = u"SCAN-REVIEW-1"_s;
+    answer.diagnostics.notes = {u"Currency <b>read</b> from the total line"_s};
     extractor->queue(answer);
     account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
     QTemporaryDir folder;
@@ -991,6 +992,9 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     ImportedInvoiceEditorDialog* review = reviewShown();
     ASSERT_NE(review, nullptr);
     EXPECT_EQ(review->page()->fields().invoiceNumber.text(), u"SCAN-REVIEW-1"_s);
+    auto* notes = testing::child<QLabel>(review, "importedInvoiceNotes");
+    EXPECT_EQ(notes->text(), u"Currency <b>read</b> from the total line"_s);
+    EXPECT_EQ(notes->textFormat(), Qt::PlainText) << "read from a document: never markup";
     EXPECT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1)
         << "tracked while under review";
     testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {

@@ -4,6 +4,7 @@
 #include "finance/ui/AwaitAccepted.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -19,6 +20,15 @@ ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& cont
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
+    // What the reading noticed about the document, above the form it filled; read text, never markup.
+    if (review.hasNotes && !review.notes.isEmpty()) {
+        auto* notes = new QLabel(review.notes.join(u'\n'), this);
+        notes->setObjectName(u"importedInvoiceNotes"_s);
+        notes->setTextFormat(Qt::PlainText);
+        notes->setWordWrap(true);
+        notes->setContentsMargins(16, 8, 16, 8);
+        layout->addWidget(notes);
+    }
     InvoiceEditorRouteInputs inputs;
     inputs.invoice = std::move(review.draft);
     inputs.paymentType = review.paymentType;
