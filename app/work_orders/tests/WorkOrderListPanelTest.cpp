@@ -39,6 +39,11 @@
 #include "documents/api/DocumentSession.h"
 #include "documents/api/WorkOrderPdfStorage.h"
 #include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
+#include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include <QCheckBox>
+#include <QComboBox>
 #include "work_orders/ui/BulkImportOverview.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
@@ -108,6 +113,7 @@ protected:
         context.app = app.get();
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
         context.clock = &clock;
+        context.chooser = chooser;
         auto* panel = new WorkOrderListPanel(context, std::move(hooks), window.get());
         layout->addWidget(panel);
         window->show();
@@ -173,6 +179,8 @@ protected:
 
     std::unique_ptr<QWidget> window;
     QStringList navigations;
+    // The page's file chooser; none: the page has none.
+    AttachmentChooser chooser;
 };
 
 TEST_F(WorkOrderListPanelTest, WidthChoosesTheLayout)
@@ -1747,6 +1755,309 @@ TEST_F(WorkOrderSelectionWorkTest, PullingDownAtTheTopReloads)
         EXPECT_TRUE(waitUntil([&] { return wide ? tableRows() == 4 : compactLoaded(); }));
         window.reset();
     }
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Attaching documents: the choice of names and files, the bulk run on the real backend's storage
+// (one batch per work order, the payment-term day, a work order without id failing alone), and
+// the single work order's split into photos for the scanner and documents with their own limit.
+class WorkOrderAttachTest : public WorkOrderSelectionWorkTest {
+protected:
+    QString file(const QString& name, qint64 size = 0, const QByteArray& content = "scanned consignment")
+    {
+        const QString path = QDir(folder.path()).filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        if (size > 0)
+            out.resize(size);
+        return path;
+    }
+
+    int attachmentsOf(const char* number, const char* extra = "")
+    {
+        return seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid "_qs
+                              + QString::fromLatin1(extra),
+                       nlohmann::json::array({idOf(number).toStdString()}))
+            .value_or(QString())
+            .toInt();
+    }
+
+    WorkOrderAttachDialog* dialog() { return anywhere<WorkOrderAttachDialog>(u"workOrderAttachDialog"_qs); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
+{
+    const QList<DocumentNameOption> options = attachmentLabelOptions(Language::bulgarian, {u"Delivery Receipt"_qs, u"  "_qs});
+    QStringList ids;
+    for (const DocumentNameOption& option : options)
+        ids.append(option.id);
+    EXPECT_EQ(ids, (QStringList{u"preset:cmr_consignment_note"_qs, u"preset:delivery_note"_qs, u"preset:packing_list"_qs,
+                       u"preset:customs_document"_qs, u"saved:delivery receipt"_qs}));
+    EXPECT_EQ(options[4].defaultLabel, u"Delivery Receipt"_qs);
+    EXPECT_FALSE(options[4].documentKind);
+
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool cropReady;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"exact.pdf", kUnchangedDocumentMaxBytes, false, nullptr},
+        {"over.pdf", kUnchangedDocumentMaxBytes + 1, false, "over.pdf exceeds the 10 MB limit."},
+        {"photo.HEIC", 1000, false, "photo.HEIC is not a supported file type."},
+        {"photo.HEIC", 1000, true, nullptr},
+        {"scan.tiff", kCropReadyImageMaxBytes + 1, true, "scan.tiff exceeds the 50 MB limit."},
+        {"big.pdf", 30 * 1024 * 1024, true, nullptr},
+        {"run.exe", 10, true, "run.exe is not a supported file type."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name), c.size);
+        try {
+            const QList<PickedWorkOrderFile> picked = checkPickedFiles({path}, workOrderPickMode(c.cropReady));
+            EXPECT_EQ(c.refusal, nullptr);
+            ASSERT_EQ(picked.size(), 1);
+            EXPECT_EQ(picked[0].size, c.size);
+        } catch (const std::exception& error) {
+            ASSERT_NE(c.refusal, nullptr) << error.what();
+            EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromLatin1(c.refusal));
+        }
+    }
+
+    // "Custom name…" waits for a name; a preset gives its English label and its key.
+    openPanel(QSize(1300, 800));
+    WorkOrderAttachDialog::Options given;
+    given.targetLabel = u"work order"_qs;
+    given.labelOptions = options;
+    auto* shown = new WorkOrderAttachDialog(given, window.get());
+    shown->show();
+    auto* choice = shown->findChild<QComboBox*>(u"workOrderAttachName"_qs);
+    auto* choose = shown->findChild<QPushButton*>(u"workOrderAttachChoose"_qs);
+    choice->setCurrentIndex(choice->count() - 1);
+    EXPECT_FALSE(choose->isEnabled());
+    shown->findChild<QLineEdit*>(u"workOrderAttachCustomName"_qs)->setText(u"  "_qs);
+    EXPECT_FALSE(choose->isEnabled());
+    shown->findChild<QLineEdit*>(u"workOrderAttachCustomName"_qs)->setText(u" My / scan "_qs);
+    EXPECT_TRUE(choose->isEnabled());
+    EXPECT_EQ(shown->choice().label, std::optional<QString>(u"My / scan"_qs));
+    EXPECT_FALSE(shown->choice().labelKey);
+    choice->setCurrentIndex(2);
+    EXPECT_TRUE(choose->isEnabled());
+    EXPECT_EQ(shown->choice().label, std::optional<QString>(u"Delivery note"_qs));
+    EXPECT_EQ(shown->choice().labelKey, std::optional<QString>(u"delivery_note"_qs));
+    choice->setCurrentIndex(0);
+    EXPECT_FALSE(shown->choice().label);
+    delete shown;
+}
+
+TEST_F(WorkOrderAttachTest, BulkAttachStoresOneBatchPerWorkOrder)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const WorkOrdersExtensions kept = extensions;
+    int asked = 0;
+    extensions.attachmentPaymentTermDate = [&asked](QWidget*, ProviderContainer&) -> QCoro::Task<std::optional<std::optional<QDate>>> {
+        ++asked;
+        co_return std::optional<QDate>(QDate(2026, 12, 1));
+    };
+    const QStringList paths{file(u"cmr.pdf"_qs, 0, "%PDF-1.4 cmr"), file(u"note.txt"_qs, 0, "handed over at 14:00")};
+    int chosen = 0;
+    chooser = [&](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        ++chosen;
+        EXPECT_TRUE(multiple);
+        EXPECT_FALSE(extensions.contains(u"heic"_qs)) << "documents only";
+        co_return paths;
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    tick({0, 1, 2});
+    ASSERT_TRUE(waitUntil([&] {
+        auto* button = anywhere<QPushButton>(u"workOrderSelectionAttach"_qs);
+        return button && button->isEnabled();
+    }));
+    QStringList ticked;
+    for (int row : {0, 1, 2})
+        ticked.append(idOfRow(row));
+    anywhere<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachExplanation"_qs)->text(),
+        u"Choose one or more files to attach to selected work orders, or open your scanner app first."_qs);
+    dialog()->findChild<QComboBox*>(u"workOrderAttachName"_qs)->setCurrentIndex(2);
+    dialog()->findChild<QCheckBox*>(u"workOrderAttachShare"_qs)->setChecked(true);
+    dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return messageText().startsWith(u"Attached files"_qs); })) << messageText().toStdString();
+    EXPECT_EQ(messageText(), u"Attached files to 3 selected work orders"_qs);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    const auto batches = [&](const QString& id) {
+        return seed.value(u"select count(distinct upload_batch_id)::text || '/' || count(*)::text from public.trip_custom_attachments "
+                          "where trip_id = $1::uuid and label = 'Delivery note' and label_key = 'delivery_note' "
+                          "and is_shared_externally"_qs,
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    };
+    for (const QString& id : ticked)
+        EXPECT_EQ(batches(id), u"1/2"_qs) << "one batch of both files for each work order";
+    EXPECT_EQ(attachmentsOf("W-1") + attachmentsOf("W-2") + attachmentsOf("W-3") + attachmentsOf("W-4"), 6);
+
+    // A work order without its record id fails alone; the others still get their files.
+    const std::optional<Trip> real = runTask(account->read(tripsRepositoryProvider).fetchTrip(idOf("W-4")));
+    ASSERT_TRUE(real);
+    Trip missing = *real;
+    missing.id.clear();
+    missing.tripNumber = u"W-9"_qs;
+    BulkActionFiles files;
+    files.chooser = chooser;
+    const int before = attachmentsOf("W-4");
+    BulkWorkOrderActions actions(window.get(), *account, files);
+    bool ended = false;
+    startOwnedTask(window.get(), u"attach"_qs, [&]() -> QCoro::Task<void> {
+        const QList<Trip> both{missing, *real};
+        QCoro::Task<> attaching = actions.attachDocuments(both);
+        co_await attaching;
+        ended = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return ended && anywhere(u"bulkResultDialog"_qs) != nullptr; }));
+    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), u"Failed: 1"_qs);
+    EXPECT_EQ(result->findChild<QListWidget*>(u"bulkResultErrors"_qs)->item(0)->text(), u"- Work order W-9: Missing record id"_qs);
+    EXPECT_EQ(attachmentsOf("W-4"), before + 2);
+    EXPECT_EQ(attachmentsOf("W-4", "and label is null and not is_shared_externally"), 2) << "the file's own name, not shared";
+    extensions = kept;
+}
+
+TEST_F(WorkOrderAttachTest, OneWorkOrderSplitsPhotosFromDocuments)
+{
+    openPanel(QSize(1300, 800));
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const WorkOrdersExtensions kept = extensions;
+    QStringList uploaded;
+    auto upload = [&uploaded](QStringList files) -> QCoro::Task<bool> {
+        for (const QString& f : files)
+            uploaded.append(QFileInfo(f).fileName());
+        co_return true;
+    };
+    const auto picked = [](QStringList paths, std::optional<QString> label, std::optional<QString> key) {
+        PickedAttachments p;
+        p.files = checkPickedFiles(paths, workOrderPickMode(true));
+        p.label = std::move(label);
+        p.labelKey = std::move(key);
+        return p;
+    };
+    const QString bigPdf = file(u"order.pdf"_qs, 12 * 1024 * 1024);
+    const QString bigPhoto = file(u"photo.JPG"_qs, 12 * 1024 * 1024);
+    const QString note = file(u"note.txt"_qs);
+
+    // A 12 MB document is refused before anything is stored.
+    EXPECT_FALSE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({bigPdf}, {}, {}), u"W-1"_qs)));
+    EXPECT_TRUE(uploaded.isEmpty());
+    EXPECT_EQ(messageText(), u"order.pdf is larger than the 10 MB limit for unchanged documents."_qs);
+    // Documents only: straight to the upload.
+    EXPECT_TRUE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({note}, {}, {}), u"W-1"_qs)));
+    EXPECT_EQ(uploaded, QStringList{u"note.txt"_qs});
+    uploaded.clear();
+    // Photos go to the scanner with the PDF's name; without a scanner they are kept as they are.
+    QStringList scanned;
+    QString pdfName;
+    extensions.cropAndAttachImages = [&](QWidget*, QStringList images, QStringList documents, QString name,
+                                         std::function<QCoro::Task<bool>(QStringList)> send) -> QCoro::Task<bool> {
+        for (const QString& f : images)
+            scanned.append(QFileInfo(f).fileName());
+        pdfName = name;
+        QCoro::Task<bool> sending = send(documents);
+        co_return co_await sending;
+    };
+    const struct {
+        std::optional<QString> label;
+        std::optional<QString> key;
+        const char* number;
+        const char* name;
+    } names[] = {
+        {u"Delivery note"_qs, u"delivery_note"_qs, "W-1", "W-1_Delivery_note.pdf"},
+        {u"My / scan"_qs, std::nullopt, "W-1", "W-1_My_scan.pdf"},
+        {u"Delivery note"_qs, u"delivery_note"_qs, "///", "Work_order_Delivery_note.pdf"},
+    };
+    for (const auto& n : names) {
+        scanned.clear();
+        EXPECT_TRUE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({bigPhoto, note}, n.label, n.key),
+            QString::fromLatin1(n.number))));
+        EXPECT_EQ(scanned, QStringList{u"photo.JPG"_qs});
+        EXPECT_EQ(pdfName, QString::fromLatin1(n.name));
+    }
+    EXPECT_EQ(uploaded.count(u"note.txt"_qs), 3);
+    extensions.cropAndAttachImages = {};
+    uploaded.clear();
+    EXPECT_TRUE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({bigPhoto, note}, {}, {}), u"W-1"_qs)));
+    EXPECT_EQ(uploaded, (QStringList{u"photo.JPG"_qs, u"note.txt"_qs}));
+    extensions = kept;
+}
+
+// The detail's "Attach Documents" stores the chosen files for the work order it shows.
+TEST_F(WorkOrderAttachTest, TheDetailAttachesToItsWorkOrder)
+{
+    const QString path = file(u"pod.pdf"_qs, 0, "%PDF-1.4 proof");
+    chooser = [path](QStringList extensions, bool) -> QCoro::Task<QStringList> {
+        EXPECT_TRUE(extensions.contains(u"heic"_qs)) << "crop-ready photos allowed";
+        co_return QStringList{path};
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    account->read(tripTableStateProvider).openDetail(id);
+    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) != nullptr && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+    anywhere<QPushButton>(u"detailAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachFormats"_qs)->text(),
+        u"Documents: PDF, DOC, DOCX, TXT, GIF (max 10 MB each)\nCrop-ready images: JPEG, PNG, WebP, BMP, TIFF, HEIC and HEIF (max 50 MB each)"_qs);
+    dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"File attached successfully"_qs; })) << messageText().toStdString();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid and file_name = 'pod.pdf'"_qs,
+                  nlohmann::json::array({id.toStdString()})),
+        std::optional<QString>(u"1"_qs));
+}
+
+// Pictures of the dialog in both modes, themes and languages.
+TEST_F(WorkOrderAttachTest, DialogPictures)
+{
+    openPanel(QSize(1300, 800));
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const Language language = AppStrings::of(window.get()).language();
+        for (bool cropReady : {false, true}) {
+            WorkOrderAttachDialog::Options options;
+            options.title = TextPair{"Attach Documents", "Прикачи документи"}.pick(language);
+            options.targetLabel = cropReady ? TextPair{"work order", "заявка"}.pick(language)
+                                            : TextPair{"selected work orders", "избрани заявки"}.pick(language);
+            options.nameHint = TextPair{"Enter a reusable document name", "Въведете име за повторно използване"}.pick(language);
+            options.labelOptions = attachmentLabelOptions(language, {u"Delivery Receipt"_qs});
+            if (cropReady)
+                options.supportedFormats = TextPair{"Documents: PDF, DOC, DOCX, TXT, GIF (max 10 MB each)\nCrop-ready images: JPEG, PNG, WebP, "
+                                                    "BMP, TIFF, HEIC and HEIF (max 50 MB each)",
+                    "Документи: PDF, DOC, DOCX, TXT, GIF (до 10 MB всеки)\nИзображения за изрязване: JPEG, PNG, WebP, BMP, TIFF, HEIC и HEIF "
+                    "(до 50 MB всяко)"}
+                                               .pick(language);
+            auto* shown = new WorkOrderAttachDialog(options, window.get());
+            shown->show();
+            if (cropReady)
+                shown->findChild<QComboBox*>(u"workOrderAttachName"_qs)->setCurrentIndex(options.labelOptions.size() + 1);
+            QCoreApplication::processEvents();
+            shown->adjustSize();
+            QCoreApplication::processEvents();
+            shown->grab().save(QDir(screenshotDir()).filePath(
+                (cropReady ? u"work-order-attach-one-"_qs : u"work-order-attach-bulk-"_qs) + suffix + u".png"_qs));
+            delete shown;
+        }
+    });
 }
 
 } // namespace
