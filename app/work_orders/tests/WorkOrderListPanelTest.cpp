@@ -42,6 +42,7 @@
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include "domain/common/DomainRevisions.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include "work_orders/ui/BulkImportOverview.h"
@@ -808,12 +809,16 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     ASSERT_TRUE(detail()->setup().onSendToDriver);
     MessageHost* host = window->findChild<MessageHost*>();
     detail()->setup().onSendToDriver();
+    const qint64 changes = account->read(workOrderChangeCounterProvider);
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Select a linked driver first"_qs; }));
     EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+    EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes) << "nothing was sent";
     answer.reset();
     detail()->setup().onSendToDriver();
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Order sent to the driver app."_qs; }));
     EXPECT_EQ(sent, (QStringList{idOfRow(1), idOfRow(1)}));
+    EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes + 1) << "the live views of the work order load again";
+    EXPECT_EQ(host->queuedCount(), 0) << "the earlier message made way at once";
     extensions.sendWorkOrderToDriverApp = kept;
 }
 

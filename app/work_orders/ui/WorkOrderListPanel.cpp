@@ -40,6 +40,7 @@
 #include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
+#include "domain/common/DomainRevisions.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
@@ -754,9 +755,13 @@ void WorkOrderListPanel::sendToDriverApp(const QString& id)
         const std::optional<QString> failure = co_await std::move(sending);
         if (!self)
             co_return;
+        // The driver's assignment and the live views of the work order follow the new route.
+        if (!failure)
+            bumpRefreshCounter(*account);
         MessageHost* host = MessageHost::of(self);
         if (!host)
             co_return;
+        host->dismissCurrent();
         if (failure)
             host->showMessage(*failure, MessageHost::Tone::error, std::chrono::seconds(4));
         else
