@@ -42,6 +42,9 @@
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include "work_orders/import/BulkWorkOrderImporter.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
+#include <qcoro/qcorotimer.h>
 #include "domain/common/DomainRevisions.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -2063,6 +2066,254 @@ TEST_F(WorkOrderAttachTest, DialogPictures)
             delete shown;
         }
     });
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Work orders from a batch of documents on the real backend, with the extraction stubbed in
+// process: the checks that refuse a document, the pricing by order mode, the same document chosen
+// again while its work order still waits for it, and a storage fault counted as failed.
+class BulkWorkOrderImportTest : public ImportedSourceDocumentTest {
+protected:
+    static ExtractedActivity stop(const char* type, const char* address, std::optional<Instant> at = std::nullopt)
+    {
+        ExtractedActivity a;
+        a.type = QString::fromLatin1(type);
+        a.address = QString::fromUtf8(address);
+        a.dateTime = at ? at : std::optional<Instant>(Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(7, 0), Qt::UTC)));
+        return a;
+    }
+
+    static ExtractedWorkOrder order(const char* plate = "CA 1234 AB")
+    {
+        ExtractedWorkOrder o;
+        o.workOrderNumber = u" SUP-77 "_qs;
+        o.vehiclePlate = QString::fromLatin1(plate);
+        o.totalAmount = 1200;
+        o.currency = u"  "_qs;
+        o.counterparty = ExtractedParty{.name = u"Nordic Freight AB"_qs, .email = u"ops@nordic.invalid"_qs, .phone = u"+46 8 123"_qs};
+        o.activities = {stop("loading", "42.6977, 23.3219"), stop("unloading", "43.2141, 27.9147")};
+        return o;
+    }
+
+    BulkWorkOrderImporter importer()
+    {
+        BulkWorkOrderImporter::Seams seams = BulkWorkOrderImporter::accountSeams(*account);
+        seams.extractor = extractor;
+        seams.forwarderDefault = [this] { return forwarderDefault; };
+        // The fixture's account has no customers area; the company's customers read straight.
+        seams.loadCustomers = [this]() -> QCoro::Task<QList<Customer>> {
+            CustomersRepository customers(*client, encryption.fields, account->clock());
+            QCoro::Task<QList<Customer>> reading = customers.loadCustomers();
+            co_return co_await reading;
+        };
+        const auto upload = seams.documents.upload;
+        seams.documents.upload = [this, upload](QString number, QByteArray bytes) -> QCoro::Task<std::optional<QString>> {
+            ++uploads;
+            if (storageFails)
+                throw std::runtime_error("storage unavailable");
+            QCoro::Task<std::optional<QString>> storing = upload(std::move(number), std::move(bytes));
+            co_return co_await storing;
+        };
+        seams.progress = [this](QString step, QString) { steps.append(step); };
+        return BulkWorkOrderImporter(*account, std::move(seams), Language::english);
+    }
+
+    static BulkImportFile pdf(const char* name, QByteArray bytes)
+    {
+        return {QString::fromLatin1(name), [bytes] { return bytes; }};
+    }
+
+    int tripCount()
+    {
+        return seed.value(u"select count(*)::text from public.trips where company_id = $1::uuid"_qs,
+                   nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString())
+            .toInt();
+    }
+
+    std::shared_ptr<FakeTripDocumentExtractor> extractor = std::make_shared<FakeTripDocumentExtractor>();
+    bool forwarderDefault = false;
+    QStringList steps;
+};
+
+TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
+{
+    settleStorage();
+    const Instant day = Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(7, 0), Qt::UTC));
+    struct Case {
+        const char* name;
+        ExtractedWorkOrder order;
+        const char* error;
+    };
+    ExtractedWorkOrder noDate = order();
+    noDate.activities[1].dateTime.reset();
+    ExtractedWorkOrder unparsed = order();
+    unparsed.activities[0].notParsed = true;
+    ExtractedWorkOrder oneLoading = order();
+    oneLoading.activities = {stop("loading", "42.6977, 23.3219", day)};
+    ExtractedWorkOrder noPlate = order("  ");
+    const Case refused[] = {
+        {"no-date.pdf", noDate, "At least one activity is missing a valid date, so this work order was not imported."},
+        {"unparsed.pdf", unparsed, "One or more activities could not be fully parsed, so this work order was not imported."},
+        {"one-stop.pdf", oneLoading, "A complete loading and unloading route is required to import this work order."},
+        {"no-plate.pdf", noPlate, "A truck plate is required to create a work order."},
+    };
+    for (const Case& c : refused)
+        extractor->queue(FakeTripDocumentExtractor::answer(c.order));
+    TripDocumentExtraction unreadable;
+    extractor->queue(unreadable);
+    ExtractedWorkOrder unknownMode = order();
+    unknownMode.orderMode = u"unknown"_qs;
+    extractor->queue(FakeTripDocumentExtractor::answer(unknownMode));
+    ExtractedWorkOrder carrier = order("CB 9999 XX");
+    carrier.orderMode = u"carrier"_qs;
+    extractor->queue(FakeTripDocumentExtractor::answer(carrier));
+    forwarderDefault = true;
+
+    QList<BulkImportFile> files;
+    for (const Case& c : refused)
+        files.append(pdf(c.name, QByteArray("%PDF-1.4 ") + c.name));
+    files.append(pdf("blurred.pdf", "%PDF-1.4 blurred"));
+    files.append(pdf("forwarded.pdf", "%PDF-1.4 forwarded"));
+    files.append(pdf("own.pdf", "%PDF-1.4 own"));
+    files.append(pdf("notes.docx", "not a pdf"));
+    const int before = tripCount();
+    const QList<BulkImportRow> rows = runTask(importer().importFiles(files));
+    ASSERT_EQ(rows.size(), 8);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rows[i].errorText, std::optional<QString>(QString::fromLatin1(refused[i].error))) << refused[i].name;
+    EXPECT_EQ(rows[4].errorText, std::optional<QString>(u"Could not extract data from this document."_qs));
+    EXPECT_TRUE(rows[5].succeeded()) << rows[5].errorText.value_or(QString()).toStdString();
+    EXPECT_TRUE(rows[6].succeeded()) << rows[6].errorText.value_or(QString()).toStdString();
+    ASSERT_TRUE(rows[7].errorText);
+    EXPECT_FALSE(rows[7].pendingDocument) << "a type the extraction cannot read creates nothing";
+    EXPECT_EQ(tripCount(), before + 2);
+    EXPECT_EQ(bulkImportTotals(rows), (BulkImportTotals{8, 2, 6}));
+    EXPECT_TRUE(steps.contains(u"Extracting data 6/8"_qs));
+
+    // The unknown mode follows the forwarder default; the carrier's is an own order.
+    const auto field = [&](const BulkImportRow& row, const char* column) {
+        return seed.value(u"select coalesce("_qs + QString::fromLatin1(column) + u"::text, '') from public.trips where id = $1::uuid"_qs,
+                   nlohmann::json::array({row.pendingDocument->workOrder().id.toStdString()}))
+            .value_or(QString());
+    };
+    const Trip forwarded = rows[5].pendingDocument->workOrder();
+    ASSERT_TRUE(forwarded.pricingConfiguration);
+    EXPECT_TRUE(forwarded.pricingConfiguration->isForwarder);
+    EXPECT_EQ(forwarded.pricingConfiguration->currency, u"EUR"_qs);
+    EXPECT_EQ(forwarded.pricingConfiguration->supplierOrderNumber, std::optional<QString>(u"SUP-77"_qs));
+    EXPECT_EQ(forwarded.pricingConfiguration->supplierPrice, 1200);
+    const Trip own = rows[6].pendingDocument->workOrder();
+    ASSERT_TRUE(own.pricingConfiguration);
+    EXPECT_FALSE(own.pricingConfiguration->isForwarder);
+    EXPECT_EQ(own.pricingConfiguration->ratePrice, 1200);
+    EXPECT_EQ(own.customerName, std::optional<QString>(u"Nordic Freight AB"_qs));
+    EXPECT_NE(field(rows[6], "customer_name"), u"Nordic Freight AB"_qs) << "stored encrypted, as every party name";
+    EXPECT_FALSE(field(rows[6], "pdf_url").isEmpty()) << "the document is the work order's PDF";
+    EXPECT_EQ(rows[6].routeSummary.has_value(), true);
+}
+
+TEST_F(BulkWorkOrderImportTest, ADocumentChosenAgainWhileItWaitsIsStoredNotImportedTwice)
+{
+    settleStorage();
+    extractor->queue(FakeTripDocumentExtractor::answer(order()));
+    const QByteArray bytes("%PDF-1.4 the same order");
+    storageFails = true;
+    const int before = tripCount();
+    const QList<BulkImportRow> first = runTask(importer().importFiles({pdf("order.pdf", bytes)}));
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_TRUE(first[0].pendingDocument);
+    EXPECT_FALSE(first[0].succeeded()) << "saved, but its document is not stored yet";
+    EXPECT_EQ(first[0].pendingDocument->lastError(), std::optional<QString>(u"storage unavailable"_qs));
+    EXPECT_EQ(bulkImportTotals(first), (BulkImportTotals{1, 0, 1}));
+    EXPECT_EQ(tripCount(), before + 1);
+
+    storageFails = false;
+    const QList<BulkImportRow> again = runTask(importer().importFiles({pdf("order-copy.pdf", bytes)}));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_TRUE(again[0].succeeded());
+    EXPECT_EQ(again[0].pendingDocument, first[0].pendingDocument);
+    EXPECT_EQ(tripCount(), before + 1) << "no second work order";
+    EXPECT_EQ(extractor->requests().size(), 1) << "not read by the extraction again";
+    EXPECT_TRUE(ImportedSourceDocumentRegistry(*account, [this] { return generation(); }).pendingDocuments().isEmpty());
+    // Once stored, the same content makes a new work order.
+    const QList<BulkImportRow> third = runTask(importer().importFiles({pdf("order.pdf", bytes)}));
+    EXPECT_TRUE(third[0].succeeded());
+    EXPECT_EQ(tripCount(), before + 2);
+}
+
+TEST_F(BulkWorkOrderImportTest, RulesOfStopsPartiesAndPricing)
+{
+    // Unresolved addresses: one is said in the singular, two in the plural.
+    int inFlight = 0;
+    int most = 0;
+    const ImportAddressCheck check = [&](QString text, std::optional<QString>) -> QCoro::Task<AddressResolution> {
+        ++inFlight;
+        most = std::max(most, inFlight);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --inFlight;
+        AddressResolution r;
+        if (text.startsWith(u"ok"_qs)) {
+            r.status = SafeAddressResolutionStatus::resolved;
+            r.formattedAddress = u"Resolved "_qs + text;
+            r.lat = 42.0;
+            r.lng = 23.0;
+        }
+        co_return r;
+    };
+    QList<ExtractedActivity> activities{stop("loading", "ok a"), stop("unloading", "bad b"), stop("midpoint", "ok c"),
+        stop("custom", "ok d"), stop("unloading", "ok e")};
+    const ImportedStops stops = runTask(buildImportedStops(activities, check));
+    EXPECT_EQ(stops.stops.size(), 5);
+    EXPECT_EQ(stops.unresolvedCount, 1);
+    EXPECT_LE(most, 3) << "at most three checks at once";
+    EXPECT_EQ(stops.stops[0].address, u"Resolved ok a"_qs);
+    EXPECT_EQ(stops.stops[1].address, u"bad b"_qs);
+    EXPECT_EQ(stops.stops[2].type, TripActivityType::midpoint);
+    EXPECT_EQ(importedRouteProblem(stops, u"CA1"_qs, Language::english),
+        std::optional<QString>(u"1 address could not be strictly resolved. Review the OCR import before saving."_qs));
+    ImportedStops two = stops;
+    two.unresolvedCount = 2;
+    EXPECT_EQ(importedRouteProblem(two, u"CA1"_qs, Language::bulgarian),
+        std::optional<QString>(u"2 адреса не могат да бъдат надеждно разрешени. Прегледайте OCR импорта преди запазване."_qs));
+
+    // An end time makes a slot.
+    ExtractedActivity slot = stop("loading", "ok slot");
+    slot.endDateTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(9, 0), Qt::UTC));
+    slot.timeType = u"fixed"_qs;
+    EXPECT_EQ(runTask(buildImportedStops({slot}, check)).stops[0].timeType, TimeType::slot);
+
+    // The ordering party: by e-mail in any case, by exact name, else the proposal.
+    Customer known;
+    known.id = u"c1"_qs;
+    known.name = u"Nordic Freight AB"_qs;
+    known.email = u"OPS@nordic.invalid"_qs;
+    const QList<Customer> customers{known};
+    const ImportedPartyMatch byEmail = matchImportCustomer(customers, std::nullopt,
+        ExtractedParty{.name = u"Someone else"_qs, .email = u" ops@NORDIC.invalid "_qs});
+    ASSERT_TRUE(byEmail.customer);
+    EXPECT_EQ(byEmail.customer->id, u"c1"_qs);
+    const ImportedPartyMatch proposal = matchImportCustomer(customers, u"Sofia"_qs, ExtractedParty{.name = u" New Co "_qs});
+    EXPECT_FALSE(proposal.customer);
+    EXPECT_EQ(proposal.name, std::optional<QString>(u"New Co"_qs));
+    EXPECT_EQ(proposal.address, std::optional<QString>(u"Sofia"_qs));
+    EXPECT_FALSE(matchImportCustomer(customers, std::nullopt, ExtractedParty{.name = u"  "_qs}).name);
+
+    // Pricing by order mode.
+    ExtractedWorkOrder o = order();
+    for (const auto& [mode, defaultOn, forwarded] :
+        {std::tuple{"forwarder", false, true}, {"carrier", true, false}, {"unknown", true, true}, {"unknown", false, false}}) {
+        o.orderMode = QString::fromLatin1(mode);
+        const PricingConfiguration p = importedPricing(o, defaultOn);
+        EXPECT_EQ(p.isForwarder, forwarded) << mode << defaultOn;
+        EXPECT_EQ(p.currency, u"EUR"_qs);
+        EXPECT_EQ(p.calculatedTotal, 1200);
+    }
 }
 
 } // namespace
