@@ -2316,5 +2316,62 @@ TEST_F(BulkWorkOrderImportTest, RulesOfStopsPartiesAndPricing)
     }
 }
 
+// The add chooser with an extraction: the bulk tile runs the import to its overview, and the
+// single import refuses a file above 10 MB before reading it, then opens the editor.
+TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
+{
+    account.reset();
+    openAccount({customersRepositoryProvider.overrideWith(
+                     [this](Ref& ref) { return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock()); }),
+        tripDocumentExtractorProvider.overrideWith([this](Ref&) { return std::shared_ptr<TripDocumentExtractor>(extractor); })});
+    settleStorage();
+    QTemporaryDir folder;
+    const auto write = [&](const char* name, qint64 size) {
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.4 order");
+        if (size > 0)
+            out.resize(size);
+        return path;
+    };
+    QList<QStringList> answers{{write("order.pdf", 0)}, {write("big.pdf", kSingleImportMaxBytes + 1)}, {write("one.pdf", 0)}};
+    QList<bool> multiple;
+    chooser = [&](QStringList, bool many) -> QCoro::Task<QStringList> {
+        multiple.append(many);
+        co_return answers.isEmpty() ? QStringList() : answers.takeFirst();
+    };
+    extractor->queue(FakeTripDocumentExtractor::answer(order()));
+    const int before = tripCount();
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const auto choose = [&](const char* way) {
+        named<QPushButton>(u"workOrderListAdd"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+        QPushButton* tile = anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<QPushButton*>(QString::fromLatin1(way));
+        ASSERT_NE(tile, nullptr) << way;
+        tile->click();
+    };
+    choose("newWorkOrderBulkImport");
+    ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
+    QWidget* overview = anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs);
+    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 1"_qs);
+    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportSuccessful"_qs)->text(), u"Successful: 1"_qs);
+    EXPECT_EQ(overview->findChild<QPushButton*>(u"bulkImportMore"_qs), nullptr);
+    EXPECT_EQ(tripCount(), before + 1);
+    overview->findChild<QPushButton*>(u"bulkImportClose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkImportOverviewDialog"_qs) == nullptr; }));
+
+    choose("newWorkOrderImport");
+    ASSERT_TRUE(waitUntil([&] { return messageText().startsWith(u"Error importing work order: "_qs); }));
+    EXPECT_EQ(messageText(), u"Error importing work order: big.pdf exceeds the 10 MB limit."_qs);
+    EXPECT_EQ(extractor->requests().size(), 1) << "the large file was never read";
+    MessageHost::of(window.get())->dismissCurrent();
+    choose("newWorkOrderImport");
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/add-trip"_qs);
+    EXPECT_EQ(multiple, (QList<bool>{true, false, false}));
+}
+
 } // namespace
 } // namespace quorvane::testing
