@@ -998,7 +998,27 @@ TEST_F(WorkOrderSelectionWorkTest, OrderCountOpensTheLoadedOrdersSummary)
     openPanel(QSize(599, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
     const auto summary = [] { return anywhere<LoadedOrdersSummaryPanel>(u"loadedOrdersSummary"_qs); };
-    const auto text = [&](const char* name) { return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    // The totals strip read as lines "label: value" (the failure first, when there is one).
+    const auto text = [&](const char* name) {
+        if (QString::fromLatin1(name) != u"loadedOrdersSummaryTotals"_qs)
+            return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        QWidget* bar = summary()->findChild<QWidget*>(u"loadedOrdersSummaryTotals"_qs);
+        QStringList lines;
+        if (auto* failure = bar->findChild<QLabel*>(u"workOrderTotalsFailure"_qs))
+            lines.append(failure->text());
+        for (int i = 0;; ++i) {
+            QWidget* chip = bar->findChild<QWidget*>(u"workOrderTotalsChip%1"_qs.arg(i));
+            if (!chip)
+                break;
+            if (auto* value = chip->findChild<QLabel*>(u"workOrderTotalsValue"_qs))
+                lines.append(chip->findChild<QLabel*>(u"workOrderTotalsLabel"_qs)->text() + u": "_qs + value->text());
+        }
+        return lines.join(u'\n');
+    };
+    const auto retryShown = [&] {
+        auto* retry = summary()->findChild<QPushButton*>(u"workOrderTotalsRetry"_qs);
+        return retry && retry->isVisible();
+    };
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         named<QPushButton>(u"workOrderListCounts"_qs)->click();
         ASSERT_TRUE(waitUntil([&] { return summary() != nullptr; }));
@@ -1016,11 +1036,11 @@ TEST_F(WorkOrderSelectionWorkTest, OrderCountOpensTheLoadedOrdersSummary)
     ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTitle") == u"2 selected"_qs
                                        && text("loadedOrdersSummaryTotals").startsWith(u"Total Distance: 20 km"_qs); }))
         << text("loadedOrdersSummaryTotals").toStdString();
-    EXPECT_FALSE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    EXPECT_FALSE(retryShown());
     // A selected work order that is gone: the failure with its retry.
     selectExplicit({idOf("W-1"), u"00000000-0000-0000-0000-000000000045"_qs});
     ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTotals").startsWith(u"Could not load totals."_qs); }));
-    EXPECT_TRUE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    EXPECT_TRUE(retryShown());
     enclosingSheet(summary())->dismiss();
 }
 
