@@ -2395,3 +2395,40 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
 
 } // namespace
 } // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Beside the table, while the opened work order's record is still being read, its table row
+// stands in for it in the side panel; the detail takes that place once the record arrives, and
+// closing the preview closes the side panel.
+TEST_F(WorkOrderSelectionWorkTest, SidePanelPreviewStandsInBesideTheTable)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(2);
+    const QString number = named<QTableView>(u"workOrderListTable"_qs)->model()->index(2, 1).data().toString();
+    const WorkOrderListQuery query = account->read(workOrderListQueryProvider).query();
+    account->invalidate(workOrderListPageTripsProvider(query));
+    account->read(tripTableStateProvider).openDetail(id);
+    QWidget* host = named(u"workOrderDetailHost"_qs);
+    ASSERT_NE(host, nullptr);
+    QPointer<QWidget> preview = host->findChild<QWidget*>(u"workOrderPreviewPanel"_qs);
+    ASSERT_NE(preview, nullptr) << "the row stands in while the record loads";
+    // Only the queued showing of the new child; the record's answer stays unread meanwhile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    host->layout()->activate();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs), nullptr);
+    QWidget* table = named(u"workOrderListTable"_qs);
+    EXPECT_GE(host->mapTo(window.get(), QPoint()).x(), table->mapTo(window.get(), QPoint()).x() + table->width() - 1)
+        << "to the right of the table";
+    EXPECT_TRUE(preview->findChild<QLabel*>(u"workOrderPreviewTitle"_qs)->text().contains(number));
+    ASSERT_TRUE(waitUntil([&] { return host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
+    EXPECT_EQ(host->findChild<QWidget*>(u"workOrderPreviewPanel"_qs), nullptr) << "the detail took its place";
+    EXPECT_EQ(host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs)->setup().trip.id, id);
+}
+
+} // namespace
+} // namespace quorvane::testing
