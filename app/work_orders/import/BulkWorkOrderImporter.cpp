@@ -320,8 +320,8 @@ BulkWorkOrderImporter::Seams BulkWorkOrderImporter::accountSeams(ProviderContain
         QCoro::Task<Trip> linking = container->read(tripsRepositoryProvider).updateTripPdfUrl(std::move(tripId), std::move(url));
         co_return co_await linking;
     };
-    seams.documents.onAttached = [container](const Trip& trip) {
-        ImportedSourceDocumentRegistry(*container, {}).forgetWorkOrder(trip.id);
+    seams.documents.onAttached = [container, generation = seams.documents.currentGeneration](const Trip& trip) {
+        ImportedSourceDocumentRegistry(*container, generation).forgetWorkOrder(trip.id);
         replaceChangedWorkOrder(*container, trip);
         invalidateWorkOrderListPages(*container);
     };

@@ -2235,6 +2235,7 @@ TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
     EXPECT_EQ(own.customerName, std::optional<QString>(u"Nordic Freight AB"_qs));
     EXPECT_NE(field(rows[6], "customer_name"), u"Nordic Freight AB"_qs) << "stored encrypted, as every party name";
     EXPECT_FALSE(field(rows[6], "pdf_url").isEmpty()) << "the document is the work order's PDF";
+    EXPECT_FALSE(rows[6].pendingDocument->lastError()) << "what follows a stored document does not fail it";
     EXPECT_EQ(rows[6].routeSummary.has_value(), true);
 }
 
@@ -2258,6 +2259,8 @@ TEST_F(BulkWorkOrderImportTest, ADocumentChosenAgainWhileItWaitsIsStoredNotImpor
     ASSERT_EQ(again.size(), 1);
     EXPECT_TRUE(again[0].succeeded());
     EXPECT_EQ(again[0].pendingDocument, first[0].pendingDocument);
+    EXPECT_FALSE(again[0].pendingDocument->lastError());
+    EXPECT_FALSE(account->read(importedSourceDocumentsProvider).contains(first[0].pendingDocument)) << "stored ones leave the registry";
     EXPECT_EQ(tripCount(), before + 1) << "no second work order";
     EXPECT_EQ(extractor->requests().size(), 1) << "not read by the extraction again";
     EXPECT_TRUE(ImportedSourceDocumentRegistry(*account, [this] { return generation(); }).pendingDocuments().isEmpty());
