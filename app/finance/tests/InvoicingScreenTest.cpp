@@ -19,6 +19,9 @@
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
 #include "finance/ui/InvoiceListStates.h"
+#include "finance/ui/InvoiceListNotices.h"
+#include "finance/ui/NewDocumentChooser.h"
+#include "core/ui/MaterialIcons.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "core/ui/CompactBlocks.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
@@ -48,6 +51,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -1761,6 +1765,198 @@ TEST_F(InvoicingScreenTest, TheCompactCardsAskForTheNextPageNearTheirEnd)
         EXPECT_EQ(asked, hasMore ? 1 : 0);
         bar->setValue(0);
     }
+}
+
+// The "Create" sheet: a tile per action offered, in the screen's language; a tile closes the sheet
+// before its action runs, so the note chooser it opens is the only sheet on screen.
+TEST(NewDocumentChooserTest, OffersItsTilesAndRunsTheChoiceAfterTheSheetClosed)
+{
+    const struct {
+        Language language;
+        bool eurowag;
+        QStringList titles;
+        QString subtitle;
+    } cases[] = {
+        {Language::english, false, {u"New Invoice"_s, u"Note"_s}, u"Create a credit or debit note"_s},
+        {Language::bulgarian, true, {u"Нова фактура"_s, u"Бележка"_s, u"Импорт от Eurowag"_s}, u"Създайте кредитно или дебитно известие"_s},
+    };
+    for (const auto& c : cases) {
+        auto window = testing::makeWindow(QSize(420, 760), c.language);
+        window->show();
+        QStringList ran;
+        int sheetsWhenRun = -1;
+        NewDocumentChooser::Actions actions;
+        actions.onNewInvoice = [&] { ran.append(u"invoice"_s); };
+        actions.onNote = [&] {
+            ran.append(u"note"_s);
+            int open = 0;
+            for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+                open += sheet->isVisible() && !sheet->isFinished();
+            sheetsWhenRun = open;
+        };
+        if (c.eurowag)
+            actions.onImportEurowag = [&] { ran.append(u"eurowag"_s); };
+        auto shown = showNewDocumentChooser(window.get(), actions);
+        ASSERT_TRUE(testing::eventuallyChild<NewDocumentChooser>(window.get(), "newDocumentChooser", [](QWidget* w) { return w->isVisible(); }));
+        auto* chooser = window->findChild<NewDocumentChooser*>(u"newDocumentChooser"_s);
+        QStringList titles;
+        for (auto* tile : chooser->findChildren<DocumentOptionTile*>())
+            titles.append(tile->findChild<QLabel*>(u"optionTileTitle"_s)->text());
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(child<QLabel>(child<DocumentOptionTile>(chooser, "newDocument_note"), "optionTileSubtitle")->text(), c.subtitle);
+        if (c.language == Language::english)
+            EXPECT_EQ(chooser->findChild<DocumentOptionTile*>(u"newDocument_eurowag"_s), nullptr) << "no import without its handler";
+        testing::click(child<DocumentOptionTile>(chooser, "newDocument_note"));
+        ASSERT_TRUE(testing::eventually([&] { return shown.isReady(); }));
+        EXPECT_EQ(ran, QStringList{u"note"_s});
+        EXPECT_EQ(sheetsWhenRun, 0) << "the Create sheet is gone before the note's chooser opens";
+    }
+
+    // Dismissed: nothing runs.
+    auto window = testing::makeWindow(QSize(420, 760));
+    window->show();
+    bool ran = false;
+    auto shown = showNewDocumentChooser(window.get(), {[&] { ran = true; }, {}, {}});
+    ASSERT_TRUE(testing::eventually([&] { return !window->findChildren<AppBottomSheet*>().isEmpty(); }));
+    for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+        sheet->dismiss();
+    ASSERT_TRUE(testing::eventually([&] { return shown.isReady(); }));
+    EXPECT_FALSE(ran);
+}
+
+TEST(DocumentOptionTileTest, ATileWithoutSubtitleKeepsItsHeightAndADestructiveOneIsRed)
+{
+    auto window = testing::makeWindow(QSize(400, 300));
+    int taps = 0;
+    auto* plain = new DocumentOptionTile({materialIcon::edit, u"Edit"_s, QString(), false}, [&] { ++taps; }, window.get());
+    auto* danger = new DocumentOptionTile({materialIcon::deleteBin, u"Delete"_s, QString(), true}, {}, window.get());
+    plain->setGeometry(0, 0, 400, plain->sizeHint().height());
+    window->show();
+    EXPECT_GE(plain->minimumHeight(), 56);
+    EXPECT_EQ(plain->findChild<QLabel*>(u"optionTileSubtitle"_s), nullptr);
+    const AppTheme theme = buildLightTheme();
+    EXPECT_EQ(danger->rowColour(), theme.scheme.error);
+    EXPECT_EQ(child<QLabel>(danger, "optionTileTitle")->palette().color(QPalette::WindowText), theme.scheme.error);
+    EXPECT_EQ(plain->rowColour(), theme.scheme.onSurface);
+    testing::click(plain);
+    EXPECT_EQ(taps, 1) << "a tap anywhere on the row";
+}
+
+TEST(NewDocumentChooserTest, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(420, 620));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto shown = showNewDocumentChooser(window.get(), {[] {}, [] {}, [] {}});
+        ASSERT_TRUE(testing::eventuallyChild<NewDocumentChooser>(window.get(), "newDocumentChooser", [](QWidget* w) { return w->isVisible(); }));
+        QTest::qWait(350); // the sheet has risen
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"new-document-chooser-"_s + suffix + u".png"_s)));
+        for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+            sheet->dismiss();
+        ASSERT_TRUE(testing::eventually([&] { return shown.isReady(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
+// The compact list's Create button and the notes it could not read: a banner per failed list
+// above the cards, the English notice when no row is left at all, and the other notice when only
+// the search and filters leave nothing.
+TEST_F(InvoicingScreenTest, TheCompactListOpensCreateAndTellsOfNoteListsItCouldNotRead)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    QList<NewFinanceDocumentAction> chosen;
+    addDocument = [&](NewFinanceDocumentAction action) { chosen.append(action); };
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    auto window = testing::makeWindow(QSize(420, 760));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    testing::click(child<QToolButton>(page.get(), "invoiceCompactCreateButton"));
+    ASSERT_TRUE(testing::eventuallyChild<NewDocumentChooser>(window.get(), "newDocumentChooser", [](QWidget* w) { return w->isVisible(); }));
+    testing::click(child<DocumentOptionTile>(window->findChild<NewDocumentChooser*>(u"newDocumentChooser"_s), "newDocument_invoice"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen, QList<NewFinanceDocumentAction>{NewFinanceDocumentAction::invoice});
+
+    const auto shownNames = [&] {
+        QStringList names;
+        auto* list = child<QScrollArea>(page.get(), "invoiceCardList")->widget();
+        for (int i = 0; i < list->layout()->count(); ++i)
+            if (QWidget* w = list->layout()->itemAt(i)->widget())
+                names.append(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        return names;
+    };
+    const struct {
+        bool debit, credit;
+        QString search;
+        QStringList firstItems;
+        QString notice;
+    } cases[] = {
+        {true, false, QString(), {u"debitNotesUnavailableBanner"_s, u"quorvane::SwipeActions"_s}, QString()},
+        {true, true, QString(), {u"debitNotesUnavailableBanner"_s, u"creditNotesUnavailableBanner"_s, u"quorvane::SwipeActions"_s}, QString()},
+        {false, true, u"no such client"_s, {u"invoiceCompactSomeUnavailable"_s}, u"Some finance documents are unavailable. Try refreshing."_s},
+        {false, false, u"no such client"_s, {u"invoiceCompactNoResultsState"_s}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstItems.join(u',').toStdString());
+        auto* search = child<QLineEdit>(page.get(), "invoiceCompactSearchField");
+        search->setText(c.search);
+        page->setNoteListFailures(c.debit, c.credit);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownNames().mid(0, c.firstItems.size()), c.firstItems);
+        if (!c.notice.isEmpty())
+            EXPECT_EQ(child<QLabel>(page.get(), "invoiceCompactSomeUnavailable")->text(), c.notice);
+    }
+    child<QLineEdit>(page.get(), "invoiceCompactSearchField")->clear();
+    page->setNoteListFailures(true, false);
+    QCoreApplication::processEvents();
+    testing::saveThemedPictures(window.get(), u"invoicing-compact-notes-unavailable"_s);
+}
+
+TEST(CompactNoteNotices, TheNoticesSayWhichListsFailed)
+{
+    EXPECT_EQ(notesUnavailableText(true, true), u"Debit notes are unavailable. Credit notes are unavailable."_s);
+    EXPECT_EQ(notesUnavailableText(false, true), u"Credit notes are unavailable."_s);
+    EXPECT_EQ(notesUnavailableText(false, false), QString());
+    auto window = testing::makeWindow(QSize(400, 200), Language::bulgarian);
+    NoteListUnavailableBanner banner(false, window.get());
+    EXPECT_EQ(child<QLabel>(&banner, "noteUnavailableTitle")->text(), u"Кредитните известия не са налични"_s);
+    EXPECT_EQ(child<QLabel>(&banner, "noteUnavailableSubtitle")->text(), u"Съществуващите документи остават видими."_s);
+}
+
+// The skeleton's shimmer rises from 0.3 to 0.6 in 800 ms and then starts again.
+TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
+{
+    auto window = testing::makeWindow(QSize(400, 600));
+    auto* skeleton = new InvoiceListSkeleton(3, window.get());
+    window->show();
+    auto* shimmer = skeleton->findChild<InvoiceListShimmer*>();
+    ASSERT_NE(shimmer, nullptr);
+    EXPECT_NEAR(shimmer->opacity(), 0.3, 0.05);
+    EXPECT_EQ(shimmer->animation()->duration(), 800);
+    EXPECT_EQ(shimmer->animation()->endValue().toDouble(), 0.6);
+    ASSERT_TRUE(testing::eventually([&] { return skeleton->rounds() >= 1; }, 3000));
+    ASSERT_TRUE(testing::eventually([&] { return shimmer->animation()->state() == QAbstractAnimation::Running; }));
+    EXPECT_LT(shimmer->opacity(), 0.45) << "a new round starts low again";
+}
+
+// A tap on a compact card's status chip opens the status menu instead of the row.
+TEST_F(InvoicingScreenTest, TheCompactCardsStatusChipOpensTheStatusMenu)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    std::optional<InvoiceStatus> changed;
+    changeStatus = [&](const Invoice&, InvoiceStatus status) { changed = status; };
+    auto window = testing::makeWindow(QSize(420, 760));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact() && !page->findChildren<InvoiceListCard*>().isEmpty(); }));
+    InvoiceListCard* card = page->findChildren<InvoiceListCard*>().first();
+    auto* chip = card->findChild<InvoiceStatusChip*>();
+    ASSERT_NE(chip, nullptr);
+    const QPoint at = chip->mapTo(card, chip->rect().center());
+    QTest::mouseClick(card, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QMenu*>(u"invoiceStatusMenu"_s) != nullptr; }));
+    EXPECT_TRUE(ran.isEmpty()) << "the row did not open";
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(ran.size(), 1) << "elsewhere the card opens its row";
 }
 
 } // namespace

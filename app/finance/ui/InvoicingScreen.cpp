@@ -20,7 +20,10 @@
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/InvoiceListNotices.h"
 #include "finance/ui/InvoiceListStates.h"
+#include "finance/ui/NewDocumentChooser.h"
+#include "finance/ui/InvoiceStatusMenu.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -49,6 +52,7 @@ namespace invoicingTexts {
 constexpr TextPair search{"Search invoices (truck, city, client, line items, etc.)",
     "Търсене на фактури (камион, град, клиент, артикули и т.н.)"};
 constexpr TextPair compactSearch{"Search invoices...", "Търсене на фактури..."};
+constexpr TextPair create{"Create", "Създай"};
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
@@ -399,6 +403,21 @@ QWidget* InvoicingScreen::makeCompact()
     m_cards = new QVBoxLayout(list);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
+    // The floating add button opens the "Create" sheet; room is left under the last card for it.
+    if (m_deps.addDocument && !m_deps.addActions.isEmpty()) {
+        auto* create = new QToolButton(page);
+        create->setObjectName(u"invoiceCompactCreateButton"_s);
+        create->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 24));
+        create->setIconSize(QSize(24, 24));
+        create->setFixedSize(56, 56);
+        create->setAccessibleName(strings(invoicingTexts::create));
+        create->setStyleSheet(u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(cssColor(themeOf(this).scheme.primary)));
+        connect(create, &QToolButton::clicked, this, &InvoicingScreen::showCreateSheet);
+        auto* floating = new QHBoxLayout;
+        floating->addStretch(1);
+        floating->addWidget(create);
+        column->addLayout(floating);
+    }
     m_table = nullptr;
     m_grid = nullptr;
     m_content = nullptr;
@@ -532,19 +551,36 @@ void InvoicingScreen::refresh()
         // nothing take the cards' place.
         QWidget* listParent = m_cards->parentWidget();
         const std::optional<QString> listError = m_deps.model->blockingError();
+        const bool noteFailed = m_debitNotesFailed || m_creditNotesFailed;
         if (m_deps.model->showsLoading()) {
-            auto* loading = new QProgressBar(listParent);
+            auto* loading = new InvoiceListSkeleton(6, listParent);
             loading->setObjectName(u"invoiceCompactLoading"_s);
-            loading->setRange(0, 0);
-            loading->setTextVisible(false);
             m_cards->addWidget(loading);
         } else if (listError) {
             m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
+        } else if (rows.shown.isEmpty() && rows.known.isEmpty() && noteFailed) {
+            auto* text = new QLabel(notesUnavailableText(m_debitNotesFailed, m_creditNotesFailed), listParent);
+            text->setObjectName(u"invoiceCompactNotesUnavailable"_s);
+            text->setTextFormat(Qt::PlainText);
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            m_cards->addWidget(text);
         } else if (rows.shown.isEmpty() && !m_deps.model->hasDrilldown()) {
+            // "New Invoice" opens the Create sheet, where the invoice is one choice.
             std::function<void()> create;
-            if (m_deps.addDocument && m_deps.addActions.contains(NewFinanceDocumentAction::invoice))
-                create = [add = m_deps.addDocument] { add(NewFinanceDocumentAction::invoice); };
+            if (m_deps.addDocument && !m_deps.addActions.isEmpty())
+                create = [self = QPointer<InvoicingScreen>(this)] {
+                    if (self)
+                        self->showCreateSheet();
+                };
             m_cards->addWidget(new InvoiceListStateView(InvoiceListState::empty, QString(), create, listParent));
+        } else if (m_cardRows.isEmpty() && noteFailed) {
+            auto* text = new QLabel(someDocumentsUnavailableText(), listParent);
+            text->setObjectName(u"invoiceCompactSomeUnavailable"_s);
+            text->setTextFormat(Qt::PlainText);
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            m_cards->addWidget(text);
         } else if (m_cardRows.isEmpty()) {
             // Clear Filters leaves no filter active: the search, status, date range and sort.
             m_cards->addWidget(new InvoiceListStateView(InvoiceListState::noResults, QString(), [this] {
@@ -556,6 +592,12 @@ void InvoicingScreen::refresh()
                 }, Qt::QueuedConnection);
             }, listParent));
         }
+        if (!m_cardRows.isEmpty()) {
+            if (m_debitNotesFailed)
+                m_cards->addWidget(new NoteListUnavailableBanner(true, listParent));
+            if (m_creditNotesFailed)
+                m_cards->addWidget(new NoteListUnavailableBanner(false, listParent));
+        }
         for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
             const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
@@ -563,6 +605,16 @@ void InvoicingScreen::refresh()
                 [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget());
             const QColor statusColour = dueAwareStatusColor(row.status, due, now);
             card->setOnShowActions([this, row, statusColour] { showRowActionsSheet(row, statusColour); });
+            if (m_deps.actions.changeStatus) {
+                card->setOnStatusTapped([self = QPointer<InvoicingScreen>(this), row](QPoint corner) {
+                    if (!self)
+                        return;
+                    showInvoiceStatusMenu(self, corner, row.status, [self, row](InvoiceStatus status) {
+                        if (self && self->m_deps.actions.changeStatus)
+                            self->m_deps.actions.changeStatus(row, status);
+                    });
+                });
+            }
             // Towards the start deletes after the question; towards the end marks an unpaid invoice paid.
             SwipeActions::Actions swipe;
             if (m_deps.actions.remove)
@@ -579,6 +631,34 @@ void InvoicingScreen::refresh()
         m_progressCard->raise();
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
+}
+
+void InvoicingScreen::setNoteListFailures(bool debitNotesFailed, bool creditNotesFailed)
+{
+    if (m_debitNotesFailed == debitNotesFailed && m_creditNotesFailed == creditNotesFailed)
+        return;
+    m_debitNotesFailed = debitNotesFailed;
+    m_creditNotesFailed = creditNotesFailed;
+    refresh();
+}
+
+void InvoicingScreen::showCreateSheet()
+{
+    if (!m_deps.addDocument)
+        return;
+    NewDocumentChooser::Actions actions;
+    const auto offer = [this](NewFinanceDocumentAction action) -> std::function<void()> {
+        if (!m_deps.addActions.contains(action))
+            return {};
+        return [self = QPointer<InvoicingScreen>(this), action] {
+            if (self && self->m_deps.addDocument)
+                self->m_deps.addDocument(action);
+        };
+    };
+    actions.onNewInvoice = offer(NewFinanceDocumentAction::invoice);
+    actions.onNote = offer(NewFinanceDocumentAction::note);
+    actions.onImportEurowag = offer(NewFinanceDocumentAction::eurowagImport);
+    startOwnedTask(this, u"invoiceCreateSheet"_s, [self = QPointer<QWidget>(this), actions] { return showNewDocumentChooser(self, actions); });
 }
 
 void InvoicingScreen::setCompactFilters(const CompactListFilters& filters)

@@ -110,6 +110,11 @@ public:
     void showRowActionsSheet(const Invoice& row, const QColor& statusColour);
     // The status menu of a table cell, as a click on the status column opens it.
     QPointer<QMenu> showStatusMenu(const QModelIndex& index);
+    // Which note lists could not be read: the compact list tells it above its cards, or in place
+    // of them when nothing is left.
+    void setNoteListFailures(bool debitNotesFailed, bool creditNotesFailed);
+    // The compact "Create" sheet, as the floating add button and the empty state's button open it.
+    void showCreateSheet();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -131,6 +136,8 @@ private:
 
     Dependencies m_deps;
     CompactWideSwitcher* m_switcher = nullptr;
+    bool m_debitNotesFailed = false;
+    bool m_creditNotesFailed = false;
     InvoiceTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
     InvoiceCardList* m_grid = nullptr;
