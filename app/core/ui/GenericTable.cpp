@@ -208,10 +208,10 @@ public:
     const std::optional<QString>& sortColumn() const { return m_sortColumn; }
     bool ascending() const { return m_ascending; }
 
-    static constexpr int selectedRole = Qt::UserRole + 2;
-    static constexpr int highlightedRole = Qt::UserRole + 3;
-    static constexpr int rowBackgroundRole = Qt::UserRole + 4;
-    static constexpr int secondLineRole = Qt::UserRole + 5;
+    static constexpr int selectedRole = tableRowRoles::selected;
+    static constexpr int highlightedRole = tableRowRoles::highlighted;
+    static constexpr int rowBackgroundRole = tableRowRoles::background;
+    static constexpr int secondLineRole = tableRowRoles::secondLine;
 
     // A row's check box was ticked or cleared (by its shown index); the table decides the selection.
     std::function<void(int shownRow, bool ticked)> onCheck;
@@ -355,200 +355,194 @@ QPoint dataTableRowMenuPosition(const QPoint& pointer, const QSize& window)
     return {pointer.x() - menuWidth, pointer.y()};
 }
 
-// The rows' look: the selection colour with its bar at the start, the highlight with its outline,
-// a row's own tint, the stripes of odd rows or a divider under each, and cells of two lines.
-class GenericTableRowDelegate : public QStyledItemDelegate {
-public:
-    GenericTableRowDelegate(GenericTable* table) : QStyledItemDelegate(table), m_table(table) {}
+TableRowDelegate::TableRowDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), m_look(std::move(look)) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        const AppTheme& theme = themeOf(m_table);
-        const QColor primary = theme.scheme.primary;
-        const bool selected = index.data(GenericTableModel::selectedRole).toBool();
-        const bool highlighted = index.data(GenericTableModel::highlightedRole).toBool();
-        const bool dividers = m_table->m_options.showRowDividers;
+void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* source = m_look.themeSource ? m_look.themeSource : option.widget;
+    const AppTheme& theme = themeOf(source);
+    const QColor primary = theme.scheme.primary;
+    const bool selected = index.data(tableRowRoles::selected).toBool();
+    const bool highlighted = index.data(tableRowRoles::highlighted).toBool();
+    const bool dividers = m_look.showRowDividers;
+    if (m_look.paintBackgrounds) {
         QColor background;
         if (selected)
             background = withAlpha(theme.scheme.primaryContainer.isValid() ? theme.scheme.primaryContainer : primary, 26 / 255.0);
         else if (highlighted)
             background = withAlpha(primary, 20 / 255.0);
-        else if (const QColor own = index.data(GenericTableModel::rowBackgroundRole).value<QColor>(); own.isValid())
+        else if (const QColor own = index.data(tableRowRoles::background).value<QColor>(); own.isValid())
             background = own;
         else if (!dividers && index.row() % 2 == 1)
-            background = m_table->m_options.stripeColor.isValid() ? m_table->m_options.stripeColor : withAlpha(primary, 13 / 255.0);
+            background = m_look.stripeColor.isValid() ? m_look.stripeColor : withAlpha(primary, 13 / 255.0);
         if (background.isValid())
             painter->fillRect(option.rect, background);
+    }
 
-        QStyleOptionViewItem opt = option;
-        initStyleOption(&opt, index);
-        const QString second = index.data(GenericTableModel::secondLineRole).toString();
-        if (second.isEmpty()) {
-            QStyledItemDelegate::paint(painter, opt, index);
-        } else {
-            const QString first = opt.text;
-            opt.text.clear();
-            QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-            const QRect text = option.rect.adjusted(8, 2, -8, -2);
-            const Qt::Alignment horizontal = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
-            QFont small = opt.font;
-            if (small.pixelSize() > 0)
-                small.setPixelSize(std::max(1, small.pixelSize() - 2));
-            else
-                small.setPointSizeF(std::max(1.0, small.pointSizeF() - 1.5));
-            const QFontMetrics big(opt.font);
-            const QFontMetrics little(small);
-            const int top = text.top() + (text.height() - big.height() - little.height()) / 2;
-            painter->save();
-            const QVariant foreground = index.data(Qt::ForegroundRole);
-            painter->setPen(foreground.isValid() ? foreground.value<QColor>() : opt.palette.color(QPalette::Text));
-            painter->setFont(opt.font);
-            painter->drawText(QRect(text.left(), top, text.width(), big.height()), int(horizontal | Qt::AlignVCenter),
-                big.elidedText(first, Qt::ElideRight, text.width()));
-            painter->setPen(theme.scheme.onSurfaceVariant);
-            painter->setFont(small);
-            painter->drawText(QRect(text.left(), top + big.height(), text.width(), little.height()), int(horizontal | Qt::AlignVCenter),
-                little.elidedText(second, Qt::ElideRight, text.width()));
-            painter->restore();
-        }
-
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString second = index.data(tableRowRoles::secondLine).toString();
+    if (second.isEmpty()) {
+        QStyledItemDelegate::paint(painter, opt, index);
+    } else {
+        const QString first = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        // Where the style puts a one-line cell's text, unless the table pads its cells itself.
+        const int pad = m_look.horizontalPadding ? int(std::lround(m_look.horizontalPadding()))
+                                                 : style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect text = option.rect.adjusted(pad, 2, -pad, -2);
+        const Qt::Alignment horizontal = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        QFont small = option.font;
+        if (small.pixelSize() > 0)
+            small.setPixelSize(std::max(1, small.pixelSize() - 2));
+        else
+            small.setPointSizeF(std::max(1.0, small.pointSizeF() - 1.5));
+        small.setBold(false);
+        small.setWeight(QFont::Normal);
+        const QFontMetrics big(opt.font);
+        const QFontMetrics little(small);
+        const int top = text.top() + (text.height() - big.height() - 2 - little.height()) / 2;
         painter->save();
-        if (dividers) {
-            painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), theme.scheme.outlineVariant);
-        }
-        if (selected && index.column() == 0)
-            painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()), primary);
-        if (highlighted) {
-            const QRect r = option.rect;
-            painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), primary);
-            painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), primary);
-            if (index.column() == 0)
-                painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), primary);
-            if (index.column() == lastShownColumn())
-                painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), primary);
-        }
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(foreground.isValid() ? foreground.value<QColor>() : opt.palette.color(QPalette::Text));
+        painter->setFont(opt.font);
+        painter->drawText(QRect(text.left(), top, text.width(), big.height()), int(horizontal | Qt::AlignVCenter),
+            big.elidedText(first, Qt::ElideRight, text.width()));
+        painter->setPen(theme.scheme.onSurfaceVariant);
+        painter->setFont(small);
+        painter->drawText(QRect(text.left(), top + big.height() + 2, text.width(), little.height()), int(horizontal | Qt::AlignVCenter),
+            little.elidedText(second, Qt::ElideRight, text.width()));
         painter->restore();
     }
 
-private:
-    int lastShownColumn() const
-    {
-        const QTableView* view = m_table->m_view;
-        for (int column = view->model()->columnCount() - 1; column > 0; --column) {
-            if (!view->isColumnHidden(column))
-                return column;
-        }
-        return 0;
+    painter->save();
+    if (dividers)
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), theme.scheme.outlineVariant);
+    if (selected && index.column() == 0)
+        painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()), primary);
+    if (highlighted) {
+        const QRect r = option.rect;
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), primary);
+        painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), primary);
+        if (index.column() == 0)
+            painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), primary);
+        if (index.column() == lastShownColumn(option.widget))
+            painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), primary);
     }
+    painter->restore();
+}
 
-    GenericTable* m_table;
-};
-
-// The headings: each label with its filter, sort and loading marks placed by the space rule, in the
-// primary colour while any of them shows, and the resize handle at its right edge.
-class GenericTableHeader : public QHeaderView {
-public:
-    GenericTableHeader(GenericTable* table) : QHeaderView(Qt::Horizontal), m_table(table) {}
-
-    void updateSpinners()
-    {
-        QSet<QString> wanted;
-        for (int section = 1; section < count(); ++section) {
-            const QString id = m_table->columnIdAt(section);
-            if (isSectionHidden(section) || !m_table->isColumnLoading(id))
-                continue;
-            wanted.insert(id);
-            const TableHeaderCellLayout cell = layoutOf(section);
-            QWidget* spinner = m_spinners.value(id);
-            if (!spinner) {
-                spinner = new HeaderSpinner(themeOf(m_table).scheme.primary, viewport());
-                spinner->setObjectName(u"table-filter-loading-"_qs + id);
-                m_spinners.insert(id, spinner);
-            }
-            spinner->setGeometry(cell.loading->translated(sectionViewportPosition(section), 0).toRect());
-            spinner->show();
-        }
-        for (auto it = m_spinners.begin(); it != m_spinners.end();) {
-            if (wanted.contains(it.key())) {
-                ++it;
-                continue;
-            }
-            delete it.value();
-            it = m_spinners.erase(it);
-        }
+int TableRowDelegate::lastShownColumn(const QWidget* widget)
+{
+    const auto* view = qobject_cast<const QTableView*>(widget);
+    if (!view || !view->model())
+        return -1;
+    for (int column = view->model()->columnCount() - 1; column > 0; --column) {
+        if (!view->isColumnHidden(column))
+            return column;
     }
+    return 0;
+}
 
-    TableHeaderCellLayout layoutOf(int section) const
-    {
-        const QString id = m_table->columnIdAt(section);
-        const double scale = m_table->zoom();
-        const TableSort sort = m_table->sort();
-        const bool sorted = m_table->m_options.sortable && m_table->m_model->sortColumn() == id;
-        const bool filtered = m_table->columnFilters().contains(id);
-        const QString label = model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
-        Qt::Alignment alignment = Qt::AlignLeft;
-        if (const int index = m_table->columnIndex(id); index >= 0)
-            alignment = m_table->m_options.columns[index].alignment;
-        Q_UNUSED(sort);
-        return tableHeaderCellLayout(sectionSize(section), height(), scale, filtered, sorted, m_table->isColumnLoading(id),
-            m_table->m_options.thinResizeHandle, QFontMetricsF(font()).horizontalAdvance(label) + 1, alignment);
-    }
+TableHeaderView::TableHeaderView(Marks marks, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_marks(std::move(marks)) {}
 
-protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override
-    {
-        QStyleOptionHeader option;
-        initStyleOption(&option);
-        option.rect = rect;
-        option.section = logicalIndex;
-        option.text.clear();
-        option.sortIndicator = QStyleOptionHeader::None;
-        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
-        if (logicalIndex == 0)
-            return;
-        const AppTheme& theme = themeOf(m_table);
-        const QString id = m_table->columnIdAt(logicalIndex);
-        const TableHeaderCellLayout cell = layoutOf(logicalIndex);
-        const bool sorted = cell.sort.has_value();
-        const bool active = cell.filter || sorted || cell.loading;
-        const QColor primary = theme.scheme.primary;
-        painter->save();
-        painter->translate(rect.topLeft());
-        if (cell.label) {
-            painter->setPen(active ? primary : theme.scheme.onSurfaceVariant);
-            painter->setFont(font());
-            const QString label = model()->headerData(logicalIndex, Qt::Horizontal, Qt::DisplayRole).toString();
-            const int index = m_table->columnIndex(id);
-            const Qt::Alignment alignment = index >= 0 ? m_table->m_options.columns[index].alignment : Qt::AlignLeft;
-            const QRectF labelRect(cell.label->left(), 0, cell.label->width(), rect.height());
-            painter->drawText(labelRect, int((alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
-                QFontMetricsF(font()).elidedText(label, Qt::ElideRight, labelRect.width()));
+double TableHeaderView::scale() const
+{
+    return m_marks.scale ? m_marks.scale() : 1.0;
+}
+
+std::optional<TableHeaderCellLayout> TableHeaderView::layoutOf(int section) const
+{
+    const std::optional<TableHeaderMark> mark = m_marks.mark ? m_marks.mark(section) : std::nullopt;
+    if (!mark)
+        return std::nullopt;
+    return tableHeaderCellLayout(sectionSize(section), height(), scale(), mark->filtered, mark->sorted, mark->loading, m_marks.thinHandle,
+        QFontMetricsF(font()).horizontalAdvance(mark->label) + 1, mark->alignment);
+}
+
+void TableHeaderView::refresh()
+{
+    viewport()->update();
+    QSet<QString> wanted;
+    for (int section = 0; section < count(); ++section) {
+        const std::optional<TableHeaderMark> mark = m_marks.mark ? m_marks.mark(section) : std::nullopt;
+        if (isSectionHidden(section) || !mark || !mark->loading)
+            continue;
+        wanted.insert(mark->columnId);
+        const std::optional<TableHeaderCellLayout> cell = layoutOf(section);
+        QWidget* spinner = m_spinners.value(mark->columnId);
+        if (!spinner) {
+            spinner = new HeaderSpinner(themeOf(this).scheme.primary, viewport());
+            spinner->setObjectName(u"table-filter-loading-"_qs + mark->columnId);
+            m_spinners.insert(mark->columnId, spinner);
         }
-        const int iconSize = int(std::lround(cell.filter ? cell.filter->width() : cell.sort ? cell.sort->width() : 14));
-        if (cell.filter)
-            painter->drawPixmap(cell.filter->topLeft(), materialIconOf(materialIcon::filterList, primary, iconSize).pixmap(iconSize));
-        if (cell.sort) {
-            const bool ascending = m_table->m_model->ascending();
-            painter->drawPixmap(cell.sort->topLeft(),
-                materialIconOf(ascending ? materialIcon::arrowUpward : materialIcon::arrowDownward, primary, iconSize).pixmap(iconSize));
+        spinner->setGeometry(cell->loading->translated(sectionViewportPosition(section), 0).toRect());
+        spinner->show();
+    }
+    for (auto it = m_spinners.begin(); it != m_spinners.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
         }
-        painter->fillRect(cell.handleBar, theme.scheme.outlineVariant);
-        painter->restore();
+        delete it.value();
+        it = m_spinners.erase(it);
     }
+}
 
-    QSize sizeHint() const override
-    {
-        QSize size = QHeaderView::sizeHint();
-        const double scale = m_table->zoom();
-        size.setHeight(std::max(size.height(), int(std::lround(20 * scale + QFontMetrics(font()).height()))));
-        return size;
+void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const std::optional<TableHeaderMark> mark = m_marks.mark ? m_marks.mark(logicalIndex) : std::nullopt;
+    if (!mark) {
+        if (m_marks.paintUnmarked)
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+        else {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = rect;
+            option.section = logicalIndex;
+            style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        }
+        return;
     }
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = logicalIndex;
+    option.text.clear();
+    option.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    const AppTheme& theme = themeOf(this);
+    const TableHeaderCellLayout cell = *layoutOf(logicalIndex);
+    const bool active = mark->filtered || mark->sorted || mark->loading;
+    const QColor primary = theme.scheme.primary;
+    painter->save();
+    painter->translate(rect.topLeft());
+    if (cell.label) {
+        painter->setPen(active ? primary : theme.scheme.onSurfaceVariant);
+        painter->setFont(font());
+        const QRectF labelRect(cell.label->left(), 0, cell.label->width(), rect.height());
+        painter->drawText(labelRect, int((mark->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+            QFontMetricsF(font()).elidedText(mark->label, Qt::ElideRight, labelRect.width()));
+    }
+    const int iconSize = std::max(1, int(std::lround(14 * scale())));
+    if (cell.filter)
+        painter->drawPixmap(cell.filter->topLeft(), materialIconOf(materialIcon::filterList, primary, iconSize).pixmap(iconSize));
+    if (cell.sort) {
+        painter->drawPixmap(cell.sort->topLeft(),
+            materialIconOf(mark->ascending ? materialIcon::arrowUpward : materialIcon::arrowDownward, primary, iconSize).pixmap(iconSize));
+    }
+    painter->fillRect(cell.handleBar, theme.scheme.outlineVariant);
+    painter->restore();
+}
 
-private:
-    GenericTable* m_table;
-    QHash<QString, QWidget*> m_spinners;
-};
+QSize TableHeaderView::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(std::max(size.height(), int(std::lround(20 * scale() + QFontMetrics(font()).height()))));
+    return size;
+}
 
 GenericTable::GenericTable(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options))
@@ -614,10 +608,26 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     stack->setStackingMode(QStackedLayout::StackAll);
     m_view = new QTableView;
     m_view->setObjectName(m_options.tableId + QStringLiteral("View"));
-    m_header = new GenericTableHeader(this);
+    TableHeaderView::Marks marks;
+    marks.mark = [this](int section) -> std::optional<TableHeaderMark> {
+        const QString id = columnIdAt(section);
+        const int index = columnIndex(id);
+        if (index < 0)
+            return std::nullopt;
+        const bool sorted = m_options.sortable && m_model->sortColumn() == id;
+        return TableHeaderMark{id, AppStrings::of(this)(m_options.columns[index].label), m_options.columns[index].alignment,
+            columnFilters().contains(id), sorted, m_model->ascending(), isColumnLoading(id)};
+    };
+    marks.scale = [this] { return zoom(); };
+    marks.thinHandle = m_options.thinResizeHandle;
+    m_header = new TableHeaderView(std::move(marks));
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model.get());
-    m_view->setItemDelegate(new GenericTableRowDelegate(this));
+    TableRowDelegate::Look look;
+    look.showRowDividers = m_options.showRowDividers;
+    look.stripeColor = m_options.stripeColor;
+    look.themeSource = this;
+    m_view->setItemDelegate(new TableRowDelegate(std::move(look), this));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     // The delegate draws the stripes (or the dividers) under the selection and highlight.
@@ -1102,8 +1112,7 @@ void GenericTable::refreshHeader()
 {
     if (!m_header)
         return;
-    m_header->viewport()->update();
-    m_header->updateSpinners();
+    m_header->refresh();
 }
 
 void GenericTable::startColumnResize(const QString& columnId)

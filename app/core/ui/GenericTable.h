@@ -5,6 +5,8 @@
 #include "core/ui/TableSettings.h"
 
 #include <QFont>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QRectF>
 #include <QIcon>
 #include <QHash>
@@ -26,7 +28,6 @@ class QTableView;
 namespace quorvane {
 
 class ColumnFilterMenu;
-class GenericTableHeader;
 class GenericTableModel;
 class TableZoomControl;
 
@@ -114,6 +115,76 @@ struct TableHeaderCellLayout {
 // is what the text needs (`labelWidth`), at most what remains.
 TableHeaderCellLayout tableHeaderCellLayout(double width, double height, double scale, bool filtered, bool sorted,
     bool loading, bool thinHandle, double labelWidth, Qt::Alignment alignment = Qt::AlignLeft);
+
+// What a table's model may answer for each cell, beside the display roles: whether its row is
+// selected (the start bar) or highlighted (the outline), the row's own tint, and a second line.
+namespace tableRowRoles {
+inline constexpr int selected = Qt::UserRole + 2;
+inline constexpr int highlighted = Qt::UserRole + 3;
+inline constexpr int background = Qt::UserRole + 4;
+inline constexpr int secondLine = Qt::UserRole + 5;
+} // namespace tableRowRoles
+
+// The rows of a data table: the selection colour with its bar at the start, the highlight with
+// its outline, a row's own tint, the stripes of odd rows or a divider under each, and cells of two
+// lines (the second smaller, in the secondary colour).
+class TableRowDelegate : public QStyledItemDelegate {
+public:
+    struct Look {
+        bool showRowDividers = false;
+        QColor stripeColor; // invalid: the primary colour at about 5 %
+        // Off where the model paints its own backgrounds (its BackgroundRole).
+        bool paintBackgrounds = true;
+        const QWidget* themeSource = nullptr;
+        // The side padding of two-line cells (none: where the style puts one-line text).
+        std::function<double()> horizontalPadding;
+    };
+    explicit TableRowDelegate(Look look, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    static int lastShownColumn(const QWidget* widget);
+    Look m_look;
+};
+
+// One heading as a table's header draws it.
+struct TableHeaderMark {
+    QString columnId;
+    QString label;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool filtered = false;
+    bool sorted = false;
+    bool ascending = true;
+    bool loading = false;
+};
+
+// The header of a data table: each heading's label with its filter, sort and loading marks placed
+// by the space rule, in the primary colour while any shows, and the resize handle's bar; a column
+// being read shows a spinner keyed "table-filter-loading-<column id>". A section without a mark
+// (the check boxes) is drawn as the plain header draws it.
+class TableHeaderView : public QHeaderView {
+public:
+    struct Marks {
+        std::function<std::optional<TableHeaderMark>(int section)> mark;
+        std::function<double()> scale;
+        bool thinHandle = false;
+        // Whether a section without a mark shows its model text (else only its background).
+        bool paintUnmarked = true;
+    };
+    explicit TableHeaderView(Marks marks, QWidget* parent = nullptr);
+    // Redraws the marks and places the spinners after the marks changed.
+    void refresh();
+    std::optional<TableHeaderCellLayout> layoutOf(int section) const;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sizeHint() const override;
+
+private:
+    double scale() const;
+    Marks m_marks;
+    QHash<QString, QWidget*> m_spinners;
+};
 
 // Where a row's menu opens for a pointer at `pointer` in a window of `window`: to the right of the
 // pointer when a 150 px menu fits 20 px before the right edge, else to its left.
@@ -324,7 +395,7 @@ private:
     void refreshHeader();
 
     Options m_options;
-    GenericTableHeader* m_header = nullptr;
+    TableHeaderView* m_header = nullptr;
     QTableView* m_view = nullptr;
     QLabel* m_empty = nullptr;
     QWidget* m_filterBar = nullptr;
@@ -349,8 +420,6 @@ private:
     bool m_applyingZoom = false;
     bool m_showingQuery = false;
     QSet<QString> m_loadingColumns;
-    friend class GenericTableHeader;
-    friend class GenericTableRowDelegate;
 };
 
 // What the work-order table's row entries do: "generate_selected_invoice" invoices the owner's

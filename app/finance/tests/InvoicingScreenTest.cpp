@@ -21,6 +21,7 @@
 #include "finance/ui/InvoiceListStates.h"
 #include "finance/ui/InvoiceListNotices.h"
 #include "finance/ui/NewDocumentChooser.h"
+#include "core/ui/GenericTable.h"
 #include "core/ui/MaterialIcons.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "core/ui/CompactBlocks.h"
@@ -1957,6 +1958,61 @@ TEST_F(InvoicingScreenTest, TheCompactCardsStatusChipOpensTheStatusMenu)
     EXPECT_TRUE(ran.isEmpty()) << "the row did not open";
     QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(ran.size(), 1) << "elsewhere the card opens its row";
+}
+
+// The invoice table's headings follow the shared space rule: a filtered or sorted column shows its
+// marks in order, and a narrow one drops its title for them; a note's original invoice is a second
+// line of its own, and a selected row has the start bar.
+TEST_F(InvoicingScreenTest, TheTableHeadingsShowTheirMarksAndRowsTheirSecondLinesAndSelectionBar)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1400, 640));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    auto* header = dynamic_cast<TableHeaderView*>(table->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    const auto sectionOf = [&](const QString& id) {
+        for (int c = 0; c < page->tableModel()->columnCount(); ++c)
+            if (page->tableModel()->columnId(c) == id)
+                return c;
+        return -1;
+    };
+    settings.sort().update(u"status"_s, false);
+    settings.filters().setColumnFilter(u"status"_s, {u"draft"_s, u"sent"_s, u"paid"_s, u"overdue"_s, u"received"_s, u"cancelled"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return page->tableModel()->inputs().filteredColumns.contains(u"status"_s); }));
+    const int status = sectionOf(u"status"_s);
+    std::optional<TableHeaderCellLayout> cell = header->layoutOf(status);
+    ASSERT_TRUE(cell && cell->label && cell->filter && cell->sort);
+    EXPECT_EQ(cell->sort->left() - cell->filter->right(), 2) << "the arrow 2 px after the filter mark";
+    EXPECT_FALSE(header->layoutOf(0)) << "the check-box heading keeps its own look";
+    // At 60 % the status column's least stored width of 129 is 77 px: 77 - 8 - 19.2 - 21.6 leaves
+    // under 30 px, so the title gives way and the marks sit at the end.
+    settings.zoom().setZoom(0.6);
+    ASSERT_TRUE(testing::waitUntil([&] { return header->sectionSize(status) < 100; }));
+    settings.widths().setWidth(u"status"_s, 60);
+    ASSERT_TRUE(testing::waitUntil([&] { return header->sectionSize(status) == 77; }));
+    cell = header->layoutOf(status);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->label);
+    EXPECT_NEAR(cell->sort->right(), 77 - 8 - 16 * 0.6, 0.01) << "the marks pushed to the end";
+    settings.zoom().setZoom(1.0);
+
+    settings.filters().clearAll();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->tableModel()->inputs().filteredColumns.isEmpty(); }));
+    const int creditRow = rowOf(*page, u"credit-note:c1"_s);
+    const QModelIndex kind = table->model()->index(creditRow, sectionOf(u"documentType"_s));
+    EXPECT_EQ(kind.data(Qt::DisplayRole).toString(), u"Credit Note"_s);
+    EXPECT_EQ(kind.data(tableRowRoles::secondLine).toString(), u"Original: 0000000040"_s);
+    EXPECT_TRUE(kind.data(Qt::ToolTipRole).toString().contains(u"Original: 0000000040"_s));
+
+    selection.setSelection({u"credit-note:c1"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return table->model()->index(creditRow, 0).data(tableRowRoles::selected).toBool(); }));
+    table->scrollTo(kind);
+    QCoreApplication::processEvents();
+    const QImage image = table->viewport()->grab().toImage();
+    const QRect box = table->visualRect(table->model()->index(creditRow, 0));
+    EXPECT_EQ(image.pixelColor(box.left() + 1, box.center().y()), buildLightTheme().scheme.primary) << "the selection bar";
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "finance/ui/InvoicingScreen.h"
 
+#include "core/ui/GenericTable.h"
+#include "core/ui/TableZoom.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
@@ -95,6 +98,7 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
         &m_deps.settings->widths()};
     for (TableSettingHolder* holder : holders)
         connect(holder, &TableSettingHolder::changed, this, &InvoicingScreen::refresh);
+    connect(&m_deps.settings->zoom(), &TableZoomController::changed, this, &InvoicingScreen::refresh);
     refresh();
 }
 
@@ -244,8 +248,32 @@ QWidget* InvoicingScreen::makeWide()
 
     m_table = new QTableView(page);
     m_table->setObjectName(u"invoiceTable"_s);
+    m_appliedZoom = 1.0; // a new view starts at the screen's font
     m_tableModel = new InvoiceTableModel(m_table);
+    // The shared table's heading marks (the space rule, the resize handle) and row look (the
+    // selection bar, second lines in the secondary style); the model keeps its own backgrounds.
+    TableHeaderView::Marks marks;
+    marks.mark = [model = m_tableModel](int section) -> std::optional<TableHeaderMark> {
+        const QString id = model->columnId(section);
+        if (id.isEmpty())
+            return std::nullopt;
+        const InvoiceTableModel::Inputs& inputs = model->inputs();
+        const InvoiceTableColumn& column = inputs.columns[section - 1];
+        return TableHeaderMark{id, column.title, column.alignment, inputs.filteredColumns.contains(id), inputs.sortColumn == id,
+            inputs.ascending, false};
+    };
+    marks.scale = [model = m_tableModel] { return model->inputs().zoom; };
+    m_tableHeader = new TableHeaderView(std::move(marks), m_table);
+    m_tableHeader->setSectionsClickable(true);
+    m_tableHeader->setHighlightSections(false);
+    // The screen keeps its own least widths; the header's text-based least would override them.
+    m_tableHeader->setMinimumSectionSize(24);
+    m_table->setHorizontalHeader(m_tableHeader);
     m_table->setModel(m_tableModel);
+    TableRowDelegate::Look look;
+    look.paintBackgrounds = false;
+    look.themeSource = this;
+    m_table->setItemDelegate(new TableRowDelegate(std::move(look), m_table));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(true);
@@ -305,6 +333,14 @@ QWidget* InvoicingScreen::makeWide()
     m_grid = new InvoiceCardList(std::move(grid), m_content);
     m_content->addWidget(m_grid);
     column->addWidget(m_content, 1);
+    // The zoom under the table, kept in the account's table settings.
+    TableZoomController* zoom = &m_deps.settings->zoom();
+    m_zoomControl = new TableZoomControl(zoom->zoom(), {[zoom](double value) { zoom->setZoom(value); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() - 0.1); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() + 0.1); }, [zoom] { zoom->setZoom(1.0); }},
+        page);
+    m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
+    column->addWidget(m_zoomControl);
     KeyboardShortcutScope::Actions keys;
     keys.onSearch = [search] {
         search->setFocus(Qt::ShortcutFocusReason);
@@ -423,6 +459,8 @@ QWidget* InvoicingScreen::makeCompact()
     m_content = nullptr;
     m_errorText = nullptr;
     m_tableModel = nullptr;
+    m_tableHeader = nullptr;
+    m_zoomControl = nullptr;
     m_totals = nullptr;
     m_selectionBar = nullptr;
     m_filterBanner = nullptr;
@@ -489,7 +527,22 @@ void InvoicingScreen::refresh()
             if (!it.value().isEmpty())
                 inputs.filteredColumns.insert(it.key());
         m_tableModel->setInputs(inputs);
+        m_tableHeader->refresh();
         const double zoom = m_deps.settings->zoom().zoom();
+        if (m_zoomControl)
+            m_zoomControl->setZoom(zoom);
+        if (std::abs(m_appliedZoom - zoom) > 0.001) {
+            // Texts scale with the zoom as the widths do; rows are at least 60 px at 100 %.
+            m_appliedZoom = zoom;
+            QFont scaled = font();
+            if (scaled.pixelSize() > 0)
+                scaled.setPixelSize(std::max(1, int(std::lround(scaled.pixelSize() * zoom))));
+            else
+                scaled.setPointSizeF(scaled.pointSizeF() * zoom);
+            m_table->setFont(std::abs(zoom - 1.0) < 0.001 ? QFont() : scaled);
+            m_table->verticalHeader()->setDefaultSectionSize(int(std::lround(60 * zoom)));
+            m_tableHeader->updateGeometry();
+        }
         m_table->setColumnWidth(0, int(48 * zoom));
         for (int i = 0; i < visible.size(); ++i)
             m_table->setColumnWidth(i + 1, int(m_deps.settings->widths().value().value(visible[i].id, 100) * zoom));

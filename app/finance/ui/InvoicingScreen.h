@@ -33,6 +33,8 @@ class QVBoxLayout;
 namespace quorvane {
 
 class Clock;
+class TableHeaderView;
+class TableZoomControl;
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
 class InvoiceCardList;
@@ -140,6 +142,9 @@ private:
     bool m_creditNotesFailed = false;
     InvoiceTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
+    TableHeaderView* m_tableHeader = nullptr;
+    TableZoomControl* m_zoomControl = nullptr;
+    double m_appliedZoom = 1.0;
     InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_errorText = nullptr;
