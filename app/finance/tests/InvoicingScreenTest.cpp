@@ -22,6 +22,7 @@
 #include "finance/ui/InvoiceListNotices.h"
 #include "finance/ui/NewDocumentChooser.h"
 #include "core/ui/GenericTable.h"
+#include "core/ui/ThemeAccess.h"
 #include "core/ui/MaterialIcons.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "core/ui/CompactBlocks.h"
@@ -2013,6 +2014,28 @@ TEST_F(InvoicingScreenTest, TheTableHeadingsShowTheirMarksAndRowsTheirSecondLine
     const QImage image = table->viewport()->grab().toImage();
     const QRect box = table->visualRect(table->model()->index(creditRow, 0));
     EXPECT_EQ(image.pixelColor(box.left() + 1, box.center().y()), buildLightTheme().scheme.primary) << "the selection bar";
+}
+
+// Each entry of the row menu carries its icon, and Delete is drawn in the error colour.
+TEST_F(InvoicingScreenTest, TheRowMenuEntriesHaveIconsAndDeleteIsRed)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    table->customContextMenuRequested(table->visualRect(table->model()->index(rowOf(*page, u"inv-0"_s), 2)).center());
+    QMenu* menu = testing::eventuallyLastChild<QMenu>(page.get(), "invoiceRowMenu", [](QMenu* m) { return m->isVisible(); });
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == u"rowMenu_delete")
+            continue;
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    }
+    auto* remove = menu->findChild<QPushButton*>(u"rowMenuButton_delete"_s);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_TRUE(remove->styleSheet().contains(cssColor(buildLightTheme().scheme.error), Qt::CaseInsensitive));
+    EXPECT_FALSE(remove->icon().isNull());
+    menu->close();
 }
 
 } // namespace

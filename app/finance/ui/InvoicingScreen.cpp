@@ -42,6 +42,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QWidgetAction>
 #include <QTimer>
 #include <QToolButton>
 
@@ -74,6 +75,8 @@ constexpr TextPair columnSettingsTableOnly{"Column settings are available only i
 } // namespace invoicingTexts
 
 constexpr char16_t searchGlyph = 0xe8b6;
+constexpr char16_t emailGlyph = 0xe0be;
+constexpr char16_t analyticsGlyph = 0xef3e;
 constexpr char16_t sortGlyph = 0xe164;
 constexpr char16_t moreGlyph = 0xe5d4;
 constexpr char16_t columnsGlyph = 0xe8ec;
@@ -842,8 +845,44 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"invoiceRowMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    const AppTheme& theme = themeOf(this);
+    // Each entry with its 16 px icon; e-mail and the linked work orders in the primary colour, Delete
+    // (text and icon) in the error colour.
+    const auto glyphOf = [&row](const QString& key) -> char16_t {
+        if (key == u"edit")
+            return materialIcon::edit;
+        if (key == u"duplicate")
+            return materialIcon::contentCopy;
+        if (key == u"view_pdf")
+            return materialIcon::pictureAsPdf;
+        if (key == u"email")
+            return emailGlyph;
+        if (key == u"open_linked_work_orders")
+            return materialIcon::route;
+        if (key == u"toggle_analytics_exclusion")
+            return row.excludeFromAnalytics ? analyticsGlyph : materialIcon::visibilityOff;
+        return materialIcon::deleteBin;
+    };
     for (const RowMenuEntry& entry : rowMenuEntries(index.row())) {
-        QAction* action = menu->addAction(entry.text);
+        const QColor colour = entry.destructive ? theme.scheme.error : entry.accent ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
+        const QIcon icon = materialIconOf(glyphOf(entry.key), colour, 16);
+        QAction* action = nullptr;
+        if (entry.destructive) {
+            // A menu draws every entry's text in one colour; the red entry is a widget of its own.
+            auto* red = new QWidgetAction(menu);
+            auto* button = new QPushButton(icon, entry.text);
+            button->setObjectName(u"rowMenuButton_"_s + entry.key);
+            button->setFlat(true);
+            button->setStyleSheet(u"QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"_s.arg(cssColor(colour)));
+            red->setDefaultWidget(button);
+            red->setText(entry.text);
+            connect(button, &QPushButton::clicked, red, &QAction::trigger);
+            connect(red, &QAction::triggered, menu, &QWidget::close);
+            menu->addAction(red);
+            action = red;
+        } else {
+            action = menu->addAction(icon, entry.text);
+        }
         action->setObjectName(u"rowMenu_"_s + entry.key);
         connect(action, &QAction::triggered, this, [this, key = entry.key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
     }
