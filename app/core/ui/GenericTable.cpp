@@ -1234,26 +1234,31 @@ QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosit
         ->setObjectName(u"view"_qs);
     menu->addAction(materialIconOf(materialIcon::edit, iconColor, 16), strings(kEdit), this, [run] { run(u"edit"_qs); })
         ->setObjectName(u"edit"_qs);
-    // A menu draws every entry's text in one colour; the red entry is a widget of its own.
-    auto* remove = new QWidgetAction(menu);
+    QAction* remove = addColouredMenuEntry(menu, materialIconOf(materialIcon::deleteBin, theme.scheme.error, 16), strings(kDelete),
+        theme.scheme.error, u"rowMenuDelete"_qs);
     remove->setObjectName(u"delete"_qs);
-    remove->setText(strings(kDelete));
-    auto* removeButton = new QPushButton(materialIconOf(materialIcon::deleteBin, theme.scheme.error, 16), strings(kDelete));
-    removeButton->setObjectName(u"rowMenuDelete"_qs);
-    removeButton->setFlat(true);
-    removeButton->setStyleSheet(u"QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"_qs.arg(cssColor(theme.scheme.error)));
-    remove->setDefaultWidget(removeButton);
-    connect(removeButton, &QPushButton::clicked, remove, &QAction::trigger);
-    connect(remove, &QAction::triggered, menu, [run, menu] {
-        menu->close();
-        run(u"delete"_qs);
-    });
-    menu->addAction(remove);
+    connect(remove, &QAction::triggered, this, [run] { run(u"delete"_qs); });
     // Opens to the right of the pointer while a menu of 150 px fits, else to its left.
     const QWidget* window = this->window();
     const QPoint inWindow = window->mapFromGlobal(globalPosition);
     menu->popup(window->mapToGlobal(dataTableRowMenuPosition(inWindow, window->size())));
     return menu;
+}
+
+QAction* addColouredMenuEntry(QMenu* menu, const QIcon& icon, const QString& text, const QColor& colour, const QString& buttonName)
+{
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    action->setIcon(icon);
+    auto* button = new QPushButton(icon, text);
+    button->setObjectName(buttonName);
+    button->setFlat(true);
+    button->setStyleSheet(u"QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"_qs.arg(cssColor(colour)));
+    action->setDefaultWidget(button);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::triggered, menu, &QWidget::close);
+    menu->addAction(action);
+    return action;
 }
 
 void dispatchWorkOrderRowAction(const QString& actionId, const QString& workOrderId, const WorkOrderRowActionHandlers& handlers)

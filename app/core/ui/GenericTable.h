@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QKeyEvent;
 class QCheckBox;
 class QLabel;
@@ -185,6 +186,11 @@ private:
     Marks m_marks;
     QHash<QString, QWidget*> m_spinners;
 };
+
+// Adds an entry drawn in `colour` (a menu draws every entry's text in one colour, so the entry is a
+// flat button of its own, named `buttonName`); choosing it triggers the returned action and closes
+// the menu.
+QAction* addColouredMenuEntry(QMenu* menu, const QIcon& icon, const QString& text, const QColor& colour, const QString& buttonName);
 
 // Where a row's menu opens for a pointer at `pointer` in a window of `window`: to the right of the
 // pointer when a 150 px menu fits 20 px before the right edge, else to its left.

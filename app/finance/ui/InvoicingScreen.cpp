@@ -42,7 +42,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTableView>
-#include <QWidgetAction>
 #include <QTimer>
 #include <QToolButton>
 
@@ -868,18 +867,7 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
         const QIcon icon = materialIconOf(glyphOf(entry.key), colour, 16);
         QAction* action = nullptr;
         if (entry.destructive) {
-            // A menu draws every entry's text in one colour; the red entry is a widget of its own.
-            auto* red = new QWidgetAction(menu);
-            auto* button = new QPushButton(icon, entry.text);
-            button->setObjectName(u"rowMenuButton_"_s + entry.key);
-            button->setFlat(true);
-            button->setStyleSheet(u"QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"_s.arg(cssColor(colour)));
-            red->setDefaultWidget(button);
-            red->setText(entry.text);
-            connect(button, &QPushButton::clicked, red, &QAction::trigger);
-            connect(red, &QAction::triggered, menu, &QWidget::close);
-            menu->addAction(red);
-            action = red;
+            action = addColouredMenuEntry(menu, icon, entry.text, colour, u"rowMenuButton_"_s + entry.key);
         } else {
             action = menu->addAction(icon, entry.text);
         }
