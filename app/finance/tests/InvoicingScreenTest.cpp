@@ -37,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -2036,6 +2037,51 @@ TEST_F(InvoicingScreenTest, TheRowMenuEntriesHaveIconsAndDeleteIsRed)
     EXPECT_TRUE(remove->styleSheet().contains(cssColor(buildLightTheme().scheme.error), Qt::CaseInsensitive));
     EXPECT_FALSE(remove->icon().isNull());
     menu->close();
+}
+
+// The work-order link drop-down keeps its choice as the "workOrderLink" filter: linked or unlinked
+// rows only, with the filter banner; All removes the filter again. It is named by the stored choice.
+TEST_F(InvoicingScreenTest, TheWorkOrderLinkChoiceFiltersTheRowsAndIsKept)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1400, 640), Language::bulgarian);
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+    auto* links = child<QComboBox>(page.get(), "work-order-link-filter-all");
+    ASSERT_NE(links, nullptr);
+    QStringList labels;
+    for (int i = 0; i < links->count(); ++i)
+        labels.append(links->itemText(i));
+    EXPECT_EQ(labels, (QStringList{u"Всички"_s, u"Свързани с поръчки"_s, u"Без връзка с поръчки"_s}));
+    const qsizetype all = page->tableRows().size();
+    const struct {
+        int index;
+        QSet<QString> stored;
+        const char* name;
+        bool linkedOnly;
+        bool unlinkedOnly;
+    } steps[] = {
+        {1, {u"linked"_s}, "work-order-link-filter-linked", true, false},
+        {2, {u"unlinked"_s}, "work-order-link-filter-unlinked", false, true},
+        {0, {}, "work-order-link-filter-all", false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        emit links->activated(step.index);
+        EXPECT_EQ(settings.filters().value().value(u"workOrderLink"_s), step.stored);
+        EXPECT_EQ(links->objectName(), QString::fromLatin1(step.name));
+        EXPECT_EQ(child<QWidget>(page.get(), "invoiceFilterBanner")->isVisibleTo(page.get()), !step.stored.isEmpty());
+        for (const Invoice& row : page->tableRows()) {
+            if (step.linkedOnly)
+                EXPECT_FALSE(row.tripIds.isEmpty()) << row.id.value_or(QString()).toStdString();
+            if (step.unlinkedOnly)
+                EXPECT_TRUE(row.tripIds.isEmpty()) << row.id.value_or(QString()).toStdString();
+        }
+        if (step.stored.isEmpty())
+            EXPECT_EQ(page->tableRows().size(), all);
+        else
+            EXPECT_LT(page->tableRows().size(), all);
+    }
 }
 
 } // namespace

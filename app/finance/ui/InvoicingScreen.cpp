@@ -1,6 +1,7 @@
 #include "finance/ui/InvoicingScreen.h"
 
 #include "core/ui/GenericTable.h"
+#include "finance/lists/InvoiceRowFilter.h"
 #include "core/ui/TableZoom.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -41,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QComboBox>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +58,10 @@ constexpr TextPair search{"Search invoices (truck, city, client, line items, etc
     "Търсене на фактури (камион, град, клиент, артикули и т.н.)"};
 constexpr TextPair compactSearch{"Search invoices...", "Търсене на фактури..."};
 constexpr TextPair create{"Create", "Създай"};
+constexpr TextPair workOrderLinks{"Work-order links", "Връзки с поръчки"};
+constexpr TextPair linksAll{"All", "Всички"};
+constexpr TextPair linked{"Linked to work orders", "Свързани с поръчки"};
+constexpr TextPair unlinked{"Not linked to work orders", "Без връзка с поръчки"};
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
@@ -188,6 +194,26 @@ QWidget* InvoicingScreen::makeWide()
     column->addWidget(m_selectionBar);
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
+    // Whether the rows are linked to work orders: a filter of its own, kept with the column filters.
+    auto* linkRow = new QHBoxLayout;
+    linkRow->addStretch(1);
+    m_workOrderLinks = new QComboBox(page);
+    m_workOrderLinks->setFixedWidth(320);
+    m_workOrderLinks->setAccessibleName(strings(invoicingTexts::workOrderLinks));
+    m_workOrderLinks->setToolTip(strings(invoicingTexts::workOrderLinks));
+    m_workOrderLinks->addItem(strings(invoicingTexts::linksAll), u"all"_s);
+    m_workOrderLinks->addItem(strings(invoicingTexts::linked), u"linked"_s);
+    m_workOrderLinks->addItem(strings(invoicingTexts::unlinked), u"unlinked"_s);
+    connect(m_workOrderLinks, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_workOrderLinks->itemData(index).toString();
+        m_deps.settings->filters().setColumnFilter(QString::fromUtf16(workOrderLinkFilterKey),
+            value == u"all" ? QSet<QString>() : QSet<QString>{value});
+    });
+    auto* linkLabel = new QLabel(strings(invoicingTexts::workOrderLinks), page);
+    linkLabel->setObjectName(u"invoiceWorkOrderLinksLabel"_s);
+    linkRow->addWidget(linkLabel);
+    linkRow->addWidget(m_workOrderLinks);
+    column->addLayout(linkRow);
     m_filterBanner = new QWidget(page);
     m_filterBanner->setObjectName(u"invoiceFilterBanner"_s);
     auto* banner = new QHBoxLayout(m_filterBanner);
@@ -463,6 +489,7 @@ QWidget* InvoicingScreen::makeCompact()
     m_tableModel = nullptr;
     m_tableHeader = nullptr;
     m_zoomControl = nullptr;
+    m_workOrderLinks = nullptr;
     m_totals = nullptr;
     m_selectionBar = nullptr;
     m_filterBanner = nullptr;
@@ -561,6 +588,13 @@ void InvoicingScreen::refresh()
         m_selectionBar->setVisible(!selected.isEmpty());
         m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
         // N of M: the visible rows of all the backend counts (the rows given when it counts none).
+        if (m_workOrderLinks) {
+            const QSet<QString> link = m_deps.settings->filters().value().value(QString::fromUtf16(workOrderLinkFilterKey));
+            const QString value = link.contains(u"linked"_s) ? u"linked"_s : link.contains(u"unlinked"_s) ? u"unlinked"_s : u"all"_s;
+            // Named by the stored choice, so a change of it is a new control to whoever looks.
+            m_workOrderLinks->setObjectName(u"work-order-link-filter-"_s + value);
+            m_workOrderLinks->setCurrentIndex(m_workOrderLinks->findData(value));
+        }
         const bool filteredByColumn = !inputs.filteredColumns.isEmpty();
         m_filterBanner->setVisible(filteredByColumn);
         if (filteredByColumn) {

@@ -21,6 +21,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -144,6 +145,7 @@ private:
     QTableView* m_table = nullptr;
     TableHeaderView* m_tableHeader = nullptr;
     TableZoomControl* m_zoomControl = nullptr;
+    QComboBox* m_workOrderLinks = nullptr;
     double m_appliedZoom = 1.0;
     InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
