@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace quorvane {
@@ -135,6 +138,7 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         m_list->setObjectName(QStringLiteral("columnFilterList"));
         m_list->setFrameShape(QFrame::NoFrame);
         m_list->installEventFilter(this);
+        m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         areaLayout->addWidget(m_list, 1);
         m_emptyText = new QLabel(area);
         m_emptyText->setObjectName(QStringLiteral("columnFilterEmpty"));
@@ -246,8 +250,32 @@ int ColumnFilterMenu::highlightedRow() const
 void ColumnFilterMenu::setHighlightedRow(int row)
 {
     m_list->setCurrentRow(row);
-    if (row >= 0)
-        m_list->scrollToItem(m_list->item(row), QAbstractItemView::EnsureVisible);
+    if (row < 0)
+        return;
+    // Only as far as brings the row into view: to its top when it is above, to its bottom when it
+    // is below; an ease-out glide of 100 ms.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const QRect item = m_list->visualItemRect(m_list->item(row));
+    const int viewHeight = m_list->viewport()->height();
+    int target = bar->value();
+    if (item.top() < 0)
+        target = bar->value() + item.top();
+    else if (item.bottom() >= viewHeight)
+        target = bar->value() + item.bottom() + 1 - viewHeight;
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (target == bar->value())
+        return;
+    if (!m_scroll) {
+        m_scroll = new QPropertyAnimation(bar, "value", this);
+        m_scroll->setDuration(100);
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        m_scroll->setEasingCurve(easeOut);
+    }
+    m_scroll->stop();
+    m_scroll->setStartValue(bar->value());
+    m_scroll->setEndValue(target);
+    m_scroll->start();
 }
 
 bool ColumnFilterMenu::eventFilter(QObject* watched, QEvent* event)

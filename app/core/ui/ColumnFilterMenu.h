@@ -11,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 class QKeyEvent;
+class QPropertyAnimation;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -74,6 +75,7 @@ private:
     QWidget* m_errorView = nullptr;
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_apply = nullptr;
+    QPropertyAnimation* m_scroll = nullptr;
     bool m_filling = false;
 };
 

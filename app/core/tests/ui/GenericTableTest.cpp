@@ -1134,6 +1134,26 @@ TEST(ColumnFilterValueListKeys, TheKeyboardMovesTicksAndAppliesTheValues)
     EXPECT_EQ(applied, QSet<QString>{valueAt(1)});
     EXPECT_EQ(closed.count(), 1);
 
+    // The highlight glides into view: End scrolls a long list to its bottom, Home back to its top.
+    QWidget longHost;
+    ColumnFilterMenu::Options many;
+    for (int i = 0; i < 12; ++i)
+        many.model.options.append(u"Value %1"_qs.arg(i, 2, 10, QChar(u'0')));
+    auto* longMenu = new ColumnFilterMenu(std::move(many), &longHost);
+    longHost.show();
+    auto* longList = longMenu->findChild<QListWidget*>(u"columnFilterList"_qs);
+    QScrollBar* bar = longList->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(longList, Qt::Key_End);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 1000));
+    const QRect last = longList->visualItemRect(longList->item(11));
+    EXPECT_EQ(last.bottom() + 1, longList->viewport()->height()) << "its bottom at the bottom edge";
+    QTest::keyClick(longList, Qt::Key_Up);
+    QTest::qWait(150);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "a row already in view does not scroll";
+    QTest::keyClick(longList, Qt::Key_Home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 1000));
+
     // An empty list (a search with no match) leaves the keys to the rest of the screen.
     auto* search = menu->findChild<QLineEdit*>(u"columnFilterSearch"_qs);
     search->setText(u"zzz"_qs);
