@@ -54,6 +54,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -1940,6 +1941,10 @@ TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
     ASSERT_TRUE(testing::eventually([&] { return skeleton->rounds() >= 1; }, 3000));
     ASSERT_TRUE(testing::eventually([&] { return shimmer->animation()->state() == QAbstractAnimation::Running; }));
     EXPECT_LT(shimmer->opacity(), 0.45) << "a new round starts low again";
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(skeleton);
+    window->setAutoFillBackground(true);
+    testing::saveThemedPictures(window.get(), u"invoice-list-skeleton"_s);
 }
 
 // A tap on a compact card's status chip opens the status menu instead of the row.

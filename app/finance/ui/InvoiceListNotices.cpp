@@ -110,15 +110,14 @@ void InvoiceListShimmer::paintEvent(QPaintEvent*)
 InvoiceListSkeleton::InvoiceListSkeleton(int rows, QWidget* parent) : QWidget(parent)
 {
     setObjectName(u"invoiceListSkeleton"_qs);
-    const AppPalette& palette = AppPalette::of(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     for (int i = 0; i < rows; ++i) {
-        auto* card = new QFrame(this);
+        auto* card = new QWidget(this);
         card->setObjectName(u"invoiceListSkeletonRow"_qs);
         card->setFixedHeight(84);
-        card->setStyleSheet(u"QFrame#invoiceListSkeletonRow { background: %1; border-radius: 12px; }"_qs.arg(cssColor(palette.neutral100)));
+        m_rows.append(card);
         auto* layout = new QVBoxLayout(card);
         layout->setContentsMargins(0, 0, 0, 0);
         // The first row's end restarts them all, so the rows keep one rhythm.
@@ -137,6 +136,17 @@ InvoiceListSkeleton::InvoiceListSkeleton(int rows, QWidget* parent) : QWidget(pa
         column->addWidget(card);
     }
     column->addStretch(1);
+}
+
+void InvoiceListSkeleton::paintEvent(QPaintEvent*)
+{
+    // The rows' fill is read when drawn, so the skeleton follows a change of theme.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(AppPalette::of(this).neutral100);
+    for (const QWidget* row : m_rows)
+        painter.drawRoundedRect(QRectF(row->geometry()), 12, 12);
 }
 
 } // namespace quorvane

@@ -52,7 +52,11 @@ public:
     explicit InvoiceListSkeleton(int rows = 6, QWidget* parent = nullptr);
     int rounds() const { return m_rounds; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QList<QWidget*> m_rows;
     QList<InvoiceListShimmer*> m_shimmers;
     int m_rounds = 0;
 };
