@@ -1944,7 +1944,13 @@ TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
     auto* layout = new QVBoxLayout(window.get());
     layout->addWidget(skeleton);
     window->setAutoFillBackground(true);
-    testing::saveThemedPictures(window.get(), u"invoice-list-skeleton"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QPalette surface = window->palette();
+        surface.setColor(QPalette::Window, themeOf(window.get()).scheme.surface);
+        window->setPalette(surface);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-list-skeleton-"_s + suffix + u".png"_s)));
+    });
 }
 
 // A tap on a compact card's status chip opens the status menu instead of the row.
