@@ -8,6 +8,9 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <typeinfo>
 
 namespace quorvane {
@@ -133,6 +137,8 @@ ColumnFilterMenu::ColumnFilterMenu(Options options, QWidget* parent) : QFrame(pa
         m_list = new QListWidget(area);
         m_list->setObjectName(QStringLiteral("columnFilterList"));
         m_list->setFrameShape(QFrame::NoFrame);
+        m_list->installEventFilter(this);
+        m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
         areaLayout->addWidget(m_list, 1);
         m_emptyText = new QLabel(area);
         m_emptyText->setObjectName(QStringLiteral("columnFilterEmpty"));
@@ -234,6 +240,104 @@ void ColumnFilterMenu::refreshState()
     m_list->setVisible(!m_model->loadFailed() && !empty);
     m_emptyText->setVisible(!m_model->loadFailed() && empty);
     m_emptyText->setText(strings(m_model->isLoading() ? columnFilterMenuTexts::loading : columnFilterMenuTexts::noResults));
+}
+
+int ColumnFilterMenu::highlightedRow() const
+{
+    return m_list ? m_list->currentRow() : -1;
+}
+
+void ColumnFilterMenu::setHighlightedRow(int row)
+{
+    m_list->setCurrentRow(row);
+    if (row < 0)
+        return;
+    // Only as far as brings the row into view: to its top when it is above, to its bottom when it
+    // is below; an ease-out glide of 100 ms.
+    QScrollBar* bar = m_list->verticalScrollBar();
+    const QRect item = m_list->visualItemRect(m_list->item(row));
+    const int viewHeight = m_list->viewport()->height();
+    int target = bar->value();
+    if (item.top() < 0)
+        target = bar->value() + item.top();
+    else if (item.bottom() >= viewHeight)
+        target = bar->value() + item.bottom() + 1 - viewHeight;
+    target = std::clamp(target, bar->minimum(), bar->maximum());
+    if (target == bar->value())
+        return;
+    if (!m_scroll) {
+        m_scroll = new QPropertyAnimation(bar, "value", this);
+        m_scroll->setDuration(100);
+        QEasingCurve easeOut(QEasingCurve::BezierSpline);
+        easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+        m_scroll->setEasingCurve(easeOut);
+    }
+    m_scroll->stop();
+    m_scroll->setStartValue(bar->value());
+    m_scroll->setEndValue(target);
+    m_scroll->start();
+}
+
+bool ColumnFilterMenu::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress && handleListKey(static_cast<QKeyEvent*>(event)))
+        return true;
+    return QFrame::eventFilter(watched, event);
+}
+
+bool ColumnFilterMenu::handleListKey(QKeyEvent* event)
+{
+    const QList<ColumnFilterModel::Option>& options = m_model->visibleOptions();
+    const int count = int(options.size());
+    if (count == 0 || m_list->count() != count)
+        return false;
+    const int row = highlightedRow();
+    switch (event->key()) {
+    case Qt::Key_Down:
+        setHighlightedRow(row < 0 ? 0 : std::min(row + 1, count - 1));
+        return true;
+    case Qt::Key_Up:
+        setHighlightedRow(row < 0 ? count - 1 : std::max(row - 1, 0));
+        return true;
+    case Qt::Key_Home:
+        setHighlightedRow(0);
+        return true;
+    case Qt::Key_End:
+        setHighlightedRow(count - 1);
+        return true;
+    case Qt::Key_Space:
+        if (row >= 0 && !options[row].label.isEmpty()) {
+            m_model->setSelected(options[row].value, !m_model->isSelected(options[row].value));
+            refreshList();
+            setHighlightedRow(row);
+        }
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (row >= 0 && m_model->isReady()) {
+            if (m_options.onApply)
+                m_options.onApply({options[row].value});
+            emit closed();
+        }
+        return true;
+    case Qt::Key_Escape:
+        m_model->clearAll();
+        refreshList();
+        setHighlightedRow(-1);
+        return true;
+    case Qt::Key_A:
+        if (!(event->modifiers() & Qt::ControlModifier))
+            return false;
+        for (const ColumnFilterModel::Option& option : options) {
+            if (!option.label.isEmpty())
+                m_model->setSelected(option.value, true);
+        }
+        refreshList();
+        setHighlightedRow(row);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void ColumnFilterMenu::apply()

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class QKeyEvent;
+class QPropertyAnimation;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -43,14 +45,21 @@ public:
     const ColumnFilterModel& model() const { return *m_model; }
     // Runs the options loader: the list shows loading, then the values or the error with Retry.
     QCoro::Task<> loadOptions();
+    // The row of the value list the keyboard is on (-1: none).
+    int highlightedRow() const;
 
 signals:
     void closed();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The value list's keys: arrows, Home and End move the highlighted row, Space ticks it, Enter
+    // applies it alone, Escape clears the ticks and Ctrl+A ticks every value with a label.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool handleListKey(QKeyEvent* event);
+    void setHighlightedRow(int row);
     void refreshList();
     void refreshState();
     void apply();
@@ -66,6 +75,7 @@ private:
     QWidget* m_errorView = nullptr;
     QPushButton* m_selectAll = nullptr;
     QPushButton* m_apply = nullptr;
+    QPropertyAnimation* m_scroll = nullptr;
     bool m_filling = false;
 };
 

@@ -11,6 +11,7 @@
 #include "core/util/TableZoomGesture.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDebug>
@@ -22,15 +23,21 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QStyleOptionHeader>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 #include <algorithm>
 #include <cmath>
@@ -132,10 +139,16 @@ public:
         if (!index.isValid())
             return {};
         const int row = m_order[std::size_t(index.row())];
-        if (index.column() == 0)
-            return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows.id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
         if (role == GenericTable::rowIdRole)
             return m_rows.id(row);
+        if (role == selectedRole)
+            return m_selected.contains(m_rows.id(row));
+        if (role == highlightedRole)
+            return m_highlightedId && !m_highlightedId->isEmpty() && m_rows.id(row) == *m_highlightedId;
+        if (role == rowBackgroundRole)
+            return m_rows.background ? QVariant(m_rows.background(row)) : QVariant();
+        if (index.column() == 0)
+            return role == Qt::CheckStateRole ? QVariant(m_selected.contains(m_rows.id(row)) ? Qt::Checked : Qt::Unchecked) : QVariant();
         if (role == Qt::BackgroundRole && m_highlightedId && !m_highlightedId->isEmpty() && m_rows.id(row) == *m_highlightedId)
             return m_highlightColor;
         const GenericTableColumn& column = m_columns[index.column() - 1];
@@ -145,6 +158,8 @@ public:
             return m_rows.text(row, column.id);
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(column.alignment | Qt::AlignVCenter);
+        case secondLineRole:
+            return m_rows.secondLine ? m_rows.secondLine(row, column.id) : QString();
         case Qt::ForegroundRole:
             if (m_rows.textColor) {
                 const QColor color = m_rows.textColor(row, column.id);
@@ -188,10 +203,15 @@ public:
     {
         m_selected = std::move(ids);
         if (rowCount() > 0)
-            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::CheckStateRole});
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::CheckStateRole, selectedRole});
     }
     const std::optional<QString>& sortColumn() const { return m_sortColumn; }
     bool ascending() const { return m_ascending; }
+
+    static constexpr int selectedRole = tableRowRoles::selected;
+    static constexpr int highlightedRole = tableRowRoles::highlighted;
+    static constexpr int rowBackgroundRole = tableRowRoles::background;
+    static constexpr int secondLineRole = tableRowRoles::secondLine;
 
     // A row's check box was ticked or cleared (by its shown index); the table decides the selection.
     std::function<void(int shownRow, bool ticked)> onCheck;
@@ -210,6 +230,13 @@ private:
         if (!m_sortColumn || m_rows.count == 0)
             return;
         const QString column = *m_sortColumn;
+        if (m_rows.compare) {
+            std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+                const int c = m_rows.compare(a, b, column);
+                return m_ascending ? c < 0 : c > 0;
+            });
+            return;
+        }
         const auto key = [&](int row) { return m_rows.sortKey ? m_rows.sortKey(row, column) : m_rows.text(row, column); };
         std::vector<QString> keys(std::size_t(m_rows.count));
         for (int i : m_order)
@@ -244,7 +271,278 @@ double leastColumnWidth(const QString& columnId)
         return 80;
     return 50;
 }
+
+// The heading's spinner while a column's filter values are read: a turning arc.
+class HeaderSpinner : public QWidget {
+public:
+    HeaderSpinner(QColor color, QWidget* parent) : QWidget(parent), m_color(std::move(color))
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+        timer->start(80);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(m_color, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(QRectF(rect()).adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QColor m_color;
+    int m_angle = 0;
+};
 } // namespace
+
+TableHeaderCellLayout tableHeaderCellLayout(double width, double height, double scale, bool filtered, bool sorted,
+    bool loading, bool thinHandle, double labelWidth, Qt::Alignment alignment)
+{
+    TableHeaderCellLayout layout;
+    constexpr double handleWidth = 8;
+    layout.handle = QRectF(width - handleWidth, (height - 24) / 2, handleWidth, 24);
+    const QSizeF bar = thinHandle ? QSizeF(1, 16) : QSizeF(2, 24);
+    layout.handleBar = QRectF(layout.handle.center().x() - bar.width() / 2, (height - bar.height()) / 2, bar.width(), bar.height());
+    const double padX = 16 * scale;
+    const double inner = std::max(0.0, width - handleWidth - 2 * padX);
+    const int indicators = int(filtered) + int(sorted) + int(loading);
+    const double remaining = inner - indicators * 18 * scale;
+    const bool showLabel = remaining > 30;
+    const double icon = 14 * scale;
+    const double middle = height / 2;
+    // The space the indicators take with their gaps, so a hidden label pushes them to the end.
+    const double gapFilter = showLabel ? 4 : 0;
+    const double gapSort = filtered ? 2 : (showLabel ? 4 : 0);
+    const double gapLoading = (filtered || sorted) ? 2 : (showLabel ? 4 : 0);
+    const double group = (filtered ? gapFilter + icon : 0) + (sorted ? gapSort + icon : 0) + (loading ? gapLoading + icon : 0);
+    double x = padX;
+    if (showLabel) {
+        const double room = std::max(0.0, inner - group);
+        const double shown = std::min(labelWidth, room);
+        // A right-aligned label fills the room, so its text ends where the indicators begin.
+        const double w = (alignment & Qt::AlignRight) || (alignment & Qt::AlignHCenter) ? room : shown;
+        layout.label = QRectF(padX, 10 * scale, w, std::max(0.0, height - 20 * scale));
+        x = padX + w;
+    } else {
+        x = padX + std::max(0.0, inner - group);
+    }
+    const auto place = [&](double gap) {
+        x += gap;
+        const QRectF r(x, middle - icon / 2, icon, icon);
+        x += icon;
+        return r;
+    };
+    if (filtered)
+        layout.filter = place(gapFilter);
+    if (sorted)
+        layout.sort = place(gapSort);
+    if (loading)
+        layout.loading = place(gapLoading);
+    return layout;
+}
+
+QPoint dataTableRowMenuPosition(const QPoint& pointer, const QSize& window)
+{
+    constexpr int menuWidth = 150;
+    if (pointer.x() + menuWidth <= window.width() - 20)
+        return pointer;
+    return {pointer.x() - menuWidth, pointer.y()};
+}
+
+TableRowDelegate::TableRowDelegate(Look look, QObject* parent) : QStyledItemDelegate(parent), m_look(std::move(look)) {}
+
+void TableRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    const QWidget* source = m_look.themeSource ? m_look.themeSource : option.widget;
+    const AppTheme& theme = themeOf(source);
+    const QColor primary = theme.scheme.primary;
+    const bool selected = index.data(tableRowRoles::selected).toBool();
+    const bool highlighted = index.data(tableRowRoles::highlighted).toBool();
+    const bool dividers = m_look.showRowDividers;
+    if (m_look.paintBackgrounds) {
+        QColor background;
+        if (selected)
+            background = withAlpha(theme.scheme.primaryContainer.isValid() ? theme.scheme.primaryContainer : primary, 26 / 255.0);
+        else if (highlighted)
+            background = withAlpha(primary, 20 / 255.0);
+        else if (const QColor own = index.data(tableRowRoles::background).value<QColor>(); own.isValid())
+            background = own;
+        else if (!dividers && index.row() % 2 == 1)
+            background = m_look.stripeColor.isValid() ? m_look.stripeColor : withAlpha(primary, 13 / 255.0);
+        if (background.isValid())
+            painter->fillRect(option.rect, background);
+    }
+
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString second = index.data(tableRowRoles::secondLine).toString();
+    if (second.isEmpty()) {
+        QStyledItemDelegate::paint(painter, opt, index);
+    } else {
+        const QString first = opt.text;
+        opt.text.clear();
+        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        // Where the style puts a one-line cell's text, unless the table pads its cells itself.
+        const int pad = m_look.horizontalPadding ? int(std::lround(m_look.horizontalPadding()))
+                                                 : style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opt.widget) + 1;
+        const QRect text = option.rect.adjusted(pad, 2, -pad, -2);
+        const Qt::Alignment horizontal = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt()) & Qt::AlignHorizontal_Mask;
+        QFont small = option.font;
+        if (small.pixelSize() > 0)
+            small.setPixelSize(std::max(1, small.pixelSize() - 2));
+        else
+            small.setPointSizeF(std::max(1.0, small.pointSizeF() - 1.5));
+        small.setBold(false);
+        small.setWeight(QFont::Normal);
+        const QFontMetrics big(opt.font);
+        const QFontMetrics little(small);
+        const int top = text.top() + (text.height() - big.height() - 2 - little.height()) / 2;
+        painter->save();
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        painter->setPen(foreground.isValid() ? foreground.value<QColor>() : opt.palette.color(QPalette::Text));
+        painter->setFont(opt.font);
+        painter->drawText(QRect(text.left(), top, text.width(), big.height()), int(horizontal | Qt::AlignVCenter),
+            big.elidedText(first, Qt::ElideRight, text.width()));
+        painter->setPen(theme.scheme.onSurfaceVariant);
+        painter->setFont(small);
+        painter->drawText(QRect(text.left(), top + big.height() + 2, text.width(), little.height()), int(horizontal | Qt::AlignVCenter),
+            little.elidedText(second, Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+
+    painter->save();
+    if (dividers)
+        painter->fillRect(QRect(option.rect.left(), option.rect.bottom(), option.rect.width(), 1), theme.scheme.outlineVariant);
+    if (selected && index.column() == 0)
+        painter->fillRect(QRect(option.rect.left(), option.rect.top(), 3, option.rect.height()), primary);
+    if (highlighted) {
+        const QRect r = option.rect;
+        painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), primary);
+        painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), primary);
+        if (index.column() == 0)
+            painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), primary);
+        if (index.column() == lastShownColumn(option.widget))
+            painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), primary);
+    }
+    painter->restore();
+}
+
+int TableRowDelegate::lastShownColumn(const QWidget* widget)
+{
+    const auto* view = qobject_cast<const QTableView*>(widget);
+    if (!view || !view->model())
+        return -1;
+    for (int column = view->model()->columnCount() - 1; column > 0; --column) {
+        if (!view->isColumnHidden(column))
+            return column;
+    }
+    return 0;
+}
+
+TableHeaderView::TableHeaderView(Marks marks, QWidget* parent) : QHeaderView(Qt::Horizontal, parent), m_marks(std::move(marks)) {}
+
+double TableHeaderView::scale() const
+{
+    return m_marks.scale ? m_marks.scale() : 1.0;
+}
+
+std::optional<TableHeaderCellLayout> TableHeaderView::layoutOf(int section) const
+{
+    const std::optional<TableHeaderMark> mark = m_marks.mark ? m_marks.mark(section) : std::nullopt;
+    if (!mark)
+        return std::nullopt;
+    return tableHeaderCellLayout(sectionSize(section), height(), scale(), mark->filtered, mark->sorted, mark->loading, m_marks.thinHandle,
+        QFontMetricsF(font()).horizontalAdvance(mark->label) + 1, mark->alignment);
+}
+
+void TableHeaderView::refresh()
+{
+    viewport()->update();
+    QSet<QString> wanted;
+    for (int section = 0; section < count(); ++section) {
+        const std::optional<TableHeaderMark> mark = m_marks.mark ? m_marks.mark(section) : std::nullopt;
+        if (isSectionHidden(section) || !mark || !mark->loading)
+            continue;
+        wanted.insert(mark->columnId);
+        const std::optional<TableHeaderCellLayout> cell = layoutOf(section);
+        QWidget* spinner = m_spinners.value(mark->columnId);
+        if (!spinner) {
+            spinner = new HeaderSpinner(themeOf(this).scheme.primary, viewport());
+            spinner->setObjectName(u"table-filter-loading-"_qs + mark->columnId);
+            m_spinners.insert(mark->columnId, spinner);
+        }
+        spinner->setGeometry(cell->loading->translated(sectionViewportPosition(section), 0).toRect());
+        spinner->show();
+    }
+    for (auto it = m_spinners.begin(); it != m_spinners.end();) {
+        if (wanted.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        delete it.value();
+        it = m_spinners.erase(it);
+    }
+}
+
+void TableHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
+{
+    const std::optional<TableHeaderMark> mark = m_marks.mark ? m_marks.mark(logicalIndex) : std::nullopt;
+    if (!mark) {
+        if (m_marks.paintUnmarked)
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+        else {
+            QStyleOptionHeader option;
+            initStyleOption(&option);
+            option.rect = rect;
+            option.section = logicalIndex;
+            style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        }
+        return;
+    }
+    QStyleOptionHeader option;
+    initStyleOption(&option);
+    option.rect = rect;
+    option.section = logicalIndex;
+    option.text.clear();
+    option.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+    const AppTheme& theme = themeOf(this);
+    const TableHeaderCellLayout cell = *layoutOf(logicalIndex);
+    const bool active = mark->filtered || mark->sorted || mark->loading;
+    const QColor primary = theme.scheme.primary;
+    painter->save();
+    painter->translate(rect.topLeft());
+    if (cell.label) {
+        painter->setPen(active ? primary : theme.scheme.onSurfaceVariant);
+        painter->setFont(font());
+        const QRectF labelRect(cell.label->left(), 0, cell.label->width(), rect.height());
+        painter->drawText(labelRect, int((mark->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+            QFontMetricsF(font()).elidedText(mark->label, Qt::ElideRight, labelRect.width()));
+    }
+    const int iconSize = std::max(1, int(std::lround(14 * scale())));
+    if (cell.filter)
+        painter->drawPixmap(cell.filter->topLeft(), materialIconOf(materialIcon::filterList, primary, iconSize).pixmap(iconSize));
+    if (cell.sort) {
+        painter->drawPixmap(cell.sort->topLeft(),
+            materialIconOf(mark->ascending ? materialIcon::arrowUpward : materialIcon::arrowDownward, primary, iconSize).pixmap(iconSize));
+    }
+    painter->fillRect(cell.handleBar, theme.scheme.outlineVariant);
+    painter->restore();
+}
+
+QSize TableHeaderView::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(std::max(size.height(), int(std::lround(20 * scale() + QFontMetrics(font()).height()))));
+    return size;
+}
 
 GenericTable::GenericTable(Options options, QWidget* parent)
     : QWidget(parent), m_options(std::move(options))
@@ -254,19 +552,30 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     ColumnWidthsPreference::Widths defaultWidths;
     for (auto it = m_options.defaultColumnWidths.cbegin(); it != m_options.defaultColumnWidths.cend(); ++it)
         defaultWidths.insert(it.key(), it.value());
-    m_state.columnWidths = new ColumnWidthsPreference(defaultWidths, tableId + u"_column_widths"_qs, m_options.preferences, this);
-    // Without a zoom key the zoom is shown, never stored; the stored text keeps two decimals as
-    // earlier versions wrote it.
-    m_zoomStore = new TableZoomController(m_options.zoomKey,
-        m_options.zoomKey.isEmpty() ? PreferenceStoreFactory() : m_options.preferences, this);
-    m_zoomStore->setStoredDecimals(2);
+    const GenericTableHolders& holders = m_options.holders;
+    m_state.columnWidths = holders.widths
+        ? holders.widths
+        : new ColumnWidthsPreference(defaultWidths, tableId + u"_column_widths"_qs, m_options.preferences, this);
+    if (holders.zoom) {
+        m_zoomStore = holders.zoom;
+    } else {
+        // Without a zoom key the zoom is shown, never stored; the stored text keeps two decimals as
+        // earlier versions wrote it.
+        m_zoomStore = new TableZoomController(m_options.zoomKey,
+            m_options.zoomKey.isEmpty() ? PreferenceStoreFactory() : m_options.preferences, this);
+        m_zoomStore->setStoredDecimals(2);
+    }
     connect(m_zoomStore, &TableZoomController::changed, this, &GenericTable::applyZoom);
-    m_state.hiddenColumns = new HiddenColumnsPreference(m_options.defaultHiddenColumns, tableId + u"_column_visibility"_qs,
-        m_options.preferences, this);
+    m_state.hiddenColumns = holders.hiddenColumns ? holders.hiddenColumns
+                                                  : new HiddenColumnsPreference(m_options.defaultHiddenColumns,
+                                                        tableId + u"_column_visibility"_qs, m_options.preferences, this);
     const QString initialSort = m_options.defaultSortColumn.value_or(m_options.columns.isEmpty() ? QString() : m_options.columns.first().id);
-    m_state.sort = new TableSortPreference(initialSort, true, tableId + u"_sort"_qs, m_options.preferences,
-        m_options.persistSortAndFilters, this);
-    m_state.filters = new TableFilterPreference(tableId + u"_filters"_qs, m_options.preferences, m_options.persistSortAndFilters, this);
+    m_state.sort = holders.sort ? holders.sort
+                                : new TableSortPreference(initialSort, true, tableId + u"_sort"_qs, m_options.preferences,
+                                      m_options.persistSortAndFilters, this);
+    m_state.filters = holders.filters
+        ? holders.filters
+        : new TableFilterPreference(tableId + u"_filters"_qs, m_options.preferences, m_options.persistSortAndFilters, this);
     m_model = std::make_unique<GenericTableModel>(m_options.columns, nullptr);
     m_model->onCheck = [this](int row, bool ticked) { toggleRowSelection(row, ticked); };
 
@@ -299,10 +608,31 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     stack->setStackingMode(QStackedLayout::StackAll);
     m_view = new QTableView;
     m_view->setObjectName(m_options.tableId + QStringLiteral("View"));
+    TableHeaderView::Marks marks;
+    marks.mark = [this](int section) -> std::optional<TableHeaderMark> {
+        const QString id = columnIdAt(section);
+        const int index = columnIndex(id);
+        if (index < 0)
+            return std::nullopt;
+        const bool sorted = m_options.sortable && m_model->sortColumn() == id;
+        return TableHeaderMark{id, AppStrings::of(this)(m_options.columns[index].label), m_options.columns[index].alignment,
+            columnFilters().contains(id), sorted, m_model->ascending(), isColumnLoading(id)};
+    };
+    marks.scale = [this] { return zoom(); };
+    marks.thinHandle = m_options.thinResizeHandle;
+    m_header = new TableHeaderView(std::move(marks));
+    m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_model.get());
+    TableRowDelegate::Look look;
+    look.showRowDividers = m_options.showRowDividers;
+    look.stripeColor = m_options.stripeColor;
+    look.themeSource = this;
+    m_view->setItemDelegate(new TableRowDelegate(std::move(look), this));
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setAlternatingRowColors(true);
+    // The delegate draws the stripes (or the dividers) under the selection and highlight.
+    m_view->setAlternatingRowColors(false);
+    m_view->setShowGrid(false);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->verticalHeader()->hide();
     m_view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -312,7 +642,8 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_view->horizontalHeader()->setSectionsMovable(false);
     m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_view->horizontalHeader()->setSortIndicatorShown(m_options.sortable);
+    // The headings draw their own sort arrow beside the label.
+    m_view->horizontalHeader()->setSortIndicatorShown(false);
     m_view->horizontalHeader()->setSectionsClickable(m_options.sortable || m_options.filterable);
     m_view->horizontalHeader()->viewport()->installEventFilter(this);
     // The pointer entering a header cell may start the option preload.
@@ -351,6 +682,17 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     });
     connect(m_view->horizontalHeader(), &QHeaderView::geometriesChanged, this, &GenericTable::placeSelectAll);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::placeSelectAll);
+    connect(m_view->horizontalHeader(), &QHeaderView::geometriesChanged, this, &GenericTable::refreshHeader);
+    connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::refreshHeader);
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid() || index.column() == 0 || !m_options.onCellClicked)
+            return;
+        const QString column = m_options.columns[index.column() - 1].id;
+        if (!m_options.clickableColumns.contains(column))
+            return;
+        const QRect cell = m_view->visualRect(index);
+        m_options.onCellClicked(column, m_model->idAt(index.row()), QRect(m_view->viewport()->mapToGlobal(cell.topLeft()), cell.size()));
+    });
     connect(m_view->verticalScrollBar(), &QScrollBar::valueChanged, this, &GenericTable::checkLoadMore);
     connect(m_view, &QWidget::customContextMenuRequested, this, &GenericTable::showRowMenuAt);
     connect(m_view->horizontalHeader(), &QWidget::customContextMenuRequested, this, &GenericTable::showHeaderMenu);
@@ -370,6 +712,7 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int width) {
         if (section == 0)
             placeSelectAll();
+        refreshHeader();
         if (m_applyingZoom || section != m_dragSection || section == 0)
             return;
         const QString id = m_options.columns[section - 1].id;
@@ -381,7 +724,7 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     connect(m_state.filters, &TableFilterPreference::changed, this, &GenericTable::applyFilters);
     connect(m_state.hiddenColumns, &HiddenColumnsPreference::changed, this, &GenericTable::applyHiddenColumns);
     connect(m_state.columnWidths, &ColumnWidthsPreference::changed, this, &GenericTable::applyZoom);
-    if (!m_options.zoomKey.isEmpty()) {
+    if (!m_options.zoomKey.isEmpty() || m_options.holders.zoom) {
         m_zoomControl = new TableZoomControl(zoom(), {[this](double zoom) { setZoom(zoom); }, [this] { setZoom(this->zoom() - 0.1); },
                                                          [this] { setZoom(this->zoom() + 0.1); }, [this] { setZoom(1.0); }});
         m_zoomControl->setObjectName(m_options.tableId + QStringLiteral("Zoom"));
@@ -537,6 +880,7 @@ void GenericTable::applySort()
     m_model->sortBy(column, sort.ascending);
     const int section = column ? columnIndex(*column) + 1 : -1;
     m_view->horizontalHeader()->setSortIndicator(section, sort.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    refreshHeader();
     notifyQuery();
 }
 
@@ -746,7 +1090,29 @@ double GenericTable::columnWidth(const QString& columnId) const
         width = m_state.columnWidths->value().value(columnId);
     else if (m_options.defaultColumnWidths.contains(columnId))
         width = m_options.defaultColumnWidths.value(columnId);
-    return std::max(width, leastColumnWidth(columnId));
+    return std::max(width, m_state.resizing && m_state.liveWidths.contains(columnId) ? leastDraggedWidth(columnId) : leastStoredWidth(columnId));
+}
+
+double GenericTable::leastDraggedWidth(const QString& columnId) const
+{
+    return m_options.leastDraggedWidth ? m_options.leastDraggedWidth(columnId) : leastColumnWidth(columnId);
+}
+
+double GenericTable::leastStoredWidth(const QString& columnId) const
+{
+    return m_options.leastStoredWidth ? m_options.leastStoredWidth(columnId) : leastColumnWidth(columnId);
+}
+
+QString GenericTable::columnIdAt(int section) const
+{
+    return section > 0 && section <= m_options.columns.size() ? m_options.columns[section - 1].id : QString();
+}
+
+void GenericTable::refreshHeader()
+{
+    if (!m_header)
+        return;
+    m_header->refresh();
 }
 
 void GenericTable::startColumnResize(const QString& columnId)
@@ -762,7 +1128,7 @@ void GenericTable::updateColumnResize(const QString& columnId, double width)
 {
     if (!m_state.resizing)
         return;
-    if (width >= leastColumnWidth(columnId)) {
+    if (width >= leastDraggedWidth(columnId)) {
         m_state.liveWidths.insert(columnId, width);
         return;
     }
@@ -779,7 +1145,7 @@ void GenericTable::endColumnResize()
     const QHash<QString, double> live = std::exchange(m_state.liveWidths, {});
     m_state.resizing = false;
     for (auto it = live.cbegin(); it != live.cend(); ++it)
-        m_state.columnWidths->setWidth(it.key(), std::max(it.value(), leastColumnWidth(it.key())));
+        m_state.columnWidths->setWidth(it.key(), std::max(it.value(), leastStoredWidth(it.key())));
 }
 
 bool GenericTable::eventFilter(QObject* watched, QEvent* event)
@@ -840,6 +1206,8 @@ void GenericTable::showRowMenuAt(const QPoint& position)
 
 QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosition)
 {
+    if (m_options.rowMenu)
+        return m_options.rowMenu(rowId, globalPosition);
     const AppStrings& strings = AppStrings::of(this);
     auto* menu = new QMenu(this);
     menu->setObjectName(m_options.tableId + QStringLiteral("RowMenu"));
@@ -860,11 +1228,37 @@ QMenu* GenericTable::showRowMenu(const QString& rowId, const QPoint& globalPosit
             ->setObjectName(action.id);
     if (!actions.isEmpty())
         menu->addSeparator();
-    menu->addAction(strings(kView), this, [run] { run(u"view"_qs); })->setObjectName(u"view"_qs);
-    menu->addAction(strings(kEdit), this, [run] { run(u"edit"_qs); })->setObjectName(u"edit"_qs);
-    menu->addAction(strings(kDelete), this, [run] { run(u"delete"_qs); })->setObjectName(u"delete"_qs);
-    menu->popup(globalPosition);
+    const AppTheme& theme = themeOf(this);
+    const QColor iconColor = theme.scheme.onSurfaceVariant;
+    menu->addAction(materialIconOf(materialIcon::visibility, iconColor, 16), strings(kView), this, [run] { run(u"view"_qs); })
+        ->setObjectName(u"view"_qs);
+    menu->addAction(materialIconOf(materialIcon::edit, iconColor, 16), strings(kEdit), this, [run] { run(u"edit"_qs); })
+        ->setObjectName(u"edit"_qs);
+    QAction* remove = addColouredMenuEntry(menu, materialIconOf(materialIcon::deleteBin, theme.scheme.error, 16), strings(kDelete),
+        theme.scheme.error, u"rowMenuDelete"_qs);
+    remove->setObjectName(u"delete"_qs);
+    connect(remove, &QAction::triggered, this, [run] { run(u"delete"_qs); });
+    // Opens to the right of the pointer while a menu of 150 px fits, else to its left.
+    const QWidget* window = this->window();
+    const QPoint inWindow = window->mapFromGlobal(globalPosition);
+    menu->popup(window->mapToGlobal(dataTableRowMenuPosition(inWindow, window->size())));
     return menu;
+}
+
+QAction* addColouredMenuEntry(QMenu* menu, const QIcon& icon, const QString& text, const QColor& colour, const QString& buttonName)
+{
+    auto* action = new QWidgetAction(menu);
+    action->setText(text);
+    action->setIcon(icon);
+    auto* button = new QPushButton(icon, text);
+    button->setObjectName(buttonName);
+    button->setFlat(true);
+    button->setStyleSheet(u"QPushButton { color: %1; text-align: left; padding: 6px 12px; border: none; }"_qs.arg(cssColor(colour)));
+    action->setDefaultWidget(button);
+    QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
+    QObject::connect(action, &QAction::triggered, menu, &QWidget::close);
+    menu->addAction(action);
+    return action;
 }
 
 void dispatchWorkOrderRowAction(const QString& actionId, const QString& workOrderId, const WorkOrderRowActionHandlers& handlers)
@@ -1012,6 +1406,7 @@ void GenericTable::applyFilters()
     }
     const QList<QString> keys = filters.keys();
     m_model->setFilter(std::move(passes), QSet<QString>(keys.begin(), keys.end()));
+    refreshHeader();
     updateEmptyState();
     emit columnFiltersChanged();
     notifyQuery();
@@ -1039,6 +1434,13 @@ ColumnFilterMenu* GenericTable::openColumnMenu(const QString& columnId)
         options.model.options = m_model->columnValues(columnId);
     }
     options.model.selectedValues = columnFilters().value(columnId);
+    if (m_options.filterValueLabel)
+        options.model.labelOf = [label = m_options.filterValueLabel, columnId](const QString& value) { return label(columnId, value); };
+    if (m_options.compareFilterValues) {
+        options.model.compareValues = [compare = m_options.compareFilterValues, columnId](const QString& a, const QString& b) {
+            return compare(columnId, a, b);
+        };
+    }
     options.onApply = [this, columnId](QSet<QString> values) { setColumnFilter(columnId, values); };
     options.showSort = isColumnSortable(columnId);
     options.sortedByThisColumn = m_model->sortColumn() == columnId;
@@ -1072,8 +1474,22 @@ void GenericTable::setFilterOptions(QHash<QString, QStringList> options)
 QCoro::Task<QStringList> GenericTable::loadColumnOptions(QString columnId)
 {
     QPointer<GenericTable> self(this);
+    m_loadingColumns.insert(columnId);
+    refreshHeader();
     auto preload = m_options.onPreloadFilterOptions();
-    co_await std::move(preload);
+    try {
+        co_await std::move(preload);
+    } catch (...) {
+        if (self) {
+            m_loadingColumns.remove(columnId);
+            refreshHeader();
+        }
+        throw;
+    }
+    if (self) {
+        m_loadingColumns.remove(columnId);
+        refreshHeader();
+    }
     if (!self || !m_options.filterOptions.contains(columnId))
         throw std::runtime_error(("Missing complete options for " + columnId).toStdString());
     co_return m_options.filterOptions.value(columnId);
@@ -1097,7 +1513,7 @@ QCoro::Task<void> GenericTable::preloadFilterOptions()
 
 void GenericTable::setZoom(double zoom, bool store)
 {
-    if (store && !m_options.zoomKey.isEmpty())
+    if (store && (!m_options.zoomKey.isEmpty() || m_options.holders.zoom))
         m_zoomStore->setZoom(zoom);
     else
         m_zoomStore->previewZoom(zoom);

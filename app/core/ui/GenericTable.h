@@ -5,6 +5,9 @@
 #include "core/ui/TableSettings.h"
 
 #include <QFont>
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+#include <QRectF>
 #include <QIcon>
 #include <QHash>
 #include <QSet>
@@ -15,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QKeyEvent;
 class QCheckBox;
 class QLabel;
@@ -76,7 +80,121 @@ struct GenericTableRows {
     std::function<QString(int row, const QString& columnId)> text;
     std::function<QString(int row, const QString& columnId)> sortKey;
     std::function<QColor(int row, const QString& columnId)> textColor;
+    // The order of two rows by a column (negative: a first), in place of comparing sort keys.
+    std::function<int(int a, int b, const QString& columnId)> compare;
+    // A second, smaller line under a cell's text (empty: one line).
+    std::function<QString(int row, const QString& columnId)> secondLine;
+    // A row's own background (a note's tint), under the selection and highlight; invalid: the
+    // table's stripes.
+    std::function<QColor(int row)> background;
 };
+
+// The settings holders a table reads and writes; any left out the table makes itself under its
+// table id ("<tableId>_sort", "_filters", "_column_widths", "_column_visibility"). Holders
+// given stay their owner's.
+struct GenericTableHolders {
+    TableSortPreference* sort = nullptr;
+    TableFilterPreference* filters = nullptr;
+    ColumnWidthsPreference* widths = nullptr;
+    HiddenColumnsPreference* hiddenColumns = nullptr;
+    TableZoomController* zoom = nullptr;
+};
+
+// Where the pieces of a column heading go, in the heading's own coordinates: the heading area
+// with its padding, the indicators right after the label (or pushed to the right end when the
+// label does not fit) and the resize handle at the right edge.
+struct TableHeaderCellLayout {
+    std::optional<QRectF> label;
+    std::optional<QRectF> filter;
+    std::optional<QRectF> sort;
+    std::optional<QRectF> loading;
+    QRectF handle;
+    // The bar drawn in the middle of the handle.
+    QRectF handleBar;
+};
+// The label is shown only when more than 30 px remain after 18 x scale per indicator; its width
+// is what the text needs (`labelWidth`), at most what remains.
+TableHeaderCellLayout tableHeaderCellLayout(double width, double height, double scale, bool filtered, bool sorted,
+    bool loading, bool thinHandle, double labelWidth, Qt::Alignment alignment = Qt::AlignLeft);
+
+// What a table's model may answer for each cell, beside the display roles: whether its row is
+// selected (the start bar) or highlighted (the outline), the row's own tint, and a second line.
+namespace tableRowRoles {
+inline constexpr int selected = Qt::UserRole + 2;
+inline constexpr int highlighted = Qt::UserRole + 3;
+inline constexpr int background = Qt::UserRole + 4;
+inline constexpr int secondLine = Qt::UserRole + 5;
+} // namespace tableRowRoles
+
+// The rows of a data table: the selection colour with its bar at the start, the highlight with
+// its outline, a row's own tint, the stripes of odd rows or a divider under each, and cells of two
+// lines (the second smaller, in the secondary colour).
+class TableRowDelegate : public QStyledItemDelegate {
+public:
+    struct Look {
+        bool showRowDividers = false;
+        QColor stripeColor; // invalid: the primary colour at about 5 %
+        // Off where the model paints its own backgrounds (its BackgroundRole).
+        bool paintBackgrounds = true;
+        const QWidget* themeSource = nullptr;
+        // The side padding of two-line cells (none: where the style puts one-line text).
+        std::function<double()> horizontalPadding;
+    };
+    explicit TableRowDelegate(Look look, QObject* parent = nullptr);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    static int lastShownColumn(const QWidget* widget);
+    Look m_look;
+};
+
+// One heading as a table's header draws it.
+struct TableHeaderMark {
+    QString columnId;
+    QString label;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool filtered = false;
+    bool sorted = false;
+    bool ascending = true;
+    bool loading = false;
+};
+
+// The header of a data table: each heading's label with its filter, sort and loading marks placed
+// by the space rule, in the primary colour while any shows, and the resize handle's bar; a column
+// being read shows a spinner keyed "table-filter-loading-<column id>". A section without a mark
+// (the check boxes) is drawn as the plain header draws it.
+class TableHeaderView : public QHeaderView {
+public:
+    struct Marks {
+        std::function<std::optional<TableHeaderMark>(int section)> mark;
+        std::function<double()> scale;
+        bool thinHandle = false;
+        // Whether a section without a mark shows its model text (else only its background).
+        bool paintUnmarked = true;
+    };
+    explicit TableHeaderView(Marks marks, QWidget* parent = nullptr);
+    // Redraws the marks and places the spinners after the marks changed.
+    void refresh();
+    std::optional<TableHeaderCellLayout> layoutOf(int section) const;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    QSize sizeHint() const override;
+
+private:
+    double scale() const;
+    Marks m_marks;
+    QHash<QString, QWidget*> m_spinners;
+};
+
+// Adds an entry drawn in `colour` (a menu draws every entry's text in one colour, so the entry is a
+// flat button of its own, named `buttonName`); choosing it triggers the returned action and closes
+// the menu.
+QAction* addColouredMenuEntry(QMenu* menu, const QIcon& icon, const QString& text, const QColor& colour, const QString& buttonName);
+
+// Where a row's menu opens for a pointer at `pointer` in a window of `window`: to the right of the
+// pointer when a 150 px menu fits 20 px before the right edge, else to its left.
+QPoint dataTableRowMenuPosition(const QPoint& pointer, const QSize& window);
 
 // The shared table of the desktop lists: a selection check box per row (Shift ticks or clears the
 // rows from the box used last), resizable and hideable
@@ -146,6 +264,28 @@ public:
         // "Filtered: showing %1 of %2 items"), each in both languages.
         std::optional<TextPair> emptyText;
         std::optional<TextPair> filterBarText;
+        GenericTableHolders holders;
+        // The least width of a column while its edge is dragged and the least width stored
+        // (none: status 75, actions 80, any other 50 for both).
+        std::function<double(const QString& columnId)> leastDraggedWidth;
+        std::function<double(const QString& columnId)> leastStoredWidth;
+        // Replaces the row's menu (View, Edit, Delete and the entries above): opens the owner's own
+        // at the pointer and returns it.
+        std::function<QMenu*(const QString& rowId, const QPoint& globalPosition)> rowMenu;
+        // A 1 px line under each row instead of the stripes; the stripe colour of odd rows
+        // (invalid: the surface tint at about 5 %).
+        bool showRowDividers = false;
+        QColor stripeColor;
+        // A click on a cell of these columns goes here (the status cell opens its menu) and does
+        // not open the row; the rectangle is the cell's, in global coordinates.
+        QStringList clickableColumns;
+        std::function<void(const QString& columnId, const QString& rowId, const QRect& cell)> onCellClicked;
+        // The labels of a column's values in its filter menu, and their order there (none: the
+        // value itself, by text).
+        std::function<QString(const QString& columnId, const QString& value)> filterValueLabel;
+        std::function<int(const QString& columnId, const QString& a, const QString& b)> compareFilterValues;
+        // The header's resize handle drawn as a thin bar.
+        bool thinResizeHandle = false;
     };
 
     // Every cell answers its row's id under this role, so a delegate can draw the row's own data.
@@ -205,6 +345,10 @@ public:
     // Limited to 60 % ... 120 %; stored when asked and the table has a zoom key.
     void setZoom(double zoom, bool store = true);
     QTableView* view() const { return m_view; }
+    // Whether the column's filter values are being read for its menu (the heading's spinner).
+    bool isColumnLoading(const QString& columnId) const { return m_loadingColumns.contains(columnId); }
+    // A shown column's id by its section in the view (none for the check boxes).
+    QString columnIdAt(int section) const;
 
     // Reads the stored widths, hidden columns, filters and sort; failures leave the defaults. A table with
     // preferences stores nothing before this has run: the first layout resizes its columns, and
@@ -251,8 +395,13 @@ private:
     void applyFilters();
     void applyZoom();
     int columnIndex(const QString& columnId) const;
+    double leastDraggedWidth(const QString& columnId) const;
+    double leastStoredWidth(const QString& columnId) const;
+    // Redraws the headings' marks and places their spinners.
+    void refreshHeader();
 
     Options m_options;
+    TableHeaderView* m_header = nullptr;
     QTableView* m_view = nullptr;
     QLabel* m_empty = nullptr;
     QWidget* m_filterBar = nullptr;
@@ -276,6 +425,7 @@ private:
     TableZoomController* m_zoomStore = nullptr;
     bool m_applyingZoom = false;
     bool m_showingQuery = false;
+    QSet<QString> m_loadingColumns;
 };
 
 // What the work-order table's row entries do: "generate_selected_invoice" invoices the owner's

@@ -19,6 +19,11 @@
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
 #include "finance/ui/InvoiceListStates.h"
+#include "finance/ui/InvoiceListNotices.h"
+#include "finance/ui/NewDocumentChooser.h"
+#include "core/ui/GenericTable.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/ui/MaterialIcons.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "core/ui/CompactBlocks.h"
 #include "finance/ui/notes/OriginalInvoiceLinkBanner.h"
@@ -32,6 +37,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -48,6 +54,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -1760,6 +1768,330 @@ TEST_F(InvoicingScreenTest, TheCompactCardsAskForTheNextPageNearTheirEnd)
         bar->setValue(bar->maximum() - 100);
         EXPECT_EQ(asked, hasMore ? 1 : 0);
         bar->setValue(0);
+    }
+}
+
+// The "Create" sheet: a tile per action offered, in the screen's language; a tile closes the sheet
+// before its action runs, so the note chooser it opens is the only sheet on screen.
+TEST(NewDocumentChooserTest, OffersItsTilesAndRunsTheChoiceAfterTheSheetClosed)
+{
+    const struct {
+        Language language;
+        bool eurowag;
+        QStringList titles;
+        QString subtitle;
+    } cases[] = {
+        {Language::english, false, {u"New Invoice"_s, u"Note"_s}, u"Create a credit or debit note"_s},
+        {Language::bulgarian, true, {u"Нова фактура"_s, u"Бележка"_s, u"Импорт от Eurowag"_s}, u"Създайте кредитно или дебитно известие"_s},
+    };
+    for (const auto& c : cases) {
+        auto window = testing::makeWindow(QSize(420, 760), c.language);
+        window->show();
+        QStringList ran;
+        int sheetsWhenRun = -1;
+        NewDocumentChooser::Actions actions;
+        actions.onNewInvoice = [&] { ran.append(u"invoice"_s); };
+        actions.onNote = [&] {
+            ran.append(u"note"_s);
+            int open = 0;
+            for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+                open += sheet->isVisible() && !sheet->isFinished();
+            sheetsWhenRun = open;
+        };
+        if (c.eurowag)
+            actions.onImportEurowag = [&] { ran.append(u"eurowag"_s); };
+        auto shown = showNewDocumentChooser(window.get(), actions);
+        ASSERT_TRUE(testing::eventuallyChild<NewDocumentChooser>(window.get(), "newDocumentChooser", [](QWidget* w) { return w->isVisible(); }));
+        auto* chooser = window->findChild<NewDocumentChooser*>(u"newDocumentChooser"_s);
+        QStringList titles;
+        for (auto* tile : chooser->findChildren<DocumentOptionTile*>())
+            titles.append(tile->findChild<QLabel*>(u"optionTileTitle"_s)->text());
+        EXPECT_EQ(titles, c.titles);
+        EXPECT_EQ(child<QLabel>(child<DocumentOptionTile>(chooser, "newDocument_note"), "optionTileSubtitle")->text(), c.subtitle);
+        if (c.language == Language::english)
+            EXPECT_EQ(chooser->findChild<DocumentOptionTile*>(u"newDocument_eurowag"_s), nullptr) << "no import without its handler";
+        testing::click(child<DocumentOptionTile>(chooser, "newDocument_note"));
+        ASSERT_TRUE(testing::eventually([&] { return shown.isReady(); }));
+        EXPECT_EQ(ran, QStringList{u"note"_s});
+        EXPECT_EQ(sheetsWhenRun, 0) << "the Create sheet is gone before the note's chooser opens";
+    }
+
+    // Dismissed: nothing runs.
+    auto window = testing::makeWindow(QSize(420, 760));
+    window->show();
+    bool ran = false;
+    auto shown = showNewDocumentChooser(window.get(), {[&] { ran = true; }, {}, {}});
+    ASSERT_TRUE(testing::eventually([&] { return !window->findChildren<AppBottomSheet*>().isEmpty(); }));
+    for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+        sheet->dismiss();
+    ASSERT_TRUE(testing::eventually([&] { return shown.isReady(); }));
+    EXPECT_FALSE(ran);
+}
+
+TEST(DocumentOptionTileTest, ATileWithoutSubtitleKeepsItsHeightAndADestructiveOneIsRed)
+{
+    auto window = testing::makeWindow(QSize(400, 300));
+    int taps = 0;
+    auto* plain = new DocumentOptionTile({materialIcon::edit, u"Edit"_s, QString(), false}, [&] { ++taps; }, window.get());
+    auto* danger = new DocumentOptionTile({materialIcon::deleteBin, u"Delete"_s, QString(), true}, {}, window.get());
+    plain->setGeometry(0, 0, 400, plain->sizeHint().height());
+    window->show();
+    EXPECT_GE(plain->minimumHeight(), 56);
+    EXPECT_EQ(plain->findChild<QLabel*>(u"optionTileSubtitle"_s), nullptr);
+    const AppTheme theme = buildLightTheme();
+    EXPECT_EQ(danger->rowColour(), theme.scheme.error);
+    EXPECT_EQ(child<QLabel>(danger, "optionTileTitle")->palette().color(QPalette::WindowText), theme.scheme.error);
+    EXPECT_EQ(plain->rowColour(), theme.scheme.onSurface);
+    testing::click(plain);
+    EXPECT_EQ(taps, 1) << "a tap anywhere on the row";
+}
+
+TEST(NewDocumentChooserTest, Pictures)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(420, 620));
+    window->show();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        auto shown = showNewDocumentChooser(window.get(), {[] {}, [] {}, [] {}});
+        ASSERT_TRUE(testing::eventuallyChild<NewDocumentChooser>(window.get(), "newDocumentChooser", [](QWidget* w) { return w->isVisible(); }));
+        QTest::qWait(350); // the sheet has risen
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"new-document-chooser-"_s + suffix + u".png"_s)));
+        for (AppBottomSheet* sheet : window->findChildren<AppBottomSheet*>())
+            sheet->dismiss();
+        ASSERT_TRUE(testing::eventually([&] { return shown.isReady(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    });
+}
+
+// The compact list's Create button and the notes it could not read: a banner per failed list
+// above the cards, the English notice when no row is left at all, and the other notice when only
+// the search and filters leave nothing.
+TEST_F(InvoicingScreenTest, TheCompactListOpensCreateAndTellsOfNoteListsItCouldNotRead)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    QList<NewFinanceDocumentAction> chosen;
+    addDocument = [&](NewFinanceDocumentAction action) { chosen.append(action); };
+    addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    auto window = testing::makeWindow(QSize(420, 760));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact(); }));
+    testing::click(child<QToolButton>(page.get(), "invoiceCompactCreateButton"));
+    ASSERT_TRUE(testing::eventuallyChild<NewDocumentChooser>(window.get(), "newDocumentChooser", [](QWidget* w) { return w->isVisible(); }));
+    testing::click(child<DocumentOptionTile>(window->findChild<NewDocumentChooser*>(u"newDocumentChooser"_s), "newDocument_invoice"));
+    ASSERT_TRUE(testing::waitUntil([&] { return !chosen.isEmpty(); }));
+    EXPECT_EQ(chosen, QList<NewFinanceDocumentAction>{NewFinanceDocumentAction::invoice});
+
+    const auto shownNames = [&] {
+        QStringList names;
+        auto* list = child<QScrollArea>(page.get(), "invoiceCardList")->widget();
+        for (int i = 0; i < list->layout()->count(); ++i)
+            if (QWidget* w = list->layout()->itemAt(i)->widget())
+                names.append(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+        return names;
+    };
+    const struct {
+        bool debit, credit;
+        QString search;
+        QStringList firstItems;
+        QString notice;
+    } cases[] = {
+        {true, false, QString(), {u"debitNotesUnavailableBanner"_s, u"quorvane::SwipeActions"_s}, QString()},
+        {true, true, QString(), {u"debitNotesUnavailableBanner"_s, u"creditNotesUnavailableBanner"_s, u"quorvane::SwipeActions"_s}, QString()},
+        {false, true, u"no such client"_s, {u"invoiceCompactSomeUnavailable"_s}, u"Some finance documents are unavailable. Try refreshing."_s},
+        {false, false, u"no such client"_s, {u"invoiceCompactNoResultsState"_s}, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstItems.join(u',').toStdString());
+        auto* search = child<QLineEdit>(page.get(), "invoiceCompactSearchField");
+        search->setText(c.search);
+        page->setNoteListFailures(c.debit, c.credit);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shownNames().mid(0, c.firstItems.size()), c.firstItems);
+        if (!c.notice.isEmpty())
+            EXPECT_EQ(child<QLabel>(page.get(), "invoiceCompactSomeUnavailable")->text(), c.notice);
+    }
+    child<QLineEdit>(page.get(), "invoiceCompactSearchField")->clear();
+    page->setNoteListFailures(true, false);
+    QCoreApplication::processEvents();
+    testing::saveThemedPictures(window.get(), u"invoicing-compact-notes-unavailable"_s);
+}
+
+TEST(CompactNoteNotices, TheNoticesSayWhichListsFailed)
+{
+    EXPECT_EQ(notesUnavailableText(true, true), u"Debit notes are unavailable. Credit notes are unavailable."_s);
+    EXPECT_EQ(notesUnavailableText(false, true), u"Credit notes are unavailable."_s);
+    EXPECT_EQ(notesUnavailableText(false, false), QString());
+    auto window = testing::makeWindow(QSize(400, 200), Language::bulgarian);
+    NoteListUnavailableBanner banner(false, window.get());
+    EXPECT_EQ(child<QLabel>(&banner, "noteUnavailableTitle")->text(), u"Кредитните известия не са налични"_s);
+    EXPECT_EQ(child<QLabel>(&banner, "noteUnavailableSubtitle")->text(), u"Съществуващите документи остават видими."_s);
+}
+
+// The skeleton's shimmer rises from 0.3 to 0.6 in 800 ms and then starts again.
+TEST(InvoiceListSkeletonTest, TheShimmerRisesAndStartsAgain)
+{
+    auto window = testing::makeWindow(QSize(400, 600));
+    auto* skeleton = new InvoiceListSkeleton(3, window.get());
+    window->show();
+    auto* shimmer = skeleton->findChild<InvoiceListShimmer*>();
+    ASSERT_NE(shimmer, nullptr);
+    EXPECT_NEAR(shimmer->opacity(), 0.3, 0.05);
+    EXPECT_EQ(shimmer->animation()->duration(), 800);
+    EXPECT_EQ(shimmer->animation()->endValue().toDouble(), 0.6);
+    ASSERT_TRUE(testing::eventually([&] { return skeleton->rounds() >= 1; }, 3000));
+    ASSERT_TRUE(testing::eventually([&] { return shimmer->animation()->state() == QAbstractAnimation::Running; }));
+    EXPECT_LT(shimmer->opacity(), 0.45) << "a new round starts low again";
+    auto* layout = new QVBoxLayout(window.get());
+    layout->addWidget(skeleton);
+    window->setAutoFillBackground(true);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QPalette surface = window->palette();
+        surface.setColor(QPalette::Window, themeOf(window.get()).scheme.surface);
+        window->setPalette(surface);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(u"invoice-list-skeleton-"_s + suffix + u".png"_s)));
+    });
+}
+
+// A tap on a compact card's status chip opens the status menu instead of the row.
+TEST_F(InvoicingScreenTest, TheCompactCardsStatusChipOpensTheStatusMenu)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    std::optional<InvoiceStatus> changed;
+    changeStatus = [&](const Invoice&, InvoiceStatus status) { changed = status; };
+    auto window = testing::makeWindow(QSize(420, 760));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return page->isCompact() && !page->findChildren<InvoiceListCard*>().isEmpty(); }));
+    InvoiceListCard* card = page->findChildren<InvoiceListCard*>().first();
+    auto* chip = card->findChild<InvoiceStatusChip*>();
+    ASSERT_NE(chip, nullptr);
+    const QPoint at = chip->mapTo(card, chip->rect().center());
+    QTest::mouseClick(card, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(testing::eventually([&] { return page->findChild<QMenu*>(u"invoiceStatusMenu"_s) != nullptr; }));
+    EXPECT_TRUE(ran.isEmpty()) << "the row did not open";
+    QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(ran.size(), 1) << "elsewhere the card opens its row";
+}
+
+// The invoice table's headings follow the shared space rule: a filtered or sorted column shows its
+// marks in order, and a narrow one drops its title for them; a note's original invoice is a second
+// line of its own, and a selected row has the start bar.
+TEST_F(InvoicingScreenTest, TheTableHeadingsShowTheirMarksAndRowsTheirSecondLinesAndSelectionBar)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1400, 640));
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    auto* header = dynamic_cast<TableHeaderView*>(table->horizontalHeader());
+    ASSERT_NE(header, nullptr);
+    const auto sectionOf = [&](const QString& id) {
+        for (int c = 0; c < page->tableModel()->columnCount(); ++c)
+            if (page->tableModel()->columnId(c) == id)
+                return c;
+        return -1;
+    };
+    settings.sort().update(u"status"_s, false);
+    settings.filters().setColumnFilter(u"status"_s, {u"draft"_s, u"sent"_s, u"paid"_s, u"overdue"_s, u"received"_s, u"cancelled"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return page->tableModel()->inputs().filteredColumns.contains(u"status"_s); }));
+    const int status = sectionOf(u"status"_s);
+    std::optional<TableHeaderCellLayout> cell = header->layoutOf(status);
+    ASSERT_TRUE(cell && cell->label && cell->filter && cell->sort);
+    EXPECT_EQ(cell->sort->left() - cell->filter->right(), 2) << "the arrow 2 px after the filter mark";
+    EXPECT_FALSE(header->layoutOf(0)) << "the check-box heading keeps its own look";
+    // At 60 % the status column's least stored width of 129 is 77 px: 77 - 8 - 19.2 - 21.6 leaves
+    // under 30 px, so the title gives way and the marks sit at the end.
+    settings.zoom().setZoom(0.6);
+    ASSERT_TRUE(testing::waitUntil([&] { return header->sectionSize(status) < 100; }));
+    settings.widths().setWidth(u"status"_s, 60);
+    ASSERT_TRUE(testing::waitUntil([&] { return header->sectionSize(status) == 77; }));
+    cell = header->layoutOf(status);
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->label);
+    EXPECT_NEAR(cell->sort->right(), 77 - 8 - 16 * 0.6, 0.01) << "the marks pushed to the end";
+    settings.zoom().setZoom(1.0);
+
+    settings.filters().clearAll();
+    ASSERT_TRUE(testing::waitUntil([&] { return page->tableModel()->inputs().filteredColumns.isEmpty(); }));
+    const int creditRow = rowOf(*page, u"credit-note:c1"_s);
+    const QModelIndex kind = table->model()->index(creditRow, sectionOf(u"documentType"_s));
+    EXPECT_EQ(kind.data(Qt::DisplayRole).toString(), u"Credit Note"_s);
+    EXPECT_EQ(kind.data(tableRowRoles::secondLine).toString(), u"Original: 0000000040"_s);
+    EXPECT_TRUE(kind.data(Qt::ToolTipRole).toString().contains(u"Original: 0000000040"_s));
+
+    selection.setSelection({u"credit-note:c1"_s});
+    ASSERT_TRUE(testing::waitUntil([&] { return table->model()->index(creditRow, 0).data(tableRowRoles::selected).toBool(); }));
+    table->scrollTo(kind);
+    QCoreApplication::processEvents();
+    const QImage image = table->viewport()->grab().toImage();
+    const QRect box = table->visualRect(table->model()->index(creditRow, 0));
+    EXPECT_EQ(image.pixelColor(box.left() + 1, box.center().y()), buildLightTheme().scheme.primary) << "the selection bar";
+}
+
+// Each entry of the row menu carries its icon, and Delete is drawn in the error colour.
+TEST_F(InvoicingScreenTest, TheRowMenuEntriesHaveIconsAndDeleteIsRed)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1200, 640));
+    auto page = shownScreen(window.get());
+    auto* table = child<QTableView>(page.get(), "invoiceTable");
+    table->customContextMenuRequested(table->visualRect(table->model()->index(rowOf(*page, u"inv-0"_s), 2)).center());
+    QMenu* menu = testing::eventuallyLastChild<QMenu>(page.get(), "invoiceRowMenu", [](QMenu* m) { return m->isVisible(); });
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == u"rowMenu_delete")
+            continue;
+        EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+    }
+    auto* remove = menu->findChild<QPushButton*>(u"rowMenuButton_delete"_s);
+    ASSERT_NE(remove, nullptr);
+    EXPECT_TRUE(remove->styleSheet().contains(cssColor(buildLightTheme().scheme.error), Qt::CaseInsensitive));
+    EXPECT_FALSE(remove->icon().isNull());
+    menu->close();
+}
+
+// The work-order link drop-down keeps its choice as the "workOrderLink" filter: linked or unlinked
+// rows only, with the filter banner; All removes the filter again. It is named by the stored choice.
+TEST_F(InvoicingScreenTest, TheWorkOrderLinkChoiceFiltersTheRowsAndIsKept)
+{
+    ASSERT_TRUE(testing::waitUntil([&] { return settings.sort().loaded() && settings.filters().loaded(); }));
+    auto window = testing::makeWindow(QSize(1400, 640), Language::bulgarian);
+    auto page = shownScreen(window.get());
+    ASSERT_TRUE(testing::waitUntil([&] { return !page->isCompact(); }));
+    auto* links = child<QComboBox>(page.get(), "work-order-link-filter-all");
+    ASSERT_NE(links, nullptr);
+    QStringList labels;
+    for (int i = 0; i < links->count(); ++i)
+        labels.append(links->itemText(i));
+    EXPECT_EQ(labels, (QStringList{u"Всички"_s, u"Свързани с поръчки"_s, u"Без връзка с поръчки"_s}));
+    const qsizetype all = page->tableRows().size();
+    const struct {
+        int index;
+        QSet<QString> stored;
+        const char* name;
+        bool linkedOnly;
+        bool unlinkedOnly;
+    } steps[] = {
+        {1, {u"linked"_s}, "work-order-link-filter-linked", true, false},
+        {2, {u"unlinked"_s}, "work-order-link-filter-unlinked", false, true},
+        {0, {}, "work-order-link-filter-all", false, false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        emit links->activated(step.index);
+        EXPECT_EQ(settings.filters().value().value(u"workOrderLink"_s), step.stored);
+        EXPECT_EQ(links->objectName(), QString::fromLatin1(step.name));
+        EXPECT_EQ(child<QWidget>(page.get(), "invoiceFilterBanner")->isVisibleTo(page.get()), !step.stored.isEmpty());
+        for (const Invoice& row : page->tableRows()) {
+            if (step.linkedOnly)
+                EXPECT_FALSE(row.tripIds.isEmpty()) << row.id.value_or(QString()).toStdString();
+            if (step.unlinkedOnly)
+                EXPECT_TRUE(row.tripIds.isEmpty()) << row.id.value_or(QString()).toStdString();
+        }
+        if (step.stored.isEmpty())
+            EXPECT_EQ(page->tableRows().size(), all);
+        else
+            EXPECT_LT(page->tableRows().size(), all);
     }
 }
 

@@ -201,7 +201,8 @@ InvoiceListCard::InvoiceListCard(const Invoice& row, std::optional<Instant> dueD
     QLabel* detailLabel = plainLabel(details, "invoiceCardDetails", this);
     text->addWidget(detailLabel);
     layout->addLayout(text, 1);
-    layout->addWidget(new InvoiceStatusChip(row.status, dueAwareStatusColor(row.status, dueDate, now), this), 0, Qt::AlignTop);
+    m_statusChip = new InvoiceStatusChip(row.status, dueAwareStatusColor(row.status, dueDate, now), this);
+    layout->addWidget(m_statusChip, 0, Qt::AlignTop);
 }
 
 void InvoiceListCard::mousePressEvent(QMouseEvent* event)
@@ -216,7 +217,9 @@ void InvoiceListCard::mouseReleaseEvent(QMouseEvent* event)
     const bool held = m_pressedAt && QDateTime::currentMSecsSinceEpoch() - *m_pressedAt >= 500;
     m_pressedAt.reset();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-        if (held && m_onShowActions)
+        if (!held && m_onStatusTapped && m_statusChip && m_statusChip->geometry().contains(event->position().toPoint()))
+            m_onStatusTapped(m_statusChip->mapTo(window(), m_statusChip->rect().bottomLeft()));
+        else if (held && m_onShowActions)
             m_onShowActions();
         else if (m_onOpen)
             m_onOpen();

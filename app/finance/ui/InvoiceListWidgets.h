@@ -61,6 +61,9 @@ public:
         std::function<void()> onOpen, QWidget* parent = nullptr);
     // A press held for half a second (or a context menu) opens the row's actions instead.
     void setOnShowActions(std::function<void()> onShowActions) { m_onShowActions = std::move(onShowActions); }
+    // A tap on the status chip runs this with the chip's bottom-left corner in window coordinates
+    // (the status menu opens there) instead of opening the row; none: the chip opens the row too.
+    void setOnStatusTapped(std::function<void(QPoint)> onStatusTapped) { m_onStatusTapped = std::move(onStatusTapped); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,6 +73,8 @@ protected:
 private:
     std::function<void()> m_onOpen;
     std::function<void()> m_onShowActions;
+    std::function<void(QPoint)> m_onStatusTapped;
+    QWidget* m_statusChip = nullptr;
     std::optional<qint64> m_pressedAt; // ms since epoch of the current press
 };
 

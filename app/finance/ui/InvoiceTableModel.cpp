@@ -4,6 +4,8 @@
 #include "finance/lists/InvoiceListDisplay.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 
+#include "core/ui/GenericTable.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPainter>
@@ -102,12 +104,17 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const
         const QColor background = rowBackground(row, index.row(), selected, m_inputs.dark);
         return background.isValid() ? QVariant(background) : QVariant();
     }
+    if (role == tableRowRoles::selected)
+        return selected;
     if (index.column() == 0)
         return role == Qt::CheckStateRole ? QVariant(selected ? Qt::Checked : Qt::Unchecked) : QVariant();
     const InvoiceTableColumn& column = m_inputs.columns[index.column() - 1];
     switch (role) {
     case Qt::DisplayRole:
-        return cellText(row, column);
+        // A second line (the original invoice, the payment-term start) is drawn smaller below.
+        return cellText(row, column).section(u'\n', 0, 0);
+    case tableRowRoles::secondLine:
+        return cellText(row, column).section(u'\n', 1);
     case Qt::ToolTipRole:
         return cellText(row, column);
     case Qt::ForegroundRole:

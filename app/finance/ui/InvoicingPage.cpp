@@ -285,6 +285,15 @@ void InvoicingPage::buildScreen()
         if (m_screen)
             m_screen->setProgressCard(account.read(invoiceProgressOverlayProvider));
     });
+    // A note list that could not be read is told in the compact list; the rows still come from the
+    // combined list.
+    const auto followNoteLists = [this, &account] {
+        if (m_screen)
+            m_screen->setNoteListFailures(account.read(debitNoteListProvider).hasError(), account.read(creditNoteListProvider).hasError());
+    };
+    m_debitNotesWatch = account.listen(debitNoteListProvider, followNoteLists);
+    m_creditNotesWatch = account.listen(creditNoteListProvider, followNoteLists);
+    followNoteLists();
     // The table settings are made anew when the account's storage scope changes (its company
     // becomes known); they are disposed before the listeners hear of it. The screen holding the
     // old ones goes at once, before anything can reach them, and a new one follows next turn.

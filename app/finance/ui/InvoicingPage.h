@@ -41,6 +41,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_progressWatch;
     std::unique_ptr<ProviderSubscription> m_invoiceCountWatch;
     std::unique_ptr<ProviderSubscription> m_noteCountWatch;
+    std::unique_ptr<ProviderSubscription> m_debitNotesWatch;
+    std::unique_ptr<ProviderSubscription> m_creditNotesWatch;
     std::optional<qint64> m_noteCount;
     QMetaObject::Connection m_invoiceCountConnection;
     QTimer* m_searchTimer = nullptr;

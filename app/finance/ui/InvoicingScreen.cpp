@@ -1,5 +1,9 @@
 #include "finance/ui/InvoicingScreen.h"
 
+#include "core/ui/GenericTable.h"
+#include "finance/lists/InvoiceRowFilter.h"
+#include "core/ui/TableZoom.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
@@ -20,7 +24,10 @@
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoiceStatusMenu.h"
 #include "finance/ui/InvoiceCardGrid.h"
+#include "finance/ui/InvoiceListNotices.h"
 #include "finance/ui/InvoiceListStates.h"
+#include "finance/ui/NewDocumentChooser.h"
+#include "finance/ui/InvoiceStatusMenu.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -35,6 +42,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QComboBox>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -49,6 +57,11 @@ namespace invoicingTexts {
 constexpr TextPair search{"Search invoices (truck, city, client, line items, etc.)",
     "Търсене на фактури (камион, град, клиент, артикули и т.н.)"};
 constexpr TextPair compactSearch{"Search invoices...", "Търсене на фактури..."};
+constexpr TextPair create{"Create", "Създай"};
+constexpr TextPair workOrderLinks{"Work-order links", "Връзки с поръчки"};
+constexpr TextPair linksAll{"All", "Всички"};
+constexpr TextPair linked{"Linked to work orders", "Свързани с поръчки"};
+constexpr TextPair unlinked{"Not linked to work orders", "Без връзка с поръчки"};
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair sortBy{"Sort By", "Сортиране по"};
 constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
@@ -67,6 +80,8 @@ constexpr TextPair columnSettingsTableOnly{"Column settings are available only i
 } // namespace invoicingTexts
 
 constexpr char16_t searchGlyph = 0xe8b6;
+constexpr char16_t emailGlyph = 0xe0be;
+constexpr char16_t analyticsGlyph = 0xef3e;
 constexpr char16_t sortGlyph = 0xe164;
 constexpr char16_t moreGlyph = 0xe5d4;
 constexpr char16_t columnsGlyph = 0xe8ec;
@@ -91,6 +106,7 @@ InvoicingScreen::InvoicingScreen(Dependencies dependencies, QWidget* parent) : Q
         &m_deps.settings->widths()};
     for (TableSettingHolder* holder : holders)
         connect(holder, &TableSettingHolder::changed, this, &InvoicingScreen::refresh);
+    connect(&m_deps.settings->zoom(), &TableZoomController::changed, this, &InvoicingScreen::refresh);
     refresh();
 }
 
@@ -178,6 +194,26 @@ QWidget* InvoicingScreen::makeWide()
     column->addWidget(m_selectionBar);
     m_totals = new InvoiceTotalsBar(page);
     column->addWidget(m_totals);
+    // Whether the rows are linked to work orders: a filter of its own, kept with the column filters.
+    auto* linkRow = new QHBoxLayout;
+    linkRow->addStretch(1);
+    m_workOrderLinks = new QComboBox(page);
+    m_workOrderLinks->setFixedWidth(320);
+    m_workOrderLinks->setAccessibleName(strings(invoicingTexts::workOrderLinks));
+    m_workOrderLinks->setToolTip(strings(invoicingTexts::workOrderLinks));
+    m_workOrderLinks->addItem(strings(invoicingTexts::linksAll), u"all"_s);
+    m_workOrderLinks->addItem(strings(invoicingTexts::linked), u"linked"_s);
+    m_workOrderLinks->addItem(strings(invoicingTexts::unlinked), u"unlinked"_s);
+    connect(m_workOrderLinks, &QComboBox::activated, this, [this](int index) {
+        const QString value = m_workOrderLinks->itemData(index).toString();
+        m_deps.settings->filters().setColumnFilter(QString::fromUtf16(workOrderLinkFilterKey),
+            value == u"all" ? QSet<QString>() : QSet<QString>{value});
+    });
+    auto* linkLabel = new QLabel(strings(invoicingTexts::workOrderLinks), page);
+    linkLabel->setObjectName(u"invoiceWorkOrderLinksLabel"_s);
+    linkRow->addWidget(linkLabel);
+    linkRow->addWidget(m_workOrderLinks);
+    column->addLayout(linkRow);
     m_filterBanner = new QWidget(page);
     m_filterBanner->setObjectName(u"invoiceFilterBanner"_s);
     auto* banner = new QHBoxLayout(m_filterBanner);
@@ -240,8 +276,32 @@ QWidget* InvoicingScreen::makeWide()
 
     m_table = new QTableView(page);
     m_table->setObjectName(u"invoiceTable"_s);
+    m_appliedZoom = 1.0; // a new view starts at the screen's font
     m_tableModel = new InvoiceTableModel(m_table);
+    // The shared table's heading marks (the space rule, the resize handle) and row look (the
+    // selection bar, second lines in the secondary style); the model keeps its own backgrounds.
+    TableHeaderView::Marks marks;
+    marks.mark = [model = m_tableModel](int section) -> std::optional<TableHeaderMark> {
+        const QString id = model->columnId(section);
+        if (id.isEmpty())
+            return std::nullopt;
+        const InvoiceTableModel::Inputs& inputs = model->inputs();
+        const InvoiceTableColumn& column = inputs.columns[section - 1];
+        return TableHeaderMark{id, column.title, column.alignment, inputs.filteredColumns.contains(id), inputs.sortColumn == id,
+            inputs.ascending, false};
+    };
+    marks.scale = [model = m_tableModel] { return model->inputs().zoom; };
+    m_tableHeader = new TableHeaderView(std::move(marks), m_table);
+    m_tableHeader->setSectionsClickable(true);
+    m_tableHeader->setHighlightSections(false);
+    // The screen keeps its own least widths; the header's text-based least would override them.
+    m_tableHeader->setMinimumSectionSize(24);
+    m_table->setHorizontalHeader(m_tableHeader);
     m_table->setModel(m_tableModel);
+    TableRowDelegate::Look look;
+    look.paintBackgrounds = false;
+    look.themeSource = this;
+    m_table->setItemDelegate(new TableRowDelegate(std::move(look), m_table));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(true);
@@ -301,6 +361,14 @@ QWidget* InvoicingScreen::makeWide()
     m_grid = new InvoiceCardList(std::move(grid), m_content);
     m_content->addWidget(m_grid);
     column->addWidget(m_content, 1);
+    // The zoom under the table, kept in the account's table settings.
+    TableZoomController* zoom = &m_deps.settings->zoom();
+    m_zoomControl = new TableZoomControl(zoom->zoom(), {[zoom](double value) { zoom->setZoom(value); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() - 0.1); },
+                                                           [zoom] { zoom->setZoom(zoom->zoom() + 0.1); }, [zoom] { zoom->setZoom(1.0); }},
+        page);
+    m_zoomControl->setObjectName(u"invoiceTableZoom"_s);
+    column->addWidget(m_zoomControl);
     KeyboardShortcutScope::Actions keys;
     keys.onSearch = [search] {
         search->setFocus(Qt::ShortcutFocusReason);
@@ -399,11 +467,29 @@ QWidget* InvoicingScreen::makeCompact()
     m_cards = new QVBoxLayout(list);
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
+    // The floating add button opens the "Create" sheet; room is left under the last card for it.
+    if (m_deps.addDocument && !m_deps.addActions.isEmpty()) {
+        auto* create = new QToolButton(page);
+        create->setObjectName(u"invoiceCompactCreateButton"_s);
+        create->setIcon(materialIconOf(materialIcon::add, themeOf(this).scheme.onPrimary, 24));
+        create->setIconSize(QSize(24, 24));
+        create->setFixedSize(56, 56);
+        create->setAccessibleName(strings(invoicingTexts::create));
+        create->setStyleSheet(u"QToolButton { background: %1; border-radius: 16px; }"_s.arg(cssColor(themeOf(this).scheme.primary)));
+        connect(create, &QToolButton::clicked, this, &InvoicingScreen::showCreateSheet);
+        auto* floating = new QHBoxLayout;
+        floating->addStretch(1);
+        floating->addWidget(create);
+        column->addLayout(floating);
+    }
     m_table = nullptr;
     m_grid = nullptr;
     m_content = nullptr;
     m_errorText = nullptr;
     m_tableModel = nullptr;
+    m_tableHeader = nullptr;
+    m_zoomControl = nullptr;
+    m_workOrderLinks = nullptr;
     m_totals = nullptr;
     m_selectionBar = nullptr;
     m_filterBanner = nullptr;
@@ -470,7 +556,22 @@ void InvoicingScreen::refresh()
             if (!it.value().isEmpty())
                 inputs.filteredColumns.insert(it.key());
         m_tableModel->setInputs(inputs);
+        m_tableHeader->refresh();
         const double zoom = m_deps.settings->zoom().zoom();
+        if (m_zoomControl)
+            m_zoomControl->setZoom(zoom);
+        if (std::abs(m_appliedZoom - zoom) > 0.001) {
+            // Texts scale with the zoom as the widths do; rows are at least 60 px at 100 %.
+            m_appliedZoom = zoom;
+            QFont scaled = font();
+            if (scaled.pixelSize() > 0)
+                scaled.setPixelSize(std::max(1, int(std::lround(scaled.pixelSize() * zoom))));
+            else
+                scaled.setPointSizeF(scaled.pointSizeF() * zoom);
+            m_table->setFont(std::abs(zoom - 1.0) < 0.001 ? QFont() : scaled);
+            m_table->verticalHeader()->setDefaultSectionSize(int(std::lround(60 * zoom)));
+            m_tableHeader->updateGeometry();
+        }
         m_table->setColumnWidth(0, int(48 * zoom));
         for (int i = 0; i < visible.size(); ++i)
             m_table->setColumnWidth(i + 1, int(m_deps.settings->widths().value().value(visible[i].id, 100) * zoom));
@@ -487,6 +588,13 @@ void InvoicingScreen::refresh()
         m_selectionBar->setVisible(!selected.isEmpty());
         m_selectionBar->setState(selected.size(), m_deps.selection->selectAllInProgress());
         // N of M: the visible rows of all the backend counts (the rows given when it counts none).
+        if (m_workOrderLinks) {
+            const QSet<QString> link = m_deps.settings->filters().value().value(QString::fromUtf16(workOrderLinkFilterKey));
+            const QString value = link.contains(u"linked"_s) ? u"linked"_s : link.contains(u"unlinked"_s) ? u"unlinked"_s : u"all"_s;
+            // Named by the stored choice, so a change of it is a new control to whoever looks.
+            m_workOrderLinks->setObjectName(u"work-order-link-filter-"_s + value);
+            m_workOrderLinks->setCurrentIndex(m_workOrderLinks->findData(value));
+        }
         const bool filteredByColumn = !inputs.filteredColumns.isEmpty();
         m_filterBanner->setVisible(filteredByColumn);
         if (filteredByColumn) {
@@ -532,19 +640,36 @@ void InvoicingScreen::refresh()
         // nothing take the cards' place.
         QWidget* listParent = m_cards->parentWidget();
         const std::optional<QString> listError = m_deps.model->blockingError();
+        const bool noteFailed = m_debitNotesFailed || m_creditNotesFailed;
         if (m_deps.model->showsLoading()) {
-            auto* loading = new QProgressBar(listParent);
+            auto* loading = new InvoiceListSkeleton(6, listParent);
             loading->setObjectName(u"invoiceCompactLoading"_s);
-            loading->setRange(0, 0);
-            loading->setTextVisible(false);
             m_cards->addWidget(loading);
         } else if (listError) {
             m_cards->addWidget(new InvoiceListStateView(InvoiceListState::error, *listError, [this] { refreshScreen(); }, listParent));
+        } else if (rows.shown.isEmpty() && rows.known.isEmpty() && noteFailed) {
+            auto* text = new QLabel(notesUnavailableText(m_debitNotesFailed, m_creditNotesFailed), listParent);
+            text->setObjectName(u"invoiceCompactNotesUnavailable"_s);
+            text->setTextFormat(Qt::PlainText);
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            m_cards->addWidget(text);
         } else if (rows.shown.isEmpty() && !m_deps.model->hasDrilldown()) {
+            // "New Invoice" opens the Create sheet, where the invoice is one choice.
             std::function<void()> create;
-            if (m_deps.addDocument && m_deps.addActions.contains(NewFinanceDocumentAction::invoice))
-                create = [add = m_deps.addDocument] { add(NewFinanceDocumentAction::invoice); };
+            if (m_deps.addDocument && !m_deps.addActions.isEmpty())
+                create = [self = QPointer<InvoicingScreen>(this)] {
+                    if (self)
+                        self->showCreateSheet();
+                };
             m_cards->addWidget(new InvoiceListStateView(InvoiceListState::empty, QString(), create, listParent));
+        } else if (m_cardRows.isEmpty() && noteFailed) {
+            auto* text = new QLabel(someDocumentsUnavailableText(), listParent);
+            text->setObjectName(u"invoiceCompactSomeUnavailable"_s);
+            text->setTextFormat(Qt::PlainText);
+            text->setAlignment(Qt::AlignCenter);
+            text->setWordWrap(true);
+            m_cards->addWidget(text);
         } else if (m_cardRows.isEmpty()) {
             // Clear Filters leaves no filter active: the search, status, date range and sort.
             m_cards->addWidget(new InvoiceListStateView(InvoiceListState::noResults, QString(), [this] {
@@ -556,6 +681,12 @@ void InvoicingScreen::refresh()
                 }, Qt::QueuedConnection);
             }, listParent));
         }
+        if (!m_cardRows.isEmpty()) {
+            if (m_debitNotesFailed)
+                m_cards->addWidget(new NoteListUnavailableBanner(true, listParent));
+            if (m_creditNotesFailed)
+                m_cards->addWidget(new NoteListUnavailableBanner(false, listParent));
+        }
         for (const Invoice& row : m_cardRows) {
             const bool credit = documentKind(row) == FinanceDocumentTableType::creditNote;
             const std::optional<Instant> due = rowDueDate(row, rows.debitNotes, rows.creditNotes);
@@ -563,6 +694,16 @@ void InvoicingScreen::refresh()
                 [this, row] { dispatchFinanceRowAction(u"open"_s, row, m_deps.actions); }, m_cards->parentWidget());
             const QColor statusColour = dueAwareStatusColor(row.status, due, now);
             card->setOnShowActions([this, row, statusColour] { showRowActionsSheet(row, statusColour); });
+            if (m_deps.actions.changeStatus) {
+                card->setOnStatusTapped([self = QPointer<InvoicingScreen>(this), row](QPoint corner) {
+                    if (!self)
+                        return;
+                    showInvoiceStatusMenu(self, corner, row.status, [self, row](InvoiceStatus status) {
+                        if (self && self->m_deps.actions.changeStatus)
+                            self->m_deps.actions.changeStatus(row, status);
+                    });
+                });
+            }
             // Towards the start deletes after the question; towards the end marks an unpaid invoice paid.
             SwipeActions::Actions swipe;
             if (m_deps.actions.remove)
@@ -579,6 +720,34 @@ void InvoicingScreen::refresh()
         m_progressCard->raise();
     // After drawing: the full set for the filters and the paging while searching or filtering.
     m_deps.model->afterBuild();
+}
+
+void InvoicingScreen::setNoteListFailures(bool debitNotesFailed, bool creditNotesFailed)
+{
+    if (m_debitNotesFailed == debitNotesFailed && m_creditNotesFailed == creditNotesFailed)
+        return;
+    m_debitNotesFailed = debitNotesFailed;
+    m_creditNotesFailed = creditNotesFailed;
+    refresh();
+}
+
+void InvoicingScreen::showCreateSheet()
+{
+    if (!m_deps.addDocument)
+        return;
+    NewDocumentChooser::Actions actions;
+    const auto offer = [this](NewFinanceDocumentAction action) -> std::function<void()> {
+        if (!m_deps.addActions.contains(action))
+            return {};
+        return [self = QPointer<InvoicingScreen>(this), action] {
+            if (self && self->m_deps.addDocument)
+                self->m_deps.addDocument(action);
+        };
+    };
+    actions.onNewInvoice = offer(NewFinanceDocumentAction::invoice);
+    actions.onNote = offer(NewFinanceDocumentAction::note);
+    actions.onImportEurowag = offer(NewFinanceDocumentAction::eurowagImport);
+    startOwnedTask(this, u"invoiceCreateSheet"_s, [self = QPointer<QWidget>(this), actions] { return showNewDocumentChooser(self, actions); });
 }
 
 void InvoicingScreen::setCompactFilters(const CompactListFilters& filters)
@@ -709,8 +878,33 @@ void InvoicingScreen::showRowMenu(const QPoint& position)
     auto* menu = new QMenu(this);
     menu->setObjectName(u"invoiceRowMenu"_s);
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    const AppTheme& theme = themeOf(this);
+    // Each entry with its 16 px icon; e-mail and the linked work orders in the primary colour, Delete
+    // (text and icon) in the error colour.
+    const auto glyphOf = [&row](const QString& key) -> char16_t {
+        if (key == u"edit")
+            return materialIcon::edit;
+        if (key == u"duplicate")
+            return materialIcon::contentCopy;
+        if (key == u"view_pdf")
+            return materialIcon::pictureAsPdf;
+        if (key == u"email")
+            return emailGlyph;
+        if (key == u"open_linked_work_orders")
+            return materialIcon::route;
+        if (key == u"toggle_analytics_exclusion")
+            return row.excludeFromAnalytics ? analyticsGlyph : materialIcon::visibilityOff;
+        return materialIcon::deleteBin;
+    };
     for (const RowMenuEntry& entry : rowMenuEntries(index.row())) {
-        QAction* action = menu->addAction(entry.text);
+        const QColor colour = entry.destructive ? theme.scheme.error : entry.accent ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
+        const QIcon icon = materialIconOf(glyphOf(entry.key), colour, 16);
+        QAction* action = nullptr;
+        if (entry.destructive) {
+            action = addColouredMenuEntry(menu, icon, entry.text, colour, u"rowMenuButton_"_s + entry.key);
+        } else {
+            action = menu->addAction(icon, entry.text);
+        }
         action->setObjectName(u"rowMenu_"_s + entry.key);
         connect(action, &QAction::triggered, this, [this, key = entry.key, row] { dispatchFinanceRowAction(key, row, m_deps.actions); });
     }

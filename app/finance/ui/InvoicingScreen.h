@@ -21,6 +21,7 @@
 
 #include <functional>
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -33,6 +34,8 @@ class QVBoxLayout;
 namespace quorvane {
 
 class Clock;
+class TableHeaderView;
+class TableZoomControl;
 class CompactWideSwitcher;
 class FinanceDocumentSelection;
 class InvoiceCardList;
@@ -110,6 +113,11 @@ public:
     void showRowActionsSheet(const Invoice& row, const QColor& statusColour);
     // The status menu of a table cell, as a click on the status column opens it.
     QPointer<QMenu> showStatusMenu(const QModelIndex& index);
+    // Which note lists could not be read: the compact list tells it above its cards, or in place
+    // of them when nothing is left.
+    void setNoteListFailures(bool debitNotesFailed, bool creditNotesFailed);
+    // The compact "Create" sheet, as the floating add button and the empty state's button open it.
+    void showCreateSheet();
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -131,8 +139,14 @@ private:
 
     Dependencies m_deps;
     CompactWideSwitcher* m_switcher = nullptr;
+    bool m_debitNotesFailed = false;
+    bool m_creditNotesFailed = false;
     InvoiceTableModel* m_tableModel = nullptr;
     QTableView* m_table = nullptr;
+    TableHeaderView* m_tableHeader = nullptr;
+    TableZoomControl* m_zoomControl = nullptr;
+    QComboBox* m_workOrderLinks = nullptr;
+    double m_appliedZoom = 1.0;
     InvoiceCardList* m_grid = nullptr;
     QStackedWidget* m_content = nullptr;
     QLabel* m_errorText = nullptr;

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QTableView>
@@ -29,6 +30,8 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+
+#include <qcoro/qcorotimer.h>
 
 #include <gtest/gtest.h>
 
@@ -810,6 +813,353 @@ TEST(GenericTableTest, TheEmptyAndFilterBarTextsAreTheTablesOwnWhenGiven)
         EXPECT_EQ(table.findChild<QLabel*>(u"city_tableFilterCount"_qs)->text(), QString::fromUtf8(c.bar));
         EXPECT_EQ(table.findChild<QLabel*>(u"city_tableEmpty"_qs)->text(), QString::fromUtf8(c.empty));
     }
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+// The heading's space rule: 18 px per shown mark comes off the room inside the padding, the label
+// shows only with more than 30 px left, and the marks follow it with their small gaps or sit at
+// the end of the cell.
+TEST(TableHeaderCellLayoutTest, TheLabelGivesWayToTheMarksBelowThirtyPixels)
+{
+    const struct {
+        const char* name;
+        double width;
+        double scale;
+        bool filtered, sorted, loading;
+        bool label;
+        std::optional<double> filterX, sortX, loadingX;
+    } cases[] = {
+        // 100 - 8 - 32 - 54 = 6 px left: the marks sit right-aligned, 2 px apart.
+        {"all three in 100 px", 100, 1.0, true, true, true, false, 30.0, 46.0, 62.0},
+        {"sorted with room", 200, 1.0, false, true, false, true, std::nullopt, 60.0, std::nullopt},
+        {"filtered and loading with room", 200, 1.0, true, false, true, true, 60.0, std::nullopt, 76.0},
+        {"only loading, no label room", 70, 1.0, false, false, true, false, std::nullopt, std::nullopt, 32.0},
+        {"double scale keeps its label out", 130, 2.0, true, false, false, false, 62.0, std::nullopt, std::nullopt},
+        {"double scale with room", 150, 2.0, true, false, false, true, 76.0, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const TableHeaderCellLayout cell = tableHeaderCellLayout(c.width, 40, c.scale, c.filtered, c.sorted, c.loading, false, 40);
+        EXPECT_EQ(cell.label.has_value(), c.label) << c.name;
+        const auto x = [](const std::optional<QRectF>& r) { return r ? std::optional<double>(r->left()) : std::nullopt; };
+        EXPECT_EQ(x(cell.filter), c.filterX) << c.name;
+        EXPECT_EQ(x(cell.sort), c.sortX) << c.name;
+        EXPECT_EQ(x(cell.loading), c.loadingX) << c.name;
+        if (cell.filter)
+            EXPECT_EQ(cell.filter->width(), 14 * c.scale) << c.name;
+    }
+    const TableHeaderCellLayout wide = tableHeaderCellLayout(120, 40, 1.0, false, false, false, false, 500);
+    ASSERT_TRUE(wide.label);
+    EXPECT_EQ(wide.label->width(), 120 - 8 - 32) << "a long label is cut at the room it has";
+    EXPECT_EQ(wide.handle, QRectF(112, 8, 8, 24));
+    EXPECT_EQ(wide.handleBar, QRectF(115, 8, 2, 24));
+    EXPECT_EQ(tableHeaderCellLayout(120, 40, 1.0, false, false, false, true, 10).handleBar, QRectF(115.5, 12, 1, 16));
+}
+
+TEST(DataTableRowMenuPositionTest, OpensLeftOfThePointerNearTheRightEdge)
+{
+    EXPECT_EQ(dataTableRowMenuPosition({700, 50}, {800, 600}), QPoint(550, 50));
+    EXPECT_EQ(dataTableRowMenuPosition({630, 50}, {800, 600}), QPoint(630, 50)) << "630 + 150 = 780 still fits";
+    EXPECT_EQ(dataTableRowMenuPosition({631, 50}, {800, 600}), QPoint(481, 50));
+}
+
+struct Amount {
+    QString id;
+    QString client;
+    QString total;
+};
+
+GenericTableRows amountRows(const QList<Amount>& amounts)
+{
+    auto shared = std::make_shared<QList<Amount>>(amounts);
+    GenericTableRows rows;
+    rows.count = int(amounts.size());
+    rows.id = [shared](int row) { return (*shared)[row].id; };
+    rows.text = [shared](int row, const QString& column) { return column == u"client" ? (*shared)[row].client : (*shared)[row].total; };
+    return rows;
+}
+
+GenericTable::Options amountOptions(testing::MemoryPreferenceStore& preferences)
+{
+    GenericTable::Options options;
+    options.tableId = u"amounts"_qs;
+    options.columns = {{u"client"_qs, {"Client", "Клиент"}}, {u"total"_qs, {"Total", "Общо"}, Qt::AlignRight},
+        {u"status"_qs, {"Status", "Статус"}}};
+    options.defaultColumnWidths = {{u"client"_qs, 160}, {u"total"_qs, 100}, {u"status"_qs, 150}};
+    options.filterable = true;
+    options.preferences = preferences.factory();
+    return options;
+}
+
+const QList<Amount> kAmounts{{u"a"_qs, u"Ema"_qs, u"9.50"_qs}, {u"b"_qs, u"Ivo"_qs, u"10.00"_qs}, {u"c"_qs, u"Ana"_qs, u"100.25"_qs}};
+
+// A table handed its owner's holders keeps its sort, filters, widths and hidden columns under
+// their keys and makes none of its own.
+TEST(GenericTableTest, GivenHoldersKeepTheSettingsUnderTheirOwnersKeys)
+{
+    testing::MemoryPreferenceStore preferences;
+    preferences.writeString(u"invoice_table_sort"_qs, u"total:desc"_qs);
+    TableSortPreference sort(u"client"_qs, true, u"invoice_table_sort"_qs, preferences.factory(), true);
+    TableFilterPreference filters(u"invoice_table_filters"_qs, preferences.factory(), true);
+    ColumnWidthsPreference widths({}, u"invoice_column_widths.acme"_qs, preferences.factory());
+    HiddenColumnsPreference hidden({}, u"invoice_column_visibility.acme"_qs, preferences.factory());
+    TableZoomController zoom(u"invoice_table_zoom.acme"_qs, preferences.factory());
+    GenericTable::Options config = amountOptions(preferences);
+    config.holders = {&sort, &filters, &widths, &hidden, &zoom};
+    GenericTableRows rows = amountRows(kAmounts);
+    rows.compare = [](int a, int b, const QString& column) {
+        if (column != u"total")
+            return QString::compare(kAmounts[a].client, kAmounts[b].client);
+        const double x = kAmounts[a].total.toDouble();
+        const double y = kAmounts[b].total.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    };
+    GenericTable table(std::move(config));
+    table.setRows(std::move(rows));
+    table.resize(600, 300);
+    table.show();
+    testing::runTask(table.loadSettings());
+    EXPECT_EQ(table.shownIds(), (QStringList{u"c"_qs, u"b"_qs, u"a"_qs})) << "by amount, not by text, from the owner's stored sort";
+
+    table.setColumnFilter(u"client"_qs, {u"Ema"_qs, u"Ivo"_qs});
+    table.setColumnHidden(u"status"_qs, true);
+    table.setZoom(1.1);
+    EXPECT_EQ(filters.value().value(u"client"_qs), (QSet<QString>{u"Ema"_qs, u"Ivo"_qs}));
+    EXPECT_TRUE(hidden.value().contains(u"status"_qs));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return preferences.values.contains(u"invoice_table_filters"_qs) && preferences.values.contains(u"invoice_column_visibility.acme"_qs)
+            && preferences.values.contains(u"invoice_table_zoom.acme"_qs);
+    }));
+    for (const QString& own : {u"amounts_sort"_qs, u"amounts_filters"_qs, u"amounts_column_widths"_qs, u"amounts_column_visibility"_qs})
+        EXPECT_FALSE(preferences.values.contains(own)) << own.toStdString();
+}
+
+// While an edge is dragged a column may go down to its dragged least width; what is stored is
+// raised to its stored least width.
+TEST(GenericTableTest, ADraggedColumnStopsAtItsDragMinimumAndIsStoredAtItsStoredOne)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options config = amountOptions(preferences);
+    config.leastDraggedWidth = [](const QString& id) { return id == u"client" ? 84.0 : 59.0; };
+    config.leastStoredWidth = [](const QString& id) { return id == u"client" ? 129.0 : 59.0; };
+    GenericTable table(std::move(config));
+    table.setRows(amountRows(kAmounts));
+    table.resize(700, 300);
+    table.show();
+    testing::runTask(table.loadSettings());
+    QHeaderView* header = table.view()->horizontalHeader();
+    const QPoint edge(header->sectionViewportPosition(1) + header->sectionSize(1) - 1, header->height() / 2);
+    const auto moveTo = [&](int dx) {
+        QMouseEvent move(QEvent::MouseMove, edge + QPoint(dx, 0), header->viewport()->mapToGlobal(edge + QPoint(dx, 0)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(header->viewport(), &move);
+    };
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+    moveTo(-70);
+    EXPECT_EQ(table.state().liveWidths.value(u"client"_qs), 90);
+    moveTo(-100);
+    EXPECT_EQ(header->sectionSize(1), 90) << "60 is below the dragged least width of 84";
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(-100, 0));
+    EXPECT_EQ(table.columnWidth(u"client"_qs), 129);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return preferences.readString(u"amounts_column_widths"_qs).value_or(QString()).contains(u"client:129"); }))
+        << preferences.readString(u"amounts_column_widths"_qs).value_or(QString()).toStdString();
+}
+
+// An owner may put its own menu on the rows, and make a column's cells buttons of their own.
+TEST(GenericTableTest, TheOwnersRowMenuAndClickableCellsReplaceTheTablesOwn)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options config = amountOptions(preferences);
+    QStringList asked;
+    config.rowMenu = [&](const QString& rowId, const QPoint&) {
+        asked.append(u"menu@"_qs + rowId);
+        return static_cast<QMenu*>(nullptr);
+    };
+    config.clickableColumns = {u"status"_qs};
+    config.onCellClicked = [&](const QString& column, const QString& rowId, const QRect& cell) {
+        asked.append(column + u'@' + rowId);
+        EXPECT_FALSE(cell.isEmpty());
+    };
+    GenericTable table(std::move(config));
+    table.setRows(amountRows(kAmounts));
+    table.resize(700, 300);
+    table.show();
+    QSignalSpy opened(&table, &GenericTable::rowViewRequested);
+    emit table.view()->customContextMenuRequested(table.view()->visualRect(table.view()->model()->index(1, 1)).center());
+    EXPECT_EQ(table.findChild<QMenu*>(u"amountsRowMenu"_qs), nullptr);
+    QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, table.view()->visualRect(table.view()->model()->index(2, 3)).center());
+    QTest::mouseClick(table.view()->viewport(), Qt::LeftButton, {}, table.view()->visualRect(table.view()->model()->index(2, 1)).center());
+    EXPECT_EQ(asked, (QStringList{u"menu@a"_qs, u"status@b"_qs})) << "a click on another column is no cell action; rows by client";
+    EXPECT_EQ(opened.count(), 0);
+}
+
+// The rows' colours: odd rows striped unless dividers are drawn, the selection tint with its
+// bar at the start, the highlight's outline, and a row's own tint.
+TEST(GenericTableTest, RowsShowStripesSelectionHighlightAndTheirOwnTint)
+{
+    testing::MemoryPreferenceStore preferences;
+    for (const bool dividers : {false, true}) {
+        GenericTable::Options config = amountOptions(preferences);
+        config.stripeColor = QColor(u"#F8FAFC"_qs);
+        config.sortable = false;
+        config.showRowDividers = dividers;
+        GenericTableRows rows = amountRows(kAmounts + QList<Amount>{{u"d"_qs, u"Zoe"_qs, u"1.00"_qs}});
+        rows.background = [](int row) { return row == 3 ? QColor(255, 0, 0) : QColor(); };
+        QWidget window;
+        applyTheme(buildLightTheme(), &window);
+        auto* layout = new QVBoxLayout(&window);
+        auto* table = new GenericTable(std::move(config));
+        layout->addWidget(table);
+        table->setRows(std::move(rows));
+        table->setSelectedIds({u"c"_qs});
+        table->setHighlightedId(u"a"_qs);
+        window.resize(700, 300);
+        window.show();
+        QTest::qWait(0);
+        QTableView* view = table->view();
+        const QImage image = view->viewport()->grab().toImage();
+        const auto at = [&](int row, int x) {
+            const QRect r = view->visualRect(view->model()->index(row, 1));
+            return image.pixelColor(x, r.center().y() - 8);
+        };
+        const AppTheme theme = buildLightTheme();
+        const int cellX = view->visualRect(view->model()->index(1, 1)).left() + 4;
+        EXPECT_EQ(at(1, cellX) == QColor(u"#F8FAFC"_qs), !dividers) << "row 1 striped without dividers";
+        EXPECT_EQ(at(3, cellX), QColor(255, 0, 0)) << "the row's own tint";
+        EXPECT_NE(at(2, cellX), QColor(u"#F8FAFC"_qs)) << "a selected row shows the selection, not the stripe";
+        EXPECT_EQ(at(2, 1), theme.scheme.primary) << "the selection bar at the start";
+        const QRect first = view->visualRect(view->model()->index(0, 1));
+        EXPECT_EQ(image.pixelColor(first.center().x(), first.top()), theme.scheme.primary) << "the highlight's outline";
+        if (dividers) {
+            const QRect second = view->visualRect(view->model()->index(1, 1));
+            EXPECT_EQ(image.pixelColor(second.center().x(), second.bottom()), theme.scheme.outlineVariant);
+        }
+    }
+}
+
+// A column's filter menu lists its values by the owner's labels in the owner's order; reading
+// them shows the heading's spinner.
+TEST(GenericTableTest, FilterMenusShowTheOwnersLabelsInItsOrderAndAHeadingSpinnerWhileLoading)
+{
+    testing::MemoryPreferenceStore preferences;
+    GenericTable::Options config = amountOptions(preferences);
+    config.filterValueLabel = [](const QString& column, const QString& value) {
+        return column == u"status" ? (value == u"paid" ? u"Paid"_qs : u"Sent"_qs) : value;
+    };
+    config.compareFilterValues = [](const QString&, const QString& a, const QString& b) { return QString::compare(b, a); };
+    bool release = false;
+    GenericTable* owner = nullptr;
+    config.onPreloadFilterOptions = [&]() -> QCoro::Task<void> {
+        while (!release)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        owner->setFilterOptions({{u"status"_qs, {u"paid"_qs, u"sent"_qs}}});
+    };
+    GenericTable table(std::move(config));
+    owner = &table;
+    table.setRows(amountRows(kAmounts));
+    table.resize(700, 300);
+    table.show();
+    ColumnFilterMenu* menu = table.openColumnMenu(u"status"_qs);
+    ASSERT_NE(menu, nullptr);
+    QHeaderView* header = table.view()->horizontalHeader();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->findChild<QWidget*>(u"table-filter-loading-status"_qs) != nullptr; }));
+    EXPECT_TRUE(table.isColumnLoading(u"status"_qs));
+    release = true;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return header->findChild<QWidget*>(u"table-filter-loading-status"_qs) == nullptr; }));
+    auto* list = menu->findChild<QListWidget*>(u"columnFilterList"_qs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }));
+    EXPECT_EQ(list->item(0)->text(), u"Sent"_qs);
+    EXPECT_EQ(list->item(1)->text(), u"Paid"_qs);
+}
+
+// The value list's keyboard: the highlight moves and wraps in from none, Space ticks a labelled
+// value, Enter applies the highlighted one alone, Escape clears, Ctrl+A ticks every labelled value;
+// keys on an empty list are left to the screen.
+TEST(ColumnFilterValueListKeys, TheKeyboardMovesTicksAndAppliesTheValues)
+{
+    QWidget host;
+    std::optional<QSet<QString>> applied;
+    ColumnFilterMenu::Options options;
+    options.model.options = {u"Alpha"_qs, u"Beta"_qs, QString(), u"Delta"_qs, u"Gamma"_qs};
+    options.onApply = [&](QSet<QString> values) { applied = std::move(values); };
+    auto* menu = new ColumnFilterMenu(std::move(options), &host);
+    host.show();
+    auto* list = menu->findChild<QListWidget*>(u"columnFilterList"_qs);
+    ASSERT_EQ(list->count(), 5);
+    int blank = -1;
+    for (int row = 0; row < list->count(); ++row) {
+        if (list->item(row)->data(Qt::UserRole).toString().isEmpty())
+            blank = row;
+    }
+    ASSERT_EQ(blank, 0);
+    const auto valueAt = [&](int row) { return list->item(row)->data(Qt::UserRole).toString(); };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int highlighted;
+        int selectedCount;
+    } steps[] = {
+        {Qt::Key_Up, {}, 4, 0},  // from none to the last
+        {Qt::Key_Down, {}, 4, 0}, // stays on the last
+        {Qt::Key_Space, {}, 4, 1},
+        {Qt::Key_Home, {}, 0, 1},
+        {Qt::Key_Up, {}, 0, 1},
+        {Qt::Key_Space, {}, 0, 1}, // the blank value sorts first and has no label
+        {Qt::Key_Down, {}, 1, 1},
+        {Qt::Key_Space, {}, 1, 2},
+        {Qt::Key_Space, {}, 1, 1},
+        {Qt::Key_Escape, {}, -1, 0},
+        {Qt::Key_Down, {}, 0, 0}, // from none to the first
+        {Qt::Key_End, {}, 4, 0},
+        {Qt::Key_A, Qt::ControlModifier, 4, 4}, // not the blank one
+    };
+    for (const auto& step : steps) {
+        QTest::keyClick(list, step.key, step.modifiers);
+        EXPECT_EQ(menu->highlightedRow(), step.highlighted) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+        EXPECT_EQ(menu->model().selection().size(), step.selectedCount) << QKeySequence(step.key | step.modifiers).toString().toStdString();
+    }
+    EXPECT_FALSE(menu->model().isSelected(QString()));
+    EXPECT_EQ(list->item(4)->checkState(), Qt::Checked) << "the list shows the ticks";
+    QTest::keyClick(list, Qt::Key_Escape);
+    list->setCurrentRow(blank);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_TRUE(menu->model().selection().isEmpty()) << "a value without a label is not ticked";
+    list->setCurrentRow(1);
+    QSignalSpy closed(menu, &ColumnFilterMenu::closed);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(applied, QSet<QString>{valueAt(1)});
+    EXPECT_EQ(closed.count(), 1);
+
+    // The highlight glides into view: End scrolls a long list to its bottom, Home back to its top.
+    QWidget longHost;
+    ColumnFilterMenu::Options many;
+    for (int i = 0; i < 12; ++i)
+        many.model.options.append(u"Value %1"_qs.arg(i, 2, 10, QChar(u'0')));
+    auto* longMenu = new ColumnFilterMenu(std::move(many), &longHost);
+    longHost.show();
+    auto* longList = longMenu->findChild<QListWidget*>(u"columnFilterList"_qs);
+    QScrollBar* bar = longList->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    QTest::keyClick(longList, Qt::Key_End);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == bar->maximum(); }, 1000));
+    const QRect last = longList->visualItemRect(longList->item(11));
+    EXPECT_EQ(last.bottom() + 1, longList->viewport()->height()) << "its bottom at the bottom edge";
+    QTest::keyClick(longList, Qt::Key_Up);
+    QTest::qWait(150);
+    EXPECT_EQ(bar->value(), bar->maximum()) << "a row already in view does not scroll";
+    QTest::keyClick(longList, Qt::Key_Home);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() == 0; }, 1000));
+
+    // An empty list (a search with no match) leaves the keys to the rest of the screen.
+    auto* search = menu->findChild<QLineEdit*>(u"columnFilterSearch"_qs);
+    search->setText(u"zzz"_qs);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &down);
+    EXPECT_EQ(menu->highlightedRow(), -1);
 }
 
 } // namespace
