@@ -5,6 +5,7 @@
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 #include "partners/api/CustomerQueryMatch.h"
+#include "work_orders/editor/VehiclePickerRules.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QRegularExpression>
@@ -343,6 +344,36 @@ QList<Customer> quickEditCarrierCandidates(const QList<Customer>& customers, con
             out.append(customer);
     }
     return out;
+}
+
+std::optional<QString> quickEditCarrierCustomerId(const Trip& trip)
+{
+    if (!isForwardedTrip(trip) || !trip.customerId || trip.customerId->trimmed().isEmpty())
+        return std::nullopt;
+    return trip.customerId;
+}
+
+QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>& workers, const QList<CustomerDriver>& saved)
+{
+    return buildDriverOptions(workers, saved, quickEditCarrierCustomerId(trip));
+}
+
+std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
+    const std::optional<QString>& pickedId, const QString& name, const QString& phone)
+{
+    const std::optional<QString> carrier = quickEditCarrierCustomerId(trip);
+    if (!carrier)
+        return std::nullopt;
+    if (pickedId) {
+        for (const CustomerDriver& driver : saved) {
+            if (driver.id != *pickedId || driver.customerId != *carrier || (driver.driverId && !driver.driverId->isEmpty()))
+                continue;
+            // A picked row stays chosen only while the texts are still its own.
+            if (driver.name.trimmed() == name.trimmed() && driver.phone.value_or(QString()).trimmed() == phone.trimmed())
+                return driver;
+        }
+    }
+    return matchSavedDriver(saved, carrier, name, phone);
 }
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/PickerOptions.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/workers/Worker.h"
 #endif
@@ -85,6 +86,18 @@ QuickEditVehicleInputs quickEditVehicleStart(const Trip& trip, const QList<Truck
 // the typed one, a worker when the typed name is theirs (one of them only); the texts as typed.
 QuickEditVehicleInputs quickEditVehicleTyped(const QString& truckPlate, const QString& trailerPlate, const QString& driverName,
     const QString& driverPhone, const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers);
+
+// The customer whose saved drivers the vehicle section offers first: the carrier of a forwarded
+// work order (its customer), none for an own one.
+std::optional<QString> quickEditCarrierCustomerId(const Trip& trip);
+// The driver choices of the vehicle section, as the editor offers them: the carrier's saved drivers
+// first, then the active workers, then the other saved drivers.
+QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>& workers, const QList<CustomerDriver>& saved);
+// The carrier's saved driver the section stands for when it is saved: the picked one while name
+// and phone are still its own, else the carrier's one saved driver of the typed name and phone;
+// none for an own work order or a driver who is a worker.
+std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
+    const std::optional<QString>& pickedId, const QString& name, const QString& phone);
 
 // The candidates of the carrier choice: not deleted, not the work order's own customer, matching
 // the query, in the list's order.

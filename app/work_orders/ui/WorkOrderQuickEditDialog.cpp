@@ -221,11 +221,14 @@ void WorkOrderQuickEditDialog::setCustomerList(const AsyncValue<QList<Customer>>
     }
 }
 
-void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers)
+void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
+    QList<CustomerDriver> savedDrivers)
 {
     m_trucks = std::move(trucks);
     m_trailers = std::move(trailers);
     m_workers = std::move(workers);
+    m_savedDrivers = std::move(savedDrivers);
+    m_driverOptions = quickEditDriverOptions(m_state.trip(), m_workers, m_savedDrivers);
     if (!m_truckPlate)
         return;
     const auto fill = [](QComboBox* box, const QStringList& items) {
@@ -242,10 +245,8 @@ void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck>
         plates.append(truck.plateNumber);
     for (const Truck& trailer : std::as_const(m_trailers))
         trailerPlates.append(trailer.plateNumber);
-    for (const Worker& worker : std::as_const(m_workers)) {
-        if (worker.isActive)
-            names.append(worker.name);
-    }
+    for (const DriverOption& option : std::as_const(m_driverOptions))
+        names.append(option.name);
     fill(m_truckPlate, plates);
     fill(m_trailerPlate, trailerPlates);
     fill(m_driverName, names);
@@ -284,12 +285,18 @@ void WorkOrderQuickEditDialog::buildVehicleBody()
     m_driverPhone->setObjectName(u"quick-edit-driver-phone"_qs);
     m_driverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     layout->addWidget(m_driverPhone);
-    // A worker picked from the list brings their phone when the field is empty.
+    // A worker picked from the list brings their phone when the field is empty; a driver saved for
+    // a customer is a name with its phone, so both come together.
     connect(m_driverName, &QComboBox::activated, this, [this](int index) {
-        const QString name = m_driverName->itemText(index);
-        for (const Worker& worker : std::as_const(m_workers)) {
-            if (worker.name == name && worker.phone && m_driverPhone->text().trimmed().isEmpty())
-                m_driverPhone->setText(*worker.phone);
+        m_pickedSavedDriver.reset();
+        if (index < 0 || index >= m_driverOptions.size())
+            return;
+        const DriverOption& option = m_driverOptions[index];
+        if (option.isCustomerSaved() && !option.isFleet()) {
+            m_pickedSavedDriver = option.customerDriverId;
+            m_driverPhone->setText(option.phone.value_or(QString()));
+        } else if (option.phone && m_driverPhone->text().trimmed().isEmpty()) {
+            m_driverPhone->setText(*option.phone);
         }
     });
 }
@@ -308,7 +315,12 @@ void WorkOrderQuickEditDialog::readVehicleInputs()
         typed.selectedTrailer = start.selectedTrailer;
     if (driverName == shown.driverName.value_or(QString()) && start.selectedDriver)
         typed.selectedDriver = start.selectedDriver;
-    typed.carrierDriver = m_state.vehicle.carrierDriver;
+    typed.carrierDriver = quickEditCarrierDriver(shown, m_savedDrivers, m_pickedSavedDriver, driverName, driverPhone);
+    // A worker of the same name as a saved driver is the driver unless the saved one was picked.
+    if (typed.carrierDriver && typed.selectedDriver && !m_pickedSavedDriver)
+        typed.carrierDriver.reset();
+    else if (typed.carrierDriver)
+        typed.selectedDriver.reset();
     m_state.vehicle = typed;
 }
 

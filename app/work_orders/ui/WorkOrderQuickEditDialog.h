@@ -32,9 +32,11 @@ public:
     // The carrier section's list as the customers list holds it: a bar while it loads, a retry
     // button when it failed (`retry` loads it again), the candidates once it is there.
     void setCustomerList(const AsyncValue<QList<Customer>>& customers, std::function<void()> retry);
-    // The vehicle section's choices: the company's trucks, trailers and workers as loaded; the
-    // work order's own ones are chosen at first.
-    void setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers);
+    // The vehicle section's choices: the company's trucks, trailers and workers as loaded, and the
+    // drivers saved for customers (a forwarded order's carrier's come first); the work order's own
+    // ones are chosen at first.
+    void setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
+        QList<CustomerDriver> savedDrivers = {});
 
     const QuickEditState& state() const { return m_state; }
     // The saved work order once the dialog closed after a save.
@@ -78,6 +80,9 @@ private:
     QList<Truck> m_trucks;
     QList<Truck> m_trailers;
     QList<Worker> m_workers;
+    QList<CustomerDriver> m_savedDrivers;
+    QList<DriverOption> m_driverOptions;
+    std::optional<QString> m_pickedSavedDriver;
     QComboBox* m_truckPlate = nullptr;
     QComboBox* m_trailerPlate = nullptr;
     QComboBox* m_driverName = nullptr;

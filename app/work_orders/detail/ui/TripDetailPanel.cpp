@@ -28,6 +28,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "documents/api/CompanyDocumentStorage.h"
 
 #include <QAbstractButton>
@@ -1117,11 +1118,12 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
                 return;
             const auto loaded = [](const auto& value) { return value.valueOrNull() ? *value.valueOrNull() : std::remove_cvref_t<decltype(*value.valueOrNull())>{}; };
             guard->setVehicleLists(loaded(account->read(fleetTrucksStreamProvider)), loaded(account->read(fleetTrailersStreamProvider)),
-                loaded(account->read(workersListProvider)));
+                loaded(account->read(workersListProvider)), loaded(account->read(companyCustomerDriversProvider)));
         };
         watching.push_back(account->listen(fleetTrucksStreamProvider, showVehicles));
         watching.push_back(account->listen(fleetTrailersStreamProvider, showVehicles));
         watching.push_back(account->listen(workersListProvider, showVehicles));
+        watching.push_back(account->listen(companyCustomerDriversProvider, showVehicles));
         showVehicles();
     }
     co_await openAndAwait(dialog);
