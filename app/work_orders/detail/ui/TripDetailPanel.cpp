@@ -16,6 +16,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
+#include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/ui/SafeHtmlView.h"
@@ -322,21 +323,24 @@ void TripDetailPanel::rebuild()
         setMaximumWidth(QWIDGETSIZE_MAX);
     }
     const int scrollValue = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    for (QWidget* old : {m_header, static_cast<QWidget*>(m_scroll), m_actionBar}) {
+    for (QWidget* old : {m_header, m_actionBar}) {
         if (old) {
             m_layout->removeWidget(old);
             retire(old);
         }
     }
     m_header = buildHeader();
-    m_layout->addWidget(m_header);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(u"detailScroll"_qs);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(buildBody());
-    m_layout->addWidget(m_scroll, 1);
+    m_layout->insertWidget(0, m_header);
+    // The scroll area stays for the panel's life: it remembers whether the reader scrolled to the
+    // end of this work order, which a rebuild for the same one must not forget.
+    if (!m_scroll) {
+        m_scroll = new FollowingDetailScroll(this);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_layout->addWidget(m_scroll, 1);
+    }
+    if (QWidget* old = m_scroll->takeWidget())
+        retire(old);
+    m_scroll->showWorkOrder(m_state->trip().id, buildBody());
     m_actionBar = buildActionBar();
     m_layout->addWidget(m_actionBar);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
@@ -359,7 +363,7 @@ void TripDetailPanel::rebuildBody()
     m_header = header;
     m_header->setVisible(true);
     QWidget* old = m_scroll->takeWidget();
-    m_scroll->setWidget(buildBody());
+    m_scroll->showWorkOrder(m_state->trip().id, buildBody());
     if (old)
         retire(old);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
@@ -541,7 +545,8 @@ QWidget* TripDetailPanel::buildBody()
     // Texts and theme of the body follow the panel's scope while it is being built.
     body->setParent(this);
     auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 12, 16, 16);
+    // The scroll area pads its content by 16 px on every side.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(buildPartiesBox(shown, body));
     layout->addWidget(buildVehicleRow(shown, body));
