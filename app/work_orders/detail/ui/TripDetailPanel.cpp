@@ -135,10 +135,38 @@ QString detailStyleSheet(const AppTheme& theme)
                           "QFrame[detail=\"tile\"] { border: 1px solid %1; border-radius: 10px; background: %4; }"
                           "QFrame[detail=\"chip\"] { border: 1px solid %1; border-radius: 8px; }"
                           "QFrame[detail=\"leg\"] { background: %4; border-radius: 8px; }"
-                          "QFrame[detail=\"rule\"] { background: %1; border: none; }"
                           "QTextBrowser[detail=\"notes\"] { border: 1px solid %1; border-radius: 8px; }")
         .arg(outline, cssColor(theme.scheme.surface), muted, container, cssColor(theme.scheme.secondary));
 }
+
+// The stop timeline, which draws the line between the stop numbers itself: two widgets less a stop
+// than a rule in every row and every leg.
+class TimelineRail : public QWidget {
+public:
+    TimelineRail(QColor color, QWidget* parent) : QWidget(parent), m_color(color) {}
+    void addMark(QWidget* mark) { m_marks.append(mark); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        QPainter painter(this);
+        for (qsizetype i = 0; i + 1 < m_marks.size(); ++i) {
+            const QWidget* from = m_marks[i];
+            const QWidget* to = m_marks[i + 1];
+            if (!from || !to)
+                continue;
+            const QRect a(from->mapTo(this, QPoint()), from->size());
+            const QRect b(to->mapTo(this, QPoint()), to->size());
+            if (b.top() > a.bottom() + 1)
+                painter.fillRect(QRect(a.center().x(), a.bottom() + 1, 2, b.top() - a.bottom() - 1), m_color);
+        }
+    }
+
+private:
+    QColor m_color;
+    QList<QPointer<QWidget>> m_marks;
+};
 
 // A replaced part may be the sender of the click that replaced it, so it goes later; out of the
 // tree at once, so that nothing finds it meanwhile.
@@ -184,7 +212,7 @@ private:
 
 QLabel* mutedLabel(const QString& text, const AppTheme& theme, QWidget* parent)
 {
-    QLabel* label = plainTextLabel(text, parent);
+    QLabel* label = detailTextLabel(text, parent);
     Q_UNUSED(theme);
     label->setProperty("detail", u"muted"_qs);
     return label;
@@ -192,7 +220,7 @@ QLabel* mutedLabel(const QString& text, const AppTheme& theme, QWidget* parent)
 
 QLabel* weightedLabel(const QString& text, int weight, QWidget* parent)
 {
-    QLabel* label = plainTextLabel(text, parent);
+    QLabel* label = detailTextLabel(text, parent);
     label->setProperty("detail", weight >= 700 ? u"w700"_qs : u"w600"_qs);
     label->setWordWrap(true);
     return label;
@@ -380,7 +408,7 @@ QWidget* TripDetailPanel::buildHeader()
     layout->setContentsMargins(16, 10, 8, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    QLabel* number = plainTextLabel(shown.tripNumber, header);
+    QLabel* number = detailTextLabel(shown.tripNumber, header);
     number->setObjectName(u"detailTitle"_qs);
     number->setProperty("detail", u"title"_qs);
     number->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -578,7 +606,7 @@ QWidget* TripDetailPanel::buildBody()
         const QString hoursTitle = strings(texts::driverHours);
         auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
         hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
-        QLabel* none = plainTextLabel(strings(texts::noTachograph), hours);
+        QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
         none->setObjectName(u"detailNoTachograph"_qs);
         none->setWordWrap(true);
         none->setProperty("detail", u"secondary"_qs);
@@ -662,7 +690,7 @@ QWidget* TripDetailPanel::buildPartiesBox(const Trip& shown, QWidget* parent)
         first->addWidget(quickEditButton(u"detailChangeCarrier"_qs, strings(texts::changeCarrier), WorkOrderQuickEditSection::carrier,
             std::nullopt, box));
     layout->addLayout(first);
-    QLabel* other = plainTextLabel(strings(forwarded ? texts::supplier : texts::carrier) + u": "_qs
+    QLabel* other = detailTextLabel(strings(forwarded ? texts::supplier : texts::carrier) + u": "_qs
             + partyRoleName(shown, m_companyName, forwarded),
         box);
     other->setObjectName(u"detailSecondaryLine"_qs);
@@ -704,7 +732,7 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
         auto* glyph = new QLabel(frame);
         glyph->setPixmap(detailIcon(icon, theme.scheme.primary, 16).pixmap(16, 16));
         inner->addWidget(glyph);
-        QLabel* text = plainTextLabel(value, frame);
+        QLabel* text = detailTextLabel(value, frame);
         text->setObjectName(u"value"_qs);
         inner->addWidget(text);
         chips->addWidget(frame);
@@ -737,7 +765,7 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
 QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(this);
-    auto* block = new QWidget(parent);
+    auto* block = new TimelineRail(themeOf(this).scheme.outlineVariant, parent);
     block->setObjectName(u"detailTimeline"_qs);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -746,7 +774,7 @@ QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
     for (const TripActivity& stop : shown.activities)
         completed += stop.isCompleted ? 1 : 0;
     const int count = int(shown.activities.size());
-    QLabel* counter = plainTextLabel(QStringLiteral("%1/%2").arg(completed).arg(count), block);
+    QLabel* counter = detailTextLabel(QStringLiteral("%1/%2").arg(completed).arg(count), block);
     counter->setObjectName(u"detailTimelineCount"_qs);
     counter->setToolTip(strings.language() == Language::english
             ? QStringLiteral("%1 of %2 stops completed").arg(completed).arg(count)
@@ -777,13 +805,9 @@ void TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSumm
     auto* legBlock = new QWidget(block);
     legBlock->setObjectName(u"detailLegBlock"_qs);
     auto* legLayout = new QHBoxLayout(legBlock);
-    legLayout->setContentsMargins(15, 0, 0, 0);
+    // The timeline draws the line through here; the card stands where the stop texts start.
+    legLayout->setContentsMargins(44, 0, 0, 0);
     legLayout->setSpacing(0);
-    auto* rule = new QFrame(legBlock);
-    rule->setFixedWidth(2);
-    rule->setProperty("detail", u"rule"_qs);
-    legLayout->addWidget(rule);
-    legLayout->addSpacing(44 - 15 - 2);
     QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
     card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
     legLayout->addWidget(card, 1);
@@ -806,7 +830,7 @@ QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional
         layout->addWidget(title);
     }
     const QString summary = legSummaryText(leg, strings.language());
-    QLabel* figures = plainTextLabel(summary.isEmpty() ? QStringLiteral("—") : summary, card);
+    QLabel* figures = detailTextLabel(summary.isEmpty() ? QStringLiteral("—") : summary, card);
     figures->setObjectName(u"legFigures"_qs);
     figures->setProperty("detail", u"w600"_qs);
     layout->addWidget(figures);
@@ -822,7 +846,6 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     const bool pending = m_state->pendingStopToggles().contains(index);
     const bool showDateEdit = m_setup.allowQuickEdits
         && (stop.type == TripActivityType::loading || stop.type == TripActivityType::unloading);
-    const bool last = index + 1 == shown.activities.size();
     const QColor accent = completed ? kCompletedGreen : theme.scheme.primary;
 
     auto* row = new QWidget(parent);
@@ -847,21 +870,16 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     };
     connect(circle, &QAbstractButton::clicked, this, [toggle, completed] { toggle(!completed); });
     lead->addWidget(circle, 0, Qt::AlignHCenter);
-    if (!last) {
-        auto* rule = new QFrame(row);
-        rule->setFixedWidth(2);
-        rule->setProperty("detail", u"rule"_qs);
-        lead->addWidget(rule, 1, Qt::AlignHCenter);
-    } else {
-        lead->addStretch();
-    }
+    lead->addStretch();
+    if (auto* rail = dynamic_cast<TimelineRail*>(parent))
+        rail->addMark(circle);
     layout->addLayout(lead);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    QLabel* type = plainTextLabel(stopKindLabel(stop.type, strings.language()), row);
+    QLabel* type = detailTextLabel(stopKindLabel(stop.type, strings.language()), row);
     type->setObjectName(QStringLiteral("activity-type-%1").arg(index));
     type->setProperty("detail", completed ? u"struck"_qs : u"w600"_qs);
     top->addWidget(type);
@@ -870,7 +888,7 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
         check->setPixmap(detailIcon(materialIcon::checkCircle, kCompletedGreen, 16).pixmap(16, 16));
         top->addWidget(check);
         if (const auto at = stopCompletionTime(stop)) {
-            QLabel* when = plainTextLabel(formatDetailDateTime(*at, strings.language()), row);
+            QLabel* when = detailTextLabel(formatDetailDateTime(*at, strings.language()), row);
             when->setObjectName(QStringLiteral("activity-completed-at-%1").arg(index));
             when->setProperty("detail", u"done"_qs);
             top->addWidget(when);
@@ -887,7 +905,7 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
         company->setObjectName(QStringLiteral("activity-company-%1").arg(index));
         column->addWidget(company);
     }
-    QLabel* address = plainTextLabel(stop.address, row);
+    QLabel* address = detailTextLabel(stop.address, row);
     address->setObjectName(QStringLiteral("activity-address-%1").arg(index));
     address->setWordWrap(true);
     column->addWidget(address);
