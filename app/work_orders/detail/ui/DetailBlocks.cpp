@@ -41,18 +41,24 @@ int DetailTextLabel::heightForWidth(int width) const
 {
     if (!wordWrap())
         return QLabel::heightForWidth(width);
-    if (width != m_hfwWidth || text() != m_hfwText) {
-        m_hfwHeight = QLabel::heightForWidth(width);
-        m_hfwWidth = width;
-        m_hfwText = text();
+    if (text() != m_keptText) {
+        m_kept.fill(KeptHeight{});
+        m_keptText = text();
     }
-    return m_hfwHeight;
+    for (const KeptHeight& kept : m_kept) {
+        if (kept.width == width)
+            return kept.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    m_kept[size_t(m_nextKept)] = KeptHeight{width, height};
+    m_nextKept = (m_nextKept + 1) % int(m_kept.size());
+    return height;
 }
 
 void DetailTextLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::ContentsRectChange)
-        m_hfwWidth = -1;
+        m_kept.fill(KeptHeight{});
     QLabel::changeEvent(event);
 }
 

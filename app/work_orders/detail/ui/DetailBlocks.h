@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QToolButton;
@@ -23,8 +24,8 @@ QIcon detailIcon(char16_t glyph, const QColor& color, int pixelSize);
 
 // A plain-text label of the detail. A work order of many stops holds hundreds of them, and a
 // wrapped one is laid out again for every size question the layouts ask; this one answers the
-// hints of a wrapped text from one line of the font and its height for a width once per text,
-// font and width.
+// hints of a wrapped text from one line of the font and keeps its height for the last few widths
+// (of one text and font).
 class DetailTextLabel : public QLabel {
     Q_OBJECT
 public:
@@ -37,9 +38,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    mutable int m_hfwWidth = -1;
-    mutable int m_hfwHeight = 0;
-    mutable QString m_hfwText;
+    // The layouts ask a few widths in turn (while the scroll area settles, then the final one).
+    struct KeptHeight {
+        int width = -1;
+        int height = 0;
+    };
+    mutable std::array<KeptHeight, 4> m_kept{};
+    mutable int m_nextKept = 0;
+    mutable QString m_keptText;
 };
 QLabel* detailTextLabel(const QString& text, QWidget* parent);
 
