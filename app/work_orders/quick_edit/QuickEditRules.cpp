@@ -361,7 +361,12 @@ QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>
 std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
     const std::optional<QString>& pickedId, const QString& name, const QString& phone)
 {
-    const std::optional<QString> carrier = quickEditCarrierCustomerId(trip);
+    return savedCarrierDriverFor(quickEditCarrierCustomerId(trip), saved, pickedId, name, phone);
+}
+
+std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>& carrier, const QList<CustomerDriver>& saved,
+    const std::optional<QString>& pickedId, const QString& name, const QString& phone)
+{
     if (!carrier)
         return std::nullopt;
     if (pickedId) {

@@ -98,6 +98,9 @@ QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>
 // none for an own work order or a driver who is a worker.
 std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
     const std::optional<QString>& pickedId, const QString& name, const QString& phone);
+// The same for any carrier: none without one.
+std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>& carrierCustomerId,
+    const QList<CustomerDriver>& saved, const std::optional<QString>& pickedId, const QString& name, const QString& phone);
 
 // The candidates of the carrier choice: not deleted, not the work order's own customer, matching
 // the query, in the list's order.

@@ -4,9 +4,11 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/editor/VehiclePickerRules.h"
 #include "work_orders/quick_edit/QuickEditState.h"
 
 #include <QBoxLayout>
+#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -15,57 +17,217 @@
 
 namespace quorvane {
 
-TariffRowCarrierVehicleBlock::TariffRowCarrierVehicleBlock(const TariffRowVehicleTexts& row, Language language, QWidget* parent)
-    : QWidget(parent)
+QString tariffRowVehicleKey(const TariffRowVehicle& row)
 {
-    setObjectName(u"tariff-row-vehicle"_qs);
-    m_split = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    return QStringList{QString::number(row.version), row.id, row.forwarded ? u"true"_qs : u"false"_qs,
+        row.carrierCustomerId.value_or(QString())}
+        .join(u':');
+}
+
+std::optional<QString> tariffRowCarrierCustomerId(const TariffRowVehicle& row)
+{
+    if (!row.forwarded || !row.carrierCustomerId || row.carrierCustomerId->isEmpty())
+        return std::nullopt;
+    return row.carrierCustomerId;
+}
+
+std::optional<CustomerDriver> tariffRowSavedCarrierDriver(const TariffRowVehicle& row)
+{
+    const std::optional<QString> carrier = tariffRowCarrierCustomerId(row);
+    if (!carrier || !row.savedCarrierDriver || row.savedCarrierDriver->customerId != *carrier)
+        return std::nullopt;
+    CustomerDriver chosen = *row.savedCarrierDriver;
+    // A selection, as every one the editor makes: not the carrier's default.
+    chosen.isDefault = false;
+    return chosen;
+}
+
+TariffRowCarrierVehicleBlock::TariffRowCarrierVehicleBlock(const TariffRowVehicle& row, bool editable, Language language,
+    QWidget* parent)
+    : QWidget(parent), m_row(row), m_editable(editable), m_language(language)
+{
+    setObjectName(editable ? u"tariff-row-vehicle-editor"_qs : u"tariff-row-vehicle"_qs);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    build();
+}
+
+void TariffRowCarrierVehicleBlock::build()
+{
+    if (m_content) {
+        // Out of sight at once; it goes later, for it may hold the sender of what rebuilt it.
+        layout()->removeWidget(m_content);
+        m_content->hide();
+        m_content->deleteLater();
+    }
+    m_fields.clear();
+    m_truck = m_trailer = m_driver = nullptr;
+    m_phone = nullptr;
+    m_pickedSavedDriver = tariffRowSavedCarrierDriver(m_row) ? std::optional<QString>(m_row.savedCarrierDriver->id) : std::nullopt;
+    m_seededKey = tariffRowVehicleKey(m_row);
+
+    m_content = new QWidget(this);
+    m_split = new QBoxLayout(QBoxLayout::TopToBottom, m_content);
     m_split->setContentsMargins(0, 0, 0, 0);
-    m_split->setSpacing(12);
-    m_left = new QWidget(this);
-    m_right = new QWidget(this);
-    for (QWidget* column : {m_left, m_right}) {
+    auto* left = new QWidget(m_content);
+    auto* right = new QWidget(m_content);
+    for (QWidget* column : {left, right}) {
         auto* layout = new QVBoxLayout(column);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(16);
     }
-    addField(m_left, u"tariff-row-truck-plate"_qs, quickEditTexts::truckPlate, row.truckPlate, language);
-    addField(m_left, u"tariff-row-trailer-plate"_qs, quickEditTexts::trailerPlate, row.trailerPlate, language);
-    addField(m_right, u"tariff-row-driver-name"_qs, quickEditTexts::driverName, row.driverName, language);
-    addField(m_right, u"tariff-row-driver-phone"_qs, quickEditTexts::driverPhone, row.driverPhone, language);
-    m_divider = new QFrame(this);
+    const auto combo = [this](const std::optional<QString>& text) {
+        auto* box = new QComboBox;
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setEditText(text.value_or(QString()));
+        connect(box, &QComboBox::editTextChanged, this, &TariffRowCarrierVehicleBlock::edited);
+        return box;
+    };
+    const auto plain = [this](const std::optional<QString>& text) {
+        auto* field = new QLineEdit(text.value_or(QString()));
+        field->setEnabled(m_editable);
+        connect(field, &QLineEdit::textEdited, this, &TariffRowCarrierVehicleBlock::edited);
+        return field;
+    };
+    if (m_editable) {
+        m_truck = combo(m_row.truckPlate);
+        m_trailer = combo(m_row.trailerPlate);
+        m_driver = combo(m_row.driverName);
+        m_phone = plain(m_row.driverPhone);
+        m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        // A saved driver is a name with its phone; a worker brings a phone only into an empty field.
+        connect(m_driver, &QComboBox::activated, this, [this](int index) {
+            m_pickedSavedDriver.reset();
+            if (index < 0 || index >= m_driverOptions.size())
+                return;
+            const DriverOption& option = m_driverOptions[index];
+            if (option.isCustomerSaved() && !option.isFleet()) {
+                m_pickedSavedDriver = option.customerDriverId;
+                m_phone->setText(option.phone.value_or(QString()));
+            } else if (option.phone && m_phone->text().trimmed().isEmpty()) {
+                m_phone->setText(*option.phone);
+            }
+            emit edited();
+        });
+    }
+    addField(left, u"tariff-row-truck-plate"_qs, quickEditTexts::truckPlate, m_editable ? static_cast<QWidget*>(m_truck) : plain(m_row.truckPlate));
+    addField(left, u"tariff-row-trailer-plate"_qs, quickEditTexts::trailerPlate,
+        m_editable ? static_cast<QWidget*>(m_trailer) : plain(m_row.trailerPlate));
+    addField(right, u"tariff-row-driver-name"_qs, quickEditTexts::driverName, m_editable ? static_cast<QWidget*>(m_driver) : plain(m_row.driverName));
+    addField(right, u"tariff-row-driver-phone"_qs, quickEditTexts::driverPhone, m_editable ? static_cast<QWidget*>(m_phone) : plain(m_row.driverPhone));
+    m_divider = new QFrame(m_content);
     m_divider->setObjectName(u"tariff-row-vehicle-divider"_qs);
     m_divider->setFrameShape(QFrame::VLine);
-    m_split->addWidget(m_left, 1);
+    m_split->addWidget(left, 1);
     m_split->addWidget(m_divider);
-    m_split->addWidget(m_right, 1);
-    place(0);
+    m_split->addWidget(right, 1);
+    static_cast<QVBoxLayout*>(layout())->addWidget(m_content);
+    fillChoices();
+    m_sideBySide = !(width() >= kTariffVehicleSplitWidth);
+    place(width());
     restyle();
 }
 
-QWidget* TariffRowCarrierVehicleBlock::addField(QWidget* column, const QString& key, const TextPair& label,
-    const std::optional<QString>& value, Language language)
+QWidget* TariffRowCarrierVehicleBlock::addField(QWidget* column, const QString& key, const TextPair& label, QWidget* field)
 {
     auto* block = new QWidget(column);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    QLabel* caption = plainTextLabel(label.pick(language), block);
+    QLabel* caption = plainTextLabel(label.pick(m_language), block);
     caption->setObjectName(key + u"-label"_qs);
     layout->addWidget(caption);
-    auto* field = new QLineEdit(value.value_or(QString()), block);
+    field->setParent(block);
     field->setObjectName(key);
-    field->setEnabled(false);
     layout->addWidget(field);
     m_fields.append(field);
     static_cast<QVBoxLayout*>(column->layout())->addWidget(block);
     return block;
 }
 
+void TariffRowCarrierVehicleBlock::setRow(const TariffRowVehicle& row)
+{
+    const bool reseed = !m_editable || tariffRowVehicleKey(row) != m_seededKey;
+    m_row = row;
+    if (reseed)
+        build();
+}
+
+void TariffRowCarrierVehicleBlock::setChoices(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
+    QList<CustomerDriver> savedDrivers)
+{
+    m_trucks = std::move(trucks);
+    m_trailers = std::move(trailers);
+    m_workers = std::move(workers);
+    m_savedDrivers = std::move(savedDrivers);
+    fillChoices();
+}
+
+void TariffRowCarrierVehicleBlock::fillChoices()
+{
+    if (!m_editable || !m_truck)
+        return;
+    const auto fill = [](QComboBox* box, const QStringList& items) {
+        const QString typed = box->currentText();
+        const QSignalBlocker quiet(box);
+        box->clear();
+        box->addItems(items);
+        box->setCurrentIndex(-1);
+        box->setEditText(typed);
+    };
+    QStringList plates, trailerPlates, names;
+    for (const Truck& truck : std::as_const(m_trucks))
+        plates.append(truck.plateNumber);
+    for (const Truck& trailer : std::as_const(m_trailers))
+        trailerPlates.append(trailer.plateNumber);
+    m_driverOptions = buildDriverOptions(m_workers, m_savedDrivers, tariffRowCarrierCustomerId(m_row));
+    for (const DriverOption& option : std::as_const(m_driverOptions))
+        names.append(option.name);
+    fill(m_truck, plates);
+    fill(m_trailer, trailerPlates);
+    fill(m_driver, names);
+}
+
+QuickEditVehicleInputs TariffRowCarrierVehicleBlock::inputs() const
+{
+    if (!m_editable) {
+        QuickEditVehicleInputs shown;
+        shown.selectedTruck = m_row.fleetTruck;
+        shown.selectedTrailer = m_row.fleetTrailer;
+        shown.selectedDriver = m_row.fleetDriver;
+        shown.truckPlateText = m_row.truckPlate;
+        shown.trailerPlateText = m_row.trailerPlate;
+        shown.driverNameText = m_row.driverName;
+        shown.driverPhoneText = m_row.driverPhone;
+        shown.carrierDriver = tariffRowSavedCarrierDriver(m_row);
+        return shown;
+    }
+    const QString truck = m_truck->currentText(), trailer = m_trailer->currentText();
+    const QString name = m_driver->currentText(), phone = m_phone->text();
+    QuickEditVehicleInputs typed = quickEditVehicleTyped(truck, trailer, name, phone, m_trucks, m_trailers, m_workers);
+    // Untouched texts keep the row's own fleet choices.
+    if (truck == m_row.truckPlate.value_or(QString()) && m_row.fleetTruck)
+        typed.selectedTruck = m_row.fleetTruck;
+    if (trailer == m_row.trailerPlate.value_or(QString()) && m_row.fleetTrailer)
+        typed.selectedTrailer = m_row.fleetTrailer;
+    if (name == m_row.driverName.value_or(QString()) && m_row.fleetDriver)
+        typed.selectedDriver = m_row.fleetDriver;
+    QList<CustomerDriver> saved = m_savedDrivers;
+    if (const std::optional<CustomerDriver> seeded = tariffRowSavedCarrierDriver(m_row))
+        saved.prepend(*seeded);
+    typed.carrierDriver = savedCarrierDriverFor(tariffRowCarrierCustomerId(m_row), saved, m_pickedSavedDriver, name, phone);
+    if (typed.carrierDriver && typed.selectedDriver && !m_pickedSavedDriver)
+        typed.carrierDriver.reset();
+    else if (typed.carrierDriver)
+        typed.selectedDriver.reset();
+    return typed;
+}
+
 void TariffRowCarrierVehicleBlock::place(int width)
 {
     const bool wide = width >= kTariffVehicleSplitWidth;
-    if (wide == m_sideBySide && width > 0)
+    if (wide == m_sideBySide)
         return;
     m_sideBySide = wide;
     m_split->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
@@ -83,8 +245,10 @@ void TariffRowCarrierVehicleBlock::resizeEvent(QResizeEvent* event)
 void TariffRowCarrierVehicleBlock::restyle()
 {
     m_styledDark = themeOf(this).isDark();
-    for (QLineEdit* field : std::as_const(m_fields))
-        field->setStyleSheet(editorInputDecoration(this));
+    for (QWidget* field : std::as_const(m_fields)) {
+        if (qobject_cast<QLineEdit*>(field))
+            field->setStyleSheet(editorInputDecoration(this));
+    }
     for (QLabel* caption : findChildren<QLabel*>())
         caption->setFont(labelFont(this));
     m_divider->setStyleSheet(u"color: %1;"_qs.arg(cssColor(subtleBorderColor(this))));
