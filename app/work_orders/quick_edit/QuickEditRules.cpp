@@ -381,4 +381,32 @@ std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>
     return matchSavedDriver(saved, carrier, name, phone);
 }
 
+PickedDriver pickDriverOption(const DriverOption& option, const QString& phone)
+{
+    if (option.isCustomerSaved() && !option.isFleet())
+        return PickedDriver{option.customerDriverId, option.phone.value_or(QString())};
+    if (option.phone && phone.trimmed().isEmpty())
+        return PickedDriver{std::nullopt, *option.phone};
+    return PickedDriver{std::nullopt, phone};
+}
+
+QuickEditVehicleInputs readVehicleSection(const VehicleSectionTexts& in, const QuickEditVehicleInputs& seeded,
+    const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers,
+    const std::optional<QString>& carrierCustomerId, const QList<CustomerDriver>& saved, const std::optional<QString>& pickedSavedDriver)
+{
+    QuickEditVehicleInputs typed = quickEditVehicleTyped(in.truckPlate, in.trailerPlate, in.driverName, in.driverPhone, trucks, trailers, workers);
+    if (in.truckPlate == seeded.truckPlateText.value_or(QString()) && seeded.selectedTruck)
+        typed.selectedTruck = seeded.selectedTruck;
+    if (in.trailerPlate == seeded.trailerPlateText.value_or(QString()) && seeded.selectedTrailer)
+        typed.selectedTrailer = seeded.selectedTrailer;
+    if (in.driverName == seeded.driverNameText.value_or(QString()) && seeded.selectedDriver)
+        typed.selectedDriver = seeded.selectedDriver;
+    typed.carrierDriver = savedCarrierDriverFor(carrierCustomerId, saved, pickedSavedDriver, in.driverName, in.driverPhone);
+    if (typed.carrierDriver && typed.selectedDriver && !pickedSavedDriver)
+        typed.carrierDriver.reset();
+    else if (typed.carrierDriver)
+        typed.selectedDriver.reset();
+    return typed;
+}
+
 } // namespace quorvane

@@ -102,6 +102,28 @@ std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QLi
 std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>& carrierCustomerId,
     const QList<CustomerDriver>& saved, const std::optional<QString>& pickedId, const QString& name, const QString& phone);
 
+// A driver picked from the list: the saved row it stands for (none for a worker) and the phone the
+// phone field then holds (a saved row's own phone; a worker's only into an empty field).
+struct PickedDriver {
+    std::optional<QString> savedDriverId;
+    QString phone;
+};
+PickedDriver pickDriverOption(const DriverOption& option, const QString& phone);
+
+// The vehicle section as read when it is saved, from its texts and what it was seeded with: a text
+// left as seeded keeps the seeded choice, a changed one chooses by plate or name; the carrier's
+// saved driver per savedCarrierDriverFor, and a worker of the same name wins unless the saved one
+// was picked.
+struct VehicleSectionTexts {
+    QString truckPlate;
+    QString trailerPlate;
+    QString driverName;
+    QString driverPhone;
+};
+QuickEditVehicleInputs readVehicleSection(const VehicleSectionTexts& typed, const QuickEditVehicleInputs& seeded,
+    const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers,
+    const std::optional<QString>& carrierCustomerId, const QList<CustomerDriver>& saved, const std::optional<QString>& pickedSavedDriver);
+
 // The candidates of the carrier choice: not deleted, not the work order's own customer, matching
 // the query, in the list's order.
 QList<Customer> quickEditCarrierCandidates(const QList<Customer>& customers, const Trip& trip, QStringView query);

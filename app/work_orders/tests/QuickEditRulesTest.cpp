@@ -531,5 +531,49 @@ TEST(QuickEditRules, CarrierSavedDriversInTheVehicleSection)
     EXPECT_FALSE(quickEditCarrierDriver(own, drivers, u"d-3"_qs, u"Nikola"_qs, u"+359444"_qs)) << "an own order has no carrier";
 }
 
+TEST(QuickEditRules, ReadingTheVehicleSectionAndPickingADriver)
+{
+    const Truck truck{.id = u"truck-1"_qs, .plateNumber = u"CB1111AA"_qs};
+    const QList<Worker> workers{Worker{.id = u"worker-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 100"_qs, .isActive = true}};
+    const QList<CustomerDriver> saved{CustomerDriver{.id = u"d-1"_qs, .customerId = u"carrier-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 200"_qs}};
+    QuickEditVehicleInputs seeded;
+    seeded.selectedTruck = truck;
+    seeded.truckPlateText = u"CB 1111 AA (old)"_qs;
+    const std::optional<QString> carrier = u"carrier-1"_qs;
+
+    // The seeded truck stays while its text is untouched, although no listed plate reads so.
+    QuickEditVehicleInputs read = readVehicleSection({u"CB 1111 AA (old)"_qs, {}, {}, {}}, seeded, {}, {}, workers, carrier, saved, std::nullopt);
+    EXPECT_EQ(read.selectedTruck->id, u"truck-1"_qs);
+    EXPECT_FALSE(readVehicleSection({u"PB0000AA"_qs, {}, {}, {}}, seeded, {truck}, {}, workers, carrier, saved, std::nullopt).selectedTruck);
+
+    // A worker and a saved driver of one name and phone: the worker, unless the saved one was picked.
+    read = readVehicleSection({{}, {}, u"Ivan"_qs, u"+359 200"_qs}, seeded, {}, {}, workers, carrier, saved, std::nullopt);
+    EXPECT_EQ(read.selectedDriver->id, u"worker-1"_qs);
+    EXPECT_FALSE(read.carrierDriver);
+    read = readVehicleSection({{}, {}, u"Ivan"_qs, u"+359 200"_qs}, seeded, {}, {}, workers, carrier, saved, u"d-1"_qs);
+    EXPECT_FALSE(read.selectedDriver);
+    EXPECT_EQ(read.carrierDriver->id, u"d-1"_qs);
+
+    const struct {
+        DriverOption option;
+        const char* phone;
+        const char* savedId;
+        const char* phoneAfter;
+    } picks[] = {
+        {DriverOption{.customerDriverId = u"d-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 200"_qs}, "+359 999", "d-1", "+359 200"},
+        {DriverOption{.customerDriverId = u"d-2"_qs, .name = u"Nobody"_qs}, "+359 999", "d-2", ""},
+        {DriverOption{.workerId = u"worker-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 100"_qs}, "", nullptr, "+359 100"},
+        {DriverOption{.workerId = u"worker-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 100"_qs}, "+359 999", nullptr, "+359 999"},
+        // A saved row tied to a worker is that worker.
+        {DriverOption{.workerId = u"worker-1"_qs, .customerDriverId = u"d-3"_qs, .name = u"Ivan"_qs, .phone = u"+359 300"_qs}, "+359 999", nullptr,
+            "+359 999"},
+    };
+    for (const auto& c : picks) {
+        const PickedDriver picked = pickDriverOption(c.option, QString::fromUtf8(c.phone));
+        EXPECT_EQ(picked.savedDriverId.value_or(QString()), QString::fromUtf8(c.savedId ? c.savedId : "")) << c.option.name.toStdString();
+        EXPECT_EQ(picked.phone, QString::fromUtf8(c.phoneAfter)) << c.option.name.toStdString();
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -6,6 +6,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/VehiclePickerRules.h"
 #include "work_orders/quick_edit/QuickEditState.h"
+#include "work_orders/ui/WorkOrderQuickEditDialog.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
@@ -101,13 +102,9 @@ void TariffRowCarrierVehicleBlock::build()
             m_pickedSavedDriver.reset();
             if (index < 0 || index >= m_driverOptions.size())
                 return;
-            const DriverOption& option = m_driverOptions[index];
-            if (option.isCustomerSaved() && !option.isFleet()) {
-                m_pickedSavedDriver = option.customerDriverId;
-                m_phone->setText(option.phone.value_or(QString()));
-            } else if (option.phone && m_phone->text().trimmed().isEmpty()) {
-                m_phone->setText(*option.phone);
-            }
+            const PickedDriver picked = pickDriverOption(m_driverOptions[index], m_phone->text());
+            m_pickedSavedDriver = picked.savedDriverId;
+            m_phone->setText(picked.phone);
             emit edited();
         });
     }
@@ -168,14 +165,6 @@ void TariffRowCarrierVehicleBlock::fillChoices()
 {
     if (!m_editable || !m_truck)
         return;
-    const auto fill = [](QComboBox* box, const QStringList& items) {
-        const QString typed = box->currentText();
-        const QSignalBlocker quiet(box);
-        box->clear();
-        box->addItems(items);
-        box->setCurrentIndex(-1);
-        box->setEditText(typed);
-    };
     QStringList plates, trailerPlates, names;
     for (const Truck& truck : std::as_const(m_trucks))
         plates.append(truck.plateNumber);
@@ -184,44 +173,30 @@ void TariffRowCarrierVehicleBlock::fillChoices()
     m_driverOptions = buildDriverOptions(m_workers, m_savedDrivers, tariffRowCarrierCustomerId(m_row));
     for (const DriverOption& option : std::as_const(m_driverOptions))
         names.append(option.name);
-    fill(m_truck, plates);
-    fill(m_trailer, trailerPlates);
-    fill(m_driver, names);
+    refillEditableChoices(m_truck, plates);
+    refillEditableChoices(m_trailer, trailerPlates);
+    refillEditableChoices(m_driver, names);
 }
 
 QuickEditVehicleInputs TariffRowCarrierVehicleBlock::inputs() const
 {
+    QuickEditVehicleInputs seeded;
+    seeded.selectedTruck = m_row.fleetTruck;
+    seeded.selectedTrailer = m_row.fleetTrailer;
+    seeded.selectedDriver = m_row.fleetDriver;
+    seeded.truckPlateText = m_row.truckPlate;
+    seeded.trailerPlateText = m_row.trailerPlate;
+    seeded.driverNameText = m_row.driverName;
+    seeded.driverPhoneText = m_row.driverPhone;
     if (!m_editable) {
-        QuickEditVehicleInputs shown;
-        shown.selectedTruck = m_row.fleetTruck;
-        shown.selectedTrailer = m_row.fleetTrailer;
-        shown.selectedDriver = m_row.fleetDriver;
-        shown.truckPlateText = m_row.truckPlate;
-        shown.trailerPlateText = m_row.trailerPlate;
-        shown.driverNameText = m_row.driverName;
-        shown.driverPhoneText = m_row.driverPhone;
-        shown.carrierDriver = tariffRowSavedCarrierDriver(m_row);
-        return shown;
+        seeded.carrierDriver = tariffRowSavedCarrierDriver(m_row);
+        return seeded;
     }
-    const QString truck = m_truck->currentText(), trailer = m_trailer->currentText();
-    const QString name = m_driver->currentText(), phone = m_phone->text();
-    QuickEditVehicleInputs typed = quickEditVehicleTyped(truck, trailer, name, phone, m_trucks, m_trailers, m_workers);
-    // Untouched texts keep the row's own fleet choices.
-    if (truck == m_row.truckPlate.value_or(QString()) && m_row.fleetTruck)
-        typed.selectedTruck = m_row.fleetTruck;
-    if (trailer == m_row.trailerPlate.value_or(QString()) && m_row.fleetTrailer)
-        typed.selectedTrailer = m_row.fleetTrailer;
-    if (name == m_row.driverName.value_or(QString()) && m_row.fleetDriver)
-        typed.selectedDriver = m_row.fleetDriver;
     QList<CustomerDriver> saved = m_savedDrivers;
-    if (const std::optional<CustomerDriver> seeded = tariffRowSavedCarrierDriver(m_row))
-        saved.prepend(*seeded);
-    typed.carrierDriver = savedCarrierDriverFor(tariffRowCarrierCustomerId(m_row), saved, m_pickedSavedDriver, name, phone);
-    if (typed.carrierDriver && typed.selectedDriver && !m_pickedSavedDriver)
-        typed.carrierDriver.reset();
-    else if (typed.carrierDriver)
-        typed.selectedDriver.reset();
-    return typed;
+    if (const std::optional<CustomerDriver> fromRow = tariffRowSavedCarrierDriver(m_row))
+        saved.prepend(*fromRow);
+    return readVehicleSection({m_truck->currentText(), m_trailer->currentText(), m_driver->currentText(), m_phone->text()}, seeded,
+        m_trucks, m_trailers, m_workers, tariffRowCarrierCustomerId(m_row), saved, m_pickedSavedDriver);
 }
 
 void TariffRowCarrierVehicleBlock::place(int width)

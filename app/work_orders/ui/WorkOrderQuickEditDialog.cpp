@@ -221,6 +221,16 @@ void WorkOrderQuickEditDialog::setCustomerList(const AsyncValue<QList<Customer>>
     }
 }
 
+void refillEditableChoices(QComboBox* box, const QStringList& items)
+{
+    const QString typed = box->currentText();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+}
+
 void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
     QList<CustomerDriver> savedDrivers)
 {
@@ -231,15 +241,6 @@ void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck>
     m_driverOptions = quickEditDriverOptions(m_state.trip(), m_workers, m_savedDrivers);
     if (!m_truckPlate)
         return;
-    const auto fill = [](QComboBox* box, const QStringList& items) {
-        const QString typed = box->currentText();
-        box->blockSignals(true);
-        box->clear();
-        box->addItems(items);
-        box->setCurrentIndex(-1);
-        box->setEditText(typed);
-        box->blockSignals(false);
-    };
     QStringList plates, trailerPlates, names;
     for (const Truck& truck : std::as_const(m_trucks))
         plates.append(truck.plateNumber);
@@ -247,9 +248,9 @@ void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck>
         trailerPlates.append(trailer.plateNumber);
     for (const DriverOption& option : std::as_const(m_driverOptions))
         names.append(option.name);
-    fill(m_truckPlate, plates);
-    fill(m_trailerPlate, trailerPlates);
-    fill(m_driverName, names);
+    refillEditableChoices(m_truckPlate, plates);
+    refillEditableChoices(m_trailerPlate, trailerPlates);
+    refillEditableChoices(m_driverName, names);
     // The work order's own vehicle and driver, when the lists hold them, are the chosen ones.
     const QuickEditVehicleInputs start = quickEditVehicleStart(m_state.trip(), &m_trucks, &m_trailers, &m_workers);
     m_state.vehicle.selectedTruck = start.selectedTruck;
@@ -291,37 +292,20 @@ void WorkOrderQuickEditDialog::buildVehicleBody()
         m_pickedSavedDriver.reset();
         if (index < 0 || index >= m_driverOptions.size())
             return;
-        const DriverOption& option = m_driverOptions[index];
-        if (option.isCustomerSaved() && !option.isFleet()) {
-            m_pickedSavedDriver = option.customerDriverId;
-            m_driverPhone->setText(option.phone.value_or(QString()));
-        } else if (option.phone && m_driverPhone->text().trimmed().isEmpty()) {
-            m_driverPhone->setText(*option.phone);
-        }
+        const PickedDriver picked = pickDriverOption(m_driverOptions[index], m_driverPhone->text());
+        m_pickedSavedDriver = picked.savedDriverId;
+        m_driverPhone->setText(picked.phone);
     });
 }
 
 void WorkOrderQuickEditDialog::readVehicleInputs()
 {
     const Trip& shown = m_state.trip();
-    const QString truckPlate = m_truckPlate->currentText(), trailerPlate = m_trailerPlate->currentText();
-    const QString driverName = m_driverName->currentText(), driverPhone = m_driverPhone->text();
-    QuickEditVehicleInputs typed = quickEditVehicleTyped(truckPlate, trailerPlate, driverName, driverPhone, m_trucks, m_trailers, m_workers);
     // Untouched texts keep the work order's own choice even when the list names it otherwise.
-    const QuickEditVehicleInputs start = quickEditVehicleStart(shown, &m_trucks, &m_trailers, &m_workers);
-    if (truckPlate == shown.truckPlateNumber && start.selectedTruck)
-        typed.selectedTruck = start.selectedTruck;
-    if (trailerPlate == shown.trailerPlateNumber.value_or(QString()) && start.selectedTrailer)
-        typed.selectedTrailer = start.selectedTrailer;
-    if (driverName == shown.driverName.value_or(QString()) && start.selectedDriver)
-        typed.selectedDriver = start.selectedDriver;
-    typed.carrierDriver = quickEditCarrierDriver(shown, m_savedDrivers, m_pickedSavedDriver, driverName, driverPhone);
-    // A worker of the same name as a saved driver is the driver unless the saved one was picked.
-    if (typed.carrierDriver && typed.selectedDriver && !m_pickedSavedDriver)
-        typed.carrierDriver.reset();
-    else if (typed.carrierDriver)
-        typed.selectedDriver.reset();
-    m_state.vehicle = typed;
+    const VehicleSectionTexts typed{m_truckPlate->currentText(), m_trailerPlate->currentText(), m_driverName->currentText(),
+        m_driverPhone->text()};
+    m_state.vehicle = readVehicleSection(typed, quickEditVehicleStart(shown, &m_trucks, &m_trailers, &m_workers), m_trucks, m_trailers,
+        m_workers, quickEditCarrierCustomerId(shown), m_savedDrivers, m_pickedSavedDriver);
 }
 
 void WorkOrderQuickEditDialog::fillCarriers()

@@ -22,6 +22,9 @@ class QPushButton;
 
 namespace quorvane {
 
+// New choices of an editable list that keep what is typed in it, reporting nothing.
+void refillEditableChoices(QComboBox* box, const QStringList& items);
+
 class WorkOrderQuickEditDialog : public QDialog {
     Q_OBJECT
 public:
