@@ -390,6 +390,16 @@ PickedDriver pickDriverOption(const DriverOption& option, const QString& phone)
     return PickedDriver{std::nullopt, phone};
 }
 
+QString VehicleSectionChoices::pickDriver(int index, const QString& phone)
+{
+    pickedSavedDriver.reset();
+    if (index < 0 || index >= driverOptions.size())
+        return phone;
+    const PickedDriver picked = pickDriverOption(driverOptions[index], phone);
+    pickedSavedDriver = picked.savedDriverId;
+    return picked.phone;
+}
+
 QuickEditVehicleInputs readVehicleSection(const VehicleSectionTexts& in, const QuickEditVehicleInputs& seeded,
     const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers,
     const std::optional<QString>& carrierCustomerId, const QList<CustomerDriver>& saved, const std::optional<QString>& pickedSavedDriver)

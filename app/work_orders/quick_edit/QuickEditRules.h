@@ -110,6 +110,18 @@ struct PickedDriver {
 };
 PickedDriver pickDriverOption(const DriverOption& option, const QString& phone);
 
+// The choices a vehicle section offers, and the saved driver picked among them.
+struct VehicleSectionChoices {
+    QList<Truck> trucks;
+    QList<Truck> trailers;
+    QList<Worker> workers;
+    QList<CustomerDriver> savedDrivers;
+    QList<DriverOption> driverOptions;
+    std::optional<QString> pickedSavedDriver;
+    // The driver list's entry `index` was picked with `phone` in the phone field: what it holds then.
+    QString pickDriver(int index, const QString& phone);
+};
+
 // The vehicle section as read when it is saved, from its texts and what it was seeded with: a text
 // left as seeded keeps the seeded choice, a changed one chooses by plate or name; the carrier's
 // saved driver per savedCarrierDriverFor, and a worker of the same name wins unless the saved one

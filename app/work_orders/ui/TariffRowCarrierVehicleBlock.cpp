@@ -64,7 +64,7 @@ void TariffRowCarrierVehicleBlock::build()
     m_fields.clear();
     m_truck = m_trailer = m_driver = nullptr;
     m_phone = nullptr;
-    m_pickedSavedDriver = tariffRowSavedCarrierDriver(m_row) ? std::optional<QString>(m_row.savedCarrierDriver->id) : std::nullopt;
+    m_choices.pickedSavedDriver = tariffRowSavedCarrierDriver(m_row) ? std::optional<QString>(m_row.savedCarrierDriver->id) : std::nullopt;
     m_seededKey = tariffRowVehicleKey(m_row);
 
     m_content = new QWidget(this);
@@ -99,12 +99,7 @@ void TariffRowCarrierVehicleBlock::build()
         m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         // A saved driver is a name with its phone; a worker brings a phone only into an empty field.
         connect(m_driver, &QComboBox::activated, this, [this](int index) {
-            m_pickedSavedDriver.reset();
-            if (index < 0 || index >= m_driverOptions.size())
-                return;
-            const PickedDriver picked = pickDriverOption(m_driverOptions[index], m_phone->text());
-            m_pickedSavedDriver = picked.savedDriverId;
-            m_phone->setText(picked.phone);
+            m_phone->setText(m_choices.pickDriver(index, m_phone->text()));
             emit edited();
         });
     }
@@ -154,10 +149,10 @@ void TariffRowCarrierVehicleBlock::setRow(const TariffRowVehicle& row)
 void TariffRowCarrierVehicleBlock::setChoices(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
     QList<CustomerDriver> savedDrivers)
 {
-    m_trucks = std::move(trucks);
-    m_trailers = std::move(trailers);
-    m_workers = std::move(workers);
-    m_savedDrivers = std::move(savedDrivers);
+    m_choices.trucks = std::move(trucks);
+    m_choices.trailers = std::move(trailers);
+    m_choices.workers = std::move(workers);
+    m_choices.savedDrivers = std::move(savedDrivers);
     fillChoices();
 }
 
@@ -166,12 +161,12 @@ void TariffRowCarrierVehicleBlock::fillChoices()
     if (!m_editable || !m_truck)
         return;
     QStringList plates, trailerPlates, names;
-    for (const Truck& truck : std::as_const(m_trucks))
+    for (const Truck& truck : std::as_const(m_choices.trucks))
         plates.append(truck.plateNumber);
-    for (const Truck& trailer : std::as_const(m_trailers))
+    for (const Truck& trailer : std::as_const(m_choices.trailers))
         trailerPlates.append(trailer.plateNumber);
-    m_driverOptions = buildDriverOptions(m_workers, m_savedDrivers, tariffRowCarrierCustomerId(m_row));
-    for (const DriverOption& option : std::as_const(m_driverOptions))
+    m_choices.driverOptions = buildDriverOptions(m_choices.workers, m_choices.savedDrivers, tariffRowCarrierCustomerId(m_row));
+    for (const DriverOption& option : std::as_const(m_choices.driverOptions))
         names.append(option.name);
     refillEditableChoices(m_truck, plates);
     refillEditableChoices(m_trailer, trailerPlates);
@@ -192,11 +187,11 @@ QuickEditVehicleInputs TariffRowCarrierVehicleBlock::inputs() const
         seeded.carrierDriver = tariffRowSavedCarrierDriver(m_row);
         return seeded;
     }
-    QList<CustomerDriver> saved = m_savedDrivers;
+    QList<CustomerDriver> saved = m_choices.savedDrivers;
     if (const std::optional<CustomerDriver> fromRow = tariffRowSavedCarrierDriver(m_row))
         saved.prepend(*fromRow);
     return readVehicleSection({m_truck->currentText(), m_trailer->currentText(), m_driver->currentText(), m_phone->text()}, seeded,
-        m_trucks, m_trailers, m_workers, tariffRowCarrierCustomerId(m_row), saved, m_pickedSavedDriver);
+        m_choices.trucks, m_choices.trailers, m_choices.workers, tariffRowCarrierCustomerId(m_row), saved, m_choices.pickedSavedDriver);
 }
 
 void TariffRowCarrierVehicleBlock::place(int width)

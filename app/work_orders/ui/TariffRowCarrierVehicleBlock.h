@@ -81,16 +81,11 @@ private:
     bool m_editable;
     Language m_language;
     QString m_seededKey;
-    QList<Truck> m_trucks;
-    QList<Truck> m_trailers;
-    QList<Worker> m_workers;
-    QList<CustomerDriver> m_savedDrivers;
-    QList<DriverOption> m_driverOptions;
-    std::optional<QString> m_pickedSavedDriver;
     QWidget* m_content = nullptr;
     QBoxLayout* m_split = nullptr;
     QFrame* m_divider = nullptr;
     QList<QWidget*> m_fields;
+    VehicleSectionChoices m_choices;
     QComboBox* m_truck = nullptr;
     QComboBox* m_trailer = nullptr;
     QComboBox* m_driver = nullptr;

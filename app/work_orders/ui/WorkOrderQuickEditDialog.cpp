@@ -234,25 +234,25 @@ void refillEditableChoices(QComboBox* box, const QStringList& items)
 void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
     QList<CustomerDriver> savedDrivers)
 {
-    m_trucks = std::move(trucks);
-    m_trailers = std::move(trailers);
-    m_workers = std::move(workers);
-    m_savedDrivers = std::move(savedDrivers);
-    m_driverOptions = quickEditDriverOptions(m_state.trip(), m_workers, m_savedDrivers);
+    m_choices.trucks = std::move(trucks);
+    m_choices.trailers = std::move(trailers);
+    m_choices.workers = std::move(workers);
+    m_choices.savedDrivers = std::move(savedDrivers);
+    m_choices.driverOptions = quickEditDriverOptions(m_state.trip(), m_choices.workers, m_choices.savedDrivers);
     if (!m_truckPlate)
         return;
     QStringList plates, trailerPlates, names;
-    for (const Truck& truck : std::as_const(m_trucks))
+    for (const Truck& truck : std::as_const(m_choices.trucks))
         plates.append(truck.plateNumber);
-    for (const Truck& trailer : std::as_const(m_trailers))
+    for (const Truck& trailer : std::as_const(m_choices.trailers))
         trailerPlates.append(trailer.plateNumber);
-    for (const DriverOption& option : std::as_const(m_driverOptions))
+    for (const DriverOption& option : std::as_const(m_choices.driverOptions))
         names.append(option.name);
     refillEditableChoices(m_truckPlate, plates);
     refillEditableChoices(m_trailerPlate, trailerPlates);
     refillEditableChoices(m_driverName, names);
     // The work order's own vehicle and driver, when the lists hold them, are the chosen ones.
-    const QuickEditVehicleInputs start = quickEditVehicleStart(m_state.trip(), &m_trucks, &m_trailers, &m_workers);
+    const QuickEditVehicleInputs start = quickEditVehicleStart(m_state.trip(), &m_choices.trucks, &m_choices.trailers, &m_choices.workers);
     m_state.vehicle.selectedTruck = start.selectedTruck;
     m_state.vehicle.selectedTrailer = start.selectedTrailer;
     m_state.vehicle.selectedDriver = start.selectedDriver;
@@ -289,12 +289,7 @@ void WorkOrderQuickEditDialog::buildVehicleBody()
     // A worker picked from the list brings their phone when the field is empty; a driver saved for
     // a customer is a name with its phone, so both come together.
     connect(m_driverName, &QComboBox::activated, this, [this](int index) {
-        m_pickedSavedDriver.reset();
-        if (index < 0 || index >= m_driverOptions.size())
-            return;
-        const PickedDriver picked = pickDriverOption(m_driverOptions[index], m_driverPhone->text());
-        m_pickedSavedDriver = picked.savedDriverId;
-        m_driverPhone->setText(picked.phone);
+        m_driverPhone->setText(m_choices.pickDriver(index, m_driverPhone->text()));
     });
 }
 
@@ -304,8 +299,9 @@ void WorkOrderQuickEditDialog::readVehicleInputs()
     // Untouched texts keep the work order's own choice even when the list names it otherwise.
     const VehicleSectionTexts typed{m_truckPlate->currentText(), m_trailerPlate->currentText(), m_driverName->currentText(),
         m_driverPhone->text()};
-    m_state.vehicle = readVehicleSection(typed, quickEditVehicleStart(shown, &m_trucks, &m_trailers, &m_workers), m_trucks, m_trailers,
-        m_workers, quickEditCarrierCustomerId(shown), m_savedDrivers, m_pickedSavedDriver);
+    const VehicleSectionChoices& c = m_choices;
+    m_state.vehicle = readVehicleSection(typed, quickEditVehicleStart(shown, &c.trucks, &c.trailers, &c.workers), c.trucks, c.trailers,
+        c.workers, quickEditCarrierCustomerId(shown), c.savedDrivers, c.pickedSavedDriver);
 }
 
 void WorkOrderQuickEditDialog::fillCarriers()

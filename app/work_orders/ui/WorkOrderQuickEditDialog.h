@@ -80,12 +80,7 @@ private:
     QProgressBar* m_customersLoading = nullptr;
     QPushButton* m_customersRetry = nullptr;
     std::function<void()> m_retryCustomers;
-    QList<Truck> m_trucks;
-    QList<Truck> m_trailers;
-    QList<Worker> m_workers;
-    QList<CustomerDriver> m_savedDrivers;
-    QList<DriverOption> m_driverOptions;
-    std::optional<QString> m_pickedSavedDriver;
+    VehicleSectionChoices m_choices;
     QComboBox* m_truckPlate = nullptr;
     QComboBox* m_trailerPlate = nullptr;
     QComboBox* m_driverName = nullptr;
