@@ -103,6 +103,10 @@ void registerFleetModule(AppModules& modules)
                 QObject::connect(field, &PartySearchField::customerChosen, field, events.chosen);
             if (events.searchPressed)
                 QObject::connect(field, &PartySearchField::searchPressed, field, events.searchPressed);
+            if (events.cleared)
+                QObject::connect(field, &PartySearchField::cleared, field, events.cleared);
+            if (events.widthChanged)
+                QObject::connect(field, &PartySearchField::widthChanged, field, events.widthChanged);
             EditorPartyField made;
             made.widget = field;
             made.input = field->lineEdit();

@@ -6,6 +6,8 @@
 
 #include "fleet/ui/PartyContactSection.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProgressBar>
 #include <QSignalSpy>
 
@@ -87,6 +89,12 @@ TEST_F(FleetScreensTest, ThePartyContactSectionPicksTypesAndLaysOutItsFields)
     EXPECT_EQ(section->phoneField()->text(), u"+359 (88) -1"_qs);
     EXPECT_EQ(reports.last(), u"phone +359 (88) -1"_qs);
     EXPECT_FALSE(reports.contains(u"name Set by editor"_qs));
+    // A pasted number keeps everything but the letters in it.
+    section->phoneField()->clear();
+    QGuiApplication::clipboard()->setText(u"+359 (88) 12a3-4b5"_qs);
+    section->phoneField()->paste();
+    EXPECT_EQ(section->phoneField()->text(), u"+359 (88) 123-45"_qs);
+    EXPECT_EQ(reports.last(), u"phone +359 (88) 123-45"_qs);
 
     // An imported contact that is not saved names the first entry, also without saved contacts.
     section->setContacts({}, std::nullopt);

@@ -94,6 +94,25 @@ TEST_F(FleetScreensTest, ThePartyFieldSuggestsCustomersAndReportsTheChoice)
     }, [](QWidget*) { return true; }, QSize(480, 120));
 }
 
+// The clear button (the line's own, shown while it holds text) reports the clear; every layout
+// reports the width, for suggestions as wide as the field.
+TEST_F(FleetScreensTest, ThePartyFieldsClearButtonAndWidthAreReported)
+{
+    auto* field = show(new PartySearchField(PartySearchField::supplier), false, Language::english, QSize(480, 120));
+    auto* clear = field->lineEdit()->findChild<QAction*>(u"_q_qlineeditclearaction"_qs);
+    ASSERT_NE(clear, nullptr);
+    QSignalSpy cleared(field, &PartySearchField::cleared);
+    QTest::keyClicks(field->lineEdit(), u"Balkan"_qs);
+    clear->trigger();
+    EXPECT_EQ(cleared.size(), 1);
+    EXPECT_TRUE(field->lineEdit()->text().isEmpty());
+
+    QSignalSpy widths(field, &PartySearchField::widthChanged);
+    field->resize(300, field->height());
+    ASSERT_FALSE(widths.isEmpty());
+    EXPECT_EQ(widths.last().first().toInt(), 300);
+}
+
 } // namespace
 } // namespace fleettest
 } // namespace quorvane

@@ -14,7 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QRegularExpressionValidator>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QSet>
 #include <QVBoxLayout>
@@ -159,7 +159,7 @@ PartyContactSection::PartyContactSection(Texts texts, QWidget* parent) : QWidget
     m_name->setObjectName(u"partyContactName"_qs);
     m_phone = new QLineEdit;
     m_phone->setObjectName(u"partyContactPhone"_qs);
-    m_phone->setValidator(new QRegularExpressionValidator(QRegularExpression(u"[0-9 +()-]*"_qs), m_phone));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     m_email = new QLineEdit;
     m_email->setObjectName(u"partyContactEmail"_qs);
     m_fields->addBox(u"contact-selector"_qs, m_picker);
@@ -182,7 +182,20 @@ PartyContactSection::PartyContactSection(Texts texts, QWidget* parent) : QWidget
         }
     });
     connect(m_name, &QLineEdit::textEdited, this, &PartyContactSection::nameChanged);
-    connect(m_phone, &QLineEdit::textEdited, this, &PartyContactSection::phoneChanged);
+    // Typed or pasted characters other than digits, blanks, "+", "-", "(" and ")" are dropped one
+    // by one (a validator would refuse a whole pasted number for one stray letter).
+    connect(m_phone, &QLineEdit::textEdited, this, [this](const QString& text) {
+        static const QRegularExpression refused(u"[^\\d\\s+\\-()]"_qs);
+        QString kept = text;
+        kept.remove(refused);
+        if (kept != text) {
+            const int cursor = m_phone->cursorPosition();
+            const int droppedBefore = int(text.left(cursor).size() - QString(text.left(cursor)).remove(refused).size());
+            m_phone->setText(kept);
+            m_phone->setCursorPosition(cursor - droppedBefore);
+        }
+        emit phoneChanged(kept);
+    });
     connect(m_email, &QLineEdit::textEdited, this, &PartyContactSection::emailChanged);
 
     retranslate();

@@ -8,6 +8,7 @@
 #include "fleet/ui/RoundBadge.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QCompleter>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -85,6 +86,14 @@ PartySearchField::PartySearchField(Texts texts, QWidget* parent) : QWidget(paren
             suggest();
     });
     m_field->installEventFilter(this);
+    // The line's own clear button shows only while there is text; pressing it is the clear.
+    m_field->setClearButtonEnabled(true);
+    if (auto* clear = m_field->findChild<QAction*>(u"_q_qlineeditclearaction"_qs))
+        connect(clear, &QAction::triggered, this, [this] {
+            m_field->clear();
+            hideSuggestions();
+            emit cleared();
+        });
     retranslate();
     setCustomers(AsyncValue<QList<Customer>>::loading());
 }
@@ -155,6 +164,12 @@ void PartySearchField::retranslate()
     m_search->setToolTip(strings(m_texts.searchTooltip));
     m_search->setIcon(materialIconOf(materialIcon::search, themeOf(this).scheme.onSurfaceVariant, 20));
     m_field->setStyleSheet(editorInputDecoration(this));
+}
+
+void PartySearchField::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    emit widthChanged(width());
 }
 
 void PartySearchField::changeEvent(QEvent* event)

@@ -53,9 +53,14 @@ signals:
     void textEdited(const QString& text);
     void customerChosen(const quorvane::Customer& customer);
     void searchPressed();
+    // The field's clear button (shown while it holds text) was pressed; the text is empty.
+    void cleared();
+    // The field's width at every layout, for suggestions sized to it.
+    void widthChanged(int width);
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -88,6 +88,9 @@ extern const FutureProviderFamily<std::optional<Trip>, QString> workOrderByIdPro
 // The active work order of a GPS vehicle (its plate candidates compared by plate key), worked out
 // again after every saved change of work orders.
 extern const FutureProviderFamily<std::optional<Trip>, GpsVehicle> activeTripForGpsVehicleProvider;
+// After a change of work orders the GPS side reads again: the change counter its providers of
+// active work orders watch moves and every vehicle's active work order is looked up anew.
+void refreshActiveTripGpsProviders(ProviderContainer& container);
 
 // The two settings of invoice lines made from work orders, each read once when made.
 std::unique_ptr<InvoiceLinePreference> makeInvoiceLinePreference(Ref& ref, const char* baseKey, bool defaultValue, bool legacyKey);

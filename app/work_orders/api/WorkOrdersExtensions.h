@@ -39,6 +39,9 @@ struct EditorPartyField {
         std::function<void(const QString& text)> typed;
         std::function<void(const Customer& customer)> chosen;
         std::function<void()> searchPressed;
+        // The clear button emptied the field; the field's width at every layout.
+        std::function<void()> cleared;
+        std::function<void(int width)> widthChanged;
     };
     // Which of the customers a text suggests (their positions), and how long typing pauses first.
     using Suggestions = std::function<QList<int>(const QList<Customer>& customers, const QString& text)>;

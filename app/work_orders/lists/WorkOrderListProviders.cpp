@@ -105,7 +105,7 @@ void removeDeletedWorkOrder(ProviderContainer& container, const QString& id)
     invalidateWorkOrderListPages(container);
     container.invalidate(workOrderByIdProvider(id));
     container.invalidate(dashboardTripSnapshotProvider);
-    bumpRefreshCounter(container);
+    refreshActiveTripGpsProviders(container);
     bumpRevision(container, tripsRevisionProvider);
 }
 
@@ -117,7 +117,7 @@ void replaceChangedWorkOrder(ProviderContainer& container, const Trip& trip)
         container.read(tripsNotifierProvider).replaceCachedTrip(trip);
     invalidateWorkOrderListPages(container);
     container.invalidate(workOrderByIdProvider(trip.id));
-    bumpRefreshCounter(container);
+    refreshActiveTripGpsProviders(container);
     bumpRevision(container, tripsRevisionProvider);
 }
 

@@ -63,6 +63,13 @@ void invalidateAllTrips(ProviderContainer& container)
     bumpRefreshCounter(container);
 }
 
+void refreshActiveTripGpsProviders(ProviderContainer& container)
+{
+    bumpRefreshCounter(container);
+    const ProviderFamily<AsyncValue<std::optional<Trip>>, GpsVehicle>& everyVehicle = activeTripForGpsVehicleProvider;
+    container.invalidate(everyVehicle);
+}
+
 void refreshWorkOrderViews(ProviderContainer& container)
 {
     if (!container.exists(tripsRepositoryProvider))
@@ -112,6 +119,7 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
         [container](const QString& id) {
             invalidateWorkOrderListPages(*container);
             container->invalidate(workOrderByIdProvider(id));
+            refreshActiveTripGpsProviders(*container);
         });
     controller->setForgetTrip([container](const QString& id) {
         container->invalidate(workOrderByIdProvider(id));
@@ -145,6 +153,7 @@ const FutureProviderFamily<std::optional<Trip>, QString> workOrderByIdProvider{"
 const FutureProviderFamily<std::optional<Trip>, GpsVehicle> activeTripForGpsVehicleProvider{
     "activeTripForGpsVehicle", ProviderScope::account, [](Ref ref, const GpsVehicle& vehicle) -> QCoro::Task<std::optional<Trip>> {
         ref.watch(tripsRevisionProvider);
+        ref.watch(workOrderChangeCounterProvider);
         TripsRepository& repository = ref.watch(tripsRepositoryProvider);
         const QList<QString> candidates = plateCandidatesForGpsVehicle(vehicle);
         co_return co_await repository.activeTripForPlates(candidates);

@@ -5,6 +5,7 @@
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 #include "partners/api/CustomerQueryMatch.h"
+#include "work_orders/editor/VehiclePickerRules.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QRegularExpression>
@@ -343,6 +344,79 @@ QList<Customer> quickEditCarrierCandidates(const QList<Customer>& customers, con
             out.append(customer);
     }
     return out;
+}
+
+std::optional<QString> quickEditCarrierCustomerId(const Trip& trip)
+{
+    if (!isForwardedTrip(trip) || !trip.customerId || trip.customerId->trimmed().isEmpty())
+        return std::nullopt;
+    return trip.customerId;
+}
+
+QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>& workers, const QList<CustomerDriver>& saved)
+{
+    return buildDriverOptions(workers, saved, quickEditCarrierCustomerId(trip));
+}
+
+std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
+    const std::optional<QString>& pickedId, const QString& name, const QString& phone)
+{
+    return savedCarrierDriverFor(quickEditCarrierCustomerId(trip), saved, pickedId, name, phone);
+}
+
+std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>& carrier, const QList<CustomerDriver>& saved,
+    const std::optional<QString>& pickedId, const QString& name, const QString& phone)
+{
+    if (!carrier)
+        return std::nullopt;
+    if (pickedId) {
+        for (const CustomerDriver& driver : saved) {
+            if (driver.id != *pickedId || driver.customerId != *carrier || (driver.driverId && !driver.driverId->isEmpty()))
+                continue;
+            // A picked row stays chosen only while the texts are still its own.
+            if (driver.name.trimmed() == name.trimmed() && driver.phone.value_or(QString()).trimmed() == phone.trimmed())
+                return driver;
+        }
+    }
+    return matchSavedDriver(saved, carrier, name, phone);
+}
+
+PickedDriver pickDriverOption(const DriverOption& option, const QString& phone)
+{
+    if (option.isCustomerSaved() && !option.isFleet())
+        return PickedDriver{option.customerDriverId, option.phone.value_or(QString())};
+    if (option.phone && phone.trimmed().isEmpty())
+        return PickedDriver{std::nullopt, *option.phone};
+    return PickedDriver{std::nullopt, phone};
+}
+
+QString VehicleSectionChoices::pickDriver(int index, const QString& phone)
+{
+    pickedSavedDriver.reset();
+    if (index < 0 || index >= driverOptions.size())
+        return phone;
+    const PickedDriver picked = pickDriverOption(driverOptions[index], phone);
+    pickedSavedDriver = picked.savedDriverId;
+    return picked.phone;
+}
+
+QuickEditVehicleInputs readVehicleSection(const VehicleSectionTexts& in, const QuickEditVehicleInputs& seeded,
+    const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers,
+    const std::optional<QString>& carrierCustomerId, const QList<CustomerDriver>& saved, const std::optional<QString>& pickedSavedDriver)
+{
+    QuickEditVehicleInputs typed = quickEditVehicleTyped(in.truckPlate, in.trailerPlate, in.driverName, in.driverPhone, trucks, trailers, workers);
+    if (in.truckPlate == seeded.truckPlateText.value_or(QString()) && seeded.selectedTruck)
+        typed.selectedTruck = seeded.selectedTruck;
+    if (in.trailerPlate == seeded.trailerPlateText.value_or(QString()) && seeded.selectedTrailer)
+        typed.selectedTrailer = seeded.selectedTrailer;
+    if (in.driverName == seeded.driverNameText.value_or(QString()) && seeded.selectedDriver)
+        typed.selectedDriver = seeded.selectedDriver;
+    typed.carrierDriver = savedCarrierDriverFor(carrierCustomerId, saved, pickedSavedDriver, in.driverName, in.driverPhone);
+    if (typed.carrierDriver && typed.selectedDriver && !pickedSavedDriver)
+        typed.carrierDriver.reset();
+    else if (typed.carrierDriver)
+        typed.selectedDriver.reset();
+    return typed;
 }
 
 } // namespace quorvane

@@ -8,6 +8,7 @@
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FleetRecords.h"
+#include "domain/catalogue/PickerOptions.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "domain/workers/Worker.h"
 #endif
@@ -85,6 +86,55 @@ QuickEditVehicleInputs quickEditVehicleStart(const Trip& trip, const QList<Truck
 // the typed one, a worker when the typed name is theirs (one of them only); the texts as typed.
 QuickEditVehicleInputs quickEditVehicleTyped(const QString& truckPlate, const QString& trailerPlate, const QString& driverName,
     const QString& driverPhone, const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers);
+
+// The customer whose saved drivers the vehicle section offers first: the carrier of a forwarded
+// work order (its customer), none for an own one.
+std::optional<QString> quickEditCarrierCustomerId(const Trip& trip);
+// The driver choices of the vehicle section, as the editor offers them: the carrier's saved drivers
+// first, then the active workers, then the other saved drivers.
+QList<DriverOption> quickEditDriverOptions(const Trip& trip, const QList<Worker>& workers, const QList<CustomerDriver>& saved);
+// The carrier's saved driver the section stands for when it is saved: the picked one while name
+// and phone are still its own, else the carrier's one saved driver of the typed name and phone;
+// none for an own work order or a driver who is a worker.
+std::optional<CustomerDriver> quickEditCarrierDriver(const Trip& trip, const QList<CustomerDriver>& saved,
+    const std::optional<QString>& pickedId, const QString& name, const QString& phone);
+// The same for any carrier: none without one.
+std::optional<CustomerDriver> savedCarrierDriverFor(const std::optional<QString>& carrierCustomerId,
+    const QList<CustomerDriver>& saved, const std::optional<QString>& pickedId, const QString& name, const QString& phone);
+
+// A driver picked from the list: the saved row it stands for (none for a worker) and the phone the
+// phone field then holds (a saved row's own phone; a worker's only into an empty field).
+struct PickedDriver {
+    std::optional<QString> savedDriverId;
+    QString phone;
+};
+PickedDriver pickDriverOption(const DriverOption& option, const QString& phone);
+
+// The choices a vehicle section offers, and the saved driver picked among them.
+struct VehicleSectionChoices {
+    QList<Truck> trucks;
+    QList<Truck> trailers;
+    QList<Worker> workers;
+    QList<CustomerDriver> savedDrivers;
+    QList<DriverOption> driverOptions;
+    std::optional<QString> pickedSavedDriver;
+    // The driver list's entry `index` was picked with `phone` in the phone field: what it holds then.
+    QString pickDriver(int index, const QString& phone);
+};
+
+// The vehicle section as read when it is saved, from its texts and what it was seeded with: a text
+// left as seeded keeps the seeded choice, a changed one chooses by plate or name; the carrier's
+// saved driver per savedCarrierDriverFor, and a worker of the same name wins unless the saved one
+// was picked.
+struct VehicleSectionTexts {
+    QString truckPlate;
+    QString trailerPlate;
+    QString driverName;
+    QString driverPhone;
+};
+QuickEditVehicleInputs readVehicleSection(const VehicleSectionTexts& typed, const QuickEditVehicleInputs& seeded,
+    const QList<Truck>& trucks, const QList<Truck>& trailers, const QList<Worker>& workers,
+    const std::optional<QString>& carrierCustomerId, const QList<CustomerDriver>& saved, const std::optional<QString>& pickedSavedDriver);
 
 // The candidates of the carrier choice: not deleted, not the work order's own customer, matching
 // the query, in the list's order.

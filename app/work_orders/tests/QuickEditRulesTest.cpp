@@ -467,5 +467,113 @@ TEST(QuickEditRules, VehicleSectionStartsFromTheListsAndReadsWhatWasTyped)
     }
 }
 
+TEST(QuickEditRules, CarrierSavedDriversInTheVehicleSection)
+{
+    Trip forwarded;
+    forwarded.isForwarder = true;
+    forwarded.customerId = u"carrier-1"_qs;
+    Trip own = forwarded;
+    own.isForwarder = false;
+    Trip priced = own;
+    priced.pricingConfiguration = PricingConfiguration{.isForwarder = true};
+
+    EXPECT_EQ(quickEditCarrierCustomerId(forwarded), u"carrier-1"_qs);
+    EXPECT_EQ(quickEditCarrierCustomerId(priced), u"carrier-1"_qs) << "forwarded by its pricing";
+    EXPECT_FALSE(quickEditCarrierCustomerId(own));
+
+    const auto saved = [](const char* id, const char* customer, const char* name, const char* phone, const char* worker = nullptr) {
+        CustomerDriver driver;
+        driver.id = QString::fromUtf8(id);
+        driver.customerId = QString::fromUtf8(customer);
+        driver.name = QString::fromUtf8(name);
+        driver.phone = QString::fromUtf8(phone);
+        if (worker)
+            driver.driverId = QString::fromUtf8(worker);
+        return driver;
+    };
+    const QList<CustomerDriver> drivers{saved("d-other", "carrier-2", "Stoyan", "+359111"),
+        saved("d-1", "carrier-1", "Ivan Ivanov", "+359222"), saved("d-2", "carrier-1", "Ivan Ivanov", "+359333"),
+        saved("d-3", "carrier-1", "Nikola", "+359444"), saved("d-linked", "carrier-1", "Petar", "+359555", "worker-1")};
+    const QList<Worker> workers{Worker{.id = u"worker-1"_qs, .name = u"Petar"_qs, .isActive = true}};
+
+    // The carrier's saved drivers come before the workers and the other customers' ones.
+    QStringList names;
+    for (const DriverOption& option : quickEditDriverOptions(forwarded, workers, drivers))
+        names.append(option.name);
+    ASSERT_GE(names.size(), 4);
+    EXPECT_EQ(names.first(), u"Ivan Ivanov"_qs);
+    EXPECT_EQ(names.last(), u"Stoyan"_qs);
+    EXPECT_LT(names.indexOf(u"Nikola"_qs), names.indexOf(u"Stoyan"_qs));
+    EXPECT_EQ(quickEditDriverOptions(own, workers, drivers).first().name, u"Petar"_qs) << "an own order starts with the workers";
+
+    const struct {
+        const char* picked;
+        const char* name;
+        const char* phone;
+        const char* expected;
+    } cases[] = {
+        {"d-2", "Ivan Ivanov", "+359333", "d-2"},
+        // A picked row whose phone was typed over is no longer that row.
+        {"d-2", "Ivan Ivanov", "+359999", nullptr},
+        // Typed by hand: only the one row of that name and phone counts.
+        {nullptr, " Nikola ", "+359444", "d-3"},
+        {nullptr, "Ivan Ivanov", "", nullptr},
+        // Another customer's row and a worker's row are never the carrier's driver.
+        {"d-other", "Stoyan", "+359111", nullptr},
+        {"d-linked", "Petar", "+359555", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::optional<QString> picked = c.picked ? std::optional<QString>(QString::fromUtf8(c.picked)) : std::nullopt;
+        const std::optional<CustomerDriver> found =
+            quickEditCarrierDriver(forwarded, drivers, picked, QString::fromUtf8(c.name), QString::fromUtf8(c.phone));
+        EXPECT_EQ(found ? found->id.toStdString() : std::string(), c.expected ? c.expected : "") << c.name << " " << c.phone;
+    }
+    EXPECT_FALSE(quickEditCarrierDriver(own, drivers, u"d-3"_qs, u"Nikola"_qs, u"+359444"_qs)) << "an own order has no carrier";
+}
+
+TEST(QuickEditRules, ReadingTheVehicleSectionAndPickingADriver)
+{
+    const Truck truck{.id = u"truck-1"_qs, .plateNumber = u"CB1111AA"_qs};
+    const QList<Worker> workers{Worker{.id = u"worker-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 100"_qs, .isActive = true}};
+    const QList<CustomerDriver> saved{CustomerDriver{.id = u"d-1"_qs, .customerId = u"carrier-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 200"_qs}};
+    QuickEditVehicleInputs seeded;
+    seeded.selectedTruck = truck;
+    seeded.truckPlateText = u"CB 1111 AA (old)"_qs;
+    const std::optional<QString> carrier = u"carrier-1"_qs;
+
+    // The seeded truck stays while its text is untouched, although no listed plate reads so.
+    QuickEditVehicleInputs read = readVehicleSection({u"CB 1111 AA (old)"_qs, {}, {}, {}}, seeded, {}, {}, workers, carrier, saved, std::nullopt);
+    EXPECT_EQ(read.selectedTruck->id, u"truck-1"_qs);
+    EXPECT_FALSE(readVehicleSection({u"PB0000AA"_qs, {}, {}, {}}, seeded, {truck}, {}, workers, carrier, saved, std::nullopt).selectedTruck);
+
+    // A worker and a saved driver of one name and phone: the worker, unless the saved one was picked.
+    read = readVehicleSection({{}, {}, u"Ivan"_qs, u"+359 200"_qs}, seeded, {}, {}, workers, carrier, saved, std::nullopt);
+    EXPECT_EQ(read.selectedDriver->id, u"worker-1"_qs);
+    EXPECT_FALSE(read.carrierDriver);
+    read = readVehicleSection({{}, {}, u"Ivan"_qs, u"+359 200"_qs}, seeded, {}, {}, workers, carrier, saved, u"d-1"_qs);
+    EXPECT_FALSE(read.selectedDriver);
+    EXPECT_EQ(read.carrierDriver->id, u"d-1"_qs);
+
+    const struct {
+        DriverOption option;
+        const char* phone;
+        const char* savedId;
+        const char* phoneAfter;
+    } picks[] = {
+        {DriverOption{.customerDriverId = u"d-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 200"_qs}, "+359 999", "d-1", "+359 200"},
+        {DriverOption{.customerDriverId = u"d-2"_qs, .name = u"Nobody"_qs}, "+359 999", "d-2", ""},
+        {DriverOption{.workerId = u"worker-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 100"_qs}, "", nullptr, "+359 100"},
+        {DriverOption{.workerId = u"worker-1"_qs, .name = u"Ivan"_qs, .phone = u"+359 100"_qs}, "+359 999", nullptr, "+359 999"},
+        // A saved row tied to a worker is that worker.
+        {DriverOption{.workerId = u"worker-1"_qs, .customerDriverId = u"d-3"_qs, .name = u"Ivan"_qs, .phone = u"+359 300"_qs}, "+359 999", nullptr,
+            "+359 999"},
+    };
+    for (const auto& c : picks) {
+        const PickedDriver picked = pickDriverOption(c.option, QString::fromUtf8(c.phone));
+        EXPECT_EQ(picked.savedDriverId.value_or(QString()), QString::fromUtf8(c.savedId ? c.savedId : "")) << c.option.name.toStdString();
+        EXPECT_EQ(picked.phone, QString::fromUtf8(c.phoneAfter)) << c.option.name.toStdString();
+    }
+}
+
 } // namespace
 } // namespace quorvane

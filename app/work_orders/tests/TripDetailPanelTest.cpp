@@ -15,6 +15,7 @@
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/detail/ui/FollowingDetailScroll.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -22,6 +23,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QPromise>
 #include <QPushButton>
 #include <QTextBrowser>
@@ -392,6 +394,45 @@ TEST_F(TripDetailPanelTest, AStopToggleShowsAtOnceBlocksQuickEditsAndComesBack)
     QCoreApplication::processEvents();
     EXPECT_TRUE(panel->state().completionOverrides().isEmpty());
     EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/2"_qs);
+}
+
+// The body scrolls in one area for the panel's life: a reader at the end stays there while the
+// body grows, a rebuild of the same work order keeps the area, another work order starts at the top.
+TEST_F(TripDetailPanelTest, TheBodyScrollFollowsTheReaderAndStartsAtTheTopForAnother)
+{
+    TripDetailPanelSetup setup{.trip = own, .showStopCompletionButtons = true, .width = 460};
+    TripDetailPanel* panel = open(setup);
+    panel->resize(460, 420);
+    QCoreApplication::processEvents();
+    auto* scroll = panel->findChild<FollowingDetailScroll*>(u"trip-detail-scroll-"_qs + own.id);
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the body is taller than the panel";
+    const auto grow = [&] {
+        auto* more = new QWidget;
+        more->setFixedHeight(300);
+        scroll->widget()->layout()->addWidget(more);
+        QCoreApplication::processEvents();
+    };
+
+    grow();
+    EXPECT_EQ(bar->value(), 0) << "a reader who never scrolled is not moved";
+    bar->triggerAction(QAbstractSlider::SliderToMaximum);
+    const int end = bar->maximum();
+    grow();
+    ASSERT_TRUE(testing::eventually([&] { return bar->maximum() > end && bar->value() == bar->maximum(); }))
+        << "the reader at the end follows the grown body";
+
+    panel->setSetup(setup);
+    EXPECT_EQ(panel->findChild<FollowingDetailScroll*>(u"trip-detail-scroll-"_qs + own.id), scroll) << "the same area";
+
+    TripDetailPanelSetup next = setup;
+    next.trip = forwarded;
+    panel->setSetup(next);
+    EXPECT_EQ(scroll->objectName(), u"trip-detail-scroll-"_qs + forwarded.id);
+    ASSERT_TRUE(testing::eventually([&] { return bar->value() == 0; }));
+    grow();
+    EXPECT_EQ(bar->value(), 0) << "the earlier reader's scrolling does not carry over";
 }
 
 TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)

@@ -320,5 +320,53 @@ TEST(WorkOrderQuickEditDialogTest, TheVehicleSectionStartsFromTheWorkOrderAndSav
     }
 }
 
+TEST(WorkOrderQuickEditDialogTest, AForwardedOrdersVehicleSectionOffersTheCarriersSavedDrivers)
+{
+    testing::ensureFonts();
+    std::optional<Trip> written;
+    std::optional<CustomerDriver> writtenDriver;
+    const QuickEditState::Save write = [&](Trip, Trip edited, std::optional<CustomerDriver> driver, std::optional<int>) -> QCoro::Task<Trip> {
+        written = edited;
+        writtenDriver = driver;
+        co_return edited;
+    };
+    Trip trip = forwardedOrder();
+    trip.customerId = u"c-1"_qs;
+    trip.truckPlateNumber = u"CA1111AA"_qs;
+    trip.driverId = u"worker-1"_qs;
+    trip.driverName = u"Petar Petrov"_qs;
+    const QList<Worker> workers{Worker{.id = u"worker-1"_qs, .name = u"Petar Petrov"_qs, .phone = u"+359700"_qs, .isActive = true}};
+    const QList<CustomerDriver> saved{
+        CustomerDriver{.id = u"d-9"_qs, .customerId = u"c-2"_qs, .name = u"Someone Else"_qs, .phone = u"+359900"_qs},
+        CustomerDriver{.id = u"d-1"_qs, .customerId = u"c-1"_qs, .name = u"Dimitar Dimov"_qs, .phone = u"+359888111"_qs}};
+
+    WorkOrderQuickEditDialog dialog(trip, WorkOrderQuickEditSection::vehicle, std::nullopt, write, {}, Language::english);
+    dialog.setVehicleLists({}, {}, workers, saved);
+    dialog.show();
+    auto* driver = child<QComboBox>(&dialog, "quick-edit-driver-name");
+    ASSERT_EQ(driver->count(), 3);
+    EXPECT_EQ(driver->itemText(0), u"Dimitar Dimov"_qs) << "the carrier's saved driver first";
+    EXPECT_EQ(driver->currentText(), u"Petar Petrov"_qs) << "the work order's driver stays shown";
+    auto* phone = child<QLineEdit>(&dialog, "quick-edit-driver-phone");
+    phone->setText(u"+359000"_qs);
+    driver->setCurrentIndex(0);
+    emit driver->activated(0);
+    EXPECT_EQ(phone->text(), u"+359888111"_qs) << "a saved driver brings the phone saved with them";
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    child<QPushButton>(&dialog, "quick-edit-save")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }));
+    ASSERT_TRUE(written && writtenDriver);
+    EXPECT_EQ(writtenDriver->id, u"d-1"_qs) << "the carrier's row goes to the carrier history";
+    EXPECT_FALSE(written->driverId) << "a saved driver is not a worker";
+    EXPECT_EQ(written->driverName, u"Dimitar Dimov"_qs);
+    EXPECT_EQ(written->driverPhone, u"+359888111"_qs);
+
+    for (Language language : {Language::english, Language::bulgarian}) {
+        WorkOrderQuickEditDialog shown(trip, WorkOrderQuickEditSection::vehicle, std::nullopt, write, {}, language);
+        shown.setVehicleLists({}, {}, workers, saved);
+        picture(shown, u"quick-edit-vehicle-carrier-%1"_qs.arg(language == Language::english ? u"en"_qs : u"bg"_qs));
+    }
+}
+
 } // namespace
 } // namespace quorvane

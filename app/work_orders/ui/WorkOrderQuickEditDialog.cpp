@@ -221,36 +221,38 @@ void WorkOrderQuickEditDialog::setCustomerList(const AsyncValue<QList<Customer>>
     }
 }
 
-void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers)
+void refillEditableChoices(QComboBox* box, const QStringList& items)
 {
-    m_trucks = std::move(trucks);
-    m_trailers = std::move(trailers);
-    m_workers = std::move(workers);
+    const QString typed = box->currentText();
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(items);
+    box->setCurrentIndex(-1);
+    box->setEditText(typed);
+}
+
+void WorkOrderQuickEditDialog::setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
+    QList<CustomerDriver> savedDrivers)
+{
+    m_choices.trucks = std::move(trucks);
+    m_choices.trailers = std::move(trailers);
+    m_choices.workers = std::move(workers);
+    m_choices.savedDrivers = std::move(savedDrivers);
+    m_choices.driverOptions = quickEditDriverOptions(m_state.trip(), m_choices.workers, m_choices.savedDrivers);
     if (!m_truckPlate)
         return;
-    const auto fill = [](QComboBox* box, const QStringList& items) {
-        const QString typed = box->currentText();
-        box->blockSignals(true);
-        box->clear();
-        box->addItems(items);
-        box->setCurrentIndex(-1);
-        box->setEditText(typed);
-        box->blockSignals(false);
-    };
     QStringList plates, trailerPlates, names;
-    for (const Truck& truck : std::as_const(m_trucks))
+    for (const Truck& truck : std::as_const(m_choices.trucks))
         plates.append(truck.plateNumber);
-    for (const Truck& trailer : std::as_const(m_trailers))
+    for (const Truck& trailer : std::as_const(m_choices.trailers))
         trailerPlates.append(trailer.plateNumber);
-    for (const Worker& worker : std::as_const(m_workers)) {
-        if (worker.isActive)
-            names.append(worker.name);
-    }
-    fill(m_truckPlate, plates);
-    fill(m_trailerPlate, trailerPlates);
-    fill(m_driverName, names);
+    for (const DriverOption& option : std::as_const(m_choices.driverOptions))
+        names.append(option.name);
+    refillEditableChoices(m_truckPlate, plates);
+    refillEditableChoices(m_trailerPlate, trailerPlates);
+    refillEditableChoices(m_driverName, names);
     // The work order's own vehicle and driver, when the lists hold them, are the chosen ones.
-    const QuickEditVehicleInputs start = quickEditVehicleStart(m_state.trip(), &m_trucks, &m_trailers, &m_workers);
+    const QuickEditVehicleInputs start = quickEditVehicleStart(m_state.trip(), &m_choices.trucks, &m_choices.trailers, &m_choices.workers);
     m_state.vehicle.selectedTruck = start.selectedTruck;
     m_state.vehicle.selectedTrailer = start.selectedTrailer;
     m_state.vehicle.selectedDriver = start.selectedDriver;
@@ -284,32 +286,22 @@ void WorkOrderQuickEditDialog::buildVehicleBody()
     m_driverPhone->setObjectName(u"quick-edit-driver-phone"_qs);
     m_driverPhone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     layout->addWidget(m_driverPhone);
-    // A worker picked from the list brings their phone when the field is empty.
+    // A worker picked from the list brings their phone when the field is empty; a driver saved for
+    // a customer is a name with its phone, so both come together.
     connect(m_driverName, &QComboBox::activated, this, [this](int index) {
-        const QString name = m_driverName->itemText(index);
-        for (const Worker& worker : std::as_const(m_workers)) {
-            if (worker.name == name && worker.phone && m_driverPhone->text().trimmed().isEmpty())
-                m_driverPhone->setText(*worker.phone);
-        }
+        m_driverPhone->setText(m_choices.pickDriver(index, m_driverPhone->text()));
     });
 }
 
 void WorkOrderQuickEditDialog::readVehicleInputs()
 {
     const Trip& shown = m_state.trip();
-    const QString truckPlate = m_truckPlate->currentText(), trailerPlate = m_trailerPlate->currentText();
-    const QString driverName = m_driverName->currentText(), driverPhone = m_driverPhone->text();
-    QuickEditVehicleInputs typed = quickEditVehicleTyped(truckPlate, trailerPlate, driverName, driverPhone, m_trucks, m_trailers, m_workers);
     // Untouched texts keep the work order's own choice even when the list names it otherwise.
-    const QuickEditVehicleInputs start = quickEditVehicleStart(shown, &m_trucks, &m_trailers, &m_workers);
-    if (truckPlate == shown.truckPlateNumber && start.selectedTruck)
-        typed.selectedTruck = start.selectedTruck;
-    if (trailerPlate == shown.trailerPlateNumber.value_or(QString()) && start.selectedTrailer)
-        typed.selectedTrailer = start.selectedTrailer;
-    if (driverName == shown.driverName.value_or(QString()) && start.selectedDriver)
-        typed.selectedDriver = start.selectedDriver;
-    typed.carrierDriver = m_state.vehicle.carrierDriver;
-    m_state.vehicle = typed;
+    const VehicleSectionTexts typed{m_truckPlate->currentText(), m_trailerPlate->currentText(), m_driverName->currentText(),
+        m_driverPhone->text()};
+    const VehicleSectionChoices& c = m_choices;
+    m_state.vehicle = readVehicleSection(typed, quickEditVehicleStart(shown, &c.trucks, &c.trailers, &c.workers), c.trucks, c.trailers,
+        c.workers, quickEditCarrierCustomerId(shown), c.savedDrivers, c.pickedSavedDriver);
 }
 
 void WorkOrderQuickEditDialog::fillCarriers()

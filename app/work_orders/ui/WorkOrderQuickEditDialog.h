@@ -22,6 +22,9 @@ class QPushButton;
 
 namespace quorvane {
 
+// New choices of an editable list that keep what is typed in it, reporting nothing.
+void refillEditableChoices(QComboBox* box, const QStringList& items);
+
 class WorkOrderQuickEditDialog : public QDialog {
     Q_OBJECT
 public:
@@ -32,9 +35,11 @@ public:
     // The carrier section's list as the customers list holds it: a bar while it loads, a retry
     // button when it failed (`retry` loads it again), the candidates once it is there.
     void setCustomerList(const AsyncValue<QList<Customer>>& customers, std::function<void()> retry);
-    // The vehicle section's choices: the company's trucks, trailers and workers as loaded; the
-    // work order's own ones are chosen at first.
-    void setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers);
+    // The vehicle section's choices: the company's trucks, trailers and workers as loaded, and the
+    // drivers saved for customers (a forwarded order's carrier's come first); the work order's own
+    // ones are chosen at first.
+    void setVehicleLists(QList<Truck> trucks, QList<Truck> trailers, QList<Worker> workers,
+        QList<CustomerDriver> savedDrivers = {});
 
     const QuickEditState& state() const { return m_state; }
     // The saved work order once the dialog closed after a save.
@@ -75,9 +80,7 @@ private:
     QProgressBar* m_customersLoading = nullptr;
     QPushButton* m_customersRetry = nullptr;
     std::function<void()> m_retryCustomers;
-    QList<Truck> m_trucks;
-    QList<Truck> m_trailers;
-    QList<Worker> m_workers;
+    VehicleSectionChoices m_choices;
     QComboBox* m_truckPlate = nullptr;
     QComboBox* m_trailerPlate = nullptr;
     QComboBox* m_driverName = nullptr;

@@ -5,6 +5,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -12,6 +13,60 @@
 #include <QVBoxLayout>
 
 namespace quorvane {
+
+DetailTextLabel::DetailTextLabel(const QString& text, QWidget* parent) : QLabel(parent)
+{
+    setLabelText(this, text);
+}
+
+QSize DetailTextLabel::sizeHint() const
+{
+    if (!wordWrap())
+        return QLabel::sizeHint();
+    // The layout gives a wrapped text the width there is and asks its height for it.
+    const QMargins margins = contentsMargins();
+    const QFontMetrics metrics = fontMetrics();
+    return QSize(metrics.averageCharWidth() * 16 + margins.left() + margins.right(), metrics.height() + margins.top() + margins.bottom());
+}
+
+QSize DetailTextLabel::minimumSizeHint() const
+{
+    if (!wordWrap())
+        return QLabel::minimumSizeHint();
+    const QMargins margins = contentsMargins();
+    return QSize(margins.left() + margins.right(), fontMetrics().height() + margins.top() + margins.bottom());
+}
+
+int DetailTextLabel::heightForWidth(int width) const
+{
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    if (text() != m_keptText) {
+        m_kept.fill(KeptHeight{});
+        m_keptText = text();
+    }
+    for (const KeptHeight& kept : m_kept) {
+        if (kept.width == width)
+            return kept.height;
+    }
+    const int height = QLabel::heightForWidth(width);
+    m_kept[size_t(m_nextKept)] = KeptHeight{width, height};
+    m_nextKept = (m_nextKept + 1) % int(m_kept.size());
+    return height;
+}
+
+void DetailTextLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange || event->type() == QEvent::ContentsRectChange)
+        m_kept.fill(KeptHeight{});
+    QLabel::changeEvent(event);
+}
+
+QLabel* detailTextLabel(const QString& text, QWidget* parent)
+{
+    return new DetailTextLabel(text, parent);
+}
+
 
 QIcon detailIcon(char16_t glyph, const QColor& color, int pixelSize)
 {
@@ -43,7 +98,7 @@ QWidget* detailSectionHeading(const QString& objectName, const QString& title, Q
     row->setObjectName(objectName);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
-    QLabel* label = plainTextLabel(title, row);
+    QLabel* label = detailTextLabel(title, row);
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() + 1);
     font.setWeight(QFont::DemiBold);
@@ -109,10 +164,10 @@ QWidget* detailInfoRow(const QString& objectName, char16_t icon, const QString& 
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     layout->addWidget(iconLabel(icon, theme.scheme.onSurfaceVariant, 16, row));
-    QLabel* name = plainTextLabel(label + u':', row);
+    QLabel* name = detailTextLabel(label + u':', row);
     name->setProperty("detail", u"muted"_qs);
     layout->addWidget(name);
-    QLabel* shown = plainTextLabel(value, row);
+    QLabel* shown = detailTextLabel(value, row);
     shown->setObjectName(objectName + u"Value"_qs);
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     shown->setWordWrap(true);
@@ -135,7 +190,7 @@ DetailMetricTile::DetailMetricTile(const QString& objectName, char16_t icon, con
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
     top->addWidget(iconLabel(icon, theme.scheme.primary, 16, this));
-    QLabel* name = plainTextLabel(label, this);
+    QLabel* name = detailTextLabel(label, this);
     name->setObjectName(u"label"_qs);
     name->setProperty("detail", u"muted"_qs);
     name->setWordWrap(true);
@@ -150,7 +205,7 @@ DetailMetricTile::DetailMetricTile(const QString& objectName, char16_t icon, con
         }
     }
     layout->addLayout(top);
-    m_value = plainTextLabel(value, this);
+    m_value = detailTextLabel(value, this);
     m_value->setObjectName(u"value"_qs);
     m_value->setProperty("detail", u"w600"_qs);
     m_value->setWordWrap(true);

@@ -16,6 +16,7 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
+#include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/ui/SafeHtmlView.h"
@@ -28,6 +29,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/workers/WorkerProviders.h"
+#include "partners/api/CustomerProviders.h"
 #include "documents/api/CompanyDocumentStorage.h"
 
 #include <QAbstractButton>
@@ -133,10 +135,38 @@ QString detailStyleSheet(const AppTheme& theme)
                           "QFrame[detail=\"tile\"] { border: 1px solid %1; border-radius: 10px; background: %4; }"
                           "QFrame[detail=\"chip\"] { border: 1px solid %1; border-radius: 8px; }"
                           "QFrame[detail=\"leg\"] { background: %4; border-radius: 8px; }"
-                          "QFrame[detail=\"rule\"] { background: %1; border: none; }"
                           "QTextBrowser[detail=\"notes\"] { border: 1px solid %1; border-radius: 8px; }")
         .arg(outline, cssColor(theme.scheme.surface), muted, container, cssColor(theme.scheme.secondary));
 }
+
+// The stop timeline, which draws the line between the stop numbers itself: two widgets less a stop
+// than a rule in every row and every leg.
+class TimelineRail : public QWidget {
+public:
+    TimelineRail(QColor color, QWidget* parent) : QWidget(parent), m_color(color) {}
+    void addMark(QWidget* mark) { m_marks.append(mark); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QWidget::paintEvent(event);
+        QPainter painter(this);
+        for (qsizetype i = 0; i + 1 < m_marks.size(); ++i) {
+            const QWidget* from = m_marks[i];
+            const QWidget* to = m_marks[i + 1];
+            if (!from || !to)
+                continue;
+            const QRect a(from->mapTo(this, QPoint()), from->size());
+            const QRect b(to->mapTo(this, QPoint()), to->size());
+            if (b.top() > a.bottom() + 1)
+                painter.fillRect(QRect(a.center().x(), a.bottom() + 1, 2, b.top() - a.bottom() - 1), m_color);
+        }
+    }
+
+private:
+    QColor m_color;
+    QList<QPointer<QWidget>> m_marks;
+};
 
 // A replaced part may be the sender of the click that replaced it, so it goes later; out of the
 // tree at once, so that nothing finds it meanwhile.
@@ -182,7 +212,7 @@ private:
 
 QLabel* mutedLabel(const QString& text, const AppTheme& theme, QWidget* parent)
 {
-    QLabel* label = plainTextLabel(text, parent);
+    QLabel* label = detailTextLabel(text, parent);
     Q_UNUSED(theme);
     label->setProperty("detail", u"muted"_qs);
     return label;
@@ -190,7 +220,7 @@ QLabel* mutedLabel(const QString& text, const AppTheme& theme, QWidget* parent)
 
 QLabel* weightedLabel(const QString& text, int weight, QWidget* parent)
 {
-    QLabel* label = plainTextLabel(text, parent);
+    QLabel* label = detailTextLabel(text, parent);
     label->setProperty("detail", weight >= 700 ? u"w700"_qs : u"w600"_qs);
     label->setWordWrap(true);
     return label;
@@ -321,21 +351,24 @@ void TripDetailPanel::rebuild()
         setMaximumWidth(QWIDGETSIZE_MAX);
     }
     const int scrollValue = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
-    for (QWidget* old : {m_header, static_cast<QWidget*>(m_scroll), m_actionBar}) {
+    for (QWidget* old : {m_header, m_actionBar}) {
         if (old) {
             m_layout->removeWidget(old);
             retire(old);
         }
     }
     m_header = buildHeader();
-    m_layout->addWidget(m_header);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setObjectName(u"detailScroll"_qs);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(buildBody());
-    m_layout->addWidget(m_scroll, 1);
+    m_layout->insertWidget(0, m_header);
+    // The scroll area stays for the panel's life: it remembers whether the reader scrolled to the
+    // end of this work order, which a rebuild for the same one must not forget.
+    if (!m_scroll) {
+        m_scroll = new FollowingDetailScroll(this);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_layout->addWidget(m_scroll, 1);
+    }
+    if (QWidget* old = m_scroll->takeWidget())
+        retire(old);
+    m_scroll->showWorkOrder(m_state->trip().id, buildBody());
     m_actionBar = buildActionBar();
     m_layout->addWidget(m_actionBar);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
@@ -358,7 +391,7 @@ void TripDetailPanel::rebuildBody()
     m_header = header;
     m_header->setVisible(true);
     QWidget* old = m_scroll->takeWidget();
-    m_scroll->setWidget(buildBody());
+    m_scroll->showWorkOrder(m_state->trip().id, buildBody());
     if (old)
         retire(old);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
@@ -375,7 +408,7 @@ QWidget* TripDetailPanel::buildHeader()
     layout->setContentsMargins(16, 10, 8, 10);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    QLabel* number = plainTextLabel(shown.tripNumber, header);
+    QLabel* number = detailTextLabel(shown.tripNumber, header);
     number->setObjectName(u"detailTitle"_qs);
     number->setProperty("detail", u"title"_qs);
     number->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -540,7 +573,8 @@ QWidget* TripDetailPanel::buildBody()
     // Texts and theme of the body follow the panel's scope while it is being built.
     body->setParent(this);
     auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(16, 12, 16, 16);
+    // The scroll area pads its content by 16 px on every side.
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(buildPartiesBox(shown, body));
     layout->addWidget(buildVehicleRow(shown, body));
@@ -572,7 +606,7 @@ QWidget* TripDetailPanel::buildBody()
         const QString hoursTitle = strings(texts::driverHours);
         auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
         hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
-        QLabel* none = plainTextLabel(strings(texts::noTachograph), hours);
+        QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
         none->setObjectName(u"detailNoTachograph"_qs);
         none->setWordWrap(true);
         none->setProperty("detail", u"secondary"_qs);
@@ -656,7 +690,7 @@ QWidget* TripDetailPanel::buildPartiesBox(const Trip& shown, QWidget* parent)
         first->addWidget(quickEditButton(u"detailChangeCarrier"_qs, strings(texts::changeCarrier), WorkOrderQuickEditSection::carrier,
             std::nullopt, box));
     layout->addLayout(first);
-    QLabel* other = plainTextLabel(strings(forwarded ? texts::supplier : texts::carrier) + u": "_qs
+    QLabel* other = detailTextLabel(strings(forwarded ? texts::supplier : texts::carrier) + u": "_qs
             + partyRoleName(shown, m_companyName, forwarded),
         box);
     other->setObjectName(u"detailSecondaryLine"_qs);
@@ -698,7 +732,7 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
         auto* glyph = new QLabel(frame);
         glyph->setPixmap(detailIcon(icon, theme.scheme.primary, 16).pixmap(16, 16));
         inner->addWidget(glyph);
-        QLabel* text = plainTextLabel(value, frame);
+        QLabel* text = detailTextLabel(value, frame);
         text->setObjectName(u"value"_qs);
         inner->addWidget(text);
         chips->addWidget(frame);
@@ -731,7 +765,7 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
 QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(this);
-    auto* block = new QWidget(parent);
+    auto* block = new TimelineRail(themeOf(this).scheme.outlineVariant, parent);
     block->setObjectName(u"detailTimeline"_qs);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -740,7 +774,7 @@ QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
     for (const TripActivity& stop : shown.activities)
         completed += stop.isCompleted ? 1 : 0;
     const int count = int(shown.activities.size());
-    QLabel* counter = plainTextLabel(QStringLiteral("%1/%2").arg(completed).arg(count), block);
+    QLabel* counter = detailTextLabel(QStringLiteral("%1/%2").arg(completed).arg(count), block);
     counter->setObjectName(u"detailTimelineCount"_qs);
     counter->setToolTip(strings.language() == Language::english
             ? QStringLiteral("%1 of %2 stops completed").arg(completed).arg(count)
@@ -771,13 +805,9 @@ void TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSumm
     auto* legBlock = new QWidget(block);
     legBlock->setObjectName(u"detailLegBlock"_qs);
     auto* legLayout = new QHBoxLayout(legBlock);
-    legLayout->setContentsMargins(15, 0, 0, 0);
+    // The timeline draws the line through here; the card stands where the stop texts start.
+    legLayout->setContentsMargins(44, 0, 0, 0);
     legLayout->setSpacing(0);
-    auto* rule = new QFrame(legBlock);
-    rule->setFixedWidth(2);
-    rule->setProperty("detail", u"rule"_qs);
-    legLayout->addWidget(rule);
-    legLayout->addSpacing(44 - 15 - 2);
     QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
     card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
     legLayout->addWidget(card, 1);
@@ -800,7 +830,7 @@ QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional
         layout->addWidget(title);
     }
     const QString summary = legSummaryText(leg, strings.language());
-    QLabel* figures = plainTextLabel(summary.isEmpty() ? QStringLiteral("—") : summary, card);
+    QLabel* figures = detailTextLabel(summary.isEmpty() ? QStringLiteral("—") : summary, card);
     figures->setObjectName(u"legFigures"_qs);
     figures->setProperty("detail", u"w600"_qs);
     layout->addWidget(figures);
@@ -816,7 +846,6 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     const bool pending = m_state->pendingStopToggles().contains(index);
     const bool showDateEdit = m_setup.allowQuickEdits
         && (stop.type == TripActivityType::loading || stop.type == TripActivityType::unloading);
-    const bool last = index + 1 == shown.activities.size();
     const QColor accent = completed ? kCompletedGreen : theme.scheme.primary;
 
     auto* row = new QWidget(parent);
@@ -841,21 +870,16 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     };
     connect(circle, &QAbstractButton::clicked, this, [toggle, completed] { toggle(!completed); });
     lead->addWidget(circle, 0, Qt::AlignHCenter);
-    if (!last) {
-        auto* rule = new QFrame(row);
-        rule->setFixedWidth(2);
-        rule->setProperty("detail", u"rule"_qs);
-        lead->addWidget(rule, 1, Qt::AlignHCenter);
-    } else {
-        lead->addStretch();
-    }
+    lead->addStretch();
+    if (auto* rail = dynamic_cast<TimelineRail*>(parent))
+        rail->addMark(circle);
     layout->addLayout(lead);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    QLabel* type = plainTextLabel(stopKindLabel(stop.type, strings.language()), row);
+    QLabel* type = detailTextLabel(stopKindLabel(stop.type, strings.language()), row);
     type->setObjectName(QStringLiteral("activity-type-%1").arg(index));
     type->setProperty("detail", completed ? u"struck"_qs : u"w600"_qs);
     top->addWidget(type);
@@ -864,7 +888,7 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
         check->setPixmap(detailIcon(materialIcon::checkCircle, kCompletedGreen, 16).pixmap(16, 16));
         top->addWidget(check);
         if (const auto at = stopCompletionTime(stop)) {
-            QLabel* when = plainTextLabel(formatDetailDateTime(*at, strings.language()), row);
+            QLabel* when = detailTextLabel(formatDetailDateTime(*at, strings.language()), row);
             when->setObjectName(QStringLiteral("activity-completed-at-%1").arg(index));
             when->setProperty("detail", u"done"_qs);
             top->addWidget(when);
@@ -881,7 +905,7 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
         company->setObjectName(QStringLiteral("activity-company-%1").arg(index));
         column->addWidget(company);
     }
-    QLabel* address = plainTextLabel(stop.address, row);
+    QLabel* address = detailTextLabel(stop.address, row);
     address->setObjectName(QStringLiteral("activity-address-%1").arg(index));
     address->setWordWrap(true);
     column->addWidget(address);
@@ -1117,11 +1141,12 @@ QCoro::Task<std::optional<Trip>> TripDetailPanel::openOwnQuickEdit(Trip trip, Wo
                 return;
             const auto loaded = [](const auto& value) { return value.valueOrNull() ? *value.valueOrNull() : std::remove_cvref_t<decltype(*value.valueOrNull())>{}; };
             guard->setVehicleLists(loaded(account->read(fleetTrucksStreamProvider)), loaded(account->read(fleetTrailersStreamProvider)),
-                loaded(account->read(workersListProvider)));
+                loaded(account->read(workersListProvider)), loaded(account->read(companyCustomerDriversProvider)));
         };
         watching.push_back(account->listen(fleetTrucksStreamProvider, showVehicles));
         watching.push_back(account->listen(fleetTrailersStreamProvider, showVehicles));
         watching.push_back(account->listen(workersListProvider, showVehicles));
+        watching.push_back(account->listen(companyCustomerDriversProvider, showVehicles));
         showVehicles();
     }
     co_await openAndAwait(dialog);

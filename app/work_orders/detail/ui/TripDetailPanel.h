@@ -28,6 +28,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class FollowingDetailScroll;
 class ProviderSubscription;
 
 struct TripDetailPanelSetup {
@@ -116,7 +117,7 @@ private:
     std::unique_ptr<WorkOrderDetailState> m_state;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_header = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    FollowingDetailScroll* m_scroll = nullptr;
     QWidget* m_actionBar = nullptr;
     QString m_companyName;
     std::unique_ptr<ProviderSubscription> m_companySubscription;

@@ -1,0 +1,207 @@
+#include "work_orders/ui/PartyPickerParts.h"
+
+#include "core/shell/AppTheme.h"
+#include "core/ui/CompactBlocks.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
+#include "core/ui/ThemeAccess.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace quorvane {
+
+namespace {
+
+constexpr TextPair kSupplier{"Supplier", "Доставчик"};
+constexpr TextPair kShipper{"Shipper", "Товародател"};
+constexpr int kLeadingIcon = 18;
+
+// A theme change arrives as a palette change; so do the changes the style sheets set in answer
+// make, which must not restyle again: only a change of the theme's brightness does.
+bool restyles(const QEvent* event, const QWidget* widget, std::optional<bool>& styledDark)
+{
+    if (event->type() != QEvent::PaletteChange)
+        return false;
+    const bool dark = themeOf(widget).isDark();
+    if (styledDark == dark)
+        return false;
+    styledDark = dark;
+    return true;
+}
+
+} // namespace
+
+QString partyKindLabelShown(const QString& kindLabel, Language language)
+{
+    if (kindLabel == QString::fromUtf8(kSupplier.en))
+        return kSupplier.pick(language);
+    if (kindLabel == QString::fromUtf8(kShipper.en))
+        return kShipper.pick(language);
+    return kindLabel;
+}
+
+QString partySearchHint(const QString& kindLabel, Language language)
+{
+    const QString shown = partyKindLabelShown(kindLabel, language);
+    return language == Language::english ? u"Search or type new "_qs + shown + u" name"_qs
+                                         : u"Търсене или въвеждане на име на нов "_qs + shown;
+}
+
+QString pendingPartyNoticeText(const QString& typedName, const QString& kindWord, Language language)
+{
+    const QString quoted = u'"' + typedName + u'"';
+    return language == Language::english ? u"New "_qs + kindWord + u' ' + quoted + u" will be created when you save"_qs
+                                         : u"При запис ще бъде създаден нов "_qs + kindWord + u' ' + quoted;
+}
+
+QString partyListLoadingText(const QString& plural, Language language)
+{
+    return (language == Language::english ? u"Loading "_qs : u"Зареждане на "_qs) + plural + u"..."_qs;
+}
+
+QString partyListErrorText(const QString& plural, Language language)
+{
+    return (language == Language::english ? u"Error loading "_qs : u"Грешка при зареждане на "_qs) + plural;
+}
+
+PendingPartyNotice::PendingPartyNotice(QString kindWord, Language language, QWidget* parent)
+    : QFrame(parent), m_kindWord(std::move(kindWord)), m_language(language)
+{
+    setObjectName(u"party-pending-notice"_qs);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 8, 12, 8);
+    layout->setSpacing(8);
+    auto* icon = new MaterialIconLabel(materialIcon::infoOutline, kLeadingIcon, this);
+    icon->setObjectName(u"party-pending-notice-icon"_qs);
+    layout->addWidget(icon, 0, Qt::AlignTop);
+    m_text = plainTextLabel(QString(), this);
+    m_text->setObjectName(u"party-pending-notice-text"_qs);
+    m_text->setWordWrap(true);
+    layout->addWidget(m_text, 1);
+    restyle();
+}
+
+void PendingPartyNotice::setTypedName(const QString& name)
+{
+    m_text->setText(pendingPartyNoticeText(name, m_kindWord, m_language));
+}
+
+QString PendingPartyNotice::text() const
+{
+    return m_text->text();
+}
+
+void PendingPartyNotice::restyle()
+{
+    m_styledDark = themeOf(this).isDark();
+    const AppTheme& theme = themeOf(this);
+    setStyleSheet(u"QFrame#party-pending-notice { background: %1; border: 1px solid %2; border-radius: 8px; }"_qs.arg(
+        cssColor(withAlpha(theme.scheme.primary, 0.3 * 0.35)), cssColor(withAlpha(theme.scheme.primary, 0.3))));
+    m_text->setFont(theme.font(TextStyleRole::bodySmall));
+}
+
+void PendingPartyNotice::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (restyles(event, this, m_styledDark))
+        restyle();
+}
+
+PartyListStateField::PartyListStateField(State state, const QString& plural, Language language, QWidget* parent)
+    : QLineEdit(parent), m_state(state)
+{
+    setObjectName(state == State::loading ? u"party-list-loading"_qs : u"party-list-error"_qs);
+    setEnabled(false);
+    setPlaceholderText(state == State::loading ? partyListLoadingText(plural, language) : partyListErrorText(plural, language));
+    if (state == State::loading)
+        m_spinTimer = startTimer(50);
+    restyle();
+}
+
+void PartyListStateField::restyle()
+{
+    m_styledDark = themeOf(this).isDark();
+    // The muted fill of the editor's inputs, room in front for the mark.
+    setStyleSheet(editorInputDecoration(this, false, true) + u" QLineEdit { padding-left: %1px; }"_qs.arg(12 + kLeadingIcon + 8));
+    setFixedHeight(compactControlHeight(this));
+}
+
+void PartyListStateField::changeEvent(QEvent* event)
+{
+    QLineEdit::changeEvent(event);
+    if (restyles(event, this, m_styledDark))
+        restyle();
+}
+
+void PartyListStateField::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_spinTimer)
+        return QLineEdit::timerEvent(event);
+    m_angle = (m_angle + 30) % 360;
+    update();
+}
+
+void PartyListStateField::paintEvent(QPaintEvent* event)
+{
+    QLineEdit::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme& theme = themeOf(this);
+    const QRect mark(12, (height() - kLeadingIcon) / 2, kLeadingIcon, kLeadingIcon);
+    if (m_state == State::loading) {
+        painter.setPen(QPen(theme.scheme.primary, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(mark.adjusted(1, 1, -1, -1), -m_angle * 16, 270 * 16);
+        return;
+    }
+    painter.setFont(materialIconFont(kLeadingIcon));
+    painter.setPen(theme.scheme.error);
+    painter.drawText(mark, Qt::AlignCenter, QString(QChar(materialIcon::errorOutline)));
+}
+
+PartyFieldGroup::PartyFieldGroup(const QString& title, const QString& helpLine, QWidget* content, QWidget* parent)
+    : QWidget(parent), m_content(content)
+{
+    setObjectName(u"party-field-group"_qs);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    m_title = plainTextLabel(title, this);
+    m_title->setObjectName(u"party-field-group-title"_qs);
+    layout->addWidget(m_title);
+    m_help = plainTextLabel(helpLine, this);
+    m_help->setObjectName(u"party-field-group-help"_qs);
+    m_help->setWordWrap(true);
+    m_help->setVisible(!helpLine.isEmpty());
+    layout->addWidget(m_help);
+    if (content) {
+        content->setParent(this);
+        layout->addSpacing(4);
+        layout->addWidget(content);
+    }
+    restyle();
+}
+
+void PartyFieldGroup::restyle()
+{
+    m_styledDark = themeOf(this).isDark();
+    const AppTheme& theme = themeOf(this);
+    m_title->setFont(labelFont(this));
+    m_help->setFont(theme.font(TextStyleRole::bodySmall));
+    m_help->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
+}
+
+void PartyFieldGroup::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (restyles(event, this, m_styledDark))
+        restyle();
+}
+
+} // namespace quorvane
