@@ -190,6 +190,9 @@ struct WorkOrdersExtensions {
     // and the traffic-ban calendar with its warnings; empty: nothing of that area.
     std::function<void(ProviderContainer& account)> invalidateFinanceViews;
     std::function<void(ProviderContainer& account)> invalidateTrafficBans;
+    // Drops the transport dashboard's statistics (their scope, the backend figures and their load
+    // progress) when work orders changed; empty: that area shows none.
+    std::function<void(ProviderContainer& account)> invalidateTransportStatistics;
     // Records a forwarded order's truck, trailer and driver in its carrier's history after a quick
     // edit changed them (with the carrier driver chosen in the edit); throws when it could not.
     // Empty: the history is left as it was.
