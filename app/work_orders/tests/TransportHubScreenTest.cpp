@@ -9,8 +9,11 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/FleetModule.h"
+#include "insights/TransportDashboardScopeProvider.h"
+#include "insights/TransportStatisticsProviders.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/WaitUntil.h"
@@ -83,7 +86,7 @@ protected:
         calendar.fetchedAt = QDateTime(QDate(2026, 12, 20), QTime(8, 0));
         calendar.days = {{QDate(2026, 12, 20), u"Sunday"_qs,
             {{u"Austria"_qs, u"AT"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}, {u"Germany"_qs, u"DE"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}}}};
-        openAccount({trafficBanCalendarProvider.overrideWithValue(AsyncValue<TrafficBanCalendar>::data(calendar)),
+        openAccount({overrideCustomersRepository(), trafficBanCalendarProvider.overrideWithValue(AsyncValue<TrafficBanCalendar>::data(calendar)),
                         trafficBanTripAlertsProvider.overrideWithValue(AsyncValue<QList<TripTrafficBanAlert>>::data({}))},
             modules.appOverrides());
     }
@@ -456,6 +459,40 @@ TEST_F(TransportHubTest, FailedDistancesShowTheErrorUntilRetried)
     ASSERT_TRUE(waitUntil([&] { return !account->read(transportDistanceSnapshotProvider(october)).isLoading(); }));
     EXPECT_EQ(compact->openDistanceExplorer(QString()), nullptr);
     waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(compact->revenueRange())).isLoading(); });
+}
+
+// The dashboard's backend statistics over the account's own scope (the last 30 days by default),
+// kept until the work orders change and read afresh after that.
+TEST_F(TransportHubTest, StatisticsFollowTheScopeAndReloadAfterChanges)
+{
+    seedDistances();
+    // December as the dashboard's period, whatever day the test runs on.
+    TransportDashboardScope december;
+    december.rangeStart = *Instant::parseIso(u"2026-11-30T22:00:00Z"_qs);
+    december.rangeEnd = *Instant::parseIso(u"2026-12-31T22:00:00Z"_qs);
+    const auto useDecember = [&] {
+        account->set(transportDashboardScopeProvider, AsyncValue<TransportDashboardScope>::data(december));
+    };
+    useDecember();
+    const TransportTripOverview trips = runTask(readFuture(*account, transportTripOverviewProvider));
+    EXPECT_EQ(trips.completedTrips, 4);
+    EXPECT_EQ(trips.totalTrips, 5) << "the cancelled order is not counted";
+    const TransportFleetOverview fleet = runTask(readFuture(*account, transportFleetOverviewProvider));
+    EXPECT_EQ(fleet.truckCount, 2);
+    const QList<TransportTopRoute> routes = runTask(readFuture(*account, transportTopRoutesProvider));
+    ASSERT_FALSE(routes.isEmpty());
+    EXPECT_LE(routes.size(), 5);
+    EXPECT_FALSE(routes.first().routeLabel.isEmpty());
+    runTask(readFuture(*account, transportFleetUtilizationProvider));
+    ASSERT_TRUE(waitUntil([&] { return account->read(transportDashboardLoadProgressProvider).loaded == 6; }));
+
+    // A fifth completed order shows only once the dashboards are refreshed.
+    seed.exec(u"update public.trips set status = 'completed' where company_id = $1 and trip_number = 'W-5'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    EXPECT_EQ(runTask(readFuture(*account, transportTripOverviewProvider)).completedTrips, 4);
+    invalidateTransportStatistics(*account);
+    useDecember();
+    EXPECT_EQ(runTask(readFuture(*account, transportTripOverviewProvider)).completedTrips, 5);
 }
 
 TEST_F(TransportHubTest, ExplorerPictures)
