@@ -193,6 +193,9 @@ struct WorkOrdersExtensions {
     // Drops the transport dashboard's statistics (their scope, the backend figures and their load
     // progress) when work orders changed; empty: that area shows none.
     std::function<void(ProviderContainer& account)> invalidateTransportStatistics;
+    // After a stop change left its work order completed: the GPS actual distance and route of
+    // the work order, kept for the dashboards; it drops its own failures. Empty: nothing follows.
+    std::function<QCoro::Task<void>(ProviderContainer& account, Trip completed)> captureActualDistanceAfterCompletion;
     // Records a forwarded order's truck, trailer and driver in its carrier's history after a quick
     // edit changed them (with the carrier driver chosen in the edit); throws when it could not.
     // Empty: the history is left as it was.

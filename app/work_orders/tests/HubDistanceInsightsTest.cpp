@@ -5,6 +5,10 @@
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
+#include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/services/TripActualDistanceService.h"
+#include "testing/RunTask.h"
+#include "testing/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +230,86 @@ TEST(HubDistanceInsightsTest, CustomerRevenueInTheReportingCurrency)
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0].customerName, u"Acme"_qs);
     EXPECT_NEAR(entries[0].revenue, 200, 0.01);
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+using testing::runTask;
+
+// A completed work order's distance: the stored one while it is trusted, else the GPS source's;
+// its route recorded for the result's window unless it has one and no window is known.
+class ActualDistanceServiceTest : public ::testing::Test {
+protected:
+    ProviderContainer app{{}, testing::systemClock()};
+    QList<QList<QString>> asked;
+    QList<std::pair<std::optional<Instant>, std::optional<Instant>>> captured;
+
+    std::unique_ptr<ProviderContainer> account(bool withGps)
+    {
+        std::vector<ProviderOverride> overrides;
+        if (withGps) {
+            TripGpsActualsSource source;
+            source.watch = [this](ProviderContainer&, QList<QString> ids) -> QCoro::Task<QHash<QString, TripActualDistanceResult>> {
+                asked.append(ids);
+                TripActualDistanceResult measured = driven(512);
+                measured.query_start_at = at("2026-12-10T06:00:00Z");
+                measured.query_end_at = at("2026-12-11T18:00:00Z");
+                co_return QHash<QString, TripActualDistanceResult>{{ids.first(), measured}};
+            };
+            overrides.push_back(tripGpsActualsSourceProvider.overrideWithValue(source));
+            overrides.push_back(tripGpsRouteCaptureProvider.overrideWithValue(TripGpsRouteRecorder::Capture(
+                [this](ProviderContainer&, Trip, std::optional<Instant> end, std::optional<Instant> start) -> QCoro::Task<void> {
+                    captured.append({end, start});
+                    co_return;
+                })));
+        }
+        return std::make_unique<ProviderContainer>(app, ProviderScope::account, std::move(overrides));
+    }
+};
+
+TEST_F(ActualDistanceServiceTest, StoredWhileTrustedElseTheGpsSource)
+{
+    Trip stored = trip("W-1", 300);
+    stored.actualDistance = 310000;
+    stored.actualDistanceSource = u"manual"_qs;
+    Trip open = trip("W-2", 300, "active");
+    Trip unmeasured = trip("W-3", 300);
+    auto withGps = account(true);
+    TripActualDistanceService& service = withGps->read(tripActualDistanceServiceProvider);
+    const TripActualDistanceResult kept = runTask(service.resolveForTrip(stored));
+    EXPECT_EQ(kept.status, TripActualDistanceStatus::available);
+    EXPECT_EQ(kept.actual_distance_meters, 310000.0);
+    EXPECT_EQ(runTask(service.resolveForTrip(open)).status, TripActualDistanceStatus::missingGpsData);
+    EXPECT_EQ(runTask(service.resolveForTrip(unmeasured)).actual_distance_meters, 512000.0);
+    EXPECT_EQ(asked, (QList<QList<QString>>{{u"W-3"_qs}})) << "only the unmeasured completed order is asked for";
+
+    auto withoutGps = account(false);
+    EXPECT_EQ(runTask(withoutGps->read(tripActualDistanceServiceProvider).resolveForTrip(unmeasured)).status,
+        TripActualDistanceStatus::missingGpsData);
+}
+
+TEST_F(ActualDistanceServiceTest, CompletionRecordsTheRouteForTheResultsWindow)
+{
+    auto withGps = account(true);
+    Trip unmeasured = trip("W-3", 300);
+    runTask(captureActualDistanceAfterCompletion(*withGps, unmeasured));
+    ASSERT_EQ(captured.size(), 1);
+    EXPECT_EQ(captured[0].first, at("2026-12-11T18:00:00Z"));
+    EXPECT_EQ(captured[0].second, at("2026-12-10T06:00:00Z"));
+
+    // A work order with a driven route and a stored distance (no window) keeps its route.
+    Trip routed = trip("W-4", 300);
+    routed.actualDistance = 305000;
+    routed.actualDistanceSource = u"manual"_qs;
+    routed.actualRoutePolyline = QList<QList<double>>{{42.6, 23.3}, {43.2, 27.9}};
+    runTask(captureActualDistanceAfterCompletion(*withGps, routed));
+    EXPECT_EQ(captured.size(), 1);
+    runTask(withGps->read(tripGpsRouteRecorderProvider).recordRoute(routed, at("2026-12-11T18:00:00Z"), std::nullopt));
+    EXPECT_EQ(captured.size(), 2) << "a known window records it again";
 }
 
 } // namespace

@@ -24,6 +24,11 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
 #include "work_orders/ui/TransportHubScreen.h"
+#include "work_orders/bulk/StoredDocumentRemover.h"
+#include "work_orders/services/TripActualDistanceService.h"
+#include "work_orders/services/WorkOrderStatusService.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/repository/TripController.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -493,6 +498,42 @@ TEST_F(TransportHubTest, StatisticsFollowTheScopeAndReloadAfterChanges)
     invalidateTransportStatistics(*account);
     useDecember();
     EXPECT_EQ(runTask(readFuture(*account, transportTripOverviewProvider)).completedTrips, 5);
+}
+
+// The services a bulk operation is handed are the account's own, in the language of its documents.
+TEST_F(TransportHubTest, BulkOperationsGetTheAccountsServices)
+{
+    const WorkOrderStatusService& bundle = account->read(workOrderStatusServiceProvider);
+    EXPECT_EQ(bundle.tripsRepository, &account->read(tripsRepositoryProvider));
+    EXPECT_EQ(bundle.actualDistanceService, &account->read(tripActualDistanceServiceProvider));
+    EXPECT_EQ(bundle.gpsRouteRecorder, &account->read(tripGpsRouteRecorderProvider));
+    EXPECT_EQ(bundle.storedDocumentRemover, &account->read(storedDocumentRemoverProvider));
+    EXPECT_EQ(bundle.workOrderLanguage, u"en"_qs);
+    EXPECT_FALSE(bundle.gpsRouteRecorder->canCapture()) << "no GPS history here: routes are not recorded";
+}
+
+// The GPS distance of a work order is measured once a stop change completes it, not before and
+// not when a stop is opened again.
+TEST_F(TransportHubTest, CompletingTheLastStopStartsTheDistanceCapture)
+{
+    TripController& controller = account->read(tripControllerProvider);
+    QList<QString> measured;
+    controller.setCompletionFollowUp([&](Trip completed) -> QCoro::Task<void> {
+        measured.append(completed.tripNumber);
+        co_return;
+    });
+    const QList<Trip> found = runTask(account->read(tripsRepositoryProvider).fetchTripsByTripNumber(u"W-5"_qs));
+    ASSERT_EQ(found.size(), 1);
+    const QString id = found.first().id;
+    ASSERT_TRUE(runTask(controller.setActivityCompleted(id, 0, true)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(measured.isEmpty()) << "the unloading is still open";
+    ASSERT_TRUE(runTask(controller.setActivityCompleted(id, 1, true)));
+    ASSERT_TRUE(waitUntil([&] { return measured.size() == 1; }));
+    EXPECT_EQ(measured.first(), u"W-5"_qs);
+    ASSERT_TRUE(runTask(controller.setActivityCompleted(id, 1, false)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(measured.size(), 1);
 }
 
 TEST_F(TransportHubTest, ExplorerPictures)
