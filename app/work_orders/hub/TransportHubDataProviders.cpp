@@ -1,5 +1,7 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -72,6 +74,52 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const Dat
     co_return snapshot;
 }
 
+QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, const DateTimeRange& range)
+{
+    ref.watch(tripsRefreshProvider);
+    const WorkOrdersExtensions& extensions = ref.watch(workOrdersExtensionsProvider);
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
+    if (!extensions.fuelExpenditureDocuments)
+        co_return {};
+    ProviderContainer& account = ref.container();
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    QCoro::Task<QList<FuelExpenditureDocument>> reading = extensions.fuelExpenditureDocuments(account, range);
+    const QList<FuelExpenditureDocument> documents = co_await std::move(reading);
+    if (!alive)
+        co_return {};
+    QCoro::Task<void> fleetRead = fleet.loadOnce();
+    co_await std::move(fleetRead);
+    if (!alive)
+        co_return {};
+    FuelTruckLookup trucks;
+    for (const Truck& truck : fleet.trucks()) {
+        if (truck.vehicleIdentityId && !truck.vehicleIdentityId->isEmpty())
+            trucks.plateByVehicleIdentity.insert(*truck.vehicleIdentityId, truck.plateNumber);
+    }
+    // Only the work orders the fuel lines name are read, never the company's whole list.
+    QList<QString> tripIds;
+    for (const FuelExpenditureDocument& document : documents)
+        for (const InvoiceLineItem& line : document.lines)
+            if (line.tripId && !line.tripId->isEmpty() && !tripIds.contains(*line.tripId))
+                tripIds.append(*line.tripId);
+    if (!tripIds.isEmpty()) {
+        QCoro::Task<QList<Trip>> byIds = repository.fetchTripsByIds(tripIds);
+        const QList<Trip> named = co_await std::move(byIds);
+        if (!alive)
+            co_return {};
+        for (const Trip& trip : named)
+            trucks.plateByWorkOrder.insert(trip.id, trip.truckPlateNumber);
+    }
+    QCoro::Task<QString> currencyRead = orStandIn(readFuture(account, companyCurrencyProvider), u"EUR"_s);
+    QString currency = co_await std::move(currencyRead);
+    if (!alive)
+        co_return {};
+    if (currency.trimmed().isEmpty())
+        currency = u"EUR"_s;
+    co_return computeFuelExpenditureByTruck(documents, range, currency.trimmed(), trucks);
+}
+
 QCoro::Task<QList<Trip>> loadAllWorkOrders(Ref ref)
 {
     ref.watch(tripsRefreshProvider);
@@ -97,6 +145,9 @@ const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, DateTimeRan
 
 const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDashboardSnapshotProvider{
     "transportDashboardSnapshot", ProviderScope::account, loadDashboardSnapshot};
+
+const FutureProviderFamily<QList<TruckFuelExpenditure>, DateTimeRange> fuelExpenditureByTruckProvider{
+    "fuelExpenditureByTruck", ProviderScope::account, loadFuelExpenditure};
 
 const FutureProvider<QList<Trip>> allWorkOrdersProvider{"allWorkOrders", ProviderScope::account, loadAllWorkOrders,
     Retention::keepFor(kFamilyKeepAlive)};

@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
+#include "work_orders/hub/FuelExpenditure.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #endif
 
@@ -27,6 +28,9 @@ extern const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, Date
 // maintenance and the distance rows. Expiring documents and truck costs are filled in by whoever
 // reads them (no reader of them exists on the work-order side).
 extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDashboardSnapshotProvider;
+
+// Fuel bought per truck in the range, from the finance documents the finance area hands in.
+extern const FutureProviderFamily<QList<TruckFuelExpenditure>, DateTimeRange> fuelExpenditureByTruckProvider;
 
 // Every work order of the company, for the readers that need them all; reloaded with the caches.
 extern const FutureProvider<QList<Trip>> allWorkOrdersProvider;

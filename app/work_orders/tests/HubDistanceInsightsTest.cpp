@@ -3,6 +3,7 @@
 // as they are, the dashboard snapshot's lists, and fresh GPS results replacing stored ones.
 
 #include "work_orders/hub/DistanceInsights.h"
+#include "work_orders/hub/FuelExpenditure.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TripGpsActuals.h"
@@ -310,6 +311,82 @@ TEST_F(ActualDistanceServiceTest, CompletionRecordsTheRouteForTheResultsWindow)
     EXPECT_EQ(captured.size(), 1);
     runTask(withGps->read(tripGpsRouteRecorderProvider).recordRoute(routed, at("2026-12-11T18:00:00Z"), std::nullopt));
     EXPECT_EQ(captured.size(), 2) << "a known window records it again";
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+InvoiceLineItem fuelLine(double litres, double unitPrice, const char* description, const char* day = "2026-12-10T08:00:00Z")
+{
+    InvoiceLineItem line;
+    line.itemType = u" Fuel "_qs;
+    line.quantityType = InvoiceQuantityType::litres;
+    line.quantity = litres;
+    line.unitPrice = unitPrice;
+    line.description = QString::fromUtf8(description);
+    line.transactionDate = at(day);
+    return line;
+}
+
+FuelExpenditureDocument purchase(const char* key, QList<InvoiceLineItem> lines, bool creditNote = false)
+{
+    FuelExpenditureDocument document;
+    document.key = QString::fromLatin1(key);
+    document.paymentType = PaymentType::credit;
+    document.creditNote = creditNote;
+    document.issueDate = at("2026-12-10T08:00:00Z");
+    document.currency = u"EUR"_qs;
+    document.lines = std::move(lines);
+    return document;
+}
+
+TEST(FuelExpenditureTest, LinesGoToTheTrucksTheyName)
+{
+    const DateTimeRange december{at("2026-11-30T22:00:00Z"), at("2026-12-30T22:00:00Z")};
+    InvoiceLineItem byIdentity = fuelLine(100, 1.5, "Diesel");
+    byIdentity.vehicleIdentityId = u"vid-1"_qs;
+    InvoiceLineItem byWorkOrder = fuelLine(50, 2, "Diesel");
+    byWorkOrder.tripId = u"trip-3"_qs;
+    InvoiceLineItem unpriced = fuelLine(40, 0, "Diesel СВ 1111 АА");
+    InvoiceLineItem shared = fuelLine(60, 1, "Diesel CB 1111 AA and CB 3333 CC");
+    InvoiceLineItem outOfPeriod = fuelLine(500, 1, "Diesel CB 1111 AA", "2027-01-05T08:00:00Z");
+    InvoiceLineItem adBlue = fuelLine(20, 1, "AdBlue CB 1111 AA");
+    adBlue.itemType = u"other"_qs;
+    InvoiceLineItem nobody = fuelLine(30, 1, "Diesel");
+    FuelExpenditureDocument outgoing = purchase("invoice:out", {fuelLine(70, 1, "Diesel CB 1111 AA")});
+    outgoing.paymentType = PaymentType::debit;
+    FuelExpenditureDocument cancelled = purchase("invoice:void", {fuelLine(70, 1, "Diesel CB 1111 AA")});
+    cancelled.analyticsRelevant = false;
+    // A credit note takes back all of CB 4444 DD's litres: it is left out.
+    const QList<FuelExpenditureDocument> documents{
+        purchase("invoice:1", {byIdentity, byWorkOrder, unpriced, shared, outOfPeriod, adBlue, nobody}),
+        purchase("invoice:2", {fuelLine(10, 1, "Diesel CB 4444 DD")}),
+        purchase("creditNote:3", {fuelLine(10, 1, "Diesel CB 4444 DD"), fuelLine(20, 1, "Diesel CB 3333 CC")}, true),
+        outgoing, cancelled};
+    FuelTruckLookup trucks;
+    trucks.plateByVehicleIdentity.insert(u"vid-1"_qs, u"CB 1111 AA"_qs);
+    trucks.plateByWorkOrder.insert(u"trip-3"_qs, u"CB 3333 CC"_qs);
+    const QList<TruckFuelExpenditure> rows = computeFuelExpenditureByTruck(documents, december, u"EUR"_qs, trucks);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].truckKey, u"CB1111AA"_qs);
+    EXPECT_DOUBLE_EQ(rows[0].litres, 100 + 40 + 30);
+    EXPECT_DOUBLE_EQ(rows[0].pricedLitres, 100 + 30) << "a line without a unit price adds litres only";
+    EXPECT_DOUBLE_EQ(rows[0].spend, 150 + 30);
+    EXPECT_EQ(rows[0].documentCount, 1);
+    EXPECT_EQ(rows[1].truckKey, u"CB3333CC"_qs);
+    EXPECT_DOUBLE_EQ(rows[1].litres, 50 + 30 - 20);
+    EXPECT_DOUBLE_EQ(rows[1].spend, 100 + 30 - 20);
+    EXPECT_EQ(rows[1].documentCount, 2);
+
+    const QList<TruckFuelExpenditure> one =
+        computeFuelExpenditureByTruck(documents, december, u"EUR"_qs, trucks, u"cb 3333 cc"_qs);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one[0].truckKey, u"CB3333CC"_qs);
+    EXPECT_TRUE(computeFuelExpenditureByTruck(documents, december, u"EUR"_qs, trucks, std::nullopt, {u"CB9999ZZ"_qs}).isEmpty());
+    EXPECT_EQ(linePlateKeys(fuelLine(1, 1, "no plate here")), QSet<QString>{});
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
 #include "work_orders/ui/TransportHubScreen.h"
+#include "work_orders/hub/ui/FuelByTruckCard.h"
 #include "work_orders/bulk/StoredDocumentRemover.h"
 #include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/services/WorkOrderStatusService.h"
@@ -354,7 +355,8 @@ TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)
 TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
 {
     seedDistances();
-    TransportHubScreen* hub = openHub(QSize(1280, 1000));
+    // Below 1100 px the figures' cards are stacked, each as wide as the page.
+    TransportHubScreen* hub = openHub(QSize(1000, 1000));
     hub->setPeriod(december(), DateRangePreset::custom);
     ASSERT_TRUE(waitUntil([&] {
         auto* first = named<QLabel>(u"distanceCardTruck0Label"_qs);
@@ -534,6 +536,35 @@ TEST_F(TransportHubTest, CompletingTheLastStopStartsTheDistanceCapture)
     ASSERT_TRUE(runTask(controller.setActivityCompleted(id, 1, false)));
     QCoreApplication::processEvents();
     EXPECT_EQ(measured.size(), 1);
+}
+
+TEST_F(TransportHubTest, FuelCardShowsItsOwnStatesAndLinksToTheFleet)
+{
+    TransportHubScreen* hub = openHub(QSize(1280, 1000));
+    hub->setPeriod(december(), DateRangePreset::custom);
+    // No finance area here: the period has no fuel figures.
+    ASSERT_TRUE(waitUntil([&] { return named(u"fuelByTruckEmpty"_qs) != nullptr; }));
+    QTest::mouseClick(named<QPushButton>(u"fuelByTruckFleet"_qs), Qt::LeftButton);
+    ASSERT_FALSE(navigations.isEmpty());
+    EXPECT_EQ(navigations.last(), (std::pair{u"/transport/fleet"_qs, true}));
+
+    // The card itself: rows, a failure with its retry.
+    auto* frame = makeWindow(QSize(600, 400)).release();
+    std::unique_ptr<QWidget> owner(frame);
+    int retried = 0;
+    auto* card = new FuelByTruckCard({AsyncValue<QList<TruckFuelExpenditure>>::data({{u"CB1111AA"_qs, 1234.567, 1000, 2100.5, 3}}),
+                                         u"BGN"_qs, [&] { ++retried; }, {}},
+        frame);
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckRow0"_qs)->text(), u"CB1111AA"_qs);
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckLitres0"_qs)->text(), u"1,234.56 L"_qs);
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckSpend0"_qs)->text(), u"2,100.50 BGN"_qs);
+    card->setSettings({AsyncValue<QList<TruckFuelExpenditure>>::failure(std::make_exception_ptr(std::runtime_error("offline"))),
+        u"BGN"_qs, [&] { ++retried; }, {}});
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckRow0"_qs), nullptr);
+    QTest::mouseClick(card->findChild<QPushButton*>(u"fuelByTruckRetry"_qs), Qt::LeftButton);
+    EXPECT_EQ(retried, 1);
 }
 
 TEST_F(TransportHubTest, ExplorerPictures)

@@ -17,6 +17,7 @@
 #include "work_orders/lists/DispatchWindowProviders.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
+#include "work_orders/hub/ui/FuelByTruckCard.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/ui/DispatchBoardBody.h"
@@ -186,10 +187,37 @@ void TransportHubScreen::followRevenue()
     const auto distanceChanged = [this] { QTimer::singleShot(0, this, [this] { redrawDistance(); }); };
     m_subscriptions.push_back(m_account.listen(transportDistanceSnapshotProvider(period), distanceChanged));
     m_subscriptions.push_back(m_account.listen(tripActualDistancesProvider(period), distanceChanged));
+    m_subscriptions.push_back(m_account.listen(fuelExpenditureByTruckProvider(period), [this] {
+        QTimer::singleShot(0, this, [this] { redrawFuel(); });
+    }));
+    m_account.read(fuelExpenditureByTruckProvider(period));
     m_account.read(transportDistanceSnapshotProvider(period));
     m_account.read(tripActualDistancesProvider(period));
     redrawRevenue();
     redrawDistance();
+    redrawFuel();
+}
+
+void TransportHubScreen::redrawFuel()
+{
+    if (!m_fuelLayout)
+        return;
+    FuelByTruckCard::Settings settings;
+    settings.fuel = m_account.read(fuelExpenditureByTruckProvider(period().range));
+    settings.currency = currency();
+    settings.onRetry = [this] { refresh(); };
+    settings.onOpenFleet = [this] {
+        if (m_context.navigate)
+            m_context.navigate(u"/transport/fleet"_s, true);
+    };
+    if (!m_fuelCard) {
+        m_fuelCard = new FuelByTruckCard(std::move(settings), m_fuelLayout->parentWidget());
+        m_fuelLayout->addWidget(m_fuelCard);
+        if (m_fuelLayout->parentWidget()->isVisible())
+            m_fuelCard->show();
+    } else {
+        m_fuelCard->setSettings(std::move(settings));
+    }
 }
 
 QList<TruckDistanceVarianceSummary> TransportHubScreen::truckSummaries() const
@@ -303,6 +331,7 @@ void TransportHubScreen::refresh()
 {
     refreshWorkOrderViews(m_account);
     invalidateWorkOrderDashboardProviders(m_account);
+    m_account.invalidate(fuelExpenditureByTruckProvider(period().range));
     const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
     if (extensions.invalidateFinanceViews)
         extensions.invalidateFinanceViews(m_account);
@@ -353,6 +382,7 @@ QWidget* TransportHubScreen::makeForm(bool compact)
     QTimer::singleShot(0, this, [this] {
         redrawRevenue();
         redrawDistance();
+        redrawFuel();
     });
     return page;
 }
@@ -366,6 +396,7 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
     m_revenueCard = nullptr;
     m_revenueError = nullptr;
     m_distanceCard = nullptr;
+    m_fuelCard = nullptr;
     m_compactShown = compact;
     outer->setContentsMargins(0, 0, 0, 0);
     const AppStrings& strings = AppStrings::of(this);
@@ -509,6 +540,10 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
     m_revenueSlot->setObjectName(u"transportHubRevenue"_s);
     m_revenueLayout = new QVBoxLayout(m_revenueSlot);
     m_revenueLayout->setContentsMargins(0, 0, 0, 0);
+    auto* fuelSlot = new QWidget(body);
+    fuelSlot->setObjectName(u"transportHubFuel"_s);
+    m_fuelLayout = new QVBoxLayout(fuelSlot);
+    m_fuelLayout->setContentsMargins(0, 0, 0, 0);
     // The figures' cards share a row on a wide page, else they are stacked.
     m_cardsSideBySide = !compact && width() >= cardsSideBySideFrom;
     if (m_cardsSideBySide) {
@@ -516,10 +551,12 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         cards->setSpacing(16);
         cards->addWidget(distanceSlot, 1, Qt::AlignTop);
         cards->addWidget(m_revenueSlot, 1, Qt::AlignTop);
+        cards->addWidget(fuelSlot, 1, Qt::AlignTop);
         column->addLayout(cards);
     } else {
         column->addWidget(distanceSlot);
         column->addWidget(m_revenueSlot);
+        column->addWidget(fuelSlot);
     }
 
     auto* board = new DispatchBoardBody(m_context, false, body);
@@ -555,6 +592,7 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         showBuiltChildren(page);
     redrawRevenue();
     redrawDistance();
+    redrawFuel();
 }
 
 QCoro::Task<> TransportHubScreen::chooseFromMenu()

@@ -24,6 +24,7 @@ class QVBoxLayout;
 namespace quorvane {
 
 class CompactWideSwitcher;
+class FuelByTruckCard;
 class PlannedVsActualDistanceCard;
 struct TruckDistanceVarianceSummary;
 class ProviderSubscription;
@@ -89,6 +90,7 @@ private:
     void followRevenue();
     void redrawRevenue();
     void redrawDistance();
+    void redrawFuel();
     QList<TruckDistanceVarianceSummary> truckSummaries() const;
     Period& shownPeriod();
     QString currency() const;
@@ -105,6 +107,8 @@ private:
     QWidget* m_revenueError = nullptr;
     QVBoxLayout* m_distanceLayout = nullptr;
     PlannedVsActualDistanceCard* m_distanceCard = nullptr;
+    QVBoxLayout* m_fuelLayout = nullptr;
+    FuelByTruckCard* m_fuelCard = nullptr;
     bool m_cardsSideBySide = false;
     // The form last built (the switcher is still being made while it builds the first one).
     bool m_compactShown = false;
