@@ -6,7 +6,7 @@
 
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
-#include "work_orders/repository/TransportStatisticsReads.h"
+#include "work_orders/api/TransportStatisticsReads.h"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "work_orders/repository/TransportStatisticsReads.h"
+#include "work_orders/api/TransportStatisticsReads.h"
 
 #include "core/backend/BackendErrorClassification.h"
 #include "core/util/NumberText.h"
