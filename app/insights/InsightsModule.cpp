@@ -4,7 +4,9 @@
 #include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
 #include "domain/catalogue/HomeEnums.h"
+#include "insights/TransportStatisticsProviders.h"
 #include "insights/api/HomeActionRunner.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "insights/ui/HomeDashboardScreen.h"
 #include "insights/ui/HomeQueueListPage.h"
 
@@ -14,6 +16,10 @@ namespace quorvane {
 
 void registerInsightsModule(AppModules& modules)
 {
+    // The transport statistics are dropped with the other dashboards whenever work orders change.
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.invalidateTransportStatistics = [](ProviderContainer& account) { invalidateTransportStatistics(account); };
+    });
     // The landing page of a signed-in member; it follows the account's container, which may open
     // just after the sign-in that led here.
     modules.addPage(QStringLiteral("/dashboard"), [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -2,6 +2,8 @@
 
 #include "core/shell/AppModules.h"
 #include "people/api/PeopleExtensions.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
@@ -42,6 +44,12 @@ void registerWorkOrdersModule(AppModules& modules)
     // The partners' libraries sit below this area's, so the work orders reach them from here.
     modules.overrideApp(overrideLoadingVisitTrips());
     modules.overrideApp(overrideCustomerTripsService());
+    // A work order completed from a list measures its GPS distance and keeps its route.
+    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        extensions.captureActualDistanceAfterCompletion = [](ProviderContainer& account, Trip completed) {
+            return captureActualDistanceAfterCompletion(account, std::move(completed));
+        };
+    });
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {
         extensions.driverDocumentFrame = [](DriverDocument document, QString companyId, DriverDocumentHooks hooks,
                                              QWidget* parent) -> DriverDocumentFrame* {

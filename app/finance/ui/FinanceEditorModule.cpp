@@ -8,7 +8,9 @@
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/api/NoteProviders.h"
+#include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/NotesRepository.h"
+#include "core/util/SofiaTime.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "insights/api/HomeActionRunner.h"
@@ -40,6 +42,34 @@ void registerFinanceEditorModule(AppModules& modules)
             co_return co_await std::move(reading);
         };
         extensions.invalidateFinanceViews = [](ProviderContainer& account) { invalidateFinanceViews(account); };
+        // The transport hub's fuel per truck: the documents with a line dated in the period.
+        extensions.fuelExpenditureDocuments = [](ProviderContainer& account, DateTimeRange range)
+            -> QCoro::Task<QList<FuelExpenditureDocument>> {
+            FinanceRowFilter filter;
+            filter.issuedFrom = sofiaCalendarDay(range.start);
+            filter.issuedTo = sofiaCalendarDay(range.end);
+            filter.byTransactionDate = true;
+            FinanceAnalyticsRepository& analytics = account.read(financeAnalyticsRepositoryProvider);
+            QCoro::Task<QList<FinanceAnalyticsDocument>> loading = analytics.loadDocuments(std::nullopt, {}, filter);
+            const QList<FinanceAnalyticsDocument> documents = co_await std::move(loading);
+            QList<FuelExpenditureDocument> fuel;
+            for (const FinanceAnalyticsDocument& document : documents) {
+                FuelExpenditureDocument entry;
+                const char* kind = document.kind == FinancialDocumentType::creditNote ? "creditNote"
+                    : document.kind == FinancialDocumentType::debitNote            ? "debitNote"
+                                                                                    : "invoice";
+                entry.key = QString::fromLatin1(kind) + QStringLiteral(":") + document.id;
+                entry.creditNote = document.kind == FinancialDocumentType::creditNote;
+                entry.paymentType = document.paymentType;
+                entry.analyticsRelevant = document.status.trimmed().compare(QStringLiteral("cancelled"), Qt::CaseInsensitive) != 0;
+                entry.issueDate = document.issueDate;
+                entry.currency = document.currency;
+                entry.exchangeRates = document.exchangeRates;
+                entry.lines = document.items;
+                fuel.append(std::move(entry));
+            }
+            co_return fuel;
+        };
     });
     // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the
     // open ends when the editor has closed again. One deleted meanwhile fails the open.

@@ -10,6 +10,8 @@
 #include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "partners/api/StopSuggestions.h"
+#include "core/models/DateTimeRange.h"
+#include "work_orders/api/FuelExpenditureDocuments.h"
 #include "work_orders/records/ActivityFormRow.h"
 
 #include <QDate>
@@ -195,6 +197,16 @@ struct WorkOrdersExtensions {
     // and the traffic-ban calendar with its warnings; empty: nothing of that area.
     std::function<void(ProviderContainer& account)> invalidateFinanceViews;
     std::function<void(ProviderContainer& account)> invalidateTrafficBans;
+    // Drops the transport dashboard's statistics (their scope, the backend figures and their load
+    // progress) when work orders changed; empty: that area shows none.
+    std::function<void(ProviderContainer& account)> invalidateTransportStatistics;
+    // After a stop change left its work order completed: the GPS actual distance and route of
+    // the work order, kept for the dashboards; it drops its own failures. Empty: nothing follows.
+    std::function<QCoro::Task<void>(ProviderContainer& account, Trip completed)> captureActualDistanceAfterCompletion;
+    // The finance documents with a line dated in the range's days, for the hub's fuel per truck;
+    // throws when they cannot be read. Empty: no fuel figures.
+    std::function<QCoro::Task<QList<FuelExpenditureDocument>>(ProviderContainer& account, DateTimeRange range)>
+        fuelExpenditureDocuments;
     // Records a forwarded order's truck, trailer and driver in its carrier's history after a quick
     // edit changed them (with the carrier driver chosen in the edit); throws when it could not.
     // Empty: the history is left as it was.

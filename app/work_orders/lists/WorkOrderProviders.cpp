@@ -121,6 +121,13 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
             container->invalidate(workOrderByIdProvider(id));
             refreshActiveTripGpsProviders(*container);
         });
+    controller->setCompletionFollowUp([container](Trip completed) -> QCoro::Task<void> {
+        const auto capture = container->read(workOrdersExtensionsProvider).captureActualDistanceAfterCompletion;
+        if (!capture)
+            co_return;
+        QCoro::Task<void> capturing = capture(*container, std::move(completed));
+        co_await std::move(capturing);
+    });
     controller->setForgetTrip([container](const QString& id) {
         container->invalidate(workOrderByIdProvider(id));
         return container->exists(tripListProvider);

@@ -79,6 +79,9 @@ QCoro::Task<bool> TripController::setActivityCompleted(QString id, int stopIndex
         publish(TripStateError{failureText(failure)});
     } else {
         applySavedTrip(trip);
+        // The GPS distance of a work order just completed is measured beside the stored change.
+        if (m_completionFollowUp && isTripCompleted(trip))
+            startOwnedTask(this, QStringLiteral("completionFollowUp"), [followUp = m_completionFollowUp, trip] { return followUp(trip); });
     }
     m_stopJobsEnded[id] = ticket;
     if (m_stopJobsRequested.value(id) == ticket) {

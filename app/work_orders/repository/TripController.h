@@ -74,6 +74,8 @@ public:
     // What follows a stored update: the carrier's truck, trailer and driver history (not awaited),
     // the work order's geofence links (awaited); both swallow their own failures.
     void setSaveFollowUps(SaveFollowUp syncCarrierAssets, SaveFollowUp refreshGeofenceLinks);
+    // Started, not awaited, when a stop change leaves its work order completed.
+    void setCompletionFollowUp(SaveFollowUp followUp) { m_completionFollowUp = std::move(followUp); }
     // The views refreshed after a stored update (dashboards, list pages, the work-order caches).
     void setAfterUpdate(std::function<void(const Trip&)> afterUpdate) { m_afterUpdate = std::move(afterUpdate); }
 
@@ -92,6 +94,7 @@ private:
     SaveFollowUp m_refreshGeofenceLinks;
     CarrierAssetSync m_quickEditCarrierSync;
     SaveFollowUp m_quickEditGeofenceRefresh;
+    SaveFollowUp m_completionFollowUp;
     std::function<bool(const QString&)> m_forgetTrip = [](const QString&) { return false; };
     TripState m_state = TripStateInitial{};
     std::function<void(const QString&, int, bool)> m_showStopInLists = [](const QString&, int, bool) {};

@@ -9,8 +9,11 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "fleet/FleetModule.h"
+#include "insights/TransportDashboardScopeProvider.h"
+#include "insights/TransportStatisticsProviders.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/WaitUntil.h"
@@ -18,8 +21,17 @@
 #include "work_orders/repository/TripSavePayload.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/RevenuePerTruckCard.h"
+#include "work_orders/hub/TransportHubDataProviders.h"
+#include "work_orders/hub/ui/DistanceVarianceExplorer.h"
 #include "work_orders/ui/TransportHubScreen.h"
+#include "work_orders/hub/ui/FuelByTruckCard.h"
+#include "work_orders/bulk/StoredDocumentRemover.h"
+#include "work_orders/services/TripActualDistanceService.h"
+#include "work_orders/services/WorkOrderStatusService.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/repository/TripController.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -80,14 +92,17 @@ protected:
         calendar.fetchedAt = QDateTime(QDate(2026, 12, 20), QTime(8, 0));
         calendar.days = {{QDate(2026, 12, 20), u"Sunday"_qs,
             {{u"Austria"_qs, u"AT"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}, {u"Germany"_qs, u"DE"_qs, {u"Sunday 00:00-22:00"_qs}, std::nullopt}}}};
-        openAccount({trafficBanCalendarProvider.overrideWithValue(AsyncValue<TrafficBanCalendar>::data(calendar)),
+        openAccount({overrideCustomersRepository(), trafficBanCalendarProvider.overrideWithValue(AsyncValue<TrafficBanCalendar>::data(calendar)),
                         trafficBanTripAlertsProvider.overrideWithValue(AsyncValue<QList<TripTrafficBanAlert>>::data({}))},
             modules.appOverrides());
     }
 
     void TearDown() override
     {
+        if (QDialog* explorer = openExplorerPage())
+            explorer->close();
         if (account) {
+            waitUntil([&] { return !account->read(transportDistanceSnapshotProvider(december())).isLoading(); });
             waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(december())).isLoading(); });
             waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(december())).isLoading(); });
         }
@@ -123,6 +138,35 @@ protected:
     T* named(const QString& name)
     {
         return window->findChild<T*>(name);
+    }
+
+    // Planned and driven kilometres as stored on completed work orders: CB 3333 CC drove 120 km
+    // more than planned (W-3), CB 1111 AA 30 more (W-1) and 10 fewer (W-4); W-2 has no distance.
+    void seedDistances()
+    {
+        const struct {
+            const char* number;
+            double planned;
+            std::optional<double> driven;
+        } rows[] = {{"W-1", 300000, 330000}, {"W-4", 200000, 190000}, {"W-3", 100000, 220000}, {"W-2", 150000, std::nullopt}};
+        for (const auto& row : rows) {
+            seed.exec(u"update public.trips set status = 'completed', total_distance = $2, actual_distance = $3, "
+                      "actual_distance_source = 'manual' where company_id = $1 and trip_number = $4"_qs,
+                nlohmann::json::array({companyId.toStdString(), row.planned,
+                    row.driven ? nlohmann::json(*row.driven) : nlohmann::json(nullptr), row.number}));
+        }
+        repository->invalidateAll();
+        refreshWorkOrderViews(*account);
+    }
+
+    QDialog* openExplorerPage()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QDialog*>(top);
+            if (dialog && dialog->isVisible() && dialog->objectName() == u"distanceVarianceExplorerPage"_qs)
+                return dialog;
+        }
+        return nullptr;
     }
 
     QList<TruckPeriodRevenue> revenueOf(const DateTimeRange& range)
@@ -308,8 +352,245 @@ TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)
     EXPECT_NE(card->findChild<QLabel*>(u"revenuePerTruckEmpty"_qs), nullptr);
 }
 
+TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
+{
+    seedDistances();
+    // Below 1100 px the figures' cards are stacked, each as wide as the page.
+    TransportHubScreen* hub = openHub(QSize(1000, 1000));
+    hub->setPeriod(december(), DateRangePreset::custom);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* first = named<QLabel>(u"distanceCardTruck0Label"_qs);
+        return first && first->text() == u"CB 3333 CC"_qs;
+    }));
+    // Five work orders in December (the cancelled one left out), three of them compared.
+    EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalCompared"_qs)->text(), u"3/5"_qs);
+    EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalPlanned"_qs)->text(), u"600"_qs);
+    EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalActual"_qs)->text(), u"740"_qs);
+    EXPECT_EQ(named<QLabel>(u"distanceCardPeriodTotalDifference"_qs)->text(), u"+140"_qs);
+    EXPECT_EQ(named<QLabel>(u"distanceCardTruck1Label"_qs)->text(), u"CB 1111 AA"_qs);
+    EXPECT_TRUE(named(u"distanceCardTruck0"_qs)->isVisible());
+
+    QTest::mouseClick(named(u"distanceCardTruck1"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() != nullptr; }));
+    QDialog* page = openExplorerPage();
+    auto* explorer = page->findChild<DistanceVarianceExplorer*>();
+    ASSERT_NE(explorer, nullptr);
+    EXPECT_EQ(page->findChild<QComboBox*>(u"distanceExplorerTruck"_qs)->currentText(), u"CB 1111 AA"_qs);
+    ASSERT_TRUE(waitUntil([&] {
+        auto* variance = page->findChild<QLabel*>(u"distanceExplorerTotalVariance"_qs);
+        return variance && variance->text() == u"+20 km (+4%)"_qs;
+    }));
+    EXPECT_EQ(page->findChild<QLabel*>(u"distanceExplorerOrdersCompared"_qs)->text(), u"2/3"_qs);
+    // The truck opens on its largest variance: W-1's +30 km.
+    ASSERT_TRUE(explorer->selectedOrderId().has_value());
+    const QString w1 = *explorer->selectedOrderId();
+    const auto detailShows = [&](const QString& number) {
+        return waitUntil([&] {
+            auto* label = page->findChild<QLabel*>(u"varianceDetailNumber"_qs);
+            return label && label->text() == number;
+        });
+    };
+    EXPECT_TRUE(detailShows(u"W-1"_qs));
+
+    // Searching narrows the truck's list; another truck clears the search.
+    QTest::keyClicks(page->findChild<QLineEdit*>(u"distanceExplorerSearch"_qs), u" w-4"_qs);
+    ASSERT_TRUE(waitUntil([&] { return explorer->visibleOrders().size() == 1; }));
+    EXPECT_EQ(explorer->visibleOrders().first().trip.tripNumber, u"W-4"_qs);
+    EXPECT_TRUE(detailShows(u"W-4"_qs)) << "the first visible order stands in for a hidden selection";
+
+    // A GPS result arriving while the explorer is open regroups it: W-4 drove 260 km.
+    TripActualDistanceResult fresh;
+    fresh.status = TripActualDistanceStatus::available;
+    fresh.actual_distance_meters = 260000;
+    QHash<QString, TripActualDistanceResult> live;
+    for (const TripDistanceVariance& row : explorer->visibleOrders())
+        live.insert(row.trip.id, fresh);
+    account->set(tripActualDistancesProvider(december()), AsyncValue<QHash<QString, TripActualDistanceResult>>::data(live));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* variance = page->findChild<QLabel*>(u"distanceExplorerTotalVariance"_qs);
+        return variance && variance->text() == u"+90 km (+18%)"_qs;
+    }));
+    EXPECT_EQ(explorer->selectedOrderId(), std::optional(w1)) << "the chosen order stays chosen";
+
+    // Opening a work order closes the page first and goes to its editor.
+    page->findChild<QLineEdit*>(u"distanceExplorerSearch"_qs)->clear();
+    ASSERT_TRUE(detailShows(u"W-1"_qs));
+    QTest::mouseClick(page->findChild<QToolButton*>(u"varianceDetailOpen"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() == nullptr; }));
+    ASSERT_FALSE(navigations.isEmpty());
+    EXPECT_EQ(navigations.last(), (std::pair{u"/transport/work-orders/edit-trip/"_qs + w1, false}));
+}
+
+TEST_F(TransportHubTest, ExplorerEmptiesWhenThePeriodLosesItsWorkOrders)
+{
+    seedDistances();
+    TransportHubScreen* hub = openHub(QSize(1280, 1000));
+    hub->setPeriod(december(), DateRangePreset::custom);
+    ASSERT_TRUE(waitUntil([&] { return named(u"distanceCardTruck0"_qs) != nullptr; }));
+    QTest::mouseClick(named<QPushButton>(u"distanceCardViewAll"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() != nullptr; }));
+    QDialog* page = openExplorerPage();
+    EXPECT_EQ(page->findChild<QComboBox*>(u"distanceExplorerTruck"_qs)->currentText(), u"CB 3333 CC"_qs)
+        << "View all opens on the largest variance";
+    account->set(transportDistanceSnapshotProvider(december()), AsyncValue<TransportDashboardSnapshot>::data({}));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* text = page->findChild<QLabel*>(u"distanceExplorerEmptyText"_qs);
+        return text && text->isVisible() && text->text() == u"No work orders found in the selected scope."_qs;
+    }));
+    EXPECT_EQ(page->findChild<DistanceVarianceExplorer*>(), nullptr);
+    QTest::mouseClick(page->findChild<QToolButton*>(u"distanceExplorerEmptyClose"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return openExplorerPage() == nullptr; }));
+}
+
+TEST_F(TransportHubTest, FailedDistancesShowTheErrorUntilRetried)
+{
+    seedDistances();
+    TransportHubScreen* hub = openHub(QSize(1280, 1000));
+    hub->setPeriod(december(), DateRangePreset::custom);
+    ASSERT_TRUE(waitUntil([&] { return named(u"distanceCardTruck0"_qs) != nullptr; }));
+    account->set(transportDistanceSnapshotProvider(december()),
+        AsyncValue<TransportDashboardSnapshot>::failure(std::make_exception_ptr(std::runtime_error("offline"))));
+    ASSERT_TRUE(waitUntil([&] {
+        auto* error = named<QLabel>(u"distanceCardError"_qs);
+        return error && error->text() == u"Distance insights could not be loaded. Please try again."_qs;
+    }));
+    EXPECT_EQ(named(u"distanceCardPeriodTotal"_qs), nullptr);
+    QTest::mouseClick(named<QPushButton>(u"distanceCardRetry"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return named(u"distanceCardTruck0"_qs) != nullptr; }));
+
+    // The compact page opens no explorer for a period without trucks.
+    window.reset();
+    TransportHubScreen* compact = openHub(QSize(599, 1000));
+    const DateTimeRange october{localMidnight(QDate(2026, 10, 1)), localMidnight(QDate(2026, 10, 31))};
+    compact->setPeriod(october, DateRangePreset::custom);
+    ASSERT_TRUE(waitUntil([&] { return !account->read(transportDistanceSnapshotProvider(october)).isLoading(); }));
+    EXPECT_EQ(compact->openDistanceExplorer(QString()), nullptr);
+    waitUntil([&] { return !account->read(truckRevenueForPeriodProvider(compact->revenueRange())).isLoading(); });
+}
+
+// The dashboard's backend statistics over the account's own scope (the last 30 days by default),
+// kept until the work orders change and read afresh after that.
+TEST_F(TransportHubTest, StatisticsFollowTheScopeAndReloadAfterChanges)
+{
+    seedDistances();
+    // December as the dashboard's period, whatever day the test runs on.
+    TransportDashboardScope december;
+    december.rangeStart = *Instant::parseIso(u"2026-11-30T22:00:00Z"_qs);
+    december.rangeEnd = *Instant::parseIso(u"2026-12-31T22:00:00Z"_qs);
+    const auto useDecember = [&] {
+        account->set(transportDashboardScopeProvider, AsyncValue<TransportDashboardScope>::data(december));
+    };
+    useDecember();
+    const TransportTripOverview trips = runTask(readFuture(*account, transportTripOverviewProvider));
+    EXPECT_EQ(trips.completedTrips, 4);
+    EXPECT_EQ(trips.totalTrips, 5) << "the cancelled order is not counted";
+    const TransportFleetOverview fleet = runTask(readFuture(*account, transportFleetOverviewProvider));
+    EXPECT_EQ(fleet.truckCount, 2);
+    const QList<TransportTopRoute> routes = runTask(readFuture(*account, transportTopRoutesProvider));
+    ASSERT_FALSE(routes.isEmpty());
+    EXPECT_LE(routes.size(), 5);
+    EXPECT_FALSE(routes.first().routeLabel.isEmpty());
+    runTask(readFuture(*account, transportFleetUtilizationProvider));
+    ASSERT_TRUE(waitUntil([&] { return account->read(transportDashboardLoadProgressProvider).loaded == 6; }));
+
+    // A fifth completed order shows only once the dashboards are refreshed.
+    seed.exec(u"update public.trips set status = 'completed' where company_id = $1 and trip_number = 'W-5'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    EXPECT_EQ(runTask(readFuture(*account, transportTripOverviewProvider)).completedTrips, 4);
+    invalidateTransportStatistics(*account);
+    useDecember();
+    EXPECT_EQ(runTask(readFuture(*account, transportTripOverviewProvider)).completedTrips, 5);
+}
+
+// The services a bulk operation is handed are the account's own, in the language of its documents.
+TEST_F(TransportHubTest, BulkOperationsGetTheAccountsServices)
+{
+    const WorkOrderStatusService& bundle = account->read(workOrderStatusServiceProvider);
+    EXPECT_EQ(bundle.tripsRepository, &account->read(tripsRepositoryProvider));
+    EXPECT_EQ(bundle.actualDistanceService, &account->read(tripActualDistanceServiceProvider));
+    EXPECT_EQ(bundle.gpsRouteRecorder, &account->read(tripGpsRouteRecorderProvider));
+    EXPECT_EQ(bundle.storedDocumentRemover, &account->read(storedDocumentRemoverProvider));
+    EXPECT_EQ(bundle.workOrderLanguage, u"en"_qs);
+    EXPECT_FALSE(bundle.gpsRouteRecorder->canCapture()) << "no GPS history here: routes are not recorded";
+}
+
+// The GPS distance of a work order is measured once a stop change completes it, not before and
+// not when a stop is opened again.
+TEST_F(TransportHubTest, CompletingTheLastStopStartsTheDistanceCapture)
+{
+    TripController& controller = account->read(tripControllerProvider);
+    QList<QString> measured;
+    controller.setCompletionFollowUp([&](Trip completed) -> QCoro::Task<void> {
+        measured.append(completed.tripNumber);
+        co_return;
+    });
+    const QList<Trip> found = runTask(account->read(tripsRepositoryProvider).fetchTripsByTripNumber(u"W-5"_qs));
+    ASSERT_EQ(found.size(), 1);
+    const QString id = found.first().id;
+    ASSERT_TRUE(runTask(controller.setActivityCompleted(id, 0, true)));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(measured.isEmpty()) << "the unloading is still open";
+    ASSERT_TRUE(runTask(controller.setActivityCompleted(id, 1, true)));
+    ASSERT_TRUE(waitUntil([&] { return measured.size() == 1; }));
+    EXPECT_EQ(measured.first(), u"W-5"_qs);
+    ASSERT_TRUE(runTask(controller.setActivityCompleted(id, 1, false)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(measured.size(), 1);
+}
+
+TEST_F(TransportHubTest, FuelCardShowsItsOwnStatesAndLinksToTheFleet)
+{
+    TransportHubScreen* hub = openHub(QSize(1280, 1000));
+    hub->setPeriod(december(), DateRangePreset::custom);
+    // No finance area here: the period has no fuel figures.
+    ASSERT_TRUE(waitUntil([&] { return named(u"fuelByTruckEmpty"_qs) != nullptr; }));
+    QTest::mouseClick(named<QPushButton>(u"fuelByTruckFleet"_qs), Qt::LeftButton);
+    ASSERT_FALSE(navigations.isEmpty());
+    EXPECT_EQ(navigations.last(), (std::pair{u"/transport/fleet"_qs, true}));
+
+    // The card itself: rows, a failure with its retry.
+    auto* frame = makeWindow(QSize(600, 400)).release();
+    std::unique_ptr<QWidget> owner(frame);
+    int retried = 0;
+    auto* card = new FuelByTruckCard({AsyncValue<QList<TruckFuelExpenditure>>::data({{u"CB1111AA"_qs, 1234.567, 1000, 2100.5, 3}}),
+                                         u"BGN"_qs, [&] { ++retried; }, {}},
+        frame);
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckRow0"_qs)->text(), u"CB1111AA"_qs);
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckLitres0"_qs)->text(), u"1,234.56 L"_qs);
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckSpend0"_qs)->text(), u"2,100.50 BGN"_qs);
+    card->setSettings({AsyncValue<QList<TruckFuelExpenditure>>::failure(std::make_exception_ptr(std::runtime_error("offline"))),
+        u"BGN"_qs, [&] { ++retried; }, {}});
+    EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckRow0"_qs), nullptr);
+    QTest::mouseClick(card->findChild<QPushButton*>(u"fuelByTruckRetry"_qs), Qt::LeftButton);
+    EXPECT_EQ(retried, 1);
+}
+
+TEST_F(TransportHubTest, ExplorerPictures)
+{
+    seedDistances();
+    for (const auto& [size, name] : {std::pair{QSize(1280, 900), "distance-variance-explorer"},
+             std::pair{QSize(599, 900), "distance-variance-explorer-narrow"}}) {
+        TransportHubScreen* hub = openHub(size);
+        hub->setPeriod(december(), DateRangePreset::custom);
+        ASSERT_TRUE(waitUntil([&] { return !account->read(transportDistanceSnapshotProvider(december())).isLoading()
+                                               && !hub->findChildren<QWidget*>(u"distanceCardTruck0"_qs).isEmpty(); }));
+        QDialog* page = hub->openDistanceExplorer(u"plate:CB1111AA"_qs);
+        ASSERT_NE(page, nullptr);
+        page->resize(size);
+        ASSERT_TRUE(waitUntil([&] { return page->findChild<QLabel*>(u"varianceDetailNumber"_qs) != nullptr
+                                               || page->findChild<QWidget*>(u"distanceExplorerList"_qs) != nullptr; }));
+        saveThemedPictures(page, QString::fromLatin1(name));
+        page->close();
+        QCoreApplication::processEvents();
+        window.reset();
+    }
+}
+
 TEST_F(TransportHubTest, Pictures)
 {
+    seedDistances();
     for (const auto& [width, name] : {std::pair{1280, "transport-hub-wide"}, std::pair{599, "transport-hub-compact"}}) {
         TransportHubScreen* hub = openHub(QSize(width, 1000));
         hub->setPeriod(december(), DateRangePreset::custom);

@@ -15,6 +15,10 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/lists/DispatchWindowProviders.h"
+#include "work_orders/hub/TransportHubDataProviders.h"
+#include "work_orders/hub/ui/DistanceVarianceExplorer.h"
+#include "work_orders/hub/ui/FuelByTruckCard.h"
+#include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/RevenuePerTruckCard.h"
@@ -178,7 +182,96 @@ void TransportHubScreen::followRevenue()
         QTimer::singleShot(0, this, [this] { redrawRevenue(); });
     }));
     m_account.read(truckRevenueForPeriodProvider(range));
+    // The distance figures cover the period itself, not the revenue's whole month.
+    const DateTimeRange period = this->period().range;
+    const auto distanceChanged = [this] { QTimer::singleShot(0, this, [this] { redrawDistance(); }); };
+    m_subscriptions.push_back(m_account.listen(transportDistanceSnapshotProvider(period), distanceChanged));
+    m_subscriptions.push_back(m_account.listen(tripActualDistancesProvider(period), distanceChanged));
+    m_subscriptions.push_back(m_account.listen(fuelExpenditureByTruckProvider(period), [this] {
+        QTimer::singleShot(0, this, [this] { redrawFuel(); });
+    }));
+    m_account.read(fuelExpenditureByTruckProvider(period));
+    m_account.read(transportDistanceSnapshotProvider(period));
+    m_account.read(tripActualDistancesProvider(period));
     redrawRevenue();
+    redrawDistance();
+    redrawFuel();
+}
+
+void TransportHubScreen::redrawFuel()
+{
+    if (!m_fuelLayout)
+        return;
+    FuelByTruckCard::Settings settings;
+    settings.fuel = m_account.read(fuelExpenditureByTruckProvider(period().range));
+    settings.currency = currency();
+    settings.onRetry = [this] { refresh(); };
+    settings.onOpenFleet = [this] {
+        if (m_context.navigate)
+            m_context.navigate(u"/transport/fleet"_s, true);
+    };
+    if (!m_fuelCard) {
+        m_fuelCard = new FuelByTruckCard(std::move(settings), m_fuelLayout->parentWidget());
+        m_fuelLayout->addWidget(m_fuelCard);
+        if (m_fuelLayout->parentWidget()->isVisible())
+            m_fuelCard->show();
+    } else {
+        m_fuelCard->setSettings(std::move(settings));
+    }
+}
+
+QList<TruckDistanceVarianceSummary> TransportHubScreen::truckSummaries() const
+{
+    const DateTimeRange range = period().range;
+    const AsyncValue<TransportDashboardSnapshot>& snapshot = m_account.read(transportDistanceSnapshotProvider(range));
+    if (!snapshot.hasValue())
+        return {};
+    const AsyncValue<QHash<QString, TripActualDistanceResult>>& live = m_account.read(tripActualDistancesProvider(range));
+    return groupDistanceVarianceByTruck(
+        snapshot.value().withActualDistances(live.hasValue() ? live.value() : QHash<QString, TripActualDistanceResult>{}).distanceRows);
+}
+
+void TransportHubScreen::redrawDistance()
+{
+    if (!m_distanceLayout)
+        return;
+    const DateTimeRange range = period().range;
+    const AsyncValue<TransportDashboardSnapshot>& snapshot = m_account.read(transportDistanceSnapshotProvider(range));
+    const AsyncValue<QHash<QString, TripActualDistanceResult>>& live = m_account.read(tripActualDistancesProvider(range));
+    PlannedVsActualDistanceCard::Settings settings;
+    if (snapshot.hasValue()) {
+        // A failure of the live distances alone leaves the stored ones in place.
+        settings.snapshot = snapshot.value().withActualDistances(
+            live.hasValue() ? live.value() : QHash<QString, TripActualDistanceResult>{});
+    }
+    settings.loading = !snapshot.hasError() && (snapshot.isLoading() || live.isLoading());
+    if (!snapshot.hasValue() && snapshot.hasError())
+        settings.error = snapshot.error();
+    settings.onRetry = [this] { refresh(); };
+    settings.onOpenExplorer = [this](const TruckDistanceVarianceSummary& truck) { openDistanceExplorer(truck.key); };
+    if (!m_distanceCard) {
+        m_distanceCard = new PlannedVsActualDistanceCard(std::move(settings), m_distanceLayout->parentWidget());
+        m_distanceCard->setObjectName(u"transportHubDistanceCard"_s);
+        m_distanceLayout->addWidget(m_distanceCard);
+        if (m_distanceLayout->parentWidget()->isVisible())
+            m_distanceCard->show();
+    } else {
+        m_distanceCard->setSettings(std::move(settings));
+    }
+}
+
+QDialog* TransportHubScreen::openDistanceExplorer(const QString& truckKey)
+{
+    const QList<TruckDistanceVarianceSummary> groups = truckSummaries();
+    if (isCompact() && groups.isEmpty())
+        return nullptr;
+    QPointer<TransportHubScreen> self(this);
+    return openDistanceVarianceExplorer(m_account, this, groups, truckKey, period().range,
+        [self](const TripDistanceVariance& row) {
+            if (self && self->m_context.navigate)
+                self->m_context.navigate(u"/transport/work-orders/edit-trip/"_s + row.trip.id, false);
+        },
+        isCompact());
 }
 
 void TransportHubScreen::redrawRevenue()
@@ -237,7 +330,8 @@ QDialog* TransportHubScreen::openAllTrucks()
 void TransportHubScreen::refresh()
 {
     refreshWorkOrderViews(m_account);
-    invalidateTransportHubFigures(m_account);
+    invalidateWorkOrderDashboardProviders(m_account);
+    m_account.invalidate(fuelExpenditureByTruckProvider(period().range));
     const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
     if (extensions.invalidateFinanceViews)
         extensions.invalidateFinanceViews(m_account);
@@ -273,6 +367,8 @@ void TransportHubScreen::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     if (isCompact() && (width() < compactActionsFrom) != m_compactNarrow)
         scheduleRebuild();
+    if (!isCompact() && (width() >= cardsSideBySideFrom) != m_cardsSideBySide)
+        scheduleRebuild();
 }
 
 QWidget* TransportHubScreen::makeForm(bool compact)
@@ -283,7 +379,11 @@ QWidget* TransportHubScreen::makeForm(bool compact)
     new QVBoxLayout(page);
     fill(page, compact);
     // The form is placed after it is made: the revenue card follows once the slot is on the page.
-    QTimer::singleShot(0, this, [this] { redrawRevenue(); });
+    QTimer::singleShot(0, this, [this] {
+        redrawRevenue();
+        redrawDistance();
+        redrawFuel();
+    });
     return page;
 }
 
@@ -295,6 +395,8 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
     qDeleteAll(page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
     m_revenueCard = nullptr;
     m_revenueError = nullptr;
+    m_distanceCard = nullptr;
+    m_fuelCard = nullptr;
     m_compactShown = compact;
     outer->setContentsMargins(0, 0, 0, 0);
     const AppStrings& strings = AppStrings::of(this);
@@ -430,11 +532,32 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
         }
     }
 
+    auto* distanceSlot = new QWidget(body);
+    distanceSlot->setObjectName(u"transportHubDistance"_s);
+    m_distanceLayout = new QVBoxLayout(distanceSlot);
+    m_distanceLayout->setContentsMargins(0, 0, 0, 0);
     m_revenueSlot = new QWidget(body);
     m_revenueSlot->setObjectName(u"transportHubRevenue"_s);
     m_revenueLayout = new QVBoxLayout(m_revenueSlot);
     m_revenueLayout->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(m_revenueSlot);
+    auto* fuelSlot = new QWidget(body);
+    fuelSlot->setObjectName(u"transportHubFuel"_s);
+    m_fuelLayout = new QVBoxLayout(fuelSlot);
+    m_fuelLayout->setContentsMargins(0, 0, 0, 0);
+    // The figures' cards share a row on a wide page, else they are stacked.
+    m_cardsSideBySide = !compact && width() >= cardsSideBySideFrom;
+    if (m_cardsSideBySide) {
+        auto* cards = new QHBoxLayout;
+        cards->setSpacing(16);
+        cards->addWidget(distanceSlot, 1, Qt::AlignTop);
+        cards->addWidget(m_revenueSlot, 1, Qt::AlignTop);
+        cards->addWidget(fuelSlot, 1, Qt::AlignTop);
+        column->addLayout(cards);
+    } else {
+        column->addWidget(distanceSlot);
+        column->addWidget(m_revenueSlot);
+        column->addWidget(fuelSlot);
+    }
 
     auto* board = new DispatchBoardBody(m_context, false, body);
     board->setObjectName(u"transportHubDispatchBoard"_s);
@@ -468,6 +591,8 @@ void TransportHubScreen::fill(QWidget* page, bool compact)
     if (page->isVisible())
         showBuiltChildren(page);
     redrawRevenue();
+    redrawDistance();
+    redrawFuel();
 }
 
 QCoro::Task<> TransportHubScreen::chooseFromMenu()

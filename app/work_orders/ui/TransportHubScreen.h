@@ -24,6 +24,9 @@ class QVBoxLayout;
 namespace quorvane {
 
 class CompactWideSwitcher;
+class FuelByTruckCard;
+class PlannedVsActualDistanceCard;
+struct TruckDistanceVarianceSummary;
 class ProviderSubscription;
 class RevenuePerTruckCard;
 struct TextPair;
@@ -70,6 +73,11 @@ public:
     void refresh();
     // The list of all trucks of the period's revenue.
     QDialog* openAllTrucks();
+    // The distance variance explorer over the page, on the given truck (nothing in the compact
+    // form while there is no truck).
+    QDialog* openDistanceExplorer(const QString& truckKey);
+    // From this width the distance and revenue cards stand side by side.
+    static constexpr int cardsSideBySideFrom = 1100;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -81,6 +89,9 @@ private:
     void scheduleRebuild();
     void followRevenue();
     void redrawRevenue();
+    void redrawDistance();
+    void redrawFuel();
+    QList<TruckDistanceVarianceSummary> truckSummaries() const;
     Period& shownPeriod();
     QString currency() const;
     QCoro::Task<> chooseFromMenu();
@@ -94,6 +105,11 @@ private:
     QVBoxLayout* m_revenueLayout = nullptr;
     RevenuePerTruckCard* m_revenueCard = nullptr;
     QWidget* m_revenueError = nullptr;
+    QVBoxLayout* m_distanceLayout = nullptr;
+    PlannedVsActualDistanceCard* m_distanceCard = nullptr;
+    QVBoxLayout* m_fuelLayout = nullptr;
+    FuelByTruckCard* m_fuelCard = nullptr;
+    bool m_cardsSideBySide = false;
     // The form last built (the switcher is still being made while it builds the first one).
     bool m_compactShown = false;
     bool m_compactNarrow = false;

@@ -1,0 +1,214 @@
+#include "work_orders/hub/DistanceInsights.h"
+
+#include "core/util/NumberText.h"
+#include "core/util/SofiaTime.h"
+#include "work_orders/records/TripDerivedValues.h"
+
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+const QString kNone = u"—"_s;
+const QString kCurrentSource = u"gps_odometer_stop_probe_v2_windowed"_s;
+const QString kLegacySource = u"gps_odometer"_s;
+
+bool isOlderWindowedSource(const QString& source)
+{
+    static const QStringList older{u"gps_odometer_windowed"_s, u"gps_odometer_operational_windowed"_s,
+        u"gps_odometer_order_day_windowed"_s, u"gps_odometer_order_date_history_windowed"_s,
+        u"gps_odometer_stop_probe_windowed"_s};
+    return older.contains(source);
+}
+
+// Work orders that start (Bulgarian wall time) on or after 1 November 2026 are measured by the
+// stop-probe method; an older odometer distance of theirs is not shown as it is.
+bool isOnOrAfterActualsCutover(const Trip& trip)
+{
+    return sofiaCalendarDay(tripStartDate(trip)) >= QDate(2026, 11, 1);
+}
+
+// The first loading stop and the last stop both have an arrival confirmed.
+bool hasConfirmedArrivalsForWindow(const Trip& trip)
+{
+    if (!isTripCompleted(trip) || trip.activities.isEmpty())
+        return false;
+    const auto firstLoading = std::find_if(trip.activities.begin(), trip.activities.end(),
+        [](const TripActivity& stop) { return isLoadingStop(stop); });
+    return firstLoading != trip.activities.end() && firstLoading->confirmedArrivalAt
+        && trip.activities.last().confirmedArrivalAt;
+}
+
+QString signedText(double value, const QString& unit)
+{
+    const QString digits = formatTruncatedDecimal(value);
+    return (value > 0 && digits != u"0"_s ? u"+"_s : QString()) + digits + unit;
+}
+
+} // namespace
+
+DistancePeriodTotals summarizeDistancePeriod(const QList<TripDistanceVariance>& rows)
+{
+    DistancePeriodTotals totals;
+    totals.rowCount = int(rows.size());
+    for (const TripDistanceVariance& row : rows) {
+        if (!row.isComparable())
+            continue;
+        ++totals.comparableCount;
+        totals.comparablePlannedKm += row.plannedKm;
+        totals.comparableActualKm += *row.actualKm;
+    }
+    return totals;
+}
+
+std::optional<TripDistanceVariance> pickLargestVarianceOrder(const TruckDistanceVarianceSummary& group)
+{
+    if (group.rows.isEmpty())
+        return std::nullopt;
+    const TripDistanceVariance* kept = nullptr;
+    for (const TripDistanceVariance& row : group.rows) {
+        const std::optional<double> variance = row.varianceKm();
+        if (variance && (!kept || std::abs(*variance) > std::abs(*kept->varianceKm())))
+            kept = &row;
+    }
+    return kept ? *kept : group.rows.first();
+}
+
+QList<TripDistanceVariance> visibleVarianceOrders(const QList<TripDistanceVariance>& rows, const QString& search,
+    VarianceOrderSort sort)
+{
+    const QString query = search.trimmed().toLower();
+    QList<TripDistanceVariance> visible;
+    for (const TripDistanceVariance& row : rows) {
+        if (query.isEmpty() || row.trip.tripNumber.toLower().contains(query)
+            || row.trip.customerName.value_or(QString()).toLower().contains(query)
+            || row.routeLabel.toLower().contains(query))
+            visible.append(row);
+    }
+    const auto magnitude = [](const TripDistanceVariance& row) {
+        const std::optional<double> variance = row.varianceKm();
+        return variance ? std::abs(*variance) : -1.0;
+    };
+    switch (sort) {
+    case VarianceOrderSort::largestVariance:
+        std::stable_sort(visible.begin(), visible.end(),
+            [&](const auto& a, const auto& b) { return magnitude(a) > magnitude(b); });
+        break;
+    case VarianceOrderSort::newest:
+        std::stable_sort(visible.begin(), visible.end(),
+            [](const auto& a, const auto& b) { return b.firstStopAt < a.firstStopAt; });
+        break;
+    case VarianceOrderSort::workOrder:
+        std::stable_sort(visible.begin(), visible.end(),
+            [](const auto& a, const auto& b) { return a.trip.tripNumber < b.trip.tripNumber; });
+        break;
+    }
+    return visible;
+}
+
+std::optional<double> variancePercent(const TripDistanceVariance& row)
+{
+    const std::optional<double> variance = row.varianceKm();
+    if (!variance)
+        return std::nullopt;
+    return *variance / row.plannedKm * 100.0;
+}
+
+std::optional<Instant> latestUnloadingTime(const Trip& trip)
+{
+    std::optional<Instant> latest;
+    for (const TripActivity& stop : trip.activities) {
+        if (isUnloadingStop(stop) && (!latest || *latest < stop.dateTime))
+            latest = stop.dateTime;
+    }
+    return latest;
+}
+
+QString formatKilometres(double km) { return formatTruncatedDecimal(km) + u" km"_s; }
+
+QString formatSignedKilometres(std::optional<double> km)
+{
+    if (!km)
+        return kNone;
+    return signedText(*km, u" km"_s);
+}
+
+QString formatSignedPercent(double percent) { return signedText(percent, u"%"_s); }
+
+QString varianceStatusText(TripActualDistanceStatus status, Language language)
+{
+    switch (status) {
+    case TripActualDistanceStatus::available:
+        return TextPair{"No data available", "Няма налични данни"}.pick(language);
+    case TripActualDistanceStatus::unlinked:
+        return TextPair{"Unlinked", "Без връзка"}.pick(language);
+    case TripActualDistanceStatus::missingGpsData:
+        return TextPair{"Mileage unavailable", "Няма данни за пробег"}.pick(language);
+    case TripActualDistanceStatus::notStarted:
+        return TextPair{"Not started", "Не е започнала"}.pick(language);
+    }
+    return kNone;
+}
+
+QString formatVarianceWindow(const std::optional<Instant>& start, const std::optional<Instant>& end, Language language)
+{
+    const QLocale locale(language == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
+    const auto utc = [&](const Instant& at) { return locale.toString(at.toUtc().toDateTime().toUTC(), u"dd MMM, HH:mm"_s); };
+    if (start && end)
+        return utc(*start) + u" - "_s + utc(*end) + u" UTC"_s;
+    if (end)
+        return u"… - "_s + utc(*end) + u" UTC"_s;
+    if (start)
+        return utc(*start) + u" UTC - …"_s;
+    return kNone;
+}
+
+bool isPlausibleActualDistance(std::optional<double> meters, const Trip& trip)
+{
+    const double actualKm = meters.value_or(0) / 1000.0;
+    const double plannedKm = tripPlannedDistanceKm(trip);
+    if (!isTripCompleted(trip) || plannedKm < 150)
+        return true;
+    return !(actualKm <= 0 || actualKm < plannedKm * 0.15 || actualKm > plannedKm + std::max(plannedKm * 0.45, 120.0));
+}
+
+bool hasCurrentActualDistance(const Trip& trip)
+{
+    if (!trip.actualDistance || std::isnan(*trip.actualDistance) || *trip.actualDistance < 0)
+        return false;
+    if (!isPlausibleActualDistance(trip.actualDistance, trip))
+        return false;
+    const QString source = trip.actualDistanceSource.value_or(QString()).trimmed();
+    if (source == kCurrentSource)
+        return true;
+    if (isTripCompleted(trip) && !trip.activities.isEmpty() && isOlderWindowedSource(source))
+        return false;
+    return !hasConfirmedArrivalsForWindow(trip);
+}
+
+QHash<QString, TripActualDistanceResult> tripsWithGpsOdometer(const QList<Trip>& trips)
+{
+    QHash<QString, TripActualDistanceResult> results;
+    for (const Trip& trip : trips) {
+        if (!hasCurrentActualDistance(trip))
+            continue;
+        const QString source = trip.actualDistanceSource.value_or(QString()).trimmed();
+        if (isOnOrAfterActualsCutover(trip) && source.startsWith(kLegacySource))
+            continue;
+        TripActualDistanceResult result;
+        result.status = TripActualDistanceStatus::available;
+        result.actual_distance_meters = trip.actualDistance;
+        result.source = trip.actualDistanceSource;
+        results.insert(trip.id, result);
+    }
+    return results;
+}
+
+} // namespace quorvane

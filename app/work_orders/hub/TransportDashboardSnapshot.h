@@ -1,0 +1,59 @@
+#pragma once
+
+// What the transport dashboard holds for one period: the work orders needing attention, the next
+// stops, revenue per customer, maintenance, expiring truck documents, monthly truck costs and the
+// planned-against-driven distance rows. The hub's own distance snapshot fills only the last.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/fleet/ServiceDue.h"
+#include "work_orders/lists/DistanceVariance.h"
+#endif
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace quorvane {
+
+struct TransportAttentionItem {
+    // "overdue", "unassigned" or "starts_soon".
+    QString kind;
+    Instant at;
+    Trip trip;
+};
+
+struct CustomerRevenueEntry {
+    QString customerName;
+    double revenue = 0;
+};
+
+struct MonthlyTruckCost {
+    QString truckId;
+    QString label;
+    double amount = 0;
+};
+
+struct TransportDashboardSnapshot {
+    QList<TransportAttentionItem> attentionItems;
+    QList<TripActivity> upcomingStops;
+    QList<CustomerRevenueEntry> customerRevenue;
+    QList<ServiceDueSummary> maintenanceStatuses;
+    QList<TruckDocument> expiringDocuments;
+    QList<MonthlyTruckCost> monthlyTruckCosts;
+    QList<TripDistanceVariance> distanceRows;
+
+    // Every distance row with the newer result of its work order when `results` has one (else the
+    // row's own); the other lists as they are.
+    TransportDashboardSnapshot withActualDistances(const QHash<QString, TripActualDistanceResult>& results) const;
+};
+
+// Open work orders that are overdue, have no truck, or start within 72 hours: overdue first, then
+// unassigned, then starting soon, each by time; eight at most.
+QList<TransportAttentionItem> buildAttentionItems(const QList<Trip>& trips, Instant now);
+// The loading and unloading stops not before now of the work orders not cancelled; ten at most.
+QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now);
+// Revenue per trimmed customer name in the reporting currency, the eight largest first.
+QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const QString& reportingCurrency);
+
+} // namespace quorvane

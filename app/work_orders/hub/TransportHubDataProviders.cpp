@@ -1,0 +1,181 @@
+#include "work_orders/hub/TransportHubDataProviders.h"
+
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/home/HomeDashboardProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/hub/DistanceInsights.h"
+#include "work_orders/lists/DispatchWindowProviders.h"
+#include "work_orders/lists/TransportHubProviders.h"
+#include "work_orders/lists/TripGpsActuals.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, const DateTimeRange& range)
+{
+    QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
+    const QList<Trip> trips = co_await std::move(reading);
+    TransportDashboardSnapshot snapshot;
+    snapshot.distanceRows = buildDistanceVarianceRows(trips, tripsWithGpsOdometer(trips));
+    co_return snapshot;
+}
+
+QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref ref, const DateTimeRange& range)
+{
+    const TripGpsActualsSource& source = ref.watch(tripGpsActualsSourceProvider);
+    QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
+    const QList<Trip> trips = co_await std::move(reading);
+    if (!source.watch || trips.isEmpty())
+        co_return {};
+    QList<QString> ids;
+    ids.reserve(trips.size());
+    for (const Trip& trip : trips)
+        ids.append(trip.id);
+    QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watch(ref.container(), std::move(ids));
+    co_return co_await std::move(watching);
+}
+
+// One step of the dashboard that may fail without failing the whole: its stand-in then.
+template<typename T>
+QCoro::Task<T> orStandIn(QCoro::Task<T> step, T standIn)
+{
+    try {
+        co_return co_await std::move(step);
+    } catch (...) {
+        co_return standIn;
+    }
+}
+
+QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const DateTimeRange& range)
+{
+    // The period's work orders are the one step whose failure fails the snapshot.
+    QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
+    const QList<Trip> trips = co_await std::move(reading);
+    QCoro::Task<QString> currencyRead = orStandIn(watchFuture(ref, companyCurrencyProvider), u"EUR"_s);
+    QString currency = co_await std::move(currencyRead);
+    if (currency.trimmed().isEmpty())
+        currency = u"EUR"_s;
+    QCoro::Task<QList<ServiceDueSummary>> maintenanceRead =
+        orStandIn(watchFuture(ref, transportMaintenanceStatusesProvider()(false)), QList<ServiceDueSummary>{});
+    const QList<ServiceDueSummary> maintenance = co_await std::move(maintenanceRead);
+    const Instant now = ref.container().clock().now();
+    TransportDashboardSnapshot snapshot;
+    snapshot.attentionItems = buildAttentionItems(trips, now);
+    snapshot.upcomingStops = buildUpcomingStops(trips, now);
+    snapshot.customerRevenue = buildCustomerRevenue(trips, currency.trimmed());
+    snapshot.maintenanceStatuses = maintenance.mid(0, 8);
+    snapshot.distanceRows = buildDistanceVarianceRows(trips, tripsWithGpsOdometer(trips));
+    co_return snapshot;
+}
+
+QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, const DateTimeRange& range)
+{
+    ref.watch(tripsRefreshProvider);
+    const WorkOrdersExtensions& extensions = ref.watch(workOrdersExtensionsProvider);
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
+    if (!extensions.fuelExpenditureDocuments)
+        co_return {};
+    ProviderContainer& account = ref.container();
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    QCoro::Task<QList<FuelExpenditureDocument>> reading = extensions.fuelExpenditureDocuments(account, range);
+    const QList<FuelExpenditureDocument> documents = co_await std::move(reading);
+    if (!alive)
+        co_return {};
+    QCoro::Task<void> fleetRead = fleet.loadOnce();
+    co_await std::move(fleetRead);
+    if (!alive)
+        co_return {};
+    FuelTruckLookup trucks;
+    for (const Truck& truck : fleet.trucks()) {
+        if (truck.vehicleIdentityId && !truck.vehicleIdentityId->isEmpty())
+            trucks.plateByVehicleIdentity.insert(*truck.vehicleIdentityId, truck.plateNumber);
+    }
+    // Only the work orders the fuel lines name are read, never the company's whole list.
+    QList<QString> tripIds;
+    for (const FuelExpenditureDocument& document : documents)
+        for (const InvoiceLineItem& line : document.lines)
+            if (line.tripId && !line.tripId->isEmpty() && !tripIds.contains(*line.tripId))
+                tripIds.append(*line.tripId);
+    if (!tripIds.isEmpty()) {
+        QCoro::Task<QList<Trip>> byIds = repository.fetchTripsByIds(tripIds);
+        const QList<Trip> named = co_await std::move(byIds);
+        if (!alive)
+            co_return {};
+        for (const Trip& trip : named)
+            trucks.plateByWorkOrder.insert(trip.id, trip.truckPlateNumber);
+    }
+    QCoro::Task<QString> currencyRead = orStandIn(readFuture(account, companyCurrencyProvider), u"EUR"_s);
+    QString currency = co_await std::move(currencyRead);
+    if (!alive)
+        co_return {};
+    if (currency.trimmed().isEmpty())
+        currency = u"EUR"_s;
+    co_return computeFuelExpenditureByTruck(documents, range, currency.trimmed(), trucks);
+}
+
+QCoro::Task<QList<Trip>> loadAllWorkOrders(Ref ref)
+{
+    ref.watch(tripsRefreshProvider);
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    QCoro::Task<QList<Trip>> reading = repository.fetchTrips();
+    co_return co_await std::move(reading);
+}
+
+template<typename T, typename P>
+void invalidateFamily(ProviderContainer& container, const FutureProviderFamily<T, P>& family)
+{
+    const ProviderFamily<AsyncValue<T>, P>& members = family;
+    container.invalidate(members);
+}
+
+} // namespace
+
+const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDistanceSnapshotProvider{
+    "transportDistanceSnapshot", ProviderScope::account, loadDistanceSnapshot};
+
+const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, DateTimeRange> tripActualDistancesProvider{
+    "tripActualDistances", ProviderScope::account, loadActualDistances};
+
+const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDashboardSnapshotProvider{
+    "transportDashboardSnapshot", ProviderScope::account, loadDashboardSnapshot};
+
+const FutureProviderFamily<QList<TruckFuelExpenditure>, DateTimeRange> fuelExpenditureByTruckProvider{
+    "fuelExpenditureByTruck", ProviderScope::account, loadFuelExpenditure};
+
+const FutureProvider<QList<Trip>> allWorkOrdersProvider{"allWorkOrders", ProviderScope::account, loadAllWorkOrders,
+    Retention::keepFor(kFamilyKeepAlive)};
+
+const FutureProviderFamily<QList<ServiceDueSummary>, bool>& transportMaintenanceStatusesProvider()
+{
+    return fleetMaintenanceSummaryProvider;
+}
+
+void invalidateWorkOrderDashboardProviders(ProviderContainer& container)
+{
+    // In the order the dashboards are built from the work orders: the dispatch window first, the
+    // figures the statistics screens read (filled in by their area) after it.
+    // The dispatch window is left alone while it loads, as the board's own refresh does.
+    if (!container.exists(dispatchWindowTripsProvider) || !container.read(dispatchWindowTripsProvider).loading)
+        invalidateFamily(container, dispatchWindowFetchProvider);
+    const WorkOrdersExtensions& extensions = container.read(workOrdersExtensionsProvider);
+    if (extensions.invalidateTransportStatistics)
+        extensions.invalidateTransportStatistics(container);
+    container.invalidate(expiringDocumentsProvider);
+    invalidateFamily(container, fleetMaintenanceSummaryProvider);
+    container.invalidate(allWorkOrdersProvider);
+    invalidateFamily(container, periodWorkOrdersProvider);
+    invalidateFamily(container, transportDashboardSnapshotProvider);
+    invalidateFamily(container, transportDistanceSnapshotProvider);
+    invalidateFamily(container, financeWorkOrdersProvider);
+    invalidateFamily(container, tripActualDistancesProvider);
+    invalidateFamily(container, truckRevenueForPeriodProvider);
+}
+
+} // namespace quorvane

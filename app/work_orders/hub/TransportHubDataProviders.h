@@ -1,0 +1,46 @@
+#pragma once
+
+// The hub's distance figures for a period and the refresh of everything the transport dashboards
+// hold after work orders change.
+
+#include "core/models/DateTimeRange.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/ProviderContainer.h"
+#ifndef Q_MOC_RUN
+#include "work_orders/hub/FuelExpenditure.h"
+#include "work_orders/hub/TransportDashboardSnapshot.h"
+#endif
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+namespace quorvane {
+
+// The period's work orders as distance rows with the distances stored on them; the other lists
+// of the snapshot stay empty.
+extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDistanceSnapshotProvider;
+
+// The GPS results of the period's work orders that the GPS source knows (none without a source).
+extern const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, DateTimeRange> tripActualDistancesProvider;
+
+// The whole dashboard of a period: attention items, next stops, revenue per customer,
+// maintenance and the distance rows. Expiring documents and truck costs are filled in by whoever
+// reads them (no reader of them exists on the work-order side).
+extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDashboardSnapshotProvider;
+
+// Fuel bought per truck in the range, from the finance documents the finance area hands in.
+extern const FutureProviderFamily<QList<TruckFuelExpenditure>, DateTimeRange> fuelExpenditureByTruckProvider;
+
+// Every work order of the company, for the readers that need them all; reloaded with the caches.
+extern const FutureProvider<QList<Trip>> allWorkOrdersProvider;
+
+// The maintenance statuses of the dashboard's trucks (not of every truck).
+const FutureProviderFamily<QList<ServiceDueSummary>, bool>& transportMaintenanceStatusesProvider();
+
+// Drops, in one pass, every provider the transport dashboards are built from, so that each reads
+// afresh when next shown (a family drops all its members); the dispatch window only while it is
+// not loading.
+void invalidateWorkOrderDashboardProviders(ProviderContainer& container);
+
+} // namespace quorvane

@@ -1,0 +1,809 @@
+#include "work_orders/hub/ui/DistanceVarianceExplorer.h"
+
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
+#include "core/ui/ThemeAccess.h"
+#include "core/util/NumberText.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/hub/TransportHubDataProviders.h"
+#include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
+#include "work_orders/lists/TripGpsActuals.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPointer>
+#include <QDialogButtonBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+
+namespace explorerTexts {
+constexpr TextPair title{"Distance variance explorer", "Анализ на отклонението в километри"};
+constexpr TextPair linkedTruck{"Linked truck", "Свързан камион"};
+constexpr TextPair comparedPlan{"Compared plan", "План за сравнените поръчки"};
+constexpr TextPair totalActual{"Total actual", "Общо реални"};
+constexpr TextPair totalVariance{"Total variance", "Общо отклонение"};
+constexpr TextPair ordersCompared{"Orders compared", "Сравнени поръчки"};
+constexpr TextPair search{"Search work orders", "Търси заявки"};
+constexpr TextPair sortBy{"Sort By", "Сортиране по"};
+constexpr TextPair largestVariance{"Largest variance", "Най-голямо отклонение"};
+constexpr TextPair newest{"Newest first", "Най-новите първо"};
+constexpr TextPair workOrder{"Work order number", "Номер на заявка"};
+constexpr TextPair noMatch{"No work orders match this search.", "Няма заявки, които отговарят на търсенето."};
+constexpr TextPair noneInScope{"No work orders found in the selected scope.", "Няма заявки в избрания обхват."};
+constexpr TextPair selectOrder{"Select a work order to compare its planned and actual route.",
+    "Изберете заявка, за да сравните планирания и реалния маршрут."};
+constexpr TextPair gpsDetails{"GPS details", "GPS данни"};
+constexpr TextPair workOrderDetails{"Work Order Details", "Детайли на заявката"};
+constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair totalPlanned{"Total planned", "Общо планирани"};
+constexpr TextPair gpsProvider{"GPS provider", "GPS доставчик"};
+constexpr TextPair gpsVehicle{"GPS vehicle", "GPS превозно средство"};
+constexpr TextPair dataSource{"Data source", "Източник на данните"};
+constexpr TextPair window{"Actual-km window", "Прозорец за реалните км"};
+constexpr TextPair odometer{"Odometer range", "Диапазон километраж"};
+constexpr TextPair fuelUsed{"Fuel used", "Изразходвано гориво"};
+constexpr TextPair fuelConsumption{"Fuel consumption", "Разход на гориво"};
+} // namespace explorerTexts
+
+constexpr char16_t altRouteGlyph = 0xf184;
+constexpr char16_t infoGlyph = 0xe88e;
+constexpr char16_t openInNewGlyph = 0xe89e;
+constexpr char16_t sortGlyph = 0xe164;
+constexpr char16_t arrowBackGlyph = 0xe5c4;
+constexpr char16_t closeGlyph = 0xe5cd;
+constexpr char16_t routeGlyph = 0xeacd;
+
+
+QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    if (!name.isEmpty())
+        label->setObjectName(name);
+    return label;
+}
+
+void makeBold(QLabel* label)
+{
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+}
+
+void clearLayout(QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QLayout* inner = item->layout()) {
+            clearLayout(inner);
+            delete inner;
+        } else {
+            delete item->widget();
+            delete item;
+        }
+    }
+}
+
+void showChildren(QWidget* widget)
+{
+    if (!widget->isVisible())
+        return;
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!child->isWindow() && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            child->show();
+    }
+}
+
+QString chipText(const TripDistanceVariance& row)
+{
+    const std::optional<double> variance = row.varianceKm();
+    if (!variance)
+        return u"—"_s;
+    QString text = formatSignedKilometres(variance);
+    if (const std::optional<double> percent = variancePercent(row))
+        text += u"\n"_s + formatSignedPercent(*percent);
+    return text;
+}
+
+// A tappable line of the order list.
+class VarianceOrderRow : public QFrame {
+public:
+    VarianceOrderRow(const TripDistanceVariance& row, bool selected, std::function<void()> onTap, QWidget* parent)
+        : QFrame(parent), m_onTap(std::move(onTap))
+    {
+        setObjectName(u"variance-order-row-"_s + row.trip.id);
+        setCursor(Qt::PointingHandCursor);
+        const AppStrings& strings = AppStrings::of(parent);
+        const AppTheme& theme = themeOf(parent);
+        const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
+        if (selected) {
+            QColor tint = theme.scheme.primary;
+            tint.setAlphaF(0.08);
+            setStyleSheet(u"QFrame#%1 { background: %2; }"_s.arg(objectName(), cssColor(tint)));
+        }
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(12, 12, 12, 12);
+        column->setSpacing(4);
+        auto* line = new QHBoxLayout;
+        QLabel* number = plainLabel(row.trip.tripNumber, u"varianceOrderNumber"_s, this);
+        makeBold(number);
+        line->addWidget(number, 1);
+        QLabel* chip = plainLabel(chipText(row), u"varianceOrderChip"_s, this);
+        makeBold(chip);
+        chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        if (const std::optional<double> variance = row.varianceKm())
+            chip->setStyleSheet(u"color: %1;"_s.arg(cssColor(*variance > 0 ? kOverPlan : kUnderPlan)));
+        line->addWidget(chip);
+        auto* chevron = new QLabel(this);
+        chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 18).pixmap(18));
+        line->addWidget(chevron);
+        column->addLayout(line);
+        const QString customer = row.trip.customerName.value_or(QString()).trimmed();
+        QLabel* customerLabel = plainLabel(customer.isEmpty() ? u"—"_s : customer, u"varianceOrderCustomer"_s, this);
+        customerLabel->setWordWrap(true);
+        column->addWidget(customerLabel);
+        const QString muted = u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant));
+        QLabel* route = plainLabel(row.routeLabel, u"varianceOrderRoute"_s, this);
+        route->setStyleSheet(muted);
+        route->setWordWrap(true);
+        column->addWidget(route);
+        const Instant start = row.firstStopAt;
+        const Instant end = latestUnloadingTime(row.trip).value_or(start);
+        const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), u"MMM d"_s); };
+        QLabel* dates = plainLabel(day(start) + u" – "_s + day(end), u"varianceOrderDates"_s, this);
+        dates->setStyleSheet(muted);
+        column->addWidget(dates);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            QTimer::singleShot(0, this->parentWidget(), m_onTap);
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QWidget* factChips(const QStringList& texts, const QString& name, QWidget* parent)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* box = new QWidget(parent);
+    box->setObjectName(name);
+    auto* flow = new QVBoxLayout(box);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(4);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(4);
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        QLabel* chip = plainLabel(texts[i], u"%1Chip%2"_s.arg(name).arg(i), box);
+        chip->setStyleSheet(u"border: 1px solid %1; border-radius: 6px; padding: 4px 8px;"_s.arg(cssColor(theme.scheme.outlineVariant)));
+        row->addWidget(chip);
+        // Three chips a line: the row wraps rather than widening the pane.
+        if (i % 3 == 2) {
+            row->addStretch(1);
+            flow->addLayout(row);
+            row = new QHBoxLayout;
+            row->setSpacing(4);
+        }
+    }
+    row->addStretch(1);
+    flow->addLayout(row);
+    return box;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenVarianceWorkOrder onOpen,
+    std::function<void()> onBack, QWidget* parent)
+    : QWidget(parent), m_row(std::move(row))
+{
+    setObjectName(u"variance-detail-"_s + m_row.trip.id);
+    const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
+    const AppTheme& theme = themeOf(parent ? parent : this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto* header = new QHBoxLayout;
+    if (onBack) {
+        QToolButton* back = iconToolButton(u"varianceDetailBack"_s, arrowBackGlyph, theme.scheme.onSurface, QString(), this);
+        connect(back, &QToolButton::clicked, this, [onBack] { onBack(); });
+        header->addWidget(back);
+        header->addSpacing(4);
+    }
+    auto* titles = new QVBoxLayout;
+    QLabel* number = plainLabel(m_row.trip.tripNumber, u"varianceDetailNumber"_s, this);
+    makeBold(number);
+    titles->addWidget(number);
+    QLabel* route = plainLabel(m_row.routeLabel, u"varianceDetailRoute"_s, this);
+    route->setWordWrap(true);
+    route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+    titles->addWidget(route);
+    header->addLayout(titles, 1);
+    QToolButton* info = iconToolButton(u"varianceDetailGps"_s, infoGlyph, theme.scheme.onSurface, strings(explorerTexts::gpsDetails), this);
+    connect(info, &QToolButton::clicked, this, [this] { openGpsDetails(); });
+    header->addWidget(info);
+    if (onOpen) {
+        QToolButton* open = iconToolButton(u"varianceDetailOpen"_s, openInNewGlyph, theme.scheme.onSurface,
+            strings(explorerTexts::workOrderDetails), this);
+        connect(open, &QToolButton::clicked, this, [this, onOpen] { onOpen(m_row); });
+        header->addWidget(open);
+    }
+    column->addLayout(header);
+    column->addWidget(factChips(factTexts(m_row, false, strings.language()), u"varianceDetailTotals"_s, this));
+    column->addStretch(1);
+}
+
+QStringList WorkOrderVarianceDetail::factTexts(const TripDistanceVariance& row, bool gps, Language language)
+{
+    const auto fact = [language](const TextPair& caption, const QString& value) { return caption.pick(language) + u"  "_s + value; };
+    QStringList facts;
+    if (!gps) {
+        facts.append(fact(explorerTexts::totalPlanned, row.plannedKm > 0 ? formatKilometres(row.plannedKm) : u"—"_s));
+        facts.append(fact(explorerTexts::totalActual,
+            row.actualKm ? formatKilometres(*row.actualKm) : varianceStatusText(row.status, language)));
+        facts.append(fact(explorerTexts::totalVariance, formatSignedKilometres(row.varianceKm())));
+        return facts;
+    }
+    const auto text = [](const std::optional<QString>& value) { return value.value_or(QString()).trimmed(); };
+    if (!text(row.providerLabel).isEmpty())
+        facts.append(fact(explorerTexts::gpsProvider, text(row.providerLabel)));
+    if (!text(row.providerVehicleName).isEmpty())
+        facts.append(fact(explorerTexts::gpsVehicle, text(row.providerVehicleName)));
+    if (!text(row.source).isEmpty())
+        facts.append(fact(explorerTexts::dataSource, text(row.source)));
+    if (row.queryStartAt || row.queryEndAt)
+        facts.append(fact(explorerTexts::window, formatVarianceWindow(row.queryStartAt, row.queryEndAt, language)));
+    if (row.startOdometerKm && row.endOdometerKm)
+        facts.append(fact(explorerTexts::odometer,
+            formatTruncatedDecimal(*row.startOdometerKm) + u" - "_s + formatTruncatedDecimal(*row.endOdometerKm) + u" km"_s));
+    if (row.fuelConsumedLiters)
+        facts.append(fact(explorerTexts::fuelUsed, formatTruncatedDecimal(*row.fuelConsumedLiters) + u" L"_s));
+    if (row.fuelConsumptionLPer100Km)
+        facts.append(fact(explorerTexts::fuelConsumption, formatTruncatedDecimal(*row.fuelConsumptionLPer100Km) + u" L/100 km"_s));
+    return facts;
+}
+
+QDialog* WorkOrderVarianceDetail::openGpsDetails()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    auto* dialog = new QDialog(this);
+    dialog->setObjectName(u"varianceGpsDetailsDialog"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(strings(explorerTexts::gpsDetails));
+    auto* column = new QVBoxLayout(dialog);
+    const QStringList facts = factTexts(m_row, true, strings.language());
+    if (facts.isEmpty()) {
+        column->addWidget(plainLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, dialog));
+    } else {
+        for (qsizetype i = 0; i < facts.size(); ++i)
+            column->addWidget(plainLabel(facts[i], u"varianceGpsFact%1"_s.arg(i), dialog));
+    }
+    auto* buttons = new QDialogButtonBox(dialog);
+    QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
+    closeButton->setObjectName(u"varianceGpsDetailsClose"_s);
+    connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    column->addWidget(buttons);
+    dialog->open();
+    return dialog;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& account, Trip workOrder,
+    std::optional<TripActualDistanceResult> storedActuals, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
+    QWidget* parent)
+    : QWidget(parent), m_account(account), m_workOrder(std::move(workOrder)), m_stored(std::move(storedActuals)),
+      m_onOpen(std::move(onOpen)), m_onBack(std::move(onBack))
+{
+    setObjectName(u"liveVarianceDetail"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    const auto later = [this] {
+        if (m_redrawQueued)
+            return;
+        m_redrawQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_redrawQueued = false;
+            redraw();
+        });
+    };
+    m_subscriptions.push_back(m_account.listen(workOrderByIdProvider(m_workOrder.id), later));
+    m_subscriptions.push_back(m_account.listen(tripGpsActualsProvider(m_workOrder.id), later));
+    redraw();
+}
+
+LiveWorkOrderVarianceDetail::~LiveWorkOrderVarianceDetail() = default;
+
+void LiveWorkOrderVarianceDetail::redraw()
+{
+    clearLayout(m_layout);
+    const AsyncValue<std::optional<Trip>>& record = m_account.read(workOrderByIdProvider(m_workOrder.id));
+    const Trip current = record.hasValue() && record.value() ? *record.value() : m_workOrder;
+    const AsyncValue<std::optional<TripActualDistanceResult>>& gps = m_account.read(tripGpsActualsProvider(current.id));
+    std::optional<TripActualDistanceResult> result;
+    if (gps.hasValue() && gps.value())
+        result = gps.value();
+    else if (current.updatedAt == m_workOrder.updatedAt)
+        result = m_stored;
+    if (!result && gps.isLoading()) {
+        QProgressBar* progress = busyBar(u"liveVarianceDetailLoading"_s, this);
+        m_layout->addWidget(progress, 0, Qt::AlignCenter);
+    } else {
+        m_layout->addWidget(new WorkOrderVarianceDetail(buildTripDistanceVariance(current, result), m_onOpen, m_onBack, this));
+    }
+    showChildren(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DistanceVarianceExplorer::DistanceVarianceExplorer(QList<TruckDistanceVarianceSummary> groups, QString initialTruckKey,
+    DateTimeRange period, OpenVarianceWorkOrder onOpenWorkOrder, QWidget* parent)
+    : QWidget(parent), m_groups(std::move(groups)), m_period(period), m_onOpen(std::move(onOpenWorkOrder))
+{
+    setObjectName(u"distanceVarianceExplorer"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+    const bool known = std::any_of(m_groups.begin(), m_groups.end(), [&](const auto& g) { return g.key == initialTruckKey; });
+    m_selectedTruckKey = known || m_groups.isEmpty() ? initialTruckKey : m_groups.first().key;
+    if (const TruckDistanceVarianceSummary* group = selectedGroup()) {
+        if (const std::optional<TripDistanceVariance> largest = pickLargestVarianceOrder(*group))
+            m_selectedOrderId = largest->trip.id;
+    }
+    rebuild();
+}
+
+const TruckDistanceVarianceSummary* DistanceVarianceExplorer::selectedGroup() const
+{
+    for (const TruckDistanceVarianceSummary& group : m_groups)
+        if (group.key == m_selectedTruckKey)
+            return &group;
+    return nullptr;
+}
+
+QList<TripDistanceVariance> DistanceVarianceExplorer::visibleOrders() const
+{
+    const TruckDistanceVarianceSummary* group = selectedGroup();
+    return group ? visibleVarianceOrders(group->rows, m_search, m_sort) : QList<TripDistanceVariance>{};
+}
+
+void DistanceVarianceExplorer::setGroups(QList<TruckDistanceVarianceSummary> groups)
+{
+    m_groups = std::move(groups);
+    if (!selectedGroup()) {
+        m_selectedTruckKey = m_groups.isEmpty() ? QString() : m_groups.first().key;
+        m_showingDetailOnNarrow = false;
+    }
+    if (const TruckDistanceVarianceSummary* group = selectedGroup()) {
+        const bool present = m_selectedOrderId && std::any_of(group->rows.begin(), group->rows.end(),
+            [&](const TripDistanceVariance& row) { return row.trip.id == *m_selectedOrderId; });
+        if (!present) {
+            const std::optional<TripDistanceVariance> largest = pickLargestVarianceOrder(*group);
+            m_selectedOrderId = largest ? std::optional(largest->trip.id) : std::nullopt;
+        }
+    }
+    queueRebuild();
+}
+
+void DistanceVarianceExplorer::setDetailFactory(DetailFactory factory)
+{
+    m_detailFactory = std::move(factory);
+    queueRebuild();
+}
+
+void DistanceVarianceExplorer::chooseTruck(const QString& key)
+{
+    m_selectedTruckKey = key;
+    const TruckDistanceVarianceSummary* group = selectedGroup();
+    const std::optional<TripDistanceVariance> largest = group ? pickLargestVarianceOrder(*group) : std::nullopt;
+    m_selectedOrderId = largest ? std::optional(largest->trip.id) : std::nullopt;
+    m_showingDetailOnNarrow = false;
+    m_search.clear();
+    queueRebuild();
+}
+
+void DistanceVarianceExplorer::setSort(VarianceOrderSort sort)
+{
+    m_sort = sort;
+    queueRebuild();
+}
+
+void DistanceVarianceExplorer::chooseOrder(const QString& workOrderId)
+{
+    m_selectedOrderId = workOrderId;
+    m_showingDetailOnNarrow = width() < narrowBelow;
+    queueRebuild();
+}
+
+void DistanceVarianceExplorer::queueRebuild()
+{
+    if (m_rebuildQueued)
+        return;
+    m_rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_rebuildQueued = false;
+        rebuild();
+    });
+}
+
+void DistanceVarianceExplorer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        queueRebuild();
+}
+
+void DistanceVarianceExplorer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() < narrowBelow) != m_narrowBuilt)
+        queueRebuild();
+}
+
+QWidget* DistanceVarianceExplorer::makeHeader()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
+    auto* header = new QWidget(this);
+    header->setObjectName(u"distanceExplorerHeader"_s);
+    auto* column = new QVBoxLayout(header);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto* line = new QHBoxLayout;
+    auto* icon = new QLabel(header);
+    icon->setPixmap(materialIconOf(altRouteGlyph, theme.scheme.primary, 24).pixmap(24));
+    line->addWidget(icon);
+    auto* titles = new QVBoxLayout;
+    QLabel* title = plainLabel(strings(explorerTexts::title), u"distanceExplorerTitle"_s, header);
+    makeBold(title);
+    titles->addWidget(title);
+    const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), QLocale::ShortFormat); };
+    titles->addWidget(plainLabel(day(m_period.start) + u" - "_s + day(m_period.end), u"distanceExplorerPeriod"_s, header));
+    line->addLayout(titles, 1);
+    auto* truckColumn = new QVBoxLayout;
+    truckColumn->addWidget(plainLabel(strings(explorerTexts::linkedTruck), u"distanceExplorerTruckLabel"_s, header));
+    auto* trucks = new QComboBox(header);
+    trucks->setObjectName(u"distanceExplorerTruck"_s);
+    trucks->setMaximumWidth(240);
+    for (const TruckDistanceVarianceSummary& group : m_groups)
+        trucks->addItem(group.label, group.key);
+    trucks->setCurrentIndex(std::max(0, trucks->findData(m_selectedTruckKey)));
+    connect(trucks, &QComboBox::activated, this, [this, trucks](int index) { chooseTruck(trucks->itemData(index).toString()); });
+    truckColumn->addWidget(trucks);
+    line->addLayout(truckColumn);
+    line->addSpacing(8);
+    QToolButton* closeButton = iconToolButton(u"distanceExplorerClose"_s, closeGlyph, theme.scheme.onSurface,
+        strings(explorerTexts::close), header);
+    connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorer::closeRequested);
+    line->addWidget(closeButton, 0, Qt::AlignTop);
+    column->addLayout(line);
+    if (const TruckDistanceVarianceSummary* group = selectedGroup()) {
+        if (!(width() < narrowBelow && m_showingDetailOnNarrow))
+            column->addWidget(makeSummary(*group));
+    }
+    return header;
+}
+
+QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummary& group)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* summary = new QWidget(this);
+    summary->setObjectName(u"distanceExplorerSummary"_s);
+    auto* row = new QHBoxLayout(summary);
+    row->setContentsMargins(0, 12, 0, 0);
+    row->setSpacing(16);
+    const bool compared = group.comparableCount > 0;
+    QString variance = u"—"_s;
+    if (compared) {
+        variance = formatSignedKilometres(group.varianceKm);
+        if (group.comparablePlannedKm > 0)
+            variance += u" ("_s + formatSignedPercent(group.varianceKm / group.comparablePlannedKm * 100.0) + u")"_s;
+    }
+    const auto tile = [&](const TextPair& caption, const QString& value, const QString& name, std::optional<QColor> colour) {
+        auto* box = new QVBoxLayout;
+        QLabel* heading = plainLabel(strings(caption), QString(), summary);
+        heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
+        box->addWidget(heading);
+        QLabel* figure = plainLabel(value, name, summary);
+        figure->setMinimumWidth(110);
+        makeBold(figure);
+        if (colour)
+            figure->setStyleSheet(u"color: %1;"_s.arg(cssColor(*colour)));
+        box->addWidget(figure);
+        row->addLayout(box);
+    };
+    tile(explorerTexts::comparedPlan, compared ? formatKilometres(group.comparablePlannedKm) : u"—"_s,
+        u"distanceExplorerComparedPlan"_s, std::nullopt);
+    tile(explorerTexts::totalActual, compared ? formatKilometres(group.comparableActualKm) : u"—"_s,
+        u"distanceExplorerTotalActual"_s, std::nullopt);
+    tile(explorerTexts::totalVariance, variance, u"distanceExplorerTotalVariance"_s,
+        compared ? std::optional(group.varianceKm > 0 ? kOverPlan : kUnderPlan) : std::nullopt);
+    tile(explorerTexts::ordersCompared, u"%1/%2"_s.arg(group.comparableCount).arg(group.rows.size()),
+        u"distanceExplorerOrdersCompared"_s, std::nullopt);
+    row->addStretch(1);
+    return summary;
+}
+
+QWidget* DistanceVarianceExplorer::makeList(const QList<TripDistanceVariance>& visible,
+    const std::optional<TripDistanceVariance>& selected)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    auto* list = new QWidget(this);
+    list->setObjectName(u"distanceExplorerList"_s);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 12, 12, 12);
+    bar->setSpacing(4);
+    auto* search = new QLineEdit(list);
+    search->setObjectName(u"distanceExplorerSearch"_s);
+    search->setPlaceholderText(strings(explorerTexts::search));
+    search->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
+    search->setText(m_search);
+    connect(search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_search = text;
+        queueRebuild();
+    });
+    bar->addWidget(search, 1);
+    QToolButton* sort = iconToolButton(u"distanceExplorerSort"_s, sortGlyph, theme.scheme.onSurface, strings(explorerTexts::sortBy), list);
+    sort->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(sort);
+    menu->setObjectName(u"distanceExplorerSortMenu"_s);
+    const std::pair<VarianceOrderSort, TextPair> modes[] = {{VarianceOrderSort::largestVariance, explorerTexts::largestVariance},
+        {VarianceOrderSort::newest, explorerTexts::newest}, {VarianceOrderSort::workOrder, explorerTexts::workOrder}};
+    for (const auto& [mode, label] : modes) {
+        QAction* action = menu->addAction(strings(label));
+        action->setCheckable(true);
+        action->setChecked(mode == m_sort);
+        const VarianceOrderSort chosen = mode;
+        connect(action, &QAction::triggered, this, [this, chosen] { setSort(chosen); });
+    }
+    sort->setMenu(menu);
+    bar->addWidget(sort);
+    column->addLayout(bar);
+    auto* divider = new QFrame(list);
+    divider->setFrameShape(QFrame::HLine);
+    column->addWidget(divider);
+    auto* scroll = new QScrollArea(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* rows = new QWidget(scroll);
+    auto* rowsColumn = new QVBoxLayout(rows);
+    rowsColumn->setContentsMargins(0, 0, 0, 0);
+    rowsColumn->setSpacing(0);
+    if (visible.isEmpty()) {
+        QLabel* none = plainLabel(strings(explorerTexts::noMatch), u"distanceExplorerNoMatch"_s, rows);
+        none->setAlignment(Qt::AlignCenter);
+        rowsColumn->addWidget(none, 1);
+    }
+    for (qsizetype i = 0; i < visible.size(); ++i) {
+        if (i > 0) {
+            auto* line = new QFrame(rows);
+            line->setFrameShape(QFrame::HLine);
+            rowsColumn->addWidget(line);
+        }
+        const QString id = visible[i].trip.id;
+        rowsColumn->addWidget(new VarianceOrderRow(visible[i], selected && selected->trip.id == id, [this, id] { chooseOrder(id); }, rows));
+    }
+    rowsColumn->addStretch(1);
+    scroll->setWidget(rows);
+    column->addWidget(scroll, 1);
+    return list;
+}
+
+QWidget* DistanceVarianceExplorer::makeDetail(const std::optional<TripDistanceVariance>& selected, bool narrow)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    if (!selected) {
+        auto* empty = new QWidget(this);
+        empty->setObjectName(u"distanceExplorerNoSelection"_s);
+        auto* column = new QVBoxLayout(empty);
+        column->addStretch(1);
+        auto* icon = new QLabel(empty);
+        icon->setPixmap(materialIconOf(routeGlyph, theme.scheme.onSurfaceVariant, 40).pixmap(40));
+        icon->setAlignment(Qt::AlignCenter);
+        column->addWidget(icon);
+        QLabel* text = plainLabel(strings(explorerTexts::selectOrder), QString(), empty);
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        column->addWidget(text);
+        column->addStretch(1);
+        return empty;
+    }
+    std::function<void()> back;
+    if (narrow) {
+        back = [this] {
+            m_showingDetailOnNarrow = false;
+            queueRebuild();
+        };
+    }
+    if (m_detailFactory)
+        return m_detailFactory(*selected, back, this);
+    return new WorkOrderVarianceDetail(*selected, m_onOpen, back, this);
+}
+
+void DistanceVarianceExplorer::rebuild()
+{
+    // The search field keeps its focus and cursor over a rebuild that its own typing started.
+    QWidget* focused = focusWidget();
+    const bool searching = focused && focused->objectName() == u"distanceExplorerSearch"_s;
+    clearLayout(m_layout);
+    const bool narrow = width() < narrowBelow;
+    m_narrowBuilt = narrow;
+    const QList<TripDistanceVariance> visible = visibleOrders();
+    std::optional<TripDistanceVariance> selected;
+    for (const TripDistanceVariance& row : visible)
+        if (m_selectedOrderId && row.trip.id == *m_selectedOrderId)
+            selected = row;
+    if (!selected && !visible.isEmpty())
+        selected = visible.first();
+
+    m_layout->addWidget(makeHeader());
+    auto* divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    m_layout->addWidget(divider);
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    if (narrow) {
+        if (m_showingDetailOnNarrow)
+            body->addWidget(makeDetail(selected, true), 1);
+        else
+            body->addWidget(makeList(visible, selected), 1);
+    } else {
+        QWidget* list = makeList(visible, selected);
+        list->setFixedWidth(std::clamp(int(width() * 0.23), 265, 345));
+        body->addWidget(list);
+        auto* upright = new QFrame(this);
+        upright->setFrameShape(QFrame::VLine);
+        body->addWidget(upright);
+        body->addWidget(makeDetail(selected, false), 1);
+    }
+    m_layout->addLayout(body, 1);
+    showChildren(this);
+    if (searching) {
+        if (auto* search = findChild<QLineEdit*>(u"distanceExplorerSearch"_s)) {
+            search->setFocus();
+            search->setCursorPosition(int(m_search.size()));
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+DistanceVarianceExplorerBody::DistanceVarianceExplorerBody(ProviderContainer& account,
+    QList<TruckDistanceVarianceSummary> initialGroups, QString selectedTruckKey, DateTimeRange period,
+    OpenVarianceWorkOrder onOpenWorkOrder, QWidget* parent)
+    : QWidget(parent), m_account(account), m_initialGroups(std::move(initialGroups)),
+      m_selectedTruckKey(std::move(selectedTruckKey)), m_period(period), m_onOpen(std::move(onOpenWorkOrder))
+{
+    setObjectName(u"distanceVarianceExplorerBody"_s);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    const auto later = [this] {
+        if (m_followQueued)
+            return;
+        m_followQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_followQueued = false;
+            follow();
+        });
+    };
+    m_subscriptions.push_back(m_account.listen(transportDistanceSnapshotProvider(m_period), later));
+    m_subscriptions.push_back(m_account.listen(tripActualDistancesProvider(m_period), later));
+    follow();
+}
+
+DistanceVarianceExplorerBody::~DistanceVarianceExplorerBody() = default;
+
+QList<TruckDistanceVarianceSummary> DistanceVarianceExplorerBody::currentGroups() const
+{
+    const AsyncValue<TransportDashboardSnapshot>& snapshot = m_account.read(transportDistanceSnapshotProvider(m_period));
+    if (!snapshot.hasValue())
+        return m_initialGroups;
+    const AsyncValue<QHash<QString, TripActualDistanceResult>>& live = m_account.read(tripActualDistancesProvider(m_period));
+    const QHash<QString, TripActualDistanceResult> results = live.hasValue() ? live.value() : QHash<QString, TripActualDistanceResult>{};
+    return groupDistanceVarianceByTruck(snapshot.value().withActualDistances(results).distanceRows);
+}
+
+void DistanceVarianceExplorerBody::follow()
+{
+    const QList<TruckDistanceVarianceSummary> groups = currentGroups();
+    if (groups.isEmpty()) {
+        delete m_explorer;
+        m_explorer = nullptr;
+        if (m_empty)
+            return;
+        const AppStrings& strings = AppStrings::of(this);
+        m_empty = new QWidget(this);
+        m_empty->setObjectName(u"distanceExplorerEmpty"_s);
+        auto* column = new QVBoxLayout(m_empty);
+        QToolButton* closeButton = iconToolButton(u"distanceExplorerEmptyClose"_s, closeGlyph, themeOf(this).scheme.onSurface,
+            strings(explorerTexts::close), m_empty);
+        connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorerBody::closeRequested);
+        column->addWidget(closeButton, 0, Qt::AlignRight);
+        column->addWidget(plainLabel(strings(explorerTexts::noneInScope), u"distanceExplorerEmptyText"_s, m_empty));
+        column->addStretch(1);
+        m_layout->addWidget(m_empty);
+        showChildren(this);
+        return;
+    }
+    delete m_empty;
+    m_empty = nullptr;
+    if (m_explorer) {
+        m_explorer->setGroups(groups);
+        return;
+    }
+    m_explorer = new DistanceVarianceExplorer(groups, m_selectedTruckKey, m_period, m_onOpen, this);
+    ProviderContainer* account = &m_account;
+    OpenVarianceWorkOrder open = m_onOpen;
+    m_explorer->setDetailFactory([account, open](const TripDistanceVariance& row, std::function<void()> back, QWidget* parent) -> QWidget* {
+        return new LiveWorkOrderVarianceDetail(*account, row.trip, row.actualDistance, open, std::move(back), parent);
+    });
+    connect(m_explorer, &DistanceVarianceExplorer::closeRequested, this, &DistanceVarianceExplorerBody::closeRequested);
+    m_layout->addWidget(m_explorer);
+    showChildren(this);
+}
+
+QDialog* openDistanceVarianceExplorer(ProviderContainer& account, QWidget* over, QList<TruckDistanceVarianceSummary> groups,
+    QString selectedTruckKey, DateTimeRange period, OpenVarianceWorkOrder onOpenWorkOrder, bool fullWindow)
+{
+    auto* dialog = new QDialog(over->window());
+    dialog->setObjectName(u"distanceVarianceExplorerPage"_s);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowTitle(AppStrings::of(over)(explorerTexts::title));
+    auto* column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    QPointer<QDialog> guard(dialog);
+    auto* body = new DistanceVarianceExplorerBody(account, std::move(groups), std::move(selectedTruckKey), period,
+        [guard, onOpenWorkOrder](const TripDistanceVariance& row) {
+            // The page goes first, so that the editor opens over the hub, not over the explorer.
+            if (guard)
+                guard->close();
+            if (onOpenWorkOrder)
+                onOpenWorkOrder(row);
+        },
+        dialog);
+    QObject::connect(body, &DistanceVarianceExplorerBody::closeRequested, dialog, &QDialog::close);
+    column->addWidget(body);
+    if (fullWindow) {
+        dialog->setWindowState(Qt::WindowFullScreen);
+    } else {
+        const QSize area = over->window()->size();
+        dialog->resize(area);
+    }
+    dialog->open();
+    return dialog;
+}
+
+} // namespace quorvane

@@ -1,0 +1,156 @@
+#pragma once
+
+// The distance variance explorer: the period's trucks with their compared kilometres, one truck's
+// work orders (searched and sorted) and the detail of the chosen one. The live body follows the
+// period's rows and GPS results while it is open; the live detail follows one work order.
+
+#ifndef Q_MOC_RUN
+#include "core/models/DateTimeRange.h"
+#include "core/runtime/ProviderContainer.h"
+#include "work_orders/hub/DistanceInsights.h"
+#endif
+
+#include <QDialog>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+
+namespace quorvane {
+
+class ProviderSubscription;
+
+using OpenVarianceWorkOrder = std::function<void(const TripDistanceVariance& row)>;
+
+// The planned, actual and variance kilometres of one work order, with its GPS facts.
+class WorkOrderVarianceDetail : public QWidget {
+    Q_OBJECT
+public:
+    WorkOrderVarianceDetail(TripDistanceVariance row, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
+        QWidget* parent = nullptr);
+    // "Total planned", "Total actual", "Total variance" chips, or the GPS facts.
+    static QStringList factTexts(const TripDistanceVariance& row, bool gps, Language language);
+    QDialog* openGpsDetails();
+
+private:
+    TripDistanceVariance m_row;
+};
+
+// The detail of the work order as it is now: its newest record and GPS result; the row's own
+// result while the record is unchanged; a progress indicator while a changed one's result loads.
+class LiveWorkOrderVarianceDetail : public QWidget {
+    Q_OBJECT
+public:
+    LiveWorkOrderVarianceDetail(ProviderContainer& account, Trip workOrder,
+        std::optional<TripActualDistanceResult> storedActuals, OpenVarianceWorkOrder onOpen, std::function<void()> onBack,
+        QWidget* parent = nullptr);
+    ~LiveWorkOrderVarianceDetail() override;
+
+private:
+    void redraw();
+    ProviderContainer& m_account;
+    Trip m_workOrder;
+    std::optional<TripActualDistanceResult> m_stored;
+    OpenVarianceWorkOrder m_onOpen;
+    std::function<void()> m_onBack;
+    QVBoxLayout* m_layout = nullptr;
+    bool m_redrawQueued = false;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+};
+
+class DistanceVarianceExplorer : public QWidget {
+    Q_OBJECT
+public:
+    // Below this width the list and the detail take turns.
+    static constexpr int narrowBelow = 900;
+    using DetailFactory = std::function<QWidget*(const TripDistanceVariance& row, std::function<void()> onBack, QWidget* parent)>;
+
+    DistanceVarianceExplorer(QList<TruckDistanceVarianceSummary> groups, QString initialTruckKey, DateTimeRange period,
+        OpenVarianceWorkOrder onOpenWorkOrder, QWidget* parent = nullptr);
+    // Groups computed anew while the explorer is open: the truck and order stay chosen while they exist.
+    void setGroups(QList<TruckDistanceVarianceSummary> groups);
+    void setDetailFactory(DetailFactory factory);
+    void chooseTruck(const QString& key);
+    void setSort(VarianceOrderSort sort);
+    void chooseOrder(const QString& workOrderId);
+
+    QString selectedTruckKey() const { return m_selectedTruckKey; }
+    std::optional<QString> selectedOrderId() const { return m_selectedOrderId; }
+    QList<TripDistanceVariance> visibleOrders() const;
+
+signals:
+    void closeRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void queueRebuild();
+    const TruckDistanceVarianceSummary* selectedGroup() const;
+    QWidget* makeHeader();
+    QWidget* makeSummary(const TruckDistanceVarianceSummary& group);
+    QWidget* makeList(const QList<TripDistanceVariance>& visible, const std::optional<TripDistanceVariance>& selected);
+    QWidget* makeDetail(const std::optional<TripDistanceVariance>& selected, bool narrow);
+
+    QList<TruckDistanceVarianceSummary> m_groups;
+    DateTimeRange m_period;
+    OpenVarianceWorkOrder m_onOpen;
+    DetailFactory m_detailFactory;
+    QString m_selectedTruckKey;
+    std::optional<QString> m_selectedOrderId;
+    QString m_search;
+    VarianceOrderSort m_sort = VarianceOrderSort::largestVariance;
+    bool m_showingDetailOnNarrow = false;
+    bool m_narrowBuilt = false;
+    bool m_rebuildQueued = false;
+    QVBoxLayout* m_layout = nullptr;
+};
+
+// The explorer kept live: the period's rows with the newest GPS results regrouped by truck, the
+// groups the hub had until they arrive; "No work orders found in the selected scope." with a close
+// button once no group is left.
+class DistanceVarianceExplorerBody : public QWidget {
+    Q_OBJECT
+public:
+    DistanceVarianceExplorerBody(ProviderContainer& account, QList<TruckDistanceVarianceSummary> initialGroups,
+        QString selectedTruckKey, DateTimeRange period, OpenVarianceWorkOrder onOpenWorkOrder, QWidget* parent = nullptr);
+    ~DistanceVarianceExplorerBody() override;
+
+    // The explorer while there is a group; none otherwise.
+    DistanceVarianceExplorer* explorer() const { return m_explorer; }
+    // The groups computed from the providers now (the hub's until the rows are known).
+    QList<TruckDistanceVarianceSummary> currentGroups() const;
+
+signals:
+    void closeRequested();
+
+private:
+    void follow();
+    ProviderContainer& m_account;
+    QList<TruckDistanceVarianceSummary> m_initialGroups;
+    QString m_selectedTruckKey;
+    DateTimeRange m_period;
+    OpenVarianceWorkOrder m_onOpen;
+    DistanceVarianceExplorer* m_explorer = nullptr;
+    QWidget* m_empty = nullptr;
+    QVBoxLayout* m_layout = nullptr;
+    bool m_followQueued = false;
+    std::vector<std::unique_ptr<ProviderSubscription>> m_subscriptions;
+};
+
+// The explorer over the window (a full-window dialog when `fullWindow`); opening a work order closes
+// it first and then hands the row on.
+QDialog* openDistanceVarianceExplorer(ProviderContainer& account, QWidget* over, QList<TruckDistanceVarianceSummary> groups,
+    QString selectedTruckKey, DateTimeRange period, OpenVarianceWorkOrder onOpenWorkOrder, bool fullWindow);
+
+} // namespace quorvane

@@ -1,0 +1,59 @@
+#pragma once
+
+// The hub's "Planned vs actual distance" card: the period's compared kilometres and the three
+// trucks of the largest variance, each opening the explorer. It loads nothing itself.
+
+#ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
+#include "work_orders/hub/TransportDashboardSnapshot.h"
+#endif
+
+#include <QColor>
+#include <QFrame>
+
+#include <exception>
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+namespace quorvane {
+
+// More driven than planned (amber) and less (green).
+inline const QColor kOverPlan{0xF5, 0x9E, 0x0B};
+inline const QColor kUnderPlan{0x2E, 0x7D, 0x32};
+
+// Kilometres of the card: cut toward zero to two decimals, in the language's grouped form.
+QString formatCardKilometres(double km, Language language, bool signedValue = false);
+
+class PlannedVsActualDistanceCard : public QFrame {
+    Q_OBJECT
+public:
+    // Below this width (at normal text size) the rows put their values under the label.
+    static constexpr int compactBelow = 460;
+
+    struct Settings {
+        std::optional<TransportDashboardSnapshot> snapshot;
+        bool loading = false;
+        // Given only while there is no snapshot.
+        std::exception_ptr error;
+        std::function<void()> onRetry;
+        std::function<void(const TruckDistanceVarianceSummary& truck)> onOpenExplorer;
+    };
+    explicit PlannedVsActualDistanceCard(Settings settings, QWidget* parent = nullptr);
+    void setSettings(Settings settings);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    void queueRebuild();
+    Settings m_settings;
+    QVBoxLayout* m_layout = nullptr;
+    bool m_compactBuilt = false;
+    bool m_rebuildQueued = false;
+};
+
+} // namespace quorvane

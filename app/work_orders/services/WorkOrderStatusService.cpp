@@ -1,0 +1,31 @@
+#include "work_orders/services/WorkOrderStatusService.h"
+
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/workers/WorkerProviders.h"
+#include "work_orders/api/WorkOrderDocumentsExtensions.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/bulk/StoredDocumentRemover.h"
+#include "work_orders/services/TripActualDistanceService.h"
+
+namespace quorvane {
+
+const Provider<WorkOrderStatusService> workOrderStatusServiceProvider{"workOrderStatusService", ProviderScope::account,
+    [](Ref& ref) {
+        auto bundle = std::make_unique<WorkOrderStatusService>();
+        ProviderContainer* account = &ref.container();
+        const WorkOrderDocumentsExtensions& documents = ref.watch(workOrderDocumentsExtensionsProvider);
+        bundle->tripsRepository = &ref.watch(tripsRepositoryProvider);
+        bundle->fetchCompanyProfile = [account, fetch = documents.fetchCompanyProfile] { return fetch(*account); };
+        bundle->customersRepository = &ref.watch(customersRepositoryProvider);
+        bundle->workersRepository = &ref.watch(workersRepositoryProvider);
+        bundle->trucksRepository = &ref.watch(trucksRepositoryProvider);
+        bundle->storedDocumentRemover = &ref.watch(storedDocumentRemoverProvider);
+        bundle->actualDistanceService = &ref.watch(tripActualDistanceServiceProvider);
+        bundle->gpsRouteRecorder = &ref.watch(tripGpsRouteRecorderProvider);
+        const QString language = documents.workOrderLanguage(*account);
+        bundle->workOrderLanguage = language == QStringLiteral("bg") ? language : QStringLiteral("en");
+        return bundle;
+    }};
+
+} // namespace quorvane
