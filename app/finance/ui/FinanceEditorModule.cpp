@@ -39,6 +39,9 @@ void registerFinanceEditorModule(AppModules& modules)
             QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);
             co_return co_await std::move(reading);
         };
+        extensions.listenInvoiceNumbers = [](ProviderContainer& account, std::function<void()> changed) {
+            return account.listen(invoiceNumbersByTripProvider, std::move(changed));
+        };
         extensions.invalidateFinanceViews = [](ProviderContainer& account) { invalidateFinanceViews(account); };
     });
     // An invoice of the dashboard (queues, recently opened) opens read afresh in its editor; the

@@ -170,6 +170,10 @@ struct WorkOrdersExtensions {
     // Work-order id to the number of the customer invoice that holds it, cancelled invoices left
     // out; empty: no work order shows the invoice mark.
     std::function<QCoro::Task<QHash<QString, QString>>(ProviderContainer& account)> invoiceNumbersByWorkOrder;
+    // Calls back whenever those numbers are read again (an invoice was saved, deleted, ...), for
+    // as long as the subscription lives; empty: the marks keep what they read first.
+    std::function<std::unique_ptr<ProviderSubscription>(ProviderContainer& account, std::function<void()> changed)>
+        listenInvoiceNumbers;
     // The add chooser's further ways to create work orders: the bulk import of many documents,
     // and the tariff-table imports of the company (each with its texts and what it runs once the
     // chooser closed); empty: not offered.
