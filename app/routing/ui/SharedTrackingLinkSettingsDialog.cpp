@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDebug>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +126,8 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
     m_content->setFixedWidth(kContentWidth);
     auto* column = new QVBoxLayout(m_content);
     column->setSpacing(12);
-    column->addWidget(heading(s(kTitle), "sharedTrackingLinkSettingsHeading", m_content, 1.2));
+    m_heading = heading(s(kTitle), "sharedTrackingLinkSettingsHeading", m_content, 1.2);
+    column->addWidget(m_heading);
     m_presets = new QWidget(m_content);
     column->addWidget(m_presets);
     // The name field is made once: rebuilding it would lose the caret and the typing.
@@ -133,7 +135,8 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
     auto* nameColumn = new QVBoxLayout(nameBlock);
     nameColumn->setContentsMargins(0, 0, 0, 0);
     nameColumn->setSpacing(4);
-    nameColumn->addWidget(line(s(kAudienceName), "sharedTrackingAudienceNameLabel", nameBlock));
+    m_nameLabel = line(s(kAudienceName), "sharedTrackingAudienceNameLabel", nameBlock);
+    nameColumn->addWidget(m_nameLabel);
     m_name = new QLineEdit(m_state.audienceName, nameBlock);
     m_name->setObjectName(u"sharedTrackingAudienceName"_s);
     m_name->setPlaceholderText(s(kAudienceHint));
@@ -143,11 +146,13 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
     column->addWidget(nameBlock);
     m_audience = new QWidget(m_content);
     column->addWidget(m_audience);
-    column->addWidget(line(s(kDocumentsOff), "sharedTrackingDocumentsOffLine", m_content, themeOf(this).scheme.onSurfaceVariant));
-    m_saveError = line(QString(), "sharedTrackingSaveError", m_content, themeOf(this).scheme.error);
+    m_documentsOff = line(s(kDocumentsOff), "sharedTrackingDocumentsOffLine", m_content);
+    column->addWidget(m_documentsOff);
+    m_saveError = line(QString(), "sharedTrackingSaveError", m_content);
     m_saveError->hide();
     column->addWidget(m_saveError);
-    column->addWidget(line(s(kAnyone), "sharedTrackingAnyoneLine", m_content, themeOf(this).scheme.onSurfaceVariant));
+    m_anyone = line(s(kAnyone), "sharedTrackingAnyoneLine", m_content);
+    column->addWidget(m_anyone);
     column->addStretch(1);
     scroll->setWidget(m_content);
     scroll->setMinimumWidth(kContentWidth + 24);
@@ -172,7 +177,37 @@ SharedTrackingLinkSettingsDialog::SharedTrackingLinkSettingsDialog(SharedTrackin
     connect(m_cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
     resize(kContentWidth + 48, 640);
+    retranslate();
     rebuild();
+}
+
+void SharedTrackingLinkSettingsDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (!m_save || m_restyling || (event->type() != QEvent::LanguageChange && event->type() != QEvent::PaletteChange))
+        return;
+    // The lines' colours are style sheets of the children: setting them must not come back here.
+    m_restyling = true;
+    retranslate();
+    rebuild();
+    m_restyling = false;
+}
+
+void SharedTrackingLinkSettingsDialog::retranslate()
+{
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    setWindowTitle(s(kTitle));
+    setLabelText(m_heading, s(kTitle));
+    setLabelText(m_nameLabel, s(kAudienceName));
+    m_name->setPlaceholderText(s(kAudienceHint));
+    setLabelText(m_documentsOff, s(kDocumentsOff));
+    setLabelText(m_anyone, s(kAnyone));
+    const QString muted = u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name(QColor::HexArgb));
+    m_documentsOff->setStyleSheet(muted);
+    m_anyone->setStyleSheet(muted);
+    m_saveError->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.error.name(QColor::HexArgb)));
+    m_cancel->setText(s(kCancel));
 }
 
 SharedTrackingLinkSettingsDialog::~SharedTrackingLinkSettingsDialog() = default;
@@ -289,6 +324,7 @@ void SharedTrackingLinkSettingsDialog::rebuild()
         slot->hide();
         slot->deleteLater();
         slot = fresh;
+        fresh->show();
     };
     replace(m_presets, presetFace(m_content));
     replace(m_audience, audienceFace(m_content));

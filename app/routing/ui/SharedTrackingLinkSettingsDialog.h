@@ -41,10 +41,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void reject() override;
 
 private:
     void rebuild();
+    void retranslate();
     void save();
     QWidget* presetFace(QWidget* parent);
     QWidget* audienceFace(QWidget* parent);
@@ -56,6 +58,11 @@ private:
     SharedTrackingLinkSettingsState m_state;
     std::optional<SharedTrackingLinkSettingsResult> m_result;
     bool m_firstFrameSeen = false;
+    bool m_restyling = false;
+    QLabel* m_heading = nullptr;
+    QLabel* m_nameLabel = nullptr;
+    QLabel* m_documentsOff = nullptr;
+    QLabel* m_anyone = nullptr;
     QWidget* m_content = nullptr;
     QLineEdit* m_name = nullptr;
     QWidget* m_presets = nullptr;
