@@ -910,6 +910,10 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
     };
     legs->setHooks(std::move(filled));
     ref.listen(editorVehicleProfileProvider, [legs] { legs->vehicleProfileChanged(); });
+    // The legs are routed for the truck with its trailer and goods: each of them changes the route.
+    auto inputs = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>(
+        listenEditorTrailerAndGoods(ref.container(), [legs] { legs->vehicleProfileChanged(); }));
+    ref.onDispose([inputs] { inputs->clear(); });
     auto previous = std::make_shared<WorkOrderRoutingEngine>(engine());
     QObject::connect(settings, &CompanyRoutingSettingsWatch::changed, legs->lifetime(), [legs, engine, previous] {
         const WorkOrderRoutingEngine now = engine();
