@@ -210,6 +210,17 @@ struct WorkOrdersExtensions {
     // provider panel of the stops section with the failed calculation's Retry. Empty: left out.
     std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteStatus;
     std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRoutingProvider;
+    // The route options' routing mode as four radio cards (one line under the comparison engine).
+    // Empty: the editor keeps its own selector.
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRoutingMode;
+    // The countries to avoid: the field with a chip per country and "Clear All"; the field runs
+    // `pickCountries` (the editor's country choice over `chooseAvoidedCountries`). Empty: the
+    // editor keeps its own selector.
+    std::function<QWidget*(const PageContext& context, std::function<void(QWidget* context)> pickCountries, QWidget* parent)>
+        editorAvoidCountries;
+    // The dialog that picks the countries to avoid: the codes in the order chosen, none when it was
+    // closed without applying.
+    std::function<QCoro::Task<std::optional<QList<QString>>>(QWidget* context, QList<QString> current)> chooseAvoidedCountries;
     // The truck access panel under the stop list: same-place notices and the approach points of
     // the route with their distances; an approach's button runs `chooseEntrance` (the editor's
     // chooseDeliveryEntrance) and hands a place to `entranceChosen` with the stop's row as it is
