@@ -38,6 +38,7 @@
 #include "work_orders/api/WorkOrdersExtensions.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QJsonObject>
@@ -733,6 +734,66 @@ TEST(AvoidCountriesDialogTest, SearchTickAndApply)
     testing::click(testing::child<QPushButton>(dialog, "avoidCountriesCancel"));
     ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
     EXPECT_FALSE(answer->has_value());
+}
+
+
+// The tunnel code and, under PTV, the badges: a chip appends its badge, unticking removes it; the
+// tunnel hint is the chosen category's English description in both languages; without PTV only the
+// tunnel code is offered.
+TEST_F(EditorRouteMapSectionTest, RouteRestrictionsWriteTheTunnelCodeAndTheBadges)
+{
+    auto window = testing::makeWindow(QSize(760, 420));
+    auto* column = new QVBoxLayout(window.get());
+    QWidget* section = account->read(workOrdersExtensionsProvider).editorRouteRestrictions(context(), window.get());
+    ASSERT_NE(section, nullptr);
+    column->addWidget(section);
+    column->addStretch();
+    window->show();
+    const auto visible = [&]<typename T>(const char* name, T*) -> T* {
+        for (T* candidate : section->findChildren<T*>(QString::fromLatin1(name)))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    };
+    const auto chip = [&](const char* member) { return visible((std::string("emission-approval-") + member).c_str(), static_cast<QPushButton*>(nullptr)); };
+    ASSERT_TRUE(testing::eventually([&] { return chip("deRed") != nullptr; }));
+    EXPECT_EQ(visible("routeRestrictionsTunnelHint", static_cast<QLabel*>(nullptr))->text(),
+        u"Select the tunnel restriction code for dangerous goods transport"_s);
+    chip("deRed")->click();
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return chip("deGreen") && chip("deGreen")->isVisible(); }));
+    chip("deGreen")->click();
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size() == 2; }));
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals,
+        (QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deRed, LowEmissionZoneApproval::deGreen}));
+    ASSERT_TRUE(testing::eventually([&] { return chip("deRed") && chip("deRed")->isChecked(); }));
+    chip("deRed")->click();
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size() == 1; }));
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals, QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deGreen});
+
+    auto* codes = visible("routeRestrictionsTunnelCode", static_cast<QComboBox*>(nullptr));
+    ASSERT_NE(codes, nullptr);
+    EXPECT_EQ(codes->itemText(0), u"No Restriction"_s);
+    EXPECT_EQ(codes->itemText(3), u"Category D"_s);
+    codes->setCurrentIndex(2);
+    emit codes->activated(2);
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).tunnelRestrictionCode == TunnelRestrictionCode::c; }));
+    const QString english = u"Category C - Tunnel closed for goods in B plus those that may cause very large explosions or release toxic substances"_s;
+    ASSERT_TRUE(testing::eventually([&] { return visible("routeRestrictionsTunnelHint", static_cast<QLabel*>(nullptr))->text() == english; }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(visible("routeRestrictionsTunnelHint", static_cast<QLabel*>(nullptr))->text(), english);
+    EXPECT_EQ(visible("routeRestrictionsTunnelCode", static_cast<QComboBox*>(nullptr))->itemText(2), u"Категория C"_s);
+    AppStrings::setScope(window.get(), Language::english);
+    // Side by side at 760 px.
+    QWidget* zones = visible("routeRestrictionsEmissionZones", static_cast<QWidget*>(nullptr));
+    ASSERT_NE(zones, nullptr);
+    EXPECT_GT(zones->x(), 200);
+    themedPictures(window.get(), u"editor-route-restrictions"_s);
+
+    seed.exec(u"update public.company_settings set routing_provider = 'tomtom' where company_id = $1"_s, Json::array({companyId.toStdString()}));
+    account->invalidate(companyRoutingSettingsProvider);
+    ASSERT_TRUE(testing::eventually([&] { return visible("routeRestrictionsEmissionZones", static_cast<QWidget*>(nullptr)) == nullptr; }, 10000));
+    EXPECT_NE(visible("routeRestrictionsTunnelCode", static_cast<QComboBox*>(nullptr)), nullptr);
 }
 
 } // namespace

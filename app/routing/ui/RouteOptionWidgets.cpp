@@ -18,6 +18,7 @@
 #include "work_orders/stops/RouteDraftController.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -76,6 +77,37 @@ constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kApply{"Apply", "Приложи"};
 constexpr TextPair kClose{"Close", "Затвори"};
 constexpr TextPair kClear{"Clear", "Изчисти"};
+
+constexpr TextPair kRouteRestrictions{"Route Restrictions", "Ограничения по маршрута"};
+constexpr TextPair kTunnelCode{"ADR tunnel code", "Тунелен код ADR"};
+constexpr TextPair kNoRestriction{"No Restriction", "Без ограничение"};
+constexpr TextPair kCategory{"Category ", "Категория "};
+constexpr TextPair kTunnelHint{"Select the tunnel restriction code for dangerous goods transport",
+    "Изберете кода за тунелни ограничения за превоз на опасни товари"};
+constexpr TextPair kEmissionZones{"Low Emission Zone Approvals", "Одобрения за зони с ниски емисии"};
+constexpr TextPair kEmissionZonesHint{"Select the environmental badges/stickers your vehicle has",
+    "Изберете екологичните значки/стикери, с които разполага превозното средство"};
+constexpr int kRestrictionsSplitWidth = 700;
+constexpr char16_t kTuneGlyph = 0xe429;
+
+struct ApprovalGroup {
+    TextPair country;
+    QList<std::pair<LowEmissionZoneApproval, TextPair>> chips;
+};
+
+QList<ApprovalGroup> approvalGroups()
+{
+    return {
+        {{"Germany", "Германия"},
+            {{LowEmissionZoneApproval::deGreen, {"DE Green", "DE зелено"}}, {LowEmissionZoneApproval::deYellow, {"DE Yellow", "DE жълто"}},
+                {LowEmissionZoneApproval::deRed, {"DE Red", "DE червено"}}}},
+        {{"France", "Франция"},
+            {{LowEmissionZoneApproval::frCritAir0, {"FR Crit'Air 0", "FR Crit'Air 0"}}, {LowEmissionZoneApproval::frCritAir1, {"FR Crit'Air 1", "FR Crit'Air 1"}},
+                {LowEmissionZoneApproval::frCritAir2, {"FR Crit'Air 2", "FR Crit'Air 2"}}, {LowEmissionZoneApproval::frCritAir3, {"FR Crit'Air 3", "FR Crit'Air 3"}},
+                {LowEmissionZoneApproval::frCritAir4, {"FR Crit'Air 4", "FR Crit'Air 4"}}}},
+        {{"Austria", "Австрия"}, {{LowEmissionZoneApproval::atEuroClean, {"AT Euro Clean", "AT Euro Clean"}}}},
+    };
+}
 
 QString countryLabel(const QString& code)
 {
@@ -501,6 +533,158 @@ void AvoidCountriesField::rebuild()
 }
 
 void AvoidCountriesField::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
+        rebuild();
+}
+
+// --- RouteRestrictionsSection ---
+
+RouteRestrictionsSection::RouteRestrictionsSection(ProviderContainer& account, QWidget* parent) : QWidget(parent), m_account(account)
+{
+    setObjectName(u"routeRestrictionsSection"_s);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_body = new QWidget(this);
+    column->addWidget(m_body);
+    m_profileHold = m_account.listen(editorVehicleProfileProvider, [this] { rebuild(); });
+    const auto followSettings = [this] {
+        QObject::disconnect(m_settingsChanged);
+        m_settingsChanged = connect(&m_account.read(companyRoutingSettingsProvider), &CompanyRoutingSettingsWatch::changed, this,
+            &RouteRestrictionsSection::rebuild);
+    };
+    m_settingsHold = m_account.listen(companyRoutingSettingsProvider, [this, followSettings] {
+        QTimer::singleShot(0, this, [this, followSettings] {
+            followSettings();
+            rebuild();
+        });
+    });
+    followSettings();
+    rebuild();
+}
+
+RouteRestrictionsSection::~RouteRestrictionsSection()
+{
+    QObject::disconnect(m_settingsChanged);
+}
+
+void RouteRestrictionsSection::rebuild()
+{
+    if (m_rebuilding)
+        return;
+    m_rebuilding = true;
+    const AppStrings& s = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const CompanyRoutingSettings* settings = m_account.read(companyRoutingSettingsProvider).current();
+    const WorkOrderRoutingEngine engine = workOrderRoutingEngineOf(settings ? std::optional(settings->provider) : std::nullopt);
+    const TruckVehicleProfile profile = m_account.read(editorVehicleProfileProvider);
+    m_wide = width() >= kRestrictionsSplitWidth;
+
+    auto* body = new QWidget(this);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* header = new QHBoxLayout();
+    auto* icon = new QLabel(body);
+    icon->setPixmap(materialIconOf(kTuneGlyph, theme.scheme.primary, 20).pixmap(20, 20));
+    header->addWidget(icon);
+    QLabel* title = plainTextLabel(s(kRouteRestrictions), body);
+    title->setObjectName(u"routeRestrictionsTitle"_s);
+    title->setFont(semiBold(title->font()));
+    header->addWidget(title, 1);
+    column->addLayout(header);
+
+    auto* tunnel = new QWidget(body);
+    auto* tunnelColumn = new QVBoxLayout(tunnel);
+    tunnelColumn->setContentsMargins(0, 0, 0, 0);
+    tunnelColumn->setSpacing(4);
+    tunnelColumn->addWidget(plainTextLabel(s(kTunnelCode), tunnel));
+    auto* codes = new QComboBox(tunnel);
+    codes->setObjectName(u"routeRestrictionsTunnelCode"_s);
+    for (const TunnelRestrictionCode code : enumValues<TunnelRestrictionCode>()) {
+        codes->addItem(code == TunnelRestrictionCode::none ? s(kNoRestriction) : s(kCategory) + tunnelRestrictionCodeText(code), int(enumIndex(code)));
+    }
+    codes->setCurrentIndex(int(enumIndex(profile.tunnelRestrictionCode)));
+    connect(codes, &QComboBox::activated, this, [this](int index) {
+        if (index < 0)
+            return;
+        TruckVehicleProfile next = m_account.read(editorVehicleProfileProvider);
+        next.tunnelRestrictionCode = enumValues<TunnelRestrictionCode>()[std::size_t(index)];
+        QTimer::singleShot(0, this, [this, next] { m_account.set(editorVehicleProfileProvider, next); });
+    });
+    tunnelColumn->addWidget(codes);
+    QLabel* hint = plainTextLabel(profile.tunnelRestrictionCode == TunnelRestrictionCode::none
+            ? s(kTunnelHint) : tunnelRestrictionEnglishLabel(profile.tunnelRestrictionCode), tunnel);
+    hint->setObjectName(u"routeRestrictionsTunnelHint"_s);
+    hint->setWordWrap(true);
+    hint->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
+    tunnelColumn->addWidget(hint);
+
+    QWidget* zones = nullptr;
+    if (engine == WorkOrderRoutingEngine::ptv) {
+        zones = new QWidget(body);
+        zones->setObjectName(u"routeRestrictionsEmissionZones"_s);
+        auto* zoneColumn = new QVBoxLayout(zones);
+        zoneColumn->setContentsMargins(0, 0, 0, 0);
+        zoneColumn->setSpacing(6);
+        QLabel* zoneTitle = plainTextLabel(s(kEmissionZones), zones);
+        zoneTitle->setFont(semiBold(zoneTitle->font()));
+        zoneColumn->addWidget(zoneTitle);
+        QLabel* zoneHint = plainTextLabel(s(kEmissionZonesHint), zones);
+        zoneHint->setWordWrap(true);
+        zoneColumn->addWidget(zoneHint);
+        for (const ApprovalGroup& group : approvalGroups()) {
+            zoneColumn->addWidget(plainTextLabel(s(group.country), zones));
+            auto* chips = new QWidget(zones);
+            auto* flow = new FlowLayout(chips, 8);
+            flow->setContentsMargins(0, 0, 0, 0);
+            for (const auto& [member, label] : group.chips) {
+                auto* chip = new QPushButton(s(label), chips);
+                chip->setObjectName(u"emission-approval-"_s + enumName(member));
+                chip->setCheckable(true);
+                chip->setChecked(profile.lowEmissionZoneApprovals.contains(member));
+                connect(chip, &QPushButton::toggled, this, [this, member = member](bool on) {
+                    TruckVehicleProfile next = m_account.read(editorVehicleProfileProvider);
+                    next.lowEmissionZoneApprovals.removeAll(member);
+                    if (on)
+                        next.lowEmissionZoneApprovals.append(member);
+                    QTimer::singleShot(0, this, [this, next] { m_account.set(editorVehicleProfileProvider, next); });
+                });
+                flow->addWidget(chip);
+            }
+            zoneColumn->addWidget(chips);
+        }
+    }
+    if (zones && m_wide) {
+        auto* split = new QHBoxLayout();
+        split->setSpacing(24);
+        split->addWidget(tunnel, 1, Qt::AlignTop);
+        split->addWidget(zones, 1, Qt::AlignTop);
+        column->addLayout(split);
+    } else {
+        column->addWidget(tunnel);
+        if (zones) {
+            column->addSpacing(32 - column->spacing());
+            column->addWidget(zones);
+        }
+    }
+    layout()->replaceWidget(m_body, body);
+    m_body->hide();
+    m_body->deleteLater();
+    m_body = body;
+    body->show();
+    m_rebuilding = false;
+}
+
+void RouteRestrictionsSection::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if ((event->size().width() >= kRestrictionsSplitWidth) != m_wide)
+        QTimer::singleShot(0, this, [this] { rebuild(); });
+}
+
+void RouteRestrictionsSection::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)

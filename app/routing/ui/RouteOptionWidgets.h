@@ -118,6 +118,29 @@ private:
     bool m_rebuilding = false;
 };
 
+// What the truck may not drive through besides countries: the ADR tunnel code and, under PTV, the
+// low-emission-zone badges it holds (side by side from 700 px).
+class RouteRestrictionsSection : public QWidget {
+    Q_OBJECT
+public:
+    explicit RouteRestrictionsSection(ProviderContainer& account, QWidget* parent = nullptr);
+    ~RouteRestrictionsSection() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void rebuild();
+    ProviderContainer& m_account;
+    std::unique_ptr<ProviderSubscription> m_profileHold;
+    std::unique_ptr<ProviderSubscription> m_settingsHold;
+    QMetaObject::Connection m_settingsChanged;
+    QWidget* m_body = nullptr;
+    bool m_rebuilding = false;
+    bool m_wide = false;
+};
+
 // After the avoided countries changed: a route of two stops or more is calculated again.
 void recalculateAfterCountryChange(ProviderContainer& account);
 

@@ -81,6 +81,9 @@ void registerRoutingUiModule(AppModules& modules)
         extensions.editorAvoidCountries = [](const PageContext& context, std::function<void(QWidget*)> pickCountries, QWidget* parent) -> QWidget* {
             return context.account ? new AvoidCountriesField(*context.account, std::move(pickCountries), parent) : nullptr;
         };
+        extensions.editorRouteRestrictions = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            return context.account ? new RouteRestrictionsSection(*context.account, parent) : nullptr;
+        };
         extensions.chooseAvoidedCountries = [](QWidget* context, QList<QString> current) { return chooseAvoidedCountries(context, std::move(current)); };
         extensions.editorRoutingProvider = [](const PageContext& context, QWidget* parent) -> QWidget* {
             if (!context.account)

@@ -218,6 +218,9 @@ struct WorkOrdersExtensions {
     // editor keeps its own selector.
     std::function<QWidget*(const PageContext& context, std::function<void(QWidget* context)> pickCountries, QWidget* parent)>
         editorAvoidCountries;
+    // The ADR tunnel code and, under PTV, the low-emission-zone badges of the editor's truck.
+    // Empty: the editor keeps its own panel.
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRouteRestrictions;
     // The dialog that picks the countries to avoid: the codes in the order chosen, none when it was
     // closed without applying.
     std::function<QCoro::Task<std::optional<QList<QString>>>(QWidget* context, QList<QString> current)> chooseAvoidedCountries;
