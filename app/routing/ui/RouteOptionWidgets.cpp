@@ -13,9 +13,9 @@
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
 #include "routing/planning/RouteLegs.h"
+#include "routing/ui/EditorRoutePanels.h"
 #include "routing/ui/RadioOptionCard.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
-#include "work_orders/stops/RouteDraftController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -165,27 +165,12 @@ RoutingModeCards::RoutingModeCards(ProviderContainer& account, QWidget* parent) 
     column->addWidget(m_description);
 
     m_profileHold = m_account.listen(editorVehicleProfileProvider, [this] { rebuild(); });
-    // The company's engine arrives (and changes) after the editor opened.
-    const auto followSettings = [this] {
-        QObject::disconnect(m_settingsChanged);
-        m_settingsChanged = connect(&m_account.read(companyRoutingSettingsProvider), &CompanyRoutingSettingsWatch::changed, this,
-            &RoutingModeCards::rebuild);
-    };
-    m_settingsHold = m_account.listen(companyRoutingSettingsProvider, [this, followSettings] {
-        QTimer::singleShot(0, this, [this, followSettings] {
-            followSettings();
-            rebuild();
-        });
-    });
-    followSettings();
+    m_settings = std::make_unique<CompanyRoutingSettingsFollower>(this, m_account, [this] { rebuild(); });
     arrange();
     rebuild();
 }
 
-RoutingModeCards::~RoutingModeCards()
-{
-    QObject::disconnect(m_settingsChanged);
-}
+RoutingModeCards::~RoutingModeCards() = default;
 
 void RoutingModeCards::rebuild()
 {
@@ -549,25 +534,11 @@ RouteRestrictionsSection::RouteRestrictionsSection(ProviderContainer& account, Q
     m_body = new QWidget(this);
     column->addWidget(m_body);
     m_profileHold = m_account.listen(editorVehicleProfileProvider, [this] { rebuild(); });
-    const auto followSettings = [this] {
-        QObject::disconnect(m_settingsChanged);
-        m_settingsChanged = connect(&m_account.read(companyRoutingSettingsProvider), &CompanyRoutingSettingsWatch::changed, this,
-            &RouteRestrictionsSection::rebuild);
-    };
-    m_settingsHold = m_account.listen(companyRoutingSettingsProvider, [this, followSettings] {
-        QTimer::singleShot(0, this, [this, followSettings] {
-            followSettings();
-            rebuild();
-        });
-    });
-    followSettings();
+    m_settings = std::make_unique<CompanyRoutingSettingsFollower>(this, m_account, [this] { rebuild(); });
     rebuild();
 }
 
-RouteRestrictionsSection::~RouteRestrictionsSection()
-{
-    QObject::disconnect(m_settingsChanged);
-}
+RouteRestrictionsSection::~RouteRestrictionsSection() = default;
 
 void RouteRestrictionsSection::rebuild()
 {

@@ -30,6 +30,7 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class CompanyRoutingSettingsFollower;
 class FlowLayout;
 class ProviderContainer;
 class ProviderSubscription;
@@ -52,8 +53,7 @@ private:
     void arrange();
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_profileHold;
-    std::unique_ptr<ProviderSubscription> m_settingsHold;
-    QMetaObject::Connection m_settingsChanged;
+    std::unique_ptr<CompanyRoutingSettingsFollower> m_settings;
     QLabel* m_line = nullptr;
     QLabel* m_heading = nullptr;
     QWidget* m_cardBox = nullptr;
@@ -134,8 +134,7 @@ private:
     void rebuild();
     ProviderContainer& m_account;
     std::unique_ptr<ProviderSubscription> m_profileHold;
-    std::unique_ptr<ProviderSubscription> m_settingsHold;
-    QMetaObject::Connection m_settingsChanged;
+    std::unique_ptr<CompanyRoutingSettingsFollower> m_settings;
     QWidget* m_body = nullptr;
     bool m_rebuilding = false;
     bool m_wide = false;
