@@ -41,6 +41,9 @@ void registerFinanceEditorModule(AppModules& modules)
             QCoro::Task<QHash<QString, QString>> reading = readFuture(account, invoiceNumbersByTripProvider);
             co_return co_await std::move(reading);
         };
+        extensions.listenInvoiceNumbers = [](ProviderContainer& account, std::function<void()> changed) {
+            return account.listen(invoiceNumbersByTripProvider, std::move(changed));
+        };
         extensions.invalidateFinanceViews = [](ProviderContainer& account) { invalidateFinanceViews(account); };
         // The transport hub's fuel per truck: the documents with a line dated in the period.
         extensions.fuelExpenditureDocuments = [](ProviderContainer& account, DateTimeRange range)

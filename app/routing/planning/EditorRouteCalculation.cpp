@@ -436,6 +436,8 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
                 m_draft.failRun(run, u"Routing provider returned invalid route geometry."_s);
                 co_return;
             }
+            // Rows are saved with the work order: keep the shape, drop the points that lie on it.
+            line = simplifyPolyline(line);
             writeLeg(row, route, line);
             polylines.append(line);
             totalMetres += double(route.details.distance);

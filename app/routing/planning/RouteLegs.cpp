@@ -19,6 +19,7 @@
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteAlternativesService.h"
 #include "routing/planning/RouteGeometry.h"
+#include "routing/planning/RouteTimes.h"
 #include "routing/planning/TruckApproach.h"
 
 #include <QDebug>
@@ -500,14 +501,19 @@ bool RouteLegsController::routeMatchesRow(const RouteLegOptions& leg, const Rout
         return false;
     }
     const QList<QList<double>>& stored = row.routePointsToNext ? *row.routePointsToNext : QList<QList<double>>{};
-    if (points.size() < 2 || stored.size() != points.size())
-        return false;
-    for (qsizetype i = 0; i < points.size(); ++i) {
-        if (stored[i].size() < 2 || !(std::abs(points[i].latitude - stored[i][0]) <= 1e-6)
-            || !(std::abs(points[i].longitude - stored[i][1]) <= 1e-6))
+    // The calculation stores a leg thinned, a chosen alternative is stored whole: either form is
+    // the same road.
+    const auto sameLine = [&stored](const QList<LatLng>& line) {
+        if (line.size() < 2 || stored.size() != line.size())
             return false;
-    }
-    return true;
+        for (qsizetype i = 0; i < line.size(); ++i) {
+            if (stored[i].size() < 2 || !(std::abs(line[i].latitude - stored[i][0]) <= 1e-6)
+                || !(std::abs(line[i].longitude - stored[i][1]) <= 1e-6))
+                return false;
+        }
+        return true;
+    };
+    return sameLine(points) || sameLine(simplifyPolyline(points));
 }
 
 RouteLegOptions RouteLegsController::rebuildLegFromRow(const RouteLegOptions& leg, const ActivityFormRow& row) const
@@ -904,6 +910,10 @@ std::unique_ptr<RouteLegsController> makeRouteLegsController(Ref& ref)
     };
     legs->setHooks(std::move(filled));
     ref.listen(editorVehicleProfileProvider, [legs] { legs->vehicleProfileChanged(); });
+    // The legs are routed for the truck with its trailer and goods: each of them changes the route.
+    auto inputs = std::make_shared<std::vector<std::unique_ptr<ProviderSubscription>>>(
+        listenEditorTrailerAndGoods(ref.container(), [legs] { legs->vehicleProfileChanged(); }));
+    ref.onDispose([inputs] { inputs->clear(); });
     auto previous = std::make_shared<WorkOrderRoutingEngine>(engine());
     QObject::connect(settings, &CompanyRoutingSettingsWatch::changed, legs->lifetime(), [legs, engine, previous] {
         const WorkOrderRoutingEngine now = engine();

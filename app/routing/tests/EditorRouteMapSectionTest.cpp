@@ -22,6 +22,8 @@
 #include "routing/clients/TomTomRoutingClient.h"
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/ui/EditorRoutePanels.h"
+#include "routing/ui/RadioOptionCard.h"
+#include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/RouteStatusPanelView.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
@@ -35,7 +37,10 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
@@ -141,7 +146,6 @@ TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternati
 {
     auto window = testing::makeWindow(QSize(420, 300));
     // The pictures show the page background of the theme, as the application does.
-    window->setAutoFillBackground(true);
     EditorRouteMapSection* map = section(*window, true);
     map->setGeometry(10, 10, 400, 240);
     window->show();
@@ -212,7 +216,6 @@ TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed
 {
     auto window = testing::makeWindow(QSize(1280, 800));
     // The pictures show the page background of the theme, as the application does.
-    window->setAutoFillBackground(true);
     EditorRouteMapSection* rail = section(*window, false);
     rail->setGeometry(880, 0, 400, 800);
     window->show();
@@ -263,7 +266,6 @@ TEST_F(EditorRouteMapSectionTest, MapGesturesShapeTheLegsAndTheChoicesAreMarkedS
 {
     testing::ensureFonts();
     auto window = testing::makeWindow(QSize(900, 600));
-    window->setAutoFillBackground(true);
     EditorRouteMapSection* rail = section(*window, false);
     rail->setGeometry(window->rect());
     window->show();
@@ -315,7 +317,6 @@ TEST_F(EditorRouteMapSectionTest, TheProviderPanelFollowsTheCompanySettingAndThe
         Json::array({companyId.toStdString()}));
     auto window = testing::makeWindow(QSize(640, 360));
     // The pictures show the page background of the theme, as the application does.
-    window->setAutoFillBackground(true);
     const auto& extensions = account->read(workOrdersExtensionsProvider);
     ASSERT_TRUE(extensions.editorRoutingProvider && extensions.editorRouteStatus);
     auto* column = new QWidget(window.get());
@@ -372,7 +373,6 @@ TEST_F(EditorRouteMapSectionTest, TheProviderPanelFollowsTheCompanySettingAndThe
 TEST_F(EditorRouteMapSectionTest, TruckAccessHandsTheChosenEntranceToTheStopAsItIsNow)
 {
     auto window = testing::makeWindow(QSize(640, 520));
-    window->setAutoFillBackground(true);
     // Plovdiv is reached through an approach point 300 m away; Burgas only as a town area.
     ActivityFormRow sofia = kSofia;
     sofia.identity = u"row-sofia"_s;
@@ -442,7 +442,6 @@ TEST_F(EditorRouteMapSectionTest, TruckAccessHandsTheChosenEntranceToTheStopAsIt
 TEST_F(EditorRouteMapSectionTest, PassThroughPlacesAreAddedToTheLegAndRemovedAndStalePicksRefused)
 {
     auto window = testing::makeWindow(QSize(640, 300));
-    window->setAutoFillBackground(true);
     draft().replaceRows({kSofia, kPlovdiv, kBurgas}, {});
     ASSERT_TRUE(settle());
     // The picker answers one second after it opened, on the manual clock; `during` runs while it is open.
@@ -505,6 +504,296 @@ TEST_F(EditorRouteMapSectionTest, PassThroughPlacesAreAddedToTheLegAndRemovedAnd
     for (const RouteLegOptions& leg : legs().state().legs)
         EXPECT_TRUE(leg.shapePoints.isEmpty());
     EXPECT_EQ(rowsSeen, (QList<int>{3, 3}));
+}
+
+
+// --- The routing mode cards and the countries to avoid ---
+
+// Pictures of a plain window, painted in the theme's surface colour.
+void themedPictures(QWidget* window, const QString& name)
+{
+    window->setObjectName(u"routeOptionsWindow"_s);
+    testing::inEveryThemeAndLanguage(window, [&](const QString& suffix) {
+        window->setStyleSheet(u"QWidget#routeOptionsWindow { background: %1; }"_s.arg(themeOf(window).scheme.surface.name()));
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->grab().save(QDir(testing::screenshotDir()).filePath(name + u'-' + suffix + u".png"_s)));
+    });
+    window->setStyleSheet(QString());
+}
+
+// Under PTV all four modes are offered and a tap writes the profile; under TomTom cost efficiency
+// waits for PTV unless countries are avoided; the comparison engine shows one line. Two rows of two
+// from 380 px.
+TEST_F(EditorRouteMapSectionTest, RoutingModeCardsFollowTheEngineAndWriteTheProfile)
+{
+    auto window = testing::makeWindow(QSize(520, 420));
+    auto* column = new QVBoxLayout(window.get());
+    QWidget* cards = account->read(workOrdersExtensionsProvider).editorRoutingMode(context(), window.get());
+    ASSERT_NE(cards, nullptr);
+    column->addWidget(cards);
+    column->addStretch();
+    window->show();
+    const auto card = [&](const char* mode) { return testing::child<RadioOptionCard>(cards, (std::string("routing-mode-") + mode).c_str()); };
+    EXPECT_TRUE(card("fastest")->isSelected());
+    EXPECT_EQ(testing::child<QLabel>(cards, "routingModeDescription")->text(),
+        u"Calculates the route with the shortest travel time, considering speed limits and traffic"_s);
+    for (const char* mode : {"fastest", "costEfficient", "cheapest", "shortest"})
+        EXPECT_TRUE(card(mode)->isEnabled()) << mode;
+    emit card("cheapest")->tapped();
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).routingMode, RoutingMode::cheapest);
+    EXPECT_TRUE(card("cheapest")->isSelected());
+    EXPECT_FALSE(card("fastest")->isSelected());
+    EXPECT_EQ(testing::child<QLabel>(cards, "routingModeDescription")->text(), u"Calculates the cheapest route by avoiding toll roads and highways"_s);
+
+    for (const auto& [width, sideBySide] : {std::pair{380, true}, std::pair{379, false}}) {
+        cards->setFixedWidth(width);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(card("fastest")->y() == card("costEfficient")->y(), sideBySide) << width;
+        EXPECT_EQ(card("fastest")->y() < card("cheapest")->y(), true) << width;
+    }
+    cards->setMinimumWidth(0);
+    cards->setMaximumWidth(QWIDGETSIZE_MAX);
+
+    seed.exec(u"update public.company_settings set routing_provider = 'tomtom' where company_id = $1"_s, Json::array({companyId.toStdString()}));
+    account->invalidate(companyRoutingSettingsProvider);
+    ASSERT_TRUE(testing::eventually([&] { return !card("costEfficient")->isEnabled(); }, 10000));
+    EXPECT_EQ(card("costEfficient")->title(), u"Cost Efficient Route (Available with PTV)"_s);
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(card("costEfficient")->title(), u"Икономичен маршрут (Достъпно с PTV)"_s);
+    AppStrings::setScope(window.get(), Language::english);
+    TruckVehicleProfile profile = account->read(editorVehicleProfileProvider);
+    profile.excludeCountries = {u"SRB"_s};
+    account->set(editorVehicleProfileProvider, profile);
+    EXPECT_TRUE(card("costEfficient")->isEnabled());
+    EXPECT_EQ(card("costEfficient")->title(), u"Cost Efficient Route"_s);
+    themedPictures(window.get(), u"editor-routing-mode-cards"_s);
+
+    seed.exec(u"update public.company_settings set routing_provider = 'hybrid' where company_id = $1"_s, Json::array({companyId.toStdString()}));
+    account->invalidate(companyRoutingSettingsProvider);
+    auto* line = testing::child<QLabel>(cards, "routingModeHybridLine");
+    ASSERT_TRUE(testing::eventually([&] { return line->isVisible(); }, 10000));
+    EXPECT_EQ(line->text(), u"PTV + TomTom · country exclusions"_s);
+    EXPECT_FALSE(card("fastest")->isVisible());
+    profile.excludeCountries.clear();
+    account->set(editorVehicleProfileProvider, profile);
+    EXPECT_EQ(line->text(), u"Fastest estimated route · PTV + TomTom"_s);
+}
+
+TEST(AvoidCountriesTexts, CountSummaries)
+{
+    const struct {
+        qsizetype count;
+        const char* english;
+        const char* bulgarian;
+    } cases[] = {{0, "", ""}, {1, "1 country excluded", "Изключени са 1 държава"}, {2, "2 countries excluded", "Изключени са 2 държави"},
+        {12, "12 countries excluded", "Изключени са 12 държави"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(AvoidCountriesField::summary(c.count, Language::english), QString::fromUtf8(c.english));
+        EXPECT_EQ(AvoidCountriesField::summary(c.count, Language::bulgarian), QString::fromUtf8(c.bulgarian));
+    }
+}
+
+// The field's chips remove their country (an unknown code shows as itself) and "Clear All" empties
+// the list; each recalculates a route of two stops, not a single stop.
+TEST_F(EditorRouteMapSectionTest, TheAvoidCountriesFieldShowsAndRemovesItsCountries)
+{
+    auto window = testing::makeWindow(QSize(520, 260));
+    auto* column = new QVBoxLayout(window.get());
+    int picks = 0;
+    QWidget* field = account->read(workOrdersExtensionsProvider).editorAvoidCountries(context(), [&](QWidget*) { ++picks; }, window.get());
+    ASSERT_NE(field, nullptr);
+    column->addWidget(field);
+    column->addStretch();
+    window->show();
+    const auto text = [&] { return testing::child<QLabel>(field, "avoidCountriesText")->text(); };
+    EXPECT_EQ(text(), u"Select countries to avoid"_s);
+    EXPECT_FALSE(testing::child<QWidget>(field, "avoidCountriesChips")->isVisible());
+    testing::click(testing::child<QPushButton>(field, "country-exclusion-picker"));
+    EXPECT_EQ(picks, 1);
+
+    TruckVehicleProfile profile = account->read(editorVehicleProfileProvider);
+    profile.excludeCountries = {u"DEU"_s, u"XXX"_s, u"FRA"_s};
+    account->set(editorVehicleProfileProvider, profile);
+    EXPECT_EQ(text(), u"3 countries excluded"_s);
+    ASSERT_TRUE(testing::eventually([&] { return field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s) != nullptr; }));
+    EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-DEU"_s)->text(), u"Germany"_s);
+    EXPECT_EQ(field->findChild<QPushButton*>(u"avoidCountriesChip-XXX"_s)->text(), u"XXX"_s);
+    themedPictures(window.get(), u"editor-avoid-countries-field"_s);
+
+    // One stop: stored, no recalculation.
+    draft().replaceRows({kSofia}, {});
+    ASSERT_TRUE(settle());
+    testing::click(field->findChild<QPushButton*>(u"avoidCountriesChip-XXX"_s));
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.size() == 2; }));
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"DEU"_s, u"FRA"_s}));
+    EXPECT_FALSE(draft().hasPendingRecalculation());
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(text(), u"Изключени са 2 държави"_s);
+    AppStrings::setScope(window.get(), Language::english);
+
+    // Two stops: each change recalculates.
+    draft().replaceRows({kSofia, kPlovdiv}, {});
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return field->findChild<QPushButton*>(u"avoidCountriesChip-FRA"_s) != nullptr; }));
+    testing::click(field->findChild<QPushButton*>(u"avoidCountriesChip-FRA"_s));
+    ASSERT_TRUE(testing::eventually([&] { return draft().hasPendingRecalculation(); }));
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, QList<QString>{u"DEU"_s});
+    EXPECT_EQ(text(), u"1 country excluded"_s);
+    ASSERT_TRUE(settle());
+    ASSERT_TRUE(testing::eventually([&] { return field->findChild<QPushButton*>(u"avoidCountriesClearAll"_s) != nullptr; }));
+    testing::click(field->findChild<QPushButton*>(u"avoidCountriesClearAll"_s));
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.isEmpty(); }));
+    EXPECT_TRUE(draft().hasPendingRecalculation());
+    EXPECT_EQ(text(), u"Select countries to avoid"_s);
+}
+
+QList<QString> listedCountries(QDialog* dialog)
+{
+    QList<QString> codes;
+    for (QFrame* tile : dialog->findChildren<QFrame*>())
+        if (tile->objectName().startsWith(u"country-option-"_s) && tile->isVisible())
+            codes.append(tile->objectName().mid(15));
+    return codes;
+}
+
+// The dialog's search by name or code, its two columns, the order of a choice and what it returns.
+TEST(AvoidCountriesDialogTest, SearchTickAndApply)
+{
+    testing::ensureFonts();
+    auto window = testing::makeWindow(QSize(1000, 900));
+    window->show();
+    std::optional<std::optional<QList<QString>>> answer;
+    auto choosing = [&]() -> QCoro::Task<void> {
+        auto task = chooseAvoidedCountries(window.get(), {u"FRA"_s, u"XXX"_s, u"FRA"_s});
+        answer = co_await std::move(task);
+    };
+    auto running = choosing();
+    QDialog* dialog = testing::eventuallyLastChild<QDialog>(window.get(), "avoidCountriesDialog", [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->width(), 760);
+    EXPECT_EQ(dialog->height(), 720);
+    ASSERT_TRUE(testing::eventually([&] { return listedCountries(dialog).size() == 47; }));
+    EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"2 selected"_s);
+    auto* search = testing::child<QLineEdit>(dialog, "country-exclusion-search");
+    for (const char* query : {"deu", "DEU", " germ ", "de"}) {
+        search->setText(QString::fromLatin1(query));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(listedCountries(dialog).contains(u"DEU"_s)) << query;
+    }
+    search->setText(u"deu"_s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listedCountries(dialog), QList<QString>{u"DEU"_s});
+    search->setText(u"zzz"_s);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(listedCountries(dialog).isEmpty());
+    EXPECT_TRUE(testing::child<QLabel>(dialog, "avoidCountriesNoResults")->isVisible());
+    search->clear();
+    QCoreApplication::processEvents();
+    // Two columns in a 760 px dialog.
+    const QList<QString> all = listedCountries(dialog);
+    ASSERT_EQ(all.size(), 47);
+    QFrame* first = dialog->findChild<QFrame*>(u"country-option-"_s + all[0]);
+    QFrame* second = dialog->findChild<QFrame*>(u"country-option-"_s + all[1]);
+    EXPECT_EQ(first->y(), second->y());
+    EXPECT_GE(first->height(), 56);
+
+    const auto tick = [&](const QString& code, bool on) {
+        QFrame* tile = dialog->findChild<QFrame*>(u"country-option-"_s + code);
+        ASSERT_NE(tile, nullptr) << code.toStdString();
+        tile->findChild<QCheckBox*>()->setChecked(on);
+        QCoreApplication::processEvents();
+    };
+    tick(u"DEU"_s, true);
+    tick(u"FRA"_s, false);
+    tick(u"FRA"_s, true);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"3 selected"_s);
+    testing::inEveryThemeAndLanguage(dialog, [&](const QString& suffix) {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->grab().save(QDir(testing::screenshotDir()).filePath(u"avoid-countries-dialog-%1.png"_s.arg(suffix))));
+    });
+    testing::click(testing::child<QPushButton>(dialog, "country-exclusion-apply"));
+    ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
+    ASSERT_TRUE(answer->has_value());
+    EXPECT_EQ(**answer, (QList<QString>{u"XXX"_s, u"DEU"_s, u"FRA"_s})) << "the unknown code stays; FRA moved to the end";
+
+    // Cancel, and Clear All.
+    answer.reset();
+    auto again = [&]() -> QCoro::Task<void> {
+        auto task = chooseAvoidedCountries(window.get(), {u"DEU"_s});
+        answer = co_await std::move(task);
+    };
+    auto second_ = again();
+    dialog = testing::eventuallyLastChild<QDialog>(window.get(), "avoidCountriesDialog", [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(dialog, nullptr);
+    auto* clearAll = testing::child<QPushButton>(dialog, "avoidCountriesClearAll");
+    EXPECT_TRUE(clearAll->isEnabled());
+    testing::click(clearAll);
+    EXPECT_EQ(testing::child<QLabel>(dialog, "avoidCountriesCount")->text(), u"0 selected"_s);
+    EXPECT_FALSE(clearAll->isEnabled());
+    testing::click(testing::child<QPushButton>(dialog, "avoidCountriesCancel"));
+    ASSERT_TRUE(testing::eventually([&] { return answer.has_value(); }));
+    EXPECT_FALSE(answer->has_value());
+}
+
+
+// The tunnel code and, under PTV, the badges: a chip appends its badge, unticking removes it; the
+// tunnel hint is the chosen category's English description in both languages; without PTV only the
+// tunnel code is offered.
+TEST_F(EditorRouteMapSectionTest, RouteRestrictionsWriteTheTunnelCodeAndTheBadges)
+{
+    auto window = testing::makeWindow(QSize(760, 420));
+    auto* column = new QVBoxLayout(window.get());
+    QWidget* section = account->read(workOrdersExtensionsProvider).editorRouteRestrictions(context(), window.get());
+    ASSERT_NE(section, nullptr);
+    column->addWidget(section);
+    column->addStretch();
+    window->show();
+    const auto visible = [&]<typename T>(const char* name, T*) -> T* {
+        for (T* candidate : section->findChildren<T*>(QString::fromLatin1(name)))
+            if (candidate->isVisible())
+                return candidate;
+        return nullptr;
+    };
+    const auto chip = [&](const char* member) { return visible((std::string("emission-approval-") + member).c_str(), static_cast<QPushButton*>(nullptr)); };
+    ASSERT_TRUE(testing::eventually([&] { return chip("deRed") != nullptr; }));
+    EXPECT_EQ(visible("routeRestrictionsTunnelHint", static_cast<QLabel*>(nullptr))->text(),
+        u"Select the tunnel restriction code for dangerous goods transport"_s);
+    chip("deRed")->click();
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size() == 1; }));
+    ASSERT_TRUE(testing::eventually([&] { return chip("deGreen") && chip("deGreen")->isVisible(); }));
+    chip("deGreen")->click();
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size() == 2; }));
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals,
+        (QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deRed, LowEmissionZoneApproval::deGreen}));
+    ASSERT_TRUE(testing::eventually([&] { return chip("deRed") && chip("deRed")->isChecked(); }));
+    chip("deRed")->click();
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals.size() == 1; }));
+    EXPECT_EQ(account->read(editorVehicleProfileProvider).lowEmissionZoneApprovals, QList<LowEmissionZoneApproval>{LowEmissionZoneApproval::deGreen});
+
+    auto* codes = visible("routeRestrictionsTunnelCode", static_cast<QComboBox*>(nullptr));
+    ASSERT_NE(codes, nullptr);
+    EXPECT_EQ(codes->itemText(0), u"No Restriction"_s);
+    EXPECT_EQ(codes->itemText(3), u"Category D"_s);
+    codes->setCurrentIndex(2);
+    emit codes->activated(2);
+    ASSERT_TRUE(testing::eventually([&] { return account->read(editorVehicleProfileProvider).tunnelRestrictionCode == TunnelRestrictionCode::c; }));
+    const QString english = u"Category C - Tunnel closed for goods in B plus those that may cause very large explosions or release toxic substances"_s;
+    ASSERT_TRUE(testing::eventually([&] { return visible("routeRestrictionsTunnelHint", static_cast<QLabel*>(nullptr))->text() == english; }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    EXPECT_EQ(visible("routeRestrictionsTunnelHint", static_cast<QLabel*>(nullptr))->text(), english);
+    EXPECT_EQ(visible("routeRestrictionsTunnelCode", static_cast<QComboBox*>(nullptr))->itemText(2), u"Категория C"_s);
+    AppStrings::setScope(window.get(), Language::english);
+    // Side by side at 760 px.
+    QWidget* zones = visible("routeRestrictionsEmissionZones", static_cast<QWidget*>(nullptr));
+    ASSERT_NE(zones, nullptr);
+    EXPECT_GT(zones->x(), 200);
+    themedPictures(window.get(), u"editor-route-restrictions"_s);
+
+    seed.exec(u"update public.company_settings set routing_provider = 'tomtom' where company_id = $1"_s, Json::array({companyId.toStdString()}));
+    account->invalidate(companyRoutingSettingsProvider);
+    ASSERT_TRUE(testing::eventually([&] { return visible("routeRestrictionsEmissionZones", static_cast<QWidget*>(nullptr)) == nullptr; }, 10000));
+    EXPECT_NE(visible("routeRestrictionsTunnelCode", static_cast<QComboBox*>(nullptr)), nullptr);
 }
 
 } // namespace

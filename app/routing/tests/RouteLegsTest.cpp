@@ -12,6 +12,7 @@
 #include "routing/planning/EditorRouteCalculation.h"
 #include "routing/planning/RouteAlternativesService.h"
 #include "routing/planning/RouteLegs.h"
+#include "routing/planning/RouteTimes.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -173,7 +174,37 @@ TEST(RouteLegs, TheCalculatedLineIsTheChosenAlternative)
     EXPECT_EQ(kept.selectedIndex, 1);
     EXPECT_EQ(kept.savedAlternativeIndex, 0);
     EXPECT_TRUE(kept.complete);
-    EXPECT_EQ(routePoints(kept.alternatives[1]), storedLine(f.draft.rows()[0]));
+    // The row keeps the chosen route thinned.
+    EXPECT_EQ(routePoints(kept.alternatives[1]), routePoints(f.legs.state().legs[0].alternatives[0]));
+    EXPECT_EQ(simplifyPolyline(routePoints(kept.alternatives[1])), storedLine(f.draft.rows()[0]));
+}
+
+// The calculation saves every leg thinned; the loaded alternatives carry the provider's whole line,
+// and the thinned row must still name the route it came from.
+TEST(RouteLegs, AThinnedRowStillNamesItsAlternative)
+{
+    LegsFixture f;
+    f.routeStops();
+    const QList<ActivityFormRow> rows = f.draft.rows();
+    const RouteResult direct = runTask(f.routing.calculateLeg(f.profile, *rows[0].location, *rows[1].location));
+    const QList<LatLng> whole = routePoints(direct);
+    ASSERT_GT(whole.size(), 2);
+    EXPECT_EQ(storedLine(rows[0]), simplifyPolyline(whole));
+
+    f.loadLegs();
+    ASSERT_EQ(f.legs.state().legs.size(), 2);
+    EXPECT_TRUE(f.legs.state().legs[0].complete);
+    EXPECT_EQ(f.legs.state().legs[0].selectedIndex, 0);
+
+    // The whole line, as a chosen alternative writes it, matches too.
+    QList<ActivityFormRow> wholeRows = f.draft.rows();
+    QList<QList<double>> points;
+    for (const LatLng& p : whole)
+        points.append({p.latitude, p.longitude});
+    wholeRows[0].routePointsToNext = points;
+    f.draft.setRowsKeepingRoute(wholeRows);
+    EXPECT_TRUE(f.legs.state().legs[0].complete);
+    EXPECT_EQ(f.legs.state().legs[0].selectedIndex, 0);
 }
 
 TEST(RouteLegs, ChangedRoutingInputsDropTheChoices)

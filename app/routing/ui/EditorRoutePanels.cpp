@@ -160,6 +160,30 @@ void EditorRouteStatusPanel::rebuild()
 
 // --- RoutingProviderPanel ---
 
+CompanyRoutingSettingsFollower::CompanyRoutingSettingsFollower(QObject* owner, ProviderContainer& account, std::function<void()> changed)
+    : m_owner(owner), m_account(account), m_changed(std::move(changed))
+{
+    m_hold = m_account.listen(companyRoutingSettingsProvider, [this] {
+        QTimer::singleShot(0, m_owner, [this] {
+            follow();
+            m_changed();
+        });
+    });
+    follow();
+}
+
+CompanyRoutingSettingsFollower::~CompanyRoutingSettingsFollower()
+{
+    QObject::disconnect(m_connection);
+}
+
+void CompanyRoutingSettingsFollower::follow()
+{
+    QObject::disconnect(m_connection);
+    m_connection = QObject::connect(&m_account.read(companyRoutingSettingsProvider), &CompanyRoutingSettingsWatch::changed, m_owner,
+        [this] { m_changed(); });
+}
+
 RoutingProviderPanel::RoutingProviderPanel(ProviderContainer& account, std::function<void(const QString&)> navigate, QWidget* parent)
     : QFrame(parent)
     , m_account(account)
@@ -203,26 +227,11 @@ RoutingProviderPanel::RoutingProviderPanel(ProviderContainer& account, std::func
 
     m_watch = new EditorRouteWatch(account, [this] { rebuild(); }, this);
     m_profileHold = m_account.listen(editorVehicleProfileProvider, [this] { rebuild(); });
-    // The company's provider arrives (and changes) after the editor opened.
-    const auto followSettings = [this] {
-        QObject::disconnect(m_settingsChanged);
-        m_settingsChanged = connect(&m_account.read(companyRoutingSettingsProvider), &CompanyRoutingSettingsWatch::changed, this,
-            &RoutingProviderPanel::rebuild);
-    };
-    m_settingsHold = m_account.listen(companyRoutingSettingsProvider, [this, followSettings] {
-        QTimer::singleShot(0, this, [this, followSettings] {
-            followSettings();
-            rebuild();
-        });
-    });
-    followSettings();
+    m_settings = std::make_unique<CompanyRoutingSettingsFollower>(this, m_account, [this] { rebuild(); });
     rebuild();
 }
 
-RoutingProviderPanel::~RoutingProviderPanel()
-{
-    QObject::disconnect(m_settingsChanged);
-}
+RoutingProviderPanel::~RoutingProviderPanel() = default;
 
 void RoutingProviderPanel::changeEvent(QEvent* event)
 {

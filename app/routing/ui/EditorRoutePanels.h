@@ -76,6 +76,24 @@ private:
 
 // "Routing provider" with the company's engine, what it does, a failed calculation's message with
 // Retry, and the way to the company settings where the provider is changed.
+// Calls `changed` whenever the company's routing setting arrives or changes (the setting comes
+// after the editor opened), for as long as it lives.
+class CompanyRoutingSettingsFollower {
+public:
+    CompanyRoutingSettingsFollower(QObject* owner, ProviderContainer& account, std::function<void()> changed);
+    ~CompanyRoutingSettingsFollower();
+    CompanyRoutingSettingsFollower(const CompanyRoutingSettingsFollower&) = delete;
+    CompanyRoutingSettingsFollower& operator=(const CompanyRoutingSettingsFollower&) = delete;
+
+private:
+    void follow();
+    QObject* m_owner;
+    ProviderContainer& m_account;
+    std::function<void()> m_changed;
+    QMetaObject::Connection m_connection;
+    std::unique_ptr<ProviderSubscription> m_hold;
+};
+
 class RoutingProviderPanel : public QFrame {
     Q_OBJECT
 public:
@@ -91,8 +109,7 @@ private:
     std::function<void(const QString&)> m_navigate;
     EditorRouteWatch* m_watch;
     std::unique_ptr<ProviderSubscription> m_profileHold;
-    std::unique_ptr<ProviderSubscription> m_settingsHold;
-    QMetaObject::Connection m_settingsChanged;
+    std::unique_ptr<CompanyRoutingSettingsFollower> m_settings;
     QLabel* m_label;
     QLabel* m_engine;
     QPushButton* m_change;

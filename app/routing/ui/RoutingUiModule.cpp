@@ -5,6 +5,7 @@
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
 #include "routing/ui/EditorRoutePanels.h"
+#include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -74,6 +75,16 @@ void registerRoutingUiModule(AppModules& modules)
                 return nullptr;
             return new PassThroughPlacesSection(*context.account, std::move(choosePlace), parent);
         };
+        extensions.editorRoutingMode = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            return context.account ? new RoutingModeCards(*context.account, parent) : nullptr;
+        };
+        extensions.editorAvoidCountries = [](const PageContext& context, std::function<void(QWidget*)> pickCountries, QWidget* parent) -> QWidget* {
+            return context.account ? new AvoidCountriesField(*context.account, std::move(pickCountries), parent) : nullptr;
+        };
+        extensions.editorRouteRestrictions = [](const PageContext& context, QWidget* parent) -> QWidget* {
+            return context.account ? new RouteRestrictionsSection(*context.account, parent) : nullptr;
+        };
+        extensions.chooseAvoidedCountries = [](QWidget* context, QList<QString> current) { return chooseAvoidedCountries(context, std::move(current)); };
         extensions.editorRoutingProvider = [](const PageContext& context, QWidget* parent) -> QWidget* {
             if (!context.account)
                 return nullptr;

@@ -12,7 +12,10 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -57,6 +60,10 @@ private:
 // The trailer picked in the editor, and the editor's goods lines: two more inputs of the route.
 std::optional<Truck> editorTrailer(ProviderContainer& container);
 QList<Goods> editorGoods(ProviderContainer& container);
+// Calls back on every change of the picked trailer or of the goods lines, for as long as the
+// returned subscriptions live.
+std::vector<std::unique_ptr<ProviderSubscription>> listenEditorTrailerAndGoods(ProviderContainer& container,
+    std::function<void()> changed);
 
 // The signed-in user's default currency (none without a profile or a currency).
 std::optional<QString> profileDefaultCurrency(ProviderContainer& container);

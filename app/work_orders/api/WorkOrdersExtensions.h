@@ -177,6 +177,10 @@ struct WorkOrdersExtensions {
     // Work-order id to the number of the customer invoice that holds it, cancelled invoices left
     // out; empty: no work order shows the invoice mark.
     std::function<QCoro::Task<QHash<QString, QString>>(ProviderContainer& account)> invoiceNumbersByWorkOrder;
+    // Calls back whenever those numbers are read again (an invoice was saved, deleted, ...), for
+    // as long as the subscription lives; empty: the marks keep what they read first.
+    std::function<std::unique_ptr<ProviderSubscription>(ProviderContainer& account, std::function<void()> changed)>
+        listenInvoiceNumbers;
     // The add chooser's further ways to create work orders: the bulk import of many documents,
     // and the tariff-table imports of the company (each with its texts and what it runs once the
     // chooser closed); empty: not offered.
@@ -223,6 +227,20 @@ struct WorkOrdersExtensions {
     // provider panel of the stops section with the failed calculation's Retry. Empty: left out.
     std::function<QWidget*(const PageContext& context, bool compact, QWidget* parent)> editorRouteStatus;
     std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRoutingProvider;
+    // The route options' routing mode as four radio cards (one line under the comparison engine).
+    // Empty: the editor keeps its own selector.
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRoutingMode;
+    // The countries to avoid: the field with a chip per country and "Clear All"; the field runs
+    // `pickCountries` (the editor's country choice over `chooseAvoidedCountries`). Empty: the
+    // editor keeps its own selector.
+    std::function<QWidget*(const PageContext& context, std::function<void(QWidget* context)> pickCountries, QWidget* parent)>
+        editorAvoidCountries;
+    // The ADR tunnel code and, under PTV, the low-emission-zone badges of the editor's truck.
+    // Empty: the editor keeps its own panel.
+    std::function<QWidget*(const PageContext& context, QWidget* parent)> editorRouteRestrictions;
+    // The dialog that picks the countries to avoid: the codes in the order chosen, none when it was
+    // closed without applying.
+    std::function<QCoro::Task<std::optional<QList<QString>>>(QWidget* context, QList<QString> current)> chooseAvoidedCountries;
     // The truck access panel under the stop list: same-place notices and the approach points of
     // the route with their distances; an approach's button runs `chooseEntrance` (the editor's
     // chooseDeliveryEntrance) and hands a place to `entranceChosen` with the stop's row as it is

@@ -199,4 +199,13 @@ QList<Goods> editorGoods(ProviderContainer& container)
     return container.read(editorGoodsProvider);
 }
 
+std::vector<std::unique_ptr<ProviderSubscription>> listenEditorTrailerAndGoods(ProviderContainer& container,
+    std::function<void()> changed)
+{
+    std::vector<std::unique_ptr<ProviderSubscription>> subscriptions;
+    subscriptions.push_back(container.listen(editorTrailerProvider, changed));
+    subscriptions.push_back(container.listen(editorGoodsProvider, changed));
+    return subscriptions;
+}
+
 } // namespace quorvane

@@ -1,4 +1,5 @@
 #include "work_orders/ui/WorkOrderDataTable.h"
+#include "work_orders/ui/WorkOrderInvoiceBadge.h"
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -31,7 +32,6 @@ constexpr int kRowHeight = 48;
 constexpr char16_t routeGlyph = 0xe55e; // directions
 constexpr char16_t emailGlyph = 0xe0be;
 constexpr TextPair shipperTag{"Shipper", "Товародател"};
-constexpr TextPair invoicePrefix{"Invoice: ", "Фактура: "};
 
 QFont sized(const QFont& base, int pixels, QFont::Weight weight = QFont::Normal)
 {
@@ -49,10 +49,8 @@ QString elided(const QFont& font, const QString& text, int width)
 // Where the number cell's invoice mark sits, for its tooltip.
 QRect invoiceBadgeRect(const QRect& cell, const QFont& base)
 {
-    const QFont label = sized(base, 10, QFont::DemiBold);
-    const int width = 6 + 12 + 4 + QFontMetrics(label).horizontalAdvance(u"INV"_s) + 6;
-    const int height = 18;
-    return QRect(cell.right() - kPadding - width + 1, cell.top() + kPadding, width, height);
+    const QSize chip = WorkOrderInvoiceBadge::chipSize(base);
+    return QRect(cell.right() - kPadding - chip.width() + 1, cell.top() + kPadding, chip.width(), chip.height());
 }
 
 class WorkOrderCellDelegate final : public QStyledItemDelegate {
@@ -109,7 +107,7 @@ public:
             tip = row->route;
         else if (m_column == u"tripNumber" && m_owner->invoiceNumbers().contains(row->id)
                  && invoiceBadgeRect(option.rect, option.font).contains(event->pos()))
-            tip = AppStrings::of(view)(invoicePrefix) + m_owner->invoiceNumbers().value(row->id);
+            tip = WorkOrderInvoiceBadge::tooltipText(m_owner->invoiceNumbers().value(row->id), AppStrings::of(view).language());
         if (tip.isEmpty()) {
             QToolTip::hideText();
             return true;
@@ -136,14 +134,7 @@ private:
         const auto invoice = m_owner->invoiceNumbers().constFind(row.id);
         if (invoice != m_owner->invoiceNumbers().cend()) {
             const QRect badge = invoiceBadgeRect(option.rect, option.font).translated(0, (area.height() - 18) / 2 - 0);
-            QPainterPath box;
-            box.addRoundedRect(QRectF(badge), 4, 4);
-            painter->fillPath(box, theme.scheme.primaryContainer);
-            materialIconOf(materialIcon::receiptLong, theme.scheme.onPrimaryContainer, 12)
-                .paint(painter, QRect(badge.left() + 6, badge.center().y() - 6, 12, 12));
-            painter->setFont(sized(option.font, 10, QFont::DemiBold));
-            painter->setPen(theme.scheme.onPrimaryContainer);
-            painter->drawText(badge.adjusted(6 + 12 + 4, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, u"INV"_s);
+            WorkOrderInvoiceBadge::paintChip(painter, badge, option.font, theme);
             right = badge.left() - 4;
         }
         const int numberHeight = QFontMetrics(number).height();
