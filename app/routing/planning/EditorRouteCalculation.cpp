@@ -30,9 +30,15 @@ namespace editor_route_calculation {
 
 const QString kPreparing = u"Preparing route calculation..."_s;
 const QString kValidating = u"Validating locations"_s;
-const QString kCalculating = u"Calculating truck routes"_s;
+const QString kCalculating = u"Checking truck routes..."_s;
 const QString kPreparingMap = u"Preparing route map..."_s;
 const QString kFindingApproach = u"Finding a truck approach..."_s;
+
+// "2 of 4 route legs checked": the same words in both languages, as the other progress lines.
+QString legsChecked(int done, int legs)
+{
+    return QString::number(done) + u" of "_s + QString::number(legs) + u" route legs checked"_s;
+}
 
 class LegTimedOut : public std::runtime_error {
 public:
@@ -382,7 +388,7 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
                 const int done = k;
                 auto leg = legWithin(profile, from, to, departureOf(from, m_clock.now().toUtc()), run,
                     [this, run, done, legs](int, int) {
-                        m_draft.publishRunProgress(run, kFindingApproach, QStringLiteral("%1 / %2").arg(done).arg(legs), 0.9 * done / legs);
+                        m_draft.publishRunProgress(run, kFindingApproach, legsChecked(done, legs), 0.1 + 0.8 * done / legs);
                     });
                 route = co_await std::move(leg);
             } catch (...) {
@@ -446,7 +452,7 @@ QCoro::Task<void> EditorRouteCalculation::run(int /*leg*/)
             else
                 cache.put(fromIndex, toIndex, legCacheEntry(from, to, row));
         }
-        m_draft.publishRunProgress(run, kCalculating, QStringLiteral("%1 / %2").arg(k + 1).arg(legs), 0.9 * (k + 1) / legs);
+        m_draft.publishRunProgress(run, kCalculating, legsChecked(k + 1, legs), 0.1 + 0.8 * (k + 1) / legs);
     }
     m_draft.publishRunProgress(run, kPreparingMap, QString(), 0.95);
     QList<RouteStopMarker> markers;

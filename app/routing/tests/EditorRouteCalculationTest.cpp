@@ -122,7 +122,7 @@ TEST(EditorRouteCalculation, ABurstOfEditsGivesOneRunWithProgress)
     EXPECT_EQ(f.calculation.runsStarted(), 1);
     EXPECT_EQ(f.ptvFake.requestLog().size(), 2); // two legs
     EXPECT_EQ(f.progress.value(0), u"Preparing route calculation..."_s);
-    EXPECT_TRUE(f.progress.contains(u"Calculating truck routes"_s));
+    EXPECT_TRUE(f.progress.contains(u"Checking truck routes..."_s));
     EXPECT_EQ(f.progress.last(), u"Preparing route map..."_s);
     const RouteDraftState& state = f.draft.state();
     EXPECT_FALSE(state.routeFailed);
