@@ -37,7 +37,11 @@ QUORVANE_ENUM(GpsDeviationSampleResult, onRoute, possibleDeviation, confirmedDev
               duplicate);
 QUORVANE_ENUM(GpsRouteOriginMode, custom, truckCurrent);
 QUORVANE_ENUM(GpsRouteStopRole, origin, waypoint, destination);
-QUORVANE_ENUM(GpsRoutePlannerError, calculationFailed, unresolvedStops);
+// Labelled as the planner panel shows them.
+QUORVANE_ENUM_TABLE(GpsRoutePlannerError,
+    (calculationFailed, label("Couldn't calculate the route. Try again.", "Маршрутът не може да се изчисли. Опитайте отново.")),
+    (unresolvedStops, label("Select an address or valid coordinates for every stop.",
+                          "Изберете адрес или валидни координати за всяка спирка.")));
 QUORVANE_ENUM(GeofenceType, polygon, circle);
 QUORVANE_ENUM(GeofenceStatusFilter, all, active, inactive);
 QUORVANE_ENUM(GeofenceWorkspaceTab, create, manage);

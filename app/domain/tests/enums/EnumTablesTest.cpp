@@ -185,6 +185,8 @@ TEST(EnumLabels, ShowTheFixedTexts)
         label(RoutingMode::cheapest, "Cheapest Route", "Най-евтин маршрут"),
         label(TruckRouteProgressStage::findingTruckApproach, "Finding a truck approach",
               "Търсене на достъп за камион"),
+        label(GpsRoutePlannerError::unresolvedStops, "Select an address or valid coordinates for every stop.",
+              "Изберете адрес или валидни координати за всяка спирка."),
         label(TruckDocumentType::technicalInspection, "Technical Inspection", "Талон"),
         label(TruckDocumentType::custom, "Custom", "Други"),
         label(VehicleServiceSystem::tyres, "Tyres & wheels", "Гуми и колела"),
