@@ -68,6 +68,9 @@
 #include "work_orders/ui/UnassignedGoodsDialog.h"
 #include "work_orders/ui/WorkOrderNumberField.h"
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
+#include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/pdf/WorkOrderEmail.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -373,6 +376,17 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         actionHooks.saveWorkOrderWithPdf = [pdfHooks](TripEditorActions& actions) -> QCoro::Task<void> {
             co_await saveWorkOrderWithPdf(actions.context(), pdfHooks);
         };
+        // Right after the save nothing is asked, reloaded or rendered again: the save did that.
+        m_emailWorkOrder = [this, pdfHooks, language]() -> QCoro::Task<void> {
+            const QPointer<TripEditorPage> page(this);
+            const WorkOrderEmailServices emailServices
+                = workOrderEmailServices(m_account, language, [page] { return !page.isNull(); }, {});
+            SendWorkOrderEmail send = [emailServices](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
+                co_await sendWorkOrderEmail(controller, emailServices, std::move(trip), WorkOrderEmailOptions{false, false, false});
+            };
+            auto sending = saveAndSendWorkOrder(m_actions->context(), pdfHooks, workOrderSendScreenHooks(this, m_account), send);
+            co_await std::move(sending);
+        };
     }
     const QString userId = m_account.read(signedInUserIdProvider).value_or(QString());
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
@@ -528,6 +542,15 @@ QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
         co_return true;
     // The save leaves the editor itself when it went through.
     co_return self->m_editor->isLeaving || !self->m_editor->mounted();
+}
+
+void TripEditorPage::emailWorkOrder()
+{
+    if (!m_emailWorkOrder) {
+        showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
+        return;
+    }
+    runAction("emailWorkOrder", m_emailWorkOrder);
 }
 
 void TripEditorPage::runAction(const char* name, std::function<QCoro::Task<void>()> action)
@@ -1099,9 +1122,7 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
         connect(cancel, &QPushButton::clicked, this, [this] { requestLeave(); });
         layout->addWidget(cancel);
         layout->addStretch(1);
-        layout->addWidget(button("work-order-email", kPageEmailWorkOrder, "outlined", [this] {
-            showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
-        }));
+        layout->addWidget(button("work-order-email", kPageEmailWorkOrder, "outlined", [this] { emailWorkOrder(); }));
         layout->addWidget(button("work-order-copy-instructions", kPageCopyInstructions, "outlined",
             [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); }));
         QPushButton* send = button("work-order-send-to-driver", kPageSendToDriver, "outlined",
@@ -1237,9 +1258,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     barLayout->addWidget(title, 1);
     QToolButton* email = compactIconButton(bar, kIconEmail, strings(kPageEmailWorkOrder), bar);
     email->setObjectName(u"mobile-work-order-email"_qs);
-    connect(email, &QToolButton::clicked, this, [this] {
-        showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
-    });
+    connect(email, &QToolButton::clicked, this, [this] { emailWorkOrder(); });
     barLayout->addWidget(email);
     QToolButton* more = compactIconButton(bar, kIconMoreVert, strings(kPageMore), bar);
     more->setObjectName(u"mobile-work-order-more"_qs);

@@ -110,6 +110,8 @@ private:
     bool hasWorkOrderId() const;
     QCoro::Task<bool> saveBeforeLeave();
     void runAction(const char* name, std::function<QCoro::Task<void>()> action);
+    // Saves, then e-mails the saved work order to its customer.
+    void emailWorkOrder();
 
     PageContext m_context;
     TripEditorPageParams m_params;
@@ -138,6 +140,7 @@ private:
     bool m_starting = false;
     bool m_rebuildPending = false;
     ShareFolderChooser m_chooseFolder;
+    std::function<QCoro::Task<void>()> m_emailWorkOrder;
     AttachmentChooser m_chooseFiles;
 };
 
