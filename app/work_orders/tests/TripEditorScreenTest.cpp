@@ -47,6 +47,11 @@
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
+#include "partners/api/PlacesProviders.h"
+#include <qcoro/qcorotimer.h>
+#include <QFile>
+#include <QToolButton>
 #include "routing/RoutingModule.h"
 #include "routing/tests/RoutingTestServices.h"
 #include "routing/ui/RoutingUiModule.h"
@@ -105,12 +110,14 @@ protected:
         // The route price suggestions report their failures as the application does.
         appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+        addAppOverrides(appOverrides);
         openAccount(accountOverrides(), std::move(appOverrides));
     }
 
     // What a fixture over this one adds of other areas.
     virtual void addModules(AppModules&) {}
     virtual std::vector<ProviderOverride> accountOverrides() { return {}; }
+    virtual void addAppOverrides(std::vector<ProviderOverride>&) {}
 
     void TearDown() override
     {
@@ -1699,3 +1706,148 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 } // namespace
 } // namespace quorvane::testing
 
+
+namespace quorvane::testing {
+namespace {
+
+// Reads every document as the work order below, or holds the answer until released.
+class ScriptedTripExtractor final : public TripDocumentExtractor {
+public:
+    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {std::move(bytes), u"application/pdf"_qs, std::move(name)}; }
+    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
+    {
+        read.append(document.name);
+        while (holding)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        TripDocumentExtraction answer;
+        answer.failure = TripDocumentExtraction::Failure::none;
+        answer.data = Json::parse(R"({
+            "tripNumber": "ORD-5521",
+            "supplierIssuerParty": {"name": "Danube Forwarding"},
+            "shipperRecipientParty": {"name": "Own Carrier"},
+            "paymentTerms": {"days": 60},
+            "vehicle": {"plateNumber": "CB 7788 PA"},
+            "trailer": {"plateNumber": "CB 1122 EE"},
+            "driver": {"name": "Ivan Dimov", "phone": "+359 888 12 34"},
+            "pricing": {"totalAmount": 1450.5, "currency": "eur"},
+            "orderMode": "carrier",
+            "activities": [
+                {"type": "loading", "address": "Sofia depot", "companyName": "Danube"},
+                {"type": "unloading", "address": "Nowhere street 5 !zero, 1234 Atlantis"},
+                {"type": "custom", "address": ""}
+            ]})");
+        co_return answer;
+    }
+    QStringList read;
+    bool holding = false;
+};
+
+class TripEditorImportTest : public TripEditorScreenTest {
+protected:
+    std::vector<ProviderOverride> accountOverrides() override
+    {
+        return {tripDocumentExtractorProvider.overrideWithValue(std::shared_ptr<TripDocumentExtractor>(extractor))};
+    }
+    void addAppOverrides(std::vector<ProviderOverride>& overrides) override
+    {
+        overrides.push_back(stopAddressValidatorProvider.overrideWith([this](Ref&) {
+            return std::shared_ptr<StopAddressValidator>(&places.validator, [](StopAddressValidator*) {});
+        }));
+    }
+
+    TripEditorPage* openImport(QSize size)
+    {
+        TripEditorPageParams params;
+        params.importMode = true;
+        TripEditorPage* page = openPage(size, params);
+        page->setAttachmentChooser([this](QStringList, bool) -> QCoro::Task<QStringList> { co_return nextPick; });
+        return page;
+    }
+
+    QString document(const char* name)
+    {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("%PDF-1.4 order");
+        return path;
+    }
+
+    PlacesFixture places;
+    std::shared_ptr<ScriptedTripExtractor> extractor = std::make_shared<ScriptedTripExtractor>();
+    QTemporaryDir files;
+    QStringList nextPick;
+};
+
+// The import page without a document shows the documents card above the sections; a picked
+// document is read and its values and stops fill the form.
+TEST_F(TripEditorImportTest, APickedDocumentIsReadIntoTheForm)
+{
+    for (const QSize size : {QSize(1280, 900), QSize(599, 900)}) {
+        SCOPED_TRACE(size.width());
+        TripEditorPage* page = openImport(size);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        QWidget* zone = named(u"tripDocumentsDropZone"_qs);
+        ASSERT_NE(zone, nullptr) << "the documents card on the import page";
+        if (size.width() == 1280)
+            pictures(u"work-order-editor-import"_qs);
+        else
+            pictures(u"work-order-editor-import-narrow"_qs);
+        zone = named(u"tripDocumentsDropZone"_qs);
+        nextPick = {document("order.pdf")};
+        QTest::mouseClick(zone, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Danube Forwarding"_qs && ready(page); }))
+            << message().toStdString();
+        EXPECT_EQ(page->editor().selectedFiles, nextPick) << "the document is the work order's attachment";
+        EXPECT_FALSE(account->read(editorIsForwarderProvider));
+        EXPECT_EQ(account->read(editorTruckPlateProvider), u"CB 7788 PA"_qs);
+        EXPECT_EQ(account->read(editorTrailerPlateProvider), u"CB 1122 EE"_qs);
+        EXPECT_EQ(account->read(editorDriverNameProvider), u"Ivan Dimov"_qs);
+        EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+3598881234"_qs);
+        EXPECT_EQ(account->read(editorPaymentTermsProvider), u"custom"_qs);
+        EXPECT_EQ(account->read(editorCustomPaymentTermsProvider), std::optional<qint64>(60));
+        const PricingConfiguration pricing = account->read(editorPricingProvider);
+        EXPECT_DOUBLE_EQ(pricing.ratePrice, 1450.5);
+        EXPECT_EQ(pricing.currency, u"EUR"_qs);
+        EXPECT_FALSE(account->read(editorSupplierOrderNumberProvider)) << "an own order keeps no supplier number";
+        ASSERT_TRUE(eventually([&] { return page->editor().stopAddressTexts.size() == 2; }, 3000));
+        EXPECT_EQ(page->editor().stopAddressTexts.value(0), u"Sofia depot"_qs);
+        // The stops' own notes come first; the import's count follows them.
+        QStringList said;
+        EXPECT_TRUE(eventually([&] {
+            const QString now = message();
+            if (now == u"OCR data applied! 3 activities."_qs)
+                return true;
+            if (!now.isEmpty()) {
+                said.append(now);
+                MessageHost::of(window.get())->dismissCurrent();
+            }
+            return false;
+        }, 3000)) << said.join(u'|').toStdString();
+        window.reset();
+        extractor->read.clear();
+    }
+}
+
+// A file removed while its reading runs makes that reading void: nothing of it reaches the form.
+TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
+{
+    TripEditorPage* page = openImport(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    extractor->holding = true;
+    nextPick = {document("first.pdf")};
+    QTest::mouseClick(named(u"tripDocumentsDropZone"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return extractor->read.size() == 1; }));
+    auto* remove = named<QToolButton>(u"tripDocumentsRemove"_qs);
+    ASSERT_NE(remove, nullptr);
+    testing::click(remove);
+    ASSERT_TRUE(waitUntil([&] { return page->editor().selectedFiles.isEmpty(); }));
+    extractor->holding = false;
+    QTest::qWait(100);
+    EXPECT_FALSE(account->read(editorCustomerNameProvider));
+    EXPECT_FALSE(account->read(editorTruckPlateProvider));
+    EXPECT_TRUE(page->editor().stopAddressTexts.isEmpty() || page->editor().stopAddressTexts.value(0).isEmpty());
+}
+
+} // namespace
+} // namespace quorvane::testing

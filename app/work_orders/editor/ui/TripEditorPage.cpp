@@ -69,6 +69,12 @@
 #include "work_orders/ui/WorkOrderNumberField.h"
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/editor/ui/EditorTheme.h"
+#include "work_orders/editor/ExtractedWorkOrderReading.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/ui/TripDocumentsPanelView.h"
+#include "partners/api/PlacesProviders.h"
+#include "core/ui/ModalDialogs.h"
 #include "work_orders/pdf/WorkOrderEmail.h"
 #include "work_orders/pdf/WorkOrderSendController.h"
 
@@ -329,6 +335,24 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         startHooks.resetRouteLegs = [this, reset] { reset(m_account); };
     if (const auto& restore = extensions.restoreSavedPlan)
         startHooks.restoreSavedPlan = [this, restore](Trip trip) { return restore(m_account, std::move(trip)); };
+    // An import's document, read by the extraction, into the form: the values, then its stops
+    // through the route draft's import (which places what it can).
+    startHooks.applyImport = [this, language](int) -> QCoro::Task<void> {
+        const QPointer<TripEditorPage> self(this);
+        if (!m_pendingExtraction)
+            co_return;
+        const Json data = *std::exchange(m_pendingExtraction, std::nullopt);
+        const int activities = fillEditorFromExtraction(m_account, data);
+        QList<ImportedStop> stops = importedStopsFromExtraction(data);
+        if (!stops.isEmpty()) {
+            auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
+            co_await std::move(placing);
+        }
+        if (!self)
+            co_return;
+        if (MessageHost* host = MessageHost::of(self))
+            host->showMessage(extractionAppliedMessage(activities, language));
+    };
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::move(startHooks));
 
@@ -420,6 +444,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
             host->showMessage(importedStopFailureMessage(address, language), MessageHost::Tone::error, std::chrono::seconds(4));
     };
     m_stopImport = std::make_unique<RouteDraftStopImport>(m_draft, std::move(importScreen));
+    if (m_params.importMode && !m_params.hasImportPayload)
+        createImportPanel(language);
 
     m_numberEntry = new WorkOrderNumberEntry(m_params.tripId.has_value(), this);
     connect(m_numberEntry, &WorkOrderNumberEntry::textChanged, this, [this](const QString& text) {
@@ -542,6 +568,60 @@ QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
         co_return true;
     // The save leaves the editor itself when it went through.
     co_return self->m_editor->isLeaving || !self->m_editor->mounted();
+}
+
+void TripEditorPage::createImportPanel(Language language)
+{
+    QPointer<TripEditorPage> self(this);
+    TripDocumentsPanelHooks hooks;
+    hooks.chooseFiles = [self](QStringList extensions) -> QCoro::Task<std::optional<QStringList>> {
+        if (!self)
+            co_return std::nullopt;
+        AttachmentChooser choose = self->m_chooseFiles;
+        auto choosing = choose(std::move(extensions), true);
+        QStringList files = co_await std::move(choosing);
+        files.removeAll(QString());
+        if (files.isEmpty())
+            co_return std::nullopt;
+        co_return files;
+    };
+    hooks.fileSize = [](const QString& path) -> qint64 {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            throw StateError(u"File not found: "_qs + info.fileName());
+        return info.size();
+    };
+    hooks.readFile = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw StateError(file.errorString());
+        return file.readAll();
+    };
+    hooks.sessionGeneration = [this] { return m_account.read(companyDocumentStorageProvider).session().generation(); };
+    hooks.setSelectedFiles = [self](QStringList files) {
+        if (self)
+            self->m_editor->setSelectedFiles(std::move(files));
+    };
+    hooks.applyExtracted = [self](QByteArray bytes, QString name, Json data, QString path) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        self->m_pendingExtraction = std::move(data);
+        auto applying = self->m_start->applyQueuedDocumentImport(PendingImport{std::move(bytes), std::move(name)}, std::move(path));
+        co_await std::move(applying);
+        if (self)
+            self->m_pendingExtraction.reset();
+    };
+    auto progress = std::make_shared<QPointer<QDialog>>();
+    hooks.showProgress = [self, progress](const QString& text) {
+        if (self)
+            *progress = showBlockingProgressDialog(self, text);
+    };
+    hooks.closeProgress = [progress] {
+        if (*progress)
+            (*progress)->close();
+    };
+    m_extractor = m_account.read(tripDocumentExtractorProvider);
+    m_importPanel = std::make_unique<TripDocumentsPanel>(*m_extractor, std::move(hooks), language);
 }
 
 void TripEditorPage::emailWorkOrder()
@@ -671,6 +751,7 @@ void TripEditorPage::rebuildForm()
         m_body = buildForm();
         break;
     }
+    applyEditorTheme(themeOf(this), m_body);
     m_contentLayout->addWidget(m_body);
 }
 
@@ -1164,6 +1245,8 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     cardsLayout->setContentsMargins(0, 0, 0, 16);
     cardsLayout->setSpacing(16);
     const QSet<QString> held = m_account.read(expandedEditorSectionsProvider);
+    if (m_importPanel)
+        cardsLayout->addWidget(new TripDocumentsPanelView(*m_importPanel, cards));
     for (const QString& key : editorSectionKeys(forwarder, m_params.importMode, m_params.hasImportPayload)) {
         const SectionText& text = sectionText(key, forwarder);
         auto* card = new QFrame(cards);
@@ -1333,6 +1416,8 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     c->setContentsMargins(16, 0, 16, 16);
     c->setSpacing(12);
     const QString key = QString::fromLatin1(step.key);
+    if (m_importPanel && m_step == 0)
+        c->addWidget(new TripDocumentsPanelView(*m_importPanel, content));
     if (key == u"basics") {
         auto* row = new QHBoxLayout();
         row->addStretch(1);

@@ -4,6 +4,7 @@
 // Retry, and the leave guard. Every value lives in the editor's form providers and its
 // TripEditorState; the widgets here only show and edit them.
 #include "core/shell/AttachmentChooser.h"
+#include "core/runtime/Json.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
@@ -25,6 +26,8 @@ class ProviderSubscription;
 class RouteDraftController;
 class RouteDraftStopImport;
 class TileMapWidget;
+class TripDocumentExtractor;
+class TripDocumentsPanel;
 class TripEditorActions;
 class TripEditorStart;
 class TruckPickController;
@@ -112,6 +115,8 @@ private:
     void runAction(const char* name, std::function<QCoro::Task<void>()> action);
     // Saves, then e-mails the saved work order to its customer.
     void emailWorkOrder();
+    // The import page's documents: picked, read and taken into the form.
+    void createImportPanel(Language language);
 
     PageContext m_context;
     TripEditorPageParams m_params;
@@ -141,6 +146,10 @@ private:
     bool m_rebuildPending = false;
     ShareFolderChooser m_chooseFolder;
     std::function<QCoro::Task<void>()> m_emailWorkOrder;
+    std::shared_ptr<TripDocumentExtractor> m_extractor;
+    std::unique_ptr<TripDocumentsPanel> m_importPanel;
+    // The extraction being taken into the form by the current import.
+    std::optional<Json> m_pendingExtraction;
     AttachmentChooser m_chooseFiles;
 };
 
