@@ -1347,7 +1347,7 @@ TEST_F(TripEditorScreenTest, DriverPickerShowsDrivingTimeAndThePhoneClears)
             click(option);
             ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider) && account->read(editorDriverProvider)->id == picked.id; }));
             QLabel* note = nullptr;
-            ASSERT_TRUE(eventually([&] { return (note = named<QLabel>(u"work-order-driving-time-note-text"_qs)) != nullptr; }));
+            ASSERT_TRUE(eventually([&] { return (note = named<QLabel>(u"driverAvailabilityText"_qs)) != nullptr; }));
             EXPECT_EQ(note->text(), picked.id == elena.id ? u"2h 0m usable driving time; break in 2h 30m."_qs
                                                           : u"No linked tachograph coverage. Verify availability manually."_qs);
         }
