@@ -45,6 +45,7 @@
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
+#include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -593,6 +594,56 @@ TEST_F(TripEditorScreenTest, NarrowEditOffersPdfAndSaveChanges)
     ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-pricing"_qs) != nullptr; }));
     EXPECT_EQ(named<QPushButton>(u"mobile-work-order-continue"_qs)->text(), u"Save Changes"_qs);
     pictures(u"work-order-editor-narrow-edit-pricing"_qs);
+}
+
+// The currency: compact in the wide pricing card's header, a labelled field above the prices on
+// the narrow pricing step; choosing one changes the currency and no amount.
+TEST_F(TripEditorScreenTest, TheCurrencyStandsInThePricingHeaderOrAboveThePrices)
+{
+    const Trip saved = createSaved("E-301");
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        TripEditorPage* page = openPage(QSize(width, 900), {saved.id, false, false});
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        QWidget* host = nullptr;
+        if (width == 599) {
+            click(named(u"mobile-work-order-step-pricing"_qs));
+            ASSERT_TRUE(eventually([&] { return (host = named(u"mobile-work-order-step-body-pricing"_qs)) != nullptr; }));
+        } else {
+            host = named(u"work-order-section-pricing"_qs);
+        }
+        ASSERT_NE(host, nullptr);
+        QList<WorkOrderCurrencySelector*> shown;
+        for (auto* selector : host->findChildren<WorkOrderCurrencySelector*>())
+            if (selector->isVisibleTo(window.get()))
+                shown.append(selector);
+        ASSERT_EQ(shown.size(), 1) << "one selector in each layout";
+        QWidget* box = shown[0]->findChild<QWidget*>(u"work-order-currency-selector"_qs);
+        ASSERT_NE(box, nullptr);
+        if (width == 1280) {
+            EXPECT_EQ(box->width(), 88) << "compact, in the header";
+            EXPECT_LT(box->mapTo(host, QPoint()).y(), 80);
+        } else {
+            EXPECT_EQ(shown[0]->width(), 104);
+            auto* total = named(u"work-order-price-total"_qs);
+            ASSERT_NE(total, nullptr);
+            EXPECT_LT(box->mapTo(window.get(), QPoint()).y(), total->mapTo(window.get(), QPoint()).y()) << "above the prices";
+        }
+        const PricingConfiguration before = account->read(editorPricingProvider);
+        const QString next = before.currency == u"BGN"_qs ? u"EUR"_qs : u"BGN"_qs;
+        QComboBox* combo = shown[0]->box();
+        combo->setCurrentIndex(combo->findText(next));
+        emit combo->activated(combo->currentIndex());
+        const PricingConfiguration after = account->read(editorPricingProvider);
+        EXPECT_EQ(after.currency, next);
+        EXPECT_EQ(after.ratePrice, before.ratePrice);
+        EXPECT_EQ(after.calculatedTotal, before.calculatedTotal);
+        if (width == 1280)
+            panelPictures(u"work-order-editor-pricing-currency"_qs, u"work-order-section-pricing"_qs);
+        else
+            pictures(u"work-order-editor-pricing-currency-narrow"_qs);
+        window.reset();
+    }
 }
 
 TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)

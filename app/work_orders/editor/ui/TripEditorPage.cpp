@@ -70,6 +70,7 @@
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
 #include "work_orders/editor/ui/EditorTheme.h"
+#include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ExtractedWorkOrderReading.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
@@ -1056,7 +1057,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     return body;
 }
 
-QWidget* TripEditorPage::pricingBody(QWidget* parent)
+QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool forwarder = m_account.read(editorIsForwarderProvider);
@@ -1065,7 +1066,7 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new TripPricingSection(m_account, m_draft, [this] { scheduleRefresh(true); }, body));
+    layout->addWidget(new TripPricingSection(m_account, m_draft, [this] { scheduleRefresh(true); }, body, inlineCurrency));
 
     // Payment terms: 30, 45 or 90 days or a custom number.
     const auto& terms = forwarder ? editorSupplierPaymentTermsProvider : editorPaymentTermsProvider;
@@ -1264,6 +1265,8 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         header->addLayout(titles, 1);
         if ((key == u"basics") || (key == u"customer" && !forwarder))
             header->addWidget(forwarderSwitch(card));
+        if (key == u"pricing")
+            header->addWidget(new WorkOrderCurrencySelector(m_account, true, card), 0, Qt::AlignTop);
         const bool collapsible = key == u"goods" || key == u"arrival-notifications";
         QToolButton* toggle = nullptr;
         if (collapsible) {
@@ -1432,7 +1435,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         c->addWidget(goodsBody(content));
         c->addWidget(routeBody(content, true));
     } else {
-        c->addWidget(pricingBody(content));
+        c->addWidget(pricingBody(content, true));
         auto* notifications = new QFrame(content);
         notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
         auto* n = new QVBoxLayout(notifications);

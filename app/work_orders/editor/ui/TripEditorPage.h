@@ -105,7 +105,7 @@ private:
     QWidget* goodsBody(QWidget* parent);
     // `compact`: the narrow step, with the compact route map under the stop list.
     QWidget* routeBody(QWidget* parent, bool compact = false);
-    QWidget* pricingBody(QWidget* parent);
+    QWidget* pricingBody(QWidget* parent, bool inlineCurrency = false);
     QWidget* forwarderSwitch(QWidget* parent);
     void attachDocuments();
     void deleteDocument(const QString& attachmentId);
