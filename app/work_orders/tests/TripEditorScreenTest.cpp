@@ -46,6 +46,7 @@
 #include "work_orders/repository/TripController.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
+#include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -756,8 +757,10 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
     const Trip saved = createSaved("E-300");
     TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-    ASSERT_TRUE(eventually([&] { return visible(u"work-order-documents-empty"_qs) != nullptr; }, 4000))
-        << "a saved work order without documents says so";
+    ASSERT_TRUE(eventually([&] {
+        auto* state = visible<QLabel>(u"workOrderAttachmentsState"_qs);
+        return state && state->text() == u"No documents yet. Attach a file or generate the work-order PDF."_qs;
+    }, 4000)) << "a saved work order without documents says so";
     QTemporaryDir dir;
     const QString path = dir.filePath(u"cmr-scan.pdf"_qs);
     {
@@ -770,10 +773,15 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
         offered = extensions;
         co_return QStringList{path};
     });
-    click(named(u"work-order-attach-documents"_qs));
+    auto* attach = named<AttachDocumentsButton>(u"work-order-attach-documents"_qs);
+    ASSERT_NE(attach, nullptr);
+    EXPECT_EQ(attach->tripId(), saved.id);
+    EXPECT_EQ(attach->tripNumber(), saved.tripNumber);
+    EXPECT_EQ(attach->text(), u"Attach Documents"_qs);
+    click(attach);
     EXPECT_TRUE(offered.contains(u"pdf"_qs));
     ASSERT_TRUE(eventually([&] {
-        for (QLabel* name : window->findChildren<QLabel*>(u"work-order-document-name"_qs))
+        for (QLabel* name : window->findChildren<QLabel*>(u"workOrderAttachmentName"_qs))
             if (name->text().contains(u"cmr-scan"_qs))
                 return true;
         return false;

@@ -1109,6 +1109,7 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
     documentActions.attachFiles = [this] { attachDocuments(); };
     documentActions.deleteAttachment = [this](const QString& id) { deleteDocument(id); };
     documentActions.open = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    documentActions.opener = m_context.opener;
     // The lists are read only when they are there: the panel makes none of them.
     QList<Trip> listPage;
     if (m_account.exists(tripListProvider))
