@@ -47,6 +47,7 @@
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
+#include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -645,6 +646,36 @@ TEST_F(TripEditorScreenTest, TheCurrencyStandsInThePricingHeaderOrAboveThePrices
             pictures(u"work-order-editor-pricing-currency-narrow"_qs);
         window.reset();
     }
+}
+
+// The route step: a new stop has its texts before its card is drawn, a removed one leaves the
+// lists as they were, and a newly chosen customer reaches the stops without a rebuild.
+TEST_F(TripEditorScreenTest, TheRouteStepKeepsItsStopTextsAndFollowsTheCustomer)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    RouteStepColumn* column = named<RouteStepColumn>(u"work-order-route-step"_qs);
+    ASSERT_NE(column, nullptr);
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    const qsizetype before = draft.rows().size();
+    click(named(u"add_activity_button"_qs));
+    ASSERT_TRUE(eventually([&] { return draft.rows().size() == before + 1; }));
+    EXPECT_GE(page->editor().stopAddressTexts.size(), before + 1);
+    EXPECT_GE(page->editor().stopCompanyNameTexts.size(), before + 1);
+    const qsizetype grown = page->editor().stopAddressTexts.size();
+    // A row that leaves the draft by another way: the step itself shortens nothing.
+    draft.removeRow(int(draft.rows().size()) - 1);
+    ASSERT_TRUE(eventually([&] { return draft.rows().size() == before; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->editor().stopAddressTexts.size(), grown);
+
+    column = named<RouteStepColumn>(u"work-order-route-step"_qs);
+    ASSERT_NE(column, nullptr);
+    Customer customer{};
+    customer.id = u"customer-7"_qs;
+    customer.name = u"Acme"_qs;
+    account->set(editorCustomerProvider, std::optional<Customer>(customer));
+    EXPECT_EQ(column->stops()->customerId(), std::optional<QString>(u"customer-7"_qs));
 }
 
 TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)

@@ -70,6 +70,7 @@
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
 #include "work_orders/editor/ui/EditorTheme.h"
+#include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ExtractedWorkOrderReading.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -1020,14 +1021,8 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     if (extensions.editorRouteStatus)
         place(extensions.editorRouteStatus(m_context, compact, body));
     // The compact map sits 12 px under the stop list, closer than the sections around them.
-    auto* stopsAndMap = new QVBoxLayout();
-    stopsAndMap->setSpacing(12);
-    stopsAndMap->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
-    if (compact && extensions.editorRouteMap) {
-        if (QWidget* map = extensions.editorRouteMap(m_context, true, body))
-            stopsAndMap->addWidget(map);
-    }
-    layout->addLayout(stopsAndMap);
+    QWidget* compactMap = compact && extensions.editorRouteMap ? extensions.editorRouteMap(m_context, true, body) : nullptr;
+    layout->addWidget(new RouteStepColumn(m_account, std::move(inputs), compactMap, body));
     if (extensions.editorRoutingProvider)
         place(extensions.editorRoutingProvider(m_context, body));
     if (extensions.editorTruckAccess) {
