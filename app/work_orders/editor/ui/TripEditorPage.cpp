@@ -70,6 +70,7 @@
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
 #include "work_orders/editor/ui/EditorTheme.h"
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ExtractedWorkOrderReading.h"
@@ -127,7 +128,8 @@ constexpr TextPair kPageCancel{"Cancel", "Отказ"};
 constexpr TextPair kPageContinue{"Continue", "Продължи"};
 constexpr TextPair kPageCreateTrip{"Create Trip", "Създай заявка"};
 constexpr TextPair kPageSaveChanges{"Save Changes", "Запази промените"};
-constexpr TextPair kPageSave{"Save", "Запази"};
+constexpr TextPair kPageCreateWorkOrder{"Create Work Order", "Създай заявка"};
+constexpr TextPair kPageSavingChanges{"Saving changes...", "Запазване на промените..."};
 constexpr TextPair kPageGeneratePdf{"Generate PDF", "Генерирай PDF"};
 constexpr TextPair kPageGenerateInvoice{"Generate Invoice", "Генерирай фактура"};
 constexpr TextPair kPageCopyInstructions{"Copy instructions to driver", "Копирай инструкции за шофьора"};
@@ -693,6 +695,12 @@ void TripEditorPage::refresh()
     const bool importBusy = m_account.read(editorImportBusyProvider);
     const bool busy = m_editor->isSaving || importBusy || m_editor->isInitializing;
     m_guard->setBusy(busy);
+    if (m_strip)
+        m_strip->setSaving(m_editor->isSaving);
+    if (m_saveButton)
+        m_saveButton->setText(AppStrings::of(this)(m_editor->isSaving ? kPageSavingChanges
+                : hasWorkOrderId()                                     ? kPageSaveChanges
+                                                                       : kPageCreateWorkOrder));
     for (const QPointer<QWidget>& control : std::as_const(m_busyControls)) {
         if (control)
             control->setEnabled(!m_editor->isSaving && !(control->property("narrowBusy").toBool() && busy)
@@ -1199,20 +1207,36 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
         QPushButton* cancel = variantButton(u"work-order-editor-cancel"_qs, strings(kPageCancel), "text", bar);
         connect(cancel, &QPushButton::clicked, this, [this] { requestLeave(); });
         layout->addWidget(cancel);
-        layout->addStretch(1);
-        layout->addWidget(button("work-order-email", kPageEmailWorkOrder, "outlined", [this] { emailWorkOrder(); }));
-        layout->addWidget(button("work-order-copy-instructions", kPageCopyInstructions, "outlined",
-            [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); }));
-        QPushButton* send = button("work-order-send-to-driver", kPageSendToDriver, "outlined",
-            [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); });
-        if (hint) {
-            send->setToolTip(strings(*hint));
-            send->setProperty("driverAppBlocked", true);
-        }
-        layout->addWidget(send);
-        layout->addWidget(button("work-order-generate-pdf", kPageGeneratePdf, "outlined",
-            [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }));
-        layout->addWidget(button("work-order-save", kPageSave, "filled", [this] { runAction("saveWorkOrder", [this] { return m_actions->save(); }); }));
+        m_busyControls.append(cancel);
+        layout->addSpacing(8);
+        // The secondary actions, as labelled buttons, icon buttons or one menu by the room left.
+        QList<EditorAction> actions;
+        actions.append({u"work-order-generate-pdf"_qs, strings(kPageGeneratePdf), materialIcon::pictureAsPdf,
+            [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }, QString()});
+        if (hasWorkOrderId())
+            actions.append({u"work-order-generate-invoice"_qs, strings(kPageGenerateInvoice), materialIcon::receipt,
+                [this] { runAction("createInvoiceFromTrip", [this] { return m_actions->createInvoiceFromTrip(); }); }, QString()});
+        actions.append({u"work-order-copy-instructions"_qs, strings(kPageCopyInstructions), materialIcon::contentCopy,
+            [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); }, QString()});
+        EditorAction send{u"work-order-send-to-driver"_qs, strings(kPageSendToDriver), materialIcon::send, {}, QString()};
+        if (hint)
+            send.tooltip = strings(*hint);
+        else
+            send.onPressed = [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); };
+        actions.append(send);
+        actions.append({u"work-order-email"_qs, strings(kPageEmailWorkOrder), kIconEmail, [this] { emailWorkOrder(); }, QString()});
+        auto* strip = new EditorActionStrip(bar);
+        strip->setActions(std::move(actions));
+        strip->setSaving(m_editor->isSaving);
+        m_strip = strip;
+        layout->addWidget(strip, 1);
+        layout->addSpacing(8);
+        QPushButton* save = button("work-order-save", hasWorkOrderId() ? kPageSaveChanges : kPageCreateWorkOrder, "filled",
+            [this] { runAction("saveWorkOrder", [this] { return m_actions->save(); }); });
+        save->setIcon(materialIconOf(materialIcon::check, themeOf(this).scheme.onPrimary, 18));
+        save->setMaximumWidth(220);
+        m_saveButton = save;
+        layout->addWidget(save);
     }
     return bar;
 }

@@ -16,11 +16,13 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
 class BusyOverlay;
+class EditorActionStrip;
 class CompactWideSwitcher;
 class ProviderSubscription;
 class RouteDraftController;
@@ -146,6 +148,8 @@ private:
     bool m_rebuildPending = false;
     ShareFolderChooser m_chooseFolder;
     std::function<QCoro::Task<void>()> m_emailWorkOrder;
+    QPointer<EditorActionStrip> m_strip;
+    QPointer<QPushButton> m_saveButton;
     std::shared_ptr<TripDocumentExtractor> m_extractor;
     std::unique_ptr<TripDocumentsPanel> m_importPanel;
     // The extraction being taken into the form by the current import.
