@@ -1330,8 +1330,16 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         m_map->setObjectName(u"work-order-route-map"_qs);
         rail = m_map;
     }
-    rail->setFixedWidth(mapWidth);
-    split->addWidget(rail);
+    // The rail: a rounded card beside the sections, under its own key.
+    auto* railCard = new QFrame(page);
+    railCard->setObjectName(u"desktop-work-order-map-rail"_qs);
+    railCard->setProperty("card", true);
+    auto* railLayout = new QVBoxLayout(railCard);
+    railLayout->setContentsMargins(0, 0, 0, 0);
+    rail->setParent(railCard);
+    railLayout->addWidget(rail);
+    railCard->setFixedWidth(mapWidth);
+    split->addWidget(railCard);
     layout->addLayout(split, 1);
     layout->addWidget(buildActionBar(false, page));
     updateMap();
