@@ -1,5 +1,7 @@
 #include "work_orders/ui/StopCardParts.h"
 
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
+
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -64,27 +66,7 @@ RebuiltContent::~RebuiltContent()
 QWidget* labelledField(const QString& label, const QString& description, QWidget* field, const QString& objectName,
     QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    box->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* title = new QLabel(label, box);
-    title->setObjectName(objectName + u"-label"_qs);
-    title->setFont(labelFont(box));
-    title->setTextFormat(Qt::PlainText);
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(title);
-    if (!description.isEmpty()) {
-        auto* note = new QLabel(description, box);
-        note->setObjectName(objectName + u"-description"_qs);
-        note->setTextFormat(Qt::PlainText);
-        note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(note);
-    }
-    layout->addWidget(field);
-    return box;
+    return editorFieldBlock(label, description, field, parent, objectName);
 }
 
 // --- header ----------------------------------------------------------------------------------------

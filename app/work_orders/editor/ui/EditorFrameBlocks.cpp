@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
+#include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ThemeAccess.h"
 
@@ -176,30 +177,29 @@ void EditorActionStrip::rebuild()
     row->show();
 }
 
-QWidget* editorFieldBlock(const QString& label, const QString& help, QWidget* field, QWidget* parent)
+QWidget* editorFieldBlock(const QString& label, const QString& help, QWidget* field, QWidget* parent, const QString& objectName)
 {
     auto* block = new QWidget(parent);
-    block->setObjectName(u"editor-field-block"_qs);
+    block->setObjectName(objectName);
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     QLabel* title = twoLineLabel(label, block);
-    title->setObjectName(u"editor-field-block-label"_qs);
-    QFont bold = title->font();
-    bold.setWeight(QFont::DemiBold);
-    title->setFont(bold);
+    title->setObjectName(objectName + u"-label"_qs);
+    title->setFont(labelFont(parent ? parent : block));
+    title->setMaximumHeight(title->fontMetrics().lineSpacing() * 2 + 2);
+    // Long labels wrap inside the field's width instead of widening the form.
+    title->setMinimumWidth(0);
+    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title);
     if (!help.isEmpty()) {
         QLabel* line = twoLineLabel(help, block);
-        line->setObjectName(u"editor-field-block-help"_qs);
-        QFont small = line->font();
-        small.setPixelSize(std::max(10, QFontInfo(small).pixelSize() - 2));
-        line->setFont(small);
+        line->setObjectName(objectName + u"-description"_qs);
+        line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(line);
     }
     field->setParent(block);
     column->addWidget(field);
-    block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     return block;
 }
 

@@ -57,8 +57,10 @@ private:
     bool m_built = false;
 };
 
-// A label (at most two lines) above an optional help line and the field.
-QWidget* editorFieldBlock(const QString& label, const QString& help, QWidget* field, QWidget* parent = nullptr);
+// A label (at most two lines) above an optional help line and the field; the label and help are
+// named `objectName` + "-label" / "-description".
+QWidget* editorFieldBlock(const QString& label, const QString& help, QWidget* field, QWidget* parent = nullptr,
+    const QString& objectName = QStringLiteral("editor-field-block"));
 
 // Left and right in equal halves with a thin divider from 700 px; stacked below.
 class EditorSplitLayout : public QWidget {
