@@ -3,7 +3,12 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppModules.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "finance/api/FinanceExtensions.h"
 #include "fleet/logic/MaintenanceLabels.h"
+#include "fleet/maintenance/FullServiceReminders.h"
+#include "fleet/ui/FullServiceResetDialog.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
 #include "fleet/ui/CompactFleetScreen.h"
 #include "fleet/ui/PartyContactSection.h"
 #include "fleet/ui/PartySearchField.h"
@@ -53,6 +58,31 @@ void registerFleetModule(AppModules& modules)
                     retry();
             });
             return card;
+        };
+    });
+    // A stored full-service invoice starts the serviced trucks' reminders again.
+    modules.extend(financeExtensionsProvider, [](FinanceExtensions& extensions) {
+        extensions.resetFullServiceReminders = [](ProviderContainer& account, QWidget* screen,
+                                                   QList<Invoice> invoices) -> QCoro::Task<int> {
+            const QPointer<QWidget> over(screen);
+            FullServiceResetSurface surface;
+            surface.language = over ? AppStrings::of(over).language() : Language::english;
+            surface.mounted = [over] { return !over.isNull(); };
+            surface.showMessage = [over](const QString& text, bool success) {
+                if (!over)
+                    return;
+                if (MessageHost* host = MessageHost::of(over))
+                    host->showMessage(text, success ? MessageHost::Tone::success : MessageHost::Tone::floating);
+            };
+            surface.confirm = [over](QList<FullServiceResetCandidate> candidates)
+                -> QCoro::Task<std::optional<QList<FullServiceResetChoice>>> {
+                if (!over)
+                    co_return std::nullopt;
+                auto asking = showFullServiceResetDialog(over.data(), std::move(candidates));
+                co_return co_await std::move(asking);
+            };
+            auto resetting = resetFullServiceRemindersFromInvoice(account, std::move(surface), std::move(invoices));
+            co_return co_await std::move(resetting);
         };
     });
     modules.extend(homeActionRunnerProvider, [](HomeActionRunner& runner) {

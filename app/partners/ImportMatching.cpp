@@ -81,4 +81,19 @@ ResolvedDriver resolveDriver(const std::optional<QString>& name, const std::opti
     return {match->driver.id, match->driver.name, own ? own : readPhone};
 }
 
+std::optional<Customer> resolveCustomer(const QString& name, const std::optional<QString>& email, const QList<Customer>& customers)
+{
+    const QString readName = name.trimmed();
+    if (readName.isEmpty())
+        return std::nullopt;
+    if (const std::optional<QString> readEmail = trimmedOrNone(email))
+        for (const Customer& customer : customers)
+            if (customer.email.trimmed().compare(*readEmail, Qt::CaseInsensitive) == 0)
+                return customer;
+    const std::optional<CompanyMatchResult> match = EntityMatcher::matchCustomer(readName, customers);
+    if (match && isExactCustomerNameMatch(readName, *match))
+        return match->customer;
+    return std::nullopt;
+}
+
 } // namespace quorvane

@@ -19,6 +19,7 @@
 #include "domain/workers/AdvancesGate.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
 #include "fleet/logic/FleetProviders.h"
 #include "partners/api/PlacesProviders.h"
 #include "partners/api/ViesProviders.h"
@@ -96,6 +97,8 @@ std::vector<ProviderOverride> StartupSettings::providerOverrides() const
     if (stubDocumentExtraction) {
         overrides.push_back(invoiceDocumentExtractorProvider.overrideWith(
             [](Ref&) { return std::shared_ptr<InvoiceDocumentExtractor>(std::make_shared<FakeInvoiceDocumentExtractor>()); }));
+        overrides.push_back(tripDocumentExtractorProvider.overrideWith(
+            [](Ref&) { return std::shared_ptr<TripDocumentExtractor>(std::make_shared<FakeTripDocumentExtractor>()); }));
     }
     return overrides;
 }

@@ -5,12 +5,16 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/CustomerRecords.h"
+#include "domain/catalogue/FinanceRecords.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
+
+#include <qcoro/qcorotask.h>
 
 class QLineEdit;
 class QWidget;
@@ -41,6 +45,14 @@ struct FinanceExtensions {
     std::function<InvoiceClientTextField(ProviderContainer& account, const QString& text,
         std::optional<QString> customerId, std::function<void(const QString&)> typed, QWidget* parent)>
         molField;
+    // After incoming invoices were stored: the full-service reminders of the trucks they serviced
+    // start again, with the user's confirmation over `screen`; the number of vehicles reset.
+    // Empty: nothing happens.
+    std::function<QCoro::Task<int>(ProviderContainer& account, QWidget* screen, QList<Invoice> invoices)>
+        resetFullServiceReminders;
+    // The fuel-card package import of the chosen files. Empty: ZIP packages are not offered.
+    std::function<QCoro::Task<void>(ProviderContainer& account, QWidget* screen, QStringList files)>
+        importEurowagPackage;
 };
 
 extern const Provider<FinanceExtensions> financeExtensionsProvider;

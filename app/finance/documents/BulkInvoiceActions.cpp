@@ -435,6 +435,12 @@ QCoro::Task<BulkRunOutcome> bulkDuplicateInvoices(ProviderContainer& container, 
     auto finishing = finishUntickingRun(container, surface, progress, escaped, !created.isEmpty());
     if (!co_await std::move(finishing))
         co_return outcome;
+    if (!created.isEmpty() && surface.resetFullServiceReminders && surface.screen.mounted()) {
+        auto resetting = surface.resetFullServiceReminders(created);
+        co_await std::move(resetting);
+        if (!surface.screen.mounted())
+            co_return outcome;
+    }
     reportRun(surface, outcome, int(ids.size()),
         language == Language::english ? u"Duplicated %1 invoice(s) successfully"_qs.arg(outcome.changed)
                                       : u"Дублирани %1 фактура(и) успешно"_qs.arg(outcome.changed));

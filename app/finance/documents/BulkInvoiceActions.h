@@ -82,6 +82,9 @@ struct BulkActionSurface {
     // once when the company does not ask; none when the question was not answered.
     std::function<QCoro::Task<std::optional<PaymentTermStartChoice>>()> choosePaymentTermOverride =
         []() -> QCoro::Task<std::optional<PaymentTermStartChoice>> { co_return PaymentTermStartChoice{}; };
+    // Invoices the run stored (the duplicates), while the screen is there: the fleet's
+    // full-service reminders follow supplier invoices for a truck's service. Empty: nothing.
+    std::function<QCoro::Task<void>(QList<Invoice> stored)> resetFullServiceReminders;
 };
 
 struct BulkRunOutcome {

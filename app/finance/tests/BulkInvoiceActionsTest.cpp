@@ -306,7 +306,16 @@ TEST_F(BulkDuplicateAndAttachTest, DuplicatesTheTickedInvoicesAndListsTheUnreada
         askedFor = n;
         co_return DuplicateInvoiceOptions{QDate(2026, 1, 5), QDate(2026, 2, 4), u"CB 7777 KK"_qs};
     };
+    QList<QList<Invoice>> handed;
+    surface.resetFullServiceReminders = [&](QList<Invoice> stored) -> QCoro::Task<void> {
+        handed.append(stored);
+        co_return;
+    };
     const BulkRunOutcome outcome = runTask(bulkDuplicateInvoices(account, surface, visible));
+    ASSERT_EQ(handed.size(), 1) << "the copies go to the full-service reminders once";
+    ASSERT_EQ(handed[0].size(), 2);
+    for (const Invoice& copy : handed[0])
+        EXPECT_TRUE(copy.id && *copy.id != *first.id && *copy.id != *third.id) << "the stored copies, not the originals";
     EXPECT_EQ(offered, (QList<QString>{u"CB 7777 KK"_qs, u"PB 1111 AA"_qs}));
     EXPECT_EQ(askedFor, 3);
     EXPECT_EQ(screen.progress, QStringList{u"Duplicating 3 invoice(s)..."_qs});
@@ -339,6 +348,7 @@ TEST_F(BulkDuplicateAndAttachTest, DuplicatesTheTickedInvoicesAndListsTheUnreada
     runTask(bulkDuplicateInvoices(account, surface, visible));
     EXPECT_EQ(copiesOf(companyId), u"2"_qs);
     EXPECT_EQ(ticked(), QList<QString>{*first.id});
+    EXPECT_EQ(handed.size(), 1) << "nothing stored, nothing handed";
 
     // All copied: the green message, no result dialog.
     BulkScreen clean;

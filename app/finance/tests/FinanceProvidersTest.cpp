@@ -31,6 +31,7 @@
 #include "insights/ui/HomeQueueListPage.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoicingPage.h"
+#include "core/ui/MessageHost.h"
 #include "finance/ui/InvoiceRowFlows.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -812,10 +813,11 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
         Result openFile(const QString& path) override
         {
             files.append(path);
-            return {true, {}};
+            return {refusal.isEmpty(), refusal};
         }
         QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
         QStringList files;
+        QString refusal;
     } opener;
     ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
     // The account's document cache follows the member's session, as the storage provider makes it do.
@@ -856,6 +858,15 @@ TEST(FinanceProviders, ANoteRowOpensItsPdfAndIsDeletedAfterItsConfirmation)
     QFile opened(opener.files[0]);
     ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
     EXPECT_EQ(opened.readAll(), pdf);
+    // A refusal of the system's opener is said on the page.
+    MessageHost messages(&page, testing::systemClock());
+    opener.refusal = u"No application for PDF files"_qs;
+    ASSERT_TRUE(pick(u"view_pdf"_qs));
+    ASSERT_TRUE(waitUntil([&] { return opener.files.size() == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return messages.currentText() == u"Error opening document: No application for PDF files"_qs; }))
+        << messages.currentText().toStdString();
+    EXPECT_EQ(messages.currentTone(), MessageHost::Tone::error);
+    opener.refusal.clear();
 
     // Cancel keeps it; Delete removes it.
     for (const char* button : {"deleteNoteCancel", "deleteNoteConfirm"}) {

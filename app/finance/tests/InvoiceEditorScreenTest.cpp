@@ -26,6 +26,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
+#include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoicePayments.h"
 #include "finance/api/InvoiceRepository.h"
@@ -944,6 +945,81 @@ TEST_F(InvoiceEditorScreenTest, IncomingSaveAsksForThePaymentTermStartFromTheWor
         } else {
             EXPECT_FALSE(saved->paymentTermStartDate);
         }
+        testing::closeOpenSurfaces(window.get());
+        window.reset();
+    }
+}
+
+// The fleet's full-service reminders as the editor reaches them: a stored supplier invoice is
+// handed over after its save, an outgoing one never; a failing reset leaves the invoice saved and
+// says why.
+class InvoiceEditorFullServiceTest : public InvoiceEditorScreenTest {
+protected:
+    void registerMoreModules(AppModules& modules) override
+    {
+        modules.extend(financeExtensionsProvider, [this](FinanceExtensions& extensions) {
+            extensions.resetFullServiceReminders = [this](ProviderContainer&, QWidget* screen,
+                                                       QList<Invoice> invoices) -> QCoro::Task<int> {
+                handed.append(invoices);
+                shownOver.append(screen);
+                if (failReset)
+                    throw StateError(u"Maintenance is not reachable"_s);
+                co_return 1;
+            };
+        });
+    }
+    QList<QList<Invoice>> handed;
+    QList<QPointer<QWidget>> shownOver;
+    bool failReset = false;
+};
+
+TEST_F(InvoiceEditorFullServiceTest, AStoredSupplierInvoiceIsHandedToTheFullServiceReminders)
+{
+    const struct {
+        const char* what;
+        PaymentType direction;
+        bool fails;
+        bool handedOver;
+    } cases[] = {
+        {"a supplier invoice", PaymentType::credit, false, true},
+        {"an outgoing invoice", PaymentType::debit, false, false},
+        {"a supplier invoice whose reset fails", PaymentType::credit, true, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        handed.clear();
+        failReset = c.fails;
+        InvoiceEditorPage* page = openThroughRoute({.paymentType = c.direction});
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        type(page, "invoiceClientNameField", u"Truck Service Ltd"_s);
+        page->fields().invoiceNumber.setText(u"FS-"_s + QString::number(++round));
+        page->fields().invoiceNumberChanged();
+        LineItemDraft item = page->fields().lineItems.value(0, blankLineItemDraft());
+        item.description = u"Full service CB 7001 KX"_s;
+        item.quantity = 1;
+        item.unitPrice = 450;
+        if (page->fields().lineItems.isEmpty())
+            page->fields().lineItems.append(item);
+        else
+            page->fields().updateLine(0, item);
+        pressSave(page);
+        ASSERT_TRUE(waitUntil([&] { return page->controller().isSaved(); })) << host->currentText().toStdString();
+        if (c.handedOver) {
+            ASSERT_TRUE(waitUntil([&] { return handed.size() == 1; }));
+            ASSERT_EQ(handed[0].size(), 1);
+            EXPECT_EQ(handed[0][0].id, page->controller().savedInvoice()->id) << "the stored invoice, with its id";
+            EXPECT_EQ(shownOver.last(), page) << "the question lies over the editor";
+        } else {
+            QTest::qWait(50);
+            EXPECT_TRUE(handed.isEmpty());
+        }
+        if (c.fails)
+            EXPECT_TRUE(waitUntil([&] { return host->currentText() == u"Maintenance is not reachable"_s; }))
+                << host->currentText().toStdString();
+        invoices().invalidateCache();
+        EXPECT_TRUE(runTask(invoices().fetchInvoiceWithLines(*page->controller().savedInvoice()->id)).has_value());
         testing::closeOpenSurfaces(window.get());
         window.reset();
     }

@@ -8,6 +8,11 @@
 #include "finance/api/NoteProviders.h"
 #include "finance/import/FakeInvoiceDocumentExtractor.h"
 #include "finance/import/InvoiceImport.h"
+#include "finance/import/ScanImageOptimiser.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageWriter>
 #include "finance/notes/NotesRepository.h"
 #include "finance/tests/FinanceTestMember.h"
 #include "testing/TestSupport.h"
@@ -522,6 +527,74 @@ TEST_F(InvoiceImportTest, ACreditNoteImportTellsWarningsAndFailures)
         ASSERT_FALSE(screen.overlay.isEmpty());
         EXPECT_FALSE(screen.overlay.last().has_value()) << "the card is cleared also after a failure";
     }
+}
+
+// The photo kept with an imported draft: a large picture is scaled to the longest edge and a JPEG
+// written again at the fixed quality, in its own format; anything that would not shrink, does not
+// decode or is of another type is left to the original.
+TEST(ScanImageOptimiser, ShrinksLargePhotosAndKeepsEverythingElse)
+{
+    const auto encoded = [](QSize size, const char* format, int quality = -1) {
+        QImage image(size, QImage::Format_RGB32);
+        // Shaded paper with dark strokes, as a photographed page.
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = ((x / 7 + y / 5) % 3) ? qRgb(200 + x * 50 / size.width(), 200 + y * 50 / size.height(), 230)
+                                                : qRgb(20, 20, 30);
+        }
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (quality >= 0)
+            writer.setQuality(quality);
+        writer.write(image);
+        return bytes;
+    };
+    const QByteArray photo = encoded(QSize(4000, 3000), "jpeg", 100);
+    const QByteArray smaller = optimiseImageForExtraction(photo, u"image/jpeg"_s);
+    ASSERT_FALSE(smaller.isEmpty());
+    EXPECT_LT(smaller.size(), photo.size());
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(smaller, "jpeg")) << "still a JPEG";
+    EXPECT_EQ(read.size(), QSize(kScanLongestEdge, kScanLongestEdge * 3 / 4));
+
+    // A camera picture saved as PNG: sensor noise, which no PNG compresses away.
+    QImage noisy(QSize(3000, 4200), QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noisy.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(noisy.scanLine(y));
+        for (int x = 0; x < noisy.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int grain = int(seed >> 27);
+            line[x] = qRgb(220 + grain, 215 + grain, 205 + grain);
+        }
+    }
+    QByteArray scan;
+    {
+        QBuffer buffer(&scan);
+        buffer.open(QIODevice::WriteOnly);
+        noisy.save(&buffer, "png");
+    }
+    const QByteArray scaledScan = optimiseImageForExtraction(scan, u"image/png"_s);
+    ASSERT_FALSE(scaledScan.isEmpty());
+    ASSERT_TRUE(read.loadFromData(scaledScan, "png")) << "a PNG stays a PNG";
+    EXPECT_EQ(read.height(), kScanLongestEdge);
+
+    struct Kept {
+        const char* what;
+        QByteArray bytes;
+        QString mime;
+    };
+    const Kept kept[] = {
+        {"a small JPEG already at a low quality", encoded(QSize(300, 200), "jpeg", 40), u"image/jpeg"_s},
+        {"bytes that are no picture", QByteArray("\x89PNG broken"), u"image/png"_s},
+        {"a PDF", QByteArray("%PDF-1.4"), u"application/pdf"_s},
+        {"a JPEG named as PNG", encoded(QSize(3000, 3000), "jpeg", 100), u"image/png"_s},
+    };
+    for (const Kept& c : kept)
+        EXPECT_TRUE(optimiseImageForExtraction(c.bytes, c.mime).isEmpty()) << c.what;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
+#include "core/ui/MessageHost.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
 #include "finance/api/FinanceProviders.h"
@@ -20,6 +21,14 @@
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/ImportDuplicateDialog.h"
+#include "finance/ui/BulkImportOverviewDialog.h"
+#include "finance/ui/FinanceReportActions.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "finance/ui/ImportedInvoiceEditorDialog.h"
+#include "finance/ui/InvoiceEditorPage.h"
+#include "finance/editor/InvoiceEditorController.h"
+#include "finance/editor/InvoiceEditorFields.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/GoogleOAuthFake.h"
@@ -44,6 +53,7 @@
 #include <QTemporaryDir>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QToolButton>
@@ -941,6 +951,226 @@ TEST_F(NoteEntryTest, AnImportedInvoiceWithATakenNumberAsksAndSkips)
     EXPECT_EQ(sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
                   nlohmann::json::array({companyId.toStdString()})),
         u"1"_s);
+}
+
+// The review of an imported invoice: the editor opens in its dialog with the draft; closing it
+// unsaved keeps the document pending, the import overview offers it again, and the save from the
+// overview's Complete stores it, ends the review and forgets the pending import.
+TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneCompletedFromTheOverview)
+{
+    auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
+    OcrExtractionResult answer = FakeInvoiceDocumentExtractor::sampleAnswer();
+    answer.invoice->invoiceNumber = u"SCAN-REVIEW-1"_s;
+    answer.diagnostics.notes = {u"Currency <b>read</b> from the total line"_s};
+    extractor->queue(answer);
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"Supplier scan.png"_s);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("\x89PNG scan");
+    }
+    context.chooser = [&](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{path}; };
+    const auto reviewShown = [&] {
+        return testing::eventuallyLastChild<ImportedInvoiceEditorDialog>(window.get(), "importedInvoiceEditorDialog",
+            [](ImportedInvoiceEditorDialog* d) {
+                return d->isVisible() && d->page() && !d->page()->controller().isPreparing();
+            });
+    };
+    const auto storedCount = [&] {
+        return sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
+            nlohmann::json::array({companyId.toStdString()}));
+    };
+
+    bool done = false;
+    startOwnedTask(window.get(), u"importInvoice"_s, [&]() -> QCoro::Task<void> {
+        auto importing = importInvoiceFromDocument(context, window.get(), PaymentType::debit);
+        co_await std::move(importing);
+        done = true;
+    });
+    ImportedInvoiceEditorDialog* review = reviewShown();
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->page()->fields().invoiceNumber.text(), u"SCAN-REVIEW-1"_s);
+    auto* notes = testing::child<QLabel>(review, "importedInvoiceNotes");
+    EXPECT_EQ(notes->text(), u"Currency <b>read</b> from the total line"_s);
+    EXPECT_EQ(notes->textFormat(), Qt::PlainText) << "read from a document: never markup";
+    EXPECT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1)
+        << "tracked while under review";
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        QTest::qWait(80);
+        review->grab().save(QDir(testing::screenshotDir()).filePath(u"imported-invoice-review-"_s + suffix + u".png"_s));
+    });
+    // Escape goes through the editor's guard: the read draft is unsaved, so it asks first.
+    review->reject();
+    QDialog* question = testing::eventuallyLastChild<QDialog>(window.get(), "unsavedChangesDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(question, nullptr) << "the draft is not dropped without a question";
+    testing::click(testing::child<QPushButton>(question, "unsavedDiscard"));
+    ASSERT_TRUE(testing::eventually([&] { return done; }, 20000));
+    EXPECT_EQ(storedCount(), u"0"_s);
+    ASSERT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1)
+        << "closed unsaved: the document stays pending";
+
+    bool overviewClosed = false;
+    startOwnedTask(window.get(), u"importOverview"_s, [&]() -> QCoro::Task<void> {
+        auto showing = showImportOverview(context, window.get());
+        co_await std::move(showing);
+        overviewClosed = true;
+    });
+    auto* overview = testing::eventuallyLastChild<BulkImportOverviewDialog>(window.get(), "bulkImportOverviewDialog",
+        [](BulkImportOverviewDialog* d) { return d->isVisible(); });
+    ASSERT_NE(overview, nullptr);
+    const auto totals = [&] { return testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(); };
+    EXPECT_EQ(totals(), u"Total: 1   Successful: 0   Needs attention: 1   Failed: 0"_s);
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewFile")->text(), u"Supplier scan.png"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        overview->refresh();
+        QTest::qWait(40);
+        overview->grab().save(QDir(testing::screenshotDir()).filePath(u"import-overview-"_s + suffix + u".png"_s));
+    });
+    overview->refresh();
+    QCoreApplication::processEvents();
+    QPushButton* complete = nullptr;
+    ASSERT_TRUE(testing::eventually([&] {
+        for (auto* button : overview->findChildren<QPushButton*>(u"bulkImportOverviewComplete"_s))
+            if (button->isVisible())
+                complete = button;
+        return complete != nullptr;
+    }));
+    testing::click(complete);
+    review = reviewShown();
+    ASSERT_NE(review, nullptr);
+    EXPECT_EQ(review->parentWidget(), overview) << "the review lies over the overview, which keeps the input otherwise";
+    testing::click(testing::child<QPushButton>(review->page(), "invoiceSaveButton"));
+    ASSERT_TRUE(testing::eventually([&] { return totals().startsWith(u"Total: 1   Successful: 1"_s); }, 20000))
+        << totals().toStdString();
+    EXPECT_EQ(storedCount(), u"1"_s);
+    EXPECT_EQ(sql(u"select invoice_number from public.invoices where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"SCAN-REVIEW-1"_s);
+    EXPECT_TRUE(account->read(importJobTrackerProvider).pending(userId, companyId).isEmpty());
+    EXPECT_TRUE(testing::eventually([&] {
+        const auto open = window->findChildren<ImportedInvoiceEditorDialog*>();
+        return std::none_of(open.begin(), open.end(), [](auto* d) { return d->isVisible(); });
+    })) << "the first save ends the review";
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewStatus")->text(), u"Saved as SCAN-REVIEW-1"_s);
+    testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
+    ASSERT_TRUE(testing::eventually([&] { return overviewClosed; }));
+}
+
+// A review whose account or company changed meanwhile saves nothing and says why.
+TEST_F(NoteEntryTest, AReviewAfterTheCompanyChangedSavesNothing)
+{
+    bool current = true;
+    ImportedInvoiceReview draft;
+    draft.draft = FakeInvoiceDocumentExtractor::sampleAnswer().invoice.value();
+    draft.draft.invoiceNumber = u"SCAN-STALE-1"_s;
+    draft.scopeCurrent = [&] { return current; };
+    MessageHost host(window.get(), testing::systemClock());
+    std::optional<std::optional<Invoice>> result;
+    startOwnedTask(window.get(), u"review"_s, [&]() -> QCoro::Task<void> {
+        auto reviewing = showImportedInvoiceEditorDialog(context, window.get(), draft);
+        result = co_await std::move(reviewing);
+    });
+    auto* review = testing::eventuallyLastChild<ImportedInvoiceEditorDialog>(window.get(), "importedInvoiceEditorDialog",
+        [](ImportedInvoiceEditorDialog* d) { return d->isVisible() && d->page() && !d->page()->controller().isPreparing(); });
+    ASSERT_NE(review, nullptr);
+    current = false;
+    testing::click(testing::child<QPushButton>(review->page(), "invoiceSaveButton"));
+    ASSERT_TRUE(testing::eventually([&] {
+        return host.currentText() == u"The account or company changed; the imported invoice was not saved."_s;
+    })) << host.currentText().toStdString();
+    EXPECT_FALSE(result.has_value()) << "the review stays open";
+    EXPECT_EQ(sql(u"select count(*)::text from public.invoices where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"0"_s);
+    review->reject();
+    if (QDialog* question = testing::eventuallyLastChild<QDialog>(window.get(), "unsavedChangesDialog",
+            [](QDialog* d) { return d->isVisible(); }))
+        testing::click(testing::child<QPushButton>(question, "unsavedDiscard"));
+    ASSERT_TRUE(testing::eventually([&] { return result.has_value(); }));
+    EXPECT_FALSE(result->has_value());
+}
+
+// The finance report screen's actions over the company's real trucks: the options start from the
+// interface's language and, for the register only, the truck chosen on the finance screens among
+// the trucks (trailers left out, by plate); the period picker's bounds and what a pick changes.
+TEST_F(NoteEntryTest, FinanceReportOptionsAndPeriodStartFromTheScreen)
+{
+    for (const char* plate : {"CB 2000 BB", "CB 1000 AA"})
+        seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, $2, 'truck')"_s,
+            nlohmann::json::array({companyId.toStdString(), plate}));
+    seed.exec(u"insert into public.trucks (company_id, plate_number, vehicle_type) values ($1, 'CB 0500 TR', 'Trailer')"_s,
+        nlohmann::json::array({companyId.toStdString()}));
+    const QString second = *seed.value(u"select id::text from public.trucks where plate_number = 'CB 2000 BB'"_s);
+    account->set(financeTruckFilterProvider, std::optional<QString>(second));
+    FinanceReportScreen screen;
+    screen.widget = window.get();
+    screen.account = account.get();
+    const ReportPeriod march{QDate(2026, 3, 1), QDate(2026, 3, 31)};
+
+    QList<TruckAllocationOption> offered;
+    FinanceReportRequest request = runTask(
+        financeReportOptionsRequest(screen, march, FinanceReportType::revenueExpenseStatement, &offered));
+    EXPECT_TRUE(offered.isEmpty()) << "another report does not read an empty truck list again";
+    EXPECT_FALSE(request.truckAllocation.has_value()) << "only the register starts with the chosen truck";
+    EXPECT_EQ(request.language, ReportLanguage::english);
+    EXPECT_EQ(request.period, march);
+
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    request = runTask(financeReportOptionsRequest(screen, march, FinanceReportType::financialDocumentRegister, &offered));
+    QStringList plates;
+    for (const TruckAllocationOption& option : offered)
+        plates.append(option.label);
+    EXPECT_EQ(plates, (QStringList{u"CB 1000 AA"_s, u"CB 2000 BB"_s}));
+    EXPECT_EQ(request.truckAllocation, second);
+    EXPECT_EQ(request.language, ReportLanguage::bulgarian);
+    account->set(financeTruckFilterProvider, std::optional<QString>(u"gone-truck"_s));
+    request = runTask(financeReportOptionsRequest(screen, march, FinanceReportType::financialDocumentRegister, &offered));
+    EXPECT_FALSE(request.truckAllocation.has_value()) << "a truck no longer in the fleet is not preselected";
+    AppStrings::setScope(window.get(), Language::english);
+
+    // The dialog opens with the request; closing it answers nothing.
+    std::optional<std::optional<FinanceReportRequest>> asked;
+    startOwnedTask(window.get(), u"reportOptions"_s, [&]() -> QCoro::Task<void> {
+        auto asking = askFinanceReportOptions(screen, march, FinanceReportType::financialDocumentRegister);
+        asked = co_await std::move(asking);
+    });
+    auto* options = testing::eventuallyLastChild<QDialog>(window.get(), "financeReportFilterDialog",
+        [](QDialog* d) { return d->isVisible(); });
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(testing::child<QComboBox>(options, "financeReportAllocation")->count(), 3) << "all documents and two trucks";
+    options->reject();
+    ASSERT_TRUE(testing::eventually([&] { return asked.has_value(); }));
+    EXPECT_FALSE(asked->has_value());
+
+    // The period: from 1 January two years back to today, starting from the screen's range.
+    QList<std::tuple<ReportPeriod, QDate, QDate>> pickerCalls;
+    std::optional<ReportPeriod> answer = ReportPeriod{QDate(2025, 1, 1), QDate(2025, 6, 30)};
+    screen.pickers.today = [] { return QDate(2026, 5, 20); };
+    screen.pickers.range = [&](QWidget*, ReportPeriod initial, QDate first, QDate last)
+        -> QCoro::Task<std::optional<ReportPeriod>> {
+        pickerCalls.append({initial, first, last});
+        co_return answer;
+    };
+    QList<ReportPeriod> taken;
+    screen.period = march;
+    screen.takePeriod = [&](ReportPeriod period) { taken.append(period); };
+    runTask(pickFinanceReportPeriod(screen));
+    ASSERT_EQ(pickerCalls.size(), 1);
+    EXPECT_EQ(pickerCalls[0], std::make_tuple(march, QDate(2024, 1, 1), QDate(2026, 5, 20)));
+    EXPECT_EQ(taken, QList<ReportPeriod>{*answer});
+    ASSERT_TRUE(account->read(financeReportPeriodProvider).has_value());
+    EXPECT_EQ(account->read(financeReportPeriodProvider)->start.toDateTime().toLocalTime().date(), QDate(2025, 1, 1));
+    answer.reset();
+    runTask(pickFinanceReportPeriod(screen));
+    EXPECT_EQ(taken.size(), 1) << "cancelling changes nothing";
+
+    int dropped = 0;
+    screen.dropOverview = [&] { ++dropped; };
+    refreshFinanceReports(screen);
+    EXPECT_EQ(dropped, 1);
 }
 
 } // namespace

@@ -5,12 +5,16 @@
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "finance/api/FinanceExtensions.h"
+#include "finance/import/ScanImageOptimiser.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/ImportDuplicateDialog.h"
+#include "finance/ui/ImportedInvoiceEditorDialog.h"
 #include "finance/ui/InvoiceEditorScreen.h"
 #include "finance/ui/InvoiceTypeChooser.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <memory>
@@ -61,6 +65,17 @@ private:
     QPointer<QWidget> m_over;
     QPointer<ImportProgressNotifier> m_notifier;
 };
+
+// A question or the review lies over a dialog opened above the screen (the import overview), so
+// that it takes the input; else over the screen.
+QWidget* dialogHost(QWidget* screen)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->window() != screen->window() && modal->parentWidget()
+        && modal->parentWidget()->window() == screen->window())
+        return modal;
+    return screen;
+}
 
 } // namespace
 
@@ -114,15 +129,29 @@ FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<Q
     surface.askDuplicate = [over](QString number) -> QCoro::Task<std::optional<ImportDuplicateChoice>> {
         if (!over)
             co_return std::nullopt;
-        auto asking = showImportDuplicateDialog(over, number);
+        auto asking = showImportDuplicateDialog(dialogHost(over.data()), number);
         co_return co_await std::move(asking);
     };
-    // The invoice editor page takes the draft and its document; its save is the editor's own, so
-    // the run cannot tell a saved draft from a closed one and keeps the job until it is skipped.
-    surface.openInvoiceEditor = [context](ImportedInvoiceReview review) -> QCoro::Task<std::optional<Invoice>> {
-        openInvoiceEditor(context, review.draft, review.paymentType, {}, review.document);
-        co_return std::nullopt;
+    // Its first save ends the review with the stored invoice.
+    surface.openInvoiceEditor = [context, over](ImportedInvoiceReview review) -> QCoro::Task<std::optional<Invoice>> {
+        if (!over)
+            co_return std::nullopt;
+        auto reviewing = showImportedInvoiceEditorDialog(context, dialogHost(over.data()), std::move(review));
+        co_return co_await std::move(reviewing);
     };
+    // A ZIP of an incoming invoice is a fuel-card package, when an area imports those.
+    if (account) {
+        if (auto packages = account->read(financeExtensionsProvider).importEurowagPackage) {
+            surface.importFuelPackage = [account, over, packages](QString path) -> QCoro::Task<void> {
+                if (!over)
+                    co_return;
+                auto importing = packages(*account, over.data(), QStringList{path});
+                co_await std::move(importing);
+            };
+        }
+    }
+    // A photo kept with the draft is made smaller; the extraction still reads the original.
+    surface.imageOptimiser = optimiseImageForExtraction;
     surface.openCreditNoteEditor = [context, over](CreditNote note, QByteArray document)
         -> QCoro::Task<std::optional<CreditNote>> {
         if (!over)

@@ -286,7 +286,12 @@ InvoiceEditorPage::InvoiceEditorPage(InvoiceEditorPageParams params, InvoiceEdit
 
 InvoiceEditorPage::~InvoiceEditorPage()
 {
-    // The form's widgets are bound to the form's texts: they go first.
+    // The form's widgets are bound to the form's texts: they go first, and so do replaced forms
+    // still waiting for their deferred deletion (outside the page, they would outlive the texts
+    // and a late preview render would reach them).
+    for (const QPointer<QWidget>& retired : std::as_const(m_retiredForms))
+        delete retired.data();
+    m_retiredForms.clear();
     delete m_guard;
     m_guard = nullptr;
 }
@@ -525,6 +530,8 @@ void InvoiceEditorPage::rebuildForm()
         m_form->hide();
         m_form->setParent(nullptr);
         m_form->deleteLater();
+        m_retiredForms.removeIf([](const QPointer<QWidget>& form) { return form.isNull(); });
+        m_retiredForms.append(m_form);
     }
     m_emailButtons.clear();
     m_lineAmounts.clear();

@@ -196,6 +196,8 @@ private:
     std::unique_ptr<InvoiceEditorFields> m_fields;
     std::unique_ptr<InvoiceEditorController> m_controller;
     UnsavedChangesGuard* m_guard = nullptr;
+    // Forms replaced by a rebuild, outside the page until their deferred deletion.
+    QList<QPointer<QWidget>> m_retiredForms;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QWidget* m_form = nullptr;

@@ -1,4 +1,7 @@
 #include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/api/FinanceExtensions.h"
+#include "finance/ui/FullServiceReminderFollowUp.h"
+#include "finance/ui/ReportingFileOpener.h"
 #include "finance/documents/InvoiceEmailRun.h"
 #include "finance/ui/DocumentEmailDialog.h"
 
@@ -109,6 +112,8 @@ struct ScreenState {
         QPointer<TripCustomAttachmentsNotifier> connected;
     };
     QHash<QString, WorkOrderFilesWatch> workOrderFileWatches;
+    std::function<bool()> mayStore;
+    std::function<void(const Invoice&)> saved;
 
     Language language() const
     {
@@ -252,15 +257,8 @@ FinanceRowActionSurface attachmentSurface(std::shared_ptr<ScreenState> state)
         return [handle] { closeLoadingDialogOf(*handle); };
     };
     // A refusal of the system's opener is said on the page.
-    surface.openFile = [state](QString path) {
-        if (!state->context.opener)
-            return;
-        const SystemOpener::Result opened = state->context.opener->openFile(path);
-        if (!opened.success)
-            state->message(TextPair{"Error opening document: ", "Грешка при отваряне на документ: "}.pick(state->language())
-                    + opened.messageIn(state->language()),
-                true);
-    };
+    surface.openFile = reportingFileOpener(state->context.opener, state->language(),
+        [state](const QString& text) { state->message(text, true); });
     return surface;
 }
 
@@ -588,6 +586,13 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
 
 QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
+    if (state->mayStore && !state->mayStore()) {
+        state->message(TextPair{"The account or company changed; the imported invoice was not saved.",
+            "Акаунтът или фирмата се смениха; импортираната фактура не е запазена."}
+                           .pick(state->language()),
+            true);
+        co_return std::nullopt;
+    }
     InvoiceSaveHooks hooks = saveHooks(state);
     const bool hadDocument = hooks.pendingSourceDocument.has_value();
     QCoro::Task<std::optional<Invoice>> saving = runInvoiceSave(controller, state->account->read(invoiceRepositoryProvider),
@@ -595,6 +600,13 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
     std::optional<Invoice> saved = co_await saving;
     if (saved && hadDocument && saved->fileUrl && !saved->fileUrl->isEmpty())
         state->originalDocument.reset();
+    if (saved && saved->paymentType == PaymentType::credit && state->page) {
+        QCoro::Task<void> resetting = followStoredInvoicesWithFullServiceReminders(*state->account, state->page.data(),
+            {*saved}, [state](const QString& error) { state->message(error, true); });
+        co_await resetting;
+    }
+    if (saved && state->saved)
+        state->saved(*saved);
     co_return saved;
 }
 
@@ -873,6 +885,8 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
     state->context = context;
     state->originalDocument = inputs.originalDocument;
     state->knownWorkOrders = inputs.workOrders;
+    state->mayStore = inputs.mayStore;
+    state->saved = inputs.saved;
     state->clock = context.clock ? context.clock : &context.account->clock();
     if (inputs.invoice && inputs.invoice->id)
         rememberRecentRecord(*context.account, HomeRecordType::invoice, inputs.invoice->id);
@@ -1062,8 +1076,10 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         if (state->context.navigate)
             state->context.navigate(route, false);
     };
-    services.leave = [state] {
-        if (state->context.router && state->context.router->canPop())
+    services.leave = [state, leave = inputs.leave] {
+        if (leave)
+            leave();
+        else if (state->context.router && state->context.router->canPop())
             state->context.router->pop();
         else if (state->context.navigate)
             state->context.navigate(u"/finance/invoicing"_s, false);

@@ -40,6 +40,13 @@ struct InvoiceEditorRouteInputs {
     std::optional<PaymentType> paymentType;
     QList<Trip> workOrders;
     std::optional<QByteArray> originalDocument;
+    // An imported draft under review: false once its account or company changed, and no save is
+    // made then; none: always.
+    std::function<bool()> mayStore;
+    // After each save, with the stored invoice.
+    std::function<void(const Invoice&)> saved;
+    // Close in the place of going back (the page lies in a dialog).
+    std::function<void()> leave;
 };
 
 // The page over `context`'s account; none without an account. A saved invoice's linked work

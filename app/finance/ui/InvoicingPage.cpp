@@ -1,3 +1,4 @@
+#include "finance/ui/ReportingFileOpener.h"
 #include "finance/ui/InvoicingPage.h"
 
 #include "core/runtime/BackgroundTask.h"
@@ -81,10 +82,8 @@ FinanceRowActionSurface pageSurface(QPointer<QWidget> page, SystemOpener* opener
         auto handle = std::make_shared<std::shared_ptr<LoadingDialogHandle>>(showLoadingDialog(page, text));
         return [handle] { closeLoadingDialogOf(*handle); };
     };
-    surface.openFile = [opener](QString path) {
-        if (opener)
-            opener->openFile(path);
-    };
+    // A refusal of the system's opener is said on the page.
+    surface.openFile = reportingFileOpener(opener, language, [page](const QString& text) { showErrorSnackMessage(page, text); });
     return surface;
 }
 

@@ -4,6 +4,7 @@
 // document mean: first the plate indexes (exact after normalising, Cyrillic look-alikes
 // included), then the fuzzy matching of the register. Pure work over lists the caller loaded.
 
+#include "domain/catalogue/CustomerRecords.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "domain/workers/Worker.h"
 
@@ -44,5 +45,9 @@ ResolvedVehicle resolveTruck(const std::optional<QString>& plate, const QList<Tr
 ResolvedVehicle resolveTrailer(const std::optional<QString>& plate, const QList<TrailerCandidate>& trailers,
     const QHash<QString, qsizetype>& byPlate);
 ResolvedDriver resolveDriver(const std::optional<QString>& name, const std::optional<QString>& phone, const QList<Worker>& drivers);
+// The ordering party read from a document among the company's customers: the first whose e-mail
+// equals the given one (trimmed, any letter case), else one whose company name matches exactly;
+// none otherwise.
+std::optional<Customer> resolveCustomer(const QString& name, const std::optional<QString>& email, const QList<Customer>& customers);
 
 } // namespace quorvane

@@ -12,9 +12,11 @@
 #include "partners/api/StopSuggestions.h"
 #include "work_orders/records/ActivityFormRow.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -220,6 +222,17 @@ struct WorkOrdersExtensions {
         std::function<QCoro::Task<std::optional<std::pair<int, AddressSelection>>>(QWidget* context, QList<ActivityFormRow> rows)> choosePlace,
         QWidget* parent)>
         editorPassThroughPlaces;
+    // The payment-term question of files attached to work orders: the day their payment terms
+    // restart from (none: keep the terms as they are); none at all when it was cancelled. Empty:
+    // the terms are kept.
+    std::function<QCoro::Task<std::optional<std::optional<QDate>>>(QWidget* context, ProviderContainer& account)>
+        attachmentPaymentTermDate;
+    // The scanner that crops the picked photos into one PDF named `pdfFileName` and uploads it with
+    // the unchanged documents through `upload`; answers whether they were attached. Empty: the
+    // photos are attached as they are, together with the documents.
+    std::function<QCoro::Task<bool>(QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
+        std::function<QCoro::Task<bool>(QStringList files)> upload)>
+        cropAndAttachImages;
 };
 
 extern const Provider<WorkOrdersExtensions> workOrdersExtensionsProvider;

@@ -40,6 +40,15 @@
 #include "documents/api/DocumentSession.h"
 #include "documents/api/WorkOrderPdfStorage.h"
 #include "work_orders/ui/BulkAttachReport.h"
+#include "work_orders/ui/BulkWorkOrderActions.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
+#include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include "work_orders/import/BulkWorkOrderImporter.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
+#include <qcoro/qcorotimer.h>
+#include "domain/common/DomainRevisions.h"
+#include <QCheckBox>
+#include <QComboBox>
 #include "work_orders/ui/BulkImportOverview.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
 #include "core/ui/TableLoadingSkeleton.h"
@@ -109,6 +118,7 @@ protected:
         context.app = app.get();
         context.navigate = [this](const QString& location, bool) { navigations.append(location); };
         context.clock = &clock;
+        context.chooser = chooser;
         auto* panel = new WorkOrderListPanel(context, std::move(hooks), window.get());
         layout->addWidget(panel);
         window->show();
@@ -174,6 +184,8 @@ protected:
 
     std::unique_ptr<QWidget> window;
     QStringList navigations;
+    // The page's file chooser; none: the page has none.
+    AttachmentChooser chooser;
 };
 
 TEST_F(WorkOrderListPanelTest, WidthChoosesTheLayout)
@@ -801,12 +813,16 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     ASSERT_TRUE(detail()->setup().onSendToDriver);
     MessageHost* host = window->findChild<MessageHost*>();
     detail()->setup().onSendToDriver();
+    const qint64 changes = account->read(workOrderChangeCounterProvider);
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Select a linked driver first"_qs; }));
     EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+    EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes) << "nothing was sent";
     answer.reset();
     detail()->setup().onSendToDriver();
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Order sent to the driver app."_qs; }));
     EXPECT_EQ(sent, (QStringList{idOfRow(1), idOfRow(1)}));
+    EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes + 1) << "the live views of the work order load again";
+    EXPECT_EQ(host->queuedCount(), 0) << "the earlier message made way at once";
     extensions.sendWorkOrderToDriverApp = kept;
 }
 
@@ -983,7 +999,27 @@ TEST_F(WorkOrderSelectionWorkTest, OrderCountOpensTheLoadedOrdersSummary)
     openPanel(QSize(599, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded() && cards().size() == 4; }));
     const auto summary = [] { return anywhere<LoadedOrdersSummaryPanel>(u"loadedOrdersSummary"_qs); };
-    const auto text = [&](const char* name) { return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text(); };
+    // The totals strip read as lines "label: value" (the failure first, when there is one).
+    const auto text = [&](const char* name) {
+        if (QString::fromLatin1(name) != u"loadedOrdersSummaryTotals"_qs)
+            return summary()->findChild<QLabel*>(QString::fromLatin1(name))->text();
+        QWidget* bar = summary()->findChild<QWidget*>(u"loadedOrdersSummaryTotals"_qs);
+        QStringList lines;
+        if (auto* failure = bar->findChild<QLabel*>(u"workOrderTotalsFailure"_qs))
+            lines.append(failure->text());
+        for (int i = 0;; ++i) {
+            QWidget* chip = bar->findChild<QWidget*>(u"workOrderTotalsChip%1"_qs.arg(i));
+            if (!chip)
+                break;
+            if (auto* value = chip->findChild<QLabel*>(u"workOrderTotalsValue"_qs))
+                lines.append(chip->findChild<QLabel*>(u"workOrderTotalsLabel"_qs)->text() + u": "_qs + value->text());
+        }
+        return lines.join(u'\n');
+    };
+    const auto retryShown = [&] {
+        auto* retry = summary()->findChild<QPushButton*>(u"workOrderTotalsRetry"_qs);
+        return retry && retry->isVisible();
+    };
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
         named<QPushButton>(u"workOrderListCounts"_qs)->click();
         ASSERT_TRUE(waitUntil([&] { return summary() != nullptr; }));
@@ -1001,11 +1037,11 @@ TEST_F(WorkOrderSelectionWorkTest, OrderCountOpensTheLoadedOrdersSummary)
     ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTitle") == u"2 selected"_qs
                                        && text("loadedOrdersSummaryTotals").startsWith(u"Total Distance: 20 km"_qs); }))
         << text("loadedOrdersSummaryTotals").toStdString();
-    EXPECT_FALSE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    EXPECT_FALSE(retryShown());
     // A selected work order that is gone: the failure with its retry.
     selectExplicit({idOf("W-1"), u"00000000-0000-0000-0000-000000000045"_qs});
     ASSERT_TRUE(waitUntil([&] { return text("loadedOrdersSummaryTotals").startsWith(u"Could not load totals."_qs); }));
-    EXPECT_TRUE(summary()->findChild<QPushButton*>(u"loadedOrdersSummaryRetry"_qs)->isVisible());
+    EXPECT_TRUE(retryShown());
     enclosingSheet(summary())->dismiss();
 }
 
@@ -1748,6 +1784,654 @@ TEST_F(WorkOrderSelectionWorkTest, PullingDownAtTheTopReloads)
         EXPECT_TRUE(waitUntil([&] { return wide ? tableRows() == 4 : compactLoaded(); }));
         window.reset();
     }
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Attaching documents: the choice of names and files, the bulk run on the real backend's storage
+// (one batch per work order, the payment-term day, a work order without id failing alone), and
+// the single work order's split into photos for the scanner and documents with their own limit.
+class WorkOrderAttachTest : public WorkOrderSelectionWorkTest {
+protected:
+    QString file(const QString& name, qint64 size = 0, const QByteArray& content = "scanned consignment")
+    {
+        const QString path = QDir(folder.path()).filePath(name);
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(content);
+        if (size > 0)
+            out.resize(size);
+        return path;
+    }
+
+    int attachmentsOf(const char* number, const char* extra = "")
+    {
+        return seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid "_qs
+                              + QString::fromLatin1(extra),
+                       nlohmann::json::array({idOf(number).toStdString()}))
+            .value_or(QString())
+            .toInt();
+    }
+
+    WorkOrderAttachDialog* dialog() { return anywhere<WorkOrderAttachDialog>(u"workOrderAttachDialog"_qs); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(WorkOrderAttachTest, NamesAndFilesAreCheckedBeforeAnythingIsRead)
+{
+    const QList<DocumentNameOption> options = attachmentLabelOptions(Language::bulgarian, {u"Delivery Receipt"_qs, u"  "_qs});
+    QStringList ids;
+    for (const DocumentNameOption& option : options)
+        ids.append(option.id);
+    EXPECT_EQ(ids, (QStringList{u"preset:cmr_consignment_note"_qs, u"preset:delivery_note"_qs, u"preset:packing_list"_qs,
+                       u"preset:customs_document"_qs, u"saved:delivery receipt"_qs}));
+    EXPECT_EQ(options[4].defaultLabel, u"Delivery Receipt"_qs);
+    EXPECT_FALSE(options[4].documentKind);
+
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool cropReady;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"exact.pdf", kUnchangedDocumentMaxBytes, false, nullptr},
+        {"over.pdf", kUnchangedDocumentMaxBytes + 1, false, "over.pdf exceeds the 10 MB limit."},
+        {"photo.HEIC", 1000, false, "photo.HEIC is not a supported file type."},
+        {"photo.HEIC", 1000, true, nullptr},
+        {"scan.tiff", kCropReadyImageMaxBytes + 1, true, "scan.tiff exceeds the 50 MB limit."},
+        {"big.pdf", 30 * 1024 * 1024, true, nullptr},
+        {"run.exe", 10, true, "run.exe is not a supported file type."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(QString::fromLatin1(c.name), c.size);
+        try {
+            const QList<PickedWorkOrderFile> picked = checkPickedFiles({path}, workOrderPickMode(c.cropReady));
+            EXPECT_EQ(c.refusal, nullptr);
+            ASSERT_EQ(picked.size(), 1);
+            EXPECT_EQ(picked[0].size, c.size);
+        } catch (const std::exception& error) {
+            ASSERT_NE(c.refusal, nullptr) << error.what();
+            EXPECT_EQ(QString::fromUtf8(error.what()), QString::fromLatin1(c.refusal));
+        }
+    }
+
+    // "Custom name…" waits for a name; a preset gives its English label and its key.
+    openPanel(QSize(1300, 800));
+    WorkOrderAttachDialog::Options given;
+    given.targetLabel = u"work order"_qs;
+    given.labelOptions = options;
+    auto* shown = new WorkOrderAttachDialog(given, window.get());
+    shown->show();
+    auto* choice = shown->findChild<QComboBox*>(u"workOrderAttachName"_qs);
+    auto* choose = shown->findChild<QPushButton*>(u"workOrderAttachChoose"_qs);
+    choice->setCurrentIndex(choice->count() - 1);
+    EXPECT_FALSE(choose->isEnabled());
+    shown->findChild<QLineEdit*>(u"workOrderAttachCustomName"_qs)->setText(u"  "_qs);
+    EXPECT_FALSE(choose->isEnabled());
+    shown->findChild<QLineEdit*>(u"workOrderAttachCustomName"_qs)->setText(u" My / scan "_qs);
+    EXPECT_TRUE(choose->isEnabled());
+    EXPECT_EQ(shown->choice().label, std::optional<QString>(u"My / scan"_qs));
+    EXPECT_FALSE(shown->choice().labelKey);
+    choice->setCurrentIndex(2);
+    EXPECT_TRUE(choose->isEnabled());
+    EXPECT_EQ(shown->choice().label, std::optional<QString>(u"Delivery note"_qs));
+    EXPECT_EQ(shown->choice().labelKey, std::optional<QString>(u"delivery_note"_qs));
+    choice->setCurrentIndex(0);
+    EXPECT_FALSE(shown->choice().label);
+    delete shown;
+}
+
+TEST_F(WorkOrderAttachTest, BulkAttachStoresOneBatchPerWorkOrder)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const WorkOrdersExtensions kept = extensions;
+    int asked = 0;
+    extensions.attachmentPaymentTermDate = [&asked](QWidget*, ProviderContainer&) -> QCoro::Task<std::optional<std::optional<QDate>>> {
+        ++asked;
+        co_return std::optional<QDate>(QDate(2026, 12, 1));
+    };
+    const QStringList paths{file(u"cmr.pdf"_qs, 0, "%PDF-1.4 cmr"), file(u"note.txt"_qs, 0, "handed over at 14:00")};
+    int chosen = 0;
+    chooser = [&](QStringList extensions, bool multiple) -> QCoro::Task<QStringList> {
+        ++chosen;
+        EXPECT_TRUE(multiple);
+        EXPECT_FALSE(extensions.contains(u"heic"_qs)) << "documents only";
+        co_return paths;
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    tick({0, 1, 2});
+    ASSERT_TRUE(waitUntil([&] {
+        auto* button = anywhere<QPushButton>(u"workOrderSelectionAttach"_qs);
+        return button && button->isEnabled();
+    }));
+    QStringList ticked;
+    for (int row : {0, 1, 2})
+        ticked.append(idOfRow(row));
+    anywhere<QPushButton>(u"workOrderSelectionAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachExplanation"_qs)->text(),
+        u"Choose one or more files to attach to selected work orders, or open your scanner app first."_qs);
+    dialog()->findChild<QComboBox*>(u"workOrderAttachName"_qs)->setCurrentIndex(2);
+    dialog()->findChild<QCheckBox*>(u"workOrderAttachShare"_qs)->setChecked(true);
+    dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return messageText().startsWith(u"Attached files"_qs); })) << messageText().toStdString();
+    EXPECT_EQ(messageText(), u"Attached files to 3 selected work orders"_qs);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(chosen, 1);
+    EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    const auto batches = [&](const QString& id) {
+        return seed.value(u"select count(distinct upload_batch_id)::text || '/' || count(*)::text from public.trip_custom_attachments "
+                          "where trip_id = $1::uuid and label = 'Delivery note' and label_key = 'delivery_note' "
+                          "and is_shared_externally"_qs,
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    };
+    for (const QString& id : ticked)
+        EXPECT_EQ(batches(id), u"1/2"_qs) << "one batch of both files for each work order";
+    EXPECT_EQ(attachmentsOf("W-1") + attachmentsOf("W-2") + attachmentsOf("W-3") + attachmentsOf("W-4"), 6);
+
+    // A work order without its record id fails alone; the others still get their files.
+    const std::optional<Trip> real = runTask(account->read(tripsRepositoryProvider).fetchTrip(idOf("W-4")));
+    ASSERT_TRUE(real);
+    Trip missing = *real;
+    missing.id.clear();
+    missing.tripNumber = u"W-9"_qs;
+    BulkActionFiles files;
+    files.chooser = chooser;
+    const int before = attachmentsOf("W-4");
+    BulkWorkOrderActions actions(window.get(), *account, files);
+    bool ended = false;
+    startOwnedTask(window.get(), u"attach"_qs, [&]() -> QCoro::Task<void> {
+        const QList<Trip> both{missing, *real};
+        QCoro::Task<> attaching = actions.attachDocuments(both);
+        co_await attaching;
+        ended = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return ended && anywhere(u"bulkResultDialog"_qs) != nullptr; }));
+    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs)->text(), u"Failed: 1"_qs);
+    EXPECT_EQ(result->findChild<QListWidget*>(u"bulkResultErrors"_qs)->item(0)->text(), u"- Work order W-9: Missing record id"_qs);
+    EXPECT_EQ(attachmentsOf("W-4"), before + 2);
+    EXPECT_EQ(attachmentsOf("W-4", "and label is null and not is_shared_externally"), 2) << "the file's own name, not shared";
+    extensions = kept;
+}
+
+TEST_F(WorkOrderAttachTest, OneWorkOrderSplitsPhotosFromDocuments)
+{
+    openPanel(QSize(1300, 800));
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const WorkOrdersExtensions kept = extensions;
+    QStringList uploaded;
+    auto upload = [&uploaded](QStringList files) -> QCoro::Task<bool> {
+        for (const QString& f : files)
+            uploaded.append(QFileInfo(f).fileName());
+        co_return true;
+    };
+    const auto picked = [](QStringList paths, std::optional<QString> label, std::optional<QString> key) {
+        PickedAttachments p;
+        p.files = checkPickedFiles(paths, workOrderPickMode(true));
+        p.label = std::move(label);
+        p.labelKey = std::move(key);
+        return p;
+    };
+    const QString bigPdf = file(u"order.pdf"_qs, 12 * 1024 * 1024);
+    const QString bigPhoto = file(u"photo.JPG"_qs, 12 * 1024 * 1024);
+    const QString note = file(u"note.txt"_qs);
+
+    // A 12 MB document is refused before anything is stored.
+    EXPECT_FALSE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({bigPdf}, {}, {}), u"W-1"_qs)));
+    EXPECT_TRUE(uploaded.isEmpty());
+    EXPECT_EQ(messageText(), u"order.pdf is larger than the 10 MB limit for unchanged documents."_qs);
+    // Documents only: straight to the upload.
+    EXPECT_TRUE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({note}, {}, {}), u"W-1"_qs)));
+    EXPECT_EQ(uploaded, QStringList{u"note.txt"_qs});
+    uploaded.clear();
+    // Photos go to the scanner with the PDF's name; without a scanner they are kept as they are.
+    QStringList scanned;
+    QString pdfName;
+    extensions.cropAndAttachImages = [&](QWidget*, QStringList images, QStringList documents, QString name,
+                                         std::function<QCoro::Task<bool>(QStringList)> send) -> QCoro::Task<bool> {
+        for (const QString& f : images)
+            scanned.append(QFileInfo(f).fileName());
+        pdfName = name;
+        QCoro::Task<bool> sending = send(documents);
+        co_return co_await sending;
+    };
+    const struct {
+        std::optional<QString> label;
+        std::optional<QString> key;
+        const char* number;
+        const char* name;
+    } names[] = {
+        {u"Delivery note"_qs, u"delivery_note"_qs, "W-1", "W-1_Delivery_note.pdf"},
+        {u"My / scan"_qs, std::nullopt, "W-1", "W-1_My_scan.pdf"},
+        {u"Delivery note"_qs, u"delivery_note"_qs, "///", "Work_order_Delivery_note.pdf"},
+    };
+    for (const auto& n : names) {
+        scanned.clear();
+        EXPECT_TRUE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({bigPhoto, note}, n.label, n.key),
+            QString::fromLatin1(n.number))));
+        EXPECT_EQ(scanned, QStringList{u"photo.JPG"_qs});
+        EXPECT_EQ(pdfName, QString::fromLatin1(n.name));
+    }
+    EXPECT_EQ(uploaded.count(u"note.txt"_qs), 3);
+    extensions.cropAndAttachImages = {};
+    uploaded.clear();
+    EXPECT_TRUE(runTask(attachPickedDocuments(window.get(), *account, upload, picked({bigPhoto, note}, {}, {}), u"W-1"_qs)));
+    EXPECT_EQ(uploaded, (QStringList{u"photo.JPG"_qs, u"note.txt"_qs}));
+    extensions = kept;
+}
+
+// The detail's "Attach Documents" stores the chosen files for the work order it shows.
+TEST_F(WorkOrderAttachTest, TheDetailAttachesToItsWorkOrder)
+{
+    const QString path = file(u"pod.pdf"_qs, 0, "%PDF-1.4 proof");
+    chooser = [path](QStringList extensions, bool) -> QCoro::Task<QStringList> {
+        EXPECT_TRUE(extensions.contains(u"heic"_qs)) << "crop-ready photos allowed";
+        co_return QStringList{path};
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    account->read(tripTableStateProvider).openDetail(id);
+    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) != nullptr && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+    anywhere<QPushButton>(u"detailAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachFormats"_qs)->text(),
+        u"Documents: PDF, DOC, DOCX, TXT, GIF (max 10 MB each)\nCrop-ready images: JPEG, PNG, WebP, BMP, TIFF, HEIC and HEIF (max 50 MB each)"_qs);
+    dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"File attached successfully"_qs; })) << messageText().toStdString();
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid and file_name = 'pod.pdf'"_qs,
+                  nlohmann::json::array({id.toStdString()})),
+        std::optional<QString>(u"1"_qs));
+}
+
+// Pictures of the dialog in both modes, themes and languages.
+TEST_F(WorkOrderAttachTest, DialogPictures)
+{
+    openPanel(QSize(1300, 800));
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        const Language language = AppStrings::of(window.get()).language();
+        for (bool cropReady : {false, true}) {
+            WorkOrderAttachDialog::Options options;
+            options.title = TextPair{"Attach Documents", "Прикачи документи"}.pick(language);
+            options.targetLabel = cropReady ? TextPair{"work order", "заявка"}.pick(language)
+                                            : TextPair{"selected work orders", "избрани заявки"}.pick(language);
+            options.nameHint = TextPair{"Enter a reusable document name", "Въведете име за повторно използване"}.pick(language);
+            options.labelOptions = attachmentLabelOptions(language, {u"Delivery Receipt"_qs});
+            if (cropReady)
+                options.supportedFormats = TextPair{"Documents: PDF, DOC, DOCX, TXT, GIF (max 10 MB each)\nCrop-ready images: JPEG, PNG, WebP, "
+                                                    "BMP, TIFF, HEIC and HEIF (max 50 MB each)",
+                    "Документи: PDF, DOC, DOCX, TXT, GIF (до 10 MB всеки)\nИзображения за изрязване: JPEG, PNG, WebP, BMP, TIFF, HEIC и HEIF "
+                    "(до 50 MB всяко)"}
+                                               .pick(language);
+            auto* shown = new WorkOrderAttachDialog(options, window.get());
+            shown->show();
+            if (cropReady)
+                shown->findChild<QComboBox*>(u"workOrderAttachName"_qs)->setCurrentIndex(options.labelOptions.size() + 1);
+            QCoreApplication::processEvents();
+            shown->adjustSize();
+            QCoreApplication::processEvents();
+            shown->grab().save(QDir(screenshotDir()).filePath(
+                (cropReady ? u"work-order-attach-one-"_qs : u"work-order-attach-bulk-"_qs) + suffix + u".png"_qs));
+            delete shown;
+        }
+    });
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Work orders from a batch of documents on the real backend, with the extraction stubbed in
+// process: the checks that refuse a document, the pricing by order mode, the same document chosen
+// again while its work order still waits for it, and a storage fault counted as failed.
+class BulkWorkOrderImportTest : public ImportedSourceDocumentTest {
+protected:
+    static ExtractedActivity stop(const char* type, const char* address, std::optional<Instant> at = std::nullopt)
+    {
+        ExtractedActivity a;
+        a.type = QString::fromLatin1(type);
+        a.address = QString::fromUtf8(address);
+        a.dateTime = at ? at : std::optional<Instant>(Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(7, 0), Qt::UTC)));
+        return a;
+    }
+
+    static ExtractedWorkOrder order(const char* plate = "CA 1234 AB")
+    {
+        ExtractedWorkOrder o;
+        o.workOrderNumber = u" SUP-77 "_qs;
+        o.vehiclePlate = QString::fromLatin1(plate);
+        o.totalAmount = 1200;
+        o.currency = u"  "_qs;
+        o.counterparty = ExtractedParty{.name = u"Nordic Freight AB"_qs, .email = u"ops@nordic.invalid"_qs, .phone = u"+46 8 123"_qs};
+        o.activities = {stop("loading", "42.6977, 23.3219"), stop("unloading", "43.2141, 27.9147")};
+        return o;
+    }
+
+    BulkWorkOrderImporter importer()
+    {
+        BulkWorkOrderImporter::Seams seams = BulkWorkOrderImporter::accountSeams(*account);
+        seams.extractor = extractor;
+        seams.forwarderDefault = [this] { return forwarderDefault; };
+        // The fixture's account has no customers area; the company's customers read straight.
+        seams.loadCustomers = [this]() -> QCoro::Task<QList<Customer>> {
+            CustomersRepository customers(*client, encryption.fields, account->clock());
+            QCoro::Task<QList<Customer>> reading = customers.loadCustomers();
+            co_return co_await reading;
+        };
+        const auto upload = seams.documents.upload;
+        seams.documents.upload = [this, upload](QString number, QByteArray bytes) -> QCoro::Task<std::optional<QString>> {
+            ++uploads;
+            if (storageFails)
+                throw std::runtime_error("storage unavailable");
+            QCoro::Task<std::optional<QString>> storing = upload(std::move(number), std::move(bytes));
+            co_return co_await storing;
+        };
+        seams.progress = [this](QString step, QString) { steps.append(step); };
+        return BulkWorkOrderImporter(*account, std::move(seams), Language::english);
+    }
+
+    static BulkImportFile pdf(const char* name, QByteArray bytes)
+    {
+        return {QString::fromLatin1(name), [bytes] { return bytes; }};
+    }
+
+    int tripCount()
+    {
+        return seed.value(u"select count(*)::text from public.trips where company_id = $1::uuid"_qs,
+                   nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString())
+            .toInt();
+    }
+
+    std::shared_ptr<FakeTripDocumentExtractor> extractor = std::make_shared<FakeTripDocumentExtractor>();
+    bool forwarderDefault = false;
+    QStringList steps;
+};
+
+TEST_F(BulkWorkOrderImportTest, EachDocumentIsCheckedThenSavedWithItsPdf)
+{
+    settleStorage();
+    const Instant day = Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(7, 0), Qt::UTC));
+    struct Case {
+        const char* name;
+        ExtractedWorkOrder order;
+        const char* error;
+    };
+    ExtractedWorkOrder noDate = order();
+    noDate.activities[1].dateTime.reset();
+    ExtractedWorkOrder unparsed = order();
+    unparsed.activities[0].notParsed = true;
+    ExtractedWorkOrder oneLoading = order();
+    oneLoading.activities = {stop("loading", "42.6977, 23.3219", day)};
+    ExtractedWorkOrder noPlate = order("  ");
+    const Case refused[] = {
+        {"no-date.pdf", noDate, "At least one activity is missing a valid date, so this work order was not imported."},
+        {"unparsed.pdf", unparsed, "One or more activities could not be fully parsed, so this work order was not imported."},
+        {"one-stop.pdf", oneLoading, "A complete loading and unloading route is required to import this work order."},
+        {"no-plate.pdf", noPlate, "A truck plate is required to create a work order."},
+    };
+    for (const Case& c : refused)
+        extractor->queue(FakeTripDocumentExtractor::answer(c.order));
+    TripDocumentExtraction unreadable;
+    extractor->queue(unreadable);
+    ExtractedWorkOrder unknownMode = order();
+    unknownMode.orderMode = u"unknown"_qs;
+    extractor->queue(FakeTripDocumentExtractor::answer(unknownMode));
+    ExtractedWorkOrder carrier = order("CB 9999 XX");
+    carrier.orderMode = u"carrier"_qs;
+    extractor->queue(FakeTripDocumentExtractor::answer(carrier));
+    forwarderDefault = true;
+
+    QList<BulkImportFile> files;
+    for (const Case& c : refused)
+        files.append(pdf(c.name, QByteArray("%PDF-1.4 ") + c.name));
+    files.append(pdf("blurred.pdf", "%PDF-1.4 blurred"));
+    files.append(pdf("forwarded.pdf", "%PDF-1.4 forwarded"));
+    files.append(pdf("own.pdf", "%PDF-1.4 own"));
+    files.append(pdf("notes.docx", "not a pdf"));
+    const int before = tripCount();
+    const QList<BulkImportRow> rows = runTask(importer().importFiles(files));
+    ASSERT_EQ(rows.size(), 8);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(rows[i].errorText, std::optional<QString>(QString::fromLatin1(refused[i].error))) << refused[i].name;
+    EXPECT_EQ(rows[4].errorText, std::optional<QString>(u"Could not extract data from this document."_qs));
+    EXPECT_TRUE(rows[5].succeeded()) << rows[5].errorText.value_or(QString()).toStdString();
+    EXPECT_TRUE(rows[6].succeeded()) << rows[6].errorText.value_or(QString()).toStdString();
+    ASSERT_TRUE(rows[7].errorText);
+    EXPECT_FALSE(rows[7].pendingDocument) << "a type the extraction cannot read creates nothing";
+    EXPECT_EQ(tripCount(), before + 2);
+    EXPECT_EQ(bulkImportTotals(rows), (BulkImportTotals{8, 2, 6}));
+    EXPECT_TRUE(steps.contains(u"Extracting data 6/8"_qs));
+
+    // The unknown mode follows the forwarder default; the carrier's is an own order.
+    const auto field = [&](const BulkImportRow& row, const char* column) {
+        return seed.value(u"select coalesce("_qs + QString::fromLatin1(column) + u"::text, '') from public.trips where id = $1::uuid"_qs,
+                   nlohmann::json::array({row.pendingDocument->workOrder().id.toStdString()}))
+            .value_or(QString());
+    };
+    const Trip forwarded = rows[5].pendingDocument->workOrder();
+    ASSERT_TRUE(forwarded.pricingConfiguration);
+    EXPECT_TRUE(forwarded.pricingConfiguration->isForwarder);
+    EXPECT_EQ(forwarded.pricingConfiguration->currency, u"EUR"_qs);
+    EXPECT_EQ(forwarded.pricingConfiguration->supplierOrderNumber, std::optional<QString>(u"SUP-77"_qs));
+    EXPECT_EQ(forwarded.pricingConfiguration->supplierPrice, 1200);
+    const Trip own = rows[6].pendingDocument->workOrder();
+    ASSERT_TRUE(own.pricingConfiguration);
+    EXPECT_FALSE(own.pricingConfiguration->isForwarder);
+    EXPECT_EQ(own.pricingConfiguration->ratePrice, 1200);
+    EXPECT_EQ(own.customerName, std::optional<QString>(u"Nordic Freight AB"_qs));
+    EXPECT_NE(field(rows[6], "customer_name"), u"Nordic Freight AB"_qs) << "stored encrypted, as every party name";
+    EXPECT_FALSE(field(rows[6], "pdf_url").isEmpty()) << "the document is the work order's PDF";
+    EXPECT_FALSE(rows[6].pendingDocument->lastError()) << "what follows a stored document does not fail it";
+    EXPECT_EQ(rows[6].routeSummary.has_value(), true);
+}
+
+TEST_F(BulkWorkOrderImportTest, ADocumentChosenAgainWhileItWaitsIsStoredNotImportedTwice)
+{
+    settleStorage();
+    extractor->queue(FakeTripDocumentExtractor::answer(order()));
+    const QByteArray bytes("%PDF-1.4 the same order");
+    storageFails = true;
+    const int before = tripCount();
+    const QList<BulkImportRow> first = runTask(importer().importFiles({pdf("order.pdf", bytes)}));
+    ASSERT_EQ(first.size(), 1);
+    ASSERT_TRUE(first[0].pendingDocument);
+    EXPECT_FALSE(first[0].succeeded()) << "saved, but its document is not stored yet";
+    EXPECT_EQ(first[0].pendingDocument->lastError(), std::optional<QString>(u"storage unavailable"_qs));
+    EXPECT_EQ(bulkImportTotals(first), (BulkImportTotals{1, 0, 1}));
+    EXPECT_EQ(tripCount(), before + 1);
+
+    storageFails = false;
+    const QList<BulkImportRow> again = runTask(importer().importFiles({pdf("order-copy.pdf", bytes)}));
+    ASSERT_EQ(again.size(), 1);
+    EXPECT_TRUE(again[0].succeeded());
+    EXPECT_EQ(again[0].pendingDocument, first[0].pendingDocument);
+    EXPECT_FALSE(again[0].pendingDocument->lastError());
+    EXPECT_FALSE(account->read(importedSourceDocumentsProvider).contains(first[0].pendingDocument)) << "stored ones leave the registry";
+    EXPECT_EQ(tripCount(), before + 1) << "no second work order";
+    EXPECT_EQ(extractor->requests().size(), 1) << "not read by the extraction again";
+    EXPECT_TRUE(ImportedSourceDocumentRegistry(*account, [this] { return generation(); }).pendingDocuments().isEmpty());
+    // Once stored, the same content makes a new work order.
+    const QList<BulkImportRow> third = runTask(importer().importFiles({pdf("order.pdf", bytes)}));
+    EXPECT_TRUE(third[0].succeeded());
+    EXPECT_EQ(tripCount(), before + 2);
+}
+
+TEST_F(BulkWorkOrderImportTest, RulesOfStopsPartiesAndPricing)
+{
+    // Unresolved addresses: one is said in the singular, two in the plural.
+    int inFlight = 0;
+    int most = 0;
+    const ImportAddressCheck check = [&](QString text, std::optional<QString>) -> QCoro::Task<AddressResolution> {
+        ++inFlight;
+        most = std::max(most, inFlight);
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        --inFlight;
+        AddressResolution r;
+        if (text.startsWith(u"ok"_qs)) {
+            r.status = SafeAddressResolutionStatus::resolved;
+            r.formattedAddress = u"Resolved "_qs + text;
+            r.lat = 42.0;
+            r.lng = 23.0;
+        }
+        co_return r;
+    };
+    QList<ExtractedActivity> activities{stop("loading", "ok a"), stop("unloading", "bad b"), stop("midpoint", "ok c"),
+        stop("custom", "ok d"), stop("unloading", "ok e")};
+    const ImportedStops stops = runTask(buildImportedStops(activities, check));
+    EXPECT_EQ(stops.stops.size(), 5);
+    EXPECT_EQ(stops.unresolvedCount, 1);
+    EXPECT_LE(most, 3) << "at most three checks at once";
+    EXPECT_EQ(stops.stops[0].address, u"Resolved ok a"_qs);
+    EXPECT_EQ(stops.stops[1].address, u"bad b"_qs);
+    EXPECT_EQ(stops.stops[2].type, TripActivityType::midpoint);
+    EXPECT_EQ(importedRouteProblem(stops, u"CA1"_qs, Language::english),
+        std::optional<QString>(u"1 address could not be strictly resolved. Review the OCR import before saving."_qs));
+    ImportedStops two = stops;
+    two.unresolvedCount = 2;
+    EXPECT_EQ(importedRouteProblem(two, u"CA1"_qs, Language::bulgarian),
+        std::optional<QString>(u"2 адреса не могат да бъдат надеждно разрешени. Прегледайте OCR импорта преди запазване."_qs));
+
+    // An end time makes a slot.
+    ExtractedActivity slot = stop("loading", "ok slot");
+    slot.endDateTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 22), QTime(9, 0), Qt::UTC));
+    slot.timeType = u"fixed"_qs;
+    EXPECT_EQ(runTask(buildImportedStops({slot}, check)).stops[0].timeType, TimeType::slot);
+
+    // The ordering party: by e-mail in any case, by exact name, else the proposal.
+    Customer known;
+    known.id = u"c1"_qs;
+    known.name = u"Nordic Freight AB"_qs;
+    known.email = u"OPS@nordic.invalid"_qs;
+    const QList<Customer> customers{known};
+    const ImportedPartyMatch byEmail = matchImportCustomer(customers, std::nullopt,
+        ExtractedParty{.name = u"Someone else"_qs, .email = u" ops@NORDIC.invalid "_qs});
+    ASSERT_TRUE(byEmail.customer);
+    EXPECT_EQ(byEmail.customer->id, u"c1"_qs);
+    const ImportedPartyMatch proposal = matchImportCustomer(customers, u"Sofia"_qs, ExtractedParty{.name = u" New Co "_qs});
+    EXPECT_FALSE(proposal.customer);
+    EXPECT_EQ(proposal.name, std::optional<QString>(u"New Co"_qs));
+    EXPECT_EQ(proposal.address, std::optional<QString>(u"Sofia"_qs));
+    EXPECT_FALSE(matchImportCustomer(customers, std::nullopt, ExtractedParty{.name = u"  "_qs}).name);
+
+    // Pricing by order mode.
+    ExtractedWorkOrder o = order();
+    for (const auto& [mode, defaultOn, forwarded] :
+        {std::tuple{"forwarder", false, true}, {"carrier", true, false}, {"unknown", true, true}, {"unknown", false, false}}) {
+        o.orderMode = QString::fromLatin1(mode);
+        const PricingConfiguration p = importedPricing(o, defaultOn);
+        EXPECT_EQ(p.isForwarder, forwarded) << mode << defaultOn;
+        EXPECT_EQ(p.currency, u"EUR"_qs);
+        EXPECT_EQ(p.calculatedTotal, 1200);
+    }
+}
+
+// The add chooser with an extraction: the bulk tile runs the import to its overview, and the
+// single import refuses a file above 10 MB before reading it, then opens the editor.
+TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
+{
+    account.reset();
+    openAccount({customersRepositoryProvider.overrideWith(
+                     [this](Ref& ref) { return std::make_unique<CustomersRepository>(*client, encryption.fields, ref.clock()); }),
+        tripDocumentExtractorProvider.overrideWith([this](Ref&) { return std::shared_ptr<TripDocumentExtractor>(extractor); })});
+    settleStorage();
+    QTemporaryDir folder;
+    const auto write = [&](const char* name, qint64 size) {
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(name));
+        QFile out(path);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("%PDF-1.4 order");
+        if (size > 0)
+            out.resize(size);
+        return path;
+    };
+    QList<QStringList> answers{{write("order.pdf", 0)}, {write("big.pdf", kSingleImportMaxBytes + 1)}, {write("one.pdf", 0)}};
+    QList<bool> multiple;
+    chooser = [&](QStringList, bool many) -> QCoro::Task<QStringList> {
+        multiple.append(many);
+        co_return answers.isEmpty() ? QStringList() : answers.takeFirst();
+    };
+    extractor->queue(FakeTripDocumentExtractor::answer(order()));
+    const int before = tripCount();
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const auto choose = [&](const char* way) {
+        named<QPushButton>(u"workOrderListAdd"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
+        QPushButton* tile = anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<QPushButton*>(QString::fromLatin1(way));
+        ASSERT_NE(tile, nullptr) << way;
+        tile->click();
+    };
+    choose("newWorkOrderBulkImport");
+    ASSERT_TRUE(waitUntil([&] { return anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs) != nullptr; }));
+    QWidget* overview = anywhere<BulkImportOverviewContent>(u"bulkImportOverview"_qs);
+    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportTotal"_qs)->text(), u"Total: 1"_qs);
+    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportSuccessful"_qs)->text(), u"Successful: 1"_qs);
+    EXPECT_EQ(overview->findChild<QPushButton*>(u"bulkImportMore"_qs), nullptr);
+    EXPECT_EQ(tripCount(), before + 1);
+    overview->findChild<QPushButton*>(u"bulkImportClose"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkImportOverviewDialog"_qs) == nullptr; }));
+
+    choose("newWorkOrderImport");
+    ASSERT_TRUE(waitUntil([&] { return messageText().startsWith(u"Error importing work order: "_qs); }));
+    EXPECT_EQ(messageText(), u"Error importing work order: big.pdf exceeds the 10 MB limit."_qs);
+    EXPECT_EQ(extractor->requests().size(), 1) << "the large file was never read";
+    MessageHost::of(window.get())->dismissCurrent();
+    choose("newWorkOrderImport");
+    ASSERT_TRUE(waitUntil([&] { return !navigations.isEmpty(); }));
+    EXPECT_EQ(navigations.last(), u"/transport/work-orders/add-trip"_qs);
+    EXPECT_EQ(multiple, (QList<bool>{true, false, false}));
+}
+
+} // namespace
+} // namespace quorvane::testing
+
+namespace quorvane::testing {
+namespace {
+
+// Beside the table, while the opened work order's record is still being read, its table row
+// stands in for it in the side panel; the detail takes that place once the record arrives, and
+// closing the preview closes the side panel.
+TEST_F(WorkOrderSelectionWorkTest, SidePanelPreviewStandsInBesideTheTable)
+{
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(2);
+    const QString number = named<QTableView>(u"workOrderListTable"_qs)->model()->index(2, 1).data().toString();
+    const WorkOrderListQuery query = account->read(workOrderListQueryProvider).query();
+    account->invalidate(workOrderListPageTripsProvider(query));
+    account->read(tripTableStateProvider).openDetail(id);
+    QWidget* host = named(u"workOrderDetailHost"_qs);
+    ASSERT_NE(host, nullptr);
+    QPointer<QWidget> preview = host->findChild<QWidget*>(u"workOrderPreviewPanel"_qs);
+    ASSERT_NE(preview, nullptr) << "the row stands in while the record loads";
+    // Only the queued showing of the new child; the record's answer stays unread meanwhile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    host->layout()->activate();
+    ASSERT_TRUE(preview);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs), nullptr);
+    QWidget* table = named(u"workOrderListTable"_qs);
+    EXPECT_GE(host->mapTo(window.get(), QPoint()).x(), table->mapTo(window.get(), QPoint()).x() + table->width() - 1)
+        << "to the right of the table";
+    EXPECT_TRUE(preview->findChild<QLabel*>(u"workOrderPreviewTitle"_qs)->text().contains(number));
+    ASSERT_TRUE(waitUntil([&] { return host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs) != nullptr; }));
+    EXPECT_EQ(host->findChild<QWidget*>(u"workOrderPreviewPanel"_qs), nullptr) << "the detail took its place";
+    EXPECT_EQ(host->findChild<TripDetailPanel*>(u"workOrderDetailSidePanel"_qs)->setup().trip.id, id);
 }
 
 } // namespace

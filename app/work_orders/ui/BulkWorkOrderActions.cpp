@@ -30,8 +30,15 @@
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/pdf/WorkOrderPdfService.h"
 #include "work_orders/views/WorkOrderSearch.h"
+#include "documents/api/WorkOrderDocumentUploader.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/editor/TripAttachmentUploader.h"
+#include "work_orders/ui/WorkOrderDocumentPicker.h"
+#include "work_orders/ui/BulkAttachReport.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -598,6 +605,103 @@ QCoro::Task<> exportWorkOrdersFromList(QWidget* contextWidget, ProviderContainer
         closeProgress();
         message(strings(bulkTexts::exportFailed) + error, MessageHost::Tone::error);
     }
+}
+
+namespace {
+constexpr TextPair kAttachNameHint{"Enter a reusable document name", "Въведете име за повторно използване"};
+constexpr TextPair kAttachTarget{"selected work orders", "избрани заявки"};
+constexpr TextPair kAttachTitle{"Attach Documents", "Прикачи документи"};
+
+QString attachingText(int files, int workOrders, bool english)
+{
+    return english ? u"Attaching %1 file(s) to %2 selected work orders..."_s.arg(files).arg(workOrders)
+                   : u"Прикачване на %1 файл(а) към %2 избрани заявки..."_s.arg(files).arg(workOrders);
+}
+} // namespace
+
+QCoro::Task<> BulkWorkOrderActions::attachDocuments(QList<Trip> trips)
+{
+    BulkWorkOrderActions self = *this;
+    Lifetimes alive{self.m_context, self.m_account->lifetimeTicket()};
+    if (trips.isEmpty() || !alive)
+        co_return;
+    ProviderContainer& account = *self.m_account;
+    const AppStrings& strings = AppStrings::of(self.m_context);
+    const Language language = strings.language();
+    QCoro::Task<std::optional<PickedAttachments>> picking = pickWorkOrderDocuments(self.m_context, account, self.m_files.chooser,
+        strings(kAttachNameHint), strings(kAttachTarget), strings(kAttachTitle));
+    const std::optional<PickedAttachments> picked = co_await picking;
+    if (!picked || !alive)
+        co_return;
+    std::optional<QDate> paymentDate;
+    if (const auto& ask = account.read(workOrdersExtensionsProvider).attachmentPaymentTermDate) {
+        QCoro::Task<std::optional<std::optional<QDate>>> asking = ask(self.m_context, account);
+        const std::optional<std::optional<QDate>> answer = co_await asking;
+        if (!answer || !alive)
+            co_return;
+        paymentDate = *answer;
+    }
+    QPointer<QDialog> progress =
+        self.showProgressDialog(attachingText(int(picked->files.size()), int(trips.size()), language == Language::english));
+    // Every work order gets the same files: read once, checked against the limit again in case a
+    // file grew after it was chosen.
+    QList<PickedAttachmentFile> files;
+    std::optional<QString> readFailure;
+    for (const PickedWorkOrderFile& file : picked->files) {
+        QFile source(file.path);
+        if (!source.open(QIODevice::ReadOnly)) {
+            readFailure = file.name + u" could not be read."_s;
+            break;
+        }
+        QByteArray content = source.read(kUnchangedDocumentMaxBytes + 1);
+        if (content.size() > kUnchangedDocumentMaxBytes) {
+            readFailure = file.name + u" exceeds the 10 MB limit."_s;
+            break;
+        }
+        files.append({file.name, std::move(content)});
+    }
+    QStringList errors;
+    int succeeded = 0;
+    TripAttachmentUploader refresher(account, {}, language);
+    for (const Trip& trip : trips) {
+        if (!alive)
+            co_return;
+        // The error lines keep one wording in both languages, as the other bulk results do.
+        const QString prefix = u"Work order "_s + trip.tripNumber + u": "_s;
+        if (readFailure) {
+            errors.append(prefix + *readFailure);
+            continue;
+        }
+        if (trip.id.isEmpty()) {
+            errors.append(prefix + u"Missing record id"_s);
+            continue;
+        }
+        try {
+            WorkOrderDocumentUploader& uploader = account.read(workOrderDocumentUploaderProvider);
+            const std::optional<QDate> date = paymentDate;
+            QCoro::Task<std::optional<QString>> uploading =
+                uploader.uploadFiles(files, picked->sharedExternally, picked->label, picked->labelKey, date, trip.id);
+            co_await uploading;
+        } catch (...) {
+            errors.append(prefix + failureText(std::current_exception()));
+            continue;
+        }
+        if (!alive)
+            co_return;
+        if (account.exists(tripCustomAttachmentsProvider(trip.id)))
+            account.invalidate(tripCustomAttachmentsProvider(trip.id));
+        QCoro::Task<void> refreshing = refresher.refreshTripAfterAttach(trip.id);
+        co_await refreshing;
+        ++succeeded;
+    }
+    if (progress)
+        progress->close();
+    if (!alive)
+        co_return;
+    clearSelections(account);
+    if (succeeded > 0)
+        account.invalidate(workOrderAttachmentNamesProvider);
+    reportBulkAttachResult(self.m_context, account, errors, succeeded, int(trips.size()));
 }
 
 } // namespace quorvane

@@ -13,6 +13,8 @@
 #include "work_orders/records/WorkOrderListQuery.h"
 #endif
 
+#include "core/shell/AttachmentChooser.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +34,8 @@ class SystemOpener;
 // temporary folder, no opener opens nothing.
 struct BulkActionFiles {
     SystemOpener* opener = nullptr;
+    // The system's file chooser of the attach action; none: nothing can be attached.
+    AttachmentChooser chooser;
     std::function<QString()> documentsFolder;
     std::function<QString()> tempFolder;
 };
@@ -69,6 +73,10 @@ public:
     QCoro::Task<> exportPdfs(QList<Trip> trips);
     // The work orders to one spreadsheet in the documents folder, opened; the selection cleared.
     QCoro::Task<> exportExcel(QList<Trip> trips);
+    // The documents chosen once attached to each work order in turn (a batch of its own each),
+    // the work order shown again in the loaded lists, the selection cleared and the outcome
+    // reported; nothing when no file was chosen or the payment-term question was cancelled.
+    QCoro::Task<> attachDocuments(QList<Trip> trips);
 
 private:
     void showMessage(const QString& text, bool success);

@@ -16,9 +16,10 @@
 #include <vector>
 
 class QLabel;
-class QPushButton;
 
 namespace quorvane {
+
+class WorkOrderTotalsBar;
 
 class LoadedOrdersSummaryPanel : public QWidget {
     Q_OBJECT
@@ -28,13 +29,16 @@ public:
 
     void redraw();
 
+protected:
+    // Made before the sheet holds it: its texts follow the language of where it is shown.
+    void showEvent(QShowEvent* event) override;
+
 private:
     ProviderContainer& m_account;
     QList<Trip> m_loaded;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
     QLabel* m_title = nullptr;
-    QLabel* m_totals = nullptr;
-    QPushButton* m_retry = nullptr;
+    WorkOrderTotalsBar* m_totals = nullptr;
 };
 
 // Opens the panel in a bottom sheet over the window of `from`; the panel while the sheet is open.

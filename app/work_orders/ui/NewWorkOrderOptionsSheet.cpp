@@ -2,6 +2,10 @@
 
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
+#include "core/shell/AppRouter.h"
+#include "core/runtime/BackgroundTask.h"
+#include "work_orders/import/BulkWorkOrderImporter.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
@@ -100,12 +104,37 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
                 c.navigate(QString::fromLatin1(location), true);
         };
     };
-    // One document read by the editor's own import intake.
-    add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
-        push("/transport/work-orders/import-trip"));
+    // With the document extraction one document is read here and the editor opens filled from it;
+    // without it the editor's own intake takes the document.
+    const bool extraction = context.account->read(tripDocumentExtractorProvider) != nullptr && context.chooser;
+    if (extraction)
+        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
+            [guarded](const PageContext& c) {
+                startOwnedTask(guarded.data(), u"importSingleWorkOrder"_s, [guarded, c]() -> QCoro::Task<void> {
+                    QCoro::Task<std::optional<WorkOrderImportResult>> importing = importSingleWorkOrder(guarded, *c.account, c.chooser);
+                    const std::optional<WorkOrderImportResult> result = co_await importing;
+                    if (!result || !guarded)
+                        co_return;
+                    if (c.router)
+                        c.router->push(u"/transport/work-orders/add-trip"_s, *result);
+                    else if (c.navigate)
+                        c.navigate(u"/transport/work-orders/add-trip"_s, true);
+                });
+            });
+    else
+        add(u"newWorkOrderImport"_s, uploadGlyph, theme.scheme.primary, sheetTexts::importTitle, sheetTexts::importSubtitle,
+            push("/transport/work-orders/import-trip"));
     if (extensions.bulkImportWorkOrders)
         add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, sheetTexts::bulkTitle, sheetTexts::bulkSubtitle,
             extensions.bulkImportWorkOrders);
+    else if (extraction)
+        add(u"newWorkOrderBulkImport"_s, libraryAddGlyph, theme.scheme.tertiary, sheetTexts::bulkTitle, sheetTexts::bulkSubtitle,
+            [guarded](const PageContext& c) {
+                startOwnedTask(guarded.data(), u"bulkImportWorkOrders"_s, [guarded, c]() -> QCoro::Task<void> {
+                    QCoro::Task<void> running = BulkWorkOrderImporter::run(guarded, *c.account, c.chooser);
+                    co_await running;
+                });
+            });
     if (extensions.tariffImportOptions) {
         int index = 0;
         for (const WorkOrdersExtensions::CreateOption& option : extensions.tariffImportOptions(*context.account))

@@ -39,6 +39,8 @@
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/DriverInstructionsSheet.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
+#include "domain/common/DomainRevisions.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
 #include "work_orders/ui/LoadedOrdersSummaryPanel.h"
@@ -212,6 +214,18 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, 
                 QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
                 co_await std::move(sheet);
             });
+        };
+    }
+    if (!m_hooks.attachDocuments && m_context.chooser) {
+        ProviderContainer* account = &m_account;
+        m_hooks.attachDocuments = [account, chooser = m_context.chooser, opener = m_context.opener](QWidget* context,
+                                      QList<Trip> trips) -> QCoro::Task<void> {
+            BulkActionFiles files;
+            files.opener = opener;
+            files.chooser = chooser;
+            BulkWorkOrderActions actions(context, *account, files);
+            QCoro::Task<> attaching = actions.attachDocuments(std::move(trips));
+            co_await attaching;
         };
     }
     // The page paints its own background, so that it follows the theme wherever it is placed.
@@ -697,6 +711,8 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
         setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
     setup.onCopyDriverInstructions = [this, shown] { copyDriverInstructions(shown); };
     setup.onDeleteAttachment = [this, shown](QString attachmentId) { deleteAttachment(shown, attachmentId); };
+    if (m_context.chooser)
+        setup.onAttachDocuments = [this, shown] { attachToOne(shown); };
     setup.onEmail = [self, shown]() -> QCoro::Task<void> {
         if (self)
             co_await self->emailTrip(shown);
@@ -712,6 +728,20 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
     return setup;
 }
 
+void WorkOrderListPanel::attachToOne(const Trip& trip)
+{
+    ProviderContainer* account = &m_account;
+    QPointer<WorkOrderListPanel> self(this);
+    const Language language = AppStrings::of(this).language();
+    auto uploader = std::make_shared<TripAttachmentUploader>(m_account, workOrderAttachmentHooks(this, m_account), language);
+    startOwnedTask(this, u"workOrderAttachOne"_s, [account, self, uploader, trip, chooser = m_context.chooser]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<bool> attaching = attachDocumentsToWorkOrder(*uploader, self, *account, chooser, trip);
+        co_await attaching;
+    });
+}
+
 void WorkOrderListPanel::sendToDriverApp(const QString& id)
 {
     const auto& send = m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp;
@@ -725,9 +755,13 @@ void WorkOrderListPanel::sendToDriverApp(const QString& id)
         const std::optional<QString> failure = co_await std::move(sending);
         if (!self)
             co_return;
+        // The driver's assignment and the live views of the work order follow the new route.
+        if (!failure)
+            bumpRefreshCounter(*account);
         MessageHost* host = MessageHost::of(self);
         if (!host)
             co_return;
+        host->dismissCurrent();
         if (failure)
             host->showMessage(*failure, MessageHost::Tone::error, std::chrono::seconds(4));
         else

@@ -136,6 +136,8 @@ private:
     QCoro::Task<void> emailTrip(Trip trip);
     void copyDriverInstructions(const Trip& trip);
     void deleteAttachment(const Trip& trip, const QString& attachmentId);
+    // The detail's "Attach Documents" for the work order it shows.
+    void attachToOne(const Trip& trip);
     // The column menus' value lists, read once a first menu asked for them.
     QCoro::Task<void> requestFilterValues();
     void showFilterValues();

@@ -1,0 +1,45 @@
+#include "finance/documents/VehicleReportRows.h"
+
+#include "core/util/DateHelpers.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+QCoro::Task<QList<VehicleReportRow>> buildVehicleReportRows(VehicleReportSource& source,
+    QList<FinanceAnalyticsDocument> documents, Instant start, Instant end, QString truckId, std::optional<QString> plate)
+{
+    QList<FinanceAnalyticsDocument> kept;
+    for (const FinanceAnalyticsDocument& document : documents) {
+        if (isDateInRangeInclusive(document.issueDate, start, end))
+            kept.append(document);
+    }
+    QList<VehicleReportRow> rows;
+    if (kept.isEmpty())
+        co_return rows;
+    auto looking = source.tripLookup(kept);
+    const VehicleReportSource::TripLookup lookup = co_await std::move(looking);
+    auto reading = source.reportingCurrency();
+    const QString currency = co_await std::move(reading);
+    for (const FinanceAnalyticsDocument& document : kept) {
+        auto scoping = source.amountsInScope(currency, document, lookup, truckId, plate);
+        const VehicleScopedAmounts amounts = co_await std::move(scoping);
+        // Nothing of it falls to the vehicle, whatever the document's own total.
+        if (amounts.net == 0 && amounts.vat == 0 && amounts.gross == 0)
+            continue;
+        rows.append(VehicleReportRow{document, amounts.net, amounts.vat, amounts.gross, currency,
+            source.convertDocumentAmount(document, document.total, currency), amounts.byCategory});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const VehicleReportRow& a, const VehicleReportRow& b) {
+        return b.document.issueDate < a.document.issueDate;
+    });
+    co_return rows;
+}
+
+const Provider<std::optional<QString>> financeTruckFilterProvider{"financeTruckFilter", ProviderScope::account,
+    [](Ref&) { return std::optional<QString>(); }};
+
+const Provider<std::optional<FinanceReportPeriod>> financeReportPeriodProvider{"financeReportPeriod",
+    ProviderScope::account, [](Ref&) { return std::optional<FinanceReportPeriod>(); }};
+
+} // namespace quorvane

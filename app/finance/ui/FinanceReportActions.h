@@ -1,0 +1,43 @@
+#pragma once
+
+// The finance report screen's own actions: the export options of a report opened with their
+// defaults (the interface's language, the company's trucks, the truck chosen on the finance
+// screens), its refresh and its period.
+
+#include "finance/documents/VehicleReportRows.h"
+#include "finance/ui/FinanceReportFilterDialog.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// The report screen as its actions see it.
+struct FinanceReportScreen {
+    QPointer<QWidget> widget;
+    ProviderContainer* account = nullptr;
+    ReportPeriod period;
+    // The screen takes a picked period.
+    std::function<void(ReportPeriod)> takePeriod;
+    // Drops the overview the screen shows, so that it is read again.
+    std::function<void()> dropOverview;
+    FinanceReportPickers pickers;
+};
+
+// The request the options dialog opens with (the bare request without an account); `offered`
+// gets the trucks to choose from.
+QCoro::Task<FinanceReportRequest> financeReportOptionsRequest(FinanceReportScreen screen, ReportPeriod period,
+    FinanceReportType type, QList<TruckAllocationOption>* offered);
+// The chosen options, or none when the dialog was cancelled.
+QCoro::Task<std::optional<FinanceReportRequest>> askFinanceReportOptions(FinanceReportScreen screen, ReportPeriod period,
+    FinanceReportType type);
+void refreshFinanceReports(const FinanceReportScreen& screen);
+// From 1 January two years back to today; cancelling changes nothing.
+QCoro::Task<void> pickFinanceReportPeriod(FinanceReportScreen screen);
+
+} // namespace quorvane

@@ -1,0 +1,81 @@
+#include "finance/ui/ImportedInvoiceEditorDialog.h"
+
+#include "core/shell/PageContext.h"
+#include "finance/ui/AwaitAccepted.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+ImportedInvoiceEditorDialog::ImportedInvoiceEditorDialog(const PageContext& context, ImportedInvoiceReview review,
+    QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(u"importedInvoiceEditorDialog"_s);
+    setModal(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // What the reading noticed about the document, above the form it filled; read text, never markup.
+    if (review.hasNotes && !review.notes.isEmpty()) {
+        auto* notes = new QLabel(review.notes.join(u'\n'), this);
+        notes->setObjectName(u"importedInvoiceNotes"_s);
+        notes->setTextFormat(Qt::PlainText);
+        notes->setWordWrap(true);
+        notes->setContentsMargins(16, 8, 16, 8);
+        layout->addWidget(notes);
+    }
+    InvoiceEditorRouteInputs inputs;
+    inputs.invoice = std::move(review.draft);
+    inputs.paymentType = review.paymentType;
+    inputs.originalDocument = std::move(review.document);
+    inputs.mayStore = std::move(review.scopeCurrent);
+    QPointer<ImportedInvoiceEditorDialog> self(this);
+    inputs.saved = [self](const Invoice& saved) {
+        if (!self || self->m_saved)
+            return;
+        self->m_saved = saved;
+        self->accept();
+    };
+    inputs.leave = [self] {
+        if (!self)
+            return;
+        self->m_leaving = true;
+        self->QDialog::reject();
+    };
+    m_page = createInvoiceEditorPage(context, std::move(inputs), this);
+    if (m_page)
+        layout->addWidget(m_page);
+    if (parent && parent->window()) {
+        const QSize room = parent->window()->size();
+        resize(std::max(640, room.width() * 9 / 10), std::max(480, room.height() * 9 / 10));
+    } else {
+        resize(1100, 760);
+    }
+}
+
+void ImportedInvoiceEditorDialog::reject()
+{
+    if (m_leaving || !m_page) {
+        QDialog::reject();
+        return;
+    }
+    // The editor asks about unsaved changes and then leaves through the hook above.
+    m_page->close();
+}
+
+QCoro::Task<std::optional<Invoice>> showImportedInvoiceEditorDialog(const PageContext& context, QWidget* over,
+    ImportedInvoiceReview review)
+{
+    if (!over || !context.account)
+        co_return std::nullopt;
+    QPointer<ImportedInvoiceEditorDialog> dialog = new ImportedInvoiceEditorDialog(context, std::move(review), over);
+    auto waiting = awaitAccepted(dialog, &ImportedInvoiceEditorDialog::savedInvoice);
+    co_return co_await std::move(waiting);
+}
+
+} // namespace quorvane

@@ -1,0 +1,23 @@
+#pragma once
+
+// The finance screens' way of handing a local file to the system: a refusal of the opener is
+// said, never dropped.
+
+#include "core/runtime/TextPair.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace quorvane {
+
+class SystemOpener;
+
+inline constexpr TextPair kErrorOpeningDocument{"Error opening document: ", "Грешка при отваряне на документ: "};
+
+// Opens the path with `opener` (nothing without one); a refusal goes to `showError` as
+// "Error opening document: " and the opener's reason.
+std::function<void(QString path)> reportingFileOpener(SystemOpener* opener, Language language,
+    std::function<void(const QString& text)> showError);
+
+} // namespace quorvane

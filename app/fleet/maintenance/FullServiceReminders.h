@@ -1,0 +1,125 @@
+#pragma once
+
+// A booked supplier invoice for a truck's full service starts that truck's full-service reminder
+// again. Its Full Service lines are tied to exactly one fleet truck each, the odometer at the
+// service is proposed, the user confirms vehicle by vehicle, and one full-service record per
+// vehicle is written, linked to the invoice so that booking it again updates instead of adding.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/FinanceRecords.h"
+#include "domain/catalogue/FleetRecords.h"
+#endif
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class MaintenanceRepository;
+
+namespace fullServiceTexts {
+inline constexpr TextPair unmatched{
+    " Full Service line(s) could not be matched to one fleet truck and did not reset a reminder.",
+    " ред(а) за пълно обслужване не могат да се свържат еднозначно с камион и не променят напомняне."};
+inline constexpr TextPair updated{"Full Service reminder updated for %1 vehicle(s).",
+    "Напомнянето за пълно обслужване е обновено за %1 превозни средства."};
+} // namespace fullServiceTexts
+
+struct FullServiceInvoiceMatch {
+    Invoice invoice;
+    Truck truck;
+    // The invoice's Full Service lines of that truck, in line order.
+    QList<InvoiceLineItem> lines;
+};
+
+struct FullServiceMatchResult {
+    QList<FullServiceInvoiceMatch> matches;
+    int unmatched = 0;
+};
+
+struct FullServiceResetCandidate {
+    Truck truck;
+    Invoice invoice;
+    QList<InvoiceLineItem> lines;
+    // The record an earlier booking of this invoice wrote for the truck.
+    std::optional<MaintenanceRecord> existing;
+    std::optional<double> proposedOdometer;
+
+    // The net amounts of the lines.
+    double cost() const;
+};
+
+struct FullServiceResetChoice {
+    FullServiceResetCandidate candidate;
+    double odometer = 0;
+};
+
+// The item type, trimmed and in any letter case, is "full service".
+bool isFullServiceLine(const InvoiceLineItem& line);
+// A stored incoming invoice with at least one Full Service line.
+bool hasFullServiceLine(const Invoice& invoice);
+// Each line to the truck of its vehicle identity, else to the one truck of the one plate its
+// description (or, without plates there, its vehicle text) names; trailers and anything else
+// count as unmatched.
+FullServiceMatchResult matchFullServiceLinesToTrucks(const QList<Invoice>& invoices, const QList<Truck>& trucks);
+
+// The full-service record the invoice wrote for the truck, or none.
+QCoro::Task<std::optional<MaintenanceRecord>> findInvoiceFullServiceRecord(MaintenanceRepository& repository,
+    QString invoiceId, QString truckId);
+// The schedule a service of `type` on the truck counts for: the active one of the same kind and
+// name, else (not custom) of the same kind, else a new one with the kind's default intervals.
+QCoro::Task<MaintenanceSchedule> ensureMaintenanceSchedule(MaintenanceRepository& repository, QString companyId,
+    MaintenanceType type, QString truckId, std::optional<QString> customTypeName = std::nullopt);
+
+struct NextServiceDue {
+    std::optional<QDate> date;
+    double km = 0;
+};
+// Odometer plus the kilometre interval; the service's calendar day plus the day interval.
+NextServiceDue computeNextServiceDue(const MaintenanceSchedule& schedule, const QDate& serviceDay, double odometer);
+
+struct FullServiceReset {
+    QString companyId;
+    QString currency;
+    QString invoiceId;
+    Instant serviceDate;
+    std::optional<QString> serviceProvider;
+    double cost = 0;
+    double odometer = 0;
+    QString truckId;
+};
+// Writes (or, for an invoice booked before, rewrites) the truck's full-service record.
+QCoro::Task<MaintenanceRecord> applyFullServiceReset(MaintenanceRepository& repository, FullServiceReset reset);
+
+// The odometer a GPS link recorded for the truck on a day; none when unknown. The default knows
+// nothing, so the proposal falls back to the truck's own readings.
+using OdometerAtDate = std::function<QCoro::Task<std::optional<double>>(QString truckId, QDate day)>;
+extern const Provider<OdometerAtDate> fullServiceOdometerAtDateProvider;
+
+// The screen a run belongs to.
+struct FullServiceResetSurface {
+    Language language = Language::english;
+    std::function<bool()> mounted = [] { return true; };
+    std::function<void(const QString& text, bool success)> showMessage = [](const QString&, bool) {};
+    // The confirmation of the candidates: the chosen ones with their odometers; none when skipped.
+    std::function<QCoro::Task<std::optional<QList<FullServiceResetChoice>>>(QList<FullServiceResetCandidate>)> confirm;
+};
+
+// The whole run for invoices just stored; the number of vehicles whose reminder was reset.
+// Backend failures reach the caller; records already written stay.
+QCoro::Task<int> resetFullServiceRemindersFromInvoice(ProviderContainer& account, FullServiceResetSurface surface,
+    QList<Invoice> invoices);
+
+// "12,5" and "12.5" read alike; none for anything that is not a number of at least 0.
+std::optional<double> parseOdometerText(const QString& text);
+
+} // namespace quorvane

@@ -1,0 +1,685 @@
+#include "work_orders/import/BulkWorkOrderImporter.h"
+
+#include "core/auth/CompanySessionScope.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ProgressIndicators.h"
+#include "documents/api/DocumentProviders.h"
+#include "documents/api/DocumentSession.h"
+#include "documents/api/WorkOrderPdfStorage.h"
+#include "domain/common/DomainRevisions.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
+#include "domain/workers/WorkersRepository.h"
+#include "partners/api/PlacesProviders.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/comments/CommentTemplateController.h"
+#include "work_orders/comments/CommentTemplateRepository.h"
+#include "work_orders/lists/TripListController.h"
+#include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/records/ForwarderDefault.h"
+#include "work_orders/records/ImportedRouteChecks.h"
+#include "work_orders/ui/BulkImportOverview.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSet>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+namespace texts {
+constexpr TextPair title{"Bulk Import Work Orders", "Групов импорт на заявки"};
+constexpr TextPair choose{"Choose work-order files or scan documents to import.",
+    "Изберете файлове със заявки или сканирайте документи за импортиране."};
+constexpr TextPair readingFiles{"Reading files", "Четене на файловете"};
+constexpr TextPair processing{"Processing %1 document(s)...", "Обработват се %1 документа..."};
+constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
+constexpr TextPair preparingDetail{"Validating the file and preparing the storage copy.",
+    "Проверка на файла и подготовка на копието за съхранение."};
+constexpr TextPair extracting{"Extracting data %1/%2", "Извличане на данни %1/%2"};
+constexpr TextPair extractingDetail{"Reading work-order fields from %1.", "Четене на полетата на заявката от %1."};
+constexpr TextPair validating{"Validating route %1/%2", "Проверка на маршрута %1/%2"};
+constexpr TextPair validatingDetail{"Checking stops, dates, and extracted route fields.",
+    "Проверка на спирките, датите и извлечените полета на маршрута."};
+constexpr TextPair saving{"Saving work order %1/%2", "Запазване на заявка %1/%2"};
+constexpr TextPair savingDetail{"Creating the work order and attaching its document.",
+    "Създаване на заявката и прикачване на документа."};
+constexpr TextPair extractionGeneric{"Could not extract data from this document.",
+    "Не можа да се извлече информация от този документ."};
+constexpr TextPair missingDate{"At least one activity is missing a valid date, so this work order was not imported.",
+    "Поне една активност няма валидна дата, затова заявката не беше импортирана."};
+constexpr TextPair notParsed{"One or more activities could not be fully parsed, so this work order was not imported.",
+    "Една или повече активности не можаха да бъдат напълно разчетени, затова заявката не беше импортирана."};
+constexpr TextPair unresolvedOne{"%1 address could not be strictly resolved. Review the OCR import before saving.",
+    "%1 адрес не може да бъде надеждно разрешен. Прегледайте OCR импорта преди запазване."};
+constexpr TextPair unresolvedMany{"%1 addresses could not be strictly resolved. Review the OCR import before saving.",
+    "%1 адреса не могат да бъдат надеждно разрешени. Прегледайте OCR импорта преди запазване."};
+constexpr TextPair noStops{"No valid activities were extracted from this work order.",
+    "Не бяха извлечени валидни активности от тази заявка."};
+constexpr TextPair incompleteRoute{"A complete loading and unloading route is required to import this work order.",
+    "За импортиране на тази заявка е необходим пълен маршрут с товарене и разтоварване."};
+constexpr TextPair truckRequired{"A truck plate is required to create a work order.",
+    "Необходим е регистрационен номер на камион за създаване на заявка."};
+constexpr TextPair carrierHistory{"The work order was saved, but the carrier's truck, trailer, and driver history could not be updated.",
+    "Заявката е запазена, но историята на камиона, ремаркето и шофьора на превозвача не може да бъде обновена."};
+constexpr TextPair selectError{"Error selecting files: ", "Грешка при избиране на файлове: "};
+constexpr TextPair singleTitle{"Importing work order…", "Импортиране на заявка…"};
+constexpr TextPair readingFile{"Reading file", "Четене на файла"};
+constexpr TextPair readingFileDetail{"Preparing %1 for OCR.", "Подготовка на %1 за OCR."};
+constexpr TextPair preparingOne{"Preparing document", "Подготовка на документа"};
+constexpr TextPair extractingOne{"Extracting data", "Извличане на данни"};
+constexpr TextPair extractingOneDetail{"Reading work-order fields with OCR. This may take a minute.",
+    "Четене на полетата на заявката с OCR. Това може да отнеме минута."};
+constexpr TextPair validatingOne{"Validating fields", "Проверка на полетата"};
+constexpr TextPair validatingOneDetail{"Checking extracted stops, prices, and references.",
+    "Проверка на извлечените спирки, цени и препратки."};
+constexpr TextPair singleGeneric{"Could not extract work-order data. Please create the work order manually.",
+    "Данните за заявката не могат да бъдат извлечени. Създайте заявката ръчно."};
+constexpr TextPair importFailed{"Error importing work order: ", "Грешка при импортиране на заявка: "};
+} // namespace texts
+
+std::optional<QString> trimmedOrNone(const std::optional<QString>& text)
+{
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+}
+
+TripActivityType activityType(const std::optional<QString>& type)
+{
+    if (type == u"unloading"_s)
+        return TripActivityType::unloading;
+    if (type == u"midpoint"_s)
+        return TripActivityType::midpoint;
+    if (type == u"custom"_s)
+        return TripActivityType::custom;
+    return TripActivityType::loading;
+}
+
+TimeType timeType(const ExtractedActivity& activity)
+{
+    if (activity.endDateTime)
+        return TimeType::slot;
+    if (activity.timeType == u"slot"_s)
+        return TimeType::slot;
+    if (activity.timeType == u"none"_s)
+        return TimeType::none;
+    if (activity.timeType == u"deadline"_s)
+        return TimeType::deadline;
+    return TimeType::fixed;
+}
+
+// Each operation in item order; at most three run at once.
+template <typename Item, typename Result>
+QCoro::Task<QList<Result>> mapWithConcurrency(QList<Item> items, std::function<QCoro::Task<Result>(Item)> operation)
+{
+    QList<Result> results(items.size());
+    constexpr qsizetype window = 3;
+    for (qsizetype start = 0; start < items.size(); start += window) {
+        std::vector<QCoro::Task<Result>> running;
+        const qsizetype end = std::min(items.size(), start + window);
+        for (qsizetype i = start; i < end; ++i)
+            running.push_back(operation(items[i]));
+        for (qsizetype i = start; i < end; ++i) {
+            QCoro::Task<Result>& task = running[i - start];
+            results[i] = co_await task;
+        }
+    }
+    co_return results;
+}
+} // namespace
+
+QCoro::Task<ImportedStops> buildImportedStops(QList<ExtractedActivity> activities, ImportAddressCheck check)
+{
+    ImportedStops out;
+    QList<ExtractedActivity> checked;
+    for (const ExtractedActivity& activity : activities) {
+        if (activity.notParsed || activity.address.value_or(QString()).trimmed().isEmpty()) {
+            out.notFullyParsed = true;
+            continue;
+        }
+        if (!activity.dateTime) {
+            out.missingDate = true;
+            continue;
+        }
+        checked.append(activity);
+    }
+    std::function<QCoro::Task<AddressResolution>(ExtractedActivity)> resolve =
+        [check](ExtractedActivity activity) -> QCoro::Task<AddressResolution> {
+        QCoro::Task<AddressResolution> resolving = check(activity.address->trimmed(), trimmedOrNone(activity.companyName));
+        co_return co_await resolving;
+    };
+    QCoro::Task<QList<AddressResolution>> resolving = mapWithConcurrency(checked, resolve);
+    const QList<AddressResolution> resolutions = co_await resolving;
+    for (qsizetype i = 0; i < checked.size(); ++i) {
+        const ExtractedActivity& activity = checked[i];
+        const AddressResolution& resolution = resolutions[i];
+        const bool resolved = isResolvedWithCoordinates(resolution);
+        TripActivity stop;
+        stop.type = activityType(activity.type);
+        stop.dateTime = *activity.dateTime;
+        stop.timeType = timeType(activity);
+        stop.slotEndTime = activity.endDateTime;
+        stop.address = resolved && resolution.formattedAddress ? *resolution.formattedAddress : activity.address->trimmed();
+        stop.reference = trimmedOrNone(activity.reference);
+        stop.comment = trimmedOrNone(activity.comment);
+        const OcrAddressCandidate* best = resolution.candidateOutcome ? resolution.candidateOutcome->topCandidate() : nullptr;
+        stop.companyName = best && trimmedOrNone(best->companyName) ? trimmedOrNone(best->companyName) : trimmedOrNone(activity.companyName);
+        if (resolution.lat && resolution.lng) {
+            stop.lat = resolution.lat;
+            stop.lng = resolution.lng;
+        }
+        stop.countryCode = resolution.countryCode;
+        if (!resolved)
+            ++out.unresolvedCount;
+        out.stops.append(stop);
+    }
+    co_return out;
+}
+
+ImportedPartyMatch matchImportCustomer(const QList<Customer>& customers, const std::optional<QString>& fallbackAddress,
+    const std::optional<ExtractedParty>& party)
+{
+    ImportedPartyMatch match;
+    if (!party)
+        return match;
+    const std::optional<QString> name = trimmedOrNone(party->name);
+    if (!name)
+        return match;
+    if (std::optional<Customer> known = resolveCustomer(*name, party->email, customers)) {
+        match.customer = std::move(known);
+        return match;
+    }
+    match.name = name;
+    match.email = trimmedOrNone(party->email);
+    match.phone = trimmedOrNone(party->phone);
+    match.contactPerson = trimmedOrNone(party->contactPerson);
+    match.address = trimmedOrNone(party->address);
+    if (!match.address)
+        match.address = fallbackAddress;
+    return match;
+}
+
+PricingConfiguration importedPricing(const ExtractedWorkOrder& order, bool forwarderDefault)
+{
+    const double amount = order.totalAmount.value_or(0);
+    const QString currency = order.currency.value_or(QString()).trimmed();
+    const TripOcrOrderMode mode = order.mode();
+    const bool forwarded = mode == TripOcrOrderMode::forwarder || (mode == TripOcrOrderMode::unknown && forwarderDefault);
+    PricingConfiguration pricing;
+    pricing.pricingType = PricingType::rateBased;
+    pricing.calculatedTotal = amount;
+    pricing.currency = currency.isEmpty() ? u"EUR"_s : currency;
+    pricing.isForwarder = forwarded;
+    if (forwarded) {
+        pricing.supplierPrice = amount;
+        pricing.clientPrice = amount;
+        pricing.supplierOrderNumber = trimmedOrNone(order.workOrderNumber);
+    } else {
+        pricing.ratePrice = amount;
+    }
+    return pricing;
+}
+
+std::optional<QString> importedRouteProblem(const ImportedStops& stops, const std::optional<QString>& truckPlate, Language language)
+{
+    if (stops.missingDate)
+        return texts::missingDate.pick(language);
+    if (stops.notFullyParsed)
+        return texts::notParsed.pick(language);
+    if (stops.unresolvedCount > 0)
+        return (stops.unresolvedCount == 1 ? texts::unresolvedOne : texts::unresolvedMany).pick(language).arg(stops.unresolvedCount);
+    if (stops.stops.isEmpty())
+        return texts::noStops.pick(language);
+    if (!hasCompleteRoute(stops.stops))
+        return texts::incompleteRoute.pick(language);
+    if (!trimmedOrNone(truckPlate))
+        return texts::truckRequired.pick(language);
+    return std::nullopt;
+}
+
+BulkWorkOrderImporter::BulkWorkOrderImporter(ProviderContainer& account, Seams seams, Language language)
+    : m_account(account), m_seams(std::move(seams)), m_language(language)
+{
+}
+
+BulkWorkOrderImporter::Seams BulkWorkOrderImporter::accountSeams(ProviderContainer& account)
+{
+    ProviderContainer* container = &account;
+    Seams seams;
+    seams.extractor = account.read(tripDocumentExtractorProvider);
+    seams.checkAddress = [container](QString text, std::optional<QString> company) -> QCoro::Task<AddressResolution> {
+        QCoro::Task<AddressResolution> checking =
+            container->read(stopAddressValidatorProvider).validateStopAddress(std::move(text), std::move(company));
+        co_return co_await checking;
+    };
+    seams.loadCustomers = [container]() -> QCoro::Task<QList<Customer>> {
+        QCoro::Task<QList<Customer>> reading = container->read(customersRepositoryProvider).loadCustomers();
+        co_return co_await reading;
+    };
+    seams.loadTrucks = [container]() -> QCoro::Task<QList<Truck>> {
+        QCoro::Task<QList<Truck>> reading = container->read(trucksRepositoryProvider).fetchTrucks();
+        co_return co_await reading;
+    };
+    seams.loadTrailers = [container]() -> QCoro::Task<QList<TrailerCandidate>> {
+        QCoro::Task<QList<Truck>> reading = container->read(trucksRepositoryProvider).fetchTrailers();
+        const QList<Truck> trailers = co_await reading;
+        QList<TrailerCandidate> out;
+        for (const Truck& trailer : trailers)
+            out.append({trailer.id, trailer.plateNumber, std::nullopt});
+        co_return out;
+    };
+    seams.loadWorkers = [container]() -> QCoro::Task<QList<Worker>> {
+        QCoro::Task<QList<Worker>> reading = container->read(workersRepositoryProvider).fetchWorkers();
+        co_return co_await reading;
+    };
+    seams.defaultComment = [container]() -> QCoro::Task<std::optional<QString>> {
+        QCoro::Task<std::optional<CommentTemplate>> reading = container->read(commentTemplateRepositoryProvider).fetchDefaultCommentTemplate();
+        const std::optional<CommentTemplate> found = co_await reading;
+        co_return found ? std::optional<QString>(found->content) : std::nullopt;
+    };
+    seams.createTrip = [container](TripSaveValues values) -> QCoro::Task<Trip> {
+        QCoro::Task<Trip> creating = container->read(tripsRepositoryProvider).createTripWithUniqueNumber(std::move(values));
+        co_return co_await creating;
+    };
+    seams.syncCarrierAssets = [container](Trip saved) -> QCoro::Task<void> {
+        const auto sync = container->read(workOrdersExtensionsProvider).syncCarrierAssets;
+        if (sync) {
+            QCoro::Task<void> syncing = sync(*container, std::move(saved), std::nullopt);
+            co_await syncing;
+        }
+    };
+    seams.forwarderDefault = [container] { return container->read(forwarderDefaultProvider).state(); };
+    ProviderContainer* app = container->parent() ? container->parent() : container;
+    seams.documents.currentGeneration = [app] { return std::uint64_t(app->read(documentSessionProvider).generation()); };
+    seams.documents.upload = [container](QString tripNumber, QByteArray document) -> QCoro::Task<std::optional<QString>> {
+        QCoro::Task<std::optional<QString>> storing =
+            uploadWorkOrderPdf(container->read(companyDocumentStorageProvider), std::move(tripNumber), std::move(document));
+        co_return co_await storing;
+    };
+    seams.documents.setPdfUrl = [container](QString tripId, QString url) -> QCoro::Task<Trip> {
+        QCoro::Task<Trip> linking = container->read(tripsRepositoryProvider).updateTripPdfUrl(std::move(tripId), std::move(url));
+        co_return co_await linking;
+    };
+    seams.documents.onAttached = [container, generation = seams.documents.currentGeneration](const Trip& trip) {
+        ImportedSourceDocumentRegistry(*container, generation).forgetWorkOrder(trip.id);
+        replaceChangedWorkOrder(*container, trip);
+        invalidateWorkOrderListPages(*container);
+    };
+    return seams;
+}
+
+void BulkWorkOrderImporter::checkSession() const
+{
+    if (!m_seams.documents.currentGeneration || m_seams.documents.currentGeneration() != m_generation)
+        throw DocumentStorageSessionChanged();
+}
+
+QCoro::Task<QList<BulkImportRow>> BulkWorkOrderImporter::importFiles(QList<BulkImportFile> files)
+{
+    m_generation = m_seams.documents.currentGeneration ? m_seams.documents.currentGeneration() : 0;
+    if (!m_seams.extractor)
+        throw StateError(u"Document extraction is not available"_s);
+    m_seams.progress(texts::readingFiles.pick(m_language), texts::processing.pick(m_language).arg(files.size()));
+    // The customers decide who ordered each work order: without them the run stops.
+    QCoro::Task<QList<Customer>> customers = m_seams.loadCustomers();
+    m_customers = co_await customers;
+    try {
+        QCoro::Task<QList<Truck>> trucks = m_seams.loadTrucks();
+        m_trucks = co_await trucks;
+    } catch (...) {
+        m_trucks.clear();
+    }
+    try {
+        QCoro::Task<QList<TrailerCandidate>> trailers = m_seams.loadTrailers();
+        m_trailers = co_await trailers;
+    } catch (...) {
+        m_trailers.clear();
+    }
+    try {
+        QCoro::Task<QList<Worker>> workers = m_seams.loadWorkers();
+        m_workers = co_await workers;
+    } catch (...) {
+        m_workers.clear();
+    }
+    m_trucksByPlate = trucksByPlate(m_trucks);
+    m_trailersByPlate = trailersByPlate(m_trailers);
+    try {
+        QCoro::Task<std::optional<QString>> comment = m_seams.defaultComment();
+        m_fallbackComment = trimmedOrNone(co_await comment);
+    } catch (...) {
+        m_fallbackComment.reset();
+    }
+    checkSession();
+    QList<BulkImportRow> rows;
+    QList<Trip> created;
+    for (int i = 0; i < files.size(); ++i) {
+        QCoro::Task<BulkImportRow> one = importOne(files[i], i + 1, int(files.size()));
+        BulkImportRow row = co_await one;
+        if (row.pendingDocument)
+            created.append(row.pendingDocument->workOrder());
+        rows.append(std::move(row));
+    }
+    if (!created.isEmpty()) {
+        checkSession();
+        refreshViews(created);
+    }
+    co_return rows;
+}
+
+QCoro::Task<BulkImportRow> BulkWorkOrderImporter::importOne(BulkImportFile file, int position, int count)
+{
+    const Language language = m_language;
+    BulkImportRow row;
+    row.fileName = file.name;
+    const auto step = [&](const TextPair& text, const QString& detail) {
+        m_seams.progress(text.pick(language).arg(position).arg(count), detail);
+    };
+    try {
+        step(texts::preparing, texts::preparingDetail.pick(language));
+        const QByteArray bytes = file.readBytes();
+        checkSession();
+        // The same document again while its work order waits for it: store it, make nothing new.
+        const QString digest = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+        ImportedSourceDocumentRegistry registry(m_account, m_seams.documents.currentGeneration);
+        for (const std::shared_ptr<ImportedSourceDocument>& waiting : registry.pendingDocuments()) {
+            if (waiting->contentDigest() != digest)
+                continue;
+            QCoro::Task<std::optional<Trip>> attaching = waiting->attach();
+            co_await attaching;
+            co_return BulkImportRow::fromPendingDocument(waiting);
+        }
+        const PreparedOcrDocument prepared = m_seams.extractor->prepare(bytes, file.name);
+        checkSession();
+        step(texts::extracting, texts::extractingDetail.pick(language).arg(file.name));
+        QCoro::Task<TripDocumentExtraction> extracting = m_seams.extractor->extract(prepared);
+        const TripDocumentExtraction extraction = co_await extracting;
+        checkSession();
+        if (extraction.failure != TripDocumentExtraction::Failure::none || !extraction.data) {
+            TripDocumentExtraction failed = extraction;
+            if (failed.failure == TripDocumentExtraction::Failure::none)
+                failed.failure = TripDocumentExtraction::Failure::generic;
+            row.errorText = failed.failure == TripDocumentExtraction::Failure::generic ? texts::extractionGeneric.pick(language)
+                                                                                        : describeOcrFailure(failed, language);
+            co_return row;
+        }
+        const ExtractedWorkOrder order = ExtractedWorkOrder::fromExtraction(*extraction.data);
+        step(texts::validating, texts::validatingDetail.pick(language));
+        QCoro::Task<ImportedStops> building = buildImportedStops(order.activities, m_seams.checkAddress);
+        const ImportedStops stops = co_await building;
+        checkSession();
+        if (const std::optional<QString> problem = importedRouteProblem(stops, order.vehiclePlate, language)) {
+            row.errorText = problem;
+            co_return row;
+        }
+        const ResolvedVehicle truck = resolveTruck(order.vehiclePlate, m_trucks, m_trucksByPlate);
+        const ResolvedVehicle trailer = resolveTrailer(order.trailerPlate, m_trailers, m_trailersByPlate);
+        const ResolvedDriver driver = resolveDriver(order.driverName, order.driverPhone, m_workers);
+        std::optional<QString> fallbackAddress;
+        for (const TripActivity& stop : stops.stops)
+            if (!stop.address.trimmed().isEmpty()) {
+                fallbackAddress = stop.address;
+                break;
+            }
+        const ImportedPartyMatch party = matchImportCustomer(m_customers, fallbackAddress, order.counterparty);
+        const PricingConfiguration pricing = importedPricing(order, m_seams.forwarderDefault && m_seams.forwarderDefault());
+
+        TripSaveValues values;
+        values.stops = stops.stops;
+        values.additionalComments = trimmedOrNone(order.additionalComments);
+        if (!values.additionalComments)
+            values.additionalComments = m_fallbackComment;
+        values.truckId = truck.vehicleId;
+        values.typedTruckPlate = truck.plateNumber;
+        values.trailerId = trailer.vehicleId;
+        values.trailerPlateNumber = trailer.plateNumber;
+        values.driverId = driver.driverId;
+        values.driverName = driver.driverName;
+        values.driverPhone = driver.driverPhone;
+        values.pricingConfiguration = pricing;
+        values.isForwarder = pricing.isForwarder;
+        if (std::optional<Goods> goods = goodsFromExtractedCargo(order.cargoDescription))
+            values.goods = QList<Goods>{*goods};
+        const Customer* customer = party.customer ? &*party.customer : nullptr;
+        const auto partyValue = [](const std::optional<QString>& own, const std::optional<QString>& proposed) {
+            const std::optional<QString> kept = trimmedOrNone(own);
+            return kept ? kept : proposed;
+        };
+        const std::optional<QString> partyId = customer ? std::optional<QString>(customer->id) : std::nullopt;
+        const std::optional<QString> partyName = customer ? partyValue(customer->name, party.name) : party.name;
+        const std::optional<QString> partyPhone = customer ? partyValue(customer->phoneNumber, party.phone) : party.phone;
+        const std::optional<QString> partyPerson = customer ? partyValue(customer->responsiblePerson, party.contactPerson) : party.contactPerson;
+        const std::optional<QString> partyEmail = customer ? partyValue(customer->email, party.email) : party.email;
+        if (pricing.isForwarder) {
+            values.supplierId = partyId;
+            values.supplierName = partyName;
+            values.supplierContractorName = partyPerson;
+            values.supplierContractorPhone = partyPhone;
+            values.supplierContractorEmail = partyEmail;
+            values.supplierPaymentTermDays = order.paymentTermDays;
+            values.supplierOrderNumber = pricing.supplierOrderNumber;
+            values.supplierPrice = pricing.supplierPrice;
+        } else {
+            values.customerId = partyId;
+            values.customerName = partyName;
+            values.contractorName = partyPerson;
+            values.contractorPhone = partyPhone;
+            values.contractorEmail = partyEmail;
+            values.clientPaymentTermDays = order.paymentTermDays;
+            values.paymentTermDays = order.paymentTermDays;
+        }
+
+        step(texts::saving, texts::savingDetail.pick(language));
+        checkSession();
+        QCoro::Task<Trip> creating = m_seams.createTrip(std::move(values));
+        const Trip saved = co_await creating;
+        auto document = std::make_shared<ImportedSourceDocument>(file.name, bytes, prepared.bytes, saved, m_generation,
+            m_seams.documents);
+        if (m_seams.documents.currentGeneration && m_seams.documents.currentGeneration() == m_generation)
+            registry.registerDocument(document);
+        checkSession();
+        std::optional<QString> warning;
+        if (pricing.isForwarder && m_seams.syncCarrierAssets) {
+            try {
+                QCoro::Task<void> syncing = m_seams.syncCarrierAssets(saved);
+                co_await syncing;
+            } catch (...) {
+                warning = texts::carrierHistory.pick(language);
+            }
+        }
+        QCoro::Task<std::optional<Trip>> attaching = document->attach();
+        co_await attaching;
+        co_return BulkImportRow::fromPendingDocument(document, warning);
+    } catch (const DocumentStorageSessionChanged&) {
+        throw;
+    } catch (const SessionScopeChangedError&) {
+        throw;
+    } catch (...) {
+        row.errorText = failureText(std::current_exception());
+        co_return row;
+    }
+}
+
+void BulkWorkOrderImporter::refreshViews(const QList<Trip>& created)
+{
+    ProviderContainer& account = m_account;
+    if (account.exists(tripListProvider))
+        startOwnedTask(account.lifetimeTicket(), u"bulkImportListReload"_s,
+            [&account]() -> QCoro::Task<void> { return account.read(tripListProvider).refresh(); });
+    if (account.exists(tripsNotifierProvider)) {
+        QList<Trip> merged = created;
+        QSet<QString> ids;
+        for (const Trip& trip : created)
+            ids.insert(trip.id);
+        for (const Trip& trip : account.read(tripsNotifierProvider).trips())
+            if (!ids.contains(trip.id))
+                merged.append(trip);
+        account.read(tripsNotifierProvider).setTrips(std::move(merged));
+    }
+    invalidateWorkOrderListPages(account);
+    bumpRefreshCounter(account);
+    refreshWorkOrderViews(account);
+}
+
+QCoro::Task<void> BulkWorkOrderImporter::run(QWidget* context, ProviderContainer& account, AttachmentChooser chooser)
+{
+    QPointer<QWidget> alive(context);
+    if (!alive)
+        co_return;
+    const Language language = AppStrings::of(alive).language();
+    AsyncGuard::Ticket accountAlive = account.lifetimeTicket();
+    Seams seams = accountSeams(account);
+    const std::function<std::uint64_t()> generation = seams.documents.currentGeneration;
+    // Documents whose work orders wait for them are offered first.
+    const ImportedSourceDocumentList waiting = ImportedSourceDocumentRegistry(account, generation).pendingDocuments();
+    if (!waiting.isEmpty()) {
+        QList<BulkImportRow> rows;
+        for (const std::shared_ptr<ImportedSourceDocument>& document : waiting)
+            rows.append(BulkImportRow::fromPendingDocument(document));
+        QCoro::Task<bool> overview = showBulkImportOverview(alive, rows, true);
+        const bool more = co_await overview;
+        if (!more || !alive || !accountAlive)
+            co_return;
+    }
+    QStringList paths;
+    try {
+        QCoro::Task<QStringList> choosing = chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, true);
+        paths = co_await choosing;
+    } catch (...) {
+        if (alive)
+            if (MessageHost* host = MessageHost::of(alive))
+                host->showMessage(texts::selectError.pick(language) + failureText(std::current_exception()), MessageHost::Tone::error,
+                    std::chrono::seconds(4));
+        co_return;
+    }
+    if (paths.isEmpty() || !alive || !accountAlive)
+        co_return;
+    QList<BulkImportFile> files;
+    for (const QString& path : paths)
+        files.append({QFileInfo(path).fileName(), [path] {
+                          QFile file(path);
+                          // Above what the extraction takes it is refused unread.
+                          if (QFileInfo(path).size() > 20 * 1024 * 1024)
+                              throw FormatError(u"Document is larger than 20 MB"_s);
+                          if (!file.open(QIODevice::ReadOnly))
+                              throw StateError(QFileInfo(path).fileName() + u" could not be read."_s);
+                          return file.readAll();
+                      }});
+    auto progress = std::make_shared<ImportProgressNotifier>(ImportProgressStep{texts::title.pick(language), std::nullopt,
+        texts::readingFiles.pick(language)});
+    showImportProgressDialog(alive, *progress);
+    seams.progress = [progress](QString step, QString detail) { progress->setStep(step, detail); };
+    BulkWorkOrderImporter importer(account, std::move(seams), language);
+    QList<BulkImportRow> rows;
+    std::optional<QString> failure;
+    try {
+        QCoro::Task<QList<BulkImportRow>> importing = importer.importFiles(files);
+        rows = co_await importing;
+    } catch (...) {
+        failure = failureText(std::current_exception());
+    }
+    closeDialogAfterSave(*progress);
+    if (!alive || !accountAlive)
+        co_return;
+    if (failure) {
+        if (MessageHost* host = MessageHost::of(alive))
+            host->showMessage(*failure, MessageHost::Tone::error, std::chrono::seconds(4));
+        co_return;
+    }
+    QCoro::Task<bool> overview = showBulkImportOverview(alive, rows, false);
+    co_await overview;
+}
+
+QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget* context, ProviderContainer& account,
+    AttachmentChooser chooser)
+{
+    QPointer<QWidget> alive(context);
+    if (!alive || !chooser)
+        co_return std::nullopt;
+    const Language language = AppStrings::of(alive).language();
+    const auto say = [&alive](const QString& text, bool error) {
+        if (alive)
+            if (MessageHost* host = MessageHost::of(alive))
+                host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::floating, std::chrono::seconds(5));
+    };
+    QStringList paths;
+    try {
+        QCoro::Task<QStringList> choosing = chooser(QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}, false);
+        paths = co_await choosing;
+    } catch (...) {
+        say(texts::selectError.pick(language) + failureText(std::current_exception()), true);
+        co_return std::nullopt;
+    }
+    if (paths.isEmpty() || !alive)
+        co_return std::nullopt;
+    const std::shared_ptr<TripDocumentExtractor> extractor = account.read(tripDocumentExtractorProvider);
+    const QString path = paths.first();
+    const QString name = QFileInfo(path).fileName();
+    auto progress = std::make_shared<ImportProgressNotifier>(
+        ImportProgressStep{texts::singleTitle.pick(language), texts::readingFileDetail.pick(language).arg(name), texts::readingFile.pick(language)});
+    showImportProgressDialog(alive, *progress);
+    std::optional<WorkOrderImportResult> result;
+    std::optional<QString> failure;
+    try {
+        if (!extractor)
+            throw StateError(u"Document extraction is not available"_s);
+        // Checked before reading: a larger file is refused unread.
+        if (QFileInfo(path).size() > kSingleImportMaxBytes)
+            throw ArgumentError(name + u" exceeds the 10 MB limit."_s);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw StateError(name + u" could not be read."_s);
+        const QByteArray bytes = file.read(kSingleImportMaxBytes + 1);
+        if (bytes.size() > kSingleImportMaxBytes)
+            throw ArgumentError(name + u" exceeds the 10 MB limit."_s);
+        progress->setStep(texts::preparingOne.pick(language), texts::preparingDetail.pick(language));
+        const PreparedOcrDocument prepared = extractor->prepare(bytes, name);
+        progress->setStep(texts::extractingOne.pick(language), texts::extractingOneDetail.pick(language));
+        QCoro::Task<TripDocumentExtraction> extracting = extractor->extract(prepared);
+        TripDocumentExtraction extraction = co_await extracting;
+        if (extraction.failure == TripDocumentExtraction::Failure::none && extraction.data) {
+            progress->setStep(texts::validatingOne.pick(language), texts::validatingOneDetail.pick(language));
+            WorkOrderImportResult out;
+            out.data = ExtractedWorkOrder::fromExtraction(*extraction.data);
+            out.storageBytes = prepared.bytes;
+            out.storageFileName = prepared.name;
+            out.warnings = tripImportWarnings(out.data, language);
+            out.data.reviewWarnings += out.warnings;
+            result = std::move(out);
+        } else {
+            if (extraction.failure == TripDocumentExtraction::Failure::none)
+                extraction.failure = TripDocumentExtraction::Failure::generic;
+            failure = extraction.failure == TripDocumentExtraction::Failure::generic ? texts::singleGeneric.pick(language)
+                                                                                      : describeOcrFailure(extraction, language);
+        }
+    } catch (...) {
+        failure = texts::importFailed.pick(language) + failureText(std::current_exception());
+    }
+    closeDialogAfterSave(*progress);
+    if (failure) {
+        say(*failure, true);
+        co_return std::nullopt;
+    }
+    co_return result;
+}
+
+} // namespace quorvane

@@ -1,0 +1,149 @@
+#pragma once
+
+// Work orders made from a batch of transport-order documents: each document read, checked,
+// extracted, its stops resolved, its truck, trailer, driver and ordering party matched against
+// the company's records, the work order created under the next free number and the document
+// stored as its PDF. A document whose work order was created but not yet stored stays waiting in
+// the account's registry: chosen again it is stored again instead of creating a second work
+// order. Every step after a wait checks the document session, so nothing of one account is
+// written for the next.
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/CustomerRecords.h"
+#include "domain/catalogue/FleetRecords.h"
+#include "domain/workers/Worker.h"
+#include "partners/api/ImportMatching.h"
+#include "partners/api/StopAddressValidator.h"
+#include "work_orders/editor/ImportedSourceDocuments.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
+#include "work_orders/repository/TripSavePayload.h"
+#endif
+#include "core/runtime/TextPair.h"
+#include "core/shell/AttachmentChooser.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+class QWidget;
+
+namespace quorvane {
+
+class ProviderContainer;
+
+struct ImportedStops {
+    QList<TripActivity> stops;
+    bool missingDate = false;
+    bool notFullyParsed = false;
+    int unresolvedCount = 0;
+};
+
+using ImportAddressCheck = std::function<QCoro::Task<AddressResolution>(QString text, std::optional<QString> companyName)>;
+
+// At most three checks in flight.
+QCoro::Task<ImportedStops> buildImportedStops(QList<ExtractedActivity> activities, ImportAddressCheck check);
+
+// The ordering party: a known customer, else a new party's details from the document, else none.
+struct ImportedPartyMatch {
+    std::optional<Customer> customer;
+    std::optional<QString> name;
+    std::optional<QString> email;
+    std::optional<QString> phone;
+    std::optional<QString> contactPerson;
+    std::optional<QString> address;
+};
+ImportedPartyMatch matchImportCustomer(const QList<Customer>& customers, const std::optional<QString>& fallbackAddress,
+    const std::optional<ExtractedParty>& party);
+
+// The price block of an imported order: forwarded when the document says so, own when it says
+// carrier, the user's default otherwise; "EUR" for a blank currency.
+PricingConfiguration importedPricing(const ExtractedWorkOrder& order, bool forwarderDefault);
+
+// The first failed check of the imported stops and truck plate, in the user's language; none
+// when the work order can be created.
+std::optional<QString> importedRouteProblem(const ImportedStops& stops, const std::optional<QString>& truckPlate,
+    Language language);
+
+// A chosen document; its bytes are read when its turn comes.
+struct BulkImportFile {
+    QString name;
+    std::function<QByteArray()> readBytes;
+};
+
+class BulkWorkOrderImporter {
+public:
+    struct Seams {
+        std::shared_ptr<TripDocumentExtractor> extractor;
+        ImportAddressCheck checkAddress;
+        // A failure of the customers ends the run; the others load as empty.
+        std::function<QCoro::Task<QList<Customer>>()> loadCustomers;
+        std::function<QCoro::Task<QList<Truck>>()> loadTrucks;
+        std::function<QCoro::Task<QList<TrailerCandidate>>()> loadTrailers;
+        std::function<QCoro::Task<QList<Worker>>()> loadWorkers;
+        std::function<QCoro::Task<std::optional<QString>>()> defaultComment;
+        std::function<QCoro::Task<Trip>(TripSaveValues values)> createTrip;
+        // Records a forwarded order's carrier vehicles and driver; throws when it could not.
+        std::function<QCoro::Task<void>(Trip saved)> syncCarrierAssets;
+        std::function<bool()> forwarderDefault;
+        // The storing of a document and the session it belongs to.
+        ImportedSourceDocument::Operations documents;
+        // Every new step of the run: its text and detail.
+        std::function<void(QString step, QString detail)> progress = [](QString, QString) {};
+    };
+
+    BulkWorkOrderImporter(ProviderContainer& account, Seams seams, Language language);
+    // The account's repositories, storage, place checks and extensions.
+    static Seams accountSeams(ProviderContainer& account);
+
+    // One result per file, in order. SessionScopeChangedError when the account or company changed
+    // meanwhile; a failure to read the customers propagates. After work orders were created the
+    // lists of work orders load again.
+    QCoro::Task<QList<BulkImportRow>> importFiles(QList<BulkImportFile> files);
+
+    // The whole run from the chooser's tile: the documents still waiting first, the files, the
+    // progress and the overview.
+    static QCoro::Task<void> run(QWidget* context, ProviderContainer& account, AttachmentChooser chooser);
+
+private:
+    QCoro::Task<BulkImportRow> importOne(BulkImportFile file, int position, int count);
+    void checkSession() const;
+    void refreshViews(const QList<Trip>& created);
+
+    ProviderContainer& m_account;
+    Seams m_seams;
+    Language m_language;
+    std::uint64_t m_generation = 0;
+    QList<Customer> m_customers;
+    QList<Truck> m_trucks;
+    QList<TrailerCandidate> m_trailers;
+    QList<Worker> m_workers;
+    QHash<QString, qsizetype> m_trucksByPlate;
+    QHash<QString, qsizetype> m_trailersByPlate;
+    std::optional<QString> m_fallbackComment;
+};
+
+// What the editor is opened with after one document was read: the extracted work order (its
+// review warnings included), the copy of the document to store with it and its name.
+struct WorkOrderImportResult {
+    ExtractedWorkOrder data;
+    QByteArray storageBytes;
+    QString storageFileName;
+    QStringList warnings;
+};
+
+inline constexpr qint64 kSingleImportMaxBytes = 10 * 1024 * 1024;
+
+// The chooser's "Import Work Order": one file chosen (pdf, jpg, jpeg, png, at most 10 MB), read,
+// prepared and extracted behind the progress dialog. None when cancelled or failed; a failure
+// was shown for 5 s.
+QCoro::Task<std::optional<WorkOrderImportResult>> importSingleWorkOrder(QWidget* context, ProviderContainer& account,
+    AttachmentChooser chooser);
+
+} // namespace quorvane

@@ -1,0 +1,98 @@
+#include "work_orders/import/ExtractedWorkOrder.h"
+
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
+
+#include <QUuid>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider{"tripDocumentExtractor",
+    ProviderScope::account, [](Ref&) { return std::shared_ptr<TripDocumentExtractor>(); }};
+
+ExtractedWorkOrder ExtractedWorkOrder::fromExtraction(const Json& data)
+{
+    try {
+        return records::fromJson<ExtractedWorkOrder>(data);
+    } catch (const std::exception& error) {
+        throw FormatError(u"The extracted work order could not be read: "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+TripOcrOrderMode ExtractedWorkOrder::mode() const
+{
+    if (orderMode == u"carrier"_s)
+        return TripOcrOrderMode::carrier;
+    if (orderMode == u"forwarder"_s)
+        return TripOcrOrderMode::forwarder;
+    return TripOcrOrderMode::unknown;
+}
+
+std::optional<Goods> goodsFromExtractedCargo(const std::optional<QString>& cargo)
+{
+    const QString text = cargo.value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    Goods goods;
+    goods.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    goods.additionalInfo = text;
+    return goods;
+}
+
+QStringList tripImportWarnings(const ExtractedWorkOrder& order, Language language)
+{
+    const auto has = [&](const char16_t* type) {
+        return std::any_of(order.activities.cbegin(), order.activities.cend(),
+            [type](const ExtractedActivity& a) { return a.type == QStringView(type); });
+    };
+    QStringList warnings;
+    if (!has(u"loading"))
+        warnings.append(TextPair{"No loading stop was found in the document.", "В документа не е намерено товарене."}.pick(language));
+    if (!has(u"unloading"))
+        warnings.append(
+            TextPair{"No unloading stop was found in the document.", "В документа не е намерено разтоварване."}.pick(language));
+    return warnings;
+}
+
+TripDocumentExtraction FakeTripDocumentExtractor::answer(const ExtractedWorkOrder& order)
+{
+    TripDocumentExtraction result;
+    result.failure = TripDocumentExtraction::Failure::none;
+    result.data = records::toJson(order);
+    return result;
+}
+
+TripDocumentExtraction FakeTripDocumentExtractor::sampleAnswer()
+{
+    ExtractedWorkOrder order;
+    order.workOrderNumber = u"FAKE-ORDER-1"_s;
+    order.counterparty = ExtractedParty{.name = u"Sample Logistics Ltd"_s, .email = u"orders@sample.invalid"_s};
+    order.vehiclePlate = u"CA1234AB"_s;
+    order.currency = u"EUR"_s;
+    order.totalAmount = 850;
+    order.orderMode = u"carrier"_s;
+    const Instant loading = Instant::fromDateTime(QDateTime(QDate(2026, 12, 21), QTime(8, 0), Qt::UTC));
+    order.activities = {
+        ExtractedActivity{.type = u"loading"_s, .address = u"42.6977, 23.3219"_s, .dateTime = loading},
+        ExtractedActivity{.type = u"unloading"_s, .address = u"43.2141, 27.9147"_s,
+            .dateTime = Instant::fromDateTime(QDateTime(QDate(2026, 12, 21), QTime(16, 0), Qt::UTC))},
+    };
+    return answer(order);
+}
+
+PreparedOcrDocument FakeTripDocumentExtractor::prepare(QByteArray bytes, QString name)
+{
+    return m_checks.prepare(std::move(bytes), std::move(name));
+}
+
+QCoro::Task<TripDocumentExtraction> FakeTripDocumentExtractor::extract(PreparedOcrDocument document)
+{
+    m_requests.append(document);
+    if (!m_answers.isEmpty())
+        m_last = m_answers.takeFirst();
+    co_return m_last.value_or(sampleAnswer());
+}
+
+} // namespace quorvane

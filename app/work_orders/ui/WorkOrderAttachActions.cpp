@@ -1,0 +1,135 @@
+#include "work_orders/ui/WorkOrderAttachActions.h"
+
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/runtime/TextPair.h"
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "documents/api/DocumentProviders.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/documents/AttachmentNames.h"
+#include "work_orders/editor/TripCustomAttachments.h"
+#include "work_orders/pdf/WorkOrderDocumentHooks.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <chrono>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kNameHint{"Enter a reusable document name", "Въведете име за повторно използване"};
+constexpr TextPair kWorkOrder{"work order", "заявка"};
+constexpr TextPair kTitle{"Attach Documents", "Прикачи документи"};
+constexpr TextPair kTooLarge{"%1 is larger than the 10 MB limit for unchanged documents.",
+    "%1 е по-голям от ограничението от 10 MB за непроменени документи."};
+
+void message(QWidget* context, const QString& text, bool error)
+{
+    if (MessageHost* host = MessageHost::of(context))
+        host->showMessage(text, error ? MessageHost::Tone::error : MessageHost::Tone::success, std::chrono::seconds(4));
+}
+} // namespace
+
+TripAttachmentHooks workOrderAttachmentHooks(QWidget* context, ProviderContainer& account)
+{
+    QPointer<QWidget> screen(context);
+    ProviderContainer* container = &account;
+    TripAttachmentHooks hooks;
+    hooks.choosePaymentDate = [screen, container]() -> QCoro::Task<std::optional<std::optional<QDate>>> {
+        const auto& ask = container->read(workOrdersExtensionsProvider).attachmentPaymentTermDate;
+        if (!ask)
+            co_return std::optional<QDate>();
+        if (!screen)
+            co_return std::nullopt;
+        QCoro::Task<std::optional<std::optional<QDate>>> asking = ask(screen, *container);
+        co_return co_await asking;
+    };
+    hooks.upload = workOrderAttachmentUpload(account, [screen](const QString& warning) {
+        if (screen)
+            message(screen, warning, true);
+    });
+    auto progress = std::make_shared<QPointer<QDialog>>();
+    hooks.showProgress = [screen, progress](const QString& text) {
+        if (screen)
+            *progress = showBlockingProgressDialog(screen, text);
+    };
+    hooks.closeProgress = [progress] {
+        if (*progress)
+            (*progress)->close();
+    };
+    hooks.invalidateAttachmentLists = [container](const QString& tripId) {
+        container->invalidate(workOrderAttachmentNamesProvider);
+        if (container->exists(tripCustomAttachmentsProvider(tripId)))
+            startOwnedTask(container->lifetimeTicket(), u"reloadWorkOrderAttachments"_s,
+                [container, tripId] { return container->read(tripCustomAttachmentsProvider(tripId)).reload(); });
+    };
+    hooks.showMessage = [screen](const QString& text, bool error) {
+        if (screen)
+            message(screen, text, error);
+    };
+    return hooks;
+}
+
+QCoro::Task<bool> attachPickedDocuments(QWidget* context, ProviderContainer& account,
+    std::function<QCoro::Task<bool>(QStringList files)> upload, PickedAttachments picked, QString workOrderNumber)
+{
+    QPointer<QWidget> alive(context);
+    QStringList names;
+    for (const PickedWorkOrderFile& file : picked.files)
+        names.append(file.path);
+    const PickedFileSplit split = splitImageFiles(names);
+    for (const PickedWorkOrderFile& file : picked.files) {
+        if (!split.others.contains(file.path) || file.size <= kUnchangedDocumentMaxBytes)
+            continue;
+        if (alive)
+            message(alive, AppStrings::of(alive)(kTooLarge).arg(file.name), true);
+        co_return false;
+    }
+    if (split.images.isEmpty()) {
+        QCoro::Task<bool> uploading = upload(names);
+        co_return co_await uploading;
+    }
+    if (!alive)
+        co_return false;
+    const auto& scan = account.read(workOrdersExtensionsProvider).cropAndAttachImages;
+    if (!scan) {
+        // No scanner to crop with: the photos are kept as they were taken rather than dropped.
+        QCoro::Task<bool> uploading = upload(names);
+        co_return co_await uploading;
+    }
+    const QString fileName = mergedDocumentFileName(picked.label, picked.labelKey, workOrderNumber);
+    QCoro::Task<bool> scanning = scan(alive, split.images, split.others, fileName, std::move(upload));
+    co_return co_await scanning;
+}
+
+QCoro::Task<bool> attachDocumentsToWorkOrder(TripAttachmentUploader& uploader, QWidget* context, ProviderContainer& account,
+    AttachmentChooser chooser, Trip trip)
+{
+    QPointer<QWidget> alive(context);
+    if (!alive)
+        co_return false;
+    const AppStrings& strings = AppStrings::of(alive);
+    QCoro::Task<std::optional<PickedAttachments>> picking =
+        pickWorkOrderDocuments(alive, account, std::move(chooser), strings(kNameHint), strings(kWorkOrder), strings(kTitle), true);
+    const std::optional<PickedAttachments> picked = co_await picking;
+    if (!picked || !alive)
+        co_return false;
+    TripAttachmentUploader* target = &uploader;
+    const bool shared = picked->sharedExternally;
+    const QString category = picked->labelKey.value_or(QString());
+    const QString note = picked->label.value_or(QString());
+    auto upload = [target, trip, shared, category, note](QStringList files) -> QCoro::Task<bool> {
+        QCoro::Task<bool> attaching = target->attachFiles(trip, std::move(files), shared, category, note);
+        co_return co_await attaching;
+    };
+    QCoro::Task<bool> attaching = attachPickedDocuments(alive, account, std::move(upload), *picked, trip.tripNumber);
+    co_return co_await attaching;
+}
+
+} // namespace quorvane
