@@ -60,9 +60,6 @@ PreparedOcrDocument UnavailableTripDocumentExtractor::prepare(QByteArray bytes, 
     return PreparedOcrDocument{std::move(bytes), mime, std::move(name)};
 }
 
-const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider{"tripDocumentExtractor",
-    ProviderScope::account, [](Ref&) { return std::shared_ptr<TripDocumentExtractor>(std::make_shared<UnavailableTripDocumentExtractor>()); }};
-
 QCoro::Task<TripDocumentExtraction> UnavailableTripDocumentExtractor::extract(PreparedOcrDocument)
 {
     co_return TripDocumentExtraction{};

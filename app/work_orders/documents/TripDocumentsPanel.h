@@ -7,7 +7,6 @@
 // still stand.
 
 #include "core/runtime/AsyncGuard.h"
-#include "core/runtime/ProviderContainer.h"
 #include "core/runtime/Json.h"
 #include "core/runtime/TextPair.h"
 
@@ -148,9 +147,5 @@ private:
     int m_generation = 0;
     AsyncGuard m_guard;
 };
-
-// The account's reader of work-order documents; the stand-in above until an extraction service
-// is configured.
-extern const Provider<std::shared_ptr<TripDocumentExtractor>> tripDocumentExtractorProvider;
 
 } // namespace quorvane

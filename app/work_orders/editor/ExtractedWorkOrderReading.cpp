@@ -12,151 +12,100 @@ namespace quorvane {
 
 namespace {
 
-std::optional<QString> textAt(const Json& object, const char* key)
+std::optional<QString> trimmed(const std::optional<QString>& text)
 {
-    if (!object.is_object())
-        return std::nullopt;
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
-        return std::nullopt;
-    const QString text = QString::fromStdString(found->get<std::string>()).trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
-}
-
-std::optional<double> numberAt(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return std::nullopt;
-    const auto found = object.find(key);
-    if (found == object.end())
-        return std::nullopt;
-    if (found->is_number() && std::isfinite(found->get<double>()))
-        return found->get<double>();
-    if (found->is_string()) {
-        bool ok = false;
-        const double value = QString::fromStdString(found->get<std::string>()).trimmed().replace(u',', u'.').toDouble(&ok);
-        if (ok && std::isfinite(value))
-            return value;
-    }
+    if (text && !text->trimmed().isEmpty())
+        return text->trimmed();
     return std::nullopt;
-}
-
-const Json& memberOf(const Json& object, const char* key)
-{
-    static const Json none;
-    if (!object.is_object())
-        return none;
-    const auto found = object.find(key);
-    return found == object.end() ? none : *found;
-}
-
-void setText(ProviderContainer& c, const EditorValueProvider<std::optional<QString>>& provider, const std::optional<QString>& value)
-{
-    c.set(provider, value);
 }
 
 } // namespace
 
-QList<ImportedStop> importedStopsFromExtraction(const Json& data)
+QList<ImportedStop> importedStopsFromExtraction(const ExtractedWorkOrder& order)
 {
     QList<ImportedStop> stops;
-    const Json& activities = memberOf(data, "activities");
-    if (!activities.is_array())
-        return stops;
-    for (const Json& activity : activities) {
-        const std::optional<QString> address = textAt(activity, "address");
-        if (!address)
+    for (const ExtractedActivity& activity : order.activities) {
+        const std::optional<QString> address = trimmed(activity.address);
+        if (!address || activity.notParsed)
             continue;
         ImportedStop stop;
         stop.address = *address;
-        stop.companyName = textAt(activity, "companyName").value_or(QString());
-        stop.comment = textAt(activity, "comment").value_or(QString());
-        stop.reference = textAt(activity, "reference").value_or(QString());
-        stop.activityType = textAt(activity, "type").value_or(u"loading"_qs);
-        if (const std::optional<QString> when = textAt(activity, "dateTime"))
-            stop.dateTime = Instant::parseIso(*when);
-        if (const std::optional<QString> kind = textAt(activity, "timeType"))
-            stop.timeType = enumFromName<ActivityTimeType>(*kind);
-        if (const std::optional<QString> end = textAt(activity, "slotEndTime")) {
-            if (const std::optional<Instant> slotEnd = Instant::parseIso(*end))
-                stop.slotEnd = slotEnd->toDateTime().time();
-        }
+        stop.companyName = trimmed(activity.companyName).value_or(QString());
+        stop.comment = trimmed(activity.comment).value_or(QString());
+        stop.reference = trimmed(activity.reference).value_or(QString());
+        stop.activityType = activity.type.value_or(u"loading"_qs);
+        stop.dateTime = activity.dateTime;
+        if (activity.timeType)
+            stop.timeType = enumFromName<ActivityTimeType>(*activity.timeType);
+        if (activity.endDateTime)
+            stop.slotEnd = activity.endDateTime->toDateTime().time();
         stops.append(stop);
     }
     return stops;
 }
 
-int fillEditorFromExtraction(ProviderContainer& c, const Json& data)
+int fillEditorFromExtraction(ProviderContainer& c, const ExtractedWorkOrder& order)
 {
     ExtractedOrderApplier applier(c);
-    const TripOcrOrderMode mode
-        = enumFromName<TripOcrOrderMode>(textAt(data, "orderMode").value_or(QString())).value_or(TripOcrOrderMode::unknown);
-    const bool forwarder = applier.forwarderMode(mode);
+    const bool forwarder = applier.forwarderMode(order.mode());
     if (forwarder != c.read(editorIsForwarderProvider)) {
         c.set(editorIsForwarderProvider, forwarder);
         EditorPricingNotifier(c).setPricingForwarderMode(forwarder);
     }
 
-    const std::optional<QString> number = textAt(data, "tripNumber");
-    const std::optional<QString> ordering = textAt(memberOf(data, "supplierIssuerParty"), "name");
-    const std::optional<QString> recipient = textAt(memberOf(data, "shipperRecipientParty"), "name");
+    const std::optional<QString> number = trimmed(order.workOrderNumber);
+    const std::optional<QString> ordering = order.counterparty ? trimmed(order.counterparty->name) : std::nullopt;
+    c.set(editorSupplierProvider, std::optional<Customer>());
+    c.set(editorCustomerProvider, std::optional<Customer>());
     if (forwarder) {
+        // The ordering party hands the order on: it is the supplier, its number the supplier's.
         if (number) {
-            setText(c, editorSupplierOrderNumberProvider, number);
+            c.set(editorSupplierOrderNumberProvider, number);
             EditorPricingNotifier(c).setPricingSupplierOrderNumber(number);
         }
-        c.set(editorSupplierProvider, std::optional<Customer>());
-        setText(c, editorSupplierNameProvider, ordering);
-        c.set(editorCustomerProvider, std::optional<Customer>());
-        setText(c, editorCustomerNameProvider, recipient);
+        c.set(editorSupplierNameProvider, ordering);
     } else {
-        setText(c, editorSupplierOrderNumberProvider, std::nullopt);
-        c.set(editorSupplierProvider, std::optional<Customer>());
-        setText(c, editorSupplierNameProvider, std::nullopt);
-        c.set(editorCustomerProvider, std::optional<Customer>());
-        setText(c, editorCustomerNameProvider, ordering);
+        c.set(editorSupplierOrderNumberProvider, std::optional<QString>());
+        c.set(editorSupplierNameProvider, std::optional<QString>());
+        c.set(editorCustomerNameProvider, ordering);
     }
 
-    if (const std::optional<QString> plate = textAt(memberOf(data, "vehicle"), "plateNumber")) {
+    if (const std::optional<QString> plate = trimmed(order.vehiclePlate)) {
         c.set(editorTruckProvider, std::optional<Truck>());
-        setText(c, editorTruckPlateProvider, plate);
+        c.set(editorTruckPlateProvider, plate);
     }
-    if (const std::optional<QString> plate = textAt(memberOf(data, "trailer"), "plateNumber")) {
+    if (const std::optional<QString> plate = trimmed(order.trailerPlate)) {
         c.set(editorTrailerProvider, std::optional<Truck>());
-        setText(c, editorTrailerPlateProvider, plate);
+        c.set(editorTrailerPlateProvider, plate);
     }
-    const Json& driver = memberOf(data, "driver");
-    if (const std::optional<QString> name = textAt(driver, "name")) {
+    if (const std::optional<QString> name = trimmed(order.driverName)) {
         c.set(editorDriverProvider, std::optional<Worker>());
-        setText(c, editorDriverNameProvider, name);
+        c.set(editorDriverNameProvider, name);
     }
-    setText(c, editorDriverPhoneProvider, applier.driverPhone(textAt(driver, "phone")));
+    c.set(editorDriverPhoneProvider, applier.driverPhone(trimmed(order.driverPhone)));
+    if (const std::optional<Goods> goods = goodsFromExtractedCargo(order.cargoDescription))
+        c.set(editorGoodsProvider, QList<Goods>{*goods});
 
-    if (const std::optional<double> days = numberAt(memberOf(data, "paymentTerms"), "days")) {
-        const qint64 whole = qint64(std::llround(*days));
+    if (order.paymentTermDays) {
+        const qint64 days = *order.paymentTermDays;
         ExtractedOrderFormBuffer& buffer = applier.buffer();
-        buffer.paymentTerms = (whole == 30 || whole == 45 || whole == 90) ? QString::number(whole) : u"custom"_qs;
-        buffer.customPaymentDays = QString::number(whole);
+        buffer.paymentTerms = (days == 30 || days == 45 || days == 90) ? QString::number(days) : u"custom"_qs;
+        buffer.customPaymentDays = QString::number(days);
         if (forwarder)
             applier.applySupplierPaymentTerms();
         else
             applier.applyPaymentTerms();
     }
 
-    const Json& pricing = memberOf(data, "pricing");
-    if (const std::optional<double> amount = numberAt(pricing, "totalAmount")) {
+    if (order.totalAmount && std::isfinite(*order.totalAmount)) {
         if (forwarder)
-            EditorPricingNotifier(c).setPricingSupplierPrice(*amount);
+            EditorPricingNotifier(c).setPricingSupplierPrice(*order.totalAmount);
         else
-            EditorPricingNotifier(c).setPricingRatePrice(*amount);
+            EditorPricingNotifier(c).setPricingRatePrice(*order.totalAmount);
     }
-    if (const std::optional<QString> currency = textAt(pricing, "currency"))
+    if (const std::optional<QString> currency = trimmed(order.currency))
         EditorPricingNotifier(c).setPricingCurrency(currency->toUpper());
-
-    const Json& activities = memberOf(data, "activities");
-    return activities.is_array() ? int(activities.size()) : 0;
+    return int(order.activities.size());
 }
 
 QString extractionAppliedMessage(int activities, Language language)

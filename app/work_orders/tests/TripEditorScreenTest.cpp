@@ -51,6 +51,7 @@
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
 #include "partners/api/PlacesProviders.h"
 #include <qcoro/qcorotimer.h>
 #include <QFile>
@@ -1812,23 +1813,31 @@ public:
         read.append(document.name);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        TripDocumentExtraction answer;
-        answer.failure = TripDocumentExtraction::Failure::none;
-        answer.data = Json::parse(R"({
-            "tripNumber": "ORD-5521",
-            "supplierIssuerParty": {"name": "Danube Forwarding"},
-            "shipperRecipientParty": {"name": "Own Carrier"},
-            "paymentTerms": {"days": 60},
-            "vehicle": {"plateNumber": "CB 7788 PA"},
-            "trailer": {"plateNumber": "CB 1122 EE"},
-            "driver": {"name": "Ivan Dimov", "phone": "+359 888 12 34"},
-            "pricing": {"totalAmount": 1450.5, "currency": "eur"},
-            "orderMode": "carrier",
-            "activities": [
-                {"type": "loading", "address": "Sofia depot", "companyName": "Danube"},
-                {"type": "unloading", "address": "Nowhere street 5 !zero, 1234 Atlantis"},
-                {"type": "custom", "address": ""}
-            ]})");
+        ExtractedWorkOrder order;
+        order.workOrderNumber = u"ORD-5521"_qs;
+        ExtractedParty party;
+        party.name = u"Danube Forwarding"_qs;
+        order.counterparty = party;
+        order.paymentTermDays = 60;
+        order.vehiclePlate = u"CB 7788 PA"_qs;
+        order.trailerPlate = u"CB 1122 EE"_qs;
+        order.driverName = u"Ivan Dimov"_qs;
+        order.driverPhone = u"+359 888 12 34"_qs;
+        order.totalAmount = 1450.5;
+        order.currency = u"eur"_qs;
+        order.orderMode = u"carrier"_qs;
+        ExtractedActivity loading;
+        loading.type = u"loading"_qs;
+        loading.address = u"Sofia depot"_qs;
+        loading.companyName = u"Danube"_qs;
+        ExtractedActivity unloading;
+        unloading.type = u"unloading"_qs;
+        unloading.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
+        ExtractedActivity unread;
+        unread.type = u"custom"_qs;
+        unread.notParsed = true;
+        order.activities = {loading, unloading, unread};
+        TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(order);
         co_return answer;
     }
     QStringList read;

@@ -75,6 +75,7 @@
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ExtractedWorkOrderReading.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
 #include "work_orders/ui/TripDocumentsPanelView.h"
 #include "partners/api/PlacesProviders.h"
 #include "core/ui/ModalDialogs.h"
@@ -345,9 +346,9 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         const QPointer<TripEditorPage> self(this);
         if (!m_pendingExtraction)
             co_return;
-        const Json data = *std::exchange(m_pendingExtraction, std::nullopt);
-        const int activities = fillEditorFromExtraction(m_account, data);
-        QList<ImportedStop> stops = importedStopsFromExtraction(data);
+        const ExtractedWorkOrder order = ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+        const int activities = fillEditorFromExtraction(m_account, order);
+        QList<ImportedStop> stops = importedStopsFromExtraction(order);
         if (!stops.isEmpty()) {
             auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
             co_await std::move(placing);
@@ -624,7 +625,10 @@ void TripEditorPage::createImportPanel(Language language)
         if (*progress)
             (*progress)->close();
     };
+    // Without an extraction service the stand-in reads nothing and the form is filled by hand.
     m_extractor = m_account.read(tripDocumentExtractorProvider);
+    if (!m_extractor)
+        m_extractor = std::make_shared<UnavailableTripDocumentExtractor>();
     m_importPanel = std::make_unique<TripDocumentsPanel>(*m_extractor, std::move(hooks), language);
 }
 
