@@ -814,7 +814,17 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
     EXPECT_EQ(attach->tripNumber(), saved.tripNumber);
     EXPECT_EQ(attach->text(), u"Attach Documents"_qs);
     click(attach);
-    EXPECT_TRUE(offered.contains(u"pdf"_qs));
+    // The named-document picker comes first; its choose button opens the file chooser.
+    QPushButton* choose = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                if (auto* b = top->findChild<QPushButton*>(u"workOrderAttachChoose"_qs))
+                    choose = b;
+        return choose != nullptr;
+    }, 3000)) << "the picker opens";
+    choose->click();
+    ASSERT_TRUE(eventually([&] { return offered.contains(u"pdf"_qs); }, 3000));
     ASSERT_TRUE(eventually([&] {
         for (QLabel* name : window->findChildren<QLabel*>(u"workOrderAttachmentName"_qs))
             if (name->text().contains(u"cmr-scan"_qs))

@@ -69,6 +69,7 @@
 #include "work_orders/ui/WorkOrderNumberField.h"
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
 #include "work_orders/editor/ui/EditorTheme.h"
 #include "work_orders/editor/ui/EditorFrameBlocks.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
@@ -1152,13 +1153,13 @@ void TripEditorPage::attachDocuments()
     const std::optional<Trip> saved = m_editor->keptTrip;
     startOwnedTask(this, u"attachDocuments"_qs,
         [this, hooks = std::move(hooks), saved, language]() mutable -> QCoro::Task<void> {
-            QPointer<TripEditorPage> alive(this);
-            AttachmentChooser choose = m_chooseFiles;
-            const QStringList files = co_await choose(AttachmentPickOptions().extensions, true);
-            if (!alive || files.isEmpty())
+            if (!saved)
                 co_return;
+            // The named-document picker, then the upload (photos cropped into a PDF first); the
+            // uploader lives until the attaching ends.
             TripAttachmentUploader uploader(m_account, std::move(hooks), language);
-            co_await uploader.attachFiles(saved, files, false, QString(), QString());
+            QCoro::Task<bool> attaching = attachDocumentsToWorkOrder(uploader, this, m_account, m_chooseFiles, *saved);
+            co_await std::move(attaching);
         });
 }
 
