@@ -2372,7 +2372,7 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     const auto choose = [&](const char* way) {
         named<QPushButton>(u"workOrderListAdd"_qs)->click();
         EXPECT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-        QPushButton* tile = anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<QPushButton*>(QString::fromLatin1(way));
+        ChoiceCard* tile = anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(QString::fromLatin1(way));
         ASSERT_NE(tile, nullptr) << way;
         tile->click();
     };
