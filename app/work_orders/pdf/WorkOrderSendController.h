@@ -27,6 +27,8 @@ struct WorkOrderSendHooks {
     std::function<QCoro::Task<WorkOrderPdfService>()> pdfService;
     // The work order with its new PDF into the lists and caches.
     std::function<void(const Trip&)> publish = [](const Trip&) {};
+    // Keeps the message place the screen has now, for messages after it was rebuilt.
+    std::function<void()> rememberMessenger = [] {};
 };
 
 class WorkOrderSendController {
@@ -44,6 +46,7 @@ public:
     void showError(const QString& text) { m_hooks.showMessage(text, QColor(0xF4, 0x43, 0x36)); }
     void showSuccess(const QString& text) { m_hooks.showMessage(text, QColor(0x4C, 0xAF, 0x50)); }
     std::chrono::seconds pdfDownloadLimit() const { return m_pdfDownloadLimit; }
+    void rememberMessenger() { m_hooks.rememberMessenger(); }
 
     // The first value that is not blank, trimmed; none when all are missing or blank.
     static std::optional<QString> firstNonBlank(const QList<std::optional<QString>>& candidates);

@@ -184,4 +184,10 @@ QString activityTypeText(const std::optional<ActivityType>& type, Language langu
     return enumLabel(type.value_or(ActivityType::custom), language);
 }
 
+void padStopTexts(QStringList& texts, qsizetype stops)
+{
+    while (texts.size() < stops)
+        texts.append(QString());
+}
+
 } // namespace quorvane

@@ -7,6 +7,8 @@
 #include "core/runtime/TextPair.h"
 #include "work_orders/stops/RouteDraftState.h"
 
+#include <QStringList>
+
 #include <QList>
 #include <QString>
 
@@ -55,5 +57,9 @@ QString formatStopAppointment(const ActivityFormRow& row, Language language);
 
 // The type label of a stop; a custom or missing type asks for one.
 QString activityTypeText(const std::optional<ActivityType>& type, Language language);
+
+// The editor's per-stop texts grown to one entry per stop (empty ones appended); never shortened,
+// since the editor owns them and a removed stop's entry is dropped with the stop.
+void padStopTexts(QStringList& texts, qsizetype stops);
 
 } // namespace quorvane

@@ -119,6 +119,12 @@ TEST(ChoiceCardTest, CompactBelow480AndATapRunsTheOption)
     EXPECT_EQ(child<QLabel>(card, "choiceCardIcon")->width(), 22 + 2 * 10);
     QTest::mouseClick(card, Qt::LeftButton, {}, card->rect().center());
     EXPECT_EQ(taps, 1);
+    // Reached by the keyboard, Enter and Space run it too; another key does not.
+    EXPECT_EQ(card->focusPolicy(), Qt::StrongFocus);
+    QTest::keyClick(card, Qt::Key_Return);
+    QTest::keyClick(card, Qt::Key_Space);
+    QTest::keyClick(card, Qt::Key_A);
+    EXPECT_EQ(taps, 3);
 }
 
 TEST(ChoiceCardTest, Pictures)

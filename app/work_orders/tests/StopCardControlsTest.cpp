@@ -68,5 +68,55 @@ TEST(StopCardHeaderModeTest, TheCompletionWordShowsBesideTheBoxWhenWide)
     EXPECT_TRUE(testing::eventually([&] { return !badge->isVisible(); })) << "wider screens show it beside the card";
 }
 
+// Where the header's controls stand at each width: one row when wide enough, "Add note" alone on
+// a second row below 480 px, and on a compact screen below 300 px the completion box, drag handle
+// and Delete behind it.
+TEST(StopCardHeaderModeTest, ControlsMoveToASecondRowAsTheHeaderNarrows)
+{
+    struct Case {
+        int window;
+        int header;
+        bool secondRow;
+        bool removeBelow;
+        bool noteBelow;
+    };
+    const Case cases[] = {
+        {1000, 700, false, false, false},
+        {1000, 479, true, false, true},
+        {599, 320, true, false, true},
+        {599, 290, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        auto window = testing::makeWindow(QSize(c.window, 200));
+        auto* handle = new QLabel(u"::"_s, window.get());
+        handle->setObjectName(u"activity-drag-handle"_s);
+        auto* header = new StopCardHeader(handle,
+            {.onTypeChanged = [](ActivityType) {}, .onCompletedChanged = [](bool) {}, .onRemove = [] {}, .onAddNote = [] {}},
+            window.get());
+        header->setGeometry(0, 0, c.header, 90);
+        header->setState(0, ActivityType::unloading, false, true, true, true);
+        window->show();
+        auto* second = child<QWidget>(header, "activity-card-header-second-row");
+        ASSERT_TRUE(testing::eventually([&] { return header->placedMode() && header->width() == c.header; }));
+        EXPECT_EQ(second->isVisible(), c.secondRow);
+        auto* remove = child<QWidget>(header, "activity-remove");
+        EXPECT_EQ(second->isAncestorOf(remove), c.removeBelow);
+        EXPECT_EQ(second->isAncestorOf(handle), c.removeBelow);
+        EXPECT_EQ(second->isAncestorOf(child<QWidget>(header, "activity-add-note")), c.noteBelow);
+        if (c.removeBelow)
+            EXPECT_GT(remove->mapTo(header, QPoint()).y(), child<QWidget>(header, "activity-type")->mapTo(header, QPoint()).y());
+    }
+
+    // Without a note to add, a narrow header keeps to one row.
+    auto window = testing::makeWindow(QSize(1000, 200));
+    auto* header = new StopCardHeader(nullptr, {.onTypeChanged = [](ActivityType) {}, .onRemove = [] {}, .onAddNote = [] {}}, window.get());
+    header->setGeometry(0, 0, 470, 90);
+    header->setState(0, ActivityType::loading, false, false, false, false);
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return header->placedMode().has_value(); }));
+    EXPECT_FALSE(child<QWidget>(header, "activity-card-header-second-row")->isVisible());
+}
+
 } // namespace
 } // namespace quorvane

@@ -188,5 +188,25 @@ TEST(StopsSectionContent, StopCardAppointmentAsItsTableSays)
     }
 }
 
+TEST(StopsSectionContent, StopTextsGrowWithTheStopsAndNeverShrink)
+{
+    struct Case {
+        QStringList texts;
+        qsizetype stops;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {{}, 2, {QString(), QString()}},
+        {{u"Sofia"_qs, u"Varna"_qs}, 3, {u"Sofia"_qs, u"Varna"_qs, QString()}},
+        {{u"Sofia"_qs, u"Varna"_qs, u"Ruse"_qs}, 2, {u"Sofia"_qs, u"Varna"_qs, u"Ruse"_qs}},
+        {{u"Sofia"_qs}, 0, {u"Sofia"_qs}},
+    };
+    for (const Case& c : cases) {
+        QStringList texts = c.texts;
+        padStopTexts(texts, c.stops);
+        EXPECT_EQ(texts, c.expected) << c.stops;
+    }
+}
+
 } // namespace
 } // namespace quorvane

@@ -45,8 +45,17 @@
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/repository/TripController.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
+#include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
+#include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
+#include "work_orders/editor/ui/RouteStepColumn.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
+#include "partners/api/PlacesProviders.h"
+#include <qcoro/qcorotimer.h>
+#include <QFile>
+#include <QToolButton>
 #include "routing/RoutingModule.h"
 #include "routing/tests/RoutingTestServices.h"
 #include "routing/ui/RoutingUiModule.h"
@@ -105,12 +114,14 @@ protected:
         // The route price suggestions report their failures as the application does.
         appOverrides.push_back(appErrorReporterProvider.overrideWithValue(
             std::shared_ptr<AppErrorReporter>(&reporter, [](AppErrorReporter*) {})));
+        addAppOverrides(appOverrides);
         openAccount(accountOverrides(), std::move(appOverrides));
     }
 
     // What a fixture over this one adds of other areas.
     virtual void addModules(AppModules&) {}
     virtual std::vector<ProviderOverride> accountOverrides() { return {}; }
+    virtual void addAppOverrides(std::vector<ProviderOverride>&) {}
 
     void TearDown() override
     {
@@ -327,6 +338,9 @@ TEST_F(TripEditorScreenTest, WideAddPageShowsTheSectionsBesideTheMap)
     auto* map = named<TileMapWidget>(u"work-order-route-map"_qs);
     ASSERT_NE(map, nullptr);
     EXPECT_GE(map->width(), 280);
+    QWidget* railCard = named(u"desktop-work-order-map-rail"_qs);
+    ASSERT_NE(railCard, nullptr);
+    EXPECT_TRUE(railCard->isAncestorOf(map)) << "the map sits in the rail's card";
     EXPECT_TRUE(waitUntil([&] { return tilesFake.tilesServed() > 0; })) << "the route map draws from the tile fake";
 
     // A new work order has nothing to ask about: Cancel leaves at once.
@@ -588,6 +602,86 @@ TEST_F(TripEditorScreenTest, NarrowEditOffersPdfAndSaveChanges)
     pictures(u"work-order-editor-narrow-edit-pricing"_qs);
 }
 
+// The currency: compact in the wide pricing card's header, a labelled field above the prices on
+// the narrow pricing step; choosing one changes the currency and no amount.
+TEST_F(TripEditorScreenTest, TheCurrencyStandsInThePricingHeaderOrAboveThePrices)
+{
+    const Trip saved = createSaved("E-301");
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        TripEditorPage* page = openPage(QSize(width, 900), {saved.id, false, false});
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        QWidget* host = nullptr;
+        if (width == 599) {
+            click(named(u"mobile-work-order-step-pricing"_qs));
+            ASSERT_TRUE(eventually([&] { return (host = named(u"mobile-work-order-step-body-pricing"_qs)) != nullptr; }));
+        } else {
+            host = named(u"work-order-section-pricing"_qs);
+        }
+        ASSERT_NE(host, nullptr);
+        QList<WorkOrderCurrencySelector*> shown;
+        for (auto* selector : host->findChildren<WorkOrderCurrencySelector*>())
+            if (selector->isVisibleTo(window.get()))
+                shown.append(selector);
+        ASSERT_EQ(shown.size(), 1) << "one selector in each layout";
+        QWidget* box = shown[0]->findChild<QWidget*>(u"work-order-currency-selector"_qs);
+        ASSERT_NE(box, nullptr);
+        if (width == 1280) {
+            EXPECT_EQ(box->width(), 88) << "compact, in the header";
+            EXPECT_LT(box->mapTo(host, QPoint()).y(), 80);
+        } else {
+            EXPECT_EQ(shown[0]->width(), 104);
+            auto* total = named(u"work-order-price-total"_qs);
+            ASSERT_NE(total, nullptr);
+            EXPECT_LT(box->mapTo(window.get(), QPoint()).y(), total->mapTo(window.get(), QPoint()).y()) << "above the prices";
+        }
+        const PricingConfiguration before = account->read(editorPricingProvider);
+        const QString next = before.currency == u"BGN"_qs ? u"EUR"_qs : u"BGN"_qs;
+        QComboBox* combo = shown[0]->box();
+        combo->setCurrentIndex(combo->findText(next));
+        emit combo->activated(combo->currentIndex());
+        const PricingConfiguration after = account->read(editorPricingProvider);
+        EXPECT_EQ(after.currency, next);
+        EXPECT_EQ(after.ratePrice, before.ratePrice);
+        EXPECT_EQ(after.calculatedTotal, before.calculatedTotal);
+        if (width == 1280)
+            panelPictures(u"work-order-editor-pricing-currency"_qs, u"work-order-section-pricing"_qs);
+        else
+            pictures(u"work-order-editor-pricing-currency-narrow"_qs);
+        window.reset();
+    }
+}
+
+// The route step: a new stop has its texts before its card is drawn, a removed one leaves the
+// lists as they were, and a newly chosen customer reaches the stops without a rebuild.
+TEST_F(TripEditorScreenTest, TheRouteStepKeepsItsStopTextsAndFollowsTheCustomer)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    RouteStepColumn* column = named<RouteStepColumn>(u"work-order-route-step"_qs);
+    ASSERT_NE(column, nullptr);
+    RouteDraftController& draft = account->read(routeDraftProvider);
+    const qsizetype before = draft.rows().size();
+    click(named(u"add_activity_button"_qs));
+    ASSERT_TRUE(eventually([&] { return draft.rows().size() == before + 1; }));
+    EXPECT_GE(page->editor().stopAddressTexts.size(), before + 1);
+    EXPECT_GE(page->editor().stopCompanyNameTexts.size(), before + 1);
+    const qsizetype grown = page->editor().stopAddressTexts.size();
+    // A row that leaves the draft by another way: the step itself shortens nothing.
+    draft.removeRow(int(draft.rows().size()) - 1);
+    ASSERT_TRUE(eventually([&] { return draft.rows().size() == before; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->editor().stopAddressTexts.size(), grown);
+
+    column = named<RouteStepColumn>(u"work-order-route-step"_qs);
+    ASSERT_NE(column, nullptr);
+    Customer customer{};
+    customer.id = u"customer-7"_qs;
+    customer.name = u"Acme"_qs;
+    account->set(editorCustomerProvider, std::optional<Customer>(customer));
+    EXPECT_EQ(column->stops()->customerId(), std::optional<QString>(u"customer-7"_qs));
+}
+
 TEST_F(TripEditorScreenTest, DriverPdfsAreSharedOnlyIntoTheChosenFolder)
 {
     UrlCapture catcher({u"file"_qs});
@@ -698,8 +792,10 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
     const Trip saved = createSaved("E-300");
     TripEditorPage* page = openPage(QSize(1280, 900), {saved.id, false, false});
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-    ASSERT_TRUE(eventually([&] { return visible(u"work-order-documents-empty"_qs) != nullptr; }, 4000))
-        << "a saved work order without documents says so";
+    ASSERT_TRUE(eventually([&] {
+        auto* state = visible<QLabel>(u"workOrderAttachmentsState"_qs);
+        return state && state->text() == u"No documents yet. Attach a file or generate the work-order PDF."_qs;
+    }, 4000)) << "a saved work order without documents says so";
     QTemporaryDir dir;
     const QString path = dir.filePath(u"cmr-scan.pdf"_qs);
     {
@@ -712,10 +808,25 @@ TEST_F(TripEditorScreenTest, DocumentsAreAttachedToASavedWorkOrder)
         offered = extensions;
         co_return QStringList{path};
     });
-    click(named(u"work-order-attach-documents"_qs));
-    EXPECT_TRUE(offered.contains(u"pdf"_qs));
+    auto* attach = named<AttachDocumentsButton>(u"work-order-attach-documents"_qs);
+    ASSERT_NE(attach, nullptr);
+    EXPECT_EQ(attach->tripId(), saved.id);
+    EXPECT_EQ(attach->tripNumber(), saved.tripNumber);
+    EXPECT_EQ(attach->text(), u"Attach Documents"_qs);
+    click(attach);
+    // The named-document picker comes first; its choose button opens the file chooser.
+    QPushButton* choose = nullptr;
     ASSERT_TRUE(eventually([&] {
-        for (QLabel* name : window->findChildren<QLabel*>(u"work-order-document-name"_qs))
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible())
+                if (auto* b = top->findChild<QPushButton*>(u"workOrderAttachChoose"_qs))
+                    choose = b;
+        return choose != nullptr;
+    }, 3000)) << "the picker opens";
+    choose->click();
+    ASSERT_TRUE(eventually([&] { return offered.contains(u"pdf"_qs); }, 3000));
+    ASSERT_TRUE(eventually([&] {
+        for (QLabel* name : window->findChildren<QLabel*>(u"workOrderAttachmentName"_qs))
             if (name->text().contains(u"cmr-scan"_qs))
                 return true;
         return false;
@@ -1340,7 +1451,7 @@ TEST_F(TripEditorScreenTest, DriverPickerShowsDrivingTimeAndThePhoneClears)
             click(option);
             ASSERT_TRUE(eventually([&] { return account->read(editorDriverProvider) && account->read(editorDriverProvider)->id == picked.id; }));
             QLabel* note = nullptr;
-            ASSERT_TRUE(eventually([&] { return (note = named<QLabel>(u"work-order-driving-time-note-text"_qs)) != nullptr; }));
+            ASSERT_TRUE(eventually([&] { return (note = named<QLabel>(u"driverAvailabilityText"_qs)) != nullptr; }));
             EXPECT_EQ(note->text(), picked.id == elena.id ? u"2h 0m usable driving time; break in 2h 30m."_qs
                                                           : u"No linked tachograph coverage. Verify availability manually."_qs);
         }
@@ -1699,3 +1810,156 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 } // namespace
 } // namespace quorvane::testing
 
+
+namespace quorvane::testing {
+namespace {
+
+// Reads every document as the work order below, or holds the answer until released.
+class ScriptedTripExtractor final : public TripDocumentExtractor {
+public:
+    PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {std::move(bytes), u"application/pdf"_qs, std::move(name)}; }
+    QCoro::Task<TripDocumentExtraction> extract(PreparedOcrDocument document) override
+    {
+        read.append(document.name);
+        while (holding)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        ExtractedWorkOrder order;
+        order.workOrderNumber = u"ORD-5521"_qs;
+        ExtractedParty party;
+        party.name = u"Danube Forwarding"_qs;
+        order.counterparty = party;
+        order.paymentTermDays = 60;
+        order.vehiclePlate = u"CB 7788 PA"_qs;
+        order.trailerPlate = u"CB 1122 EE"_qs;
+        order.driverName = u"Ivan Dimov"_qs;
+        order.driverPhone = u"+359 888 12 34"_qs;
+        order.totalAmount = 1450.5;
+        order.currency = u"eur"_qs;
+        order.orderMode = u"carrier"_qs;
+        ExtractedActivity loading;
+        loading.type = u"loading"_qs;
+        loading.address = u"Sofia depot"_qs;
+        loading.companyName = u"Danube"_qs;
+        ExtractedActivity unloading;
+        unloading.type = u"unloading"_qs;
+        unloading.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
+        ExtractedActivity unread;
+        unread.type = u"custom"_qs;
+        unread.notParsed = true;
+        order.activities = {loading, unloading, unread};
+        TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(order);
+        co_return answer;
+    }
+    QStringList read;
+    bool holding = false;
+};
+
+class TripEditorImportTest : public TripEditorScreenTest {
+protected:
+    std::vector<ProviderOverride> accountOverrides() override
+    {
+        return {tripDocumentExtractorProvider.overrideWithValue(std::shared_ptr<TripDocumentExtractor>(extractor))};
+    }
+    void addAppOverrides(std::vector<ProviderOverride>& overrides) override
+    {
+        overrides.push_back(stopAddressValidatorProvider.overrideWith([this](Ref&) {
+            return std::shared_ptr<StopAddressValidator>(&places.validator, [](StopAddressValidator*) {});
+        }));
+    }
+
+    TripEditorPage* openImport(QSize size)
+    {
+        TripEditorPageParams params;
+        params.importMode = true;
+        TripEditorPage* page = openPage(size, params);
+        page->setAttachmentChooser([this](QStringList, bool) -> QCoro::Task<QStringList> { co_return nextPick; });
+        return page;
+    }
+
+    QString document(const char* name)
+    {
+        const QString path = files.filePath(QString::fromLatin1(name));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("%PDF-1.4 order");
+        return path;
+    }
+
+    PlacesFixture places;
+    std::shared_ptr<ScriptedTripExtractor> extractor = std::make_shared<ScriptedTripExtractor>();
+    QTemporaryDir files;
+    QStringList nextPick;
+};
+
+// The import page without a document shows the documents card above the sections; a picked
+// document is read and its values and stops fill the form.
+TEST_F(TripEditorImportTest, APickedDocumentIsReadIntoTheForm)
+{
+    for (const QSize size : {QSize(1280, 900), QSize(599, 900)}) {
+        SCOPED_TRACE(size.width());
+        TripEditorPage* page = openImport(size);
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        QWidget* zone = named(u"tripDocumentsDropZone"_qs);
+        ASSERT_NE(zone, nullptr) << "the documents card on the import page";
+        if (size.width() == 1280)
+            pictures(u"work-order-editor-import"_qs);
+        else
+            pictures(u"work-order-editor-import-narrow"_qs);
+        zone = named(u"tripDocumentsDropZone"_qs);
+        nextPick = {document("order.pdf")};
+        QTest::mouseClick(zone, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return account->read(editorCustomerNameProvider) == u"Danube Forwarding"_qs && ready(page); }))
+            << message().toStdString();
+        EXPECT_EQ(page->editor().selectedFiles, nextPick) << "the document is the work order's attachment";
+        EXPECT_FALSE(account->read(editorIsForwarderProvider));
+        EXPECT_EQ(account->read(editorTruckPlateProvider), u"CB 7788 PA"_qs);
+        EXPECT_EQ(account->read(editorTrailerPlateProvider), u"CB 1122 EE"_qs);
+        EXPECT_EQ(account->read(editorDriverNameProvider), u"Ivan Dimov"_qs);
+        EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+3598881234"_qs);
+        EXPECT_EQ(account->read(editorPaymentTermsProvider), u"custom"_qs);
+        EXPECT_EQ(account->read(editorCustomPaymentTermsProvider), std::optional<qint64>(60));
+        const PricingConfiguration pricing = account->read(editorPricingProvider);
+        EXPECT_DOUBLE_EQ(pricing.ratePrice, 1450.5);
+        EXPECT_EQ(pricing.currency, u"EUR"_qs);
+        EXPECT_FALSE(account->read(editorSupplierOrderNumberProvider)) << "an own order keeps no supplier number";
+        ASSERT_TRUE(eventually([&] { return page->editor().stopAddressTexts.size() == 2; }, 3000));
+        EXPECT_EQ(page->editor().stopAddressTexts.value(0), u"Sofia depot"_qs);
+        // The stops' own notes come first; the import's count follows them.
+        QStringList said;
+        EXPECT_TRUE(eventually([&] {
+            const QString now = message();
+            if (now == u"OCR data applied! 3 activities."_qs)
+                return true;
+            if (!now.isEmpty()) {
+                said.append(now);
+                MessageHost::of(window.get())->dismissCurrent();
+            }
+            return false;
+        }, 3000)) << said.join(u'|').toStdString();
+        window.reset();
+        extractor->read.clear();
+    }
+}
+
+// A file removed while its reading runs makes that reading void: nothing of it reaches the form.
+TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
+{
+    TripEditorPage* page = openImport(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    extractor->holding = true;
+    nextPick = {document("first.pdf")};
+    QTest::mouseClick(named(u"tripDocumentsDropZone"_qs), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return extractor->read.size() == 1; }));
+    auto* remove = named<QToolButton>(u"tripDocumentsRemove"_qs);
+    ASSERT_NE(remove, nullptr);
+    testing::click(remove);
+    ASSERT_TRUE(waitUntil([&] { return page->editor().selectedFiles.isEmpty(); }));
+    extractor->holding = false;
+    QTest::qWait(100);
+    EXPECT_FALSE(account->read(editorCustomerNameProvider));
+    EXPECT_FALSE(account->read(editorTruckPlateProvider));
+    EXPECT_TRUE(page->editor().stopAddressTexts.isEmpty() || page->editor().stopAddressTexts.value(0).isEmpty());
+}
+
+} // namespace
+} // namespace quorvane::testing

@@ -91,7 +91,7 @@ TEST_F(TripStopsSectionTest, CardEditsReachTheRouteDraft)
     EXPECT_EQ(draft.rows()[1].activity, ActivityType::midpoint);
 
     // The appointment dialog's result reaches the stop, and the later stop takes its day.
-    testing::click(section->card(0)->findChild<QPushButton*>(u"activity-appointment"_qs));
+    testing::click(section->card(0)->findChild<QPushButton*>(u"activity-date-time-field"_qs));
     QDialog* appointment = openDialog(host.window.get(), "appointment-dialog");
     ASSERT_NE(appointment, nullptr);
     auto* start = appointment->findChild<QLineEdit*>(u"appointment-start"_qs);
@@ -102,7 +102,7 @@ TEST_F(TripStopsSectionTest, CardEditsReachTheRouteDraft)
     EXPECT_EQ(draft.rows()[0].dateTime->toDateTime().time(), QTime(9, 30));
     ASSERT_TRUE(draft.rows()[1].dateTime);
     EXPECT_EQ(draft.rows()[1].dateTime->toDateTime().date(), draft.rows()[0].dateTime->toDateTime().date());
-    EXPECT_NE(section->card(0)->findChild<QPushButton*>(u"activity-appointment"_qs)->text(), u"Set date and time"_qs);
+    EXPECT_NE(section->card(0)->findChild<QPushButton*>(u"activity-date-time-field"_qs)->text(), u"Set date and time"_qs);
 
     // A note through its dialog, then deleted from its tile.
     testing::click(section->card(0)->findChild<QPushButton*>(u"activity-add-note"_qs));

@@ -2,6 +2,7 @@
 // heading, load more, select all (the ids read failing too), the compact list's counts and
 // selection, the stale detail panel, and pictures of both layouts in both themes and languages.
 
+#include "work_orders/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
 #include "core/auth/AccountProviders.h"
 #include "core/tests/ui/UiTestSupport.h"
@@ -529,7 +530,7 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     QWidget* sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
     // An ordinary company: no bulk import hook and no tariff tables, so two ways in this order.
     QStringList ways;
-    for (QPushButton* card : sheet->findChildren<QPushButton*>())
+    for (ChoiceCard* card : sheet->findChildren<ChoiceCard*>())
         if (card->objectName().startsWith(u"newWorkOrder"_qs))
             ways.append(card->objectName());
     EXPECT_EQ(ways, (QStringList{u"newWorkOrderImport"_qs, u"newWorkOrderCreate"_qs}));
@@ -545,7 +546,7 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     });
     ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
     sheet = anywhere(u"newWorkOrderOptionsSheet"_qs);
-    sheet->findChild<QPushButton*>(u"newWorkOrderCreate"_qs)->click();
+    sheet->findChild<ChoiceCard*>(u"newWorkOrderCreate"_qs)->click();
     ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) == nullptr; }));
     EXPECT_EQ(navigations, (QStringList{u"/transport/work-orders/add-trip"_qs}));
 
@@ -554,7 +555,7 @@ TEST_F(WorkOrderListPanelTest, AddOpensTheChooserOfTheWaysToCreate)
     page->setFocus();
     press(page, Qt::Key_N, Qt::ControlModifier);
     ASSERT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-    anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<QPushButton*>(u"newWorkOrderImport"_qs)->click();
+    anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(u"newWorkOrderImport"_qs)->click();
     EXPECT_EQ(navigations.last(), u"/transport/work-orders/import-trip"_qs);
 }
 
@@ -2371,7 +2372,7 @@ TEST_F(BulkWorkOrderImportTest, TheChooserRunsBothImports)
     const auto choose = [&](const char* way) {
         named<QPushButton>(u"workOrderListAdd"_qs)->click();
         EXPECT_TRUE(waitUntil([&] { return anywhere(u"newWorkOrderOptionsSheet"_qs) != nullptr; }));
-        QPushButton* tile = anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<QPushButton*>(QString::fromLatin1(way));
+        ChoiceCard* tile = anywhere(u"newWorkOrderOptionsSheet"_qs)->findChild<ChoiceCard*>(QString::fromLatin1(way));
         ASSERT_NE(tile, nullptr) << way;
         tile->click();
     };

@@ -2,14 +2,20 @@
 // question is asked, the PDF is stored under the company and opened, and a second save of the
 // same editor passes the revision check; a missing company profile saves but makes no PDF.
 
+#include "core/auth/AccountProviders.h"
 #include "core/pdf/PdfResources.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
+#include "documents/api/DocumentProviders.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/pdf/WorkOrderSaveWithPdf.h"
 #include "work_orders/pdf/WorkOrderSendController.h"
+#include "work_orders/pdf/WorkOrderEmail.h"
+#include "settings/api/GmailSending.h"
+#include "settings/tests/GmailBrowserFollower.h"
+#include "testing/fakes/GoogleOAuthFake.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane {
@@ -158,6 +164,85 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     }
     EXPECT_TRUE(messages.contains(u"The company profile could not be loaded."_qs)) << messages.join(u'|').toStdString();
     EXPECT_EQ(runTask(repository->fetchTrip(saved->id, true))->pdfUrl, again->pdfUrl);
+}
+
+// The editor's "Save & Send" on the real local backend: the work order is saved with its PDF, and
+// that stored PDF goes to the customer contact through the user's Gmail account (the fake Google
+// hosts), under the work order's name, without asking or rendering again.
+TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
+{
+    testing::FakeHttpServer server;
+    testing::GoogleOAuthFake google{server};
+    openAccount({profileCompanyIdProvider.overrideWithValue(std::optional<QString>(companyId)),
+        gmailServiceProvider.overrideWith([&](Ref&) {
+            return std::make_unique<GmailService>(*client, encryption.fields, testing::fakeGmailSettings(server), nullptr,
+                BrowserOpener(), testing::systemClock());
+        })});
+    ProviderContainer& account = *this->account;
+    const auto [access, refresh] = google.grant(u"dispatch.sofia@gmail.com"_qs);
+    runTask(account.read(gmailServiceProvider)
+                .storeConnection(GmailConnection{u"dispatch.sofia@gmail.com"_qs, access, refresh,
+                                     testing::systemClock().now().toUtc().addSecs(3600), true},
+                    {}, companyId));
+
+    QList<ActivityFormRow> rows{pdfFormRow("s1", ActivityType::loading, "Sofia"), pdfFormRow("s2", ActivityType::unloading, "Varna")};
+    TripEditorHooks editorHooks;
+    editorHooks.routeDraftRows = [&] { return rows; };
+    TripEditorState editor(account, std::nullopt, editorHooks);
+    editor.resetForm();
+    account.set(editorTruckPlateProvider, std::optional<QString>(u"CA 1234 AB"_qs));
+    account.set(editorContractorEmailProvider, std::optional<QString>(u" ops@shipper.bg "_qs));
+
+    QStringList messages;
+    TripEditorActionHooks hooks;
+    hooks.routeRows = [&] { return rows; };
+    hooks.showMessage = [&](const QString& text, bool) { messages.append(text); };
+    int goodsQuestions = 0;
+    hooks.confirmGoodsAssignment = [&](QList<TripActivity>, QList<Goods>, QSet<QString>) -> QCoro::Task<bool> {
+        ++goodsQuestions;
+        co_return true;
+    };
+
+    DocumentCache& cache = account.read(documentCacheProvider);
+    CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);
+    PdfResources resources;
+    std::optional<CompanyProfile> profile = CompanyProfile{};
+    profile->companyName = u"Превоз ЕООД"_qs;
+    int renders = 0;
+    SaveWithPdfHooks pdfHooks;
+    pdfHooks.pdfService = [&]() -> QCoro::Task<WorkOrderPdfService> {
+        ++renders;
+        co_return WorkOrderPdfService(profile, [] { return u"en"_qs; }, {}, resources, storage, cache, *repository);
+    };
+    pdfHooks.openPdf = [](QString) -> QCoro::Task<bool> { co_return true; };
+
+    QList<std::pair<QString, QColor>> shown;
+    int dialogs = 0;
+    WorkOrderSendHooks sendHooks;
+    sendHooks.showMessage = [&](const QString& text, QColor colour) { shown.append({text, colour}); };
+    sendHooks.openProgressDialog = [&](const QString&, std::function<void()>) { ++dialogs; };
+    WorkOrderEmailServices services = workOrderEmailServices(account, Language::english, [] { return true; }, {});
+    services.senderName = [&]() -> QCoro::Task<std::optional<QString>> { co_return profile->companyName; };
+    SendWorkOrderEmail send = [&](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
+        co_await sendWorkOrderEmail(controller, services, std::move(trip), WorkOrderEmailOptions{false, false, false});
+    };
+    TripEditorActionContext context{editor, *repository, testing::systemClock(), userId, Language::english, hooks};
+    runTask(saveAndSendWorkOrder(context, pdfHooks, sendHooks, send));
+
+    ASSERT_TRUE(editor.keptTrip) << messages.join(u'|').toStdString();
+    EXPECT_FALSE(editor.isSaving);
+    EXPECT_EQ(renders, 1) << "the save's PDF is the one sent";
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_EQ(shown.size(), 1) << messages.join(u'|').toStdString();
+    EXPECT_EQ(shown[0].first, u"Work order sent successfully to ops@shipper.bg"_qs);
+    ASSERT_EQ(google.receivedMails().size(), 1);
+    const testing::GoogleOAuthFake::ReceivedMail mail = google.receivedMails()[0];
+    EXPECT_EQ(mail.to, u"ops@shipper.bg"_qs);
+    EXPECT_EQ(mail.subject, u"Work Order "_qs + editor.keptTrip->tripNumber + u" from Превоз ЕООД"_qs);
+    ASSERT_EQ(mail.attachments.size(), 1);
+    EXPECT_EQ(mail.attachments[0].fileName, u"WorkOrder_"_qs + editor.keptTrip->tripNumber + u".pdf"_qs);
+    EXPECT_TRUE(mail.attachments[0].bytes.startsWith("%PDF"));
+    EXPECT_TRUE(mail.html.contains(u"Sofia → Varna"_qs));
 }
 
 } // namespace

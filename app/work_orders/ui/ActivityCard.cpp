@@ -85,7 +85,7 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     });
 
     m_appointment = new QPushButton(m_card);
-    m_appointment->setObjectName(u"activity-appointment"_qs);
+    m_appointment->setObjectName(u"activity-date-time-field"_qs);
     m_appointment->setProperty("variant", u"outlined"_qs);
     m_appointment->setCursor(Qt::PointingHandCursor);
     m_appointment->setMinimumHeight(compactControlHeight(this));

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -27,9 +28,13 @@ ChoiceCard::ChoiceCard(Setup setup, QWidget* parent)
     , m_setup(std::move(setup))
 {
     setObjectName(u"choiceCard"_s);
+    // Styled by a mark, not by its name, so a chooser may name each card after its option.
+    setProperty("choiceCard", true);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(u"#choiceCard { background: %1; border: 1px solid %2; border-radius: 16px; }"_s.arg(
-        m_setup.background.name(QColor::HexArgb), m_setup.border.name(QColor::HexArgb)));
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(u"QFrame[choiceCard=\"true\"] { background: %1; border: 1px solid %2; border-radius: 16px; }\n"
+                  "QFrame[choiceCard=\"true\"]:focus { border: 2px solid %3; }"_s.arg(
+        m_setup.background.name(QColor::HexArgb), m_setup.border.name(QColor::HexArgb), cssColor(themeOf(this).scheme.primary)));
     m_row = new QHBoxLayout(this);
     m_iconBox = new QLabel(this);
     m_iconBox->setObjectName(u"choiceCardIcon"_s);
@@ -87,6 +92,21 @@ void ChoiceCard::resizeEvent(QResizeEvent* event)
         m_look = next;
         applyLook();
     }
+}
+
+void ChoiceCard::click()
+{
+    if (m_setup.onTap)
+        m_setup.onTap();
+}
+
+void ChoiceCard::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        click();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void ChoiceCard::mouseReleaseEvent(QMouseEvent* event)

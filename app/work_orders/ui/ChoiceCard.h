@@ -36,8 +36,11 @@ public:
     };
     explicit ChoiceCard(Setup setup, QWidget* parent = nullptr);
     const ChoiceCardLook& look() const { return m_look; }
+    // Runs the option, as a tap or Enter does.
+    void click();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

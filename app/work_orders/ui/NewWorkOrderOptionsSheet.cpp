@@ -11,6 +11,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/ui/ChoiceCard.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,42 +43,6 @@ constexpr TextPair createSubtitle{"Create a work order from scratch", "Създ�
 constexpr char16_t uploadGlyph = 0xe2c6;
 constexpr char16_t libraryAddGlyph = 0xe02e;
 constexpr char16_t addRoadGlyph = 0xef3b;
-
-// One way to create a work order: icon, title and subtitle on a card in its accent colour.
-QPushButton* choiceCard(const QString& name, char16_t glyph, const QColor& accent, const QString& title, const QString& subtitle,
-    const AppTheme& theme, QWidget* parent)
-{
-    auto* card = new QPushButton(parent);
-    card->setObjectName(name);
-    card->setCursor(Qt::PointingHandCursor);
-    card->setStyleSheet(u"QPushButton#%1 { background: %2; border: 1px solid %3; border-radius: 12px; text-align: left; }"_s.arg(
-        name, withAlpha(accent, 0.06).name(QColor::HexArgb), withAlpha(accent, 0.3).name(QColor::HexArgb)));
-    auto* row = new QHBoxLayout(card);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(14);
-    auto* icon = new QLabel(card);
-    icon->setPixmap(materialIconOf(glyph, accent, 28).pixmap(28, 28));
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(icon);
-    auto* texts = new QVBoxLayout;
-    auto* heading = new QLabel(title, card);
-    heading->setTextFormat(Qt::PlainText);
-    QFont bold = heading->font();
-    bold.setWeight(QFont::DemiBold);
-    heading->setFont(bold);
-    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(heading);
-    auto* line = new QLabel(subtitle, card);
-    line->setTextFormat(Qt::PlainText);
-    line->setWordWrap(true);
-    line->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
-    // A button does not size itself by its layout.
-    card->setMinimumHeight(row->sizeHint().height());
-    return card;
-}
 
 } // namespace
 
@@ -116,13 +81,21 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
         if (!first)
             column->addSpacing(16);
         first = false;
-        QPushButton* card = choiceCard(name, glyph, accent, strings(heading), strings(line), theme, content);
-        QObject::connect(card, &QPushButton::clicked, card, [sheetOf, guarded, context, run] {
+        ChoiceCard::Setup setup;
+        setup.onTap = [sheetOf, guarded, context, run] {
             if (*sheetOf)
                 (*sheetOf)->dismiss();
             if (guarded && run)
                 run(context);
-        });
+        };
+        setup.icon = glyph;
+        setup.accent = accent;
+        setup.background = withAlpha(accent, 0.06);
+        setup.border = withAlpha(accent, 0.3);
+        setup.title = strings(heading);
+        setup.description = strings(line);
+        auto* card = new ChoiceCard(std::move(setup), content);
+        card->setObjectName(name);
         column->addWidget(card);
     };
     const auto push = [](const char* location) {

@@ -1,5 +1,7 @@
 #include "work_orders/ui/StopCardParts.h"
 
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
+
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
@@ -11,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
@@ -63,27 +66,7 @@ RebuiltContent::~RebuiltContent()
 QWidget* labelledField(const QString& label, const QString& description, QWidget* field, const QString& objectName,
     QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    box->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    auto* title = new QLabel(label, box);
-    title->setObjectName(objectName + u"-label"_qs);
-    title->setFont(labelFont(box));
-    title->setTextFormat(Qt::PlainText);
-    title->setMinimumWidth(0);
-    title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(title);
-    if (!description.isEmpty()) {
-        auto* note = new QLabel(description, box);
-        note->setObjectName(objectName + u"-description"_qs);
-        note->setTextFormat(Qt::PlainText);
-        note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        layout->addWidget(note);
-    }
-    layout->addWidget(field);
-    return box;
+    return editorFieldBlock(label, description, field, parent, objectName);
 }
 
 // --- header ----------------------------------------------------------------------------------------
@@ -92,9 +75,22 @@ StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* 
     : QWidget(parent), m_handlers(std::move(handlers))
 {
     setObjectName(u"activity-card-header"_qs);
-    auto* row = new QHBoxLayout(this);
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
+    auto* row = new QHBoxLayout();
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
+    rows->addLayout(row);
+    m_firstRow = row;
+    m_secondRowBox = new QWidget(this);
+    m_secondRowBox->setObjectName(u"activity-card-header-second-row"_qs);
+    m_secondRow = new QHBoxLayout(m_secondRowBox);
+    m_secondRow->setContentsMargins(0, 0, 0, 0);
+    m_secondRow->setSpacing(8);
+    rows->addWidget(m_secondRowBox);
+    m_secondRowBox->hide();
+    m_dragHandle = dragHandle;
     m_title = new QLabel(this);
     m_title->setObjectName(u"activity-title"_qs);
     QFont bold = m_title->font();
@@ -149,6 +145,53 @@ StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* 
     retranslate();
 }
 
+void StopCardHeader::placeControls()
+{
+    const QWidget* top = window();
+    const bool compactScreen = top && top->width() < 600;
+    // The user's text scale: the body font against the theme's 14 px.
+    const double textScale = std::max(1.0, QFontInfo(font()).pixelSize() / 14.0);
+    const StopCardHeaderMode mode = stopCardHeaderMode(width(), compactScreen, textScale);
+    if (m_placedMode && *m_placedMode == mode)
+        return;
+    m_placedMode = mode;
+    QList<QWidget*> trailing{m_completed};
+    if (m_dragHandle)
+        trailing.append(m_dragHandle);
+    trailing.append(m_remove);
+    for (QWidget* w : QList<QWidget*>{m_addNote} + trailing) {
+        m_firstRow->removeWidget(w);
+        m_secondRow->removeWidget(w);
+    }
+    while (QLayoutItem* item = m_secondRow->takeAt(0))
+        delete item;
+    // The first row holds the type menu and its stretch; what follows it moves by width.
+    if (mode.veryNarrow) {
+        m_secondRow->addWidget(m_addNote);
+        m_secondRow->addStretch(1);
+        for (QWidget* w : trailing)
+            m_secondRow->addWidget(w);
+    } else {
+        if (!mode.narrow)
+            m_firstRow->addWidget(m_addNote);
+        for (QWidget* w : trailing)
+            m_firstRow->addWidget(w);
+        if (mode.narrow) {
+            m_secondRow->addWidget(m_addNote);
+            m_secondRow->addStretch(1);
+        }
+    }
+    updateSecondRow();
+}
+
+void StopCardHeader::updateSecondRow()
+{
+    if (!m_placedMode)
+        return;
+    const bool noteBelow = m_placedMode->narrow && !m_addNote->isHidden();
+    m_secondRowBox->setVisible(m_placedMode->veryNarrow || noteBelow);
+}
+
 void StopCardHeader::setState(int index, const std::optional<ActivityType>& type, bool completed,
     bool hasSavedWorkOrder, bool canRemove, bool noteEmpty)
 {
@@ -161,6 +204,7 @@ void StopCardHeader::setState(int index, const std::optional<ActivityType>& type
     m_isCompleted = completed;
     m_remove->setEnabled(canRemove);
     m_addNote->setVisible(noteEmpty && bool(m_handlers.onAddNote));
+    updateSecondRow();
     retranslate();
 }
 
@@ -203,6 +247,14 @@ void StopCardHeader::resizeEvent(QResizeEvent* event)
     const bool compactScreen = top && top->width() < 600;
     if (wide != !m_completed->text().isEmpty() || compactScreen != m_number->isVisibleTo(this))
         retranslate();
+    // Not inside the layout's own pass, which is what sent this event.
+    if (!m_placePending) {
+        m_placePending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_placePending = false;
+            placeControls();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void StopCardHeader::changeEvent(QEvent* event)

@@ -15,6 +15,7 @@
 #include <optional>
 
 class QBoxLayout;
+class QHBoxLayout;
 class QCheckBox;
 class QVBoxLayout;
 class QComboBox;
@@ -72,6 +73,8 @@ public:
 
     void setState(int index, const std::optional<ActivityType>& type, bool completed, bool hasSavedWorkOrder,
         bool canRemove, bool noteEmpty);
+    // The mode the controls were last placed for.
+    std::optional<StopCardHeaderMode> placedMode() const { return m_placedMode; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -79,9 +82,18 @@ protected:
 
 private:
     void retranslate();
+    // Narrow headers put "Add note" on a second row; very narrow ones the trailing controls too.
+    void placeControls();
+    void updateSecondRow();
 
     Handlers m_handlers;
     bool m_isCompleted = false;
+    QHBoxLayout* m_firstRow = nullptr;
+    QHBoxLayout* m_secondRow = nullptr;
+    QWidget* m_secondRowBox = nullptr;
+    QWidget* m_dragHandle = nullptr;
+    std::optional<StopCardHeaderMode> m_placedMode;
+    bool m_placePending = false;
     QLabel* m_title = nullptr;
     // The stop's number on compact screens (the card shows it beside itself on wider ones).
     QLabel* m_number = nullptr;

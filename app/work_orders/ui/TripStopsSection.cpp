@@ -122,6 +122,11 @@ ActivityCard* TripStopsSection::card(int index) const
 
 void TripStopsSection::refresh()
 {
+    // Before any card is made for a new stop, so what is typed into it is kept.
+    if (m_inputs.addressTexts)
+        padStopTexts(*m_inputs.addressTexts, m_draft.rows().size());
+    if (m_inputs.companyNameTexts)
+        padStopTexts(*m_inputs.companyNameTexts, m_draft.rows().size());
     m_route->setDraft(m_draft.state());
     m_list->setRows(m_draft.rows());
     refreshBanner();

@@ -57,6 +57,7 @@ public:
     // The editor's lists or its customer changed: cards catch up.
     void refresh();
     void setCustomerId(std::optional<QString> customerId);
+    const std::optional<QString>& customerId() const { return m_inputs.customerId; }
     void setWorkOrderId(std::optional<QString> workOrderId);
 
     ReorderableStopList* stopList() const { return m_list; }

@@ -1,5 +1,7 @@
 #include "work_orders/editor/ui/DriverPickerField.h"
 
+#include "work_orders/ui/DriverAvailabilityBanner.h"
+
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
@@ -63,18 +65,13 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     m_input->setClearButtonEnabled(true);
     m_input->installEventFilter(this);
     layout->addWidget(m_input);
-    m_note = new QFrame(this);
+    // The chosen driver's driving time, in the one banner every driver view uses.
+    m_note = new QWidget(this);
     m_note->setObjectName(QStringLiteral("work-order-driving-time-note"));
-    auto* note = new QHBoxLayout(m_note);
-    note->setContentsMargins(10, 8, 10, 8);
-    note->setSpacing(8);
-    m_noteIcon = plainTextLabel(QString(), m_note);
-    m_noteIcon->setFont(materialIconFont(18));
-    note->addWidget(m_noteIcon, 0, Qt::AlignTop);
-    m_noteText = plainTextLabel(QString(), m_note);
-    m_noteText->setObjectName(QStringLiteral("work-order-driving-time-note-text"));
-    m_noteText->setWordWrap(true);
-    note->addWidget(m_noteText, 1);
+    auto* note = new QVBoxLayout(m_note);
+    note->setContentsMargins(0, 0, 0, 0);
+    m_banner = new DriverAvailabilityBanner(std::nullopt, m_note);
+    note->addWidget(m_banner);
     layout->addWidget(m_note);
     connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (text.isEmpty()) {
@@ -152,19 +149,11 @@ void DriverPickerField::showDrivingNote()
     m_note->setVisible(worker.has_value());
     if (!worker)
         return;
-    const DrivingTimeNote note = drivingTimeNote(statusOf(worker->id), AppStrings::of(this).language());
-    const auto& scheme = themeOf(this).scheme;
-    QColor tone = note.tone == DrivingTimeNote::Tone::fine  ? QColor(0x2e, 0x7d, 0x32)
-        : note.tone == DrivingTimeNote::Tone::warning        ? scheme.error
-                                                             : scheme.onSurfaceVariant;
-    QColor fill = tone;
-    fill.setAlphaF(0.10);
-    m_note->setStyleSheet(QStringLiteral("QFrame#work-order-driving-time-note { background: %1; border-radius: 8px; }")
-                              .arg(fill.name(QColor::HexArgb)));
-    m_noteIcon->setText(QString(QChar(note.tone == DrivingTimeNote::Tone::fine ? materialIcon::checkCircle : materialIcon::warning)));
-    m_noteIcon->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
-    m_noteText->setStyleSheet(QStringLiteral("color: %1;").arg(tone.name()));
-    m_noteText->setText(note.text);
+    std::optional<DriverAvailabilitySummary> availability;
+    if (const std::optional<DriverDrivingStatus> status = statusOf(worker->id))
+        availability = DriverAvailabilitySummary{status->status, status->minutesUntilBreak, status->dailyMinutesLeft,
+            status->weeklyMinutesLeft, status->fortnightMinutesLeft};
+    m_banner->setAvailability(availability);
 }
 
 DriverPickerField::~DriverPickerField()

@@ -55,8 +55,7 @@ private:
     QAction* m_browseAction = nullptr;
     std::function<void()> m_browse;
     QWidget* m_note = nullptr;
-    QLabel* m_noteIcon = nullptr;
-    QLabel* m_noteText = nullptr;
+    class DriverAvailabilityBanner* m_banner = nullptr;
     QHash<QString, DriverDrivingStatus> m_statuses;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;
 };

@@ -1,5 +1,7 @@
 #include "work_orders/editor/ui/EditorHeading.h"
 
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
+
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/TextLabels.h"
 
@@ -21,16 +23,7 @@ QLabel* editorHeading(const QString& text, int pointDelta, QWidget* parent)
 
 QWidget* editorLabelledField(const QString& label, QWidget* field, QWidget* parent)
 {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(4);
-    QLabel* caption = plainTextLabel(label, box);
-    caption->setFont(labelFont(parent));
-    layout->addWidget(caption);
-    field->setParent(box);
-    layout->addWidget(field);
-    return box;
+    return editorFieldBlock(label, QString(), field, parent);
 }
 
 } // namespace quorvane

@@ -68,6 +68,20 @@
 #include "work_orders/ui/UnassignedGoodsDialog.h"
 #include "work_orders/ui/WorkOrderNumberField.h"
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
+#include "work_orders/ui/WorkOrderSendScreenHooks.h"
+#include "work_orders/ui/WorkOrderAttachActions.h"
+#include "work_orders/editor/ui/EditorTheme.h"
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "work_orders/editor/ui/RouteStepColumn.h"
+#include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
+#include "work_orders/editor/ExtractedWorkOrderReading.h"
+#include "work_orders/documents/TripDocumentsPanel.h"
+#include "work_orders/import/ExtractedWorkOrder.h"
+#include "work_orders/ui/TripDocumentsPanelView.h"
+#include "partners/api/PlacesProviders.h"
+#include "core/ui/ModalDialogs.h"
+#include "work_orders/pdf/WorkOrderEmail.h"
+#include "work_orders/pdf/WorkOrderSendController.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -116,7 +130,8 @@ constexpr TextPair kPageCancel{"Cancel", "Отказ"};
 constexpr TextPair kPageContinue{"Continue", "Продължи"};
 constexpr TextPair kPageCreateTrip{"Create Trip", "Създай заявка"};
 constexpr TextPair kPageSaveChanges{"Save Changes", "Запази промените"};
-constexpr TextPair kPageSave{"Save", "Запази"};
+constexpr TextPair kPageCreateWorkOrder{"Create Work Order", "Създай заявка"};
+constexpr TextPair kPageSavingChanges{"Saving changes...", "Запазване на промените..."};
 constexpr TextPair kPageGeneratePdf{"Generate PDF", "Генерирай PDF"};
 constexpr TextPair kPageGenerateInvoice{"Generate Invoice", "Генерирай фактура"};
 constexpr TextPair kPageCopyInstructions{"Copy instructions to driver", "Копирай инструкции за шофьора"};
@@ -326,6 +341,24 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         startHooks.resetRouteLegs = [this, reset] { reset(m_account); };
     if (const auto& restore = extensions.restoreSavedPlan)
         startHooks.restoreSavedPlan = [this, restore](Trip trip) { return restore(m_account, std::move(trip)); };
+    // An import's document, read by the extraction, into the form: the values, then its stops
+    // through the route draft's import (which places what it can).
+    startHooks.applyImport = [this, language](int) -> QCoro::Task<void> {
+        const QPointer<TripEditorPage> self(this);
+        if (!m_pendingExtraction)
+            co_return;
+        const ExtractedWorkOrder order = ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+        const int activities = fillEditorFromExtraction(m_account, order);
+        QList<ImportedStop> stops = importedStopsFromExtraction(order);
+        if (!stops.isEmpty()) {
+            auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
+            co_await std::move(placing);
+        }
+        if (!self)
+            co_return;
+        if (MessageHost* host = MessageHost::of(self))
+            host->showMessage(extractionAppliedMessage(activities, language));
+    };
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::move(startHooks));
 
@@ -373,6 +406,17 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         actionHooks.saveWorkOrderWithPdf = [pdfHooks](TripEditorActions& actions) -> QCoro::Task<void> {
             co_await saveWorkOrderWithPdf(actions.context(), pdfHooks);
         };
+        // Right after the save nothing is asked, reloaded or rendered again: the save did that.
+        m_emailWorkOrder = [this, pdfHooks, language]() -> QCoro::Task<void> {
+            const QPointer<TripEditorPage> page(this);
+            const WorkOrderEmailServices emailServices
+                = workOrderEmailServices(m_account, language, [page] { return !page.isNull(); }, {});
+            SendWorkOrderEmail send = [emailServices](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
+                co_await sendWorkOrderEmail(controller, emailServices, std::move(trip), WorkOrderEmailOptions{false, false, false});
+            };
+            auto sending = saveAndSendWorkOrder(m_actions->context(), pdfHooks, workOrderSendScreenHooks(this, m_account), send);
+            co_await std::move(sending);
+        };
     }
     const QString userId = m_account.read(signedInUserIdProvider).value_or(QString());
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
@@ -406,6 +450,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
             host->showMessage(importedStopFailureMessage(address, language), MessageHost::Tone::error, std::chrono::seconds(4));
     };
     m_stopImport = std::make_unique<RouteDraftStopImport>(m_draft, std::move(importScreen));
+    if (m_params.importMode && !m_params.hasImportPayload)
+        createImportPanel(language);
 
     m_numberEntry = new WorkOrderNumberEntry(m_params.tripId.has_value(), this);
     connect(m_numberEntry, &WorkOrderNumberEntry::textChanged, this, [this](const QString& text) {
@@ -530,6 +576,72 @@ QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
     co_return self->m_editor->isLeaving || !self->m_editor->mounted();
 }
 
+void TripEditorPage::createImportPanel(Language language)
+{
+    QPointer<TripEditorPage> self(this);
+    TripDocumentsPanelHooks hooks;
+    hooks.chooseFiles = [self](QStringList extensions) -> QCoro::Task<std::optional<QStringList>> {
+        if (!self)
+            co_return std::nullopt;
+        AttachmentChooser choose = self->m_chooseFiles;
+        auto choosing = choose(std::move(extensions), true);
+        QStringList files = co_await std::move(choosing);
+        files.removeAll(QString());
+        if (files.isEmpty())
+            co_return std::nullopt;
+        co_return files;
+    };
+    hooks.fileSize = [](const QString& path) -> qint64 {
+        const QFileInfo info(path);
+        if (!info.isFile())
+            throw StateError(u"File not found: "_qs + info.fileName());
+        return info.size();
+    };
+    hooks.readFile = [](const QString& path) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw StateError(file.errorString());
+        return file.readAll();
+    };
+    hooks.sessionGeneration = [this] { return m_account.read(companyDocumentStorageProvider).session().generation(); };
+    hooks.setSelectedFiles = [self](QStringList files) {
+        if (self)
+            self->m_editor->setSelectedFiles(std::move(files));
+    };
+    hooks.applyExtracted = [self](QByteArray bytes, QString name, Json data, QString path) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        self->m_pendingExtraction = std::move(data);
+        auto applying = self->m_start->applyQueuedDocumentImport(PendingImport{std::move(bytes), std::move(name)}, std::move(path));
+        co_await std::move(applying);
+        if (self)
+            self->m_pendingExtraction.reset();
+    };
+    auto progress = std::make_shared<QPointer<QDialog>>();
+    hooks.showProgress = [self, progress](const QString& text) {
+        if (self)
+            *progress = showBlockingProgressDialog(self, text);
+    };
+    hooks.closeProgress = [progress] {
+        if (*progress)
+            (*progress)->close();
+    };
+    // Without an extraction service the stand-in reads nothing and the form is filled by hand.
+    m_extractor = m_account.read(tripDocumentExtractorProvider);
+    if (!m_extractor)
+        m_extractor = std::make_shared<UnavailableTripDocumentExtractor>();
+    m_importPanel = std::make_unique<TripDocumentsPanel>(*m_extractor, std::move(hooks), language);
+}
+
+void TripEditorPage::emailWorkOrder()
+{
+    if (!m_emailWorkOrder) {
+        showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
+        return;
+    }
+    runAction("emailWorkOrder", m_emailWorkOrder);
+}
+
 void TripEditorPage::runAction(const char* name, std::function<QCoro::Task<void>()> action)
 {
     const QPointer<TripEditorPage> self(this);
@@ -588,6 +700,12 @@ void TripEditorPage::refresh()
     const bool importBusy = m_account.read(editorImportBusyProvider);
     const bool busy = m_editor->isSaving || importBusy || m_editor->isInitializing;
     m_guard->setBusy(busy);
+    if (m_strip)
+        m_strip->setSaving(m_editor->isSaving);
+    if (m_saveButton)
+        m_saveButton->setText(AppStrings::of(this)(m_editor->isSaving ? kPageSavingChanges
+                : hasWorkOrderId()                                     ? kPageSaveChanges
+                                                                       : kPageCreateWorkOrder));
     for (const QPointer<QWidget>& control : std::as_const(m_busyControls)) {
         if (control)
             control->setEnabled(!m_editor->isSaving && !(control->property("narrowBusy").toBool() && busy)
@@ -648,6 +766,7 @@ void TripEditorPage::rebuildForm()
         m_body = buildForm();
         break;
     }
+    applyEditorTheme(themeOf(this), m_body);
     m_contentLayout->addWidget(m_body);
 }
 
@@ -915,14 +1034,8 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     if (extensions.editorRouteStatus)
         place(extensions.editorRouteStatus(m_context, compact, body));
     // The compact map sits 12 px under the stop list, closer than the sections around them.
-    auto* stopsAndMap = new QVBoxLayout();
-    stopsAndMap->setSpacing(12);
-    stopsAndMap->addWidget(new TripStopsSection(m_account, std::move(inputs), body));
-    if (compact && extensions.editorRouteMap) {
-        if (QWidget* map = extensions.editorRouteMap(m_context, true, body))
-            stopsAndMap->addWidget(map);
-    }
-    layout->addLayout(stopsAndMap);
+    QWidget* compactMap = compact && extensions.editorRouteMap ? extensions.editorRouteMap(m_context, true, body) : nullptr;
+    layout->addWidget(new RouteStepColumn(m_account, std::move(inputs), compactMap, body));
     if (extensions.editorRoutingProvider)
         place(extensions.editorRoutingProvider(m_context, body));
     if (extensions.editorTruckAccess) {
@@ -952,7 +1065,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     return body;
 }
 
-QWidget* TripEditorPage::pricingBody(QWidget* parent)
+QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
 {
     const AppStrings& strings = AppStrings::of(this);
     const bool forwarder = m_account.read(editorIsForwarderProvider);
@@ -961,7 +1074,7 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(new TripPricingSection(m_account, m_draft, [this] { scheduleRefresh(true); }, body));
+    layout->addWidget(new TripPricingSection(m_account, m_draft, [this] { scheduleRefresh(true); }, body, inlineCurrency));
 
     // Payment terms: 30, 45 or 90 days or a custom number.
     const auto& terms = forwarder ? editorSupplierPaymentTermsProvider : editorPaymentTermsProvider;
@@ -1004,6 +1117,7 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent)
     documentActions.attachFiles = [this] { attachDocuments(); };
     documentActions.deleteAttachment = [this](const QString& id) { deleteDocument(id); };
     documentActions.open = [](const QString& url) { QDesktopServices::openUrl(QUrl(url)); };
+    documentActions.opener = m_context.opener;
     // The lists are read only when they are there: the panel makes none of them.
     QList<Trip> listPage;
     if (m_account.exists(tripListProvider))
@@ -1039,13 +1153,13 @@ void TripEditorPage::attachDocuments()
     const std::optional<Trip> saved = m_editor->keptTrip;
     startOwnedTask(this, u"attachDocuments"_qs,
         [this, hooks = std::move(hooks), saved, language]() mutable -> QCoro::Task<void> {
-            QPointer<TripEditorPage> alive(this);
-            AttachmentChooser choose = m_chooseFiles;
-            const QStringList files = co_await choose(AttachmentPickOptions().extensions, true);
-            if (!alive || files.isEmpty())
+            if (!saved)
                 co_return;
+            // The named-document picker, then the upload (photos cropped into a PDF first); the
+            // uploader lives until the attaching ends.
             TripAttachmentUploader uploader(m_account, std::move(hooks), language);
-            co_await uploader.attachFiles(saved, files, false, QString(), QString());
+            QCoro::Task<bool> attaching = attachDocumentsToWorkOrder(uploader, this, m_account, m_chooseFiles, *saved);
+            co_await std::move(attaching);
         });
 }
 
@@ -1098,22 +1212,36 @@ QWidget* TripEditorPage::buildActionBar(bool compact, QWidget* parent)
         QPushButton* cancel = variantButton(u"work-order-editor-cancel"_qs, strings(kPageCancel), "text", bar);
         connect(cancel, &QPushButton::clicked, this, [this] { requestLeave(); });
         layout->addWidget(cancel);
-        layout->addStretch(1);
-        layout->addWidget(button("work-order-email", kPageEmailWorkOrder, "outlined", [this] {
-            showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
-        }));
-        layout->addWidget(button("work-order-copy-instructions", kPageCopyInstructions, "outlined",
-            [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); }));
-        QPushButton* send = button("work-order-send-to-driver", kPageSendToDriver, "outlined",
-            [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); });
-        if (hint) {
-            send->setToolTip(strings(*hint));
-            send->setProperty("driverAppBlocked", true);
-        }
-        layout->addWidget(send);
-        layout->addWidget(button("work-order-generate-pdf", kPageGeneratePdf, "outlined",
-            [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }));
-        layout->addWidget(button("work-order-save", kPageSave, "filled", [this] { runAction("saveWorkOrder", [this] { return m_actions->save(); }); }));
+        m_busyControls.append(cancel);
+        layout->addSpacing(8);
+        // The secondary actions, as labelled buttons, icon buttons or one menu by the room left.
+        QList<EditorAction> actions;
+        actions.append({u"work-order-generate-pdf"_qs, strings(kPageGeneratePdf), materialIcon::pictureAsPdf,
+            [this] { runAction("saveAndGeneratePdf", [this] { return m_actions->saveAndGeneratePdf(); }); }, QString()});
+        if (hasWorkOrderId())
+            actions.append({u"work-order-generate-invoice"_qs, strings(kPageGenerateInvoice), materialIcon::receipt,
+                [this] { runAction("createInvoiceFromTrip", [this] { return m_actions->createInvoiceFromTrip(); }); }, QString()});
+        actions.append({u"work-order-copy-instructions"_qs, strings(kPageCopyInstructions), materialIcon::contentCopy,
+            [this] { runAction("copyDriverInstructions", [this] { return m_actions->runSaveFlow(false); }); }, QString()});
+        EditorAction send{u"work-order-send-to-driver"_qs, strings(kPageSendToDriver), materialIcon::send, {}, QString()};
+        if (hint)
+            send.tooltip = strings(*hint);
+        else
+            send.onPressed = [this] { runAction("sendToDriverApp", [this] { return m_actions->runSaveFlow(true); }); };
+        actions.append(send);
+        actions.append({u"work-order-email"_qs, strings(kPageEmailWorkOrder), kIconEmail, [this] { emailWorkOrder(); }, QString()});
+        auto* strip = new EditorActionStrip(bar);
+        strip->setActions(std::move(actions));
+        strip->setSaving(m_editor->isSaving);
+        m_strip = strip;
+        layout->addWidget(strip, 1);
+        layout->addSpacing(8);
+        QPushButton* save = button("work-order-save", hasWorkOrderId() ? kPageSaveChanges : kPageCreateWorkOrder, "filled",
+            [this] { runAction("saveWorkOrder", [this] { return m_actions->save(); }); });
+        save->setIcon(materialIconOf(materialIcon::check, themeOf(this).scheme.onPrimary, 18));
+        save->setMaximumWidth(220);
+        m_saveButton = save;
+        layout->addWidget(save);
     }
     return bar;
 }
@@ -1143,6 +1271,8 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
     cardsLayout->setContentsMargins(0, 0, 0, 16);
     cardsLayout->setSpacing(16);
     const QSet<QString> held = m_account.read(expandedEditorSectionsProvider);
+    if (m_importPanel)
+        cardsLayout->addWidget(new TripDocumentsPanelView(*m_importPanel, cards));
     for (const QString& key : editorSectionKeys(forwarder, m_params.importMode, m_params.hasImportPayload)) {
         const SectionText& text = sectionText(key, forwarder);
         auto* card = new QFrame(cards);
@@ -1160,6 +1290,8 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         header->addLayout(titles, 1);
         if ((key == u"basics") || (key == u"customer" && !forwarder))
             header->addWidget(forwarderSwitch(card));
+        if (key == u"pricing")
+            header->addWidget(new WorkOrderCurrencySelector(m_account, true, card), 0, Qt::AlignTop);
         const bool collapsible = key == u"goods" || key == u"arrival-notifications";
         QToolButton* toggle = nullptr;
         if (collapsible) {
@@ -1203,8 +1335,16 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
         m_map->setObjectName(u"work-order-route-map"_qs);
         rail = m_map;
     }
-    rail->setFixedWidth(mapWidth);
-    split->addWidget(rail);
+    // The rail: a rounded card beside the sections, under its own key.
+    auto* railCard = new QFrame(page);
+    railCard->setObjectName(u"desktop-work-order-map-rail"_qs);
+    railCard->setProperty("card", true);
+    auto* railLayout = new QVBoxLayout(railCard);
+    railLayout->setContentsMargins(0, 0, 0, 0);
+    rail->setParent(railCard);
+    railLayout->addWidget(rail);
+    railCard->setFixedWidth(mapWidth);
+    split->addWidget(railCard);
     layout->addLayout(split, 1);
     layout->addWidget(buildActionBar(false, page));
     updateMap();
@@ -1237,9 +1377,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     barLayout->addWidget(title, 1);
     QToolButton* email = compactIconButton(bar, kIconEmail, strings(kPageEmailWorkOrder), bar);
     email->setObjectName(u"mobile-work-order-email"_qs);
-    connect(email, &QToolButton::clicked, this, [this] {
-        showErrorSnackMessage(this, AppStrings::of(this)({"E-mail sending is not available", "Изпращането на имейл не е налично"}));
-    });
+    connect(email, &QToolButton::clicked, this, [this] { emailWorkOrder(); });
     barLayout->addWidget(email);
     QToolButton* more = compactIconButton(bar, kIconMoreVert, strings(kPageMore), bar);
     more->setObjectName(u"mobile-work-order-more"_qs);
@@ -1314,6 +1452,8 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     c->setContentsMargins(16, 0, 16, 16);
     c->setSpacing(12);
     const QString key = QString::fromLatin1(step.key);
+    if (m_importPanel && m_step == 0)
+        c->addWidget(new TripDocumentsPanelView(*m_importPanel, content));
     if (key == u"basics") {
         auto* row = new QHBoxLayout();
         row->addStretch(1);
@@ -1328,7 +1468,7 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
         c->addWidget(goodsBody(content));
         c->addWidget(routeBody(content, true));
     } else {
-        c->addWidget(pricingBody(content));
+        c->addWidget(pricingBody(content, true));
         auto* notifications = new QFrame(content);
         notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
         auto* n = new QVBoxLayout(notifications);

@@ -4,6 +4,7 @@
 // Retry, and the leave guard. Every value lives in the editor's form providers and its
 // TripEditorState; the widgets here only show and edit them.
 #include "core/shell/AttachmentChooser.h"
+#include "core/runtime/Json.h"
 #include "core/shell/PageContext.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
@@ -15,16 +16,20 @@
 #include <vector>
 
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
 class BusyOverlay;
+class EditorActionStrip;
 class CompactWideSwitcher;
 class ProviderSubscription;
 class RouteDraftController;
 class RouteDraftStopImport;
 class TileMapWidget;
+class TripDocumentExtractor;
+class TripDocumentsPanel;
 class TripEditorActions;
 class TripEditorStart;
 class TruckPickController;
@@ -102,7 +107,7 @@ private:
     QWidget* goodsBody(QWidget* parent);
     // `compact`: the narrow step, with the compact route map under the stop list.
     QWidget* routeBody(QWidget* parent, bool compact = false);
-    QWidget* pricingBody(QWidget* parent);
+    QWidget* pricingBody(QWidget* parent, bool inlineCurrency = false);
     QWidget* forwarderSwitch(QWidget* parent);
     void attachDocuments();
     void deleteDocument(const QString& attachmentId);
@@ -110,6 +115,10 @@ private:
     bool hasWorkOrderId() const;
     QCoro::Task<bool> saveBeforeLeave();
     void runAction(const char* name, std::function<QCoro::Task<void>()> action);
+    // Saves, then e-mails the saved work order to its customer.
+    void emailWorkOrder();
+    // The import page's documents: picked, read and taken into the form.
+    void createImportPanel(Language language);
 
     PageContext m_context;
     TripEditorPageParams m_params;
@@ -138,6 +147,13 @@ private:
     bool m_starting = false;
     bool m_rebuildPending = false;
     ShareFolderChooser m_chooseFolder;
+    std::function<QCoro::Task<void>()> m_emailWorkOrder;
+    QPointer<EditorActionStrip> m_strip;
+    QPointer<QPushButton> m_saveButton;
+    std::shared_ptr<TripDocumentExtractor> m_extractor;
+    std::unique_ptr<TripDocumentsPanel> m_importPanel;
+    // The extraction being taken into the form by the current import.
+    std::optional<Json> m_pendingExtraction;
     AttachmentChooser m_chooseFiles;
 };
 

@@ -1,5 +1,7 @@
 #include "work_orders/editor/ui/TripPricingSection.h"
 
+#include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
+
 #include "core/format/DecimalInputFormatter.h"
 #include "core/format/NumberFormat.h"
 #include "core/runtime/ProviderContainer.h"
@@ -63,7 +65,7 @@ QString chipName(RoutePriceSuggestionKind target)
 } // namespace
 
 TripPricingSection::TripPricingSection(ProviderContainer& account, RouteDraftController& draft,
-    std::function<void()> typeChanged, QWidget* parent)
+    std::function<void()> typeChanged, QWidget* parent, bool inlineCurrency)
     : QWidget(parent), m_account(account), m_draft(draft), m_typeChanged(std::move(typeChanged))
 {
     setObjectName(u"work-order-price-fields"_qs);
@@ -75,6 +77,12 @@ TripPricingSection::TripPricingSection(ProviderContainer& account, RouteDraftCon
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     const QString currency = pricing.currency;
+    if (inlineCurrency) {
+        auto* row = new QHBoxLayout();
+        row->addStretch(1);
+        row->addWidget(new WorkOrderCurrencySelector(m_account, false, this));
+        layout->addLayout(row);
+    }
 
     if (m_forwarder) {
         auto* row = new QHBoxLayout();

@@ -26,8 +26,10 @@ enum class RoutePriceSuggestionKind;
 class TripPricingSection : public QWidget {
 public:
     // `typeChanged` runs after the pricing type was chosen, for the step to lay out its fields again.
+    // `inlineCurrency`: the currency's labelled field stands right-aligned above the prices (where
+    // no section header carries the compact one).
     TripPricingSection(ProviderContainer& account, RouteDraftController& draft, std::function<void()> typeChanged,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, bool inlineCurrency = false);
     ~TripPricingSection() override;
 
 protected:

@@ -44,6 +44,8 @@ WorkOrderCurrencySelector::WorkOrderCurrencySelector(ProviderContainer& editor, 
     inside->setContentsMargins(2, 2, 2, 2);
     m_box = new QComboBox(m_frame);
     m_box->addItems(currencyCodes());
+    // The outlined box is the frame; the theme's field padding would not fit its 38 px.
+    m_box->setStyleSheet(u"QComboBox { border: none; background: transparent; padding: 0 6px; }"_s);
     inside->addWidget(m_box);
     if (m_inline) {
         auto* row = new QHBoxLayout(this);
