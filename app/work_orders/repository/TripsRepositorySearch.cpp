@@ -1,0 +1,227 @@
+// The work-order table's search, evaluated where the rows are stored: the database applies the
+// list's filters and the search over the fields it stores in plain text, and answers each row
+// that passes the filters compactly (its id, the values its order needs, and, where no plain
+// field matched, the envelopes of the encrypted fields). The envelopes are decrypted and searched
+// here on worker threads, the matches sorted with the table's own order, and only the page's rows
+// are read whole. The matches of a search are kept for its next pages. A backend without the
+// procedures gets the search over the whole base list instead (TripsRepositoryListPages.cpp).
+
+#include "work_orders/api/TripsRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
+#include "core/util/TimedMap.h"
+#include "work_orders/records/TripListAnswer.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripErrorClassification.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace quorvane {
+
+namespace {
+
+const QString kCandidatesProcedure = u"get_work_order_search_candidates"_qs;
+const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
+// A candidate answer larger than this is cut into parts decoded side by side.
+constexpr qsizetype kSplitAbove = 64 * 1024;
+constexpr int kCandidateParts = 8;
+// The page's rows are read by id, this many to a request, a few requests at a time.
+constexpr qsizetype kRowsPerRequest = 1000;
+constexpr size_t kRowRequestsInFlight = 8;
+constexpr std::size_t kMaxSearches = 16;
+constexpr std::chrono::seconds kSearchTimeToLive{300};
+
+// The values beside the creation time and id that the order of `sort` compares.
+const char* orderValuesOf(TripSortOption sort)
+{
+    switch (sort) {
+    case TripSortOption::newestFirst:
+    case TripSortOption::oldestFirst: return "created";
+    case TripSortOption::modifiedNewestFirst:
+    case TripSortOption::modifiedOldestFirst: return "updated";
+    case TripSortOption::issueDateNewestFirst:
+    case TripSortOption::issueDateOldestFirst: return "loading";
+    case TripSortOption::dueDateNewestFirst:
+    case TripSortOption::dueDateOldestFirst: return "delivery";
+    case TripSortOption::highestRevenue:
+    case TripSortOption::lowestRevenue: return "revenue";
+    case TripSortOption::longestDistance:
+    case TripSortOption::shortestDistance: return "distance";
+    case TripSortOption::longestDuration:
+    case TripSortOption::shortestDuration: return "duration";
+    case TripSortOption::tripNumberAsc:
+    case TripSortOption::tripNumberDesc: return "number";
+    case TripSortOption::statusPriority: return "status";
+    }
+    return "created";
+}
+
+// The candidates of one part of the answer that match: those the database matched, and those
+// whose encrypted fields hold the text.
+QList<TripTableRow> matchingCandidates(const FieldEncryption& encryption, const std::optional<QString>& fallbackName,
+    const QByteArray& part, const QString& trimmedQuery)
+{
+    const TripListAnswer answer(part);
+    QList<TripTableRow> rows = answer.rows(encryption, fallbackName);
+    const std::vector<bool> encrypted = rowsMatchingSearchInEncryptedFields(rows, trimmedQuery);
+    QList<TripTableRow> out;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (encrypted[size_t(i)] || answer.isTrue(i, "search_match"))
+            out.append(std::move(rows[i]));
+    }
+    return out;
+}
+
+} // namespace
+
+bool TripsRepository::canSearchOnServer(const WorkOrderListQuery& query) const
+{
+    if (m_missingListProcedures.contains(kCandidatesProcedure) || m_missingListProcedures.contains(kRowsProcedure))
+        return false;
+    if (query.search.searchQuery.trimmed().isEmpty() || !query.table.sortColumn.isEmpty())
+        return false;
+    return std::all_of(query.table.columnFilters.begin(), query.table.columnFilters.end(),
+        [](const auto& filter) { return filter.second.isEmpty(); });
+}
+
+QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(WorkOrderListQuery query)
+{
+    const QString key = query.unpaged().jsonText();
+    pruneTimedMap(m_searchMatches, [](const SearchEntry& e) { return e.fetchedAt; }, kMaxSearches, kSearchTimeToLive,
+        m_clock.now());
+    if (const auto it = m_searchMatches.find(key); it != m_searchMatches.end())
+        co_return QStringList(it->second.ids);
+    const int generation = m_pageGeneration;
+    const QString companyId = co_await currentCompanyId();
+    const QString trimmed = query.search.searchQuery.trimmed();
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_lowered_query"] = trimmed.toLower().toStdString();
+    args["p_show_only_completed"] = query.search.showOnlyCompleted;
+    const auto day = [](const std::optional<Instant>& at) {
+        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
+    };
+    args["p_created_from"] = day(query.search.dateFrom);
+    args["p_created_to"] = day(query.search.dateTo);
+    args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    args["p_order_values"] = orderValuesOf(query.search.sortOption);
+    QByteArray body;
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<QByteArray> sending = sendListRpc(kCandidatesProcedure, std::move(args));
+        body = co_await std::move(sending);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const auto error = asBackendError(failure);
+        if (error && isMissingProcedureError(*error, kCandidatesProcedure)) {
+            m_missingListProcedures.insert(kCandidatesProcedure);
+            co_return std::nullopt;
+        }
+        std::rethrow_exception(failure);
+    }
+
+    const QList<QByteArray> parts = body.size() > kSplitAbove ? splitTripAnswer(body, kCandidateParts) : QList<QByteArray>{body};
+    std::deque<QCoro::Task<QList<TripTableRow>>> decoding;
+    const FieldEncryption& encryption = m_encryption;
+    for (const QByteArray& part : parts) {
+        decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, fallbackName = m_companyName, part, trimmed] {
+            return matchingCandidates(encryption, fallbackName, part, trimmed);
+        }));
+    }
+    QList<TripTableRow> matched;
+    while (!decoding.empty()) {
+        QCoro::Task<QList<TripTableRow>> next = std::move(decoding.front());
+        decoding.pop_front();
+        QList<TripTableRow> rows = co_await std::move(next);
+        matched.append(std::move(rows));
+    }
+    // The matches in the table's order of this search: the same comparison as over held rows.
+    WorkOrderListQuery order;
+    order.search.sortOption = query.search.sortOption;
+    QStringList ids;
+    ids.reserve(matched.size());
+    for (const qsizetype position : evaluateWorkOrderRowPositions(matched, order))
+        ids.append(matched[position].id);
+    // Kept only when no write cleared the caches meanwhile.
+    if (generation == m_pageGeneration)
+        m_searchMatches.insertOrAssign(key, SearchEntry{ids, m_clock.now()});
+    co_return ids;
+}
+
+QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnServer(WorkOrderListQuery query)
+{
+    QCoro::Task<std::optional<QStringList>> searching = searchMatchesOnServer(query);
+    const std::optional<QStringList> ids = co_await std::move(searching);
+    if (!ids)
+        co_return std::nullopt;
+    WorkOrderListPage page;
+    page.totalCount = ids->size();
+    const qsizetype start = std::clamp<qsizetype>(query.pagination.offset, 0, page.totalCount);
+    const qsizetype end = query.pagination.limit > 0 ? std::clamp<qsizetype>(start + query.pagination.limit, start, page.totalCount)
+                                                     : page.totalCount;
+    if (end == start)
+        co_return page;
+    const QString companyId = co_await currentCompanyId();
+    std::deque<QCoro::Task<QList<TripTableRow>>> reading;
+    qsizetype sent = start;
+    const FieldEncryption& encryption = m_encryption;
+    const auto sendNext = [&] {
+        Json chunk = Json::array();
+        for (qsizetype i = sent; i < std::min(end, sent + kRowsPerRequest); ++i)
+            chunk.push_back((*ids)[i].toStdString());
+        sent = std::min(end, sent + kRowsPerRequest);
+        Json args = Json::object();
+        args["p_company_id"] = companyId.toStdString();
+        args["p_ids"] = std::move(chunk);
+        reading.push_back([](TripsRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
+            QCoro::Task<QByteArray> sending = self->sendListRpc(kRowsProcedure, std::move(arguments));
+            QByteArray answer = co_await std::move(sending);
+            QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_decoders, self,
+                [&decrypt, fallbackName = self->m_companyName, answer = std::move(answer)] {
+                    return TripListAnswer(answer).rows(decrypt, fallbackName);
+                });
+            co_return co_await std::move(rows);
+        }(this, encryption, std::move(args)));
+    };
+    QHash<QString, TripTableRow> byId;
+    byId.reserve(end - start);
+    std::exception_ptr failure;
+    try {
+        while (sent < end || !reading.empty()) {
+            while (sent < end && reading.size() < kRowRequestsInFlight)
+                sendNext();
+            QCoro::Task<QList<TripTableRow>> next = std::move(reading.front());
+            reading.pop_front();
+            const QList<TripTableRow> rows = co_await std::move(next);
+            for (const TripTableRow& row : rows)
+                byId.insert(row.id, row);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        const auto error = asBackendError(failure);
+        if (error && isMissingProcedureError(*error, kRowsProcedure)) {
+            m_missingListProcedures.insert(kRowsProcedure);
+            co_return std::nullopt;
+        }
+        std::rethrow_exception(failure);
+    }
+    // A match deleted since the search is left out of its page.
+    page.rows.reserve(end - start);
+    for (qsizetype i = start; i < end; ++i) {
+        const auto it = byId.constFind((*ids)[i]);
+        if (it != byId.constEnd())
+            page.rows.append(*it);
+    }
+    co_return page;
+}
+
+} // namespace quorvane

@@ -1,0 +1,141 @@
+-- The work-order table's search, evaluated beside the list where the database can: the filters of
+-- the list (completed only, created days, invoiced or not) and the plain-text fields a search
+-- looks through (number, driver id, tags, route, stops, status). Five searched fields are stored
+-- encrypted with a random IV each time (customer, driver name, comments, truck and trailer
+-- plates), so no statement can tell whether they hold the text: a row that passes the filters but
+-- not the plain-text fields comes with just those envelopes (and what the party names are worked
+-- out of), and the client decides. Every row comes with the values its order is decided by, so
+-- the client sorts the matches exactly as it sorts rows it holds.
+--
+-- Both functions run as the caller, under the row-level security of the tables they read.
+
+CREATE OR REPLACE FUNCTION public.get_work_order_search_candidates(
+    p_company_id uuid,
+    -- The search text as the client lower-cases it, surrounding blanks already removed.
+    p_lowered_query text,
+    p_show_only_completed boolean DEFAULT false,
+    p_created_from date DEFAULT NULL,
+    p_created_to date DEFAULT NULL,
+    p_invoice_filter text DEFAULT 'all',
+    -- Which values the order needs beside the creation time and id: created, updated, loading,
+    -- delivery, revenue, distance, duration, number or status.
+    p_order_values text DEFAULT 'created')
+RETURNS SETOF json
+LANGUAGE plpgsql STABLE
+SET search_path = ''
+SET jit = off
+AS $$
+DECLARE
+  filters text := 't.company_id = $1';
+  order_values text;
+  invoiced_sql text;
+  not_cancelled text := ' WHERE i.company_id = $1 AND i.payment_type::text = ''debit'''
+    || ' AND lower(btrim(coalesce(i.status::text, ''''))) NOT IN (''cancelled'', ''canceled'')';
+BEGIN
+  -- Only these texts reach the statement; every value is a bound parameter.
+  CASE coalesce(p_order_values, 'created')
+    WHEN 'created' THEN order_values := '';
+    WHEN 'updated' THEN order_values := ', ''updated_at'', t.updated_at';
+    WHEN 'loading' THEN order_values := ', ''first_loading_at'', stops.first_loading_at, ''activity_count'', NULL, ''completed_activity_count'', NULL';
+    WHEN 'delivery' THEN order_values := ', ''last_unloading_at'', stops.last_unloading_at, ''activity_count'', NULL, ''completed_activity_count'', NULL';
+    WHEN 'revenue' THEN order_values := ', ''is_forwarder'', t.is_forwarder, ''pricing_configuration'', t.pricing_configuration, ''supplier_price'', t.supplier_price';
+    WHEN 'distance' THEN order_values := ', ''total_distance'', t.total_distance';
+    WHEN 'duration' THEN order_values := ', ''total_duration'', t.total_duration';
+    WHEN 'number' THEN order_values := ', ''trip_number'', t.trip_number';
+    WHEN 'status' THEN order_values := ', ''status'', t.status';
+    ELSE
+      RAISE EXCEPTION 'The work-order search cannot be ordered by %', p_order_values USING ERRCODE = '22023';
+  END CASE;
+  IF coalesce(p_invoice_filter, 'all') NOT IN ('all', 'invoiced', 'uninvoiced') THEN
+    RAISE EXCEPTION 'Unknown invoice filter %', p_invoice_filter USING ERRCODE = '22023';
+  END IF;
+
+  -- The same filters as the list procedure's, the same way.
+  IF p_show_only_completed THEN
+    filters := filters || ' AND t.status = ''completed''';
+  END IF;
+  IF p_created_from IS NOT NULL THEN
+    filters := filters || ' AND t.created_at >= ($3::timestamp AT TIME ZONE ''UTC'')';
+  END IF;
+  IF p_created_to IS NOT NULL THEN
+    filters := filters || ' AND t.created_at < (($4 + 1)::timestamp AT TIME ZONE ''UTC'')';
+  END IF;
+  IF coalesce(p_invoice_filter, 'all') <> 'all' THEN
+    IF to_regclass('public.invoices') IS NULL THEN
+      IF p_invoice_filter = 'invoiced' THEN
+        filters := filters || ' AND false';
+      END IF;
+    ELSE
+      invoiced_sql := 'SELECT btrim(x) FROM public.invoices i, unnest(i.trip_ids::text[]) AS x' || not_cancelled;
+      IF to_regclass('public.invoice_line_items') IS NOT NULL THEN
+        invoiced_sql := invoiced_sql || ' UNION SELECT btrim(li.trip_id::text) FROM public.invoice_line_items li'
+          || ' JOIN public.invoices i ON i.id = li.invoice_id' || not_cancelled;
+      END IF;
+      filters := filters || ' AND t.id::text ' || CASE WHEN p_invoice_filter = 'invoiced' THEN 'IN' ELSE 'NOT IN' END
+        || ' (SELECT v FROM (' || invoiced_sql || ') AS invoiced(v) WHERE v IS NOT NULL)';
+    END IF;
+  END IF;
+
+  -- The plain-text fields as the table row holds them: a route label of blanks is "-", a work
+  -- order without its stops' text searches its route, one without a status is active, a tag
+  -- that is null reads "null".
+  RETURN QUERY EXECUTE format(
+    'SELECT CASE WHEN matched.plain'
+    '  THEN json_build_object(''id'', t.id, ''created_at'', t.created_at, ''search_match'', true %1$s)'
+    '  ELSE json_build_object(''id'', t.id, ''created_at'', t.created_at %1$s,'
+    '    ''customer_name'', t.customer_name, ''supplier_name'', t.supplier_name, ''contractor_name'', t.contractor_name,'
+    '    ''is_forwarder'', t.is_forwarder, ''pricing_configuration'', t.pricing_configuration,'
+    '    ''truck_plate_number'', t.truck_plate_number, ''trailer_plate_number'', t.trailer_plate_number,'
+    '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments) END'
+    '  FROM public.trips t'
+    '  LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id'
+    '  LEFT JOIN LATERAL (SELECT * FROM app.trip_stop_summary(t.activities) WHERE s.trip_id IS NULL OFFSET 0) AS f ON true,'
+    '  LATERAL (SELECT coalesce(s.first_loading_at, f.first_loading_at) AS first_loading_at,'
+    '                  coalesce(s.last_unloading_at, f.last_unloading_at) AS last_unloading_at,'
+    '                  CASE WHEN btrim(coalesce(s.route_label, f.route_label, ''''), E'' \t\n\r\f\v'') = '''' THEN ''-'''
+    '                       ELSE coalesce(s.route_label, f.route_label) END AS route,'
+    '                  coalesce(s.search_text, f.search_text) AS search_text) AS stops,'
+    '  LATERAL (SELECT strpos(lower(coalesce(t.trip_number, '''')), $2) > 0'
+    '               OR strpos(lower(coalesce(t.driver_id::text, '''')), $2) > 0'
+    '               OR EXISTS (SELECT 1 FROM unnest(t.tags) AS tag WHERE strpos(lower(coalesce(tag, ''null'')), $2) > 0)'
+    '               OR strpos(lower(stops.route), $2) > 0'
+    '               OR strpos(lower(coalesce(stops.search_text, stops.route)), $2) > 0'
+    '               OR strpos(lower(coalesce(t.status, ''active'')), $2) > 0 AS plain) AS matched'
+    ' WHERE %2$s',
+    order_values, filters)
+    USING p_company_id, coalesce(p_lowered_query, ''), p_created_from, p_created_to;
+END
+$$;
+REVOKE ALL ON FUNCTION public.get_work_order_search_candidates(uuid, text, boolean, date, date, text, text) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.get_work_order_search_candidates(uuid, text, boolean, date, date, text, text)
+    TO authenticated, service_role;
+
+-- The table rows of the given work orders, as the list procedure makes them without their stops;
+-- the caller puts them in its order.
+CREATE OR REPLACE FUNCTION public.get_work_order_list_rows(p_company_id uuid, p_ids uuid[])
+RETURNS TABLE (
+    id uuid, trip_number text, status text, customer_name text, supplier_name text, contractor_name text,
+    is_forwarder boolean, pricing_configuration jsonb, client_price text, supplier_price text, forwarder_profit text,
+    truck_plate_number text, trailer_plate_number text, driver_id uuid, driver_name text, activities jsonb,
+    first_loading_at text, last_unloading_at text, activity_count integer, completed_activity_count integer,
+    route_label text, total_distance double precision, total_duration bigint, pdf_url text,
+    additional_comments text, tags text[], activity_search_text text, created_at timestamptz,
+    updated_at timestamptz)
+LANGUAGE sql STABLE
+SET search_path = ''
+SET jit = off
+AS $$
+  SELECT t.id, t.trip_number, t.status, t.customer_name, t.supplier_name, t.contractor_name, t.is_forwarder,
+         t.pricing_configuration, t.client_price, t.supplier_price, t.forwarder_profit, t.truck_plate_number,
+         t.trailer_plate_number, t.driver_id, t.driver_name, NULL::jsonb,
+         coalesce(s.first_loading_at, f.first_loading_at), coalesce(s.last_unloading_at, f.last_unloading_at),
+         coalesce(s.stop_count, f.stop_count), coalesce(s.completed_count, f.completed_count),
+         coalesce(s.route_label, f.route_label), t.total_distance, t.total_duration, t.pdf_url,
+         t.additional_comments, t.tags, coalesce(s.search_text, f.search_text), t.created_at, t.updated_at
+  FROM public.trips t
+  LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id
+  LEFT JOIN LATERAL (SELECT * FROM app.trip_stop_summary(t.activities) WHERE s.trip_id IS NULL OFFSET 0) AS f ON true
+  WHERE t.company_id = p_company_id AND t.id = ANY (p_ids)
+$$;
+REVOKE ALL ON FUNCTION public.get_work_order_list_rows(uuid, uuid[]) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.get_work_order_list_rows(uuid, uuid[]) TO authenticated, service_role;
