@@ -19,7 +19,11 @@ CREATE OR REPLACE FUNCTION public.get_work_order_search_candidates(
     p_invoice_filter text DEFAULT 'all',
     -- Which values the order needs beside the creation time and id: created, updated, loading,
     -- delivery, revenue, distance, duration, number or status.
-    p_order_values text DEFAULT 'created')
+    p_order_values text DEFAULT 'created',
+    -- A range of ids, from included to excluded (either end open): a reader asks for several
+    -- at once, which the backend reads side by side.
+    p_id_from uuid DEFAULT NULL,
+    p_id_to uuid DEFAULT NULL)
 RETURNS SETOF json
 LANGUAGE plpgsql STABLE
 SET search_path = ''
@@ -50,6 +54,12 @@ BEGIN
     RAISE EXCEPTION 'Unknown invoice filter %', p_invoice_filter USING ERRCODE = '22023';
   END IF;
 
+  IF p_id_from IS NOT NULL THEN
+    filters := filters || ' AND t.id >= $5';
+  END IF;
+  IF p_id_to IS NOT NULL THEN
+    filters := filters || ' AND t.id < $6';
+  END IF;
   -- The same filters as the list procedure's, the same way.
   IF p_show_only_completed THEN
     filters := filters || ' AND t.status = ''completed''';
@@ -103,11 +113,11 @@ BEGIN
     '               OR strpos(lower(coalesce(t.status, ''active'')), $2) > 0 AS plain) AS matched'
     ' WHERE %2$s',
     order_values, filters)
-    USING p_company_id, coalesce(p_lowered_query, ''), p_created_from, p_created_to;
+    USING p_company_id, coalesce(p_lowered_query, ''), p_created_from, p_created_to, p_id_from, p_id_to;
 END
 $$;
-REVOKE ALL ON FUNCTION public.get_work_order_search_candidates(uuid, text, boolean, date, date, text, text) FROM PUBLIC, anon;
-GRANT EXECUTE ON FUNCTION public.get_work_order_search_candidates(uuid, text, boolean, date, date, text, text)
+REVOKE ALL ON FUNCTION public.get_work_order_search_candidates(uuid, text, boolean, date, date, text, text, uuid, uuid) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION public.get_work_order_search_candidates(uuid, text, boolean, date, date, text, text, uuid, uuid)
     TO authenticated, service_role;
 
 -- The table rows of the given work orders, as the list procedure makes them without their stops;

@@ -15,7 +15,6 @@
 #include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
 #include "work_orders/records/TripListAnswer.h"
-#include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
 
 #include <algorithm>
@@ -27,9 +26,9 @@ namespace {
 
 const QString kCandidatesProcedure = u"get_work_order_search_candidates"_qs;
 const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
-// A candidate answer larger than this is cut into parts decoded side by side.
-constexpr qsizetype kSplitAbove = 64 * 1024;
-constexpr int kCandidateParts = 8;
+// The candidates are read in this many ranges of ids, so many at a time.
+constexpr int kCandidateRanges = 16;
+constexpr size_t kRangesInFlight = 8;
 // The page's rows are read by id, this many to a request, a few requests at a time.
 constexpr qsizetype kRowsPerRequest = 1000;
 constexpr size_t kRowRequestsInFlight = 8;
@@ -59,6 +58,13 @@ const char* orderValuesOf(TripSortOption sort)
     case TripSortOption::statusPriority: return "status";
     }
     return "created";
+}
+
+// Where range `k` of kCandidateRanges starts: an even share of the id space.
+QString idRangeBound(int k)
+{
+    const quint64 first = (quint64(k) << 32) / quint64(kCandidateRanges);
+    return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
 }
 
 // The candidates of one part of the answer that match: those the database matched, and those
@@ -110,37 +116,39 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     args["p_created_to"] = day(query.search.dateTo);
     args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
     args["p_order_values"] = orderValuesOf(query.search.sortOption);
-    QByteArray body;
+    // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
+    // reads them side by side, and each answer is decoded on a worker thread as it arrives.
+    std::deque<QCoro::Task<QList<TripTableRow>>> inFlight;
+    int sent = 0;
+    const auto sendNext = [&] {
+        Json range = args;
+        range["p_id_from"] = sent == 0 ? Json() : Json(idRangeBound(sent).toStdString());
+        range["p_id_to"] = sent + 1 == kCandidateRanges ? Json() : Json(idRangeBound(sent + 1).toStdString());
+        inFlight.push_back(readCandidateRange(std::move(range), trimmed));
+        ++sent;
+    };
+    QList<TripTableRow> matched;
     std::exception_ptr failure;
     try {
-        QCoro::Task<QByteArray> sending = sendListRpc(kCandidatesProcedure, std::move(args));
-        body = co_await std::move(sending);
+        while (sent < kCandidateRanges || !inFlight.empty()) {
+            while (sent < kCandidateRanges && inFlight.size() < kRangesInFlight)
+                sendNext();
+            QCoro::Task<QList<TripTableRow>> next = std::move(inFlight.front());
+            inFlight.pop_front();
+            QList<TripTableRow> rows = co_await std::move(next);
+            matched.append(std::move(rows));
+        }
     } catch (...) {
         failure = std::current_exception();
     }
     if (failure) {
+        // The requests still out end on their own: they touch nothing here once dropped.
         const auto error = asBackendError(failure);
         if (error && isMissingProcedureError(*error, kCandidatesProcedure)) {
             m_missingListProcedures.insert(kCandidatesProcedure);
             co_return std::nullopt;
         }
         std::rethrow_exception(failure);
-    }
-
-    const QList<QByteArray> parts = body.size() > kSplitAbove ? splitTripAnswer(body, kCandidateParts) : QList<QByteArray>{body};
-    std::deque<QCoro::Task<QList<TripTableRow>>> decoding;
-    const FieldEncryption& encryption = m_encryption;
-    for (const QByteArray& part : parts) {
-        decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, fallbackName = m_companyName, part, trimmed] {
-            return matchingCandidates(encryption, fallbackName, part, trimmed);
-        }));
-    }
-    QList<TripTableRow> matched;
-    while (!decoding.empty()) {
-        QCoro::Task<QList<TripTableRow>> next = std::move(decoding.front());
-        decoding.pop_front();
-        QList<TripTableRow> rows = co_await std::move(next);
-        matched.append(std::move(rows));
     }
     // The matches in the table's order of this search: the same comparison as over held rows.
     WorkOrderListQuery order;
@@ -153,6 +161,19 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     if (generation == m_pageGeneration)
         m_searchMatches.insertOrAssign(key, SearchEntry{ids, m_clock.now()});
     co_return ids;
+}
+
+QCoro::Task<QList<TripTableRow>> TripsRepository::readCandidateRange(Json arguments, QString trimmedQuery)
+{
+    QCoro::Task<QByteArray> sending = sendListRpc(kCandidatesProcedure, std::move(arguments));
+    QByteArray body = co_await std::move(sending);
+    const FieldEncryption& encryption = m_encryption;
+    QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_decoders, this,
+        [&encryption, fallbackName = m_companyName, body = std::move(body), trimmedQuery] {
+            return matchingCandidates(encryption, fallbackName, body, trimmedQuery);
+        });
+    QList<TripTableRow> rows = co_await std::move(decoding);
+    co_return rows;
 }
 
 QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnServer(WorkOrderListQuery query)
