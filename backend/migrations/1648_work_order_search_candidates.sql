@@ -98,7 +98,8 @@ BEGIN
     '    ''truck_plate_number'', t.truck_plate_number, ''trailer_plate_number'', t.trailer_plate_number,'
     '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments) END'
     '  FROM public.trips t'
-    '  LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id'
+    -- Each row's own stops by its key: a range of ids is a small part of the company's rows.
+    '  LEFT JOIN LATERAL (SELECT * FROM app.trip_list_stops k WHERE k.trip_id = t.id OFFSET 0) AS s ON true'
     '  LEFT JOIN LATERAL (SELECT * FROM app.trip_stop_summary(t.activities) WHERE s.trip_id IS NULL OFFSET 0) AS f ON true,'
     '  LATERAL (SELECT coalesce(s.first_loading_at, f.first_loading_at) AS first_loading_at,'
     '                  coalesce(s.last_unloading_at, f.last_unloading_at) AS last_unloading_at,'
