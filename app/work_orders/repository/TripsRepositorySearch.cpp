@@ -14,8 +14,10 @@
 #include "core/runtime/Clock.h"
 #include "core/runtime/WorkerThread.h"
 #include "core/util/TimedMap.h"
+#include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
 #include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
 
 #include <algorithm>
 #include <deque>

@@ -437,6 +437,29 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    // The candidate reads alone, as the repository sends them (sixteen ranges of ids, eight at a
+    // time), their bodies not decoded: what of the search is the backend's and the wire's.
+    qint64 candidateBytes = 0;
+    timedRepo("search, the candidate requests alone (bodies, no decoding)", [&](TripsRepository&) {
+        candidateBytes = 0;
+        std::vector<QCoro::Task<QByteArray>> wave;
+        for (int k = 0; k < 16; ++k) {
+            const auto bound = [](int at) {
+                return at <= 0 || at >= 16 ? Json() : Json(QStringLiteral("%1-0000-0000-0000-000000000000")
+                    .arg((quint64(at) << 32) / 16, 8, 16, QLatin1Char('0')).toStdString());
+            };
+            Json args = {{"p_company_id", a.companyId.toStdString()}, {"p_lowered_query", "balkan"}, {"p_order_values", "loading"},
+                {"p_id_from", bound(k)}, {"p_id_to", bound(k + 1)}};
+            wave.push_back(a.client->rpc(u"get_work_order_search_candidates"_qs, args).executeBody());
+            if (wave.size() == 8 || k == 15) {
+                for (QCoro::Task<QByteArray>& body : wave)
+                    candidateBytes += testing::runTask(std::move(body)).size();
+                wave.clear();
+            }
+        }
+    });
+    if (candidateBytes > 0)
+        std::printf("  %lld bytes of candidates\n", qlonglong(candidateBytes));
     WorkOrderListQuery everyMatch = search;
     everyMatch.pagination = ListPagination{0, 0};
     timedRepo("search, server path, cold (every match as a row)", [&](TripsRepository& r) {
