@@ -5,8 +5,7 @@
 -- plates), so no statement can tell whether they hold the text: a row that passes the filters but
 -- not the plain-text fields comes with just those envelopes (and what the party names are worked
 -- out of), and the client decides. Every row comes with the values its order is decided by, so
--- the client sorts the matches exactly as it sorts rows it holds. A value that is null is left
--- out of its row, which reads the same.
+-- the client sorts the matches exactly as it sorts rows it holds.
 --
 -- Both functions run as the caller, under the row-level security of the tables they read.
 
@@ -41,8 +40,8 @@ BEGIN
   CASE coalesce(p_order_values, 'created')
     WHEN 'created' THEN order_values := '';
     WHEN 'updated' THEN order_values := ', ''updated_at'', t.updated_at';
-    WHEN 'loading' THEN order_values := ', ''first_loading_at'', stops.first_loading_at, ''activity_count'', 0, ''completed_activity_count'', 0';
-    WHEN 'delivery' THEN order_values := ', ''last_unloading_at'', stops.last_unloading_at, ''activity_count'', 0, ''completed_activity_count'', 0';
+    WHEN 'loading' THEN order_values := ', ''first_loading_at'', stops.first_loading_at, ''activity_count'', NULL, ''completed_activity_count'', NULL';
+    WHEN 'delivery' THEN order_values := ', ''last_unloading_at'', stops.last_unloading_at, ''activity_count'', NULL, ''completed_activity_count'', NULL';
     WHEN 'revenue' THEN order_values := ', ''is_forwarder'', t.is_forwarder, ''pricing_configuration'', t.pricing_configuration, ''supplier_price'', t.supplier_price';
     WHEN 'distance' THEN order_values := ', ''total_distance'', t.total_distance';
     WHEN 'duration' THEN order_values := ', ''total_duration'', t.total_duration';
@@ -91,13 +90,13 @@ BEGIN
   -- order without its stops' text searches its route, one without a status is active, a tag
   -- that is null reads "null".
   RETURN QUERY EXECUTE format(
-    'SELECT json_strip_nulls(CASE WHEN matched.plain'
+    'SELECT CASE WHEN matched.plain'
     '  THEN json_build_object(''id'', t.id, ''created_at'', t.created_at, ''search_match'', true %1$s)'
     '  ELSE json_build_object(''id'', t.id, ''created_at'', t.created_at %1$s,'
     '    ''customer_name'', t.customer_name, ''supplier_name'', t.supplier_name, ''contractor_name'', t.contractor_name,'
     '    ''is_forwarder'', t.is_forwarder, ''pricing_configuration'', t.pricing_configuration,'
     '    ''truck_plate_number'', t.truck_plate_number, ''trailer_plate_number'', t.trailer_plate_number,'
-    '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments) END)'
+    '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments) END'
     '  FROM public.trips t'
     -- Each row's own stops by its key: a range of ids is a small part of the company's rows.
     '  LEFT JOIN LATERAL (SELECT * FROM app.trip_list_stops k WHERE k.trip_id = t.id OFFSET 0) AS s ON true'
