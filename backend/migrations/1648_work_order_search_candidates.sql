@@ -9,6 +9,32 @@
 --
 -- Both functions run as the caller, under the row-level security of the tables they read.
 
+-- The ids of the company's work orders that an invoice names, as the list procedure counts them:
+-- debit invoices that are not cancelled, through their list of work orders or their lines. None
+-- until the company has invoices at all.
+CREATE OR REPLACE FUNCTION app.work_order_invoiced_trip_ids(p_company_id uuid)
+RETURNS SETOF text
+LANGUAGE plpgsql STABLE
+SET search_path = ''
+AS $$
+DECLARE
+  live text := 'i.company_id = $1 AND i.payment_type::text = ''debit'' AND lower(btrim(coalesce(i.status::text, '''')))'
+    || ' NOT IN (''cancelled'', ''canceled'')';
+BEGIN
+  IF to_regclass('public.invoices') IS NULL THEN
+    RETURN;
+  END IF;
+  RETURN QUERY EXECUTE 'SELECT DISTINCT btrim(named) FROM public.invoices i CROSS JOIN LATERAL unnest(i.trip_ids::text[]) AS named'
+    || ' WHERE named IS NOT NULL AND ' || live USING p_company_id;
+  IF to_regclass('public.invoice_line_items') IS NOT NULL THEN
+    RETURN QUERY EXECUTE 'SELECT DISTINCT btrim(line.trip_id::text) FROM public.invoice_line_items line'
+      || ' JOIN public.invoices i ON i.id = line.invoice_id WHERE line.trip_id IS NOT NULL AND ' || live USING p_company_id;
+  END IF;
+END
+$$;
+REVOKE ALL ON FUNCTION app.work_order_invoiced_trip_ids(uuid) FROM PUBLIC, anon;
+GRANT EXECUTE ON FUNCTION app.work_order_invoiced_trip_ids(uuid) TO authenticated, service_role;
+
 CREATE OR REPLACE FUNCTION public.get_work_order_search_candidates(
     p_company_id uuid,
     -- The search text as the client lower-cases it, surrounding blanks already removed.
@@ -32,9 +58,6 @@ AS $$
 DECLARE
   filters text := 't.company_id = $1';
   order_values text;
-  invoiced_sql text;
-  not_cancelled text := ' WHERE i.company_id = $1 AND i.payment_type::text = ''debit'''
-    || ' AND lower(btrim(coalesce(i.status::text, ''''))) NOT IN (''cancelled'', ''canceled'')';
 BEGIN
   -- Only these texts reach the statement; every value is a bound parameter.
   CASE coalesce(p_order_values, 'created')
@@ -71,19 +94,8 @@ BEGIN
     filters := filters || ' AND t.created_at < (($4 + 1)::timestamp AT TIME ZONE ''UTC'')';
   END IF;
   IF coalesce(p_invoice_filter, 'all') <> 'all' THEN
-    IF to_regclass('public.invoices') IS NULL THEN
-      IF p_invoice_filter = 'invoiced' THEN
-        filters := filters || ' AND false';
-      END IF;
-    ELSE
-      invoiced_sql := 'SELECT btrim(x) FROM public.invoices i, unnest(i.trip_ids::text[]) AS x' || not_cancelled;
-      IF to_regclass('public.invoice_line_items') IS NOT NULL THEN
-        invoiced_sql := invoiced_sql || ' UNION SELECT btrim(li.trip_id::text) FROM public.invoice_line_items li'
-          || ' JOIN public.invoices i ON i.id = li.invoice_id' || not_cancelled;
-      END IF;
-      filters := filters || ' AND t.id::text ' || CASE WHEN p_invoice_filter = 'invoiced' THEN 'IN' ELSE 'NOT IN' END
-        || ' (SELECT v FROM (' || invoiced_sql || ') AS invoiced(v) WHERE v IS NOT NULL)';
-    END IF;
+    filters := filters || ' AND t.id::text ' || CASE WHEN p_invoice_filter = 'invoiced' THEN 'IN' ELSE 'NOT IN' END
+      || ' (SELECT v FROM app.work_order_invoiced_trip_ids($1) AS v)';
   END IF;
 
   -- The plain-text fields as the table row holds them: a route label of blanks is "-", a work

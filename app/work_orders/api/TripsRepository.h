@@ -329,6 +329,8 @@ private:
     // The ids of the search's matches in its order; none on a backend without the procedure.
     QCoro::Task<std::optional<QStringList>> searchMatchesOnServer(WorkOrderListQuery query);
     QCoro::Task<std::optional<WorkOrderListPage>> searchListPageOnServer(WorkOrderListQuery query);
+    // True after noting a backend without `procedure`; rethrows any other failure.
+    bool forgetMissingSearchProcedure(const std::exception_ptr& failure, const QString& procedure);
     // The matching candidates of one range of ids, decoded and searched on a worker thread.
     QCoro::Task<QList<TripTableRow>> readCandidateRange(Json arguments, QString trimmedQuery);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);

@@ -97,6 +97,15 @@ bool TripsRepository::canSearchOnServer(const WorkOrderListQuery& query) const
         [](const auto& filter) { return filter.second.isEmpty(); });
 }
 
+bool TripsRepository::forgetMissingSearchProcedure(const std::exception_ptr& failure, const QString& procedure)
+{
+    const auto error = asBackendError(failure);
+    if (!error || !isMissingProcedureError(*error, procedure))
+        std::rethrow_exception(failure);
+    m_missingListProcedures.insert(procedure);
+    return true;
+}
+
 QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(WorkOrderListQuery query)
 {
     const QString key = query.unpaged().jsonText();
@@ -143,15 +152,9 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        // The requests still out end on their own: they touch nothing here once dropped.
-        const auto error = asBackendError(failure);
-        if (error && isMissingProcedureError(*error, kCandidatesProcedure)) {
-            m_missingListProcedures.insert(kCandidatesProcedure);
-            co_return std::nullopt;
-        }
-        std::rethrow_exception(failure);
-    }
+    // The requests still out end on their own: they touch nothing here once dropped.
+    if (failure && forgetMissingSearchProcedure(failure, kCandidatesProcedure))
+        co_return std::nullopt;
     // The matches in the table's order of this search: the same comparison as over held rows.
     WorkOrderListQuery order;
     order.search.sortOption = query.search.sortOption;
@@ -229,14 +232,8 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnS
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
-        const auto error = asBackendError(failure);
-        if (error && isMissingProcedureError(*error, kRowsProcedure)) {
-            m_missingListProcedures.insert(kRowsProcedure);
-            co_return std::nullopt;
-        }
-        std::rethrow_exception(failure);
-    }
+    if (failure && forgetMissingSearchProcedure(failure, kRowsProcedure))
+        co_return std::nullopt;
     // A match deleted since the search is left out of its page.
     page.rows.reserve(end - start);
     for (qsizetype i = start; i < end; ++i) {

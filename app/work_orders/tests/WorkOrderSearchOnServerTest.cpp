@@ -11,10 +11,7 @@
 namespace quorvane {
 namespace {
 
-using testing::WorkOrderListPagesTest;
-using testing::numbersOf;
-using testing::runTask;
-using testing::valuesFor;
+using namespace quorvane::testing;
 
 const char* kCandidates = "get_work_order_search_candidates";
 
