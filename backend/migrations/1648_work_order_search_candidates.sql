@@ -56,7 +56,7 @@ SET search_path = ''
 SET jit = off
 AS $$
 DECLARE
-  filters text := 't.company_id = $1';
+  filters text;
   order_values text;
 BEGIN
   -- Only these texts reach the statement; every value is a bound parameter.
@@ -77,26 +77,16 @@ BEGIN
     RAISE EXCEPTION 'Unknown invoice filter %', p_invoice_filter USING ERRCODE = '22023';
   END IF;
 
-  IF p_id_from IS NOT NULL THEN
-    filters := filters || ' AND t.id >= $5';
-  END IF;
-  IF p_id_to IS NOT NULL THEN
-    filters := filters || ' AND t.id < $6';
-  END IF;
-  -- The same filters as the list procedure's, the same way.
-  IF p_show_only_completed THEN
-    filters := filters || ' AND t.status = ''completed''';
-  END IF;
-  IF p_created_from IS NOT NULL THEN
-    filters := filters || ' AND t.created_at >= ($3::timestamp AT TIME ZONE ''UTC'')';
-  END IF;
-  IF p_created_to IS NOT NULL THEN
-    filters := filters || ' AND t.created_at < (($4 + 1)::timestamp AT TIME ZONE ''UTC'')';
-  END IF;
-  IF coalesce(p_invoice_filter, 'all') <> 'all' THEN
-    filters := filters || ' AND t.id::text ' || CASE WHEN p_invoice_filter = 'invoiced' THEN 'IN' ELSE 'NOT IN' END
-      || ' (SELECT v FROM app.work_order_invoiced_trip_ids($1) AS v)';
-  END IF;
+  -- The list procedure's filters of the search part, as it writes them, and the range of ids.
+  filters := concat_ws(' AND ', 't.company_id = $1',
+    CASE WHEN p_show_only_completed THEN 't.status = ''completed''' END,
+    CASE WHEN p_created_from IS NOT NULL THEN 't.created_at >= ($3::timestamp AT TIME ZONE ''UTC'')' END,
+    CASE WHEN p_created_to IS NOT NULL THEN 't.created_at < (($4 + 1)::timestamp AT TIME ZONE ''UTC'')' END,
+    CASE WHEN coalesce(p_invoice_filter, 'all') <> 'all'
+      THEN 't.id::text ' || CASE WHEN p_invoice_filter = 'invoiced' THEN 'IN' ELSE 'NOT IN' END
+           || ' (SELECT v FROM app.work_order_invoiced_trip_ids($1) AS v)' END,
+    CASE WHEN p_id_from IS NOT NULL THEN 't.id >= $5' END,
+    CASE WHEN p_id_to IS NOT NULL THEN 't.id < $6' END);
 
   -- The plain-text fields as the table row holds them: a route label of blanks is "-", a work
   -- order without its stops' text searches its route, one without a status is active, a tag

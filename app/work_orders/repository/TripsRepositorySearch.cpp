@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 namespace quorvane {
 
@@ -67,6 +68,24 @@ QString idRangeBound(int k)
 {
     const quint64 first = (quint64(k) << 32) / quint64(kCandidateRanges);
     return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
+}
+
+// Keeps up to `limit` of `count` requests out (`send(k)` starts request k) and hands each answer
+// to `take` in the order the requests were sent. A failure leaves the requests still out to end
+// on their own.
+QCoro::Task<void> takeInOrder(qsizetype count, size_t limit,
+    std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take)
+{
+    std::deque<QCoro::Task<QList<TripTableRow>>> inFlight;
+    qsizetype sent = 0;
+    while (sent < count || !inFlight.empty()) {
+        while (sent < count && inFlight.size() < limit)
+            inFlight.push_back(send(sent++));
+        QCoro::Task<QList<TripTableRow>> next = std::move(inFlight.front());
+        inFlight.pop_front();
+        QList<TripTableRow> rows = co_await std::move(next);
+        take(std::move(rows));
+    }
 }
 
 // The candidates of one part of the answer that match: those the database matched, and those
@@ -129,26 +148,18 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     args["p_order_values"] = orderValuesOf(query.search.sortOption);
     // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
     // reads them side by side, and each answer is decoded on a worker thread as it arrives.
-    std::deque<QCoro::Task<QList<TripTableRow>>> inFlight;
-    int sent = 0;
-    const auto sendNext = [&] {
+    const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
         Json range = args;
-        range["p_id_from"] = sent == 0 ? Json() : Json(idRangeBound(sent).toStdString());
-        range["p_id_to"] = sent + 1 == kCandidateRanges ? Json() : Json(idRangeBound(sent + 1).toStdString());
-        inFlight.push_back(readCandidateRange(std::move(range), trimmed));
-        ++sent;
+        range["p_id_from"] = k == 0 ? Json() : Json(idRangeBound(int(k)).toStdString());
+        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(idRangeBound(int(k) + 1).toStdString());
+        return readCandidateRange(std::move(range), trimmed);
     };
     QList<TripTableRow> matched;
+    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) { matched.append(std::move(rows)); };
     std::exception_ptr failure;
     try {
-        while (sent < kCandidateRanges || !inFlight.empty()) {
-            while (sent < kCandidateRanges && inFlight.size() < kRangesInFlight)
-                sendNext();
-            QCoro::Task<QList<TripTableRow>> next = std::move(inFlight.front());
-            inFlight.pop_front();
-            QList<TripTableRow> rows = co_await std::move(next);
-            matched.append(std::move(rows));
-        }
+        QCoro::Task<void> reading = takeInOrder(kCandidateRanges, kRangesInFlight, sendRange, take);
+        co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -195,18 +206,15 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnS
     if (end == start)
         co_return page;
     const QString companyId = co_await currentCompanyId();
-    std::deque<QCoro::Task<QList<TripTableRow>>> reading;
-    qsizetype sent = start;
     const FieldEncryption& encryption = m_encryption;
-    const auto sendNext = [&] {
+    const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendChunk = [&](qsizetype k) {
         Json chunk = Json::array();
-        for (qsizetype i = sent; i < std::min(end, sent + kRowsPerRequest); ++i)
+        for (qsizetype i = start + k * kRowsPerRequest; i < std::min(end, start + (k + 1) * kRowsPerRequest); ++i)
             chunk.push_back((*ids)[i].toStdString());
-        sent = std::min(end, sent + kRowsPerRequest);
         Json args = Json::object();
         args["p_company_id"] = companyId.toStdString();
         args["p_ids"] = std::move(chunk);
-        reading.push_back([](TripsRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
+        return [](TripsRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
             QCoro::Task<QByteArray> sending = self->sendListRpc(kRowsProcedure, std::move(arguments));
             QByteArray answer = co_await std::move(sending);
             QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_decoders, self,
@@ -214,21 +222,19 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnS
                     return TripListAnswer(answer).rows(decrypt, fallbackName);
                 });
             co_return co_await std::move(rows);
-        }(this, encryption, std::move(args)));
+        }(this, encryption, std::move(args));
     };
     QHash<QString, TripTableRow> byId;
     byId.reserve(end - start);
+    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) {
+        for (const TripTableRow& row : rows)
+            byId.insert(row.id, row);
+    };
     std::exception_ptr failure;
     try {
-        while (sent < end || !reading.empty()) {
-            while (sent < end && reading.size() < kRowRequestsInFlight)
-                sendNext();
-            QCoro::Task<QList<TripTableRow>> next = std::move(reading.front());
-            reading.pop_front();
-            const QList<TripTableRow> rows = co_await std::move(next);
-            for (const TripTableRow& row : rows)
-                byId.insert(row.id, row);
-        }
+        const qsizetype chunks = (end - start + kRowsPerRequest - 1) / kRowsPerRequest;
+        QCoro::Task<void> reading = takeInOrder(chunks, kRowRequestsInFlight, sendChunk, take);
+        co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }
