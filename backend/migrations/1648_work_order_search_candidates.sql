@@ -126,29 +126,26 @@ GRANT EXECUTE ON FUNCTION public.get_work_order_search_candidates(uuid, text, bo
 -- The table rows of the given work orders, as the list procedure makes them without their stops;
 -- the caller puts them in its order.
 CREATE OR REPLACE FUNCTION public.get_work_order_list_rows(p_company_id uuid, p_ids uuid[])
-RETURNS TABLE (
-    id uuid, trip_number text, status text, customer_name text, supplier_name text, contractor_name text,
-    is_forwarder boolean, pricing_configuration jsonb, client_price text, supplier_price text, forwarder_profit text,
-    truck_plate_number text, trailer_plate_number text, driver_id uuid, driver_name text, activities jsonb,
-    first_loading_at text, last_unloading_at text, activity_count integer, completed_activity_count integer,
-    route_label text, total_distance double precision, total_duration bigint, pdf_url text,
-    additional_comments text, tags text[], activity_search_text text, created_at timestamptz,
-    updated_at timestamptz)
+RETURNS SETOF json
 LANGUAGE sql STABLE
 SET search_path = ''
 SET jit = off
 AS $$
-  SELECT t.id, t.trip_number, t.status, t.customer_name, t.supplier_name, t.contractor_name, t.is_forwarder,
-         t.pricing_configuration, t.client_price, t.supplier_price, t.forwarder_profit, t.truck_plate_number,
-         t.trailer_plate_number, t.driver_id, t.driver_name, NULL::jsonb,
-         coalesce(s.first_loading_at, f.first_loading_at), coalesce(s.last_unloading_at, f.last_unloading_at),
-         coalesce(s.stop_count, f.stop_count), coalesce(s.completed_count, f.completed_count),
-         coalesce(s.route_label, f.route_label), t.total_distance, t.total_duration, t.pdf_url,
-         t.additional_comments, t.tags, coalesce(s.search_text, f.search_text), t.created_at, t.updated_at
-  FROM public.trips t
-  LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id
-  LEFT JOIN LATERAL (SELECT * FROM app.trip_stop_summary(t.activities) WHERE s.trip_id IS NULL OFFSET 0) AS f ON true
-  WHERE t.company_id = p_company_id AND t.id = ANY (p_ids)
+  SELECT row_to_json(r) FROM (
+    SELECT t.id, t.trip_number, t.status, t.customer_name, t.supplier_name, t.contractor_name, t.is_forwarder,
+           t.pricing_configuration, t.client_price, t.supplier_price, t.forwarder_profit, t.truck_plate_number,
+           t.trailer_plate_number, t.driver_id, t.driver_name, NULL::jsonb AS activities,
+           coalesce(s.first_loading_at, f.first_loading_at) AS first_loading_at,
+           coalesce(s.last_unloading_at, f.last_unloading_at) AS last_unloading_at,
+           coalesce(s.stop_count, f.stop_count) AS activity_count,
+           coalesce(s.completed_count, f.completed_count) AS completed_activity_count,
+           coalesce(s.route_label, f.route_label) AS route_label, t.total_distance, t.total_duration, t.pdf_url,
+           t.additional_comments, t.tags, coalesce(s.search_text, f.search_text) AS activity_search_text,
+           t.created_at, t.updated_at
+    FROM public.trips t
+    LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id
+    LEFT JOIN LATERAL (SELECT * FROM app.trip_stop_summary(t.activities) WHERE s.trip_id IS NULL OFFSET 0) AS f ON true
+    WHERE t.company_id = p_company_id AND t.id = ANY (p_ids)) AS r
 $$;
 REVOKE ALL ON FUNCTION public.get_work_order_list_rows(uuid, uuid[]) FROM PUBLIC, anon;
 GRANT EXECUTE ON FUNCTION public.get_work_order_list_rows(uuid, uuid[]) TO authenticated, service_role;

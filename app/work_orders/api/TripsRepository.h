@@ -329,8 +329,10 @@ private:
     // The ids of the search's matches in its order; none on a backend without the procedure.
     QCoro::Task<std::optional<QStringList>> searchMatchesOnServer(WorkOrderListQuery query);
     QCoro::Task<std::optional<WorkOrderListPage>> searchListPageOnServer(WorkOrderListQuery query);
-    // True after noting a backend without `procedure`; rethrows any other failure.
-    bool forgetMissingSearchProcedure(const std::exception_ptr& failure, const QString& procedure);
+    // Reads `count` answers of `procedure`, `limit` at a time, handing each to `take` in order;
+    // false after noting a backend without the procedure (any other failure is rethrown).
+    QCoro::Task<bool> readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
+        std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take);
     // The matching candidates of one range of ids, decoded and searched on a worker thread.
     QCoro::Task<QList<TripTableRow>> readCandidateRange(Json arguments, QString trimmedQuery);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);

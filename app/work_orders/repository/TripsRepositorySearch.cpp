@@ -116,13 +116,24 @@ bool TripsRepository::canSearchOnServer(const WorkOrderListQuery& query) const
         [](const auto& filter) { return filter.second.isEmpty(); });
 }
 
-bool TripsRepository::forgetMissingSearchProcedure(const std::exception_ptr& failure, const QString& procedure)
+QCoro::Task<bool> TripsRepository::readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
+    std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take)
 {
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> reading = takeInOrder(count, limit, std::move(send), std::move(take));
+        co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    // The requests still out end on their own: they touch nothing here once dropped.
     const auto error = asBackendError(failure);
     if (!error || !isMissingProcedureError(*error, procedure))
         std::rethrow_exception(failure);
     m_missingListProcedures.insert(procedure);
-    return true;
+    co_return false;
 }
 
 QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(WorkOrderListQuery query)
@@ -156,15 +167,8 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     };
     QList<TripTableRow> matched;
     const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) { matched.append(std::move(rows)); };
-    std::exception_ptr failure;
-    try {
-        QCoro::Task<void> reading = takeInOrder(kCandidateRanges, kRangesInFlight, sendRange, take);
-        co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // The requests still out end on their own: they touch nothing here once dropped.
-    if (failure && forgetMissingSearchProcedure(failure, kCandidatesProcedure))
+    QCoro::Task<bool> reading = readInOrderUnlessMissing(kCandidatesProcedure, kCandidateRanges, kRangesInFlight, sendRange, take);
+    if (!co_await std::move(reading))
         co_return std::nullopt;
     // The matches in the table's order of this search: the same comparison as over held rows.
     WorkOrderListQuery order;
@@ -230,15 +234,9 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnS
         for (const TripTableRow& row : rows)
             byId.insert(row.id, row);
     };
-    std::exception_ptr failure;
-    try {
-        const qsizetype chunks = (end - start + kRowsPerRequest - 1) / kRowsPerRequest;
-        QCoro::Task<void> reading = takeInOrder(chunks, kRowRequestsInFlight, sendChunk, take);
-        co_await std::move(reading);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && forgetMissingSearchProcedure(failure, kRowsProcedure))
+    const qsizetype chunks = (end - start + kRowsPerRequest - 1) / kRowsPerRequest;
+    QCoro::Task<bool> reading = readInOrderUnlessMissing(kRowsProcedure, chunks, kRowRequestsInFlight, sendChunk, take);
+    if (!co_await std::move(reading))
         co_return std::nullopt;
     // A match deleted since the search is left out of its page.
     page.rows.reserve(end - start);
