@@ -323,6 +323,18 @@ private:
     struct DecodedListChunk;
     QCoro::Task<DecodedListChunk> readListChunkOffThread(QString procedure, Json arguments, qsizetype keep);
     QCoro::Task<WorkOrderListPage> buildClientSideListPage(WorkOrderListQuery query);
+    // A search the backend's search procedures can take: a search text, the order of the search
+    // part, no column filter or header sort.
+    bool canSearchOnServer(const WorkOrderListQuery& query) const;
+    // The ids of the search's matches in its order; none on a backend without the procedure.
+    QCoro::Task<std::optional<QStringList>> searchMatchesOnServer(WorkOrderListQuery query);
+    QCoro::Task<std::optional<WorkOrderListPage>> searchListPageOnServer(WorkOrderListQuery query);
+    // Reads `count` answers of `procedure`, `limit` at a time, handing each to `take` in order;
+    // false after noting a backend without the procedure (any other failure is rethrown).
+    QCoro::Task<bool> readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
+        std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take);
+    // The matching candidates of one range of ids, decoded and searched on a worker thread.
+    QCoro::Task<QList<TripTableRow>> readCandidateRange(Json arguments, QString trimmedQuery);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;
 
@@ -377,6 +389,12 @@ private:
     InsertionOrderedMap<QString, PageEntry> m_pages;
     QHash<QString, std::shared_ptr<PageFlight>> m_pageFlights;
     int m_pageGeneration = 0;
+    // The matches of a search, by its query without the page, for its other pages.
+    struct SearchEntry {
+        QStringList ids;
+        Instant fetchedAt;
+    };
+    InsertionOrderedMap<QString, SearchEntry> m_searchMatches;
     // List procedures the backend answered as missing: not asked again by this repository.
     QSet<QString> m_missingListProcedures;
     // The threads that decode large answers. Declared last, so that it is destroyed first: its

@@ -637,6 +637,14 @@ std::optional<QString> TripListAnswer::text(qsizetype row, std::string_view colu
     return s.escaped ? QString::fromStdString(unescape(raw)) : QString::fromUtf8(raw);
 }
 
+bool TripListAnswer::isTrue(qsizetype row, std::string_view column) const
+{
+    const int index = columnOf(column);
+    if (row < 0 || row >= m_rows || index < 0)
+        return false;
+    return m_slots[size_t(row) * kListColumnCount + size_t(index)].kind == trueValue;
+}
+
 bool TripListAnswer::continuesChunks(const std::optional<QString>& previousExtraId, qsizetype keep,
     std::optional<qsizetype> lastRowsLeft) const
 {

@@ -29,6 +29,8 @@ public:
     // A text column of a row as stored (none: no such row, or no text there), such as the id and
     // sort key that place the next chunk: known before the rows are made.
     std::optional<QString> text(qsizetype row, std::string_view column) const;
+    // Whether a column of a row holds JSON true.
+    bool isTrue(qsizetype row, std::string_view column) const;
 
     // The first `count` rows (all for a negative count) as TripTableRow::fromListRow makes them
     // of the parsed answer: the encrypted columns decrypted with `encryption`, the rest read the

@@ -52,8 +52,10 @@ enum class ListColumn : int {
     createdAt,
     updatedAt,
     sortKey,
+    // Set by the search's candidate read: the row matched in a field stored in plain text.
+    searchMatch,
 };
-inline constexpr int kListColumnCount = int(ListColumn::sortKey) + 1;
+inline constexpr int kListColumnCount = int(ListColumn::searchMatch) + 1;
 
 // The backend's name of each column, in the order of ListColumn.
 inline constexpr std::array<std::string_view, kListColumnCount> kListColumnNames{"id", "trip_number", "status",
@@ -61,7 +63,7 @@ inline constexpr std::array<std::string_view, kListColumnCount> kListColumnNames
     "supplier_price", "forwarder_profit", "truck_plate_number", "trailer_plate_number", "driver_id", "driver_name",
     "activities", "first_loading_at", "last_unloading_at", "activity_count", "completed_activity_count", "route_label",
     "total_distance", "total_duration", "pdf_url", "additional_comments", "tags", "activity_search_text", "created_at",
-    "updated_at", "sort_key"};
+    "updated_at", "sort_key", "search_match"};
 
 // What one batch of rows shares: the company's name for rows without a customer, and the texts of
 // the days already shown (a list of thousands of rows spans a few hundred days).

@@ -387,18 +387,12 @@ struct RowSearch {
 
     explicit RowSearch(const QString& trimmed) : text(trimmed), lowered(trimmed.toLower()), plate(normalizePlateNumber(trimmed)) {}
 
-    bool matches(const TripTableRow& row) const
+    bool matches(const TripTableRow& row) const { return matchesPlainText(row) || matchesEncryptedFields(row); }
+
+    // The fields stored as they are: the database evaluates these the same way.
+    bool matchesPlainText(const TripTableRow& row) const
     {
-        if (lowerContains(row.tripNumber, lowered))
-            return true;
-        if (row.truckPlate && normalizePlateNumber(*row.truckPlate).contains(plate))
-            return true;
-        if (row.trailerPlate && normalizePlateNumber(*row.trailerPlate).contains(plate))
-            return true;
-        if (lowerContains(row.customerName, lowered) || lowerContains(row.supplierName, lowered))
-            return true;
-        if (lowerContains(row.driverName, lowered) || lowerContains(row.driverId, lowered) ||
-            lowerContains(row.additionalComments, lowered))
+        if (lowerContains(row.tripNumber, lowered) || lowerContains(row.driverId, lowered))
             return true;
         for (const QString& tag : row.tags) {
             if (lowerContains(tag, lowered))
@@ -406,6 +400,17 @@ struct RowSearch {
         }
         return lowerContains(row.route, lowered) || lowerContains(row.stopSearchText, lowered) ||
                lowerContains(row.status, lowered);
+    }
+
+    // The fields stored encrypted, and the party names made of them: only the client reads these.
+    bool matchesEncryptedFields(const TripTableRow& row) const
+    {
+        if (row.truckPlate && normalizePlateNumber(*row.truckPlate).contains(plate))
+            return true;
+        if (row.trailerPlate && normalizePlateNumber(*row.trailerPlate).contains(plate))
+            return true;
+        return lowerContains(row.customerName, lowered) || lowerContains(row.supplierName, lowered) ||
+               lowerContains(row.driverName, lowered) || lowerContains(row.additionalComments, lowered);
     }
 };
 
@@ -416,6 +421,16 @@ bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QStrin
     RowSearch search(text);
     search.lowered = lowered;
     return search.matches(row);
+}
+
+std::vector<bool> rowsMatchingSearchInEncryptedFields(const QList<TripTableRow>& rows, const QString& trimmedQuery)
+{
+    const RowSearch search(trimmedQuery);
+    std::vector<bool> out;
+    out.reserve(size_t(rows.size()));
+    for (const TripTableRow& row : rows)
+        out.push_back(search.matchesEncryptedFields(row));
+    return out;
 }
 
 bool rangeValueAccepts(const QString& value, Instant date)

@@ -63,6 +63,10 @@ QList<TripTableRow> evaluateWorkOrderRows(const QList<TripTableRow>& rows, const
 // The same as positions in `rows`, for a caller that takes only some of them (a page).
 std::vector<qsizetype> evaluateWorkOrderRowPositions(const QList<TripTableRow>& rows, const WorkOrderListQuery& query);
 bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QString& lowered);
+// The part of the search over the fields stored encrypted (truck and trailer plates, the party
+// names, driver name, comments), one answer per row: the rest of the rules needs no key and is
+// evaluated where the rows are stored.
+std::vector<bool> rowsMatchingSearchInEncryptedFields(const QList<TripTableRow>& rows, const QString& trimmedQuery);
 bool rowMatchesColumnFilters(const TripTableRow& row, const QList<std::pair<QString, QSet<QString>>>& filters);
 bool rangeValueAccepts(const QString& value, Instant date);
 int compareTripTableRows(const TripTableRow& a, const TripTableRow& b, const WorkOrderListQuery& query);

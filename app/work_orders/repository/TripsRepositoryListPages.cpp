@@ -81,8 +81,15 @@ QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrder
 QCoro::Task<WorkOrderListPage> TripsRepository::loadWorkOrderListPage(WorkOrderListQuery query)
 {
     co_await ensureEncryptionReady();
-    if (!query.canUseServerPaging())
+    if (!query.canUseServerPaging()) {
+        if (canSearchOnServer(query)) {
+            QCoro::Task<std::optional<WorkOrderListPage>> searching = searchListPageOnServer(query);
+            std::optional<WorkOrderListPage> searched = co_await std::move(searching);
+            if (searched)
+                co_return std::move(*searched);
+        }
         co_return co_await buildClientSideListPage(query);
+    }
     QStringList procedures{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs};
     // The first version knows no invoice filter.
     if (query.search.invoiceFilter == TripInvoiceFilter::all)
@@ -152,6 +159,7 @@ QCoro::Task<QList<std::pair<QString, QStringList>>> TripsRepository::fetchColumn
 void TripsRepository::clearPageCaches()
 {
     m_pages.clear();
+    m_searchMatches.clear();
     ++m_pageGeneration;
     m_byId.invalidate();
     m_finance.invalidate();

@@ -431,11 +431,56 @@ int main(int argc, char** argv)
     };
     timedRepo("search, client path, cold (read + rows + evaluate)", clientSearch);
     timedRepo("search, client path, warm (cached window)", clientSearch, false);
-    // The table's own path for a search: the base list of its search part (read from trips, no
-    // list procedure here), cached per query, then searched here.
+    // The table's own path for a search: evaluated by the backend where it can (filters, plain
+    // fields), the encrypted fields of the other candidates decrypted and searched here, then the
+    // page's rows read.
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
-    timedRepo("table page of a search, cold (base list + evaluate)", tableSearch);
-    timedRepo("table page of a search, warm (cached base list)", tableSearch, false);
+    timedRepo("table page of a search, cold (server search + page)", tableSearch);
+    timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    // The candidate reads alone, as the repository sends them (sixteen ranges of ids, eight at a
+    // time), their bodies not decoded: what of the search is the backend's and the wire's.
+    qint64 candidateBytes = 0;
+    timedRepo("search, the candidate requests alone (bodies, no decoding)", [&](TripsRepository&) {
+        candidateBytes = 0;
+        std::vector<QCoro::Task<QByteArray>> wave;
+        for (int k = 0; k < 16; ++k) {
+            const auto bound = [](int at) {
+                return at <= 0 || at >= 16 ? Json() : Json(QStringLiteral("%1-0000-0000-0000-000000000000")
+                    .arg((quint64(at) << 32) / 16, 8, 16, QLatin1Char('0')).toStdString());
+            };
+            Json args = {{"p_company_id", a.companyId.toStdString()}, {"p_lowered_query", "balkan"}, {"p_order_values", "loading"},
+                {"p_id_from", bound(k)}, {"p_id_to", bound(k + 1)}};
+            wave.push_back(a.client->rpc(u"get_work_order_search_candidates"_qs, args).executeBody());
+            if (wave.size() == 8 || k == 15) {
+                for (QCoro::Task<QByteArray>& body : wave)
+                    candidateBytes += testing::runTask(std::move(body)).size();
+                wave.clear();
+            }
+        }
+    });
+    if (candidateBytes > 0)
+        std::printf("  %lld bytes of candidates\n", qlonglong(candidateBytes));
+    WorkOrderListQuery everyMatch = search;
+    everyMatch.pagination = ListPagination{0, 0};
+    timedRepo("search, server path, cold (every match as a row)", [&](TripsRepository& r) {
+        testing::runTask(r.fetchWorkOrderListPage(everyMatch), kLongRead);
+    });
+    // A text in the stops' addresses, which the backend searches itself.
+    WorkOrderListQuery plainSearch;
+    plainSearch.search.searchQuery = u"city 5"_qs;
+    timedRepo("table page of a plain-text search, cold (server search + page)",
+        [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(plainSearch), kLongRead); });
+    // The same search on a backend without the search procedure: the base list of its search
+    // part (the list procedure's every row) searched here.
+    if (wanted("base list")) {
+        const auto hide = [&](bool hidden) {
+            hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates"}, {"hidden", hidden}});
+        };
+        hide(true);
+        timedRepo("table page of a search, cold, base list path (no search procedure)", tableSearch);
+        timedRepo("table page of a search, warm, base list path (cached base list)", tableSearch, false);
+        hide(false);
+    }
     WorkOrderListQuery newest;
     newest.search.sortOption = TripSortOption::newestFirst;
     timedRepo("table page, newest first (page + exact count)", [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(newest)); });
@@ -573,6 +618,15 @@ int main(int argc, char** argv)
                                     company + ", p_sort_column := 'created_at', p_limit := 0, p_with_total := false,"
                                               " p_with_stops := false) AS \"_r\"";
     timedBare("list procedure, every row, no stops, as JSON text (a search's base list)", everyListRow);
+    // The search's own statement: what the backend answers for "balkan" (every row a candidate,
+    // no plain field matches) and for "city 5", as the JSON text the server sends.
+    for (const auto& [title, text] : {std::pair{"search procedure, \"balkan\", as JSON text", "balkan"},
+             std::pair{"search procedure, \"city 5\", as JSON text", "city 5"}}) {
+        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates("
+                                      "p_company_id := " + company + ", p_lowered_query := '" + QByteArray(text) +
+                                      "', p_order_values := 'loading') AS \"_r\"(\"v\")";
+        timedBare(title, candidates);
+    }
     const QByteArray bounds = "SELECT * FROM public.get_work_order_list_page_v3(p_company_id := " + company +
                               ", p_sort_column := 'created_at', p_chunk_size := 2000, p_with_stops := false)";
     timedBare("list procedure, where the chunks of 2,000 end (with the count)", bounds);

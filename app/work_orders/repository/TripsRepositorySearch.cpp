@@ -1,0 +1,251 @@
+// The work-order table's search, evaluated where the rows are stored: the database applies the
+// list's filters and the search over the fields it stores in plain text, and answers each row
+// that passes the filters compactly (its id, the values its order needs, and, where no plain
+// field matched, the envelopes of the encrypted fields). The envelopes are decrypted and searched
+// here on worker threads, the matches sorted with the table's own order, and only the page's rows
+// are read whole. The matches of a search are kept for its next pages. A backend without the
+// procedures gets the search over the whole base list instead (TripsRepositoryListPages.cpp).
+
+#include "work_orders/api/TripsRepository.h"
+
+#include "core/backend/BackendClient.h"
+#include "core/enums/EnumSupport.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/WorkerThread.h"
+#include "core/util/TimedMap.h"
+#include "work_orders/records/TripJson.h"
+#include "work_orders/records/TripListAnswer.h"
+#include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
+
+#include <algorithm>
+#include <deque>
+#include <functional>
+
+namespace quorvane {
+
+namespace {
+
+const QString kCandidatesProcedure = u"get_work_order_search_candidates"_qs;
+const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
+// The candidates are read in this many ranges of ids, so many at a time.
+constexpr int kCandidateRanges = 16;
+constexpr size_t kRangesInFlight = 8;
+// The page's rows are read by id, this many to a request, a few requests at a time.
+constexpr qsizetype kRowsPerRequest = 1000;
+constexpr size_t kRowRequestsInFlight = 8;
+constexpr std::size_t kMaxSearches = 16;
+constexpr std::chrono::seconds kSearchTimeToLive{300};
+
+// The values beside the creation time and id that the order of `sort` compares.
+const char* orderValuesOf(TripSortOption sort)
+{
+    switch (sort) {
+    case TripSortOption::newestFirst:
+    case TripSortOption::oldestFirst: return "created";
+    case TripSortOption::modifiedNewestFirst:
+    case TripSortOption::modifiedOldestFirst: return "updated";
+    case TripSortOption::issueDateNewestFirst:
+    case TripSortOption::issueDateOldestFirst: return "loading";
+    case TripSortOption::dueDateNewestFirst:
+    case TripSortOption::dueDateOldestFirst: return "delivery";
+    case TripSortOption::highestRevenue:
+    case TripSortOption::lowestRevenue: return "revenue";
+    case TripSortOption::longestDistance:
+    case TripSortOption::shortestDistance: return "distance";
+    case TripSortOption::longestDuration:
+    case TripSortOption::shortestDuration: return "duration";
+    case TripSortOption::tripNumberAsc:
+    case TripSortOption::tripNumberDesc: return "number";
+    case TripSortOption::statusPriority: return "status";
+    }
+    return "created";
+}
+
+// Where range `k` of kCandidateRanges starts: an even share of the id space.
+QString idRangeBound(int k)
+{
+    const quint64 first = (quint64(k) << 32) / quint64(kCandidateRanges);
+    return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
+}
+
+// Keeps up to `limit` of `count` requests out (`send(k)` starts request k) and hands each answer
+// to `take` in the order the requests were sent. A failure leaves the requests still out to end
+// on their own.
+QCoro::Task<void> takeInOrder(qsizetype count, size_t limit,
+    std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take)
+{
+    std::deque<QCoro::Task<QList<TripTableRow>>> inFlight;
+    qsizetype sent = 0;
+    while (sent < count || !inFlight.empty()) {
+        while (sent < count && inFlight.size() < limit)
+            inFlight.push_back(send(sent++));
+        QCoro::Task<QList<TripTableRow>> next = std::move(inFlight.front());
+        inFlight.pop_front();
+        QList<TripTableRow> rows = co_await std::move(next);
+        take(std::move(rows));
+    }
+}
+
+// The candidates of one part of the answer that match: those the database matched, and those
+// whose encrypted fields hold the text.
+QList<TripTableRow> matchingCandidates(const FieldEncryption& encryption, const std::optional<QString>& fallbackName,
+    const QByteArray& part, const QString& trimmedQuery)
+{
+    const TripListAnswer answer(part);
+    QList<TripTableRow> rows = answer.rows(encryption, fallbackName);
+    const std::vector<bool> encrypted = rowsMatchingSearchInEncryptedFields(rows, trimmedQuery);
+    QList<TripTableRow> out;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (encrypted[size_t(i)] || answer.isTrue(i, "search_match"))
+            out.append(std::move(rows[i]));
+    }
+    return out;
+}
+
+} // namespace
+
+bool TripsRepository::canSearchOnServer(const WorkOrderListQuery& query) const
+{
+    if (m_missingListProcedures.contains(kCandidatesProcedure) || m_missingListProcedures.contains(kRowsProcedure))
+        return false;
+    if (query.search.searchQuery.trimmed().isEmpty() || !query.table.sortColumn.isEmpty())
+        return false;
+    return std::all_of(query.table.columnFilters.begin(), query.table.columnFilters.end(),
+        [](const auto& filter) { return filter.second.isEmpty(); });
+}
+
+QCoro::Task<bool> TripsRepository::readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
+    std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take)
+{
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> reading = takeInOrder(count, limit, std::move(send), std::move(take));
+        co_await std::move(reading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure)
+        co_return true;
+    // The requests still out end on their own: they touch nothing here once dropped.
+    const auto error = asBackendError(failure);
+    if (!error || !isMissingProcedureError(*error, procedure))
+        std::rethrow_exception(failure);
+    m_missingListProcedures.insert(procedure);
+    co_return false;
+}
+
+QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(WorkOrderListQuery query)
+{
+    const QString key = query.unpaged().jsonText();
+    pruneTimedMap(m_searchMatches, [](const SearchEntry& e) { return e.fetchedAt; }, kMaxSearches, kSearchTimeToLive,
+        m_clock.now());
+    if (const auto it = m_searchMatches.find(key); it != m_searchMatches.end())
+        co_return QStringList(it->second.ids);
+    const int generation = m_pageGeneration;
+    const QString companyId = co_await currentCompanyId();
+    const QString trimmed = query.search.searchQuery.trimmed();
+    Json args = Json::object();
+    args["p_company_id"] = companyId.toStdString();
+    args["p_lowered_query"] = trimmed.toLower().toStdString();
+    args["p_show_only_completed"] = query.search.showOnlyCompleted;
+    const auto day = [](const std::optional<Instant>& at) {
+        return at ? Json(recordIsoDateTime(*at).left(10).toStdString()) : Json();
+    };
+    args["p_created_from"] = day(query.search.dateFrom);
+    args["p_created_to"] = day(query.search.dateTo);
+    args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
+    args["p_order_values"] = orderValuesOf(query.search.sortOption);
+    // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
+    // reads them side by side, and each answer is decoded on a worker thread as it arrives.
+    const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
+        Json range = args;
+        range["p_id_from"] = k == 0 ? Json() : Json(idRangeBound(int(k)).toStdString());
+        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(idRangeBound(int(k) + 1).toStdString());
+        return readCandidateRange(std::move(range), trimmed);
+    };
+    QList<TripTableRow> matched;
+    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) { matched.append(std::move(rows)); };
+    QCoro::Task<bool> reading = readInOrderUnlessMissing(kCandidatesProcedure, kCandidateRanges, kRangesInFlight, sendRange, take);
+    if (!co_await std::move(reading))
+        co_return std::nullopt;
+    // The matches in the table's order of this search: the same comparison as over held rows.
+    WorkOrderListQuery order;
+    order.search.sortOption = query.search.sortOption;
+    QStringList ids;
+    ids.reserve(matched.size());
+    for (const qsizetype position : evaluateWorkOrderRowPositions(matched, order))
+        ids.append(matched[position].id);
+    // Kept only when no write cleared the caches meanwhile.
+    if (generation == m_pageGeneration)
+        m_searchMatches.insertOrAssign(key, SearchEntry{ids, m_clock.now()});
+    co_return ids;
+}
+
+QCoro::Task<QList<TripTableRow>> TripsRepository::readCandidateRange(Json arguments, QString trimmedQuery)
+{
+    QCoro::Task<QByteArray> sending = sendListRpc(kCandidatesProcedure, std::move(arguments));
+    QByteArray body = co_await std::move(sending);
+    const FieldEncryption& encryption = m_encryption;
+    QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_decoders, this,
+        [&encryption, fallbackName = m_companyName, body = std::move(body), trimmedQuery] {
+            return matchingCandidates(encryption, fallbackName, body, trimmedQuery);
+        });
+    QList<TripTableRow> rows = co_await std::move(decoding);
+    co_return rows;
+}
+
+QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnServer(WorkOrderListQuery query)
+{
+    QCoro::Task<std::optional<QStringList>> searching = searchMatchesOnServer(query);
+    const std::optional<QStringList> ids = co_await std::move(searching);
+    if (!ids)
+        co_return std::nullopt;
+    WorkOrderListPage page;
+    page.totalCount = ids->size();
+    const qsizetype start = std::clamp<qsizetype>(query.pagination.offset, 0, page.totalCount);
+    const qsizetype end = query.pagination.limit > 0 ? std::clamp<qsizetype>(start + query.pagination.limit, start, page.totalCount)
+                                                     : page.totalCount;
+    if (end == start)
+        co_return page;
+    const QString companyId = co_await currentCompanyId();
+    const FieldEncryption& encryption = m_encryption;
+    const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendChunk = [&](qsizetype k) {
+        Json chunk = Json::array();
+        for (qsizetype i = start + k * kRowsPerRequest; i < std::min(end, start + (k + 1) * kRowsPerRequest); ++i)
+            chunk.push_back((*ids)[i].toStdString());
+        Json args = Json::object();
+        args["p_company_id"] = companyId.toStdString();
+        args["p_ids"] = std::move(chunk);
+        return [](TripsRepository* self, const FieldEncryption& decrypt, Json arguments) -> QCoro::Task<QList<TripTableRow>> {
+            QCoro::Task<QByteArray> sending = self->sendListRpc(kRowsProcedure, std::move(arguments));
+            QByteArray answer = co_await std::move(sending);
+            QCoro::Task<QList<TripTableRow>> rows = onWorkerThread(self->m_decoders, self,
+                [&decrypt, fallbackName = self->m_companyName, answer = std::move(answer)] {
+                    return TripListAnswer(answer).rows(decrypt, fallbackName);
+                });
+            co_return co_await std::move(rows);
+        }(this, encryption, std::move(args));
+    };
+    QHash<QString, TripTableRow> byId;
+    byId.reserve(end - start);
+    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) {
+        for (const TripTableRow& row : rows)
+            byId.insert(row.id, row);
+    };
+    const qsizetype chunks = (end - start + kRowsPerRequest - 1) / kRowsPerRequest;
+    QCoro::Task<bool> reading = readInOrderUnlessMissing(kRowsProcedure, chunks, kRowRequestsInFlight, sendChunk, take);
+    if (!co_await std::move(reading))
+        co_return std::nullopt;
+    // A match deleted since the search is left out of its page.
+    page.rows.reserve(end - start);
+    for (qsizetype i = start; i < end; ++i) {
+        const auto it = byId.constFind((*ids)[i]);
+        if (it != byId.constEnd())
+            page.rows.append(*it);
+    }
+    co_return page;
+}
+
+} // namespace quorvane

@@ -1,0 +1,243 @@
+// The work-order table's search evaluated by the backend (its filters and plain-text fields there,
+// the encrypted fields decrypted and searched here) against the search over the whole base list
+// held here, on the same seeded work orders of the real local backend: every rule of the search,
+// with each filter, in every order of the search part, gives the same work orders in the same
+// order, as a whole and as a page.
+
+#include "core/backend/BackendErrors.h"
+#include "core/enums/EnumSupport.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+namespace quorvane {
+namespace {
+
+using namespace quorvane::testing;
+
+const char* kCandidates = "get_work_order_search_candidates";
+
+// The backend without the search procedure while it lives.
+struct HiddenFunction {
+    HiddenFunction(testing::AccountSeed& s, const char* name) : seed(s), function(name) { set(true); }
+    ~HiddenFunction() { set(false); }
+    void set(bool hidden) { seed.hooks().service().post("/_standin/schema/hide", {{"function", function}, {"hidden", hidden}}); }
+    testing::AccountSeed& seed;
+    const char* function;
+};
+
+QStringList idsOf(const QList<TripTableRow>& rows)
+{
+    QStringList out;
+    for (const TripTableRow& r : rows)
+        out.append(r.id);
+    return out;
+}
+
+class WorkOrderSearchOnServerTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        WorkOrderListPagesTest::SetUp();
+        repository->setCompanyName(u"Lists Transport"_qs);
+        // Each rule of the search has a work order that only it finds.
+        TripSaveValues acme = valuesFor("Acme Logistics", "2026-12-10T08:00:00", "CB 1111 AA");
+        acme.clientPrice = 900;
+        create(acme, "N-101");
+        TripSaveValues cyrillic = valuesFor("", "2026-12-11T08:00:00", "PB 2222 BB");
+        cyrillic.customerName = u"Балкан Карго"_qs;
+        cyrillic.trailerPlateNumber = u"PP 7777 TT"_qs;
+        cyrillic.driverName = u"Ivan Petrov"_qs;
+        create(cyrillic, "N-102");
+        TripSaveValues forwarded = valuesFor("Rila Transport", "2026-12-12T08:00:00", "E 5555 MM");
+        forwarded.isForwarder = true;
+        forwarded.supplierName = u"Danube Freight"_qs;
+        forwarded.supplierPrice = 1500;
+        forwarded.clientPrice = 1200;
+        forwarded.additionalComments = u"Keep dry"_qs;
+        create(forwarded, "N-103");
+        TripSaveValues unnamed = valuesFor("", "2026-12-13T08:00:00", "B 1010 HH");
+        unnamed.customerName.reset();
+        unnamed.driverName = u"Мария Иванова"_qs;
+        unnamed.additionalComments = u"ADR class 3"_qs;
+        create(unnamed, "N-104");
+        TripSaveValues capitals = valuesFor("Pirin Trade", "2026-12-09T08:00:00", "CA 7777 KX");
+        capitals.stops[0].address = u"СОФИЯ ЦЕНТЪР"_qs;
+        capitals.stops[1].address = u"   "_qs;
+        create(capitals, "N-105");
+        insertBehindTheBack("N-106"); // no stops: no loading or delivery date
+        const auto set = [&](const char* sql, const char* number) {
+            seed.exec(QString::fromUtf8(sql) + u" where company_id = $1 and trip_number = $2"_qs,
+                nlohmann::json::array({companyId.toStdString(), number}));
+        };
+        set("update public.trips set tags = array['urgent', null], created_at = '2026-11-01T10:00:00Z', "
+            "updated_at = '2026-12-01T00:00:00Z', total_distance = 310000, total_duration = 14400", "N-101");
+        set("update public.trips set status = 'completed', created_at = '2026-11-02T23:59:00Z', "
+            "updated_at = '2026-11-30T00:00:00Z', total_distance = 120000", "N-102");
+        set("update public.trips set created_at = '2026-11-03T00:00:00Z', updated_at = '2026-12-03T00:00:00Z', "
+            "total_duration = 3600", "N-103");
+        set("update public.trips set status = 'cancelled', created_at = '2026-11-04T12:00:00Z', "
+            "updated_at = '2026-12-02T00:00:00Z'", "N-104");
+        // Created at the same time as N-101: the orders fall back to the id between the two.
+        set("update public.trips set status = 'draft', created_at = '2026-11-01T10:00:00Z'", "N-105");
+        set("update public.trips set created_at = '2026-11-03T06:00:00Z'", "N-106");
+        // A live invoice names N-102; a cancelled one names N-103, which stays uninvoiced.
+        for (const auto& [number, status] : {std::pair{"N-102", "sent"}, std::pair{"N-103", "cancelled"}}) {
+            seed.exec(u"insert into public.invoices (company_id, invoice_number, issue_date, due_date, client_name, status, trip_ids) "
+                      "select company_id, 'I-' || trip_number, current_date, current_date, 'x', $3, array[id::text] "
+                      "from public.trips where company_id = $1 and trip_number = $2"_qs,
+                nlohmann::json::array({companyId.toStdString(), number, status}));
+        }
+        repository->invalidateAll();
+        // The other path: a repository that found no search procedure keeps to the base list.
+        clientPath = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
+        clientPath->setCompanyName(u"Lists Transport"_qs);
+        HiddenFunction hidden(seed, kCandidates);
+        WorkOrderListQuery probe;
+        probe.search.searchQuery = u"n-10"_qs;
+        EXPECT_EQ(runTask(clientPath->fetchWorkOrderListPage(probe)).totalCount, 6) << "the base list searched here";
+    }
+
+    void create(const TripSaveValues& values, const char* number)
+    {
+        runTask(repository->createTripWithNumber(values, QString::fromLatin1(number)));
+    }
+
+    std::unique_ptr<TripsRepository> clientPath;
+};
+
+// What each text finds, where only the rule named finds it.
+struct RuleCase {
+    const char* rule;
+    QString text;
+    QStringList found; // in any order
+    bool known = true; // false: whatever the held list finds
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+TEST_F(WorkOrderSearchOnServerTest, EveryRuleInEveryOrderFindsWhatTheBaseListSearchFinds)
+{
+    const std::vector<RuleCase> rules{
+        {"customer (encrypted)", u"acme"_qs, {u"N-101"_qs, u"W-3"_qs, u"W-1"_qs}},
+        {"untrimmed text", u"  ACME  "_qs, {u"N-101"_qs, u"W-3"_qs, u"W-1"_qs}},
+        {"customer in Cyrillic, other case", u"БАЛКАН"_qs, {u"N-102"_qs}},
+        {"truck plate as a plate", u"cb1111"_qs, {u"N-101"_qs, u"W-4"_qs, u"W-1"_qs}},
+        {"trailer plate", u"pp-7777"_qs, {u"N-102"_qs}},
+        {"driver name", u"petrov"_qs, {u"N-102"_qs}},
+        {"driver name in Cyrillic", u"мария"_qs, {u"N-104"_qs}},
+        {"comments", u"keep dry"_qs, {u"N-103"_qs}},
+        {"supplier of a forwarded order", u"danube"_qs, {u"N-103"_qs, u"W-4"_qs}},
+        {"the company's own name where a party is missing", u"lists transport"_qs, {}, false},
+        {"number", u"n-10"_qs, {u"N-105"_qs, u"N-104"_qs, u"N-103"_qs, u"N-106"_qs, u"N-102"_qs, u"N-101"_qs}},
+        {"tag", u"urgent"_qs, {u"N-101"_qs}},
+        {"a tag without text", u"null"_qs, {u"N-101"_qs}},
+        {"stop address in Cyrillic capitals (plain text)", u"софия център"_qs, {u"N-105"_qs}},
+        {"route", u"→ varna"_qs, {u"N-104"_qs, u"N-103"_qs, u"N-102"_qs, u"N-101"_qs, u"W-4"_qs, u"W-3"_qs, u"W-2"_qs, u"W-1"_qs}},
+        {"status", u"cancel"_qs, {u"N-104"_qs}},
+        {"status, part of it", u"activ"_qs, {u"N-106"_qs, u"N-101"_qs, u"N-103"_qs, u"W-4"_qs, u"W-3"_qs, u"W-1"_qs}},
+        {"nothing", u"no such text"_qs, {}},
+    };
+    struct FilterCase {
+        const char* name;
+        std::function<void(WorkOrderSearchFilters&)> apply;
+    };
+    const std::vector<FilterCase> filters{
+        {"no filter", [](WorkOrderSearchFilters&) {}},
+        {"completed only", [](WorkOrderSearchFilters& f) { f.showOnlyCompleted = true; }},
+        {"invoiced", [](WorkOrderSearchFilters& f) { f.invoiceFilter = TripInvoiceFilter::invoiced; }},
+        {"uninvoiced", [](WorkOrderSearchFilters& f) { f.invoiceFilter = TripInvoiceFilter::uninvoiced; }},
+        {"created days, both ends included",
+            [](WorkOrderSearchFilters& f) {
+                f.dateFrom = Instant::parseIso(u"2026-11-02T00:00:00Z"_qs);
+                f.dateTo = Instant::parseIso(u"2026-11-04T00:00:00Z"_qs);
+            }},
+    };
+    for (const RuleCase& rule : rules) {
+        for (const FilterCase& filter : filters) {
+            for (const TripSortOption sort : enumValues<TripSortOption>()) {
+                SCOPED_TRACE(std::string(rule.rule) + ", " + filter.name + ", " + enumName(sort).toStdString());
+                WorkOrderListQuery q;
+                q.search.searchQuery = rule.text;
+                q.search.sortOption = sort;
+                filter.apply(q.search);
+                q.pagination = ListPagination{0, 0};
+                const WorkOrderListPage server = runTask(repository->fetchWorkOrderListPage(q));
+                const WorkOrderListPage held = runTask(clientPath->fetchWorkOrderListPage(q));
+                ASSERT_EQ(idsOf(server.rows), idsOf(held.rows)) << numbersOf(server.rows).join(u',').toStdString()
+                                                                << " against " << numbersOf(held.rows).join(u',').toStdString();
+                EXPECT_EQ(server.totalCount, held.totalCount);
+                if (rule.known && filter.name == std::string("no filter"))
+                    EXPECT_EQ(sorted(numbersOf(server.rows)), sorted(rule.found));
+                // A page of it: the same rows as the same page of the held list, and the whole total.
+                q.pagination = ListPagination{1, 2};
+                const WorkOrderListPage page = runTask(repository->fetchWorkOrderListPage(q));
+                EXPECT_EQ(idsOf(page.rows), idsOf(held.rows).mid(1, 2));
+                EXPECT_EQ(page.totalCount, held.totalCount);
+                // The page's rows are whole rows, the same as the held list's.
+                for (const TripTableRow& row : page.rows) {
+                    const auto same = std::find_if(held.rows.begin(), held.rows.end(), [&](const TripTableRow& r) { return r.id == row.id; });
+                    ASSERT_NE(same, held.rows.end());
+                    EXPECT_EQ(row.customerName, same->customerName);
+                    EXPECT_EQ(row.supplierName, same->supplierName);
+                    EXPECT_EQ(row.truckPlate, same->truckPlate);
+                    EXPECT_EQ(row.route, same->route);
+                    EXPECT_EQ(row.loadingDateSort, same->loadingDateSort);
+                    EXPECT_EQ(row.revenue, same->revenue);
+                    EXPECT_EQ(row.stopSearchText, same->stopSearchText);
+                }
+            }
+        }
+    }
+    // Filters narrow what the rules find: the filters reach the backend.
+    WorkOrderListQuery invoiced;
+    invoiced.search.searchQuery = u"n-10"_qs;
+    invoiced.search.invoiceFilter = TripInvoiceFilter::invoiced;
+    EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(invoiced)).rows), QStringList{u"N-102"_qs});
+    WorkOrderListQuery days = invoiced;
+    days.search.invoiceFilter = TripInvoiceFilter::all;
+    days.search.dateFrom = Instant::parseIso(u"2026-11-02T00:00:00Z"_qs);
+    days.search.dateTo = Instant::parseIso(u"2026-11-04T00:00:00Z"_qs);
+    days.search.sortOption = TripSortOption::oldestFirst;
+    EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(days)).rows),
+        (QStringList{u"N-102"_qs, u"N-103"_qs, u"N-106"_qs, u"N-104"_qs}));
+}
+
+// The matches of a search serve its other pages until a write clears the caches; another
+// company's work orders are never candidates; the procedure refuses an order it does not know.
+TEST_F(WorkOrderSearchOnServerTest, MatchesAreKeptPerSearchAndStayWithinTheCompany)
+{
+    WorkOrderListQuery q;
+    q.search.searchQuery = u"acme"_qs;
+    q.search.sortOption = TripSortOption::newestFirst;
+    q.pagination = ListPagination{0, 2};
+    EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(q)).rows), (QStringList{u"W-3"_qs, u"W-1"_qs}));
+    seed.exec(u"update public.trips set trip_number = 'ACME-9' where company_id = $1 and trip_number = 'N-106'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    q.pagination = ListPagination{2, 2};
+    const WorkOrderListPage second = runTask(repository->fetchWorkOrderListPage(q));
+    EXPECT_EQ(second.totalCount, 3) << "the second page of the same search";
+    repository->clearPageCaches();
+    EXPECT_EQ(runTask(repository->fetchWorkOrderListPage(q)).totalCount, 4);
+
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    TripsRepository other(*otherClient, encryption.fields, clock);
+    EXPECT_EQ(runTask(other.fetchWorkOrderListPage(q)).totalCount, 0);
+    Json args = {{"p_company_id", companyId.toStdString()}, {"p_lowered_query", "n-"}};
+    EXPECT_EQ(runTask(otherClient->rpc(QString::fromLatin1(kCandidates), args).execute()).dump(), "[]");
+    Json ids = runTask(client->rpc(QString::fromLatin1(kCandidates), args).execute());
+    ASSERT_TRUE(ids.is_array());
+    Json named = {{"p_company_id", companyId.toStdString()}, {"p_ids", Json::array()}};
+    for (const Json& row : ids)
+        named["p_ids"].push_back(row["id"]);
+    EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_list_rows"_qs, named).execute()).dump(), "[]");
+    EXPECT_EQ(runTask(client->rpc(u"get_work_order_list_rows"_qs, named).execute()).size(), ids.size());
+    args["p_order_values"] = "client_price";
+    EXPECT_THROW(runTask(client->rpc(QString::fromLatin1(kCandidates), args).execute()), BackendException);
+}
+
+} // namespace
+} // namespace quorvane
