@@ -1,6 +1,8 @@
 #include "routing/gps_planner/GpsTruckImport.h"
+#include "routing/gps_planner/GpsVehicleSearch.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/ProviderContainer.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +142,26 @@ TEST(GpsTruckImport, OnlyTheLatestPlateCheckCounts)
     reads.answer(4, true);
     EXPECT_EQ(changes, 0);
     EXPECT_FALSE(state->duplicatePlate);
+}
+
+// The typed search outlives its field: a field opened later starts from it, and clearing empties
+// the kept text too.
+TEST(GpsVehicleSearch, TheTypedTextOutlivesTheFieldAndClearingEmptiesIt)
+{
+    ProviderContainer app({}, SystemClock::instance());
+    {
+        GpsVehicleSearchFieldState field(app);
+        EXPECT_EQ(field.text(), QString());
+        EXPECT_FALSE(field.showsClearButton());
+        field.setText(u"CB12"_s);
+        EXPECT_TRUE(field.showsClearButton());
+    }
+    GpsVehicleSearchFieldState again(app);
+    EXPECT_EQ(again.text(), u"CB12"_s);
+    again.clear();
+    EXPECT_EQ(app.read(gpsVehicleSearchTextProvider), QString());
+    EXPECT_EQ(GpsVehicleSearchFieldState::hint(Language::english), u"Search vehicles..."_s);
+    EXPECT_EQ(GpsVehicleSearchFieldState::hint(Language::bulgarian), u"Търсене на превозни средства..."_s);
 }
 
 } // namespace
