@@ -326,7 +326,7 @@ TEST_F(InvoiceImportTest, FilesAreCheckedBeforeTheyAreRead)
     const QList<Case> cases{
         {u"/scans/empty.pdf"_s, u"Error importing invoice: The selected file is empty."_s},
         {u"/scans/big.pdf"_s, u"Error importing invoice: The selected file is too large for OCR. Please use a file under 20 MB."_s},
-        {u"/scans/notes.gif"_s, u"Error importing invoice: Only PDF, JPEG and PNG files can be read."_s},
+        {u"/scans/notes.gif"_s, u"Error importing invoice: Unsupported OCR file type (image/gif). Please use PDF, JPG, or PNG."_s},
         {u"/scans/gone.pdf"_s, u"Error importing invoice: Cannot open /scans/gone.pdf"_s},
     };
     for (const Case& c : cases) {
