@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
@@ -1082,6 +1083,14 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
         file.write("%PDF-1.4 scan of " + name.toUtf8());
         paths.append(file.fileName());
     }
+    QStringList reminded;
+    FinanceExtensions extensions;
+    extensions.resetFullServiceReminders = [&](ProviderContainer&, QWidget*, QList<Invoice> invoices) -> QCoro::Task<int> {
+        for (const Invoice& invoice : invoices)
+            reminded.append(invoice.invoiceNumber);
+        co_return 0;
+    };
+    app->set(financeExtensionsProvider, extensions);
     int chosen = 0;
     context.chooser = [&](QStringList extensions, bool many) -> QCoro::Task<QStringList> {
         ++chosen;
@@ -1119,6 +1128,7 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
                   nlohmann::json::array({companyId.toStdString()})),
         u"BULK-CLEAN-1 credit received true"_s)
         << "stored as a received supplier invoice with its document, its number trimmed";
+    EXPECT_EQ(reminded, QStringList{u"BULK-CLEAN-1"_s}) << "the stored invoices go to the full-service reminders once";
     ASSERT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1);
     EXPECT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).first().draft.invoiceNumber,
         u"BULK-NAMELESS-1"_s);
