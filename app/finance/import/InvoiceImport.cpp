@@ -95,6 +95,18 @@ private:
     QByteArray m_text;
 };
 
+// Closes the run's progress dialog once, when it was opened.
+struct ProgressCloser {
+    const FinanceImportSurface& surface;
+    bool& open;
+    void operator()() const
+    {
+        if (open)
+            surface.closeProgress();
+        open = false;
+    }
+};
+
 } // namespace
 
 QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContainer& account)
@@ -178,11 +190,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
 {
     const Language language = surface.language;
     bool progressOpen = false;
-    const auto closeProgress = [&] {
-        if (progressOpen)
-            surface.closeProgress();
-        progressOpen = false;
-    };
+    const ProgressCloser closeProgress{surface, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
         ImportJobTracker& tracker = account.read(importJobTrackerProvider);
@@ -322,11 +330,7 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
     using Rows = std::optional<QList<ImportOverviewRow>>;
     const Language language = surface.language;
     bool progressOpen = false;
-    const auto closeProgress = [&] {
-        if (progressOpen)
-            surface.closeProgress();
-        progressOpen = false;
-    };
+    const ProgressCloser closeProgress{surface, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
         ImportJobTracker& tracker = account.read(importJobTrackerProvider);

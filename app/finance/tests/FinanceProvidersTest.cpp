@@ -804,6 +804,15 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
         out.write(testing::samplePdf(1));
     }
     ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    // The copies go on to the full-service reminders, once.
+    QStringList reminded;
+    FinanceExtensions extensions;
+    extensions.resetFullServiceReminders = [&](ProviderContainer&, QWidget*, QList<Invoice> invoices) -> QCoro::Task<int> {
+        for (const Invoice& invoice : invoices)
+            reminded.append(invoice.invoiceNumber);
+        co_return 0;
+    };
+    owner.app->set(financeExtensionsProvider, extensions);
     PageContext context{.account = owner.account.get()};
     context.chooser = [file](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{file}; };
     InvoicingPage page(context);
@@ -833,6 +842,9 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     }));
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 3; })) << "the copy is listed";
     EXPECT_TRUE(selection.ids().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !reminded.isEmpty(); }));
+    EXPECT_EQ(reminded.size(), 1);
+    EXPECT_TRUE(reminded.value(0).startsWith(u"COPY-"_qs)) << reminded.value(0).toStdString();
 
     selection.setSelection({*first.id, *second.id});
     QCoreApplication::processEvents();
