@@ -806,13 +806,7 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
     // The copies go on to the full-service reminders, once.
     QStringList reminded;
-    FinanceExtensions extensions;
-    extensions.resetFullServiceReminders = [&](ProviderContainer&, QWidget*, QList<Invoice> invoices) -> QCoro::Task<int> {
-        for (const Invoice& invoice : invoices)
-            reminded.append(invoice.invoiceNumber);
-        co_return 0;
-    };
-    owner.app->set(financeExtensionsProvider, extensions);
+    owner.app->set(financeExtensionsProvider, testing::recordingFullServiceReminders(reminded));
     PageContext context{.account = owner.account.get()};
     context.chooser = [file](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{file}; };
     InvoicingPage page(context);

@@ -19,6 +19,7 @@
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "finance/tests/FinanceTestMember.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/ImportDuplicateDialog.h"
@@ -1084,13 +1085,7 @@ TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOver
         paths.append(file.fileName());
     }
     QStringList reminded;
-    FinanceExtensions extensions;
-    extensions.resetFullServiceReminders = [&](ProviderContainer&, QWidget*, QList<Invoice> invoices) -> QCoro::Task<int> {
-        for (const Invoice& invoice : invoices)
-            reminded.append(invoice.invoiceNumber);
-        co_return 0;
-    };
-    app->set(financeExtensionsProvider, extensions);
+    app->set(financeExtensionsProvider, testing::recordingFullServiceReminders(reminded));
     int chosen = 0;
     context.chooser = [&](QStringList extensions, bool many) -> QCoro::Task<QStringList> {
         ++chosen;
