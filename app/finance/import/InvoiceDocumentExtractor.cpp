@@ -2,6 +2,8 @@
 
 #include "core/runtime/AppErrors.h"
 
+#include <QMimeDatabase>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -24,12 +26,19 @@ QString mimeTypeOfOcrFile(const QString& fileName)
     return {};
 }
 
+// The refusal names the type the file's name suggests, as the system's type database knows it.
+ArgumentError unsupportedOcrType(const QString& fileName, Language language)
+{
+    const QString detected = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension).name();
+    return ArgumentError(ocrDocumentTexts::unsupported.pick(language).arg(detected));
+}
+
 } // namespace
 
 void checkOcrFileType(const QString& fileName, Language language)
 {
     if (mimeTypeOfOcrFile(fileName).isEmpty())
-        throw ArgumentError(ocrDocumentTexts::unsupported.pick(language));
+        throw unsupportedOcrType(fileName, language);
 }
 
 PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& fileName, const OcrImageOptimiser& optimiser,
@@ -41,7 +50,7 @@ PreparedInvoiceDocument prepareOcrDocument(QByteArray bytes, const QString& file
         throw ArgumentError(ocrDocumentTexts::tooLarge.pick(language));
     const QString mime = mimeTypeOfOcrFile(fileName);
     if (mime.isEmpty())
-        throw ArgumentError(ocrDocumentTexts::unsupported.pick(language));
+        throw unsupportedOcrType(fileName, language);
     QByteArray stored = bytes;
     if (optimiser && mime != u"application/pdf"_s) {
         QByteArray smaller = optimiser(bytes, mime);

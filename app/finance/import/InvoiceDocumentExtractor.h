@@ -31,8 +31,9 @@ namespace ocrDocumentTexts {
 inline constexpr TextPair empty{"The selected file is empty.", "Избраният файл е празен."};
 inline constexpr TextPair tooLarge{"The selected file is too large for OCR. Please use a file under 20 MB.",
     "Избраният файл е твърде голям за OCR. Използвайте файл под 20 MB."};
-inline constexpr TextPair unsupported{"Only PDF, JPEG and PNG files can be read.",
-    "Могат да бъдат прочетени само файлове PDF, JPEG и PNG."};
+// "%1" is the file's detected MIME type.
+inline constexpr TextPair unsupported{"Unsupported OCR file type (%1). Please use PDF, JPG, or PNG.",
+    "Неподдържан тип файл за OCR (%1). Използвайте PDF, JPG или PNG."};
 } // namespace ocrDocumentTexts
 
 // A document checked for the extraction: the bytes it reads and the bytes kept with the draft

@@ -95,6 +95,18 @@ private:
     QByteArray m_text;
 };
 
+// Closes the run's progress dialog once, when it was opened.
+struct ProgressCloser {
+    const FinanceImportSurface& surface;
+    bool& open;
+    void operator()() const
+    {
+        if (open)
+            surface.closeProgress();
+        open = false;
+    }
+};
+
 } // namespace
 
 QCoro::Task<std::optional<CompanyProfile>> loadImportCompanyHints(ProviderContainer& account)
@@ -178,11 +190,7 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
 {
     const Language language = surface.language;
     bool progressOpen = false;
-    const auto closeProgress = [&] {
-        if (progressOpen)
-            surface.closeProgress();
-        progressOpen = false;
-    };
+    const ProgressCloser closeProgress{surface, progressOpen};
     try {
         const CompanySessionScope scope = captureScope(account);
         ImportJobTracker& tracker = account.read(importJobTrackerProvider);
@@ -312,8 +320,176 @@ ImportOverview importOverviewOf(ProviderContainer& account)
     overview.scope = captureScope(account);
     const ImportJobTracker& tracker = account.read(importJobTrackerProvider);
     for (const InvoiceImportJob& job : tracker.pending(overview.scope.userId(), overview.scope.companyId()))
-        overview.rows.append(ImportOverviewRow{job});
+        overview.rows.append(ImportOverviewRow{job, ImportOverviewRow::State::pending, std::nullopt, QString()});
     return overview;
+}
+
+QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(ProviderContainer& account,
+    FinanceImportSurface surface)
+{
+    using Rows = std::optional<QList<ImportOverviewRow>>;
+    const Language language = surface.language;
+    bool progressOpen = false;
+    const ProgressCloser closeProgress{surface, progressOpen};
+    try {
+        const CompanySessionScope scope = captureScope(account);
+        ImportJobTracker& tracker = account.read(importJobTrackerProvider);
+        // Documents read earlier are reviewed before new ones are read.
+        if (ImportOverview pending = importOverviewOf(account); !pending.rows.isEmpty())
+            co_return Rows(std::move(pending.rows));
+        if (!surface.chooseFiles)
+            co_return Rows();
+        QStringList extensions{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s};
+        if (surface.importFuelPackage)
+            extensions.append(u"zip"_s);
+        auto choosing = surface.chooseFiles(extensions);
+        const QStringList paths = co_await std::move(choosing);
+        if (paths.isEmpty() || !mounted(surface))
+            co_return Rows();
+        scope.ensureCurrent();
+        const auto zip = std::find_if(paths.begin(), paths.end(),
+            [](const QString& path) { return path.endsWith(u".zip"_s, Qt::CaseInsensitive); });
+        if (zip != paths.end()) {
+            if (surface.importFuelPackage) {
+                auto importing = surface.importFuelPackage(*zip);
+                co_await std::move(importing);
+            }
+            co_return Rows();
+        }
+        const int count = int(paths.size());
+        const QString title = bulkImportTexts::title.pick(language);
+        const auto step = [&](const TextPair& message, const TextPair& detail, int index, const QString& fileName) {
+            surface.showProgress(InvoiceImportProgress{title,
+                message.pick(language).arg(index).arg(count), detail.pick(language).arg(fileName)});
+        };
+        surface.showProgress(InvoiceImportProgress{title, bulkImportTexts::reading.pick(language),
+            bulkImportTexts::processing.pick(language).arg(count)});
+        progressOpen = true;
+        auto hinting = loadImportCompanyHints(account);
+        const std::optional<CompanyProfile> hints = co_await std::move(hinting);
+        scope.ensureCurrent();
+        if (!mounted(surface)) {
+            closeProgress();
+            co_return Rows();
+        }
+
+        QList<ImportOverviewRow> rows;
+        QList<Invoice> stored;
+        for (const QString& path : paths) {
+            if (surface.cancelled())
+                break;
+            scope.ensureCurrent();
+            const int index = int(rows.size()) + 1;
+            const QString fileName = fileNameOf(path);
+            ImportOverviewRow row;
+            row.job.fileName = fileName;
+            std::optional<InvoiceImportJob> job;
+            try {
+                step(bulkImportTexts::preparing, bulkImportTexts::preparingDetail, index, fileName);
+                checkOcrFileType(fileName, language);
+                const PreparedInvoiceDocument prepared =
+                    prepareOcrDocument(surface.readFile(path), fileName, surface.imageOptimiser, language);
+                step(bulkImportTexts::extracting, bulkImportTexts::extractingDetail, index, fileName);
+                auto extracting = extractDocument(account, prepared, hints, PaymentType::credit);
+                const OcrExtractionResult result = co_await std::move(extracting);
+                scope.ensureCurrent();
+                if (!mounted(surface)) {
+                    closeProgress();
+                    co_return Rows();
+                }
+                if (!result.invoice) {
+                    row.state = ImportOverviewRow::State::failed;
+                    row.error = describeOcrFailure(bulkImportTexts::ocrFailure, result, language);
+                    rows.append(std::move(row));
+                    continue;
+                }
+                InvoiceImportJob read;
+                read.fileName = fileName;
+                read.draft = asDraftOf(*result.invoice, PaymentType::credit);
+                read.document = prepared.stored;
+                read.warnings = result.diagnostics.warnings;
+                read.scope = scope;
+                read.notes = result.diagnostics.notes;
+                job = tracker.track(std::move(read));
+
+                step(bulkImportTexts::matching, bulkImportTexts::matchingDetail, index, fileName);
+                ImportTripMatch match{job->draft, {}};
+                if (const ImportTripMatcher& matcher = account.read(importTripMatcherProvider); matcher) {
+                    auto matching = matcher(job->draft);
+                    match = co_await std::move(matching);
+                    scope.ensureCurrent();
+                }
+                Invoice draft = asDraftOf(match.invoice, PaymentType::credit);
+                draft.invoiceNumber = draft.invoiceNumber.trimmed();
+                const QStringList issues = extractionWarningTexts(draft, language);
+                auto checking = account.read(invoiceRepositoryProvider).findExistingInvoiceForImport(draft);
+                std::optional<Invoice> existing = co_await std::move(checking);
+                scope.ensureCurrent();
+                InvoiceImportJob checked = *job;
+                checked.draft = draft;
+                checked.warnings = issues + result.diagnostics.warnings + match.warnings;
+                checked.existing = existing;
+                job = tracker.track(std::move(checked), job->id);
+                if (!mounted(surface)) {
+                    closeProgress();
+                    co_return Rows();
+                }
+                if (issues.isEmpty() && !existing && !draft.clientName.trimmed().isEmpty()) {
+                    step(bulkImportTexts::saving, bulkImportTexts::savingDetail, index, fileName);
+                    auto saving = account.read(invoiceRepositoryProvider).createInvoice(draft,
+                        job->document.isEmpty() ? std::nullopt : std::optional<QByteArray>(job->document));
+                    Invoice saved = co_await std::move(saving);
+                    scope.ensureCurrent();
+                    tracker.dismiss(job->id);
+                    row.state = ImportOverviewRow::State::saved;
+                    row.job = *job;
+                    row.saved = saved;
+                    stored.append(std::move(saved));
+                } else {
+                    row.job = *job;
+                }
+            } catch (const SessionScopeChangedError&) {
+                throw;
+            } catch (...) {
+                const QString text = errorText(std::current_exception());
+                if (job) {
+                    // What was read is kept for review, with the reason it was not stored.
+                    InvoiceImportJob kept = *job;
+                    kept.warnings.append(text);
+                    row.job = tracker.track(std::move(kept), job->id);
+                    row.state = ImportOverviewRow::State::pending;
+                } else {
+                    row.state = ImportOverviewRow::State::failed;
+                    row.error = text;
+                }
+            }
+            rows.append(std::move(row));
+        }
+        scope.ensureCurrent();
+        closeProgress();
+        if (!mounted(surface))
+            co_return Rows();
+        if (!stored.isEmpty()) {
+            auto refreshing = refreshAfterInvoiceImport(account);
+            co_await std::move(refreshing);
+            scope.ensureCurrent();
+            if (surface.followStoredInvoices && mounted(surface)) {
+                auto following = surface.followStoredInvoices(stored);
+                co_await std::move(following);
+            }
+        }
+        if (!mounted(surface))
+            co_return Rows();
+        scope.ensureCurrent();
+        co_return Rows(std::move(rows));
+    } catch (...) {
+        const QString text = errorText(std::current_exception());
+        qWarning().noquote() << u"Bulk invoice import failed: "_s + text;
+        closeProgress();
+        if (mounted(surface))
+            surface.showMessage(text, ImportMessageTone::error, kMessageSeconds);
+    }
+    co_return Rows();
 }
 
 QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportSurface surface,
@@ -323,7 +499,7 @@ QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportS
         overview.close();
         co_return;
     }
-    if (index < 0 || index >= overview.rows.size())
+    if (index < 0 || index >= overview.rows.size() || overview.rows.at(index).state != ImportOverviewRow::State::pending)
         co_return;
     const InvoiceImportJob job = overview.rows.at(index).job;
     if (overview.busy.contains(job.id))

@@ -127,6 +127,11 @@ struct FinanceImportSurface {
     std::function<QCoro::Task<std::optional<CreditNote>>(CreditNote note, QByteArray document)> openCreditNoteEditor;
     // The fuel-card package import; none: ZIP files are not offered.
     std::function<QCoro::Task<void>(QString path)> importFuelPackage;
+    // The batch import's own: several files at once, the progress's Cancel (the document under
+    // way is finished, the next one is not read), and what follows the storing of invoices.
+    std::function<QCoro::Task<QStringList>(QStringList extensions)> chooseFiles;
+    std::function<bool()> cancelled = [] { return false; };
+    std::function<QCoro::Task<void>(QList<Invoice> stored)> followStoredInvoices;
     // Photos and scans re-encoded before they are kept with the draft; none: the original.
     OcrImageOptimiser imageOptimiser;
 };
@@ -158,10 +163,12 @@ QCoro::Task<void> refreshAfterInvoiceImport(ProviderContainer& account, std::opt
 
 // The pending imports as the overview shows them.
 struct ImportOverviewRow {
-    enum class State { pending, saved, skipped };
+    enum class State { pending, saved, skipped, failed };
     InvoiceImportJob job;
     State state = State::pending;
     std::optional<Invoice> saved;
+    // Why a document could not be read (failed rows only).
+    QString error;
 };
 
 struct ImportOverview {
@@ -176,6 +183,35 @@ struct ImportOverview {
 
 // The overview of the user's pending imports, started with a fresh scope.
 ImportOverview importOverviewOf(ProviderContainer& account);
+
+namespace bulkImportTexts {
+inline constexpr TextPair title{"Bulk Import Invoices", "Групов импорт на фактури"};
+inline constexpr TextPair reading{"Reading files", "Четене на файлове"};
+inline constexpr TextPair processing{"Processing %1 document(s)...", "Обработка на %1 документ(а)..."};
+inline constexpr TextPair preparing{"Preparing document %1/%2", "Подготовка на документ %1/%2"};
+inline constexpr TextPair preparingDetail{"Validating %1 and preparing its storage copy.",
+    "Проверка на %1 и подготовка на копието за съхранение."};
+inline constexpr TextPair extracting{"Extracting data %1/%2", "Извличане на данни %1/%2"};
+inline constexpr TextPair extractingDetail{"Reading invoice fields from %1.", "Четене на полетата на фактурата от %1."};
+inline constexpr TextPair matching{"Matching work orders %1/%2", "Свързване със заявки %1/%2"};
+inline constexpr TextPair matchingDetail{"Checking %1 for work-order references.",
+    "Проверка на %1 за препратки към заявки."};
+inline constexpr TextPair saving{"Saving invoice %1/%2", "Запазване на фактура %1/%2"};
+inline constexpr TextPair savingDetail{"Saving %1 and attaching its document.", "Запазване на %1 и прикачване на документа."};
+inline constexpr OcrFailureTexts ocrFailure{
+    {"Could not extract data from this document.", "Не можа да се извлече информация от този документ."},
+    invoiceImportTexts::ocrFailure.unreadable, invoiceImportTexts::ocrFailure.validation};
+} // namespace bulkImportTexts
+
+// Many supplier documents read at once into incoming invoices. While reviews are pending their
+// rows are answered and no file is chosen. Otherwise each picked PDF or photo is read in turn: a
+// clean one (no check issue, no invoice with its number, a supplier name) is stored with its
+// document at once, any other read one is kept as a pending job, one that cannot be read is a
+// failed row. A selection with a ZIP goes whole to the fuel-card import. The rows, one per
+// document read, in the order picked; none when nothing was picked, the run stopped or failed
+// (said on the surface).
+QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(ProviderContainer& account,
+    FinanceImportSurface surface);
 // The Complete action of row `index`.
 QCoro::Task<void> completeOverviewRow(ProviderContainer& account, FinanceImportSurface surface,
     ImportOverview& overview, int index);

@@ -37,6 +37,11 @@
 #include "work_orders/api/WorkOrderProviders.h"
 #include "finance/ui/InvoiceTableSettings.h"
 #include "finance/ui/InvoicingScreen.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/auth/CompanySessionScope.h"
+#include "finance/ui/BulkImportOverviewDialog.h"
+#include "finance/import/ImportJobTracker.h"
+#include "finance/import/FakeInvoiceDocumentExtractor.h"
 #include "core/runtime/LocalPreferences.h"
 #include "core/shell/PageContext.h"
 #include "finance/pdf/FinancePdfModule.h"
@@ -519,6 +524,77 @@ TEST(FinanceProviders, TheInvoicingPageShowsTheAccountsOwnDocuments)
         EXPECT_TRUE(row.invoiceNumber.startsWith(u"PAGE-"_qs));
 }
 
+// A note list the backend refuses (its reads go out unsigned) is told above the compact cards,
+// the other note list and the invoices are not.
+TEST(FinanceProviders, TheInvoicingPageTellsOfTheNoteListTheBackendRefused)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    std::unique_ptr<BackendClient> signedOut = testing::newBackendClient();
+    Member owner(seed, seed.createCompany(u"Refused Notes Transport"_qs), u"owner"_qs, testing::systemClock(),
+        {debitNotesRepositoryProvider.overrideWith([&signedOut](Ref& ref) {
+            return std::make_unique<DebitNotesRepository>(*signedOut, ref.watch(fieldEncryptionProvider), nullptr);
+        })},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    owner.invoice(u"REFUSED-1"_qs);
+    ShownInvoicingPage shown(owner);
+    shown.page.resize(480, 800);
+    const auto visible = [&](const QString& name) {
+        const auto found = shown.page.findChildren<QWidget*>(name);
+        return std::any_of(found.begin(), found.end(), [](QWidget* w) { return w->isVisible(); });
+    };
+    ASSERT_TRUE(waitUntil([&] { return owner.account->read(debitNoteListProvider).hasError(); }, 20s));
+    ASSERT_TRUE(waitUntil([&] { return visible(u"debitNotesUnavailableBanner"_qs); }));
+    EXPECT_FALSE(owner.account->read(creditNoteListProvider).hasError());
+    EXPECT_FALSE(visible(u"creditNotesUnavailableBanner"_qs));
+    ASSERT_TRUE(waitUntil([&] { return shown.screen()->tableRows().size() == 1; }));
+    EXPECT_EQ(shown.screen()->tableRows().first().invoiceNumber, u"REFUSED-1"_qs);
+}
+
+// The Add menu offers the bulk import only where documents can be read; while a read document
+// waits for review, it opens the overview of it.
+TEST(FinanceProviders, TheAddMenusBulkImportOpensTheImportOverview)
+{
+    testing::AccountSeed seed;
+    testing::MemoryPreferenceStore preferences;
+    Member owner(seed, seed.createCompany(u"Bulk Entry Transport"_qs), u"owner"_qs, testing::systemClock(), {},
+        {localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory()))});
+    const auto entries = [](QWidget& page) {
+        QStringList names;
+        for (QMenu* menu : page.findChildren<QMenu*>(u"invoiceAddMenu"_qs))
+            for (QAction* action : menu->actions())
+                names.append(action->objectName());
+        return names;
+    };
+    {
+        ShownInvoicingPage without(owner);
+        EXPECT_FALSE(entries(without.page).contains(u"addMenu_bulk_import"_qs)) << "no extractor, no bulk import";
+    }
+    owner.account->set(invoiceDocumentExtractorProvider,
+        std::shared_ptr<InvoiceDocumentExtractor>(std::make_shared<FakeInvoiceDocumentExtractor>()));
+    const CompanySessionScope scope = CompanySessionScope::capture(owner.account->read(backendClientProvider),
+        owner.account->read(encryptionServiceProvider));
+    InvoiceImportJob waiting;
+    waiting.fileName = u"waiting.pdf"_qs;
+    waiting.draft = testing::sampleInvoice(u"WAITING-1"_qs);
+    waiting.scope = scope;
+    owner.account->read(importJobTrackerProvider).track(waiting);
+    ShownInvoicingPage shown(owner);
+    ASSERT_TRUE(entries(shown.page).contains(u"addMenu_bulk_import"_qs));
+    for (QMenu* menu : shown.page.findChildren<QMenu*>(u"invoiceAddMenu"_qs))
+        if (QAction* bulk = menu->findChild<QAction*>(u"addMenu_bulk_import"_qs))
+            bulk->trigger();
+    BulkImportOverviewDialog* overview = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (auto* dialog : shown.page.window()->findChildren<BulkImportOverviewDialog*>())
+            if (dialog->isVisible())
+                overview = dialog;
+        return overview != nullptr;
+    }));
+    EXPECT_EQ(overview->findChild<QLabel*>(u"bulkImportOverviewFile"_qs)->text(), u"waiting.pdf"_qs);
+    overview->reject();
+}
+
 // The notes issued against an invoice, read for its action dialog on the invoicing page: the
 // company's own credit and debit notes, never another company's note against the same number.
 TEST(FinanceProviders, AnInvoicesActionDialogListsOnlyItsCompanysNotes)
@@ -728,6 +804,9 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
         out.write(testing::samplePdf(1));
     }
     ASSERT_TRUE(waitUntil([&] { return owner.account->read(profileCompanyIdProvider).has_value(); }));
+    // The copies go on to the full-service reminders, once.
+    QStringList reminded;
+    owner.app->set(financeExtensionsProvider, testing::recordingFullServiceReminders(reminded));
     PageContext context{.account = owner.account.get()};
     context.chooser = [file](QStringList, bool) -> QCoro::Task<QStringList> { co_return QStringList{file}; };
     InvoicingPage page(context);
@@ -757,6 +836,9 @@ TEST(FinanceProviders, TheSelectionBarDuplicatesAndAttachesFilesToTheTickedInvoi
     }));
     ASSERT_TRUE(waitUntil([&] { return screen->tableRows().size() == 3; })) << "the copy is listed";
     EXPECT_TRUE(selection.ids().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !reminded.isEmpty(); }));
+    EXPECT_EQ(reminded.size(), 1);
+    EXPECT_TRUE(reminded.value(0).startsWith(u"COPY-"_qs)) << reminded.value(0).toStdString();
 
     selection.setSelection({*first.id, *second.id});
     QCoreApplication::processEvents();

@@ -11,9 +11,12 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
 #include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "testing/RunTask.h"
+
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -57,5 +60,18 @@ struct FinanceTestMember {
     std::unique_ptr<ProviderContainer> account;
     QString userId;
 };
+
+// Finance's extensions with only a full-service reminders hook, which records the numbers of the
+// invoices handed to it and resets nothing.
+inline FinanceExtensions recordingFullServiceReminders(QStringList& numbers)
+{
+    FinanceExtensions extensions;
+    extensions.resetFullServiceReminders = [&numbers](ProviderContainer&, QWidget*, QList<Invoice> invoices) -> QCoro::Task<int> {
+        for (const Invoice& invoice : invoices)
+            numbers.append(invoice.invoiceNumber);
+        co_return 0;
+    };
+    return extensions;
+}
 
 } // namespace quorvane::testing

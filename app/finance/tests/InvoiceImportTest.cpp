@@ -326,7 +326,7 @@ TEST_F(InvoiceImportTest, FilesAreCheckedBeforeTheyAreRead)
     const QList<Case> cases{
         {u"/scans/empty.pdf"_s, u"Error importing invoice: The selected file is empty."_s},
         {u"/scans/big.pdf"_s, u"Error importing invoice: The selected file is too large for OCR. Please use a file under 20 MB."_s},
-        {u"/scans/notes.gif"_s, u"Error importing invoice: Only PDF, JPEG and PNG files can be read."_s},
+        {u"/scans/notes.gif"_s, u"Error importing invoice: Unsupported OCR file type (image/gif). Please use PDF, JPG, or PNG."_s},
         {u"/scans/gone.pdf"_s, u"Error importing invoice: Cannot open /scans/gone.pdf"_s},
     };
     for (const Case& c : cases) {
@@ -340,6 +340,39 @@ TEST_F(InvoiceImportTest, FilesAreCheckedBeforeTheyAreRead)
         EXPECT_EQ(screen.reads.isEmpty(), c.path.endsWith(u".gif"_s)) << "a file of another type is never read";
     }
     EXPECT_TRUE(extractor->requests().isEmpty());
+}
+
+// A document that cannot be sent is refused with the reason in the user's language; another
+// type is named as the file's name gives it.
+TEST(OcrDocumentChecks, RefusalsSayWhyInTheUsersLanguage)
+{
+    struct Case {
+        QByteArray bytes;
+        QString name;
+        Language language;
+        QString refusal;
+    };
+    const QList<Case> cases{
+        {QByteArray(), u"a.pdf"_s, Language::english, u"The selected file is empty."_s},
+        {QByteArray(), u"a.pdf"_s, Language::bulgarian, u"Избраният файл е празен."_s},
+        {QByteArray(kOcrDocumentMaxBytes + 1, 'x'), u"a.pdf"_s, Language::bulgarian,
+            u"Избраният файл е твърде голям за OCR. Използвайте файл под 20 MB."_s},
+        {QByteArray("GIF89a"), u"scan.GIF"_s, Language::english,
+            u"Unsupported OCR file type (image/gif). Please use PDF, JPG, or PNG."_s},
+        {QByteArray("II*"), u"scan.tiff"_s, Language::bulgarian,
+            u"Неподдържан тип файл за OCR (image/tiff). Използвайте PDF, JPG или PNG."_s},
+        {QByteArray("x"), u"scan"_s, Language::english,
+            u"Unsupported OCR file type (application/octet-stream). Please use PDF, JPG, or PNG."_s},
+    };
+    for (const Case& c : cases) {
+        QString refusal;
+        try {
+            prepareOcrDocument(c.bytes, c.name, {}, c.language);
+        } catch (const ArgumentError& error) {
+            refusal = QString::fromUtf8(error.what());
+        }
+        EXPECT_EQ(refusal, c.refusal) << c.name.toStdString();
+    }
 }
 
 TEST_F(InvoiceImportTest, PreparedDocumentsKeepTheOptimisedImageAndTheOriginalPdf)

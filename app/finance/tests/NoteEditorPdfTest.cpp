@@ -13,11 +13,13 @@
 #include "core/ui/MessageHost.h"
 #include "core/util/PreferenceKeys.h"
 #include "documents/api/DocumentProviders.h"
+#include "finance/api/FinanceExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/ui/notes/NoteEditorScreen.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/import/FakeInvoiceDocumentExtractor.h"
+#include "finance/tests/FinanceTestMember.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/FinanceImportEntry.h"
 #include "finance/ui/ImportDuplicateDialog.h"
@@ -1057,6 +1059,138 @@ TEST_F(NoteEntryTest, AnImportedInvoiceIsReviewedInItsDialogAndThePendingOneComp
     EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewStatus")->text(), u"Saved as SCAN-REVIEW-1"_s);
     testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
     ASSERT_TRUE(testing::eventually([&] { return overviewClosed; }));
+}
+
+// Many supplier documents read in one run: a clean one is stored with its document, one that needs
+// a look waits in the overview, the unreadable ones are listed with their reason; while one waits,
+// the next run shows it again instead of reading new files.
+TEST_F(NoteEntryTest, ABulkImportStoresTheCleanDocumentsAndListsTheRestInItsOverview)
+{
+    auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
+    OcrExtractionResult clean = FakeInvoiceDocumentExtractor::sampleAnswer();
+    clean.invoice->invoiceNumber = u"  BULK-CLEAN-1 "_s;
+    OcrExtractionResult nameless = FakeInvoiceDocumentExtractor::sampleAnswer();
+    nameless.invoice->invoiceNumber = u"BULK-NAMELESS-1"_s;
+    nameless.invoice->clientName.clear();
+    extractor->queue(clean);
+    extractor->queue(OcrExtractionResult{});
+    extractor->queue(nameless);
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const QString& name : {u"clean.pdf"_s, u"blurred.jpg"_s, u"notes.gif"_s, u"nameless.PDF"_s}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 scan of " + name.toUtf8());
+        paths.append(file.fileName());
+    }
+    QStringList reminded;
+    app->set(financeExtensionsProvider, testing::recordingFullServiceReminders(reminded));
+    int chosen = 0;
+    context.chooser = [&](QStringList extensions, bool many) -> QCoro::Task<QStringList> {
+        ++chosen;
+        EXPECT_TRUE(many);
+        EXPECT_EQ(extensions, (QStringList{u"pdf"_s, u"jpg"_s, u"jpeg"_s, u"png"_s}));
+        co_return paths;
+    };
+    MessageHost host(window.get(), testing::systemClock());
+    const auto runBulk = [&](bool& done) {
+        startOwnedTask(window.get(), u"bulkImport"_s, [&]() -> QCoro::Task<void> {
+            auto importing = bulkImportInvoices(context, window.get());
+            co_await std::move(importing);
+            done = true;
+        });
+        return testing::eventuallyLastChild<BulkImportOverviewDialog>(window.get(), "bulkImportOverviewDialog",
+            [](BulkImportOverviewDialog* d) { return d->isVisible(); }, 20000);
+    };
+    bool done = false;
+    BulkImportOverviewDialog* overview = runBulk(done);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(),
+        u"Total: 4   Successful: 1   Needs attention: 1   Failed: 2"_s);
+    QStringList rows;
+    const auto files = overview->findChildren<QLabel*>(u"bulkImportOverviewFile"_s);
+    const auto states = overview->findChildren<QLabel*>(u"bulkImportOverviewStatus"_s);
+    for (qsizetype i = 0; i < files.size() && i < states.size(); ++i)
+        rows.append(files.at(i)->text() + u" | "_s + states.at(i)->text());
+    EXPECT_EQ(rows, (QStringList{u"clean.pdf | Saved as BULK-CLEAN-1"_s,
+                        u"blurred.jpg | Could not extract data from this document."_s,
+                        u"notes.gif | Unsupported OCR file type (image/gif). Please use PDF, JPG, or PNG."_s,
+                        u"nameless.PDF | Waiting for review"_s}));
+    EXPECT_EQ(extractor->requests().size(), 3) << "a file of another type is never read";
+    EXPECT_EQ(sql(u"select invoice_number || ' ' || payment_type || ' ' || status || ' ' || (coalesce(file_url, '') <> '')::text "
+                  "from public.invoices where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"BULK-CLEAN-1 credit received true"_s)
+        << "stored as a received supplier invoice with its document, its number trimmed";
+    EXPECT_EQ(reminded, QStringList{u"BULK-CLEAN-1"_s}) << "the stored invoices go to the full-service reminders once";
+    ASSERT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).size(), 1);
+    EXPECT_EQ(account->read(importJobTrackerProvider).pending(userId, companyId).first().draft.invoiceNumber,
+        u"BULK-NAMELESS-1"_s);
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        overview->refresh();
+        QTest::qWait(40);
+        overview->grab().save(QDir(testing::screenshotDir()).filePath(u"bulk-import-overview-"_s + suffix + u".png"_s));
+    });
+    testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
+    ASSERT_TRUE(testing::eventually([&] { return done; }));
+
+    bool again = false;
+    overview = runBulk(again);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_EQ(chosen, 1) << "no file is chosen while a document waits for review";
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(),
+        u"Total: 1   Successful: 0   Needs attention: 1   Failed: 0"_s);
+    testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
+    ASSERT_TRUE(testing::eventually([&] { return again; }));
+}
+
+// Cancel on the progress finishes the document under way and reads no further one.
+TEST_F(NoteEntryTest, ABulkImportStopsAtCancelAfterTheDocumentUnderWay)
+{
+    auto extractor = std::make_shared<FakeInvoiceDocumentExtractor>();
+    OcrExtractionResult first = FakeInvoiceDocumentExtractor::sampleAnswer();
+    first.invoice->invoiceNumber = u"BULK-FIRST-1"_s;
+    extractor->queue(first);
+    bool cancelled = false;
+    extractor->setInFlight([&](const InvoiceExtractionRequest&) -> QCoro::Task<void> {
+        // The progress is open while the document is read.
+        for (QPushButton* button : window->findChildren<QPushButton*>(u"importProgressCancel"_s)) {
+            if (button->isVisible() && button->isEnabled() && !cancelled) {
+                button->click();
+                cancelled = true;
+            }
+        }
+        co_return;
+    });
+    account->set(invoiceDocumentExtractorProvider, std::shared_ptr<InvoiceDocumentExtractor>(extractor));
+    QTemporaryDir folder;
+    QStringList paths;
+    for (const QString& name : {u"first.pdf"_s, u"second.pdf"_s}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 " + name.toUtf8());
+        paths.append(file.fileName());
+    }
+    context.chooser = [&](QStringList, bool) -> QCoro::Task<QStringList> { co_return paths; };
+    bool done = false;
+    startOwnedTask(window.get(), u"bulkImport"_s, [&]() -> QCoro::Task<void> {
+        auto importing = bulkImportInvoices(context, window.get());
+        co_await std::move(importing);
+        done = true;
+    });
+    auto* overview = testing::eventuallyLastChild<BulkImportOverviewDialog>(window.get(), "bulkImportOverviewDialog",
+        [](BulkImportOverviewDialog* d) { return d->isVisible(); }, 20000);
+    ASSERT_NE(overview, nullptr);
+    EXPECT_TRUE(cancelled) << "the progress of many documents offers Cancel";
+    EXPECT_EQ(extractor->requests().size(), 1);
+    EXPECT_EQ(testing::child<QLabel>(overview, "bulkImportOverviewTotals")->text(),
+        u"Total: 1   Successful: 1   Needs attention: 0   Failed: 0"_s);
+    EXPECT_EQ(sql(u"select string_agg(invoice_number, ',') from public.invoices where company_id = $1"_s,
+                  nlohmann::json::array({companyId.toStdString()})),
+        u"BULK-FIRST-1"_s);
+    testing::click(testing::child<QPushButton>(overview, "bulkImportOverviewClose"));
+    ASSERT_TRUE(testing::eventually([&] { return done; }));
 }
 
 // A review whose account or company changed meanwhile saves nothing and says why.

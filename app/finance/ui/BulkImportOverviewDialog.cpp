@@ -39,8 +39,9 @@ ImportOverviewTotals importOverviewTotals(const ImportOverview& overview)
             ++totals.successful;
         else if (row.state == ImportOverviewRow::State::pending)
             ++totals.needsAttention;
+        else if (row.state == ImportOverviewRow::State::failed)
+            ++totals.failed;
     }
-    // Every row here is a document that was read; one that could not be read never became a job.
     return totals;
 }
 
@@ -116,6 +117,9 @@ void BulkImportOverviewDialog::refresh()
         case ImportOverviewRow::State::pending:
             status = overviewTexts::waiting.pick(language);
             break;
+        case ImportOverviewRow::State::failed:
+            status = row.error;
+            break;
         }
         auto* state = new QLabel(status, line);
         state->setObjectName(u"bulkImportOverviewStatus"_s);
@@ -138,13 +142,15 @@ void BulkImportOverviewDialog::refresh()
     m_rows->addStretch();
 }
 
-QCoro::Task<void> showImportOverview(PageContext context, QWidget* screen)
+QCoro::Task<void> showImportOverview(PageContext context, QWidget* screen, std::optional<QList<ImportOverviewRow>> rows)
 {
     const QPointer<QWidget> over(screen);
     if (!context.account || !over)
         co_return;
     ProviderContainer* account = context.account;
     auto overview = std::make_shared<ImportOverview>(importOverviewOf(*account));
+    if (rows)
+        overview->rows = std::move(*rows);
     const FinanceImportSurface surface = financeImportSurface(context, over);
     const QPointer<BulkImportOverviewDialog> shown = new BulkImportOverviewDialog(overview,
         [account, surface, overview](int index) -> QCoro::Task<void> {

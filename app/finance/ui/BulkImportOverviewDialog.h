@@ -10,6 +10,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 #include <qcoro/qcorotask.h>
 
@@ -44,8 +45,9 @@ private:
     QVBoxLayout* m_rows = nullptr;
 };
 
-// The overview of the account's pending imports over `screen`, with a fresh session scope; returns
-// once it was closed.
-QCoro::Task<void> showImportOverview(PageContext context, QWidget* screen);
+// The overview of the account's pending imports over `screen` (or of the given rows of a batch),
+// with a fresh session scope; returns once it was closed.
+QCoro::Task<void> showImportOverview(PageContext context, QWidget* screen,
+    std::optional<QList<ImportOverviewRow>> rows = std::nullopt);
 
 } // namespace quorvane

@@ -1,12 +1,15 @@
 #include "finance/ui/FinanceImportEntry.h"
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "finance/api/FinanceExtensions.h"
 #include "finance/import/ScanImageOptimiser.h"
+#include "finance/ui/BulkImportOverviewDialog.h"
+#include "finance/ui/FullServiceReminderFollowUp.h"
 #include "finance/lists/InvoicingProviders.h"
 #include "finance/ui/ImportDuplicateDialog.h"
 #include "finance/ui/ImportedInvoiceEditorDialog.h"
@@ -16,6 +19,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLayout>
+#include <QPushButton>
 
 #include <memory>
 
@@ -41,6 +46,10 @@ public:
     explicit ProgressCard(QPointer<QWidget> over) : m_over(std::move(over)) {}
     ~ProgressCard() { close(); }
 
+    // The next dialogs carry "Cancel", which sets the answer of `cancelled`.
+    void offerCancel() { m_offersCancel = true; }
+    bool cancelled() const { return m_cancelled; }
+
     void show(const InvoiceImportProgress& progress)
     {
         if (m_notifier) {
@@ -50,7 +59,18 @@ public:
         if (!m_over)
             return;
         m_notifier = new ImportProgressNotifier(stepOf(progress), m_over);
-        showImportProgressDialog(m_over, *m_notifier);
+        QDialog* dialog = showImportProgressDialog(m_over, *m_notifier);
+        if (m_offersCancel && dialog && dialog->layout()) {
+            auto* cancel = new QPushButton(TextPair{"Cancel", "Отказ"}.pick(AppStrings::of(m_over).language()), dialog);
+            cancel->setObjectName(u"importProgressCancel"_s);
+            QObject::connect(cancel, &QPushButton::clicked, dialog, [this, cancel] {
+                m_cancelled = true;
+                cancel->setEnabled(false);
+            });
+            dialog->layout()->addWidget(cancel);
+            dialog->layout()->setAlignment(cancel, Qt::AlignHCenter);
+            cancel->show();
+        }
     }
     void close()
     {
@@ -64,6 +84,8 @@ public:
 private:
     QPointer<QWidget> m_over;
     QPointer<ImportProgressNotifier> m_notifier;
+    bool m_offersCancel = false;
+    bool m_cancelled = false;
 };
 
 // A question or the review lies over a dialog opened above the screen (the import overview), so
@@ -112,6 +134,15 @@ FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<Q
     const auto progressShown = std::make_shared<ProgressCard>(over);
     surface.showProgress = [progressShown](const InvoiceImportProgress& progress) { progressShown->show(progress); };
     surface.closeProgress = [progressShown] { progressShown->close(); };
+    surface.cancelled = [progressShown] { return progressShown->cancelled(); };
+    surface.chooseFiles = [chooser, progressShown](QStringList extensions) -> QCoro::Task<QStringList> {
+        if (!chooser)
+            co_return QStringList();
+        // Only a run that picks many documents can stop between them.
+        progressShown->offerCancel();
+        auto choosing = chooser(extensions, true);
+        co_return co_await std::move(choosing);
+    };
     // The credit-note card lies over the invoicing screen, under the editor, until the run ends.
     ProviderContainer* account = context.account;
     surface.setOverlay = [account](std::optional<InvoiceImportProgress> card) {
@@ -194,6 +225,30 @@ QCoro::Task<void> startNewInvoice(PageContext context, QWidget* screen)
         co_return;
     }
     openInvoiceEditor(context, std::nullopt, choice->paymentType);
+}
+
+QCoro::Task<void> bulkImportInvoices(PageContext context, QWidget* screen)
+{
+    const QPointer<QWidget> over(screen);
+    if (!context.account || !over)
+        co_return;
+    ProviderContainer* account = context.account;
+    FinanceImportSurface surface = financeImportSurface(context, over);
+    // The stored supplier invoices restart the serviced trucks' reminders; a failure is only said.
+    surface.followStoredInvoices = [account, over](QList<Invoice> stored) -> QCoro::Task<void> {
+        auto following = followStoredInvoicesWithFullServiceReminders(*account, over, std::move(stored),
+            [over](const QString& error) {
+                if (over)
+                    showErrorSnackMessage(over, error);
+            });
+        co_await std::move(following);
+    };
+    auto importing = bulkImportInvoices(*account, surface);
+    std::optional<QList<ImportOverviewRow>> rows = co_await std::move(importing);
+    if (!rows || !over)
+        co_return;
+    auto showing = showImportOverview(context, over, std::move(rows));
+    co_await std::move(showing);
 }
 
 } // namespace quorvane

@@ -25,6 +25,9 @@ FinanceImportSurface financeImportSurface(const PageContext& context, QPointer<Q
 QCoro::Task<void> startNewInvoice(PageContext context, QWidget* screen);
 // The import of one invoice of `direction` from a PDF or a scan.
 QCoro::Task<void> importInvoiceFromDocument(PageContext context, QWidget* screen, PaymentType direction);
+// The bulk import of supplier documents over `screen`, ending with the overview of its rows.
+QCoro::Task<void> bulkImportInvoices(PageContext context, QWidget* screen);
+
 // The import of one received credit note from a PDF or a scan.
 QCoro::Task<void> importCreditNote(PageContext context, QWidget* screen);
 

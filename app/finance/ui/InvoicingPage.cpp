@@ -21,6 +21,7 @@
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/FinanceImportEntry.h"
+#include "finance/ui/FullServiceReminderFollowUp.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/InvoiceRowDialogs.h"
 #include "finance/ui/InvoiceRowFlows.h"
@@ -257,12 +258,17 @@ void InvoicingPage::buildScreen()
         startOwnedTask(this, u"invoiceGridNextPage"_s, [list] { return list->loadNextPage(); });
     };
     screen.addActions = {NewFinanceDocumentAction::invoice, NewFinanceDocumentAction::note};
+    // Documents can be read in bulk only where an extractor reads them.
+    if (financeDocumentImportAvailable(account))
+        screen.addActions.append(NewFinanceDocumentAction::bulkInvoiceImport);
     screen.addDocument = [this, context](NewFinanceDocumentAction action) {
         const QPointer<QWidget> page(this);
         if (action == NewFinanceDocumentAction::invoice)
             runPageAction(this, u"addInvoice"_s, [context, page] { return startNewInvoice(context, page); });
         else if (action == NewFinanceDocumentAction::note)
             runPageAction(this, u"addNote"_s, [context, page] { return showNewNoteDialog(context, page); });
+        else if (action == NewFinanceDocumentAction::bulkInvoiceImport)
+            runPageAction(this, u"bulkInvoiceImport"_s, [context, page] { return bulkImportInvoices(context, page); });
     };
     screen.openRecurringInvoices = [this, &account, context] {
         auto* dialog = new RecurringInvoicesDialog(account, this);
@@ -461,6 +467,11 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
 
     BulkActionSurface bulk;
     bulk.screen = surface;
+    // Stored supplier invoices restart the serviced trucks' reminders; a failure is only said.
+    bulk.resetFullServiceReminders = [&account, page](QList<Invoice> stored) {
+        return followStoredInvoicesWithFullServiceReminders(account, page, std::move(stored),
+            [page](const QString& error) { showErrorSnackMessage(page, error); });
+    };
     bulk.rejectNoteRows = [page, visibleRows](QList<QString> ids, QString operation) {
         const int count = noteRowsConcerned(ids, visibleRows());
         if (count == 0)

@@ -1,0 +1,54 @@
+#pragma once
+
+// How much of a finance document falls to one vehicle: through the work orders it and its lines
+// are linked to, and the plates its lines name. A vehicle is its truck id with its plate; without
+// a truck id the whole document counts. Amounts are in the reporting currency and keep the
+// document's sign.
+
+#include "finance/documents/VehicleReportRows.h"
+
+#ifndef Q_MOC_RUN
+#include "domain/catalogue/WorkOrderRecords.h"
+#endif
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// A work order by id; none when it does not exist.
+using ScopeTripLookup = std::function<QCoro::Task<std::optional<Trip>>(QString id)>;
+// A work order's revenue in a currency (0 when it has none).
+using ScopeTripRevenue = std::function<double(const Trip& trip, QStringView currency)>;
+
+// The work orders of `documents` (their links and their lines' orders) fetched in one call of
+// `fetchMany` into `known`; an id asked later is fetched alone by `fetchOne`. Every answer, a
+// missing order too, is kept in `known`, which the caller may share.
+QCoro::Task<ScopeTripLookup> buildTripLookup(std::shared_ptr<QHash<QString, std::optional<Trip>>> known,
+    QList<FinanceAnalyticsDocument> documents, std::function<QCoro::Task<QList<Trip>>(QList<QString>)> fetchMany,
+    std::function<QCoro::Task<std::optional<Trip>>(QString)> fetchOne);
+
+// A document's amount in `currency` with its own exchange rates.
+double convertDocumentAmount(const FinanceAnalyticsDocument& document, double amount, const QString& currency);
+
+// The vehicle's part of `document` in `currency`: line by line (with the gross per line type)
+// when a line carries its own VAT, the header's sums do not add up or the net is 0; otherwise in
+// proportion to the lines on the vehicle, the rest shared by the revenue of the document's work
+// orders.
+QCoro::Task<VehicleScopedAmounts> computeDocumentAmountsInScope(QString currency, FinanceAnalyticsDocument document,
+    ScopeTripLookup lookup, ScopeTripRevenue revenue, std::optional<QString> truckId, std::optional<QString> plate);
+
+// The vehicle report's source over the account's work orders, given the reporting currency.
+std::unique_ptr<VehicleReportSource> makeVehicleReportSource(QString reportingCurrency,
+    std::function<QCoro::Task<QList<Trip>>(QList<QString>)> fetchMany,
+    std::function<QCoro::Task<std::optional<Trip>>(QString)> fetchOne, ScopeTripRevenue revenue);
+
+} // namespace quorvane

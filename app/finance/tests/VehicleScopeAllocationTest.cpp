@@ -1,0 +1,191 @@
+// A document's part for one vehicle: the whole document without a vehicle, line by line by work
+// order or by the share of the plates a line names, in proportion otherwise with the rest shared
+// by the revenue of the document's work orders, never more than the document and never below 0.
+
+#include "finance/documents/VehicleScopeAllocation.h"
+#include "core/util/CurrencyConversion.h"
+#include "testing/RunTask.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::runTask;
+
+Trip trip(const QString& id, const QString& truck, const QString& plate)
+{
+    Trip t;
+    t.id = id;
+    t.truckId = truck;
+    t.truckPlateNumber = plate;
+    return t;
+}
+
+InvoiceLineItem line(double net, const QString& description, const QString& tripId = {}, std::optional<double> ownTax = {})
+{
+    InvoiceLineItem l;
+    l.description = description;
+    l.quantity = 1;
+    l.unitPrice = net;
+    l.taxAmountOverride = ownTax;
+    if (!tripId.isEmpty())
+        l.tripId = tripId;
+    return l;
+}
+
+FinanceAnalyticsDocument document(double net, double vat, QList<InvoiceLineItem> lines, QList<QString> trips = {})
+{
+    FinanceAnalyticsDocument d;
+    d.id = u"doc"_s;
+    d.subtotal = net;
+    d.tax = vat;
+    d.total = net + vat;
+    d.taxRate = 20;
+    d.currency = u"EUR"_s;
+    d.items = std::move(lines);
+    d.linkedTripIds = std::move(trips);
+    return d;
+}
+
+// The work orders of the table: two of the scope's truck, two of others.
+const QHash<QString, Trip>& trips()
+{
+    static const QHash<QString, Trip> all{
+        {u"mine"_s, trip(u"mine"_s, u"truck-1"_s, u"CB 1234 AB"_s)},
+        {u"mine-by-plate"_s, trip(u"mine-by-plate"_s, QString(), u"CB1234AB"_s)},
+        {u"other"_s, trip(u"other"_s, u"truck-2"_s, u"PB 5678 KH"_s)},
+        {u"other-2"_s, trip(u"other-2"_s, u"truck-3"_s, u"CA 9012 MT"_s)},
+    };
+    return all;
+}
+
+ScopeTripLookup tableLookup()
+{
+    return [](QString id) -> QCoro::Task<std::optional<Trip>> {
+        if (trips().contains(id))
+            co_return trips().value(id);
+        co_return std::nullopt;
+    };
+}
+
+double revenueOf(const Trip& t, QStringView)
+{
+    return t.id == u"mine"_s ? 300 : t.id == u"other"_s ? 100 : 0;
+}
+
+TEST(VehicleScopeAllocation, EachDocumentGivesTheVehicleItsPart)
+{
+    struct Case {
+        const char* what;
+        FinanceAnalyticsDocument document;
+        std::optional<QString> truck;
+        double net;
+        double vat;
+        double gross;
+    };
+    const QList<Case> cases{
+        {"without a vehicle the whole document", document(100, 20, {line(100, u"Transport"_s, u"other"_s)}),
+            std::nullopt, 100, 20, 120},
+        {"a line on the vehicle's work order counts whole, one on another's not",
+            document(300, 60, {line(200, u"Leg one"_s, u"mine"_s), line(100, u"Leg two"_s, u"other"_s)}), u"truck-1"_s,
+            200, 40, 240},
+        {"a work order of the vehicle's plate counts as the vehicle's",
+            document(100, 20, {line(100, u"Leg"_s, u"mine-by-plate"_s)}), u"truck-1"_s, 100, 20, 120},
+        {"a line naming three plates gives each a third (line by line: the line carries its own VAT)",
+            document(300, 60, {line(300, u"Tolls CB 1234 AB, PB 5678 KH, CA 9012 MT"_s, QString(), 60.0)}), u"truck-1"_s,
+            100, 20, 120},
+        {"the rest without a line is shared by the revenue of the document's work orders (3:1)",
+            document(1000, 200, {line(800, u"Legs"_s, u"other-2"_s)}, {u"mine"_s, u"other"_s}), u"truck-1"_s,
+            150, 30, 180},
+        {"a line naming the plate without a work order counts in proportion",
+            document(400, 80, {line(100, u"Parking CB 1234 AB"_s), line(300, u"Leg"_s, u"other"_s)}), u"truck-1"_s,
+            100, 20, 120},
+        {"never more than the document",
+            document(100, 20, {line(150, u"Leg"_s, u"mine"_s), line(-50, u"Discount"_s, u"other"_s)}), u"truck-1"_s,
+            100, 20, 120},
+        {"an unknown work order counts nowhere", document(100, 20, {line(100, u"Leg"_s, u"gone"_s)}), u"truck-1"_s, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const VehicleScopedAmounts amounts = runTask(computeDocumentAmountsInScope(u"EUR"_s, c.document, tableLookup(),
+            revenueOf, c.truck, std::optional<QString>(u"CB 1234 AB"_s)));
+        EXPECT_NEAR(amounts.net, c.net, 1e-9) << c.what;
+        EXPECT_NEAR(amounts.vat, c.vat, 1e-9) << c.what;
+        EXPECT_NEAR(amounts.gross, c.gross, 1e-9) << c.what;
+    }
+}
+
+TEST(VehicleScopeAllocation, LineByLineGivesTheGrossPerLineTypeInTheReportingCurrency)
+{
+    FinanceAnalyticsDocument d = document(0, 0, {line(100, u"Diesel"_s, u"mine"_s), line(50, u"Leg"_s, u"mine"_s)});
+    d.items[0].itemType = u"Fuel"_s;
+    d.paymentType = PaymentType::credit;
+    d.currency = u"BGN"_s;
+    d.subtotal = 150;
+    d.tax = 30;
+    d.total = 200; // does not add up: read line by line
+    const VehicleScopedAmounts amounts =
+        runTask(computeDocumentAmountsInScope(u"EUR"_s, d, tableLookup(), revenueOf, u"truck-1"_s, std::nullopt));
+    const double rate = convertCurrency(u"BGN", u"EUR", 1.0);
+    EXPECT_NEAR(amounts.byCategory.value(u"Fuel"_s), 120 * rate, 1e-9);
+    EXPECT_NEAR(amounts.byCategory.value(u"Expense"_s), 60 * rate, 1e-9) << "an untyped supplier line is an expense";
+    EXPECT_NEAR(amounts.gross, 180 * rate, 1e-9);
+    EXPECT_NEAR(amounts.net, 150 * rate, 1e-9);
+}
+
+TEST(VehicleScopeAllocation, TheLookupFetchesTheDocumentsOrdersOnceAndRemembersTheMissing)
+{
+    QList<QList<QString>> batches;
+    QList<QString> singles;
+    const auto many = [&](QList<QString> ids) -> QCoro::Task<QList<Trip>> {
+        batches.append(ids);
+        QList<Trip> found;
+        for (const QString& id : ids)
+            if (trips().contains(id))
+                found.append(trips().value(id));
+        co_return found;
+    };
+    const auto one = [&](QString id) -> QCoro::Task<std::optional<Trip>> {
+        singles.append(id);
+        co_return trips().contains(id) ? std::optional<Trip>(trips().value(id)) : std::nullopt;
+    };
+    auto known = std::make_shared<QHash<QString, std::optional<Trip>>>();
+    const QList<FinanceAnalyticsDocument> documents{
+        document(100, 20, {line(100, u"Leg"_s, u" mine "_s), line(1, u"x"_s, u"gone"_s)}, {u"other"_s, u"mine"_s})};
+    const ScopeTripLookup lookup = runTask(buildTripLookup(known, documents, many, one));
+    EXPECT_EQ(batches, (QList<QList<QString>>{{u"other"_s, u"mine"_s, u"gone"_s}}));
+    EXPECT_EQ(runTask(lookup(u"mine"_s))->truckId, u"truck-1"_s);
+    EXPECT_FALSE(runTask(lookup(u"gone"_s)).has_value());
+    EXPECT_TRUE(singles.isEmpty()) << "the batch's answers, the missing ones too, are kept";
+    EXPECT_EQ(runTask(lookup(u"other-2"_s))->truckId, u"truck-3"_s);
+    runTask(lookup(u"other-2"_s));
+    EXPECT_EQ(singles, QList<QString>{u"other-2"_s}) << "an id asked later is fetched once";
+    EXPECT_TRUE(known->contains(u"other-2"_s)) << "the caller's map is shared";
+}
+
+// The report's source: the reporting currency it was given, and its lookup and allocation.
+TEST(VehicleScopeAllocation, TheReportSourceAllocatesThroughItsLookup)
+{
+    const auto many = [](QList<QString> ids) -> QCoro::Task<QList<Trip>> {
+        QList<Trip> found;
+        for (const QString& id : ids)
+            if (trips().contains(id))
+                found.append(trips().value(id));
+        co_return found;
+    };
+    const auto none = [](QString) -> QCoro::Task<std::optional<Trip>> { co_return std::nullopt; };
+    std::unique_ptr<VehicleReportSource> source = makeVehicleReportSource(u"EUR"_s, many, none, revenueOf);
+    FinanceAnalyticsDocument d = document(300, 60, {line(200, u"Leg one"_s, u"mine"_s), line(100, u"Leg two"_s, u"other"_s)});
+    d.issueDate = *Instant::parseIso(u"2026-03-10"_s);
+    const QList<VehicleReportRow> rows = runTask(buildVehicleReportRows(*source, {d},
+        *Instant::parseIso(u"2026-03-01"_s), *Instant::parseIso(u"2026-03-31"_s), u"truck-1"_s, u"CB 1234 AB"_s));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_NEAR(rows[0].net, 200, 1e-9);
+    EXPECT_NEAR(rows[0].gross, 240, 1e-9);
+    EXPECT_NEAR(rows[0].documentGross, 360, 1e-9);
+    EXPECT_EQ(rows[0].currency, u"EUR"_s);
+}
+
+} // namespace
+} // namespace quorvane
