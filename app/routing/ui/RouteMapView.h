@@ -26,6 +26,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class MapLayerTiles;
+
 class MapTileSource;
 class SystemOpener;
 
@@ -89,6 +91,8 @@ public:
     struct Dependencies {
         MapTileSource* tiles = nullptr;
         MapOverlayNotifier* overlays = nullptr;
+        // The satellite and thematic tile layers the overlay state switches; none: streets only.
+        MapLayerTiles* layers = nullptr;
         // Street View opens through it (http/https only); none: the button does nothing.
         SystemOpener* opener = nullptr;
         // The company routes through TomTom (the layers sheet's traffic wording).
@@ -122,6 +126,7 @@ private:
     QString panelKey(bool withChipStates) const;
     void styleChip(QPushButton* button, const RouteOptionChip& chip) const;
     void syncControls();
+    void syncLayers();
     void place();
     void onLineClicked(const QString& id);
     void onMarkerClicked(const QString& id);
