@@ -91,12 +91,12 @@ public:
     struct Dependencies {
         MapTileSource* tiles = nullptr;
         MapOverlayNotifier* overlays = nullptr;
-        // The satellite and thematic tile layers the overlay state switches; none: streets only.
-        MapLayerTiles* layers = nullptr;
         // Street View opens through it (http/https only); none: the button does nothing.
         SystemOpener* opener = nullptr;
         // The company routes through TomTom (the layers sheet's traffic wording).
         std::function<bool()> liveTraffic;
+        // The satellite and thematic tile layers the overlay state switches; none: streets only.
+        MapLayerTiles* layers = nullptr;
     };
     RouteMapView(Dependencies deps, RouteMapCallbacks callbacks, QWidget* parent = nullptr);
     ~RouteMapView() override;
