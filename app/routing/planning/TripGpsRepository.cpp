@@ -6,7 +6,6 @@
 #include "core/util/SofiaTime.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/RoutePlanRepository.h"
-#include "work_orders/records/TripDerivedValues.h"
 
 #include <QDate>
 #include <QLoggingCategory>
@@ -91,7 +90,10 @@ bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip)
 
 bool isOnOrAfterActualsCutover(const Trip& trip)
 {
-    return sofiaCalendarDay(tripStartDate(trip)) >= QDate(2026, 11, 1);
+    // The first planned time; a work order without stops counts from its creation.
+    const std::optional<std::pair<Instant, Instant>> span = stopSpan(trip);
+    const Instant first = span ? span->first.addSecs(kWindowLeadSecs) : trip.createdAt;
+    return sofiaCalendarDay(first) >= QDate(2026, 11, 1);
 }
 
 TripGpsRepository::TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links,

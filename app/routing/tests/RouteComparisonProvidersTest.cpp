@@ -3,6 +3,7 @@
 // loader with its refresh marker, and a new revision of the work order starting a new comparison.
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptionGuards.h"

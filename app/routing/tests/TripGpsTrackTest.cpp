@@ -126,6 +126,21 @@ TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
     EXPECT_TRUE(trackFitsWorkOrder({kyustendil, pernik}, custom)) << "one route stop: any track of two points";
 }
 
+TEST(TripGpsTrack, ActualsCutOverIsTheFirstStopsSofiaDay)
+{
+    const struct {
+        const char* firstStop;
+        bool after;
+    } cases[] = {{"2026-10-31T21:59:00Z", false} /* 23:59 in Sofia */, {"2026-10-31T22:00:00Z", true} /* midnight */,
+        {"2026-12-19T08:00:00Z", true}};
+    for (const auto& c : cases) {
+        Trip trip = workOrder();
+        trip.activities[0].dateTime = at(c.firstStop);
+        trip.activities[1].dateTime = at("2026-12-30T08:00:00Z");
+        EXPECT_EQ(isOnOrAfterActualsCutover(trip), c.after) << c.firstStop;
+    }
+}
+
 class TripGpsRepositoryTest : public ::testing::Test {
 protected:
     TripGpsRepositoryTest() { account.truckId = u"truck-1"_s; }
