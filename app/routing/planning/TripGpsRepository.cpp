@@ -6,6 +6,7 @@
 #include "core/util/SofiaTime.h"
 #include "routing/clients/CompanyRoutingClient.h"
 #include "routing/planning/RoutePlanRepository.h"
+#include "routing/traffic_bans/TrafficBanCalendar.h"
 
 #include <QDate>
 #include <QLoggingCategory>
@@ -28,15 +29,10 @@ constexpr std::int64_t kWindowTailSecs = 24 * 3600;
 
 std::optional<std::pair<Instant, Instant>> stopSpan(const Trip& trip)
 {
-    if (trip.activities.isEmpty())
+    const std::optional<std::pair<Instant, Instant>> range = tripStopDateRange(trip);
+    if (!range)
         return std::nullopt;
-    Instant first = trip.activities.first().dateTime;
-    Instant last = first;
-    for (const TripActivity& stop : trip.activities) {
-        first = std::min(first, stop.dateTime);
-        last = std::max(last, stop.dateTime);
-    }
-    return std::pair{first.addSecs(-kWindowLeadSecs), last.addSecs(kWindowTailSecs)};
+    return std::pair{range->first.addSecs(-kWindowLeadSecs), range->second.addSecs(kWindowTailSecs)};
 }
 
 bool isRouteStop(const TripActivity& stop)
@@ -91,8 +87,8 @@ bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip)
 bool isOnOrAfterActualsCutover(const Trip& trip)
 {
     // The first planned time; a work order without stops counts from its creation.
-    const std::optional<std::pair<Instant, Instant>> span = stopSpan(trip);
-    const Instant first = span ? span->first.addSecs(kWindowLeadSecs) : trip.createdAt;
+    const std::optional<std::pair<Instant, Instant>> range = tripStopDateRange(trip);
+    const Instant first = range ? range->first : trip.createdAt;
     return sofiaCalendarDay(first) >= QDate(2026, 11, 1);
 }
 
