@@ -21,6 +21,19 @@ struct TileFake::State {
 };
 
 namespace {
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
+
+namespace {
 // A cheap, stable mix of the tile's numbers, so a tile looks the same on every request.
 quint32 mix(quint32 a, quint32 b, quint32 c)
 {
@@ -54,25 +67,8 @@ QByteArray TileFake::tilePng(int z, int x, int y)
         painter.drawLine(0, offset, 256, offset);
     }
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngOf(image);
 }
-
-namespace {
-
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
-} // namespace
 
 QByteArray TileFake::satelliteTilePng(int z, int x, int y)
 {
