@@ -5,6 +5,11 @@
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
 
 namespace quorvane::testing {
 
@@ -12,7 +17,21 @@ struct TileFake::State {
     Scenario scenario = Scenario::normal;
     std::chrono::milliseconds stallDelay{30000};
     int served = 0;
+    QSet<QString> overlaysServed;
 };
+
+namespace {
+
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+} // namespace
 
 namespace {
 // A cheap, stable mix of the tile's numbers, so a tile looks the same on every request.
@@ -48,11 +67,54 @@ QByteArray TileFake::tilePng(int z, int x, int y)
         painter.drawLine(0, offset, 256, offset);
     }
     painter.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
+    return pngOf(image);
+}
+
+QByteArray TileFake::satelliteTilePng(int z, int x, int y)
+{
+    // Fields in dark greens and browns, a patch per 32 pixels, varied by the tile's numbers.
+    QImage image(256, 256, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const QColor tones[] = {QColor(0x3b, 0x4a, 0x2a), QColor(0x55, 0x5e, 0x36), QColor(0x6b, 0x5a, 0x3e), QColor(0x2f, 0x3d, 0x2c)};
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            painter.fillRect(i * 32, j * 32, 32, 32, tones[(i * 7 + j * 3 + x + y * 5 + z) % 4]);
+    painter.setPen(QPen(QColor(0x9a, 0x93, 0x86), 3));
+    painter.drawLine(0, 128, 256, 128);
+    painter.end();
+    return pngOf(image);
+}
+
+QByteArray TileFake::overlayTilePng(const QString& layer, int, int, int)
+{
+    // Transparent but for one mark in the layer's colour, so that a test and a picture can tell
+    // which layers are drawn.
+    QImage image(256, 256, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int index = QStringList{u"truckRestrictions"_s, u"lowEmissionZones"_s, u"toll"_s, u"trafficPatterns"_s}.indexOf(layer);
+    const QColor colours[] = {QColor(0xd3, 0x2f, 0x2f), QColor(0x2e, 0x7d, 0x32), QColor(0x7b, 0x1f, 0xa2), QColor(0xef, 0x6c, 0x00)};
+    const QColor colour = colours[std::max(0, index)];
+    if (index == 1) {
+        QColor fill = colour;
+        fill.setAlpha(70);
+        painter.setBrush(fill);
+        painter.setPen(QPen(colour, 2));
+        painter.drawEllipse(QPointF(128, 128), 70, 70);
+    } else {
+        painter.setPen(QPen(colour, 5, index == 0 ? Qt::DashLine : Qt::SolidLine));
+        const int offset = 40 + index * 50;
+        painter.drawLine(0, offset, 256, offset);
+        painter.drawLine(offset, 0, offset, 256);
+    }
+    painter.end();
+    return pngOf(image);
+}
+
+QSet<QString> TileFake::overlaysServed() const
+{
+    return m_state->overlaysServed;
 }
 
 TileFake::TileFake(FakeHttpServer& server) : m_server(server), m_state(std::make_shared<State>())
@@ -60,13 +122,17 @@ TileFake::TileFake(FakeHttpServer& server) : m_server(server), m_state(std::make
     server.onPrefix("GET", QString::fromLatin1(kPrefix), [state = m_state](const HttpRequest& request) {
         if (request.header("User-Agent") != kUserAgent)
             return HttpAnswer::text("a tile client must name itself", 403);
-        static const QRegularExpression pattern(QStringLiteral("^/tiles/(\\d{1,2})/(\\d{1,7})/(\\d{1,7})\\.png$"));
+        static const QRegularExpression pattern(
+            QStringLiteral("^/tiles/(?:(satellite)/|overlays/(truckRestrictions|lowEmissionZones|toll|trafficPatterns)/)?"
+                           "(\\d{1,2})/(\\d{1,7})/(\\d{1,7})\\.png$"));
         const QRegularExpressionMatch match = pattern.match(request.path);
         if (!match.hasMatch())
             return HttpAnswer::text("no such tile", 404);
-        const int z = match.captured(1).toInt();
-        const qint64 x = match.captured(2).toLongLong();
-        const qint64 y = match.captured(3).toLongLong();
+        const bool satellite = !match.captured(1).isEmpty();
+        const QString overlay = match.captured(2);
+        const int z = match.captured(3).toInt();
+        const qint64 x = match.captured(4).toLongLong();
+        const qint64 y = match.captured(5).toLongLong();
         if (z > kMaxZoom || x >= (qint64(1) << z) || y >= (qint64(1) << z))
             return HttpAnswer::text("no such tile", 404);
         switch (state->scenario) {
@@ -82,6 +148,12 @@ TileFake::TileFake(FakeHttpServer& server) : m_server(server), m_state(std::make
             break;
         }
         ++state->served;
+        if (satellite)
+            return HttpAnswer::bytes(satelliteTilePng(z, int(x), int(y)), "image/png");
+        if (!overlay.isEmpty()) {
+            state->overlaysServed.insert(overlay);
+            return HttpAnswer::bytes(overlayTilePng(overlay, z, int(x), int(y)), "image/png");
+        }
         return HttpAnswer::bytes(tilePng(z, int(x), int(y)), "image/png");
     });
 }

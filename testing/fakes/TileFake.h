@@ -3,6 +3,8 @@
 #include "testing/FakeHttpServer.h"
 
 #include <QByteArray>
+#include <QSet>
+#include <QString>
 #include <QUrl>
 
 #include <chrono>
@@ -13,7 +15,9 @@ namespace quorvane::testing {
 // A raster tile server: GET /tiles/{z}/{x}/{y}.png answers a generated 256 x 256 PNG (land, a
 // street grid that runs on across tiles, parks and water placed by the tile's numbers). A request
 // without the application's User-Agent gets 403, a tile outside the world at its zoom (or above
-// zoom 19, or a malformed path) 404.
+// zoom 19, or a malformed path) 404. The same server holds the further layers:
+// /tiles/satellite/{z}/{x}/{y}.png (opaque imagery) and /tiles/overlays/<layer>/{z}/{x}/{y}.png for
+// truckRestrictions, lowEmissionZones, toll and trafficPatterns (transparent, one mark each).
 class TileFake {
 public:
     static constexpr char kPrefix[] = "/tiles/";
@@ -37,6 +41,10 @@ public:
 
     // The PNG of one tile.
     static QByteArray tilePng(int z, int x, int y);
+    static QByteArray satelliteTilePng(int z, int x, int y);
+    static QByteArray overlayTilePng(const QString& layer, int z, int x, int y);
+    // The overlay layers asked for so far.
+    QSet<QString> overlaysServed() const;
 
     struct State;
 

@@ -5,7 +5,8 @@
 //
 // Writes the test root certificate beside the env file and, once it listens, the env file with the
 // settings that point the application's clients here (QUORVANE_VIES_HOST, QUORVANE_VIES_ROOT_PEM,
-// QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_REFDATA_URL,
+// QUORVANE_PLACES_HOST, QUORVANE_PLACES_KEY, QUORVANE_TILE_HOST, QUORVANE_SATELLITE_TILE_HOST,
+// QUORVANE_OVERLAY_TILE_HOST, QUORVANE_REFDATA_URL,
 // QUORVANE_GOOGLE_HOST, QUORVANE_HERE_HOST, QUORVANE_HERE_KEY,
 // QUORVANE_TOMTOM_HOST, QUORVANE_TOMTOM_KEY, QUORVANE_PTV_HOST, QUORVANE_PTV_KEY, QUORVANE_TRAFFIC_BAN_SOURCE, QUORVANE_TRAFFIC_BAN_SITE and the fake's GMAIL_DESKTOP_CLIENT_ID / GMAIL_DESKTOP_CLIENT_SECRET).
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv)
     env += "QUORVANE_PLACES_HOST=" + placesServer.baseUrl().toString().toUtf8() + '\n';
     env += QByteArray("QUORVANE_PLACES_KEY=") + PlacesFake::kKey + '\n';
     env += "QUORVANE_TILE_HOST=" + tiles.host().toString().toUtf8() + '\n';
+    env += "QUORVANE_SATELLITE_TILE_HOST=" + tiles.host().toString().toUtf8() + "/satellite\n";
+    env += "QUORVANE_OVERLAY_TILE_HOST=" + tiles.host().toString().toUtf8() + "/overlays\n";
     env += "QUORVANE_REFDATA_URL=" + placesServer.baseUrl().toString().toUtf8() + VehicleReferenceFake::kPrefix + '\n';
     env += "QUORVANE_GOOGLE_HOST=" + placesServer.baseUrl().toString().toUtf8() + GoogleOAuthFake::kPrefix + '\n';
     // The fake's own OAuth client; a real deployment sets its own id and secret.

@@ -105,7 +105,6 @@ TileMapWidget::TileMapWidget(MapTileSource& source, QWidget* parent) : QWidget(p
     setMouseTracking(true);
     setCursor(Qt::OpenHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_attribution = source.settings().attribution;
     m_zoomIn = new QToolButton(this);
     m_zoomIn->setObjectName(QStringLiteral("mapZoomIn"));
     m_zoomOut = new QToolButton(this);
@@ -245,6 +244,62 @@ void TileMapWidget::setAttribution(const QString& text)
 {
     m_attribution = text;
     update();
+}
+
+QString TileMapWidget::attribution() const
+{
+    if (m_attribution)
+        return *m_attribution;
+    QStringList parts;
+    if (m_source && !m_source->settings().attribution.isEmpty())
+        parts.append(m_source->settings().attribution);
+    for (const QPointer<MapTileSource>& overlay : m_overlays) {
+        if (overlay && !overlay->settings().attribution.isEmpty() && !parts.contains(overlay->settings().attribution))
+            parts.append(overlay->settings().attribution);
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+void TileMapWidget::setBaseTileSource(MapTileSource& source)
+{
+    if (m_source == &source)
+        return;
+    if (m_source)
+        disconnect(m_source, &MapTileSource::tileReady, this, &TileMapWidget::onTileReady);
+    m_source = &source;
+    connect(&source, &MapTileSource::tileReady, this, &TileMapWidget::onTileReady, Qt::UniqueConnection);
+    update();
+}
+
+void TileMapWidget::setOverlayTileSources(const QList<MapTileSource*>& sources)
+{
+    for (const QPointer<MapTileSource>& overlay : std::as_const(m_overlays)) {
+        if (overlay && overlay != m_source)
+            disconnect(overlay, &MapTileSource::tileReady, this, &TileMapWidget::onTileReady);
+    }
+    m_overlays.clear();
+    for (MapTileSource* source : sources) {
+        if (!source)
+            continue;
+        m_overlays.append(source);
+        connect(source, &MapTileSource::tileReady, this, &TileMapWidget::onTileReady, Qt::UniqueConnection);
+    }
+    update();
+}
+
+MapTileSource* TileMapWidget::baseTileSource() const
+{
+    return m_source.data();
+}
+
+QList<MapTileSource*> TileMapWidget::overlayTileSources() const
+{
+    QList<MapTileSource*> sources;
+    for (const QPointer<MapTileSource>& overlay : m_overlays) {
+        if (overlay)
+            sources.append(overlay.data());
+    }
+    return sources;
 }
 
 QPointF TileMapWidget::toScreen(GeoPoint point) const
@@ -481,6 +536,16 @@ void TileMapWidget::paintTiles(QPainter& painter)
     if (!m_source)
         return;
     const int z = tileZoom();
+    paintTileLayer(painter, *m_source, z, true);
+    // Overlays without a coarser stand-in: a stretched transparent mark would sit in the wrong place.
+    for (const QPointer<MapTileSource>& overlay : std::as_const(m_overlays)) {
+        if (overlay && z >= overlay->settings().minZoom && z <= overlay->settings().maxZoom)
+            paintTileLayer(painter, *overlay, z, false);
+    }
+}
+
+void TileMapWidget::paintTileLayer(QPainter& painter, MapTileSource& layer, int z, bool fallback)
+{
     const double scale = std::exp2(m_zoom - z);
     const double tile = webMercator::kTileSize * scale;
     const QPointF centerPixel = webMercator::project(m_center, z) * scale;
@@ -505,15 +570,15 @@ void TileMapWidget::paintTiles(QPainter& painter)
             const QRectF snapped(QPointF(std::round(target.left()), std::round(target.top())),
                                  QPointF(std::round(target.right()), std::round(target.bottom())));
             const MapTileKey key{z, x, ty};
-            if (const QImage* image = m_source->cached(key)) {
+            if (const QImage* image = layer.cached(key)) {
                 painter.drawImage(snapped, *image);
                 continue;
             }
             const QPointF offset = target.center() - middle;
             missing.append({key, offset.x() * offset.x() + offset.y() * offset.y()});
-            for (int up = 1; up <= kMaxFallbackLevels && z - up >= 0; ++up) {
+            for (int up = 1; fallback && up <= kMaxFallbackLevels && z - up >= 0; ++up) {
                 const MapTileKey parent{z - up, x >> up, ty >> up};
-                const QImage* image = m_source->cached(parent);
+                const QImage* image = layer.cached(parent);
                 if (!image)
                     continue;
                 const double part = double(webMercator::kTileSize) / (1 << up);
@@ -526,7 +591,7 @@ void TileMapWidget::paintTiles(QPainter& painter)
     // The source serves the newest request first: ask for the middle of the view last.
     std::sort(missing.begin(), missing.end(), [](const Missing& a, const Missing& b) { return a.distance > b.distance; });
     for (const Missing& m : std::as_const(missing))
-        m_source->request(m.key);
+        layer.request(m.key);
 }
 
 void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const
@@ -597,13 +662,14 @@ void TileMapWidget::paintMarker(QPainter& painter, const MapMarker& marker, bool
 
 void TileMapWidget::paintAttribution(QPainter& painter) const
 {
-    if (m_attribution.isEmpty())
+    const QString attributionText = attribution();
+    if (attributionText.isEmpty())
         return;
     QFont font = painter.font();
     font.setPixelSize(11);
     painter.setFont(font);
     const QFontMetrics metrics(font);
-    const QString text = metrics.elidedText(m_attribution, Qt::ElideLeft, std::max(40, width() - 8));
+    const QString text = metrics.elidedText(attributionText, Qt::ElideLeft, std::max(40, width() - 8));
     const QRect box(width() - metrics.horizontalAdvance(text) - 10, height() - metrics.height() - 4,
                     metrics.horizontalAdvance(text) + 10, metrics.height() + 4);
     painter.setPen(Qt::NoPen);

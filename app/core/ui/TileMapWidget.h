@@ -118,9 +118,18 @@ public:
     // Fits to every point of the lines and the markers.
     void fitToPolylines(int padding = 36, double maxZoom = 16);
 
-    // Defaults to the tile source's attribution. Plain text.
+    // The base layer: the tiles drawn first, filling the map (a street map, imagery). The widget
+    // keeps its camera; tiles of the new source load as for a new view.
+    void setBaseTileSource(MapTileSource& source);
+    MapTileSource* baseTileSource() const;
+    // Layers drawn over the base, in order, each only at the zooms it serves; transparent parts
+    // show what lies below. An empty list draws the base alone.
+    void setOverlayTileSources(const QList<MapTileSource*>& sources);
+    QList<MapTileSource*> overlayTileSources() const;
+
+    // Defaults to the attributions of the base and overlay sources. Plain text.
     void setAttribution(const QString& text);
-    QString attribution() const { return m_attribution; }
+    QString attribution() const;
 
     QPointF toScreen(webMercator::GeoPoint point) const;
     webMercator::GeoPoint toGeo(QPointF screen) const;
@@ -173,6 +182,7 @@ private:
     };
     void onTileReady(const MapTileKey& key);
     void paintTiles(QPainter& painter);
+    void paintTileLayer(QPainter& painter, MapTileSource& source, int z, bool fallback);
     void paintMarker(QPainter& painter, const MapMarker& marker, bool selected) const;
     void paintPolylines(QPainter& painter) const;
     void paintAreas(QPainter& painter) const;
@@ -186,6 +196,7 @@ private:
     int markerIndexAt(QPointF screen) const;
 
     QPointer<MapTileSource> m_source;
+    QList<QPointer<MapTileSource>> m_overlays;
     webMercator::GeoPoint m_center{};
     double m_zoom = 2;
     double m_minZoom = kDefaultMinZoom;
@@ -206,7 +217,8 @@ private:
     mutable QHash<size_t, LineLayer> m_lineLayers;
     mutable double m_layersZoom = -1;
     QString m_selectedId;
-    QString m_attribution;
+    // Set by the caller; none: the sources' own.
+    std::optional<QString> m_attribution;
     std::optional<PendingFit> m_pendingFit;
     std::optional<QPointF> m_pressPos;
     QPointF m_lastDragPos;

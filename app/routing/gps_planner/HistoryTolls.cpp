@@ -183,6 +183,72 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(Hi
     co_return result;
 }
 
+HistoryRangePoint historyRangePoint(const GpsHistoryPoint& point)
+{
+    return HistoryRangePoint{point.position, point.happens, point.direction, point.ignition, point.engine, point.cbKmmeter};
+}
+
+QList<QList<HistoryRangePoint>> splitHistoryIntoDrivingRanges(const QList<HistoryRangePoint>& points)
+{
+    QList<QList<HistoryRangePoint>> ranges;
+    QList<HistoryRangePoint> current;
+    bool inRange = false;
+    std::optional<double> lastReading;
+    const auto close = [&] {
+        if (current.size() >= 2)
+            ranges.append(current);
+        current.clear();
+    };
+    for (const HistoryRangePoint& point : points) {
+        const bool ignition = point.ignition.value_or(false);
+        const bool engine = point.engine.value_or(false);
+        const std::optional<double> reading = point.odometerKm;
+        const bool moved = reading && lastReading && std::abs(*reading - *lastReading) > 0.0001;
+        const bool opens = ignition && engine && (moved || (reading && !lastReading));
+        if (opens && !inRange) {
+            current = {point};
+            inRange = true;
+            lastReading = reading;
+        } else if (inRange && ignition) {
+            current.append(point);
+            if (reading)
+                lastReading = reading;
+        } else if (inRange) {
+            // The closing point belongs to no range, and its reading is forgotten with the range.
+            close();
+            inRange = false;
+            lastReading = std::nullopt;
+        } else if (reading) {
+            lastReading = reading;
+        }
+    }
+    if (inRange)
+        close();
+    return ranges;
+}
+
+QString historyTollRangeKey(const QString& profileText, const QList<HistoryRangePoint>& points)
+{
+    QStringList parts;
+    parts.reserve(points.size());
+    for (const HistoryRangePoint& p : points)
+        parts.append(QString::number(p.position.latitude, 'g', 12) + u',' + QString::number(p.position.longitude, 'g', 12)
+            + u',' + QString::number(p.time.microsSinceEpoch() / 1000000));
+    return profileText + u"::"_s + parts.join(u'|');
+}
+
+HistoryTollRanges historyTollRanges(const QList<HistoryRangePoint>& points, const TruckVehicleProfile& profile)
+{
+    HistoryTollRanges out;
+    out.historyPoints = int(points.size());
+    const QString profileText = profile.ownTextForm();
+    for (const QList<HistoryRangePoint>& range : splitHistoryIntoDrivingRanges(points)) {
+        out.sampledPoints += int(range.size());
+        out.ranges.append(HistoryTollRange{historyTollRangeKey(profileText, range), range});
+    }
+    return out;
+}
+
 HistoryTollNotifier::HistoryTollNotifier(std::shared_ptr<HistoryTollService> service, RangeCutter cut)
     : m_service(std::move(service)), m_cut(std::move(cut))
 {
@@ -231,7 +297,7 @@ QCoro::Task<void> HistoryTollNotifier::calculate(QList<HistoryRangePoint> points
     std::optional<HistoryTollResult> result;
     std::exception_ptr failure;
     try {
-        const HistoryTollRanges cut = m_cut ? m_cut(points) : HistoryTollRanges{};
+        const HistoryTollRanges cut = m_cut ? m_cut(points) : historyTollRanges(points, profile);
         const HistoryTollPlan plan = m_service->plan(cut.ranges, cut.historyPoints, cut.sampledPoints);
         auto running = m_service->calculateCounted(plan, std::move(profile), [this, current](int done, int total) {
             if (!current())
@@ -262,7 +328,7 @@ QCoro::Task<void> HistoryTollNotifier::calculate(QList<HistoryRangePoint> points
     publish(std::move(done));
 }
 
-QCoro::Task<void> HistoryTollNotifier::preview(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile)
+QCoro::Task<void> HistoryTollNotifier::preview(QList<HistoryRangePoint> points, QString key, TruckVehicleProfile profile)
 {
     HistoryTollPanelState next = m_state;
     next.previewKey = key;
@@ -281,7 +347,7 @@ QCoro::Task<void> HistoryTollNotifier::preview(QList<HistoryRangePoint> points, 
     std::optional<HistoryTollPreview> preview;
     std::exception_ptr failure;
     try {
-        const HistoryTollRanges cut = m_cut ? m_cut(points) : HistoryTollRanges{};
+        const HistoryTollRanges cut = m_cut ? m_cut(points) : historyTollRanges(points, profile);
         preview = m_service->preview(m_service->plan(cut.ranges, cut.historyPoints, cut.sampledPoints));
     } catch (...) {
         failure = std::current_exception();

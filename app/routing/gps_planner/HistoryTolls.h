@@ -7,6 +7,7 @@
 
 #include "core/runtime/Instant.h"
 #include "core/models/LatLng.h"
+#include "domain/catalogue/GpsProviderRecords.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
 #include "routing/api/RoutingErrors.h"
@@ -28,7 +29,21 @@ struct HistoryRangePoint {
     LatLng position;
     Instant time;
     std::optional<double> heading;
+    // What the provider reported, for cutting the history into driving ranges.
+    std::optional<bool> ignition;
+    std::optional<bool> engine;
+    std::optional<double> odometerKm;
 };
+
+// A provider's history sample as the toll plan reads it (the CAN-bus km meter is the odometer).
+HistoryRangePoint historyRangePoint(const GpsHistoryPoint& point);
+// The stretches in which the vehicle drove, in time order: a range opens at a point with ignition
+// and engine on whose odometer moved by more than 0.0001 km (or is the first reading), keeps the
+// points while the ignition stays on and closes at the first point without it; a range of one
+// point is dropped. A point without an odometer reading never opens a range.
+QList<QList<HistoryRangePoint>> splitHistoryIntoDrivingRanges(const QList<HistoryRangePoint>& points);
+// "<profile text>::<lat>,<lng>,<epoch seconds>|...": what a range's price is cached under.
+QString historyTollRangeKey(const QString& profileText, const QList<HistoryRangePoint>& points);
 
 // One movement range of the history plan, with the key its price is cached under.
 struct HistoryTollRange {
@@ -137,6 +152,8 @@ struct HistoryTollRanges {
     int historyPoints = 0;
     int sampledPoints = 0;
 };
+// The movement ranges of the points for this profile; sampled points are those inside a range.
+HistoryTollRanges historyTollRanges(const QList<HistoryRangePoint>& points, const TruckVehicleProfile& profile);
 
 struct HistoryTollPanelState {
     bool calculating = false;
@@ -158,7 +175,8 @@ class HistoryTollNotifier {
 public:
     using RangeCutter = std::function<HistoryTollRanges(const QList<HistoryRangePoint>& points)>;
 
-    HistoryTollNotifier(std::shared_ptr<HistoryTollService> service, RangeCutter cut);
+    // Without a cutter the points are cut by historyTollRanges for the profile of each call.
+    HistoryTollNotifier(std::shared_ptr<HistoryTollService> service, RangeCutter cut = {});
     ~HistoryTollNotifier();
     HistoryTollNotifier(const HistoryTollNotifier&) = delete;
     HistoryTollNotifier& operator=(const HistoryTollNotifier&) = delete;

@@ -148,5 +148,89 @@ TEST(HistoryTolls, FallbackWaypointsAndBoundedCache)
     EXPECT_EQ(m.service.plan(ranges.mid(0, 88), 0, 0).cachedRanges, 0);
 }
 
+// A history sample: 'D' driving (ignition and engine on), 'I' ignition only, 'O' off; the odometer
+// as given (negative: not reported).
+HistoryRangePoint sample(char state, double odometer, int minute)
+{
+    HistoryRangePoint p{LatLng{42.0 + minute * 0.001, 23.0}, Instant::fromUtcMicros((1797667200LL + minute * 60) * 1000000), std::nullopt};
+    p.ignition = state != 'O';
+    p.engine = state == 'D';
+    if (odometer >= 0)
+        p.odometerKm = odometer;
+    return p;
+}
+
+TEST(HistoryTollRangePlan, DrivingRangesTable)
+{
+    const struct {
+        const char* name;
+        QList<std::pair<char, double>> points;
+        QList<int> rangeSizes;
+    } cases[] = {
+        {"drive, then off", {{'D', 10}, {'D', 11}, {'D', 12}, {'O', 12}}, {3}},
+        {"the closing point belongs to no range", {{'D', 10}, {'D', 11}, {'O', 12}, {'O', 13}}, {2}},
+        {"ignition alone keeps a range open", {{'D', 10}, {'I', 10}, {'I', 10}, {'O', 10}}, {3}},
+        {"engine off does not open", {{'I', 10}, {'I', 11}, {'O', 12}}, {}},
+        {"no odometer never opens", {{'D', -1}, {'D', -1}, {'D', -1}}, {}},
+        {"a standing vehicle after a reading does not open", {{'O', 10}, {'D', 10.00005}, {'D', 10.00009}}, {}},
+        {"moving more than 0.0001 km opens", {{'O', 10}, {'D', 10.0002}, {'D', 10.5}}, {2}},
+        {"after a close the next reading opens again", {{'D', 10}, {'D', 11}, {'O', 11}, {'D', 11}, {'D', 11}}, {2, 2}},
+        {"a range of one point is dropped", {{'D', 10}, {'O', 10}, {'D', 10}}, {}},
+        {"still open at the end", {{'D', 1}, {'I', -1}}, {2}},
+    };
+    for (const auto& c : cases) {
+        QList<HistoryRangePoint> points;
+        for (int i = 0; i < c.points.size(); ++i)
+            points.append(sample(c.points[i].first, c.points[i].second, i));
+        QList<int> sizes;
+        for (const auto& r : splitHistoryIntoDrivingRanges(points))
+            sizes.append(int(r.size()));
+        EXPECT_EQ(sizes, c.rangeSizes) << c.name;
+    }
+}
+
+TEST(HistoryTollRangePlan, RangesAreKeyedByProfileAndPointsAndCostOnlyUntilPriced)
+{
+    QList<HistoryRangePoint> points;
+    for (int i = 0; i < 3; ++i)
+        points.append(sample('D', 10 + i, i));
+    points.append(sample('O', 12, 3));
+    points.append(sample('D', 12, 4));
+    points.append(sample('D', 13, 5));
+    const TruckVehicleProfile profile = TruckVehicleProfile::standard();
+    const HistoryTollRanges cut = historyTollRanges(points, profile);
+    ASSERT_EQ(cut.ranges.size(), 2);
+    EXPECT_EQ(cut.historyPoints, 6);
+    EXPECT_EQ(cut.sampledPoints, 5);
+    EXPECT_EQ(cut.ranges[1].key, profile.ownTextForm() + u"::42.004,23,1797667440|42.005,23,1797667500"_s);
+
+    TruckVehicleProfile heavier = profile;
+    heavier.weight = profile.weight + 4;
+    EXPECT_NE(historyTollRanges(points, heavier).ranges[1].key, cut.ranges[1].key) << "another truck is priced apart";
+
+    // The notifier cuts the points itself: the first preview costs two ranges, after a
+    // calculation nothing.
+    Matcher m;
+    auto service = std::shared_ptr<HistoryTollService>(&m.service, [](HistoryTollService*) {});
+    HistoryTollNotifier notifier{service};
+    runTask(notifier.preview(points, u"v|day"_s, profile));
+    ASSERT_TRUE(notifier.state().preview);
+    EXPECT_EQ(notifier.state().preview->ranges, 2);
+    EXPECT_EQ(notifier.state().preview->estimatedApiCalls, 6);
+    runTask(notifier.calculate(points, u"v|day"_s, profile));
+    ASSERT_TRUE(notifier.state().result);
+    EXPECT_EQ(notifier.state().result->ranges, 2);
+    EXPECT_EQ(notifier.state().result->sampledPoints, 5);
+    runTask(notifier.preview(points, u"v|day"_s, profile));
+    EXPECT_EQ(notifier.state().preview->cachedRanges, 2);
+    EXPECT_EQ(notifier.state().preview->estimatedApiCalls, 0);
+
+    // A history in which the vehicle never drove has nothing to price.
+    runTask(notifier.calculate({sample('O', 1, 0), sample('O', 1, 1)}, u"v|parked"_s, profile));
+    ASSERT_TRUE(notifier.state().result);
+    EXPECT_EQ(notifier.state().result->ranges, 0);
+    EXPECT_EQ(notifier.state().result->totalToll, 0);
+}
+
 } // namespace
 } // namespace quorvane

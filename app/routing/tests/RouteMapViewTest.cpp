@@ -8,6 +8,7 @@
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/fakes/TileFake.h"
+#include "routing/ui/MapLayerTiles.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -388,6 +389,61 @@ TEST_F(RouteMapViewTest, StreetViewSatelliteAndLayers)
         return preferences.values.value(QLatin1String(kMapOverlayStateKey)).toString() == overlays.state().toJson();
     }));
     testing::closeOpenSurfaces(window.get());
+}
+
+// The satellite button and the sheet's switches change what the map draws: imagery as the base
+// and the thematic layers over it, from the tile fake's routes; a layer without a server (or with
+// a server that is not a web address) is not drawn.
+TEST_F(RouteMapViewTest, SatelliteAndThematicLayersFollowTheOverlayState)
+{
+    MapLayerTileSettings layerSettings;
+    layerSettings.satelliteHost = QUrl(tiles.host().toString() + u"/satellite"_s);
+    layerSettings.overlayHost = QUrl(tiles.host().toString() + u"/overlays"_s);
+    MapLayerTiles layers(layerSettings, source->settings(), clock);
+    auto window = testing::makeWindow(QSize(900, 620));
+    RouteMapView::Dependencies deps{source.get(), &overlays, &opener, {}};
+    deps.layers = &layers;
+    auto* view = new RouteMapView(deps, RouteMapCallbacks{}, window.get());
+    view->setGeometry(window->rect());
+    window->show();
+    view->setInputs(inputsWith(editingState()));
+    TileMapWidget* map = view->map();
+    EXPECT_EQ(map->baseTileSource(), source.get());
+    EXPECT_TRUE(map->overlayTileSources().isEmpty());
+
+    testing::click(testing::child<QToolButton>(view, "satelliteToggleButton"));
+    EXPECT_EQ(map->baseTileSource(), layers.satellite());
+    EXPECT_EQ(map->attribution(), u"© Mapbox © Maxar"_s);
+
+    MapOverlayState state = overlays.state();
+    state.toll = true;
+    state.truckRestrictions = true;
+    overlays.update(state);
+    EXPECT_EQ(map->overlayTileSources(), (QList<MapTileSource*>{layers.overlay(u"truckRestrictions"_s), layers.overlay(u"toll"_s)}))
+        << "in the sheet's order";
+    ASSERT_TRUE(testing::eventually([&] {
+        return tiles.overlaysServed() == QSet<QString>{u"truckRestrictions"_s, u"toll"_s} && layers.satellite()->cachedCount() >= 4;
+    }));
+    QTest::qWait(50);
+    testing::saveThemedPictures(window.get(), u"route-map-satellite-layers"_s);
+
+    testing::click(testing::child<QToolButton>(view, "satelliteToggleButton"));
+    state = overlays.state();
+    state.toll = false;
+    state.truckRestrictions = false;
+    overlays.update(state);
+    EXPECT_EQ(map->baseTileSource(), source.get());
+    EXPECT_TRUE(map->overlayTileSources().isEmpty());
+
+    // Without servers (or with a file address) the switches move but the map stays the street map.
+    MapLayerTileSettings unusable;
+    unusable.satelliteHost = QUrl(u"file:///tmp/tiles"_s);
+    MapLayerTiles none(unusable, source->settings(), clock);
+    EXPECT_EQ(none.satellite(), nullptr);
+    EXPECT_EQ(none.overlay(u"toll"_s), nullptr);
+    applyMapLayers(*map, MapOverlayState{true, true, true, true, true}, &none, *source);
+    EXPECT_EQ(map->baseTileSource(), source.get());
+    EXPECT_TRUE(map->overlayTileSources().isEmpty());
 }
 
 TEST_F(RouteMapViewTest, TheLayersSheetNamesTrafficPatternsForOtherProviders)

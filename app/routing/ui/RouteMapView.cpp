@@ -1,5 +1,7 @@
 #include "routing/ui/RouteMapView.h"
 
+#include "routing/ui/MapLayerTiles.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/FlowLayout.h"
@@ -489,9 +491,12 @@ RouteMapView::RouteMapView(Dependencies deps, RouteMapCallbacks callbacks, QWidg
     row->addWidget(m_layers);
     row->addWidget(m_satellite);
     row->addWidget(m_streetViewButton);
-    if (m_deps.overlays)
+    if (m_deps.overlays) {
         connect(m_deps.overlays, &MapOverlayNotifier::changed, this, &RouteMapView::syncControls);
+        connect(m_deps.overlays, &MapOverlayNotifier::changed, this, &RouteMapView::syncLayers);
+    }
     syncControls();
+    syncLayers();
 }
 
 RouteMapView::~RouteMapView() = default;
@@ -723,6 +728,11 @@ void RouteMapView::rebuildPanel()
     // Shown now rather than on the next turn of the event loop, so that the panel is measured with them.
     for (QWidget* w : m_panel->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         w->show();
+}
+
+void RouteMapView::syncLayers()
+{
+    applyMapLayers(*m_map, m_deps.overlays ? m_deps.overlays->state() : MapOverlayState{}, m_deps.layers, *m_deps.tiles);
 }
 
 void RouteMapView::syncControls()

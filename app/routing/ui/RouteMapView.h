@@ -26,6 +26,8 @@ class QVBoxLayout;
 
 namespace quorvane {
 
+class MapLayerTiles;
+
 class MapTileSource;
 class SystemOpener;
 
@@ -93,6 +95,8 @@ public:
         SystemOpener* opener = nullptr;
         // The company routes through TomTom (the layers sheet's traffic wording).
         std::function<bool()> liveTraffic;
+        // The satellite and thematic tile layers the overlay state switches; none: streets only.
+        MapLayerTiles* layers = nullptr;
     };
     RouteMapView(Dependencies deps, RouteMapCallbacks callbacks, QWidget* parent = nullptr);
     ~RouteMapView() override;
@@ -122,6 +126,7 @@ private:
     QString panelKey(bool withChipStates) const;
     void styleChip(QPushButton* button, const RouteOptionChip& chip) const;
     void syncControls();
+    void syncLayers();
     void place();
     void onLineClicked(const QString& id);
     void onMarkerClicked(const QString& id);

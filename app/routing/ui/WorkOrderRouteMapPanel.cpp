@@ -1,5 +1,7 @@
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 
+#include "routing/ui/MapLayerTiles.h"
+
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
@@ -43,6 +45,7 @@ RouteMapView::Dependencies routeMapDependencies(ProviderContainer& account, Syst
     RouteMapView::Dependencies deps;
     deps.tiles = &account.read(mapTileSourceProvider);
     deps.overlays = &account.read(mapOverlayProvider);
+    deps.layers = &account.read(mapLayerTilesProvider);
     deps.opener = opener;
     deps.liveTraffic = [&account] {
         const CompanyRoutingSettings* settings = account.read(companyRoutingSettingsProvider).current();

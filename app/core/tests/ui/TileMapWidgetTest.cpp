@@ -236,6 +236,66 @@ TEST(MapTileSource, RunsAFewAtOnceNewestFirstAndKeepsTheCacheBounded)
     EXPECT_NE(source->cached(order.last()), nullptr);
 }
 
+// The base layer switch and overlays over the fake's satellite and overlay routes: the imagery
+// replaces the streets pixel for pixel, an overlay's mark lies over the base while its
+// transparent parts show the base, removing it brings the base back, and the attribution follows.
+TEST(TileMapWidget, BaseLayerSwitchAndOverlayLayers)
+{
+    ShownMap shown({42.7, 23.3}, 6);
+    auto& f = shown.f;
+    TileMapWidget* map = shown.map;
+    MapTileSettings imagery = f.settings();
+    imagery.host = QUrl(f.tiles.host().toString() + QStringLiteral("/satellite"));
+    imagery.attribution = QStringLiteral("© Imagery");
+    MapTileSource satellite(std::make_shared<NetworkHttpClient>(), f.clock, imagery);
+    MapTileSettings tolls = f.settings();
+    tolls.host = QUrl(f.tiles.host().toString() + QStringLiteral("/overlays/toll"));
+    tolls.attribution.clear();
+    MapTileSource toll(std::make_shared<NetworkHttpClient>(), f.clock, tolls);
+
+    const QPointF middle = webMercator::project(map->center(), 6);
+    const int tx = int(middle.x()) / 256;
+    const int ty = int(middle.y()) / 256;
+    const QPoint corner = map->toScreen(webMercator::unproject(QPointF(tx * 256, ty * 256), 6)).toPoint();
+    const auto drawnAt = [&](QPoint inTile) { return map->grab().toImage().pixelColor(corner + inTile); };
+    // (5, 5) lies in no street and no overlay mark; (120, 140) on the toll layer's line.
+    const QPoint plain(5, 5);
+    const QPoint onMark(140, 120);
+    ASSERT_TRUE(map->rect().contains(corner + plain) && map->rect().contains(corner + onMark));
+    ASSERT_TRUE(eventually([&] { return shown.source->cached(MapTileKey{6, tx, ty}) != nullptr; }));
+    const QImage streetTile = QImage::fromData(TileFake::tilePng(6, tx, ty));
+    EXPECT_EQ(drawnAt(plain), streetTile.pixelColor(plain));
+    EXPECT_EQ(map->attribution(), f.settings().attribution);
+
+    map->setBaseTileSource(satellite);
+    EXPECT_EQ(map->baseTileSource(), &satellite);
+    ASSERT_TRUE(eventually([&] { return satellite.cached(MapTileKey{6, tx, ty}) != nullptr; }));
+    const QImage imageryTile = QImage::fromData(TileFake::satelliteTilePng(6, tx, ty));
+    EXPECT_EQ(drawnAt(plain), imageryTile.pixelColor(plain));
+    EXPECT_EQ(map->attribution(), QStringLiteral("© Imagery"));
+
+    map->setOverlayTileSources({&toll});
+    ASSERT_TRUE(eventually([&] { return toll.cached(MapTileKey{6, tx, ty}) != nullptr; }));
+    const QImage mark = QImage::fromData(TileFake::overlayTilePng(QStringLiteral("toll"), 6, tx, ty));
+    ASSERT_EQ(mark.pixelColor(onMark).alpha(), 255);
+    ASSERT_EQ(mark.pixelColor(plain).alpha(), 0);
+    EXPECT_EQ(drawnAt(onMark), mark.pixelColor(onMark)) << "the overlay lies over the imagery";
+    EXPECT_EQ(drawnAt(plain), imageryTile.pixelColor(plain)) << "and shows it where it is transparent";
+    EXPECT_TRUE(f.tiles.overlaysServed().contains(QStringLiteral("toll")));
+
+    map->setOverlayTileSources({});
+    map->setBaseTileSource(*shown.source);
+    EXPECT_TRUE(map->overlayTileSources().isEmpty());
+    EXPECT_EQ(drawnAt(onMark), streetTile.pixelColor(onMark));
+    // A source that goes while still shown as an overlay is simply no longer drawn.
+    {
+        MapTileSource gone(std::make_shared<NetworkHttpClient>(), f.clock, tolls);
+        map->setOverlayTileSources({&gone});
+    }
+    EXPECT_TRUE(map->overlayTileSources().isEmpty());
+    EXPECT_EQ(drawnAt(plain), streetTile.pixelColor(plain));
+}
+
 TEST(TileMapWidget, DrawsTilesFromTheServerWithoutBlockingAndFillsGapsFromCoarserTiles)
 {
     ShownMap shown({42.7, 23.3}, 6);

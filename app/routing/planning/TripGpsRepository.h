@@ -1,0 +1,67 @@
+#pragma once
+
+// The driven side of a route comparison: the GPS track of a work order. Stored tracks come first
+// (the points kept for the work order, then its stored actual route); only a fetch that may fill
+// gaps asks the GPS provider of the work order's truck for the window, stores what it answers
+// and returns it. The GPS stores are the partners area's seams, empty until the GPS features fill
+// them, so by default every work order has no track and the card says so.
+
+#include "core/runtime/Clock.h"
+#include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/GpsProviderRecords.h"
+#include "domain/catalogue/WorkOrderEnums.h"
+#include "domain/catalogue/WorkOrderRecords.h"
+#include "partners/api/GpsLoadingVisitService.h"
+#include "routing/planning/PlannedRouteGeometryService.h"
+#include "routing/planning/RouteComparison.h"
+
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+// Two points closer than this in both coordinates are one position.
+inline constexpr double kTrackDuplicateDegrees = 0.0000005;
+// A track counts only when it starts and ends this close to the work order's first and last stop.
+inline constexpr double kTrackStopReachKm = 50;
+
+// Valid positions of the points inside the window (either end open), by time, a repeated
+// position dropped.
+QList<TrackPoint> cleanTrackPoints(const QList<GpsHistoryPoint>& points, std::optional<Instant> from,
+    std::optional<Instant> to);
+// Two or more points whose ends lie within 50 km of the work order's first and last positioned
+// loading, unloading or midpoint stop; with fewer than two such stops any track of two points.
+bool trackFitsWorkOrder(const QList<TrackPoint>& track, const Trip& trip);
+// Work orders that start (Bulgarian wall time) on or after 1 November 2026.
+bool isOnOrAfterActualsCutover(const Trip& trip);
+
+class TripGpsRepository {
+public:
+    TripGpsRepository(TripGpsHistoryStore& stored, GpsFleetLinkRepository& links, GpsAccountRegistry& accounts,
+        std::shared_ptr<PlannedRouteGeometryService> planned);
+
+    // The track for the comparison, or an empty list; never fails (read errors give nothing).
+    // With the cut-over flag a missing window end is taken from the work order's stops.
+    QCoro::Task<QList<TrackPoint>> loadActualTrack(Trip trip, std::optional<Instant> windowEnd,
+        std::optional<Instant> windowStart, bool cutover, bool force = false,
+        RouteComparisonFetchPolicy policy = RouteComparisonFetchPolicy::allowBackfill);
+    // The stored planned geometry, else with backfill the route rebuilt from the saved plan.
+    QCoro::Task<PlannedRouteGeometry> resolvePlannedRouteGeometry(Trip trip, bool allowBackfill, bool force);
+
+private:
+    QCoro::Task<QList<TrackPoint>> storedTrack(const Trip& trip, std::optional<Instant> from, std::optional<Instant> to);
+    QCoro::Task<QList<TrackPoint>> fetchedTrack(const Trip& trip, Instant from, Instant to);
+
+    TripGpsHistoryStore& m_stored;
+    GpsFleetLinkRepository& m_links;
+    GpsAccountRegistry& m_accounts;
+    std::shared_ptr<PlannedRouteGeometryService> m_planned;
+};
+
+extern const Provider<TripGpsRepository> tripGpsRepositoryProvider;
+
+} // namespace quorvane

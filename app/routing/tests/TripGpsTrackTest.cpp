@@ -1,0 +1,289 @@
+// The driven track of a work order for the route comparison (cleaning, the stop check, stored
+// before fetched, what each fetch policy may ask) and the comparison's own steps around it: the
+// refresh marker used once, a missing record, a provider that went, and the record's time limit.
+
+#include "routing/planning/RouteComparisonProviders.h"
+#include "routing/planning/TripGpsRepository.h"
+#include "routing/tests/TripGpsStandIns.h"
+
+#include "core/runtime/AppErrors.h"
+#include "testing/ManualClock.h"
+#include "testing/RunTask.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <qcoro/qcorotimer.h>
+
+#include <gtest/gtest.h>
+
+namespace quorvane {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+using testing::runTask;
+
+Instant at(const char* iso)
+{
+    return *Instant::parseIso(QString::fromLatin1(iso));
+}
+
+GpsHistoryPoint gps(double lat, double lng, const char* when)
+{
+    GpsHistoryPoint p;
+    p.position = LatLng{lat, lng};
+    p.happens = at(when);
+    return p;
+}
+
+TripActivity stop(TripActivityType type, double lat, double lng, const char* when)
+{
+    TripActivity s;
+    s.type = type;
+    s.lat = lat;
+    s.lng = lng;
+    s.dateTime = at(when);
+    return s;
+}
+
+// Sofia to Plovdiv, planned along the motorway.
+Trip workOrder()
+{
+    Trip trip;
+    trip.id = u"t1"_s;
+    trip.truckId = u"truck-1"_s;
+    trip.updatedAt = at("2026-12-19T08:00:00Z");
+    trip.activities = {stop(TripActivityType::loading, 42.6977, 23.3219, "2026-12-19T08:00:00Z"),
+        stop(TripActivityType::unloading, 42.1354, 24.7453, "2026-12-19T12:00:00Z")};
+    trip.plannedRoutePolyline = QList<QList<double>>{{42.6977, 23.3219}, {42.42, 24.0}, {42.1354, 24.7453}};
+    return trip;
+}
+
+// The driven track: on the planned line but for a detour of about 8 km north in the middle.
+QList<GpsHistoryPoint> drivenWithDetour()
+{
+    QList<GpsHistoryPoint> points;
+    const int n = 40;
+    for (int i = 0; i <= n; ++i) {
+        const double f = double(i) / n;
+        double lat;
+        double lng;
+        if (f <= 0.5) {
+            lat = 42.6977 + (42.42 - 42.6977) * f * 2;
+            lng = 23.3219 + (24.0 - 23.3219) * f * 2;
+        } else {
+            lat = 42.42 + (42.1354 - 42.42) * (f - 0.5) * 2;
+            lng = 24.0 + (24.7453 - 24.0) * (f - 0.5) * 2;
+        }
+        if (i >= 18 && i <= 22)
+            lat += 0.075;
+        const Instant when = at("2026-12-19T08:00:00Z").addSecs(i * 360);
+        GpsHistoryPoint p;
+        p.position = LatLng{lat, lng};
+        p.happens = when;
+        points.append(p);
+    }
+    return points;
+}
+
+TEST(TripGpsTrack, CleaningDropsInvalidRepeatedAndOutOfWindowPoints)
+{
+    const QList<GpsHistoryPoint> raw{gps(42.1, 23.1, "2026-12-19T09:00:00Z"), gps(42.0, 23.0, "2026-12-19T08:00:00Z"),
+        gps(42.0000004, 23.0000004, "2026-12-19T08:01:00Z") /* the same position in both */,
+        gps(42.0000004, 23.0000010, "2026-12-19T08:02:00Z") /* moved in longitude */, gps(91.0, 23.0, "2026-12-19T08:03:00Z"),
+        gps(42.2, qQNaN(), "2026-12-19T08:04:00Z"), gps(42.3, 23.3, "2026-12-20T08:00:00Z")};
+    const QList<TrackPoint> all = cleanTrackPoints(raw, std::nullopt, std::nullopt);
+    ASSERT_EQ(all.size(), 4);
+    EXPECT_EQ(all[0].recordedAt, at("2026-12-19T08:00:00Z")) << "ordered by time";
+    EXPECT_DOUBLE_EQ(all[1].longitude, 23.0000010);
+    EXPECT_DOUBLE_EQ(all[2].latitude, 42.1);
+
+    const QList<TrackPoint> window = cleanTrackPoints(raw, at("2026-12-19T08:01:30Z"), at("2026-12-19T12:00:00Z"));
+    ASSERT_EQ(window.size(), 2);
+    EXPECT_EQ(window.first().recordedAt, at("2026-12-19T08:02:00Z"));
+    EXPECT_EQ(window.last().recordedAt, at("2026-12-19T09:00:00Z"));
+}
+
+TEST(TripGpsTrack, ATrackCountsOnlyFromNearTheFirstToNearTheLastStop)
+{
+    const Trip trip = workOrder();
+    const TrackPoint sofia{42.6977, 23.3219, std::nullopt};
+    const TrackPoint plovdiv{42.1354, 24.7453, std::nullopt};
+    const TrackPoint pernik{42.6052, 23.0378, std::nullopt};  // about 25 km from Sofia
+    const TrackPoint kyustendil{42.2839, 22.6911, std::nullopt};  // about 70 km
+    const struct {
+        const char* name;
+        QList<TrackPoint> track;
+        bool fits;
+    } cases[] = {{"stop to stop", {sofia, plovdiv}, true}, {"25 km off at the start", {pernik, plovdiv}, true},
+        {"70 km off at the start", {kyustendil, plovdiv}, false}, {"the wrong way round", {plovdiv, sofia}, false},
+        {"one point", {sofia}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(trackFitsWorkOrder(c.track, trip), c.fits) << c.name;
+
+    Trip custom = trip;
+    custom.activities[1].type = TripActivityType::custom;
+    EXPECT_TRUE(trackFitsWorkOrder({kyustendil, pernik}, custom)) << "one route stop: any track of two points";
+}
+
+TEST(TripGpsTrack, ActualsCutOverIsTheFirstStopsSofiaDay)
+{
+    const struct {
+        const char* firstStop;
+        bool after;
+    } cases[] = {{"2026-10-31T21:59:00Z", false} /* 23:59 in Sofia */, {"2026-10-31T22:00:00Z", true} /* midnight */,
+        {"2026-12-19T08:00:00Z", true}};
+    for (const auto& c : cases) {
+        Trip trip = workOrder();
+        trip.activities[0].dateTime = at(c.firstStop);
+        trip.activities[1].dateTime = at("2026-12-30T08:00:00Z");
+        EXPECT_EQ(isOnOrAfterActualsCutover(trip), c.after) << c.firstStop;
+    }
+}
+
+class TripGpsRepositoryTest : public ::testing::Test {
+protected:
+    TripGpsRepositoryTest() { account.truckId = u"truck-1"_s; }
+
+    QList<TrackPoint> load(RouteComparisonFetchPolicy policy, bool force = false)
+    {
+        return runTask(repository.loadActualTrack(workOrder(), std::nullopt, std::nullopt, true, force, policy));
+    }
+
+    testing::MemoryTripGpsHistory stored;
+    testing::OneGpsAccount account;
+    TripGpsRepository repository{stored, account, account, nullptr};
+};
+
+TEST_F(TripGpsRepositoryTest, StoredPointsComeFirstAndCachedOnlyNeverAsksTheProvider)
+{
+    account.track = drivenWithDetour();
+    EXPECT_TRUE(load(RouteComparisonFetchPolicy::cachedOnly).isEmpty());
+    EXPECT_EQ(account.historyCalls, 0);
+
+    stored.points.insert(u"t1"_s, drivenWithDetour());
+    EXPECT_EQ(load(RouteComparisonFetchPolicy::cachedOnly).size(), 41);
+    EXPECT_EQ(load(RouteComparisonFetchPolicy::allowBackfill).size(), 41);
+    EXPECT_EQ(account.historyCalls, 0) << "a stored track that fits is not fetched again";
+
+    // Stored points outside the stops' window, or a track that does not reach the stops, do not count.
+    stored.points[u"t1"_s] = {gps(42.6977, 23.3219, "2026-12-10T08:00:00Z"), gps(42.1354, 24.7453, "2026-12-10T12:00:00Z")};
+    EXPECT_TRUE(load(RouteComparisonFetchPolicy::cachedOnly).isEmpty());
+    stored.points[u"t1"_s] = {gps(42.6977, 23.3219, "2026-12-19T08:00:00Z"), gps(43.2141, 27.9147, "2026-12-19T12:00:00Z")};
+    EXPECT_TRUE(load(RouteComparisonFetchPolicy::cachedOnly).isEmpty());
+}
+
+TEST_F(TripGpsRepositoryTest, BackfillFetchesTheWindowStoresItAndSurvivesFailures)
+{
+    account.track = drivenWithDetour();
+    EXPECT_EQ(load(RouteComparisonFetchPolicy::allowBackfill).size(), 41);
+    EXPECT_EQ(account.historyCalls, 1);
+    EXPECT_EQ(stored.points.value(u"t1"_s).size(), 41) << "kept for the next comparison";
+
+    // Forced: the provider is asked although a stored track fits; when it fails the stored one is used.
+    account.failHistory = true;
+    EXPECT_EQ(load(RouteComparisonFetchPolicy::allowBackfill, true).size(), 41);
+    EXPECT_EQ(account.historyCalls, 2);
+
+    // Unreadable stored data and a failing provider: no track, no failure.
+    stored.failReads = true;
+    EXPECT_TRUE(load(RouteComparisonFetchPolicy::allowBackfill).isEmpty());
+    EXPECT_EQ(account.historyCalls, 3);
+
+    // A work order without truck has no provider to ask.
+    stored.failReads = false;
+    stored.points.clear();
+    account.failHistory = false;
+    Trip noTruck = workOrder();
+    noTruck.truckId = std::nullopt;
+    EXPECT_TRUE(runTask(repository.loadActualTrack(noTruck, std::nullopt, std::nullopt, true)).isEmpty());
+    EXPECT_EQ(account.historyCalls, 3);
+}
+
+class ComputeRouteComparisonTest : public TripGpsRepositoryTest {
+protected:
+    RouteComparisonContext context(std::function<bool()> live = {})
+    {
+        return RouteComparisonContext{repository,
+            [this](QString) -> QCoro::Task<std::optional<Trip>> {
+                ++recordReads;
+                co_return record;
+            },
+            clock, pool, std::move(live)};
+    }
+
+    std::optional<Trip> record = workOrder();
+    int recordReads = 0;
+    testing::ManualClock clock{at("2026-12-20T09:00:00Z")};
+    QThreadPool pool;
+};
+
+TEST_F(ComputeRouteComparisonTest, ARefreshFetchesAfreshOnceAndTheDetourIsFound)
+{
+    stored.points.insert(u"t1"_s, drivenWithDetour());
+    account.track = drivenWithDetour();
+    RouteComparisonRequest request{workOrder(), std::nullopt, std::nullopt, RouteComparisonFetchPolicy::cachedOnly,
+        std::make_shared<RouteComparisonRefresh>()};
+
+    const std::optional<RouteComparison> first = runTask(computeRouteComparison(context(), request));
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isAnalysable());
+    EXPECT_EQ(first->source, PlannedRouteGeometrySource::saved);
+    ASSERT_EQ(first->offRouteSections.size(), 1);
+    EXPECT_GT(first->offRouteSections.first().worstGapKm, 5.0);
+    EXPECT_EQ(account.historyCalls, 1) << "the pending refresh forced a fetch despite cachedOnly";
+    EXPECT_FALSE(request.refresh->pending());
+
+    const std::optional<RouteComparison> again = runTask(computeRouteComparison(context(), request));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(account.historyCalls, 1) << "a consumed marker does not fetch again";
+}
+
+TEST_F(ComputeRouteComparisonTest, NoHistoryGivesThePlannedLineOnly)
+{
+    const std::optional<RouteComparison> none =
+        runTask(computeRouteComparison(context(), RouteComparisonRequest{workOrder(), {}, {}, RouteComparisonFetchPolicy::allowBackfill, {}}));
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->plannedPoints.size(), 3);
+    EXPECT_TRUE(none->actualPoints.isEmpty());
+    EXPECT_FALSE(none->isAnalysable());
+}
+
+TEST_F(ComputeRouteComparisonTest, AMissingRecordOrAGoneProviderGivesNoneAndKeepsTheMarker)
+{
+    auto marker = std::make_shared<RouteComparisonRefresh>();
+    const RouteComparisonRequest request{workOrder(), {}, {}, RouteComparisonFetchPolicy::cachedOnly, marker};
+    EXPECT_FALSE(runTask(computeRouteComparison(context([] { return false; }), request)));
+    EXPECT_TRUE(marker->pending());
+    record = std::nullopt;
+    EXPECT_FALSE(runTask(computeRouteComparison(context(), request)));
+    EXPECT_TRUE(marker->pending());
+    EXPECT_EQ(account.historyCalls, 0);
+}
+
+TEST_F(ComputeRouteComparisonTest, ARecordThatNeverComesFailsAfterTwentySeconds)
+{
+    RouteComparisonContext waiting = context();
+    waiting.readTrip = [](QString) -> QCoro::Task<std::optional<Trip>> {
+        co_await QCoro::sleepFor(std::chrono::hours(1));
+        co_return std::nullopt;
+    };
+    auto task = computeRouteComparison(std::move(waiting), RouteComparisonRequest{workOrder(), {}, {}, {}, {}});
+    bool failed = false;
+    auto running = [](QCoro::Task<std::optional<RouteComparison>> t, bool& out) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const TimeoutError&) {
+            out = true;
+        }
+    }(std::move(task), failed);
+    clock.advance(std::chrono::seconds(19));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(failed);
+    clock.advance(std::chrono::seconds(2));
+    runTask(std::move(running));
+    EXPECT_TRUE(failed);
+}
+
+} // namespace
+} // namespace quorvane
