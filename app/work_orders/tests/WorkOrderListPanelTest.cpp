@@ -45,6 +45,7 @@
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
 #include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 #include "domain/common/DomainRevisions.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -71,9 +72,11 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <deque>
 #include <stdexcept>
 
 namespace quorvane::testing {
@@ -823,6 +826,73 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes + 1) << "the live views of the work order load again";
     EXPECT_EQ(host->queuedCount(), 0) << "the earlier message made way at once";
     extensions.sendWorkOrderToDriverApp = kept;
+}
+
+const Provider<int> listInvoiceNumbersReloads{"testListInvoiceNumbersReloads", [](Ref&) { return 0; }};
+
+// The table's invoice marks are read again whenever the invoices change, while the list is shown;
+// when two reads overlap, the newer one keeps its numbers even if the older one ends later.
+TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const auto keptRead = extensions.invoiceNumbersByWorkOrder;
+    const auto keptListen = extensions.listenInvoiceNumbers;
+    struct Read {
+        std::unique_ptr<QTimer> gate = std::make_unique<QTimer>();
+        QHash<QString, QString> numbers;
+    };
+    std::deque<Read> reads;
+    extensions.invoiceNumbersByWorkOrder = [&reads](ProviderContainer&) -> QCoro::Task<QHash<QString, QString>> {
+        reads.emplace_back();
+        Read& read = reads.back();
+        read.gate->setSingleShot(true);
+        QTimer* gate = read.gate.get();
+        co_await qCoro(gate, &QTimer::timeout);
+        co_return read.numbers;
+    };
+    extensions.listenInvoiceNumbers = [](ProviderContainer& container, std::function<void()> changed) {
+        return container.listen(listInvoiceNumbersReloads, std::move(changed));
+    };
+    const auto answer = [&](std::size_t read, QHash<QString, QString> numbers) {
+        reads.at(read).numbers = std::move(numbers);
+        reads.at(read).gate->start(0);
+    };
+    const auto marks = [&] {
+        auto* table = window->findChild<WorkOrderDataTable*>();
+        return table ? table->invoiceNumbers() : QHash<QString, QString>();
+    };
+
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && !reads.empty(); }));
+    const QString first = idOfRow(0), second = idOfRow(1);
+    for (std::size_t read = 0; read < reads.size(); ++read)
+        answer(read, {{first, u"INV-1"_qs}});
+    ASSERT_TRUE(waitUntil([&] { return marks().value(first) == u"INV-1"_qs; }));
+
+    // An invoice was saved: the list reads the numbers again without being reloaded.
+    const std::size_t before = reads.size();
+    account->invalidate(listInvoiceNumbersReloads);
+    ASSERT_TRUE(waitUntil([&] { return reads.size() == before + 1; }));
+    account->invalidate(listInvoiceNumbersReloads);
+    ASSERT_TRUE(waitUntil([&] { return reads.size() == before + 2; }));
+    answer(before + 1, {{second, u"INV-2"_qs}});
+    ASSERT_TRUE(waitUntil([&] { return marks().value(second) == u"INV-2"_qs; }));
+    EXPECT_FALSE(marks().contains(first)) << "the first invoice was cancelled";
+    answer(before, {{first, u"INV-OLD"_qs}});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marks(), (QHash<QString, QString>{{second, u"INV-2"_qs}})) << "an older read never overwrites a newer one";
+
+    window.reset();
+    const std::size_t closed = reads.size();
+    account->invalidate(listInvoiceNumbersReloads);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads.size(), closed) << "a closed list reads nothing";
+    for (Read& read : reads)
+        read.gate->start(0);
+    QCoreApplication::processEvents();
+    extensions.invoiceNumbersByWorkOrder = keptRead;
+    extensions.listenInvoiceNumbers = keptListen;
 }
 
 } // namespace
