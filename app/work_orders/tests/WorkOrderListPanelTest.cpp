@@ -17,6 +17,7 @@
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
@@ -88,7 +89,8 @@ protected:
     {
         ensureFonts();
         WorkOrderListPagesTest::SetUp();
-        openAccount();
+        // The customers' repository as the partners area gives it at start-up.
+        openAccount({overrideCustomersRepository()});
     }
 
     void TearDown() override
@@ -440,6 +442,39 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
     EXPECT_EQ(statusOf(third), u"cancelled"_qs);
     // The run ends the selection.
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
+}
+
+// Completing from the selection bar records each work order's GPS route through the services read
+// when the change started; a capture that fails leaves that status change a success.
+TEST_F(WorkOrderListPanelTest, CompletingTheSelectionCapturesEachWorkOrdersGpsRoute)
+{
+    QStringList captured;
+    account->read(tripGpsRouteCaptureProvider) = [&captured](ProviderContainer&, Trip trip, std::optional<Instant>,
+                                                      std::optional<Instant>) -> QCoro::Task<void> {
+        captured.append(trip.id);
+        if (captured.size() == 1)
+            throw std::runtime_error("GPS history unreachable");
+        co_return;
+    };
+    account->invalidate(tripGpsRouteRecorderProvider);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString first = idOfRow(0);
+    const QString third = idOfRow(2);
+    tick({0, 2});
+    auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+    ASSERT_NE(bar, nullptr);
+    bar->findChild<QAction*>(u"status-completed"_qs)->trigger();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
+    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
+    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), u"Successful: 2"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
+    EXPECT_EQ(statusOf(first), u"completed"_qs);
+    EXPECT_EQ(statusOf(third), u"completed"_qs);
+    EXPECT_EQ(QSet<QString>(captured.begin(), captured.end()), (QSet<QString>{first, third}));
     result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
 }
 
