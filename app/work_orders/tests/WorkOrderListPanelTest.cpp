@@ -42,6 +42,7 @@
 #include "work_orders/ui/BulkAttachReport.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
+#include "work_orders/ui/ImageCropAttachDialog.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
@@ -62,6 +63,8 @@
 #include <QCryptographicHash>
 
 #include <QApplication>
+#include <QBuffer>
+#include <QPdfDocument>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -2158,6 +2161,136 @@ TEST_F(WorkOrderAttachTest, TheDetailAttachesToItsWorkOrder)
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid and file_name = 'pod.pdf'"_qs,
                   nlohmann::json::array({id.toStdString()})),
         std::optional<QString>(u"1"_qs));
+}
+
+// Photos picked in the detail become one cropped PDF named after the work order, stored on the
+// real backend beside the unchanged document; a cancelled crop dialog stores nothing.
+TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
+{
+    QByteArray png;
+    {
+        QImage image(400, 300, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    const QStringList picked{file(u"page1.png"_qs, 0, png), file(u"page2.png"_qs, 0, png), file(u"pod.pdf"_qs, 0, "%PDF-1.4 proof")};
+    chooser = [picked](QStringList, bool) -> QCoro::Task<QStringList> { co_return picked; };
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const auto kept = extensions.cropAndAttachImages;
+    extensions.cropAndAttachImages = [](QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
+                                         std::function<QCoro::Task<bool>(QStringList files)> upload) {
+        return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    const QString number = named<QTableView>(u"workOrderListTable"_qs)->model()->index(0, 1).data().toString();
+    account->read(tripTableStateProvider).openDetail(id);
+    const auto attach = [&] {
+        EXPECT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+        anywhere<QPushButton>(u"detailAttach"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) != nullptr; }));
+        return anywhere<QDialog>(u"imageCropAttachDialog"_qs);
+    };
+    const auto names = [&] {
+        return seed.value(u"select coalesce(string_agg(file_name, ',' order by file_name), '') from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    };
+    const QString before = names();
+
+    QDialog* crop = attach();
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->findChild<QLabel*>(u"imageCropAttachTitle"_qs)->text(), u"Crop document & attach"_qs);
+    crop->findChild<QPushButton*>(u"imageCropAttachCancel"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(), before) << "nothing stored after a cancel";
+
+    crop = attach();
+    ASSERT_NE(crop, nullptr);
+    // The first page is cropped before it is attached.
+    auto* page = crop->findChild<QToolButton*>(u"imageCropAttachPage0"_qs);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(crop->findChild<QToolButton*>(u"imageCropAttachPage1"_qs), nullptr);
+    EXPECT_EQ(crop->findChild<QToolButton*>(u"imageCropAttachPage2"_qs), nullptr) << "the document is no page";
+    const qint64 iconBefore = page->icon().cacheKey();
+    page->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropDialog"_qs) != nullptr; }));
+    anywhere<QPushButton>(u"imageCropConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return page->icon().cacheKey() != iconBefore; }));
+    crop->findChild<QPushButton*>(u"imageCropAttachAdd"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) == nullptr; }));
+    const QString merged = number + u"_Document.pdf"_qs;
+    ASSERT_TRUE(waitUntil([&] { return names().split(u',').contains(merged); })) << names().toStdString();
+    EXPECT_TRUE(names().split(u',').contains(u"pod.pdf"_qs));
+    EXPECT_FALSE(names().contains(u"page1.png"_qs)) << "the photos went into the PDF";
+    extensions.cropAndAttachImages = kept;
+}
+
+// Pictures of the crop-and-attach dialog with two pages, in both themes and languages.
+TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
+{
+    QByteArray png;
+    QImage image(420, 600, QImage::Format_RGB32);
+    image.fill(QColor(230, 226, 214));
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QStringList images{file(u"cmr-1.png"_qs, 0, png), file(u"cmr-2.png"_qs, 0, png)};
+    openPanel(QSize(1000, 700));
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        bool finished = false;
+        startOwnedTask(window.get(), u"cropAttachPicture"_qs, [&]() -> QCoro::Task<void> {
+            ImageCropAttachRequest request{images, {}, u"W-1_CMR.pdf"_qs, [](QStringList) -> QCoro::Task<bool> { co_return false; }};
+            QCoro::Task<bool> showing = showImageCropAttachDialog(window.get(), std::move(request));
+            co_await showing;
+            finished = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) != nullptr; }));
+        auto* shown = anywhere<QDialog>(u"imageCropAttachDialog"_qs);
+        QCoreApplication::processEvents();
+        shown->grab().save(QDir(screenshotDir()).filePath(u"work-order-crop-attach-"_qs + suffix + u".png"_qs));
+        shown->reject();
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+    });
+}
+
+// The pages of the merged PDF: one per readable image, in order; nothing readable writes nothing.
+TEST(ImageCropAttachPdf, OnePagePerReadableImage)
+{
+    QByteArray png;
+    QImage image(300, 500, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QList<QByteArray> pages;
+        bool written;
+        int count;
+    } cases[] = {
+        {"two", {png, png}, true, 2},
+        {"one readable", {png, QByteArray("not an image")}, true, 1},
+        {"none readable", {QByteArray("not an image")}, false, 0},
+        {"empty", {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(c.name) + u".pdf"_qs);
+        EXPECT_EQ(writeImagesAsPdf(c.pages, path), c.written);
+        if (!c.written)
+            continue;
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+        EXPECT_EQ(pdf.pageCount(), c.count);
+    }
 }
 
 // Pictures of the dialog in both modes, themes and languages.
