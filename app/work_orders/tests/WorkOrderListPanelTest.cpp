@@ -63,6 +63,9 @@
 #include <QCryptographicHash>
 
 #include <QApplication>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QBuffer>
 #include <QPdfDocument>
 #include <QDir>
@@ -2230,6 +2233,84 @@ TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
     EXPECT_TRUE(names().split(u',').contains(u"pod.pdf"_qs));
     EXPECT_FALSE(names().contains(u"page1.png"_qs)) << "the photos went into the PDF";
     extensions.cropAndAttachImages = kept;
+}
+
+// Files dragged onto the attach dialog: refusals stay in the dialog with their reason, a good drop
+// closes it and is stored for the work order on the real backend without the file chooser.
+TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
+{
+    bool chooserOpened = false;
+    chooser = [&chooserOpened](QStringList, bool) -> QCoro::Task<QStringList> {
+        chooserOpened = true;
+        co_return QStringList{};
+    };
+    const QString program = file(u"setup.exe"_qs);
+    const QString huge = file(u"scan.tiff"_qs, 51 * 1024 * 1024);
+    const QString pod = file(u"dropped-pod.pdf"_qs, 0, "%PDF-1.4 dropped proof");
+    QDir(folder.path()).mkdir(u"a-folder"_qs);
+    const QString directory = QDir(folder.path()).filePath(u"a-folder"_qs);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    account->read(tripTableStateProvider).openDetail(id);
+    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+    anywhere<QPushButton>(u"detailAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    auto* zone = dialog()->findChild<WorkOrderAttachDropZone*>(u"workOrderAttachDropZone"_qs);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->findChild<QLabel*>(u"workOrderAttachDropText"_qs)->text(), u"Drag and drop files here"_qs);
+    const auto drop = [&](const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        EXPECT_TRUE(zone->dragging());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &dropped);
+        EXPECT_FALSE(zone->dragging());
+    };
+    const struct {
+        const char* name;
+        QStringList paths;
+        const char* error;
+    } refused[] = {
+        {"another type", {pod, program}, "Error selecting files: setup.exe is not a supported format."},
+        {"too large", {huge}, "Error selecting files: scan.tiff exceeds the 50 MB limit."},
+        {"only a folder", {directory}, "Error selecting files: No files were dropped."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        drop(c.paths);
+        ASSERT_NE(dialog(), nullptr) << "the dialog stays open to try again";
+        EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachError"_qs)->text(), QString::fromLatin1(c.error));
+    }
+    // A drag that leaves again changes nothing.
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(pod)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        EXPECT_TRUE(zone->dragging());
+        EXPECT_TRUE(dialog()->findChild<QLabel*>(u"workOrderAttachError"_qs)->isVisible());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(zone, &leave);
+        EXPECT_FALSE(zone->dragging());
+    }
+    // A custom name not yet typed keeps the zone shut, as "Choose Files".
+    auto* names = dialog()->findChild<QComboBox*>(u"workOrderAttachName"_qs);
+    names->setCurrentIndex(names->count() - 1);
+    EXPECT_FALSE(zone->isEnabled());
+    dialog()->findChild<QLineEdit*>(u"workOrderAttachCustomName"_qs)->setText(u"Proof of delivery"_qs);
+    EXPECT_TRUE(zone->isEnabled());
+    drop({pod, directory});
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"File attached successfully"_qs; })) << messageText().toStdString();
+    EXPECT_FALSE(chooserOpened);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid and file_name = 'dropped-pod.pdf'"_qs,
+                  nlohmann::json::array({id.toStdString()})),
+        std::optional<QString>(u"1"_qs));
 }
 
 // Pictures of the crop-and-attach dialog with two pages, in both themes and languages.
