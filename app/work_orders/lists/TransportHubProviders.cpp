@@ -1,6 +1,8 @@
 #include "work_orders/lists/TransportHubProviders.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/models/CompanyRecords.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -173,5 +175,11 @@ void invalidateTransportHubFigures(ProviderContainer& container)
     container.invalidate(revenue);
     container.invalidate(period);
 }
+
+const Provider<TruckPlateKeyBackfill> truckPlateKeyBackfillProvider{"truckPlateKeyBackfill", ProviderScope::account,
+    [](Ref& ref) {
+        return std::make_unique<TruckPlateKeyBackfill>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider),
+            ref.watch(tripsRepositoryProvider));
+    }};
 
 } // namespace quorvane
