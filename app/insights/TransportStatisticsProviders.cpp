@@ -8,7 +8,7 @@
 #include "insights/TransportDashboardScopeProvider.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/lists/TransportHubProviders.h"
+#include "work_orders/api/TruckPlateKeyBackfill.h"
 #include "core/runtime/BackgroundTask.h"
 
 #include <algorithm>

@@ -10,6 +10,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TruckPlateKeyBackfill.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/TripDerivedValues.h"

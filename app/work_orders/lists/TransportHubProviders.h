@@ -8,7 +8,6 @@
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/lists/TransportPeriodRules.h"
-#include "work_orders/repository/TruckPlateKeyBackfill.h"
 
 #include <QList>
 
@@ -25,9 +24,6 @@ extern const FutureProviderFamily<QList<Trip>, DateTimeRange> financeWorkOrdersP
 // Revenue per fleet truck for the range: the company's loaded work orders over the finance rows,
 // those on a truck outside the fleet read in full so that their plate can find a fleet truck.
 extern const FutureProviderFamily<QList<TruckPeriodRevenue>, DateTimeRange> truckRevenueForPeriodProvider;
-
-// The fill-in of older work orders' plate keys, started before the fleet figures are read.
-extern const Provider<TruckPlateKeyBackfill> truckPlateKeyBackfillProvider;
 
 // The hub's first period: the current month up to today (local midnights of Bulgarian days).
 DateTimeRange initialTransportHubRange(Instant now);

@@ -1,4 +1,4 @@
-#include "work_orders/repository/TruckPlateKeyBackfill.h"
+#include "work_orders/api/TruckPlateKeyBackfill.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/util/PlateNumbers.h"

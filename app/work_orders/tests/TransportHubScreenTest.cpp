@@ -18,6 +18,7 @@
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/lists/TransportHubProviders.h"
+#include "work_orders/api/TruckPlateKeyBackfill.h"
 #include "work_orders/repository/TripSavePayload.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/RevenuePerTruckCard.h"

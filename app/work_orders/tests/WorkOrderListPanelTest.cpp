@@ -1905,6 +1905,18 @@ namespace {
 // Attaching documents: the choice of names and files, the bulk run on the real backend's storage
 // (one batch per work order, the payment-term day, a work order without id failing alone), and
 // the single work order's split into photos for the scanner and documents with their own limit.
+// A plain picture of the size and colour, encoded as PNG.
+QByteArray pngOf(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 class WorkOrderAttachTest : public WorkOrderSelectionWorkTest {
 protected:
     QString file(const QString& name, qint64 size = 0, const QByteArray& content = "scanned consignment")
@@ -2170,14 +2182,7 @@ TEST_F(WorkOrderAttachTest, TheDetailAttachesToItsWorkOrder)
 // real backend beside the unchanged document; a cancelled crop dialog stores nothing.
 TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
 {
-    QByteArray png;
-    {
-        QImage image(400, 300, QImage::Format_RGB32);
-        image.fill(Qt::darkCyan);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-    }
+    const QByteArray png = pngOf(400, 300, Qt::darkCyan);
     const QStringList picked{file(u"page1.png"_qs, 0, png), file(u"page2.png"_qs, 0, png), file(u"pod.pdf"_qs, 0, "%PDF-1.4 proof")};
     chooser = [picked](QStringList, bool) -> QCoro::Task<QStringList> { co_return picked; };
     WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
@@ -2316,12 +2321,7 @@ TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
 // Pictures of the crop-and-attach dialog with two pages, in both themes and languages.
 TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
 {
-    QByteArray png;
-    QImage image(420, 600, QImage::Format_RGB32);
-    image.fill(QColor(230, 226, 214));
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = pngOf(420, 600, QColor(230, 226, 214));
     const QStringList images{file(u"cmr-1.png"_qs, 0, png), file(u"cmr-2.png"_qs, 0, png)};
     openPanel(QSize(1000, 700));
     inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
@@ -2344,12 +2344,7 @@ TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
 // The pages of the merged PDF: one per readable image, in order; nothing readable writes nothing.
 TEST(ImageCropAttachPdf, OnePagePerReadableImage)
 {
-    QByteArray png;
-    QImage image(300, 500, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    const QByteArray png = pngOf(300, 500, Qt::white);
     QTemporaryDir folder;
     const struct {
         const char* name;

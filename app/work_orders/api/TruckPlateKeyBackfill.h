@@ -4,6 +4,8 @@
 // encrypted plate; the fleet figures compare those keys, so the company's missing keys are filled
 // in once while the application runs. New and edited work orders get theirs when they are saved.
 
+#include "core/runtime/ProviderContainer.h"
+
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -39,5 +41,8 @@ private:
     QSet<QString> m_done;
     QHash<QString, std::shared_ptr<Running>> m_running;
 };
+
+// Started before the fleet figures are read.
+extern const Provider<TruckPlateKeyBackfill> truckPlateKeyBackfillProvider;
 
 } // namespace quorvane
