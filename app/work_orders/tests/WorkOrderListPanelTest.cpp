@@ -192,6 +192,22 @@ protected:
         QCoreApplication::sendEvent(target, &down);
     }
 
+    // Ticks the rows, picks the selection bar's status entry, confirms and gives the result
+    // dialog (none when it did not come).
+    QWidget* confirmedStatusOfRows(std::initializer_list<int> rows, const char* entry)
+    {
+        tick(rows);
+        auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+        if (!bar)
+            return nullptr;
+        bar->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+        if (!waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }))
+            return nullptr;
+        anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+        waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; });
+        return anywhere(u"bulkResultDialog"_qs);
+    }
+
     std::unique_ptr<QWidget> window;
     QStringList navigations;
     // The page's file chooser; none: the page has none.
@@ -468,14 +484,8 @@ TEST_F(WorkOrderListPanelTest, CompletingTheSelectionCapturesEachWorkOrdersGpsRo
     ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
     const QString first = idOfRow(0);
     const QString third = idOfRow(2);
-    tick({0, 2});
-    auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
-    ASSERT_NE(bar, nullptr);
-    bar->findChild<QAction*>(u"status-completed"_qs)->trigger();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }));
-    anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
-    ASSERT_TRUE(waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; }));
-    QWidget* result = anywhere(u"bulkResultDialog"_qs);
+    QWidget* result = confirmedStatusOfRows({0, 2}, "status-completed");
+    ASSERT_NE(result, nullptr);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), u"Successful: 2"_qs);
     EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
     EXPECT_EQ(statusOf(first), u"completed"_qs);
