@@ -8,6 +8,8 @@
 #include "insights/TransportDashboardScopeProvider.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/TruckPlateKeyBackfill.h"
+#include "core/runtime/BackgroundTask.h"
 
 #include <algorithm>
 
@@ -46,11 +48,19 @@ QSet<QString> scopeTruckIds(const TransportDashboardScope& scope)
     return ids;
 }
 
-QCoro::Task<Json> statisticsRows(Ref ref, const char* procedure, bool fleetTrucks, std::optional<int> limit)
+QCoro::Task<Json> statisticsRows(Ref ref, const char* procedure, bool fleetTrucks, std::optional<int> limit, bool plateKeys = false)
 {
     TransportStatisticsReader& reader = ref.watch(transportStatisticsReaderProvider);
     QCoro::Task<QString> companyRead = companyOf(ref);
     const QString companyId = co_await std::move(companyRead);
+    if (plateKeys) {
+        // Figures grouped by plate key miss older work orders until their keys are filled in;
+        // the fill-in runs beside the figures, which are not held up by it.
+        TruckPlateKeyBackfill* backfill = &ref.container().read(truckPlateKeyBackfillProvider);
+        if (!backfill->isDone(companyId))
+            startOwnedTask(ref.container().lifetimeTicket(), u"truckPlateKeyBackfill"_s,
+                [backfill, companyId] { return backfill->run(companyId); });
+    }
     QCoro::Task<TransportDashboardScope> scopeRead = scopeOf(ref);
     const TransportDashboardScope scope = co_await std::move(scopeRead);
     TransportStatisticsRequest request;
@@ -81,7 +91,7 @@ const FutureProvider<TransportTripOverview> transportTripOverviewProvider{"trans
 
 const FutureProvider<TransportFleetOverview> transportFleetOverviewProvider{"transportFleetOverview", ProviderScope::account,
     [](Ref ref) -> QCoro::Task<TransportFleetOverview> {
-        QCoro::Task<Json> rows = statisticsRows(ref, "dashboard_fleet_overview", true, std::nullopt);
+        QCoro::Task<Json> rows = statisticsRows(ref, "dashboard_fleet_overview", true, std::nullopt, true);
         co_return fleetOverviewFromRows(co_await std::move(rows));
     },
     Retention::keepFor(kStatisticsKeepAlive)};
@@ -96,7 +106,7 @@ const FutureProvider<QList<TransportTopRoute>> transportTopRoutesProvider{"trans
 const FutureProvider<QList<TransportFleetUtilization>> transportFleetUtilizationProvider{"transportFleetUtilization",
     ProviderScope::account,
     [](Ref ref) -> QCoro::Task<QList<TransportFleetUtilization>> {
-        QCoro::Task<Json> rows = statisticsRows(ref, "dashboard_operational_fleet_utilization", false, 5);
+        QCoro::Task<Json> rows = statisticsRows(ref, "dashboard_operational_fleet_utilization", false, 5, true);
         co_return fleetUtilizationFromRows(co_await std::move(rows));
     },
     Retention::keepFor(kStatisticsKeepAlive)};

@@ -8,6 +8,7 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/repository/CustomerTripsOverride.h"
 #include "work_orders/repository/LoadingVisitTrips.h"
+#include "work_orders/ui/ImageCropAttachDialog.h"
 #include "work_orders/ui/DispatchBoardBody.h"
 #include "work_orders/ui/DriverDocumentPreviewDialog.h"
 #include "work_orders/ui/TransportHubScreen.h"
@@ -48,6 +49,11 @@ void registerWorkOrdersModule(AppModules& modules)
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
         extensions.captureActualDistanceAfterCompletion = [](ProviderContainer& account, Trip completed) {
             return captureActualDistanceAfterCompletion(account, std::move(completed));
+        };
+        // Photos attached to one work order are cropped into one PDF first.
+        extensions.cropAndAttachImages = [](QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
+                                             std::function<QCoro::Task<bool>(QStringList files)> upload) {
+            return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
         };
     });
     modules.extend(peopleExtensionsProvider, [](PeopleExtensions& extensions) {

@@ -6,6 +6,11 @@
 #include "core/util/NumberText.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/AttachmentPaymentTermQuestion.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
+#include "core/ui/MessageHost.h"
+#include "testing/ManualClock.h"
+#include "testing/TestSupport.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/FinanceReportFilterDialog.h"
 #include "finance/ui/InvoiceTypeChooser.h"
@@ -22,6 +27,8 @@
 #include <QRadioButton>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace quorvane {
 namespace {
@@ -281,6 +288,57 @@ TEST(InvoiceEditorDialogsTest, PaymentTermStart)
         ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
         EXPECT_EQ(*asked.answer, c.answer);
     }
+}
+
+// Files attached to work orders: the day their payment terms restart from, asked only when the
+// company turned the question on. Keeping gives no day, "Yes" gives today; a dismissed question
+// or a setting that cannot be read gives no answer at all (the latter said on the page).
+TEST(InvoiceEditorDialogsTest, AttachmentPaymentTermDateFollowsTheSettingAndTheAnswer)
+{
+    auto window = testing::makeWindow(QSize(700, 500));
+    auto* host = new MessageHost(window.get(), testing::systemClock());
+    window->show();
+    // 2025-01-01T10:00Z, a Wednesday.
+    testing::ManualClock clock(Instant::fromUtcMicros((1735689600LL + 36000) * 1000000));
+    ProviderContainer account{{}, clock};
+    enum class Setting { off, on, unreadable };
+    Setting setting = Setting::off;
+    account.read(financeDocumentsExtensionsProvider).attachmentPaymentTermsEnabled =
+        [&setting](ProviderContainer&) -> QCoro::Task<bool> {
+        if (setting == Setting::unreadable)
+            throw std::runtime_error("settings unreachable");
+        co_return setting == Setting::on;
+    };
+    const QDate today = clock.now().toDateTime().toLocalTime().date();
+    const struct {
+        const char* name;
+        Setting setting;
+        const char* press; // none: no question is shown; "" dismisses
+        std::optional<std::optional<QDate>> answer;
+    } cases[] = {
+        {"not asked", Setting::off, nullptr, std::optional<QDate>()},
+        {"kept", Setting::on, "paymentTermKeep", std::optional<QDate>()},
+        {"from today", Setting::on, "paymentTermUseAttachmentDate", std::optional<QDate>(today)},
+        {"dismissed", Setting::on, "", std::nullopt},
+        {"unreadable", Setting::unreadable, nullptr, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setting = c.setting;
+        Asked<std::optional<QDate>> asked;
+        asked.start(window.get(), [&] { return askAttachmentPaymentTermDate(window.get(), account); });
+        if (c.press) {
+            QDialog* dialog = openDialog(window.get(), "paymentTermStartDialog");
+            ASSERT_NE(dialog, nullptr);
+            if (!*c.press)
+                dialog->reject();
+            else
+                click(child<QPushButton>(dialog, c.press));
+        }
+        ASSERT_TRUE(testing::eventually([&] { return asked.answer.has_value(); }));
+        EXPECT_EQ(*asked.answer, c.answer);
+    }
+    EXPECT_EQ(host->currentText(), u"Could not load payment-date settings. Retry before changing dates."_s);
 }
 
 TEST(InvoiceEditorDialogsTest, InvoiceTypeChooser)

@@ -1,5 +1,7 @@
 #include "finance/ui/FinanceEditorModule.h"
 
+#include "finance/ui/AttachmentPaymentTermQuestion.h"
+
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/runtime/FutureProvider.h"
@@ -45,6 +47,10 @@ void registerFinanceEditorModule(AppModules& modules)
             return account.listen(invoiceNumbersByTripProvider, std::move(changed));
         };
         extensions.invalidateFinanceViews = [](ProviderContainer& account) { invalidateFinanceViews(account); };
+        // Files attached to work orders restart payment terms as the company's setting says.
+        extensions.attachmentPaymentTermDate = [](QWidget* context, ProviderContainer& account) {
+            return askAttachmentPaymentTermDate(context, account);
+        };
         // The transport hub's fuel per truck: the documents with a line dated in the period.
         extensions.fuelExpenditureDocuments = [](ProviderContainer& account, DateTimeRange range)
             -> QCoro::Task<QList<FuelExpenditureDocument>> {

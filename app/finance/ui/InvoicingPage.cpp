@@ -18,6 +18,7 @@
 #include "finance/ui/BulkEmailDialogs.h"
 #include "finance/ui/DocumentEmailDialog.h"
 #include "finance/ui/AttachFilesDialog.h"
+#include "finance/ui/AttachmentPaymentTermQuestion.h"
 #include "finance/ui/BulkInvoiceDialogs.h"
 #include "finance/ui/DuplicateInvoicesDialog.h"
 #include "finance/ui/FinanceImportEntry.h"
@@ -103,33 +104,6 @@ QCoro::Task<void> finished()
     co_return;
 }
 
-constexpr TextPair kTermSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
-    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
-
-// Keep at once when the company does not ask; otherwise the question with its day picker. None
-// when the setting cannot be read (said on the page) or the page went.
-QCoro::Task<std::optional<PaymentTermStartChoice>> askPaymentTermOverride(ProviderContainer& account,
-    QPointer<QWidget> page, Language language)
-{
-    const FinanceDocumentsExtensions& extensions = account.read(financeDocumentsExtensionsProvider);
-    bool asks = false;
-    try {
-        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(account);
-        asks = co_await reading;
-    } catch (...) {
-        if (page)
-            showErrorSnackMessage(page, kTermSettingsFailed.pick(language));
-        co_return std::nullopt;
-    }
-    if (!asks)
-        co_return PaymentTermStartChoice{};
-    if (!page)
-        co_return std::nullopt;
-    const Clock& clock = account.clock();
-    const QDate today = clock.now().toDateTime().toLocalTime().date();
-    QCoro::Task<std::optional<PaymentTermStartChoice>> asking = choosePaymentTermStart(page, std::nullopt, today, clock);
-    co_return co_await asking;
-}
 } // namespace
 
 InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -528,7 +502,7 @@ void InvoicingPage::wireDocumentActions(const PageContext& context, InvoicingScr
             TextPair{"selected invoices", "избрани фактури"}.pick(language));
     };
     attaching.choosePaymentTermOverride = [&account, page, language] {
-        return askPaymentTermOverride(account, page, language);
+        return askAttachmentPaymentTermStart(account, page, language);
     };
     if (context.chooser) {
         bar.attachFiles = [this, &account, attaching, visibleRows] {

@@ -1,6 +1,8 @@
 #include "work_orders/lists/TransportHubProviders.h"
 
 #include "core/auth/AccountProviders.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/models/CompanyRecords.h"
 #include "core/util/DateRangePresets.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -8,6 +10,7 @@
 #include "domain/fleet/FleetRows.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/TruckPlateKeyBackfill.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripsNotifier.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -173,5 +176,11 @@ void invalidateTransportHubFigures(ProviderContainer& container)
     container.invalidate(revenue);
     container.invalidate(period);
 }
+
+const Provider<TruckPlateKeyBackfill> truckPlateKeyBackfillProvider{"truckPlateKeyBackfill", ProviderScope::account,
+    [](Ref& ref) {
+        return std::make_unique<TruckPlateKeyBackfill>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider),
+            ref.watch(tripsRepositoryProvider));
+    }};
 
 } // namespace quorvane

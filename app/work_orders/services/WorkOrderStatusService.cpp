@@ -28,4 +28,18 @@ const Provider<WorkOrderStatusService> workOrderStatusServiceProvider{"workOrder
         return bundle;
     }};
 
+QCoro::Task<void> captureCompletedTripGpsActuals(WorkOrderStatusService services, Trip trip)
+{
+    if (!services.actualDistanceService || !services.gpsRouteRecorder)
+        co_return;
+    try {
+        QCoro::Task<TripActualDistanceResult> resolving = services.actualDistanceService->resolveForTrip(trip);
+        const TripActualDistanceResult result = co_await std::move(resolving);
+        QCoro::Task<void> recording = services.gpsRouteRecorder->recordRoute(trip, result.query_end_at, result.query_start_at);
+        co_await std::move(recording);
+    } catch (...) {
+        // A distance or route that could not be had leaves the status change as it is.
+    }
+}
+
 } // namespace quorvane

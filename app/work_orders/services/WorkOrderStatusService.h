@@ -6,6 +6,7 @@
 
 #include "core/models/CompanyRecords.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/catalogue/WorkOrderRecords.h"
 
 #include <QString>
 
@@ -40,5 +41,9 @@ struct WorkOrderStatusService {
 
 // Made anew whenever one of its services is; the language is the one in effect then.
 extern const Provider<WorkOrderStatusService> workOrderStatusServiceProvider;
+
+// After a bulk change completed the work order: its GPS actual distance resolved and its route
+// recorded for the result's window. Never throws: the completion stands whatever this does.
+QCoro::Task<void> captureCompletedTripGpsActuals(WorkOrderStatusService services, Trip trip);
 
 } // namespace quorvane

@@ -18,6 +18,7 @@
 #include "routing/ui/RoutingUiModule.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/lists/TransportHubProviders.h"
+#include "work_orders/api/TruckPlateKeyBackfill.h"
 #include "work_orders/repository/TripSavePayload.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/RevenuePerTruckCard.h"
@@ -500,6 +501,39 @@ TEST_F(TransportHubTest, StatisticsFollowTheScopeAndReloadAfterChanges)
     invalidateTransportStatistics(*account);
     useDecember();
     EXPECT_EQ(runTask(readFuture(*account, transportTripOverviewProvider)).completedTrips, 5);
+}
+
+// Work orders stored before their plate key was kept get it filled in when the fleet figures are
+// first read, from the decrypted plate (normalised), once for the company in this run.
+TEST_F(TransportHubTest, FleetFiguresFillInMissingPlateKeysOnce)
+{
+    const nlohmann::json company = nlohmann::json::array({companyId.toStdString()});
+    seed.exec(u"update public.trips set truck_plate_dashboard_key = null where company_id = $1"_qs, company);
+    const auto missing = [&] {
+        return seed.value(u"select count(*)::text from public.trips where company_id = $1 and truck_plate_dashboard_key is null "
+                          "and truck_plate_number is not null"_qs, company).value_or(QString());
+    };
+    const auto keyOf = [&](const char* number) {
+        return seed.value(u"select coalesce(truck_plate_dashboard_key, '-') from public.trips where company_id = $1 and trip_number = $2"_qs,
+                   nlohmann::json::array({companyId.toStdString(), number}))
+            .value_or(QString());
+    };
+    ASSERT_NE(missing(), u"0"_qs);
+    EXPECT_EQ(keyOf("W-5"), u"-"_qs);
+    TruckPlateKeyBackfill& backfill = account->read(truckPlateKeyBackfillProvider);
+    EXPECT_FALSE(backfill.isDone(companyId));
+    runTask(readFuture(*account, transportFleetUtilizationProvider));
+    ASSERT_TRUE(waitUntil([&] { return backfill.isDone(companyId); }));
+    EXPECT_EQ(missing(), u"0"_qs);
+    EXPECT_EQ(keyOf("W-5"), u"CB1111AA"_qs) << "the typed plate cb-1111.aa, normalised";
+    EXPECT_EQ(keyOf("W-7"), u"CB3333CC"_qs);
+
+    // Done for this run: a later read leaves a key that went missing again alone.
+    seed.exec(u"update public.trips set truck_plate_dashboard_key = null where company_id = $1 and trip_number = 'W-7'"_qs, company);
+    invalidateTransportStatistics(*account);
+    runTask(readFuture(*account, transportFleetOverviewProvider));
+    runTask(backfill.run(companyId));
+    EXPECT_EQ(keyOf("W-7"), u"-"_qs);
 }
 
 // The services a bulk operation is handed are the account's own, in the language of its documents.

@@ -18,6 +18,7 @@
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripGpsActuals.h"
+#include "work_orders/services/TripActualDistanceService.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
@@ -42,10 +43,12 @@
 #include "work_orders/ui/BulkAttachReport.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
+#include "work_orders/ui/ImageCropAttachDialog.h"
 #include "work_orders/ui/WorkOrderDocumentPicker.h"
 #include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/import/ExtractedWorkOrder.h"
 #include <qcoro/qcorotimer.h>
+#include <qcoro/qcorosignal.h>
 #include "domain/common/DomainRevisions.h"
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,6 +64,11 @@
 #include <QCryptographicHash>
 
 #include <QApplication>
+#include <QMimeData>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QBuffer>
+#include <QPdfDocument>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,9 +80,11 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <deque>
 #include <stdexcept>
 
 namespace quorvane::testing {
@@ -86,7 +96,8 @@ protected:
     {
         ensureFonts();
         WorkOrderListPagesTest::SetUp();
-        openAccount();
+        // The customers' repository as the partners area gives it at start-up.
+        openAccount({overrideCustomersRepository()});
     }
 
     void TearDown() override
@@ -180,6 +191,22 @@ protected:
     {
         QKeyEvent down(QEvent::KeyPress, key, modifiers);
         QCoreApplication::sendEvent(target, &down);
+    }
+
+    // Ticks the rows, picks the selection bar's status entry, confirms and gives the result
+    // dialog (none when it did not come).
+    QWidget* confirmedStatusOfRows(std::initializer_list<int> rows, const char* entry)
+    {
+        tick(rows);
+        auto* bar = named<WorkOrderTableSelectionBar>(u"workOrderTableSelectionBar"_qs);
+        if (!bar)
+            return nullptr;
+        bar->findChild<QAction*>(QString::fromLatin1(entry))->trigger();
+        if (!waitUntil([&] { return anywhere(u"confirmSheet"_qs) != nullptr; }))
+            return nullptr;
+        anywhere<QPushButton>(u"confirmSheetConfirm"_qs)->click();
+        waitUntil([&] { return anywhere(u"bulkResultDialog"_qs) != nullptr; });
+        return anywhere(u"bulkResultDialog"_qs);
     }
 
     std::unique_ptr<QWidget> window;
@@ -438,6 +465,33 @@ TEST_F(WorkOrderListPanelTest, SelectionBarSetsTheStatusOfEverySelectedWorkOrder
     EXPECT_EQ(statusOf(third), u"cancelled"_qs);
     // The run ends the selection.
     EXPECT_TRUE(account->read(tripTableStateProvider).state().selectedTripIds.isEmpty());
+    result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
+}
+
+// Completing from the selection bar records each work order's GPS route through the services read
+// when the change started; a capture that fails leaves that status change a success.
+TEST_F(WorkOrderListPanelTest, CompletingTheSelectionCapturesEachWorkOrdersGpsRoute)
+{
+    QStringList captured;
+    account->read(tripGpsRouteCaptureProvider) = [&captured](ProviderContainer&, Trip trip, std::optional<Instant>,
+                                                      std::optional<Instant>) -> QCoro::Task<void> {
+        captured.append(trip.id);
+        if (captured.size() == 1)
+            throw std::runtime_error("GPS history unreachable");
+        co_return;
+    };
+    account->invalidate(tripGpsRouteRecorderProvider);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString first = idOfRow(0);
+    const QString third = idOfRow(2);
+    QWidget* result = confirmedStatusOfRows({0, 2}, "status-completed");
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultSucceeded"_qs)->text(), u"Successful: 2"_qs);
+    EXPECT_EQ(result->findChild<QLabel*>(u"bulkResultFailed"_qs), nullptr);
+    EXPECT_EQ(statusOf(first), u"completed"_qs);
+    EXPECT_EQ(statusOf(third), u"completed"_qs);
+    EXPECT_EQ(QSet<QString>(captured.begin(), captured.end()), (QSet<QString>{first, third}));
     result->findChild<QPushButton*>(u"bulkResultOk"_qs)->click();
 }
 
@@ -824,6 +878,73 @@ TEST_F(WorkOrderListBodyTest, SendToDriverFromTheDetailSaysHowItWent)
     EXPECT_EQ(account->read(workOrderChangeCounterProvider), changes + 1) << "the live views of the work order load again";
     EXPECT_EQ(host->queuedCount(), 0) << "the earlier message made way at once";
     extensions.sendWorkOrderToDriverApp = kept;
+}
+
+const Provider<int> listInvoiceNumbersReloads{"testListInvoiceNumbersReloads", [](Ref&) { return 0; }};
+
+// The table's invoice marks are read again whenever the invoices change, while the list is shown;
+// when two reads overlap, the newer one keeps its numbers even if the older one ends later.
+TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
+{
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const auto keptRead = extensions.invoiceNumbersByWorkOrder;
+    const auto keptListen = extensions.listenInvoiceNumbers;
+    struct Read {
+        std::unique_ptr<QTimer> gate = std::make_unique<QTimer>();
+        QHash<QString, QString> numbers;
+    };
+    std::deque<Read> reads;
+    extensions.invoiceNumbersByWorkOrder = [&reads](ProviderContainer&) -> QCoro::Task<QHash<QString, QString>> {
+        reads.emplace_back();
+        Read& read = reads.back();
+        read.gate->setSingleShot(true);
+        QTimer* gate = read.gate.get();
+        co_await qCoro(gate, &QTimer::timeout);
+        co_return read.numbers;
+    };
+    extensions.listenInvoiceNumbers = [](ProviderContainer& container, std::function<void()> changed) {
+        return container.listen(listInvoiceNumbersReloads, std::move(changed));
+    };
+    const auto answer = [&](std::size_t read, QHash<QString, QString> numbers) {
+        reads.at(read).numbers = std::move(numbers);
+        reads.at(read).gate->start(0);
+    };
+    const auto marks = [&] {
+        auto* table = window->findChild<WorkOrderDataTable*>();
+        return table ? table->invoiceNumbers() : QHash<QString, QString>();
+    };
+
+    openPanel(QSize(1280, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4 && !reads.empty(); }));
+    const QString first = idOfRow(0), second = idOfRow(1);
+    for (std::size_t read = 0; read < reads.size(); ++read)
+        answer(read, {{first, u"INV-1"_qs}});
+    ASSERT_TRUE(waitUntil([&] { return marks().value(first) == u"INV-1"_qs; }));
+
+    // An invoice was saved: the list reads the numbers again without being reloaded.
+    const std::size_t before = reads.size();
+    account->invalidate(listInvoiceNumbersReloads);
+    ASSERT_TRUE(waitUntil([&] { return reads.size() == before + 1; }));
+    account->invalidate(listInvoiceNumbersReloads);
+    ASSERT_TRUE(waitUntil([&] { return reads.size() == before + 2; }));
+    answer(before + 1, {{second, u"INV-2"_qs}});
+    ASSERT_TRUE(waitUntil([&] { return marks().value(second) == u"INV-2"_qs; }));
+    EXPECT_FALSE(marks().contains(first)) << "the first invoice was cancelled";
+    answer(before, {{first, u"INV-OLD"_qs}});
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(marks(), (QHash<QString, QString>{{second, u"INV-2"_qs}})) << "an older read never overwrites a newer one";
+
+    window.reset();
+    const std::size_t closed = reads.size();
+    account->invalidate(listInvoiceNumbersReloads);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(reads.size(), closed) << "a closed list reads nothing";
+    for (Read& read : reads)
+        read.gate->start(0);
+    QCoreApplication::processEvents();
+    extensions.invoiceNumbersByWorkOrder = keptRead;
+    extensions.listenInvoiceNumbers = keptListen;
 }
 
 } // namespace
@@ -1795,6 +1916,18 @@ namespace {
 // Attaching documents: the choice of names and files, the bulk run on the real backend's storage
 // (one batch per work order, the payment-term day, a work order without id failing alone), and
 // the single work order's split into photos for the scanner and documents with their own limit.
+// A plain picture of the size and colour, encoded as PNG.
+QByteArray pngOf(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
 class WorkOrderAttachTest : public WorkOrderSelectionWorkTest {
 protected:
     QString file(const QString& name, qint64 size = 0, const QByteArray& content = "scanned consignment")
@@ -2054,6 +2187,197 @@ TEST_F(WorkOrderAttachTest, TheDetailAttachesToItsWorkOrder)
     EXPECT_EQ(seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid and file_name = 'pod.pdf'"_qs,
                   nlohmann::json::array({id.toStdString()})),
         std::optional<QString>(u"1"_qs));
+}
+
+// Photos picked in the detail become one cropped PDF named after the work order, stored on the
+// real backend beside the unchanged document; a cancelled crop dialog stores nothing.
+TEST_F(WorkOrderAttachTest, PhotosAreCroppedIntoOnePdfBesideTheDocuments)
+{
+    const QByteArray png = pngOf(400, 300, Qt::darkCyan);
+    const QStringList picked{file(u"page1.png"_qs, 0, png), file(u"page2.png"_qs, 0, png), file(u"pod.pdf"_qs, 0, "%PDF-1.4 proof")};
+    chooser = [picked](QStringList, bool) -> QCoro::Task<QStringList> { co_return picked; };
+    WorkOrdersExtensions& extensions = account->read(workOrdersExtensionsProvider);
+    const auto kept = extensions.cropAndAttachImages;
+    extensions.cropAndAttachImages = [](QWidget* context, QStringList images, QStringList documents, QString pdfFileName,
+                                         std::function<QCoro::Task<bool>(QStringList files)> upload) {
+        return showImageCropAttachDialog(context, {std::move(images), std::move(documents), std::move(pdfFileName), std::move(upload)});
+    };
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    const QString number = named<QTableView>(u"workOrderListTable"_qs)->model()->index(0, 1).data().toString();
+    account->read(tripTableStateProvider).openDetail(id);
+    const auto attach = [&] {
+        EXPECT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+        anywhere<QPushButton>(u"detailAttach"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+        dialog()->findChild<QPushButton*>(u"workOrderAttachChoose"_qs)->click();
+        EXPECT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) != nullptr; }));
+        return anywhere<QDialog>(u"imageCropAttachDialog"_qs);
+    };
+    const auto names = [&] {
+        return seed.value(u"select coalesce(string_agg(file_name, ',' order by file_name), '') from public.trip_custom_attachments where trip_id = $1::uuid"_qs,
+                   nlohmann::json::array({id.toStdString()}))
+            .value_or(QString());
+    };
+    const QString before = names();
+
+    QDialog* crop = attach();
+    ASSERT_NE(crop, nullptr);
+    EXPECT_EQ(crop->findChild<QLabel*>(u"imageCropAttachTitle"_qs)->text(), u"Crop document & attach"_qs);
+    crop->findChild<QPushButton*>(u"imageCropAttachCancel"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) == nullptr; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(names(), before) << "nothing stored after a cancel";
+
+    crop = attach();
+    ASSERT_NE(crop, nullptr);
+    // The first page is cropped before it is attached.
+    auto* page = crop->findChild<QToolButton*>(u"imageCropAttachPage0"_qs);
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(crop->findChild<QToolButton*>(u"imageCropAttachPage1"_qs), nullptr);
+    EXPECT_EQ(crop->findChild<QToolButton*>(u"imageCropAttachPage2"_qs), nullptr) << "the document is no page";
+    const qint64 iconBefore = page->icon().cacheKey();
+    page->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropDialog"_qs) != nullptr; }));
+    anywhere<QPushButton>(u"imageCropConfirm"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return page->icon().cacheKey() != iconBefore; }));
+    crop->findChild<QPushButton*>(u"imageCropAttachAdd"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) == nullptr; }));
+    const QString merged = number + u"_Document.pdf"_qs;
+    ASSERT_TRUE(waitUntil([&] { return names().split(u',').contains(merged); })) << names().toStdString();
+    EXPECT_TRUE(names().split(u',').contains(u"pod.pdf"_qs));
+    EXPECT_FALSE(names().contains(u"page1.png"_qs)) << "the photos went into the PDF";
+    extensions.cropAndAttachImages = kept;
+}
+
+// Files dragged onto the attach dialog: refusals stay in the dialog with their reason, a good drop
+// closes it and is stored for the work order on the real backend without the file chooser.
+TEST_F(WorkOrderAttachTest, DroppedFilesAreReadInTheDialogAndStored)
+{
+    bool chooserOpened = false;
+    chooser = [&chooserOpened](QStringList, bool) -> QCoro::Task<QStringList> {
+        chooserOpened = true;
+        co_return QStringList{};
+    };
+    const QString program = file(u"setup.exe"_qs);
+    const QString huge = file(u"scan.tiff"_qs, 51 * 1024 * 1024);
+    const QString pod = file(u"dropped-pod.pdf"_qs, 0, "%PDF-1.4 dropped proof");
+    QDir(folder.path()).mkdir(u"a-folder"_qs);
+    const QString directory = QDir(folder.path()).filePath(u"a-folder"_qs);
+    openPanel(QSize(1300, 800));
+    ASSERT_TRUE(waitUntil([&] { return tableRows() == 4; }));
+    const QString id = idOfRow(0);
+    account->read(tripTableStateProvider).openDetail(id);
+    ASSERT_TRUE(waitUntil([&] { return anywhere<QPushButton>(u"detailAttach"_qs) && anywhere<QPushButton>(u"detailAttach"_qs)->isEnabled(); }));
+    anywhere<QPushButton>(u"detailAttach"_qs)->click();
+    ASSERT_TRUE(waitUntil([&] { return dialog() != nullptr; }));
+    auto* zone = dialog()->findChild<WorkOrderAttachDropZone*>(u"workOrderAttachDropZone"_qs);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->findChild<QLabel*>(u"workOrderAttachDropText"_qs)->text(), u"Drag and drop files here"_qs);
+    const auto drop = [&](const QStringList& paths) {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        mime.setUrls(urls);
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        EXPECT_TRUE(zone->dragging());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &dropped);
+        EXPECT_FALSE(zone->dragging());
+    };
+    const struct {
+        const char* name;
+        QStringList paths;
+        const char* error;
+    } refused[] = {
+        {"another type", {pod, program}, "Error selecting files: setup.exe is not a supported format."},
+        {"too large", {huge}, "Error selecting files: scan.tiff exceeds the 50 MB limit."},
+        {"only a folder", {directory}, "Error selecting files: No files were dropped."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        drop(c.paths);
+        ASSERT_NE(dialog(), nullptr) << "the dialog stays open to try again";
+        EXPECT_EQ(dialog()->findChild<QLabel*>(u"workOrderAttachError"_qs)->text(), QString::fromLatin1(c.error));
+    }
+    // A drag that leaves again changes nothing.
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(pod)});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(zone, &enter);
+        EXPECT_TRUE(zone->dragging());
+        EXPECT_TRUE(dialog()->findChild<QLabel*>(u"workOrderAttachError"_qs)->isVisible());
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(zone, &leave);
+        EXPECT_FALSE(zone->dragging());
+    }
+    // A custom name not yet typed keeps the zone shut, as "Choose Files".
+    auto* names = dialog()->findChild<QComboBox*>(u"workOrderAttachName"_qs);
+    names->setCurrentIndex(names->count() - 1);
+    EXPECT_FALSE(zone->isEnabled());
+    dialog()->findChild<QLineEdit*>(u"workOrderAttachCustomName"_qs)->setText(u"Proof of delivery"_qs);
+    EXPECT_TRUE(zone->isEnabled());
+    drop({pod, directory});
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"File attached successfully"_qs; })) << messageText().toStdString();
+    EXPECT_FALSE(chooserOpened);
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.trip_custom_attachments where trip_id = $1::uuid and file_name = 'dropped-pod.pdf'"_qs,
+                  nlohmann::json::array({id.toStdString()})),
+        std::optional<QString>(u"1"_qs));
+}
+
+// Pictures of the crop-and-attach dialog with two pages, in both themes and languages.
+TEST_F(WorkOrderAttachTest, CropAttachDialogPictures)
+{
+    const QByteArray png = pngOf(420, 600, QColor(230, 226, 214));
+    const QStringList images{file(u"cmr-1.png"_qs, 0, png), file(u"cmr-2.png"_qs, 0, png)};
+    openPanel(QSize(1000, 700));
+    inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        bool finished = false;
+        startOwnedTask(window.get(), u"cropAttachPicture"_qs, [&]() -> QCoro::Task<void> {
+            ImageCropAttachRequest request{images, {}, u"W-1_CMR.pdf"_qs, [](QStringList) -> QCoro::Task<bool> { co_return false; }};
+            QCoro::Task<bool> showing = showImageCropAttachDialog(window.get(), std::move(request));
+            co_await showing;
+            finished = true;
+        });
+        ASSERT_TRUE(waitUntil([&] { return anywhere(u"imageCropAttachDialog"_qs) != nullptr; }));
+        auto* shown = anywhere<QDialog>(u"imageCropAttachDialog"_qs);
+        QCoreApplication::processEvents();
+        shown->grab().save(QDir(screenshotDir()).filePath(u"work-order-crop-attach-"_qs + suffix + u".png"_qs));
+        shown->reject();
+        ASSERT_TRUE(waitUntil([&] { return finished; }));
+    });
+}
+
+// The pages of the merged PDF: one per readable image, in order; nothing readable writes nothing.
+TEST(ImageCropAttachPdf, OnePagePerReadableImage)
+{
+    const QByteArray png = pngOf(300, 500, Qt::white);
+    QTemporaryDir folder;
+    const struct {
+        const char* name;
+        QList<QByteArray> pages;
+        bool written;
+        int count;
+    } cases[] = {
+        {"two", {png, png}, true, 2},
+        {"one readable", {png, QByteArray("not an image")}, true, 1},
+        {"none readable", {QByteArray("not an image")}, false, 0},
+        {"empty", {}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = QDir(folder.path()).filePath(QString::fromLatin1(c.name) + u".pdf"_qs);
+        EXPECT_EQ(writeImagesAsPdf(c.pages, path), c.written);
+        if (!c.written)
+            continue;
+        QPdfDocument pdf;
+        ASSERT_EQ(pdf.load(path), QPdfDocument::Error::None);
+        EXPECT_EQ(pdf.pageCount(), c.count);
+    }
 }
 
 // Pictures of the dialog in both modes, themes and languages.

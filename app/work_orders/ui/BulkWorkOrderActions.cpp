@@ -29,6 +29,7 @@
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/pdf/WorkOrderPdfService.h"
+#include "work_orders/services/WorkOrderStatusService.h"
 #include "work_orders/views/WorkOrderSearch.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -343,8 +344,11 @@ QCoro::Task<> BulkWorkOrderActions::confirmBulkWorkOrderStatusUpdate(QList<Trip>
     ProviderContainer* account = self.m_account;
     const QString progressText = now(bulkTexts::updatingStatus);
     const QString actionName = now(bulkTexts::statusUpdate);
-    Operation operation = [account, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
-        return updateWorkOrderStatuses(account->read(tripsRepositoryProvider), trips, newStatus);
+    // The services are the ones in effect when the change starts, for every work order of it.
+    const WorkOrderStatusService services = account->read(workOrderStatusServiceProvider);
+    Operation operation = [services, trips, newStatus]() -> QCoro::Task<BulkOperationResult> {
+        BulkItemWork capture = [services](const Trip& completed) { return captureCompletedTripGpsActuals(services, completed); };
+        return updateWorkOrderStatuses(*services.tripsRepository, trips, newStatus, std::move(capture));
     };
     QCoro::Task<> run = self.runWithProgressAndWait(progressText, std::move(operation), actionName);
     co_await std::move(run);
@@ -367,8 +371,9 @@ QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
     ProviderContainer* account = self.m_account;
     const QString progressText = now(bulkTexts::deleting);
     const QString actionName = now(bulkTexts::remove);
-    Operation operation = [account, trips]() -> QCoro::Task<BulkOperationResult> {
-        TripsRepository& repository = account->read(tripsRepositoryProvider);
+    TripsRepository* store = account->read(workOrderStatusServiceProvider).tripsRepository;
+    Operation operation = [store, trips]() -> QCoro::Task<BulkOperationResult> {
+        TripsRepository& repository = *store;
         BulkOperationResult result;
         result.total = int(trips.size());
         for (const Trip& trip : trips) {
@@ -414,7 +419,8 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
     const Files files = self.m_files;
     const QString progressText = strings(bulkTexts::exportingPdfs);
     const QString actionName = strings(bulkTexts::pdfExport);
-    Operation operation = [account, files, trips]() -> QCoro::Task<BulkOperationResult> {
+    const WorkOrderStatusService services = account->read(workOrderStatusServiceProvider);
+    Operation operation = [account, services, files, trips]() -> QCoro::Task<BulkOperationResult> {
             const AsyncGuard::Ticket alive = account->lifetimeTicket();
             QCoro::Task<WorkOrderPdfService> serviceRead = readFuture(*account, workOrderPdfServiceProvider);
             WorkOrderPdfService service = co_await std::move(serviceRead);
@@ -431,13 +437,13 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
             QHash<QString, Worker> workers;
             QHash<QString, Truck> trucks;
             try {
-                QCoro::Task<QList<Customer>> customerRead = account->read(customersRepositoryProvider).loadCustomers();
+                QCoro::Task<QList<Customer>> customerRead = services.customersRepository->loadCustomers();
                 for (const Customer& customer : co_await std::move(customerRead))
                     customers.insert(customer.id, customer);
-                QCoro::Task<QList<Worker>> workerRead = account->read(workersRepositoryProvider).fetchWorkers();
+                QCoro::Task<QList<Worker>> workerRead = services.workersRepository->fetchWorkers();
                 for (const Worker& worker : co_await std::move(workerRead))
                     workers.insert(worker.id, worker);
-                QCoro::Task<QList<Truck>> truckRead = account->read(trucksRepositoryProvider).fetchTrucks();
+                QCoro::Task<QList<Truck>> truckRead = services.trucksRepository->fetchTrucks();
                 for (const Truck& truck : co_await std::move(truckRead))
                     trucks.insert(truck.id, truck);
             } catch (...) {

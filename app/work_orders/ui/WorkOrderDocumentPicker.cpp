@@ -8,15 +8,21 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ThemeAccess.h"
+#include "core/ui/MaterialIcons.h"
+#include "core/shell/AppTheme.h"
 #include "documents/api/DocumentProviders.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include <chrono>
@@ -44,6 +50,9 @@ constexpr TextPair kCropFormats{
 constexpr TextPair kCancel{"Cancel", "Отказ"};
 constexpr TextPair kChooseFiles{"Choose Files", "Избери файлове"};
 constexpr TextPair kSelectError{"Error selecting files: ", "Грешка при избиране на файлове: "};
+constexpr TextPair kDropHere{"Drag and drop files here", "Плъзнете и пуснете файлове тук"};
+constexpr char16_t kDownloadGlyph = 0xf090;
+constexpr TextPair kReadingDrop{"Reading dropped files…", "Прочитане на пуснатите файлове…"};
 
 const QString kUseFileNameValue = u"use_file_name"_s;
 const QString kCustomNameValue = u"custom_name"_s;
@@ -87,19 +96,127 @@ QList<DocumentNameOption> attachmentLabelOptions(Language language, const QStrin
     return options;
 }
 
-QList<PickedWorkOrderFile> checkPickedFiles(const QStringList& paths, const WorkOrderPickMode& mode)
+namespace {
+QList<PickedWorkOrderFile> checkFiles(const QStringList& paths, const WorkOrderPickMode& mode, const QString& unsupported)
 {
     QList<PickedWorkOrderFile> files;
     for (const QString& path : paths) {
         const QFileInfo info(path);
         // The chooser's filter is a wish to the system dialog; the type is checked here again.
         if (!mode.extensions.contains(extensionOf(info.fileName())))
-            throw ArgumentError(info.fileName() + u" is not a supported file type."_s);
+            throw ArgumentError(info.fileName() + unsupported);
         if (info.size() > mode.maxBytes)
             throw ArgumentError(info.fileName() + u" exceeds the "_s + QString::number(mode.maxBytes / (1024 * 1024)) + u" MB limit."_s);
         files.append({path, info.fileName(), info.size()});
     }
     return files;
+}
+} // namespace
+
+QList<PickedWorkOrderFile> checkPickedFiles(const QStringList& paths, const WorkOrderPickMode& mode)
+{
+    return checkFiles(paths, mode, u" is not a supported file type."_s);
+}
+
+QList<PickedWorkOrderFile> checkDroppedFiles(const QList<QUrl>& urls, const WorkOrderPickMode& mode)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        const QFileInfo info(url.toLocalFile());
+        if (info.isFile() && info.isReadable())
+            paths.append(info.filePath());
+    }
+    if (paths.isEmpty())
+        throw ArgumentError(u"No files were dropped."_s);
+    return checkFiles(paths, mode, u" is not a supported format."_s);
+}
+
+WorkOrderAttachDropZone::WorkOrderAttachDropZone(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(u"workOrderAttachDropZone"_s);
+    setAcceptDrops(true);
+    setMinimumHeight(88);
+    auto* column = new QVBoxLayout(this);
+    column->setAlignment(Qt::AlignCenter);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(u"workOrderAttachDropIcon"_s);
+    m_icon->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_icon);
+    m_progress = new QProgressBar(this);
+    m_progress->setObjectName(u"workOrderAttachDropProgress"_s);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setMaximumWidth(120);
+    column->addWidget(m_progress, 0, Qt::AlignHCenter);
+    m_text = new QLabel(this);
+    m_text->setObjectName(u"workOrderAttachDropText"_s);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setAlignment(Qt::AlignCenter);
+    column->addWidget(m_text);
+    restyle();
+}
+
+void WorkOrderAttachDropZone::setReading(bool reading)
+{
+    m_reading = reading;
+    restyle();
+}
+
+void WorkOrderAttachDropZone::setDragging(bool dragging)
+{
+    m_dragging = dragging;
+    restyle();
+}
+
+void WorkOrderAttachDropZone::restyle()
+{
+    const AppTheme& theme = themeOf(this);
+    const AppStrings& strings = AppStrings::of(this);
+    m_text->setText(strings(m_reading ? kReadingDrop : kDropHere));
+    m_icon->setPixmap(materialIconOf(kDownloadGlyph, theme.scheme.primary, 28).pixmap(28, 28));
+    m_icon->setVisible(!m_reading);
+    m_progress->setVisible(m_reading);
+    const QColor frame = m_dragging ? theme.scheme.primary : theme.scheme.outline;
+    setStyleSheet(u"#workOrderAttachDropZone { border: %1px dashed %2; border-radius: 8px; }"_s
+                      .arg(m_dragging ? 2 : 1)
+                      .arg(frame.name()));
+}
+
+void WorkOrderAttachDropZone::changeEvent(QEvent* event)
+{
+    QFrame::changeEvent(event);
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
+        restyle();
+}
+
+void WorkOrderAttachDropZone::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!isEnabled() || m_reading || !event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    setDragging(true);
+}
+
+void WorkOrderAttachDropZone::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    QFrame::dragLeaveEvent(event);
+    setDragging(false);
+}
+
+void WorkOrderAttachDropZone::dropEvent(QDropEvent* event)
+{
+    setDragging(false);
+    if (!isEnabled() || m_reading) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    if (dropped)
+        dropped(event->mimeData()->urls());
 }
 
 WorkOrderAttachDialog::WorkOrderAttachDialog(Options options, QWidget* parent) : QDialog(parent), m_options(std::move(options))
@@ -159,6 +276,10 @@ WorkOrderAttachDialog::WorkOrderAttachDialog(Options options, QWidget* parent) :
     column->addWidget(formatsTitle);
     column->addWidget(plain(u"workOrderAttachFormats"_s, m_options.supportedFormats.value_or(strings(kDefaultFormats))));
 
+    m_dropZone = new WorkOrderAttachDropZone(this);
+    m_dropZone->dropped = [this](QList<QUrl> urls) { readDrop(urls); };
+    column->addWidget(m_dropZone);
+
     addDialogFooter(this, column, u"workOrderAttachCancel"_s, strings(kCancel), u"workOrderAttachChoose"_s, strings(kChooseFiles));
     m_choose = findChild<QPushButton*>(u"workOrderAttachChoose"_s);
     connect(m_choice, &QComboBox::currentIndexChanged, this, [this] { labelChoiceChanged(); });
@@ -179,8 +300,30 @@ void WorkOrderAttachDialog::labelChoiceChanged()
 void WorkOrderAttachDialog::follow()
 {
     const bool custom = m_choice->currentData().toString() == kCustomNameValue;
+    const bool named = !custom || !m_custom->text().trimmed().isEmpty();
     if (m_choose)
-        m_choose->setEnabled(!custom || !m_custom->text().trimmed().isEmpty());
+        m_choose->setEnabled(named && !m_reading);
+    if (m_dropZone)
+        m_dropZone->setEnabled(named && !m_reading);
+}
+
+void WorkOrderAttachDialog::readDrop(const QList<QUrl>& urls)
+{
+    m_reading = true;
+    m_dropZone->setReading(true);
+    showError({});
+    follow();
+    try {
+        m_dropped = checkDroppedFiles(urls, m_options.mode);
+    } catch (...) {
+        m_dropped.clear();
+        showError(AppStrings::of(this)(kSelectError) + failureText(std::current_exception()));
+    }
+    m_reading = false;
+    m_dropZone->setReading(false);
+    follow();
+    if (!m_dropped.isEmpty())
+        accept();
 }
 
 void WorkOrderAttachDialog::showError(const QString& text)
@@ -229,6 +372,7 @@ QCoro::Task<std::optional<PickedAttachments>> pickWorkOrderDocuments(QWidget* co
     options.labelOptions = attachmentLabelOptions(language, saved);
     if (allowCropReadyImages)
         options.supportedFormats = kCropFormats.pick(language);
+    options.mode = workOrderPickMode(allowCropReadyImages);
     QPointer<WorkOrderAttachDialog> dialog = new WorkOrderAttachDialog(std::move(options), alive);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QCoro::Task<int> waiting = openAndAwait(dialog);
@@ -236,6 +380,11 @@ QCoro::Task<std::optional<PickedAttachments>> pickWorkOrderDocuments(QWidget* co
     if (code != QDialog::Accepted || !dialog || !alive)
         co_return std::nullopt;
     PickedAttachments picked = dialog->choice();
+    // Files dropped on the dialog were read there: no chooser is opened for them.
+    if (!dialog->droppedFiles().isEmpty()) {
+        picked.files = dialog->droppedFiles();
+        co_return picked;
+    }
     const WorkOrderPickMode mode = workOrderPickMode(allowCropReadyImages);
     std::optional<QString> failure;
     try {

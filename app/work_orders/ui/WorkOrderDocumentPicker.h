@@ -11,10 +11,13 @@
 #include "work_orders/documents/AttachmentNames.h"
 
 #include <QDialog>
+#include <QFrame>
+#include <QUrl>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 #include <qcoro/qcorotask.h>
@@ -23,6 +26,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QPushButton;
 
 namespace quorvane {
@@ -60,6 +64,37 @@ QList<DocumentNameOption> attachmentLabelOptions(Language language, const QStrin
 // The chosen paths as picked files. ArgumentError "<name> exceeds the <n> MB limit." for a file
 // above the mode's limit, "<name> is not a supported file type." for another extension.
 QList<PickedWorkOrderFile> checkPickedFiles(const QStringList& paths, const WorkOrderPickMode& mode);
+// Files dragged onto the dialog, read the same way: folders and other non-files are left out;
+// ArgumentError "No files were dropped." when none is left, "<name> is not a supported format."
+// for another extension, "<name> exceeds the <n> MB limit." above the mode's limit.
+QList<PickedWorkOrderFile> checkDroppedFiles(const QList<QUrl>& urls, const WorkOrderPickMode& mode);
+
+// The dialog's area for files dragged from the desktop: a drop reads them and closes the dialog.
+class WorkOrderAttachDropZone : public QFrame {
+    Q_OBJECT
+public:
+    explicit WorkOrderAttachDropZone(QWidget* parent);
+    bool dragging() const { return m_dragging; }
+    void setReading(bool reading);
+    // Called with the dropped addresses once a drop ended.
+    std::function<void(QList<QUrl>)> dropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void setDragging(bool dragging);
+    void restyle();
+
+    bool m_dragging = false;
+    bool m_reading = false;
+    QLabel* m_icon = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QLabel* m_text = nullptr;
+};
 
 class WorkOrderAttachDialog : public QDialog {
     Q_OBJECT
@@ -71,6 +106,8 @@ public:
         QList<DocumentNameOption> labelOptions;
         // None: the default list of supported formats.
         std::optional<QString> supportedFormats;
+        // The types and limit that dropped files are read against.
+        WorkOrderPickMode mode;
     };
 
     WorkOrderAttachDialog(Options options, QWidget* parent);
@@ -78,10 +115,13 @@ public:
     // The naming and sharing chosen; the files are chosen after the dialog closed.
     PickedAttachments choice() const;
     void showError(const QString& text);
+    // The files of the drop that closed the dialog; empty when "Choose Files" closed it.
+    const QList<PickedWorkOrderFile>& droppedFiles() const { return m_dropped; }
 
 private:
     void labelChoiceChanged();
     void follow();
+    void readDrop(const QList<QUrl>& urls);
 
     Options m_options;
     QComboBox* m_choice = nullptr;
@@ -90,6 +130,9 @@ private:
     QCheckBox* m_share = nullptr;
     QLabel* m_error = nullptr;
     QPushButton* m_choose = nullptr;
+    WorkOrderAttachDropZone* m_dropZone = nullptr;
+    bool m_reading = false;
+    QList<PickedWorkOrderFile> m_dropped;
 };
 
 // The dialog, then the system chooser in the mode's types and limit. None when cancelled, when

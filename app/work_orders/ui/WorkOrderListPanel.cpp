@@ -234,6 +234,9 @@ WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, 
     m_keep.push_back(m_account.listen(workOrderListInvalidationProvider));
     m_keep.push_back(m_account.listen(workOrderListRestoreProvider, [this] { redraw(); }));
     m_account.read(workOrderListRestoreProvider);
+    // The invoice marks follow every invoice change while the list is shown.
+    if (const auto& listenNumbers = m_account.read(workOrdersExtensionsProvider).listenInvoiceNumbers)
+        m_keep.push_back(listenNumbers(m_account, [this] { QTimer::singleShot(0, this, [this] { loadInvoiceNumbers(); }); }));
     // The query's controller is made again when the account's scope arrives: follow the new one.
     const auto followController = [this] {
         connect(&m_account.read(workOrderListQueryProvider), &WorkOrderListQueryController::queryChanged, this, [this] {
@@ -867,15 +870,18 @@ void WorkOrderListPanel::loadInvoiceNumbers()
         return;
     QPointer<WorkOrderListPanel> self(this);
     ProviderContainer* account = &m_account;
-    startOwnedTask(this, u"workOrderInvoiceNumbers"_s, [read, account, self]() -> QCoro::Task<void> {
+    // Only the newest read may set the marks: a reload that ends before an older read must win.
+    const int reading = ++m_invoiceReads;
+    startOwnedTask(this, u"workOrderInvoiceNumbers"_s, [read, account, self, reading]() -> QCoro::Task<void> {
         QHash<QString, QString> numbers;
         try {
-            numbers = co_await read(*account);
+            auto task = read(*account);
+            numbers = co_await std::move(task);
         } catch (...) {
             // Without the numbers no row shows the invoice mark.
             co_return;
         }
-        if (!self)
+        if (!self || self->m_invoiceReads != reading)
             co_return;
         self->m_invoiceNumbers = std::move(numbers);
         if (self->m_table)

@@ -171,6 +171,7 @@ private:
     QWidget* m_selectionHost = nullptr;
     WorkOrderTableSelectionBar* m_tableSelectionBar = nullptr;
     QHash<QString, QString> m_invoiceNumbers;
+    int m_invoiceReads = 0;
     WorkOrderTotalsBar* m_totalsBar = nullptr;
     QString m_totalsKey;
     QLabel* m_selectionLabel = nullptr;

@@ -1,0 +1,56 @@
+#include "finance/ui/AttachmentPaymentTermQuestion.h"
+
+#include "core/shell/AppStrings.h"
+#include "core/ui/MessageHost.h"
+#include "finance/api/FinanceDocumentsExtensions.h"
+#include "finance/ui/InvoiceEditorDialogs.h"
+
+namespace quorvane {
+
+namespace {
+constexpr TextPair kTermSettingsFailed{"Could not load payment-date settings. Retry before changing dates.",
+    "Настройките за датите на плащане не се заредиха. Опитайте отново, преди да променяте датите."};
+
+QDate today(const Clock& clock) { return clock.now().toDateTime().toLocalTime().date(); }
+} // namespace
+
+QCoro::Task<std::optional<PaymentTermStartChoice>> askAttachmentPaymentTermStart(ProviderContainer& account,
+    QPointer<QWidget> page, Language language)
+{
+    const FinanceDocumentsExtensions& extensions = account.read(financeDocumentsExtensionsProvider);
+    bool asks = false;
+    try {
+        QCoro::Task<bool> reading = extensions.attachmentPaymentTermsEnabled(account);
+        asks = co_await reading;
+    } catch (...) {
+        if (page)
+            showErrorSnackMessage(page, kTermSettingsFailed.pick(language));
+        co_return std::nullopt;
+    }
+    if (!asks)
+        co_return PaymentTermStartChoice{};
+    if (!page)
+        co_return std::nullopt;
+    const Clock& clock = account.clock();
+    QCoro::Task<std::optional<PaymentTermStartChoice>> asking = choosePaymentTermStart(page, std::nullopt, today(clock), clock);
+    co_return co_await asking;
+}
+
+QCoro::Task<std::optional<std::optional<QDate>>> askAttachmentPaymentTermDate(QWidget* context, ProviderContainer& account)
+{
+    QPointer<QWidget> page(context);
+    const Language language = context ? AppStrings::of(context).language() : Language::english;
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    QCoro::Task<std::optional<PaymentTermStartChoice>> asking = askAttachmentPaymentTermStart(account, page, language);
+    const std::optional<PaymentTermStartChoice> choice = co_await asking;
+    if (!choice || !alive)
+        co_return std::nullopt;
+    if (choice->choice == InvoiceAttachmentPaymentTermOverrideChoice::keepExisting)
+        co_return std::optional<std::optional<QDate>>(std::optional<QDate>());
+    const QDate start = choice->choice == InvoiceAttachmentPaymentTermOverrideChoice::today || !choice->pickedDate
+        ? today(account.clock())
+        : *choice->pickedDate;
+    co_return std::optional<std::optional<QDate>>(start);
+}
+
+} // namespace quorvane
