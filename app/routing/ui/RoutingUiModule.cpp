@@ -5,10 +5,14 @@
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
 #include "routing/ui/EditorRoutePanels.h"
+#include "routing/planning/RouteComparisonProviders.h"
+#include "routing/ui/RouteComparisonCard.h"
 #include "routing/ui/RouteOptionWidgets.h"
 #include "routing/ui/TrafficBansScreen.h"
 #include "routing/ui/WorkOrderRouteMapPanel.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
@@ -30,6 +34,22 @@ void registerRoutingUiModule(AppModules& modules)
         },
         AppModules::PageFrame::navigation);
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
+        // Stored data only: the detail opens without asking the telematics provider or the
+        // routing engine; "Refresh from GPS" fetches.
+        extensions.routeComparisonCard = [](ProviderContainer& account, QWidget* parent) {
+            RouteComparisonCard::Dependencies deps;
+            deps.map = routeMapDependencies(account, nullptr);
+            deps.compare = routeComparisonLoader(account, RouteComparisonFetchPolicy::cachedOnly);
+            auto* card = new RouteComparisonCard(std::move(deps), parent);
+            WorkOrdersExtensions::RouteComparisonEmbed embed;
+            embed.card = card;
+            embed.setInputs = [card = QPointer<RouteComparisonCard>(card)](const Trip& workOrder,
+                                  const std::optional<TripActualDistanceResult>& gps) {
+                if (card)
+                    card->setInputs(workOrder, gps);
+            };
+            return embed;
+        };
         extensions.transportHubTrafficBans = [](const PageContext& context, QWidget* parent) -> QWidget* {
             if (!context.account)
                 return nullptr;

@@ -32,6 +32,8 @@ class QWidget;
 namespace quorvane {
 
 // The editor's search-or-type field of a party, made by the area that owns it.
+struct TripActualDistanceResult;
+
 struct EditorPartyField {
     struct Texts {
         TextPair hint;
@@ -194,6 +196,14 @@ struct WorkOrdersExtensions {
     // The transport hub's traffic-ban outlook (its "View All" opens the traffic-ban page, a
     // warning opens the work order); empty: the hub leaves it out.
     std::function<QWidget*(const PageContext& context, QWidget* parent)> transportHubTrafficBans;
+    // The planned route against the driven one in the distance explorer's detail: the card and
+    // the setter of its work order and GPS result (a new record or window compares again); empty:
+    // the detail shows its figures alone.
+    struct RouteComparisonEmbed {
+        QWidget* card = nullptr;
+        std::function<void(const Trip& workOrder, const std::optional<TripActualDistanceResult>& gps)> setInputs;
+    };
+    std::function<RouteComparisonEmbed(ProviderContainer& account, QWidget* parent)> routeComparisonCard;
     // The hub's stand-in for a card whose list could not be loaded, with its retry; empty: the
     // hub shows the card itself.
     std::function<QWidget*(std::function<void()> retry, QWidget* parent)> hubLoadErrorCard;

@@ -356,6 +356,19 @@ TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)
 TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
 {
     seedDistances();
+    // The detail embeds the route comparison the routing area gives it, one card for the detail's
+    // life, told every record the detail shows.
+    QStringList compared;
+    int cards = 0;
+    account->read(workOrdersExtensionsProvider).routeComparisonCard = [&](ProviderContainer&, QWidget* parent) {
+        ++cards;
+        WorkOrdersExtensions::RouteComparisonEmbed embed;
+        embed.card = new QLabel(u"comparison"_qs, parent);
+        embed.setInputs = [&](const Trip& workOrder, const std::optional<TripActualDistanceResult>&) {
+            compared.append(workOrder.tripNumber);
+        };
+        return embed;
+    };
     // Below 1100 px the figures' cards are stacked, each as wide as the page.
     TransportHubScreen* hub = openHub(QSize(1000, 1000));
     hub->setPeriod(december(), DateRangePreset::custom);
@@ -392,6 +405,9 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
         });
     };
     EXPECT_TRUE(detailShows(u"W-1"_qs));
+    ASSERT_NE(page->findChild<QLabel*>(u"varianceRouteComparison"_qs), nullptr);
+    EXPECT_EQ(compared.value(compared.size() - 1), u"W-1"_qs);
+    EXPECT_GE(cards, 1);
 
     // Searching narrows the truck's list; another truck clears the search.
     QTest::keyClicks(page->findChild<QLineEdit*>(u"distanceExplorerSearch"_qs), u" w-4"_qs);
@@ -412,6 +428,7 @@ TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
         return variance && variance->text() == u"+90 km (+18%)"_qs;
     }));
     EXPECT_EQ(explorer->selectedOrderId(), std::optional(w1)) << "the chosen order stays chosen";
+    EXPECT_TRUE(compared.contains(u"W-4"_qs));
 
     // Opening a work order closes the page first and goes to its editor.
     page->findChild<QLineEdit*>(u"distanceExplorerSearch"_qs)->clear();

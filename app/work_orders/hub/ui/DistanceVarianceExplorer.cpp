@@ -323,8 +323,20 @@ LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& acco
       m_onOpen(std::move(onOpen)), m_onBack(std::move(onBack))
 {
     setObjectName(u"liveVarianceDetail"_s);
-    m_layout = new QVBoxLayout(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_layout = new QVBoxLayout;
     m_layout->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_layout);
+    // The comparison card stays across redraws: it compares again only for a new record or window.
+    if (const auto& make = m_account.read(workOrdersExtensionsProvider).routeComparisonCard) {
+        m_comparison = make(m_account, this);
+        if (m_comparison.card) {
+            m_comparison.card->setObjectName(u"varianceRouteComparison"_s);
+            m_comparison.card->setMinimumHeight(360);
+            column->addWidget(m_comparison.card, 1);
+        }
+    }
     const auto later = [this] {
         if (m_redrawQueued)
             return;
@@ -358,6 +370,8 @@ void LiveWorkOrderVarianceDetail::redraw()
     } else {
         m_layout->addWidget(new WorkOrderVarianceDetail(buildTripDistanceVariance(current, result), m_onOpen, m_onBack, this));
     }
+    if (m_comparison.setInputs)
+        m_comparison.setInputs(current, result);
     showChildren(this);
 }
 
