@@ -48,6 +48,7 @@
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
+#include "work_orders/ui/PartyPickerParts.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -1271,6 +1272,61 @@ TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
     ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-contact"_qs) != nullptr; })) << "a typed party has a contact";
     EXPECT_NE(named(u"work-order-supplier-contact"_qs)->findChild<QLabel*>(), nullptr);
     pictures(u"work-order-editor-narrow-parties"_qs);
+}
+
+// A forwarded order's parties: the supplier's notice speaks the screen's language, the field's own
+// clear button empties the party and its contact, and while the customers cannot be read the
+// carrier field gives way to a disabled field that says so, until a read succeeds.
+TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnread)
+{
+    const Customer rila = addCustomer("Rila Freight", nullptr, {u"Dispatch"_qs});
+    ASSERT_TRUE(customersListed(1));
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return visible<QLineEdit>(u"work-order-carrier-field"_qs) != nullptr; }));
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field"_qs)->placeholderText(), u"Търсене или въвеждане на име на нов Превозвач"_qs);
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-supplier-field"_qs)->placeholderText(), u"Търсене или въвеждане на доставчик"_qs);
+    EXPECT_EQ(visible<PartyFieldGroup>(u"work-order-party-section-carrier"_qs)->findChild<QLabel*>(u"party-field-group-help"_qs)->text(),
+        u"Страната, която получава от вас крайната заявка."_qs);
+
+    type(u"work-order-supplier-field"_qs, u"Nova Firma"_qs);
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-supplier-new-note"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"При запис ще бъде създаден нов доставчик \"Nova Firma\""_qs);
+    type(u"work-order-carrier-field"_qs, u"Rila"_qs);
+    pickSuggestion(u"Rila Freight"_qs);
+    ASSERT_TRUE(eventually([&] { return account->read(editorCustomerProvider) && account->read(editorCustomerProvider)->id == rila.id; }))
+        << account->read(editorCustomerNameProvider).value_or(QString()).toStdString();
+    ASSERT_TRUE(eventually([&] { return account->read(editorContractorNameProvider) == u"Dispatch"_qs; }));
+
+    // The clear button, as the user presses it: the party and its contact go.
+    auto* carrierField = visible<QLineEdit>(u"work-order-carrier-field"_qs);
+    auto* clear = carrierField->findChild<QAction*>(u"_q_qlineeditclearaction"_qs);
+    ASSERT_NE(clear, nullptr);
+    clear->trigger();
+    ASSERT_TRUE(eventually([&] { return !account->read(editorCustomerProvider); }));
+    EXPECT_EQ(account->read(editorContractorNameProvider).value_or(QString()), QString());
+    EXPECT_EQ(visible<QWidget>(u"work-order-carrier-new-note"_qs), nullptr);
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Nova Firma"_qs) << "the other side stays";
+
+    // The customers cannot be read: a disabled field with the error in the carrier's place.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/customers"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    account->invalidate(customersListProvider);
+    QLineEdit* standIn = nullptr;
+    ASSERT_TRUE(eventually([&] { return (standIn = visible<QLineEdit>(u"work-order-carrier-field-placeholder"_qs)) != nullptr
+                                     && qobject_cast<PartyListErrorField*>(standIn) != nullptr; }, 20000));
+    EXPECT_FALSE(standIn->isEnabled());
+    EXPECT_EQ(standIn->placeholderText(), u"Грешка при зареждане на превозвачи"_qs);
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field"_qs), nullptr);
+    pictures(u"work-order-editor-parties-unread"_qs);
+    seed.clearFaults();
+    account->invalidate(customersListProvider);
+    EXPECT_TRUE(eventually([&] { return visible<QLineEdit>(u"work-order-carrier-field"_qs) != nullptr; }, 20000));
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field-placeholder"_qs), nullptr);
 }
 
 // The truck field on the stored fleet: a picked truck brings its routing profile, its assigned
