@@ -1815,6 +1815,74 @@ ActivityFormRow routeStop(const char* id, ActivityType type, double lat, double 
     return row;
 }
 
+// The route card's options are the routing area's: the mode cards and the countries field above
+// the divider, the restrictions under it. A tapped card, countries applied in the country dialog
+// and a tunnel code all land on the editor's routing vehicle; wide and narrow.
+TEST_F(TripEditorRoutePanelsTest, TheRouteCardHoldsTheRoutingOptionWidgets)
+{
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
+        TripEditorPage* page = openPage(QSize(width, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (width == 599) {
+            for (int step = 0; step < 3; ++step)
+                click(named(u"mobile-work-order-continue"_qs));
+        }
+        ASSERT_NE(named(u"work-order-route-configuration-toggle"_qs), nullptr);
+        auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
+        click(named(u"work-order-route-configuration-toggle"_qs));
+        ASSERT_TRUE(eventually([&] { return !section->isAnimating(); }, 1000));
+        QCoreApplication::processEvents();
+        QWidget* cards = section->findChild<QWidget*>(u"routingModeCards"_qs);
+        QWidget* avoid = section->findChild<QWidget*>(u"avoidCountriesField"_qs);
+        QWidget* restrictions = section->findChild<QWidget*>(u"routeRestrictionsSection"_qs);
+        QWidget* divider = section->findChild<QWidget*>(u"work-order-route-restrictions-divider"_qs);
+        ASSERT_TRUE(cards && avoid && restrictions && divider);
+        EXPECT_EQ(section->findChild<QWidget*>(u"work-order-route-option-panes"_qs), nullptr) << "no stand-in selectors";
+        EXPECT_EQ(section->findChild<QWidget*>(u"work-order-route-restrictions"_qs), nullptr);
+        const auto top = [&](QWidget* w) { return w->mapTo(section, QPoint()).y(); };
+        EXPECT_LT(top(cards), top(avoid));
+        EXPECT_LT(top(avoid) + avoid->height(), top(divider));
+        EXPECT_GE(top(restrictions) - top(divider), 24) << "the restrictions 24 px under the divider";
+
+        QWidget* shortest = cards->findChild<QWidget*>(u"routing-mode-shortest"_qs);
+        ASSERT_NE(shortest, nullptr);
+        QTest::mouseClick(shortest, Qt::LeftButton, {}, shortest->rect().center());
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).routingMode == RoutingMode::shortest; }));
+
+        click(avoid->findChild<QPushButton*>(u"country-exclusion-picker"_qs));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            for (QDialog* d : window->findChildren<QDialog*>(u"avoidCountriesDialog"_qs))
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }, 2000));
+        for (const char* code : {"SRB", "AUT"})
+            dialog->findChild<QFrame*>(u"country-option-"_qs + QString::fromLatin1(code))->findChild<QCheckBox*>()->setChecked(true);
+        click(dialog->findChild<QPushButton*>(u"country-exclusion-apply"_qs));
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.size() == 2; }, 2000));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"SRB"_qs, u"AUT"_qs}));
+        EXPECT_TRUE(eventually([&] { return avoid->findChild<QPushButton*>(u"avoidCountriesChip-AUT"_qs) != nullptr; }));
+
+        auto* tunnel = restrictions->findChild<QComboBox*>(u"routeRestrictionsTunnelCode"_qs);
+        ASSERT_NE(tunnel, nullptr);
+        tunnel->setCurrentIndex(2);
+        emit tunnel->activated(2);
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).tunnelRestrictionCode == TunnelRestrictionCode::c; }));
+        if (width == 1280)
+            panelPictures(u"work-order-editor-route-options-routing"_qs, u"work-order-route-configuration"_qs, [&] {
+                if (auto* again = visible<TripRouteOptionsSection>(u"work-order-route-configuration"_qs); again && !again->isExpanded())
+                    click(again->findChild<QWidget*>(u"work-order-route-configuration-toggle"_qs));
+                QTest::qWait(300);
+            });
+        else
+            pictures(u"work-order-editor-route-options-routing-narrow"_qs);
+        window.reset();
+    }
+}
+
 TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 {
     TripEditorPage* page = openPage(QSize(1280, 900));

@@ -1059,7 +1059,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
             m_context, [this](QWidget* context, QList<ActivityFormRow> rows) { return choosePassThroughPlace(context, m_account, std::move(rows)); },
             body));
     }
-    layout->addWidget(new TripRouteOptionsSection(m_account, m_draft, body));
+    layout->addWidget(new TripRouteOptionsSection(m_account, m_draft, body, m_context));
     const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
     layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
     return body;
