@@ -1938,7 +1938,37 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 namespace quorvane::testing {
 namespace {
 
-// Reads every document as the work order below, or holds the answer until released.
+// The work order the scripted extraction reads from every document.
+ExtractedWorkOrder scriptedOrder()
+{
+    ExtractedWorkOrder order;
+    order.workOrderNumber = u"ORD-5521"_qs;
+    ExtractedParty party;
+    party.name = u"Danube Forwarding"_qs;
+    order.counterparty = party;
+    order.paymentTermDays = 60;
+    order.vehiclePlate = u"CB 7788 PA"_qs;
+    order.trailerPlate = u"CB 1122 EE"_qs;
+    order.driverName = u"Ivan Dimov"_qs;
+    order.driverPhone = u"+359 888 12 34"_qs;
+    order.totalAmount = 1450.5;
+    order.currency = u"eur"_qs;
+    order.orderMode = u"carrier"_qs;
+    ExtractedActivity loading;
+    loading.type = u"loading"_qs;
+    loading.address = u"Sofia depot"_qs;
+    loading.companyName = u"Danube"_qs;
+    ExtractedActivity unloading;
+    unloading.type = u"unloading"_qs;
+    unloading.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
+    ExtractedActivity unread;
+    unread.type = u"custom"_qs;
+    unread.notParsed = true;
+    order.activities = {loading, unloading, unread};
+    return order;
+}
+
+// Reads every document as scriptedOrder(), or holds the answer until released.
 class ScriptedTripExtractor final : public TripDocumentExtractor {
 public:
     PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {std::move(bytes), u"application/pdf"_qs, std::move(name)}; }
@@ -1947,30 +1977,7 @@ public:
         read.append(document.name);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        ExtractedWorkOrder order;
-        order.workOrderNumber = u"ORD-5521"_qs;
-        ExtractedParty party;
-        party.name = u"Danube Forwarding"_qs;
-        order.counterparty = party;
-        order.paymentTermDays = 60;
-        order.vehiclePlate = u"CB 7788 PA"_qs;
-        order.trailerPlate = u"CB 1122 EE"_qs;
-        order.driverName = u"Ivan Dimov"_qs;
-        order.driverPhone = u"+359 888 12 34"_qs;
-        order.totalAmount = 1450.5;
-        order.currency = u"eur"_qs;
-        order.orderMode = u"carrier"_qs;
-        ExtractedActivity loading;
-        loading.type = u"loading"_qs;
-        loading.address = u"Sofia depot"_qs;
-        loading.companyName = u"Danube"_qs;
-        ExtractedActivity unloading;
-        unloading.type = u"unloading"_qs;
-        unloading.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
-        ExtractedActivity unread;
-        unread.type = u"custom"_qs;
-        unread.notParsed = true;
-        order.activities = {loading, unloading, unread};
+        const ExtractedWorkOrder order = scriptedOrder();
         TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(order);
         co_return answer;
     }
@@ -2063,6 +2070,82 @@ TEST_F(TripEditorImportTest, APickedDocumentIsReadIntoTheForm)
         window.reset();
         extractor->read.clear();
     }
+}
+
+// The editor opened with a document read beforehand (the chooser's import): the form starts from
+// it, the read names become the company's stored customer, truck, trailer and driver (the truck's
+// own profile with it), and the document is the one kept for the work order. A name
+// that matches nothing (here the forwarded order's other plate) stays typed text.
+TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
+{
+    const Customer danube = addCustomer("Danube Forwarding", nullptr, {});
+    ASSERT_TRUE(customersListed(1));
+    TrucksRepository& trucks = account->read(trucksRepositoryProvider);
+    VehicleValues truckValues;
+    truckValues.plateNumber = u"CB7788PA"_qs;
+    truckValues.axleCount = AxleCount::two;
+    truckValues.vehicleProfile = u"EUR_TRUCK_7_49T"_qs;
+    const Truck truck = runTask(trucks.createTruck(truckValues));
+    VehicleValues trailerValues;
+    trailerValues.plateNumber = u"CB 1122 EE"_qs;
+    trailerValues.vehicleType = u"trailer"_qs;
+    trailerValues.axleCount = AxleCount::two;
+    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    const Worker driver = runTask(account->read(workersRepositoryProvider).createWorker(u"Ivan Dimov"_qs, std::nullopt, std::nullopt, u"+359 1"_qs));
+
+    for (const QSize size : {QSize(1280, 900), QSize(599, 900)}) {
+        SCOPED_TRACE(size.width());
+        TripEditorPageParams params;
+        params.importMode = true;
+        params.hasImportPayload = true;
+        WorkOrderImportResult opened;
+        opened.data = scriptedOrder();
+        opened.storageBytes = QByteArray("%PDF-1.4 opened");
+        opened.storageFileName = u"order-copy.pdf"_qs;
+        params.importResult = opened;
+        TripEditorPage* page = openPage(size, std::move(params));
+        ASSERT_TRUE(waitUntil([&] { return ready(page) && account->read(editorCustomerProvider).has_value(); })) << message().toStdString();
+        EXPECT_EQ(account->read(editorCustomerProvider)->id, danube.id);
+        EXPECT_EQ(account->read(editorCustomerNameProvider), std::nullopt) << "a stored customer, no name to create";
+        ASSERT_TRUE(account->read(editorTruckProvider).has_value());
+        EXPECT_EQ(account->read(editorTruckProvider)->id, truck.id);
+        EXPECT_EQ(account->read(editorTruckPlateProvider), u"CB7788PA"_qs) << "the fleet's plate, not the one read";
+        const TruckVehicleProfile expected = vehicleProfileWithPreset(TruckVehicleProfile::standard(), u"EUR_TRUCK_7_49T"_qs, truck);
+        ASSERT_NE(expected.weight, TruckVehicleProfile::standard().weight);
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).weight, expected.weight) << "the truck's own profile";
+        ASSERT_TRUE(account->read(editorTrailerProvider).has_value());
+        EXPECT_EQ(account->read(editorTrailerProvider)->id, trailer.id);
+        ASSERT_TRUE(account->read(editorDriverProvider).has_value());
+        EXPECT_EQ(account->read(editorDriverProvider)->id, driver.id);
+        EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+3598881234"_qs) << "the phone read wins over the driver's";
+        ASSERT_TRUE(page->editor().pendingImport.has_value());
+        EXPECT_EQ(page->editor().pendingImport->name, u"order-copy.pdf"_qs);
+        EXPECT_EQ(named(u"tripDocumentsDropZone"_qs), nullptr) << "the document came with the page";
+        if (size.width() == 1280)
+            pictures(u"work-order-editor-opened-import"_qs);
+        else
+            pictures(u"work-order-editor-opened-import-narrow"_qs);
+        window.reset();
+    }
+
+    // A forwarded order whose trailer plate is nobody's: the supplier is matched, the plate stays.
+    EditorVehicleProfileNotifier(*account).resetVehicleProfile();
+    TripEditorPageParams params;
+    params.importMode = true;
+    params.hasImportPayload = true;
+    WorkOrderImportResult opened;
+    opened.data = scriptedOrder();
+    opened.data.orderMode = u"forwarder"_qs;
+    opened.data.trailerPlate = u"PB 0000 XX"_qs;
+    params.importResult = opened;
+    TripEditorPage* page = openPage(QSize(1280, 900), std::move(params));
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && account->read(editorSupplierProvider).has_value(); })) << message().toStdString();
+    EXPECT_TRUE(account->read(editorIsForwarderProvider));
+    EXPECT_EQ(account->read(editorSupplierProvider)->id, danube.id);
+    EXPECT_EQ(account->read(editorSupplierNameProvider), std::nullopt);
+    EXPECT_EQ(account->read(editorSupplierOrderNumberProvider), u"ORD-5521"_qs);
+    EXPECT_FALSE(account->read(editorTrailerProvider).has_value());
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"PB 0000 XX"_qs);
 }
 
 // A file removed while its reading runs makes that reading void: nothing of it reaches the form.
