@@ -2,8 +2,11 @@
 
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/ProviderContainer.h"
+#include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomersRepository.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
+#include "domain/workers/WorkerProviders.h"
 #include "domain/workers/WorkersRepository.h"
 #include "partners/api/ImportMatching.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"

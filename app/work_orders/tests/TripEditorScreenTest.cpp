@@ -39,6 +39,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/editor/ui/TripPartyPicker.h"
 #include "partners/tests/PlacesTestFixture.h"
 #include "work_orders/stops/RouteDraftStopImport.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -152,6 +153,21 @@ protected:
         layout->addWidget(page);
         window->show();
         return page;
+    }
+
+    // A new work order with the standard routing vehicle, 900 px high, on the step that holds the
+    // route card (the narrow stepper's fourth); false when the card is not there.
+    bool openOnTheRouteStep(int width)
+    {
+        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
+        TripEditorPage* page = openPage(QSize(width, 900));
+        if (!waitUntil([&] { return ready(page); }))
+            return false;
+        if (width < 600) {
+            for (int step = 0; step < 3; ++step)
+                click(named(u"mobile-work-order-continue"_qs));
+        }
+        return named(u"work-order-route-configuration-toggle"_qs) != nullptr;
     }
 
     // Loaded, not busy, and the form (wide or narrow) on screen.
@@ -974,14 +990,7 @@ TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
 {
     for (const int width : {1280, 599}) {
         SCOPED_TRACE(width);
-        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
-        TripEditorPage* page = openPage(QSize(width, 900));
-        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-        if (width == 599) {
-            for (int step = 0; step < 3; ++step)
-                click(named(u"mobile-work-order-continue"_qs));
-            ASSERT_NE(named(u"work-order-route-configuration-toggle"_qs), nullptr);
-        }
+        ASSERT_TRUE(openOnTheRouteStep(width));
         EXPECT_EQ(visible(u"work-order-route-option-panes"_qs), nullptr) << "collapsed, the options are not made";
         auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
         click(named(u"work-order-route-configuration-toggle"_qs));
@@ -1296,6 +1305,14 @@ TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnrea
     type(u"work-order-supplier-field"_qs, u"Nova Firma"_qs);
     ASSERT_TRUE(eventually([&] { return visible(u"work-order-supplier-new-note"_qs) != nullptr; }));
     EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"При запис ще бъде създаден нов доставчик \"Nova Firma\""_qs);
+    // The supplier's own suggestions close first, so that only the carrier's list is open.
+    static_cast<TripPartyPicker*>(visible<QWidget>(u"work-order-parties"_qs))->hideSupplierNameSuggestions();
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"partySuggestions" && w->isVisible())
+                return false;
+        return true;
+    }));
     type(u"work-order-carrier-field"_qs, u"Rila"_qs);
     pickSuggestion(u"Rila Freight"_qs);
     ASSERT_TRUE(eventually([&] { return account->read(editorCustomerProvider) && account->read(editorCustomerProvider)->id == rila.id; }))
@@ -1822,14 +1839,7 @@ TEST_F(TripEditorRoutePanelsTest, TheRouteCardHoldsTheRoutingOptionWidgets)
 {
     for (const int width : {1280, 599}) {
         SCOPED_TRACE(width);
-        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
-        TripEditorPage* page = openPage(QSize(width, 900));
-        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-        if (width == 599) {
-            for (int step = 0; step < 3; ++step)
-                click(named(u"mobile-work-order-continue"_qs));
-        }
-        ASSERT_NE(named(u"work-order-route-configuration-toggle"_qs), nullptr);
+        ASSERT_TRUE(openOnTheRouteStep(width));
         auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
         click(named(u"work-order-route-configuration-toggle"_qs));
         ASSERT_TRUE(eventually([&] { return !section->isAnimating(); }, 1000));

@@ -45,7 +45,7 @@ struct TripEditorPageParams {
     bool importMode = false;
     bool hasImportPayload = false;
     // The document read before the editor opened (the chooser's import): the form starts from it.
-    std::optional<WorkOrderImportResult> importResult;
+    std::optional<WorkOrderImportResult> importResult = std::nullopt;
 };
 
 // Shares the two driver PDFs: asks for a folder (none: the chooser was cancelled), writes both
