@@ -33,7 +33,12 @@ void registerWorkOrdersModule(AppModules& modules)
     }, AppModules::PageFrame::navigation);
     // The work-order editor: a new work order, one prepared from a document, a saved one.
     modules.addPage(QStringLiteral("/transport/work-orders/add-trip"), [](const PageContext& context, const RouterState& state) -> QWidget* {
-        return context.account ? new TripEditorPage(context, {std::nullopt, state.extra.has_value(), state.extra.has_value()}) : nullptr;
+        if (!context.account)
+            return nullptr;
+        TripEditorPageParams params{std::nullopt, state.extra.has_value(), state.extra.has_value()};
+        if (const auto* imported = std::any_cast<WorkOrderImportResult>(&state.extra))
+            params.importResult = *imported;
+        return new TripEditorPage(context, std::move(params));
     });
     modules.addPage(QStringLiteral("/transport/work-orders/import-trip"), [](const PageContext& context, const RouterState& state) -> QWidget* {
         return context.account ? new TripEditorPage(context, {std::nullopt, true, state.extra.has_value()}) : nullptr;

@@ -41,6 +41,12 @@ bool hasRouteMapBlockers(const RouteDraftState& draft)
     return std::any_of(draft.rows.cbegin(), draft.rows.cend(), [](const ActivityFormRow& row) { return activityNeedsAddressResolution(row); });
 }
 
+bool hasDrawableStop(const RouteDraftState& draft)
+{
+    return std::any_of(draft.rows.cbegin(), draft.rows.cend(),
+        [](const ActivityFormRow& row) { return validPlace(row) && !activityNeedsAddressResolution(row); });
+}
+
 EditorRouteMapModel editorRouteMapModel(const RouteDraftState& draft, const RouteLegsState& legs, EditorRouteMapPlace place)
 {
     EditorRouteMapModel model;

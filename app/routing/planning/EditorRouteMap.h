@@ -30,6 +30,8 @@ struct EditorRouteMapModel {
 bool hasRouteMapBlockers(const RouteDraftState& draft);
 
 EditorRouteMapModel editorRouteMapModel(const RouteDraftState& draft, const RouteLegsState& legs, EditorRouteMapPlace place);
+// Some editor row can be drawn: its place is valid and its address needs no resolution.
+bool hasDrawableStop(const RouteDraftState& draft);
 
 // The route status panel's input from the draft and the legs (none while the account holds no
 // legs yet). The draft tells no stage or leg counts of its calculation, so a running one reads as

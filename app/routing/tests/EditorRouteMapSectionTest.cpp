@@ -212,6 +212,55 @@ TEST_F(EditorRouteMapSectionTest, CompactMapAfterThePlaceholderSwitchesAlternati
     }, 15000));
 }
 
+// The wide editor's rail: as tall as the window less 200 px, following the window; until there is
+// a route to draw, a line that asks for stops, or says the map is being prepared (with a spinner)
+// once a stop can be drawn; in both languages.
+TEST_F(EditorRouteMapSectionTest, TheRailsPlaceholderAndHeightFollowTheStopsAndTheWindow)
+{
+    auto window = testing::makeWindow(QSize(500, 900));
+    auto* column = new QVBoxLayout(window.get());
+    EditorRouteMapSection* rail = section(*window, false);
+    column->addWidget(rail);
+    column->addStretch();
+    window->show();
+    ASSERT_TRUE(testing::eventually([&] { return rail->height() == 700; })) << rail->height();
+    window->resize(500, 1000);
+    ASSERT_TRUE(testing::eventually([&] { return rail->height() == 800; })) << rail->height();
+
+    const auto text = [&] { return testing::child<QLabel>(rail, "routeMapPendingText")->text(); };
+    const auto spinning = [&] { return testing::child<QWidget>(rail, "routeMapPendingSpinner")->isVisible(); };
+    struct Case {
+        QList<ActivityFormRow> rows;
+        Language language;
+        const char* shown;
+        bool spinner;
+    };
+    ActivityFormRow unresolved = kPlovdiv;
+    unresolved.addressResolutionState = ActivityAddressResolutionState::unresolved;
+    const Case cases[] = {
+        {{}, Language::english, "Add route points to initialize the map preview.", false},
+        {{}, Language::bulgarian, "Добавете точки на маршрута, за да инициализирате визуализацията.", false},
+        {{unresolved}, Language::english, "Add route points to initialize the map preview.", false},
+        {{kSofia}, Language::english, "Preparing route map…", true},
+        {{kSofia, unresolved}, Language::bulgarian, "Подготовка на картата на маршрута…", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        AppStrings::setScope(window.get(), c.language);
+        const int before = rail->rebuilds();
+        draft().replaceRowsForReview(c.rows, {});
+        ASSERT_TRUE(testing::eventually([&] { return rail->rebuilds() > before; }));
+        EXPECT_TRUE(rail->model().placeholder);
+        EXPECT_EQ(text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(spinning(), c.spinner);
+    }
+    AppStrings::setScope(window.get(), Language::english);
+    draft().replaceRows({kSofia}, {});
+    ASSERT_TRUE(testing::eventually([&] { return text() == u"Preparing route map…"_s; }));
+    window->resize(500, 600);
+    testing::saveThemedPictures(window.get(), u"editor-route-map-rail-pending"_s);
+}
+
 TEST_F(EditorRouteMapSectionTest, TheFullWindowMapFollowsTheDraftUntilItIsClosed)
 {
     auto window = testing::makeWindow(QSize(1280, 800));

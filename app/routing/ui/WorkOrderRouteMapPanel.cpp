@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
@@ -17,6 +18,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QProgressBar>
+#include <QShowEvent>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -34,9 +37,14 @@ constexpr TextPair title{"Route Map", "Карта на маршрута"};
 constexpr TextPair pending{"Route map unavailable until stop locations are resolved.",
     "Картата на маршрута е недостъпна, докато местата на спирките не бъдат разрешени."};
 constexpr TextPair close{"Close", "Затвори"};
+constexpr TextPair railPreparing{"Preparing route map…", "Подготовка на картата на маршрута…"};
+constexpr TextPair railAddPoints{"Add route points to initialize the map preview.",
+    "Добавете точки на маршрута, за да инициализирате визуализацията."};
 } // namespace workOrderRouteMapTexts
 
 constexpr int kCompactHeight = 220;
+// What the editor's header and footer take of the window's height beside the rail.
+constexpr int kRailWindowAllowance = 200;
 
 } // namespace
 
@@ -163,6 +171,12 @@ EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMa
     m_placeholderText->setTextFormat(Qt::PlainText);
     m_placeholderText->setWordWrap(true);
     row->addWidget(m_placeholderText, 1);
+    if (place == EditorRouteMapPlace::rail) {
+        QProgressBar* spinner = busyBar(u"routeMapPendingSpinner"_s, m_placeholder);
+        spinner->setFixedSize(48, 4);
+        m_pendingSpinner = spinner;
+        row->addWidget(spinner, 0, Qt::AlignVCenter);
+    }
     m_stack->addWidget(m_placeholder);
 
     m_frame = new QFrame(this);
@@ -202,6 +216,7 @@ void EditorRouteMapSection::rebuild()
     ++m_rebuilds;
     m_model = editorRouteMapModel(m_watch->draft().state(), m_watch->ensureLegs().state(), m_place);
     if (m_model.placeholder) {
+        showPendingText();
         m_stack->setCurrentWidget(m_placeholder);
         return;
     }
@@ -261,10 +276,47 @@ void EditorRouteMapSection::changeEvent(QEvent* event)
         retranslate();
 }
 
+void EditorRouteMapSection::showPendingText()
+{
+    const AppStrings& strings = AppStrings::of(this);
+    if (m_place != EditorRouteMapPlace::rail) {
+        m_placeholderText->setText(strings(workOrderRouteMapTexts::pending));
+        return;
+    }
+    const bool drawable = hasDrawableStop(m_watch->draft().state());
+    m_placeholderText->setText(strings(drawable ? workOrderRouteMapTexts::railPreparing : workOrderRouteMapTexts::railAddPoints));
+    m_pendingSpinner->setVisible(drawable);
+}
+
+void EditorRouteMapSection::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_place != EditorRouteMapPlace::rail || window() == m_watchedWindow)
+        return;
+    if (m_watchedWindow)
+        m_watchedWindow->removeEventFilter(this);
+    m_watchedWindow = window();
+    m_watchedWindow->installEventFilter(this);
+    fitRailHeight();
+}
+
+bool EditorRouteMapSection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_watchedWindow && event->type() == QEvent::Resize)
+        fitRailHeight();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditorRouteMapSection::fitRailHeight()
+{
+    if (m_watchedWindow)
+        setFixedHeight(std::max(kCompactHeight, m_watchedWindow->height() - kRailWindowAllowance));
+}
+
 void EditorRouteMapSection::retranslate()
 {
     const AppTheme& theme = themeOf(this);
-    m_placeholderText->setText(AppStrings::of(this)(workOrderRouteMapTexts::pending));
+    showPendingText();
     QColor tint = theme.scheme.primary;
     tint.setAlphaF(0.06);
     m_placeholder->setStyleSheet(u"QFrame#mobile-work-order-route-map-pending { background: %1; border-radius: 8px; }"_s.arg(tint.name(QColor::HexArgb)));

@@ -82,10 +82,16 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
     void retranslate();
+    // The rail's placeholder line: preparing while a stop can be drawn, else asking for stops.
+    void showPendingText();
+    // The rail stands as tall as the window less its frame.
+    void fitRailHeight();
     RouteMapCallbacks callbacks();
 
     ProviderContainer& m_account;
@@ -97,6 +103,8 @@ private:
     QStackedLayout* m_stack;
     QFrame* m_placeholder;
     QLabel* m_placeholderText;
+    QWidget* m_pendingSpinner = nullptr;
+    QPointer<QWidget> m_watchedWindow;
     QFrame* m_frame;
     WorkOrderRouteMapPanel* m_panel;
     QPointer<QDialog> m_fullscreen;

@@ -39,6 +39,7 @@
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
+#include "work_orders/editor/ui/TripPartyPicker.h"
 #include "partners/tests/PlacesTestFixture.h"
 #include "work_orders/stops/RouteDraftStopImport.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -48,6 +49,7 @@
 #include "work_orders/editor/ui/WorkOrderCurrencySelector.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
 #include "work_orders/editor/ui/RouteStepColumn.h"
+#include "work_orders/ui/PartyPickerParts.h"
 #include "work_orders/tests/EditorScreenModules.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
@@ -151,6 +153,21 @@ protected:
         layout->addWidget(page);
         window->show();
         return page;
+    }
+
+    // A new work order with the standard routing vehicle, 900 px high, on the step that holds the
+    // route card (the narrow stepper's fourth); false when the card is not there.
+    bool openOnTheRouteStep(int width)
+    {
+        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
+        TripEditorPage* page = openPage(QSize(width, 900));
+        if (!waitUntil([&] { return ready(page); }))
+            return false;
+        if (width < 600) {
+            for (int step = 0; step < 3; ++step)
+                click(named(u"mobile-work-order-continue"_qs));
+        }
+        return named(u"work-order-route-configuration-toggle"_qs) != nullptr;
     }
 
     // Loaded, not busy, and the form (wide or narrow) on screen.
@@ -973,14 +990,7 @@ TEST_F(TripEditorScreenTest, RouteOptionsChangeTheRoutingVehicle)
 {
     for (const int width : {1280, 599}) {
         SCOPED_TRACE(width);
-        EditorVehicleProfileNotifier(*account).resetVehicleProfile();
-        TripEditorPage* page = openPage(QSize(width, 900));
-        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
-        if (width == 599) {
-            for (int step = 0; step < 3; ++step)
-                click(named(u"mobile-work-order-continue"_qs));
-            ASSERT_NE(named(u"work-order-route-configuration-toggle"_qs), nullptr);
-        }
+        ASSERT_TRUE(openOnTheRouteStep(width));
         EXPECT_EQ(visible(u"work-order-route-option-panes"_qs), nullptr) << "collapsed, the options are not made";
         auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
         click(named(u"work-order-route-configuration-toggle"_qs));
@@ -1271,6 +1281,69 @@ TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
     ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-contact"_qs) != nullptr; })) << "a typed party has a contact";
     EXPECT_NE(named(u"work-order-supplier-contact"_qs)->findChild<QLabel*>(), nullptr);
     pictures(u"work-order-editor-narrow-parties"_qs);
+}
+
+// A forwarded order's parties: the supplier's notice speaks the screen's language, the field's own
+// clear button empties the party and its contact, and while the customers cannot be read the
+// carrier field gives way to a disabled field that says so, until a read succeeds.
+TEST_F(TripEditorScreenTest, PartyFieldsClearAndStandInWhileTheCustomersAreUnread)
+{
+    const Customer rila = addCustomer("Rila Freight", nullptr, {u"Dispatch"_qs});
+    ASSERT_TRUE(customersListed(1));
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return visible<QLineEdit>(u"work-order-carrier-field"_qs) != nullptr; }));
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field"_qs)->placeholderText(), u"Търсене или въвеждане на име на нов Превозвач"_qs);
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-supplier-field"_qs)->placeholderText(), u"Търсене или въвеждане на доставчик"_qs);
+    EXPECT_EQ(visible<PartyFieldGroup>(u"work-order-party-section-carrier"_qs)->findChild<QLabel*>(u"party-field-group-help"_qs)->text(),
+        u"Страната, която получава от вас крайната заявка."_qs);
+
+    type(u"work-order-supplier-field"_qs, u"Nova Firma"_qs);
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-supplier-new-note"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"При запис ще бъде създаден нов доставчик \"Nova Firma\""_qs);
+    // The supplier's own suggestions close first, so that only the carrier's list is open.
+    static_cast<TripPartyPicker*>(visible<QWidget>(u"work-order-parties"_qs))->hideSupplierNameSuggestions();
+    ASSERT_TRUE(eventually([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == u"partySuggestions" && w->isVisible())
+                return false;
+        return true;
+    }));
+    type(u"work-order-carrier-field"_qs, u"Rila"_qs);
+    pickSuggestion(u"Rila Freight"_qs);
+    ASSERT_TRUE(eventually([&] { return account->read(editorCustomerProvider) && account->read(editorCustomerProvider)->id == rila.id; }))
+        << account->read(editorCustomerNameProvider).value_or(QString()).toStdString();
+    ASSERT_TRUE(eventually([&] { return account->read(editorContractorNameProvider) == u"Dispatch"_qs; }));
+
+    // The clear button, as the user presses it: the party and its contact go.
+    auto* carrierField = visible<QLineEdit>(u"work-order-carrier-field"_qs);
+    auto* clear = carrierField->findChild<QAction*>(u"_q_qlineeditclearaction"_qs);
+    ASSERT_NE(clear, nullptr);
+    clear->trigger();
+    ASSERT_TRUE(eventually([&] { return !account->read(editorCustomerProvider); }));
+    EXPECT_EQ(account->read(editorContractorNameProvider).value_or(QString()), QString());
+    EXPECT_EQ(visible<QWidget>(u"work-order-carrier-new-note"_qs), nullptr);
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Nova Firma"_qs) << "the other side stays";
+
+    // The customers cannot be read: a disabled field with the error in the carrier's place.
+    seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", "/rest/v1/customers"}, {"status", 503},
+        {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    account->invalidate(customersListProvider);
+    QLineEdit* standIn = nullptr;
+    ASSERT_TRUE(eventually([&] { return (standIn = visible<QLineEdit>(u"work-order-carrier-field-placeholder"_qs)) != nullptr
+                                     && qobject_cast<PartyListErrorField*>(standIn) != nullptr; }, 20000));
+    EXPECT_FALSE(standIn->isEnabled());
+    EXPECT_EQ(standIn->placeholderText(), u"Грешка при зареждане на превозвачи"_qs);
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field"_qs), nullptr);
+    pictures(u"work-order-editor-parties-unread"_qs);
+    seed.clearFaults();
+    account->invalidate(customersListProvider);
+    EXPECT_TRUE(eventually([&] { return visible<QLineEdit>(u"work-order-carrier-field"_qs) != nullptr; }, 20000));
+    EXPECT_EQ(visible<QLineEdit>(u"work-order-carrier-field-placeholder"_qs), nullptr);
 }
 
 // The truck field on the stored fleet: a picked truck brings its routing profile, its assigned
@@ -1759,6 +1832,67 @@ ActivityFormRow routeStop(const char* id, ActivityType type, double lat, double 
     return row;
 }
 
+// The route card's options are the routing area's: the mode cards and the countries field above
+// the divider, the restrictions under it. A tapped card, countries applied in the country dialog
+// and a tunnel code all land on the editor's routing vehicle; wide and narrow.
+TEST_F(TripEditorRoutePanelsTest, TheRouteCardHoldsTheRoutingOptionWidgets)
+{
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        ASSERT_TRUE(openOnTheRouteStep(width));
+        auto* section = static_cast<TripRouteOptionsSection*>(named(u"work-order-route-configuration"_qs));
+        click(named(u"work-order-route-configuration-toggle"_qs));
+        ASSERT_TRUE(eventually([&] { return !section->isAnimating(); }, 1000));
+        QCoreApplication::processEvents();
+        QWidget* cards = section->findChild<QWidget*>(u"routingModeCards"_qs);
+        QWidget* avoid = section->findChild<QWidget*>(u"avoidCountriesField"_qs);
+        QWidget* restrictions = section->findChild<QWidget*>(u"routeRestrictionsSection"_qs);
+        QWidget* divider = section->findChild<QWidget*>(u"work-order-route-restrictions-divider"_qs);
+        ASSERT_TRUE(cards && avoid && restrictions && divider);
+        EXPECT_EQ(section->findChild<QWidget*>(u"work-order-route-option-panes"_qs), nullptr) << "no stand-in selectors";
+        EXPECT_EQ(section->findChild<QWidget*>(u"work-order-route-restrictions"_qs), nullptr);
+        const auto top = [&](QWidget* w) { return w->mapTo(section, QPoint()).y(); };
+        EXPECT_LT(top(cards), top(avoid));
+        EXPECT_LT(top(avoid) + avoid->height(), top(divider));
+        EXPECT_GE(top(restrictions) - top(divider), 24) << "the restrictions 24 px under the divider";
+
+        QWidget* shortest = cards->findChild<QWidget*>(u"routing-mode-shortest"_qs);
+        ASSERT_NE(shortest, nullptr);
+        QTest::mouseClick(shortest, Qt::LeftButton, {}, shortest->rect().center());
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).routingMode == RoutingMode::shortest; }));
+
+        click(avoid->findChild<QPushButton*>(u"country-exclusion-picker"_qs));
+        QDialog* dialog = nullptr;
+        ASSERT_TRUE(eventually([&] {
+            for (QDialog* d : window->findChildren<QDialog*>(u"avoidCountriesDialog"_qs))
+                if (d->isVisible())
+                    dialog = d;
+            return dialog != nullptr;
+        }, 2000));
+        for (const char* code : {"SRB", "AUT"})
+            dialog->findChild<QFrame*>(u"country-option-"_qs + QString::fromLatin1(code))->findChild<QCheckBox*>()->setChecked(true);
+        click(dialog->findChild<QPushButton*>(u"country-exclusion-apply"_qs));
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).excludeCountries.size() == 2; }, 2000));
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).excludeCountries, (QList<QString>{u"SRB"_qs, u"AUT"_qs}));
+        EXPECT_TRUE(eventually([&] { return avoid->findChild<QPushButton*>(u"avoidCountriesChip-AUT"_qs) != nullptr; }));
+
+        auto* tunnel = restrictions->findChild<QComboBox*>(u"routeRestrictionsTunnelCode"_qs);
+        ASSERT_NE(tunnel, nullptr);
+        tunnel->setCurrentIndex(2);
+        emit tunnel->activated(2);
+        ASSERT_TRUE(eventually([&] { return account->read(editorVehicleProfileProvider).tunnelRestrictionCode == TunnelRestrictionCode::c; }));
+        if (width == 1280)
+            panelPictures(u"work-order-editor-route-options-routing"_qs, u"work-order-route-configuration"_qs, [&] {
+                if (auto* again = visible<TripRouteOptionsSection>(u"work-order-route-configuration"_qs); again && !again->isExpanded())
+                    click(again->findChild<QWidget*>(u"work-order-route-configuration-toggle"_qs));
+                QTest::qWait(300);
+            });
+        else
+            pictures(u"work-order-editor-route-options-routing-narrow"_qs);
+        window.reset();
+    }
+}
+
 TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 {
     TripEditorPage* page = openPage(QSize(1280, 900));
@@ -1814,7 +1948,37 @@ TEST_F(TripEditorRoutePanelsTest, TheRoutePanelsShowOnTheWideAndNarrowPage)
 namespace quorvane::testing {
 namespace {
 
-// Reads every document as the work order below, or holds the answer until released.
+// The work order the scripted extraction reads from every document.
+ExtractedWorkOrder scriptedOrder()
+{
+    ExtractedWorkOrder order;
+    order.workOrderNumber = u"ORD-5521"_qs;
+    ExtractedParty party;
+    party.name = u"Danube Forwarding"_qs;
+    order.counterparty = party;
+    order.paymentTermDays = 60;
+    order.vehiclePlate = u"CB 7788 PA"_qs;
+    order.trailerPlate = u"CB 1122 EE"_qs;
+    order.driverName = u"Ivan Dimov"_qs;
+    order.driverPhone = u"+359 888 12 34"_qs;
+    order.totalAmount = 1450.5;
+    order.currency = u"eur"_qs;
+    order.orderMode = u"carrier"_qs;
+    ExtractedActivity loading;
+    loading.type = u"loading"_qs;
+    loading.address = u"Sofia depot"_qs;
+    loading.companyName = u"Danube"_qs;
+    ExtractedActivity unloading;
+    unloading.type = u"unloading"_qs;
+    unloading.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
+    ExtractedActivity unread;
+    unread.type = u"custom"_qs;
+    unread.notParsed = true;
+    order.activities = {loading, unloading, unread};
+    return order;
+}
+
+// Reads every document as scriptedOrder(), or holds the answer until released.
 class ScriptedTripExtractor final : public TripDocumentExtractor {
 public:
     PreparedOcrDocument prepare(QByteArray bytes, QString name) override { return {std::move(bytes), u"application/pdf"_qs, std::move(name)}; }
@@ -1823,30 +1987,7 @@ public:
         read.append(document.name);
         while (holding)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        ExtractedWorkOrder order;
-        order.workOrderNumber = u"ORD-5521"_qs;
-        ExtractedParty party;
-        party.name = u"Danube Forwarding"_qs;
-        order.counterparty = party;
-        order.paymentTermDays = 60;
-        order.vehiclePlate = u"CB 7788 PA"_qs;
-        order.trailerPlate = u"CB 1122 EE"_qs;
-        order.driverName = u"Ivan Dimov"_qs;
-        order.driverPhone = u"+359 888 12 34"_qs;
-        order.totalAmount = 1450.5;
-        order.currency = u"eur"_qs;
-        order.orderMode = u"carrier"_qs;
-        ExtractedActivity loading;
-        loading.type = u"loading"_qs;
-        loading.address = u"Sofia depot"_qs;
-        loading.companyName = u"Danube"_qs;
-        ExtractedActivity unloading;
-        unloading.type = u"unloading"_qs;
-        unloading.address = u"Nowhere street 5 !zero, 1234 Atlantis"_qs;
-        ExtractedActivity unread;
-        unread.type = u"custom"_qs;
-        unread.notParsed = true;
-        order.activities = {loading, unloading, unread};
+        const ExtractedWorkOrder order = scriptedOrder();
         TripDocumentExtraction answer = FakeTripDocumentExtractor::answer(order);
         co_return answer;
     }
@@ -1939,6 +2080,82 @@ TEST_F(TripEditorImportTest, APickedDocumentIsReadIntoTheForm)
         window.reset();
         extractor->read.clear();
     }
+}
+
+// The editor opened with a document read beforehand (the chooser's import): the form starts from
+// it, the read names become the company's stored customer, truck, trailer and driver (the truck's
+// own profile with it), and the document is the one kept for the work order. A name
+// that matches nothing (here the forwarded order's other plate) stays typed text.
+TEST_F(TripEditorImportTest, AnOpenedImportIsMatchedToTheStoredRecords)
+{
+    const Customer danube = addCustomer("Danube Forwarding", nullptr, {});
+    ASSERT_TRUE(customersListed(1));
+    TrucksRepository& trucks = account->read(trucksRepositoryProvider);
+    VehicleValues truckValues;
+    truckValues.plateNumber = u"CB7788PA"_qs;
+    truckValues.axleCount = AxleCount::two;
+    truckValues.vehicleProfile = u"EUR_TRUCK_7_49T"_qs;
+    const Truck truck = runTask(trucks.createTruck(truckValues));
+    VehicleValues trailerValues;
+    trailerValues.plateNumber = u"CB 1122 EE"_qs;
+    trailerValues.vehicleType = u"trailer"_qs;
+    trailerValues.axleCount = AxleCount::two;
+    const Truck trailer = runTask(trucks.createTruck(trailerValues));
+    const Worker driver = runTask(account->read(workersRepositoryProvider).createWorker(u"Ivan Dimov"_qs, std::nullopt, std::nullopt, u"+359 1"_qs));
+
+    for (const QSize size : {QSize(1280, 900), QSize(599, 900)}) {
+        SCOPED_TRACE(size.width());
+        TripEditorPageParams params;
+        params.importMode = true;
+        params.hasImportPayload = true;
+        WorkOrderImportResult opened;
+        opened.data = scriptedOrder();
+        opened.storageBytes = QByteArray("%PDF-1.4 opened");
+        opened.storageFileName = u"order-copy.pdf"_qs;
+        params.importResult = opened;
+        TripEditorPage* page = openPage(size, std::move(params));
+        ASSERT_TRUE(waitUntil([&] { return ready(page) && account->read(editorCustomerProvider).has_value(); })) << message().toStdString();
+        EXPECT_EQ(account->read(editorCustomerProvider)->id, danube.id);
+        EXPECT_EQ(account->read(editorCustomerNameProvider), std::nullopt) << "a stored customer, no name to create";
+        ASSERT_TRUE(account->read(editorTruckProvider).has_value());
+        EXPECT_EQ(account->read(editorTruckProvider)->id, truck.id);
+        EXPECT_EQ(account->read(editorTruckPlateProvider), u"CB7788PA"_qs) << "the fleet's plate, not the one read";
+        const TruckVehicleProfile expected = vehicleProfileWithPreset(TruckVehicleProfile::standard(), u"EUR_TRUCK_7_49T"_qs, truck);
+        ASSERT_NE(expected.weight, TruckVehicleProfile::standard().weight);
+        EXPECT_EQ(account->read(editorVehicleProfileProvider).weight, expected.weight) << "the truck's own profile";
+        ASSERT_TRUE(account->read(editorTrailerProvider).has_value());
+        EXPECT_EQ(account->read(editorTrailerProvider)->id, trailer.id);
+        ASSERT_TRUE(account->read(editorDriverProvider).has_value());
+        EXPECT_EQ(account->read(editorDriverProvider)->id, driver.id);
+        EXPECT_EQ(account->read(editorDriverPhoneProvider), u"+3598881234"_qs) << "the phone read wins over the driver's";
+        ASSERT_TRUE(page->editor().pendingImport.has_value());
+        EXPECT_EQ(page->editor().pendingImport->name, u"order-copy.pdf"_qs);
+        EXPECT_EQ(named(u"tripDocumentsDropZone"_qs), nullptr) << "the document came with the page";
+        if (size.width() == 1280)
+            pictures(u"work-order-editor-opened-import"_qs);
+        else
+            pictures(u"work-order-editor-opened-import-narrow"_qs);
+        window.reset();
+    }
+
+    // A forwarded order whose trailer plate is nobody's: the supplier is matched, the plate stays.
+    EditorVehicleProfileNotifier(*account).resetVehicleProfile();
+    TripEditorPageParams params;
+    params.importMode = true;
+    params.hasImportPayload = true;
+    WorkOrderImportResult opened;
+    opened.data = scriptedOrder();
+    opened.data.orderMode = u"forwarder"_qs;
+    opened.data.trailerPlate = u"PB 0000 XX"_qs;
+    params.importResult = opened;
+    TripEditorPage* page = openPage(QSize(1280, 900), std::move(params));
+    ASSERT_TRUE(waitUntil([&] { return ready(page) && account->read(editorSupplierProvider).has_value(); })) << message().toStdString();
+    EXPECT_TRUE(account->read(editorIsForwarderProvider));
+    EXPECT_EQ(account->read(editorSupplierProvider)->id, danube.id);
+    EXPECT_EQ(account->read(editorSupplierNameProvider), std::nullopt);
+    EXPECT_EQ(account->read(editorSupplierOrderNumberProvider), u"ORD-5521"_qs);
+    EXPECT_FALSE(account->read(editorTrailerProvider).has_value());
+    EXPECT_EQ(account->read(editorTrailerPlateProvider), u"PB 0000 XX"_qs);
 }
 
 // A file removed while its reading runs makes that reading void: nothing of it reaches the form.

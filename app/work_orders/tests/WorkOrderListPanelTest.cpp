@@ -1314,7 +1314,8 @@ TEST_F(WorkOrderSelectionWorkTest, InvoicingTheSelectionChecksItFirst)
     extensions = kept;
 }
 
-// The row's e-mail entry says that sending is not available rather than doing nothing.
+// The row's e-mail entry sends through the one work-order e-mail: a work order whose contact and
+// customer have no address says so rather than doing nothing.
 TEST_F(WorkOrderSelectionWorkTest, EmailFromARowSaysItIsNotAvailable)
 {
     openPanel(QSize(1300, 800));
@@ -1322,7 +1323,7 @@ TEST_F(WorkOrderSelectionWorkTest, EmailFromARowSaysItIsNotAvailable)
     QMenu* menu = named<GenericTable>(u"work_orders_table"_qs)->showRowMenu(idOfRow(0), QPoint(10, 10));
     menu->findChild<QAction*>(u"email"_qs)->trigger();
     menu->close();
-    ASSERT_TRUE(waitUntil([&] { return messageText() == u"E-mail sending is not available"_qs; })) << messageText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"No email address found for this customer"_qs; })) << messageText().toStdString();
     EXPECT_EQ(MessageHost::of(window.get())->currentTone(), MessageHost::Tone::error);
 }
 
@@ -1495,7 +1496,7 @@ namespace quorvane::testing {
 namespace {
 
 // The list's detail copies the driver instructions through their choice sheet, deletes an
-// attached file (its stored file, then its row) and says that e-mail is not available; beside
+// attached file (its stored file, then its row) and says that the customer has no e-mail address; beside
 // the table it offers no e-mail.
 TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
 {
@@ -1540,7 +1541,7 @@ TEST_F(WorkOrderSelectionWorkTest, DetailActionsOfTheList)
     ASSERT_TRUE(waitUntil([&] { return openSheet() != nullptr; }));
     ASSERT_TRUE(openSheet()->panel()->setup().onEmail);
     startOwnedTask(window.get(), u"email"_qs, [email = openSheet()->panel()->setup().onEmail] { return email(); });
-    ASSERT_TRUE(waitUntil([&] { return messageText() == u"E-mail sending is not available"_qs; })) << messageText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return messageText() == u"No email address found for this customer"_qs; })) << messageText().toStdString();
     dismissSheet();
 }
 

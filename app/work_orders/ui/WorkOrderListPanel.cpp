@@ -35,9 +35,12 @@
 #include "work_orders/repository/TripController.h"
 #include "work_orders/repository/WorkOrderListInvalidation.h"
 #include "work_orders/bulk/WorkOrderInvoicing.h"
+#include "work_orders/pdf/WorkOrderEmail.h"
 #include "work_orders/pdf/WorkOrderSendController.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/ui/DriverInstructionsSheet.h"
+#include "work_orders/ui/UnassignedGoodsDialog.h"
+#include "work_orders/ui/WorkOrderSendScreenHooks.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
 #include "domain/common/DomainRevisions.h"
@@ -582,20 +585,17 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
 QCoro::Task<void> WorkOrderListPanel::emailTrip(Trip trip)
 {
     QPointer<WorkOrderListPanel> self(this);
-    WorkOrderSendHooks hooks;
-    hooks.showMessage = [self](const QString& text, QColor) {
-        if (MessageHost* host = self ? MessageHost::of(self) : nullptr)
-            host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(4));
-    };
-    WorkOrderSendController controller(hooks);
-    try {
-        // Messaging is not part of this build: the default sender refuses clearly.
-        QCoro::Task<void> sending = sendWorkOrderEmailUnavailable(controller, trip);
-        co_await std::move(sending);
-    } catch (...) {
-        if (self)
-            controller.showError(failureText(std::current_exception()));
-    }
+    const Language language = AppStrings::of(this).language();
+    WorkOrderSendController controller(workOrderSendScreenHooks(this, m_account));
+    // From the list the work order is read again, its goods asked about and its PDF made afresh.
+    const WorkOrderEmailServices services = workOrderEmailServices(m_account, language, [self] { return !self.isNull(); },
+        [self, language](Trip asked) -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            co_return co_await confirmUnassignedGoods(self, language, std::move(asked));
+        });
+    QCoro::Task<void> sending = sendWorkOrderEmail(controller, services, std::move(trip));
+    co_await std::move(sending);
 }
 
 void WorkOrderListPanel::emailOne(const QString& id)

@@ -345,10 +345,18 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     // through the route draft's import (which places what it can).
     startHooks.applyImport = [this, language](int) -> QCoro::Task<void> {
         const QPointer<TripEditorPage> self(this);
-        if (!m_pendingExtraction)
+        if (!m_pendingExtraction && !m_openedExtraction)
             co_return;
-        const ExtractedWorkOrder order = ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+        const ExtractedWorkOrder order = m_openedExtraction
+            ? *std::exchange(m_openedExtraction, std::nullopt)
+            : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+        // The stored records are read before the form is touched, so that it is filled in one go.
+        auto loading = loadExtractionRecordLists(m_account);
+        const ExtractionRecordLists records = co_await std::move(loading);
+        if (!self)
+            co_return;
         const int activities = fillEditorFromExtraction(m_account, order);
+        applyExtractionMatches(m_account, order, records);
         QList<ImportedStop> stops = importedStopsFromExtraction(order);
         if (!stops.isEmpty()) {
             auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
@@ -500,10 +508,16 @@ void TripEditorPage::start()
     startOwnedTask(this, u"openWorkOrderEditor"_qs, [self]() -> QCoro::Task<void> {
         if (!self)
             co_return;
-        if (self->m_params.tripId)
+        if (self->m_params.tripId) {
             co_await self->m_start->startEditing(*self->m_params.tripId);
-        else
+        } else if (self->m_params.importResult) {
+            WorkOrderImportResult opened = *std::exchange(self->m_params.importResult, std::nullopt);
+            self->m_openedExtraction = std::move(opened.data);
+            auto importing = self->m_start->startImporting(PendingImport{std::move(opened.storageBytes), std::move(opened.storageFileName)});
+            co_await std::move(importing);
+        } else {
             co_await self->m_start->startAdding();
+        }
         if (self) {
             self->m_starting = false;
             self->syncNumberEntry();
@@ -1059,7 +1073,7 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
             m_context, [this](QWidget* context, QList<ActivityFormRow> rows) { return choosePassThroughPlace(context, m_account, std::move(rows)); },
             body));
     }
-    layout->addWidget(new TripRouteOptionsSection(m_account, m_draft, body));
+    layout->addWidget(new TripRouteOptionsSection(m_account, m_draft, body, m_context));
     const std::optional<QString> savedId = hasWorkOrderId() ? (m_editor->tripId ? m_editor->tripId : m_params.tripId) : std::nullopt;
     layout->addWidget(new DriverRoutePublishPanel(m_account, savedId, body));
     return body;

@@ -6,6 +6,7 @@
 #include "core/shell/AttachmentChooser.h"
 #include "core/runtime/Json.h"
 #include "core/shell/PageContext.h"
+#include "work_orders/import/BulkWorkOrderImporter.h"
 #include "work_orders/pdf/DriverInstructionsActions.h"
 
 #include <QPointer>
@@ -43,6 +44,8 @@ struct TripEditorPageParams {
     // The import route (or the add route carrying a document).
     bool importMode = false;
     bool hasImportPayload = false;
+    // The document read before the editor opened (the chooser's import): the form starts from it.
+    std::optional<WorkOrderImportResult> importResult = std::nullopt;
 };
 
 // Shares the two driver PDFs: asks for a folder (none: the chooser was cancelled), writes both
@@ -154,6 +157,8 @@ private:
     std::unique_ptr<TripDocumentsPanel> m_importPanel;
     // The extraction being taken into the form by the current import.
     std::optional<Json> m_pendingExtraction;
+    // The extraction the page was opened with, applied once by the first frame.
+    std::optional<ExtractedWorkOrder> m_openedExtraction;
     AttachmentChooser m_chooseFiles;
 };
 

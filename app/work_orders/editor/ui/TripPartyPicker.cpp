@@ -17,6 +17,7 @@
 #include "work_orders/editor/EditorScreenRules.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/editor/ui/EditorHeading.h"
+#include "work_orders/ui/PartyPickerParts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -42,8 +43,6 @@ constexpr TextPair kPartySupplier{"Supplier", "Доставчик"};
 constexpr TextPair kPartySupplierSubtitle{"Company that gives you the transport order.", "Компанията, която ви дава транспортната поръчка."};
 constexpr TextPair kPartyCarrier{"Carrier", "Превозвач"};
 constexpr TextPair kPartyCarrierSubtitle{"Party receiving the final work order from you.", "Страната, която получава от вас крайната заявка."};
-constexpr TextPair kPartyOwnHint{"Search or type new Supplier name", "Търсене или въвеждане на име на нов Доставчик"};
-constexpr TextPair kPartyCarrierHint{"Search or type new Carrier name", "Търсене или въвеждане на име на нов Превозвач"};
 constexpr TextPair kPartySupplierHint{"Search or type supplier", "Търсене или въвеждане на доставчик"};
 constexpr TextPair kPartySearchSuppliers{"Search suppliers", "Търсене на доставчици"};
 constexpr TextPair kPartySearchShippers{"Search shippers", "Търсене на товародатели"};
@@ -51,8 +50,6 @@ constexpr TextPair kPartyOwnWord{"supplier", "доставчик"};
 constexpr TextPair kPartyCarrierWord{"carrier", "превозвач"};
 constexpr TextPair kPartyOwnListWord{"suppliers", "доставчици"};
 constexpr TextPair kPartyCarrierListWord{"carriers", "превозвачи"};
-constexpr TextPair kPartyLoadingPrefix{"Loading ", "Зареждане на "};
-constexpr TextPair kPartyErrorLoadingPrefix{"Error loading ", "Грешка при зареждане на "};
 constexpr TextPair kPartyEmptySearch{"Please enter a shipper name to search", "Въведете име на товародател за търсене"};
 constexpr TextPair kPartyNoShippers{"No shippers found with that name", "Няма намерени товародатели с това име"};
 constexpr TextPair kPartySearchFailed{"Error searching shippers: ", "Грешка при търсене на товародатели: "};
@@ -312,20 +309,18 @@ TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, Q
             auto view = std::make_unique<SideView>();
             view->side = side;
             view->key = side == Side::supplier ? QStringLiteral("supplier") : QStringLiteral("carrier");
-            auto* section = new QWidget(split);
-            section->setObjectName(u"work-order-party-section-"_qs + view->key);
-            auto* s = new QVBoxLayout(section);
+            auto* content = new QWidget(split);
+            auto* s = new QVBoxLayout(content);
             s->setContentsMargins(0, 0, 0, 0);
-            s->setSpacing(4);
-            s->addWidget(editorHeading(strings(side == Side::supplier ? kPartySupplier : kPartyCarrier), 1, section));
-            QLabel* sub = plainTextLabel(strings(side == Side::supplier ? kPartySupplierSubtitle : kPartyCarrierSubtitle), section);
-            sub->setWordWrap(true);
-            s->addWidget(sub);
-            s->addSpacing(8);
-            s->addWidget(buildSide(*view, section));
+            s->setSpacing(0);
+            s->addSpacing(4);
+            s->addWidget(buildSide(*view, content));
             s->addSpacing(12);
-            s->addWidget(buildContact(*view, section));
+            s->addWidget(buildContact(*view, content));
             s->addStretch(1);
+            auto* section = new PartyFieldGroup(strings(side == Side::supplier ? kPartySupplier : kPartyCarrier),
+                strings(side == Side::supplier ? kPartySupplierSubtitle : kPartyCarrierSubtitle), content, split);
+            section->setObjectName(u"work-order-party-section-"_qs + view->key);
             m_split->addWidget(section, 1);
             if (side == Side::supplier) {
                 m_divider = new QFrame(split);
@@ -413,37 +408,38 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    EditorPartyField::Texts texts{supplier ? kPartySupplierHint : (m_forwarder ? kPartyCarrierHint : kPartyOwnHint),
-        supplier ? kPartySearchSuppliers : kPartySearchShippers};
+    EditorPartyField::Texts texts{kPartySupplierHint, supplier ? kPartySearchSuppliers : kPartySearchShippers};
+    // The supplier side of a forwarded order has its own short hint; the others name the party's kind.
+    const QString hint = supplier ? strings(kPartySupplierHint)
+                                  : partySearchHint(m_forwarder ? strings(kPartyCarrier) : kPartySupplier.english(), strings.language());
     const Side side = view.side;
     if (extensions.partyField) {
         EditorPartyField::Events events;
         events.typed = [this, side](const QString& text) { m_state->typePartyName(side, text); };
         events.chosen = [this, side](const Customer& customer) { m_state->pickParty(side, customer); };
         events.searchPressed = [this, side] { searchPressed(side); };
+        events.cleared = [this, side] { m_state->clearParty(side); };
         view.field = extensions.partyField(texts, partyNameSuggestions, kPartyTypingPauseMs, std::move(events), box);
         view.input = view.field.input;
         view.fieldBox = view.field.widget;
     } else {
-        view.input = partyPlainEdit(strings(texts.hint), box);
+        view.input = partyPlainEdit(QString(), box);
         view.fieldBox = view.input;
         connect(view.input, &QLineEdit::textEdited, this, [this, side](const QString& text) { m_state->typePartyName(side, text); });
     }
+    view.input->setPlaceholderText(hint);
     view.input->setObjectName(u"work-order-"_qs + view.key + u"-field"_qs);
-    // The clear button of the field: empties the party and its contact.
-    view.input->setClearButtonEnabled(true);
-    connect(view.input, &QLineEdit::textChanged, this, [this, side, input = QPointer<QLineEdit>(view.input)](const QString& text) {
-        if (input && text.isEmpty() && !input->isModified() && !m_state->partyText(side).isEmpty())
-            m_state->clearParty(side);
-    });
     layout->addWidget(view.fieldBox);
     if (!supplier) {
-        // The customer field stands in for a placeholder while the list loads or after it failed.
-        view.placeholder = new QLineEdit(box);
-        view.placeholder->setObjectName(u"work-order-"_qs + view.key + u"-field-placeholder"_qs);
-        view.placeholder->setEnabled(false);
-        view.placeholder->setStyleSheet(editorInputDecoration(box));
-        layout->addWidget(view.placeholder);
+        // The customer field stands in for a disabled field while the list loads or after it failed.
+        const QString plural = strings(m_forwarder ? kPartyCarrierListWord : kPartyOwnListWord);
+        view.loadingField = new PartyListLoadingField(plural, strings.language(), box);
+        view.errorField = new PartyListErrorField(plural, strings.language(), box);
+        for (QLineEdit* stand : {static_cast<QLineEdit*>(view.loadingField), static_cast<QLineEdit*>(view.errorField)}) {
+            stand->setObjectName(u"work-order-"_qs + view.key + u"-field-placeholder"_qs);
+            stand->hide();
+            layout->addWidget(stand);
+        }
     } else {
         view.loading = new QProgressBar(box);
         view.loading->setObjectName(QStringLiteral("work-order-supplier-field-loading"));
@@ -452,19 +448,12 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
         view.loading->setFixedHeight(2);
         layout->addWidget(view.loading);
     }
-    view.note = new QFrame(box);
+    const TextPair& kindWord = supplier || !m_forwarder ? kPartyOwnWord : kPartyCarrierWord;
+    view.note = new PendingPartyNotice(strings(kindWord), strings.language(), box);
     view.note->setObjectName(u"work-order-"_qs + view.key + u"-new-note"_qs);
-    auto* note = new QHBoxLayout(view.note);
-    note->setContentsMargins(8, 6, 8, 6);
-    QLabel* icon = new QLabel(QString(QChar(materialIcon::infoOutline)), view.note);
-    icon->setFont(materialIconFont(18));
-    note->addWidget(icon);
-    view.noteText = plainTextLabel(QString(), view.note);
-    view.noteText->setObjectName(u"work-order-"_qs + view.key + u"-new-note-text"_qs);
-    view.noteText->setWordWrap(true);
-    note->addWidget(view.noteText, 1);
-    view.note->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 8px; }")
-                                 .arg(view.note->objectName(), themeOf(box).scheme.primary.name()));
+    if (auto* text = view.note->findChild<QLabel*>(u"party-pending-notice-text"_qs))
+        text->setObjectName(u"work-order-"_qs + view.key + u"-new-note-text"_qs);
+    view.note->hide();
     layout->addWidget(view.note);
     return box;
 }
@@ -515,19 +504,16 @@ QWidget* TripPartyPicker::buildContact(SideView& view, QWidget* parent)
 
 void TripPartyPicker::showCustomers()
 {
-    const AppStrings& strings = AppStrings::of(this);
     const AsyncValue<QList<Customer>> customers = m_account.read(customersListProvider);
     const bool listed = customers.valueOrNull() != nullptr;
     for (auto& view : m_views) {
         if (view->field.setCustomers)
             view->field.setCustomers(customers);
-        if (view->placeholder) {
-            const TextPair& word = m_forwarder ? kPartyCarrierListWord : kPartyOwnListWord;
+        if (view->loadingField) {
             const bool failed = customers.hasError();
-            view->placeholder->setVisible(!listed);
+            view->loadingField->setVisible(!listed && !failed);
+            view->errorField->setVisible(!listed && failed);
             view->fieldBox->setVisible(listed);
-            view->placeholder->setPlaceholderText(failed ? strings(kPartyErrorLoadingPrefix) + strings(word)
-                                                         : strings(kPartyLoadingPrefix) + strings(word) + u"..."_qs);
         }
         if (view->loading)
             view->loading->setVisible(customers.isLoading());
@@ -536,7 +522,6 @@ void TripPartyPicker::showCustomers()
 
 void TripPartyPicker::refresh()
 {
-    const AppStrings& strings = AppStrings::of(this);
     for (auto& view : m_views) {
         const Side side = view->side;
         const bool supplier = side == Side::supplier;
@@ -546,18 +531,10 @@ void TripPartyPicker::refresh()
             view->input->setText(text);
             view->input->setCursorPosition(std::clamp(caret, 0, int(text.size())));
         }
-        const bool showNote = m_state->partyIsNew(side) && !text.isEmpty();
+        const bool showNote = showsPendingPartyNotice(m_state->partyIsNew(side), text);
         view->note->setVisible(showNote);
-        if (showNote) {
-            const QString quoted = u'"' + text + u'"';
-            if (supplier)
-                view->noteText->setText(u"New supplier "_qs + quoted + u" will be created when you save"_qs);
-            else if (strings.language() == Language::english)
-                view->noteText->setText(u"New "_qs + strings(m_forwarder ? kPartyCarrierWord : kPartyOwnWord) + u' ' + quoted
-                    + u" will be created when you save"_qs);
-            else
-                view->noteText->setText(u"При запис ще бъде създаден нов "_qs + strings(m_forwarder ? kPartyCarrierWord : kPartyOwnWord) + u' ' + quoted);
-        }
+        if (showNote)
+            view->note->setTypedName(text);
         const bool loading = supplier ? m_state->supplierContactsLoading : m_state->carrierContactsLoading;
         const QList<CustomerContractor>& contacts = supplier ? m_state->supplierContacts : m_state->carrierContacts;
         const std::optional<QString> selected = m_account.read(supplier ? editorSupplierContractorSelectionIdProvider : editorContractorIdProvider);

@@ -29,6 +29,9 @@ class QProgressBar;
 
 namespace quorvane {
 
+class PartyListErrorField;
+class PartyListLoadingField;
+class PendingPartyNotice;
 class ProviderContainer;
 class ProviderSubscription;
 
@@ -87,10 +90,10 @@ private:
         EditorPartyField field;
         QLineEdit* input = nullptr;
         QWidget* fieldBox = nullptr;
-        QLineEdit* placeholder = nullptr;
+        PartyListLoadingField* loadingField = nullptr;
+        PartyListErrorField* errorField = nullptr;
         QProgressBar* loading = nullptr;
-        QWidget* note = nullptr;
-        QLabel* noteText = nullptr;
+        PendingPartyNotice* note = nullptr;
         EditorPartyContact contact;
         QWidget* contactBox = nullptr;
     };

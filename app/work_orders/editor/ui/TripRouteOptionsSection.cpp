@@ -1,12 +1,16 @@
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 
+#include "core/runtime/BackgroundTask.h"
+#include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/EditorScreenRules.h"
+#include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/editor/ui/RouteOptionSelectors.h"
+#include "work_orders/ui/ExcludedCountriesAction.h"
 #include "work_orders/stops/RouteDraftController.h"
 
 #include <QFrame>
@@ -69,9 +73,12 @@ QLabel* routeBoldLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-TripRouteOptionsSection::TripRouteOptionsSection(ProviderContainer& account, RouteDraftController& draft, QWidget* parent)
-    : QWidget(parent), m_account(account), m_draft(draft)
+TripRouteOptionsSection::TripRouteOptionsSection(ProviderContainer& account, RouteDraftController& draft, QWidget* parent,
+    PageContext context)
+    : QWidget(parent), m_account(account), m_draft(draft), m_context(std::move(context))
 {
+    if (!m_context.account)
+        m_context.account = &account;
     setObjectName(u"work-order-route-configuration"_qs);
     const Language language = AppStrings::of(parent ? parent : this).language();
     auto* layout = new QVBoxLayout(this);
@@ -177,21 +184,7 @@ void TripRouteOptionsSection::toggle()
     if (m_expanded) {
         if (!m_options) {
             // The route options are made when the card opens and go when it has closed.
-            m_options = new QWidget(m_body);
-            auto* v = new QVBoxLayout(m_options);
-            v->setContentsMargins(0, 0, 0, 0);
-            v->setSpacing(0);
-            v->addWidget(new RouteOptionPanes(m_account, m_options));
-            v->addSpacing(24);
-            auto* divider = new QFrame(m_options);
-            divider->setObjectName(u"work-order-route-restrictions-divider"_qs);
-            divider->setFixedHeight(1);
-            QColor line = themeOf(this).scheme.outline;
-            line.setAlphaF(0.16);
-            divider->setStyleSheet(u"background: %1;"_qs.arg(line.name(QColor::HexArgb)));
-            v->addWidget(divider);
-            v->addSpacing(24);
-            v->addWidget(new RouteRestrictionsPanel(m_account, m_options));
+            m_options = makeOptions();
             static_cast<QVBoxLayout*>(m_body->layout())->addWidget(m_options);
         }
         refreshCards();
@@ -209,6 +202,45 @@ void TripRouteOptionsSection::toggle()
         m_animation->setEndValue(0);
     }
     m_animation->start();
+}
+
+QWidget* TripRouteOptionsSection::makeOptions()
+{
+    auto* options = new QWidget(m_body);
+    auto* v = new QVBoxLayout(options);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(0);
+    const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
+    QWidget* mode = extensions.editorRoutingMode ? extensions.editorRoutingMode(m_context, options) : nullptr;
+    QWidget* avoid = nullptr;
+    if (extensions.editorAvoidCountries) {
+        ProviderContainer* account = &m_account;
+        const ExcludedCountryPicker choose = extensions.chooseAvoidedCountries;
+        avoid = extensions.editorAvoidCountries(m_context, [account, choose](QWidget* w) {
+            startOwnedTask(w, QStringLiteral("pickCountries"), [w, account, choose] { return pickExcludedCountries(w, *account, choose); });
+        }, options);
+    }
+    if (mode && avoid) {
+        v->addWidget(mode);
+        v->addSpacing(24);
+        v->addWidget(avoid);
+    } else {
+        delete mode;
+        delete avoid;
+        v->addWidget(new RouteOptionPanes(m_account, options));
+    }
+    v->addSpacing(24);
+    auto* divider = new QFrame(options);
+    divider->setObjectName(u"work-order-route-restrictions-divider"_qs);
+    divider->setFixedHeight(1);
+    QColor line = themeOf(this).scheme.outline;
+    line.setAlphaF(0.16);
+    divider->setStyleSheet(u"background: %1;"_qs.arg(line.name(QColor::HexArgb)));
+    v->addWidget(divider);
+    v->addSpacing(24);
+    QWidget* restrictions = extensions.editorRouteRestrictions ? extensions.editorRouteRestrictions(m_context, options) : nullptr;
+    v->addWidget(restrictions ? restrictions : new RouteRestrictionsPanel(m_account, options));
+    return options;
 }
 
 void TripRouteOptionsSection::refresh()

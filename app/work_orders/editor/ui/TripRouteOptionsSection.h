@@ -4,6 +4,8 @@
 // countries to avoid, restrictions) of the editor's routing vehicle; a warning when a leg's toll
 // estimate failed, shown collapsed or expanded. It makes no routing request of its own. The body
 // opens and closes with a 220 ms size animation anchored at the top.
+#include "core/shell/PageContext.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -17,7 +19,10 @@ class RouteDraftController;
 
 class TripRouteOptionsSection : public QWidget {
 public:
-    TripRouteOptionsSection(ProviderContainer& account, RouteDraftController& draft, QWidget* parent = nullptr);
+    // The routing area's option widgets are made through the work-order extensions with `context`;
+    // without them the editor's own selectors stand in.
+    TripRouteOptionsSection(ProviderContainer& account, RouteDraftController& draft, QWidget* parent = nullptr,
+        PageContext context = {});
 
     bool isExpanded() const { return m_expanded; }
     // True while the body opens or closes.
@@ -31,9 +36,11 @@ private:
     void refresh();
     void refreshCards();
     void toggle();
+    QWidget* makeOptions();
 
     ProviderContainer& m_account;
     RouteDraftController& m_draft;
+    PageContext m_context;
     int m_listener = -1;
     bool m_expanded = false;
     QLabel* m_arrow = nullptr;
