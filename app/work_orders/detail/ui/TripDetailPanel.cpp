@@ -876,8 +876,12 @@ QWidget* TripDetailPanel::buildTimeline(const std::shared_ptr<const Trip>& trip,
         }
     }
     QPointer<TimelineRail> rail(block);
+    // Size hints answer from one line of text, short of the laid-out height: one stop more than
+    // they say reaches the fold.
+    bool pastFold = false;
     for (int i = 0; i < count; ++i) {
-        if (i < kStopsBuiltAtOnce || used < available) {
+        if (i < kStopsBuiltAtOnce || !pastFold) {
+            pastFold = used >= available;
             used += addStopWithLeg(shown, *legs, i, block, layout);
             continue;
         }
