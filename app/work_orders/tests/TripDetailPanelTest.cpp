@@ -19,6 +19,7 @@
 #include "testing/WaitUntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -500,6 +501,14 @@ TEST_F(TripDetailPanelTest, ALongOrderShowsItsFirstScreenfulAtOnceAndTheRestLate
     }
     QWidget* order = testing::child(panel, "detailOrderSection");
     EXPECT_GT(order->mapTo(scroll->widget(), QPoint()).y(), previousTop) << "the order's section under the last stop";
+    // The earlier body is taken apart in the slices after the switch, not left behind.
+    const auto retiredBodies = [] {
+        qsizetype count = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            count += top->objectName() == u"detailBody" ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(testing::waitUntil([&] { return retiredBodies() == 0; }));
 
     // Scrolled down, a rebuild of the same work order is whole at once and keeps the place.
     QScrollBar* bar = scroll->verticalScrollBar();

@@ -313,7 +313,48 @@ TripDetailPanel::TripDetailPanel(PageContext context, TripDetailPanelSetup setup
     rebuild(true);
 }
 
-TripDetailPanel::~TripDetailPanel() = default;
+TripDetailPanel::~TripDetailPanel()
+{
+    for (const QPointer<QWidget>& body : m_retiring)
+        delete body.data();
+}
+
+void TripDetailPanel::retireBody(QWidget* body)
+{
+    // Out of the panel at once (the scroll area let it go), hidden, and taken apart in the
+    // slices after the frame: deleting a whole long timeline at once costs a frame of its own.
+    body->hide();
+    m_retiring.push_back(body);
+    m_buildTimer->start();
+}
+
+bool TripDetailPanel::takeApartRetired(const QElapsedTimer& slice)
+{
+    while (!m_retiring.empty() && slice.elapsed() < kBuildSliceMs) {
+        QWidget* body = m_retiring.front();
+        if (!body) {
+            m_retiring.pop_front();
+            continue;
+        }
+        // The part with many children (the timeline) goes a child at a time, the rest whole.
+        const QList<QWidget*> parts = body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (parts.isEmpty()) {
+            m_retiring.pop_front();
+            delete body;
+            continue;
+        }
+        QWidget* target = parts.constLast();
+        for (QWidget* part : parts)
+            if (part->children().size() > 8) {
+                const QList<QWidget*> inner = part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+                if (!inner.isEmpty())
+                    target = inner.constLast();
+                break;
+            }
+        delete target;
+    }
+    return m_retiring.empty();
+}
 
 void TripDetailPanel::setSetup(TripDetailPanelSetup setup)
 {
@@ -383,7 +424,7 @@ void TripDetailPanel::rebuild(bool anotherOrder)
         m_layout->addWidget(m_scroll, 1);
     }
     if (QWidget* old = m_scroll->takeWidget())
-        retire(old);
+        retireBody(old);
     // What lies below the fold may come later only where the reader cannot be looking at it: a
     // work order just opened, or one still scrolled to its top.
     m_scroll->showWorkOrder(m_state->trip().id, buildBody(anotherOrder || scrollValue == 0));
@@ -411,7 +452,7 @@ void TripDetailPanel::rebuildBody()
     QWidget* old = m_scroll->takeWidget();
     m_scroll->showWorkOrder(m_state->trip().id, buildBody(scrollValue == 0));
     if (old)
-        retire(old);
+        retireBody(old);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }
 
@@ -691,10 +732,14 @@ QWidget* TripDetailPanel::buildBody(bool belowFoldLater)
 
 void TripDetailPanel::continueBody()
 {
-    if (m_pendingParts.empty())
-        return;
     QElapsedTimer slice;
     slice.start();
+    if (!takeApartRetired(slice)) {
+        m_buildTimer->start();
+        return;
+    }
+    if (m_pendingParts.empty())
+        return;
     while (!m_pendingParts.empty() && slice.elapsed() < kBuildSliceMs) {
         const std::function<void()> part = std::move(m_pendingParts.front());
         m_pendingParts.pop_front();

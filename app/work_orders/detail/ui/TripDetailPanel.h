@@ -13,6 +13,7 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QPointer>
 
 #include <deque>
 #include <functional>
@@ -22,6 +23,7 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QElapsedTimer;
 class QMenu;
 class QScrollArea;
 class QTimer;
@@ -106,6 +108,9 @@ private:
     // Builds queued parts until the slice's time is used, then yields the turn.
     void continueBody();
     int firstScreenHeight() const;
+    void retireBody(QWidget* body);
+    // True once every retired body is gone.
+    bool takeApartRetired(const QElapsedTimer& slice);
     QWidget* buildActionBar();
     QWidget* buildPartiesBox(const Trip& shown, QWidget* parent);
     QWidget* buildVehicleRow(const Trip& shown, QWidget* parent);
@@ -142,6 +147,7 @@ private:
     QString m_builtLook;
     std::deque<std::function<void()>> m_pendingParts;
     QTimer* m_buildTimer = nullptr;
+    std::deque<QPointer<QWidget>> m_retiring;
 };
 
 } // namespace quorvane
