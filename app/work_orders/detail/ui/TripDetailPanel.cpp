@@ -645,12 +645,15 @@ QWidget* TripDetailPanel::buildBody(bool belowFoldLater)
         if (layout->parentWidget()->isVisible())
             part->setVisible(true);
     };
-    // The height the parts built so far take: header, action bar and paddings first.
-    int used = (m_header ? m_header->sizeHint().height() : 0) + 96;
-    const int available = belowFoldLater ? firstScreenHeight() : std::numeric_limits<int>::max();
+    // The height the parts built so far take: header, action bar and paddings first. Asked only
+    // where there is something to leave for later: a size hint before the first polish costs.
+    const bool measure = belowFoldLater && shown->activities.size() > kStopsBuiltAtOnce;
+    int used = measure && m_header ? m_header->sizeHint().height() + 96 : 0;
+    const int available = measure ? firstScreenHeight() : std::numeric_limits<int>::max();
     const auto addCounted = [&](QWidget* part) {
         add(part);
-        used += part->sizeHint().height() + layout->spacing();
+        if (measure)
+            used += part->sizeHint().height() + layout->spacing();
     };
     addCounted(buildPartiesBox(*shown, body));
     addCounted(buildVehicleRow(*shown, body));
@@ -906,7 +909,9 @@ QWidget* TripDetailPanel::buildTimeline(const std::shared_ptr<const Trip>& trip,
             : QString::fromUtf8("Изпълнени спирки: %1 от %2").arg(completed).arg(count));
     QWidget* heading = detailSectionHeading(u"detailTimelineHeading"_qs, strings(texts::timeline), counter, block);
     layout->addWidget(heading);
-    used += heading->sizeHint().height();
+    const bool measure = available != std::numeric_limits<int>::max();
+    if (measure)
+        used += heading->sizeHint().height();
     auto legs = std::make_shared<QList<RouteLegSummary>>();
     for (int i = 0; i + 1 < count; ++i)
         legs->append(legSummaryBetween(shown.activities.at(i), shown.activities.at(i + 1)));
@@ -917,7 +922,8 @@ QWidget* TripDetailPanel::buildTimeline(const std::shared_ptr<const Trip>& trip,
             card->setObjectName(u"detailRouteTotal"_qs);
             layout->addWidget(card);
             layout->addSpacing(8);
-            used += card->sizeHint().height() + 8;
+            if (measure)
+                used += card->sizeHint().height() + 8;
         }
     }
     QPointer<TimelineRail> rail(block);
@@ -925,20 +931,22 @@ QWidget* TripDetailPanel::buildTimeline(const std::shared_ptr<const Trip>& trip,
     // they say reaches the fold.
     bool pastFold = false;
     for (int i = 0; i < count; ++i) {
-        if (i < kStopsBuiltAtOnce || !pastFold) {
+        if (!measure || i < kStopsBuiltAtOnce || !pastFold) {
             pastFold = used >= available;
-            used += addStopWithLeg(shown, *legs, i, block, layout);
+            const int height = addStopWithLeg(shown, *legs, i, block, layout, measure);
+            used += height;
             continue;
         }
         m_pendingParts.push_back([this, rail, trip, legs, i, layout] {
             if (rail)
-                addStopWithLeg(*trip, *legs, i, rail, layout);
+                addStopWithLeg(*trip, *legs, i, rail, layout, false);
         });
     }
     return block;
 }
 
-int TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int i, QWidget* block, QVBoxLayout* layout)
+int TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int i, QWidget* block, QVBoxLayout* layout,
+    bool measure)
 {
     QWidget* row = buildStopRow(shown, i, block);
     layout->addWidget(row);
@@ -947,7 +955,7 @@ int TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSumma
     if (shownAlready)
         row->setVisible(true);
     if (i + 1 >= shown.activities.size())
-        return row->sizeHint().height();
+        return measure ? row->sizeHint().height() : 0;
     auto* legBlock = new QWidget(block);
     legBlock->setObjectName(u"detailLegBlock"_qs);
     auto* legLayout = new QHBoxLayout(legBlock);
@@ -960,7 +968,7 @@ int TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSumma
     layout->addWidget(legBlock);
     if (shownAlready)
         legBlock->setVisible(true);
-    return row->sizeHint().height() + legBlock->sizeHint().height();
+    return measure ? row->sizeHint().height() + legBlock->sizeHint().height() : 0;
 }
 
 QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent)

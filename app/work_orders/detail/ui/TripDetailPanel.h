@@ -115,8 +115,9 @@ private:
     QWidget* buildPartiesBox(const Trip& shown, QWidget* parent);
     QWidget* buildVehicleRow(const Trip& shown, QWidget* parent);
     QWidget* buildTimeline(const std::shared_ptr<const Trip>& shown, int& used, int available, QWidget* parent);
-    // The height the stop and its leg ask for.
-    int addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int index, QWidget* block, QVBoxLayout* layout);
+    // With `measure`, the height the stop and its leg ask for; else 0.
+    int addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int index, QWidget* block, QVBoxLayout* layout,
+        bool measure);
     QWidget* buildStopRow(const Trip& shown, int index, QWidget* parent);
     QWidget* buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent);
     QWidget* buildPlannedVsActual(const Trip& shown, QWidget* parent);
