@@ -1,6 +1,8 @@
 // The work-order detail panel on the offscreen platform: opening it on a 50-stop work order (with
 // legs, tolls, time zones, notes and money) and switching it to another such work order, each up
-// to a laid-out panel, beside the same panel over a work order with empty sections. Run by hand:
+// to the first frame and up to the whole panel built, beside the same panel over a work order with
+// empty sections. Only object names are read, so the same source measures an earlier build of the
+// panel's library too (LD_LIBRARY_PATH). Run by hand:
 //   build/app/work_orders/tests/work_orders_detail_panel_benchmark
 
 #include "core/auth/AccountProviders.h"
@@ -79,14 +81,37 @@ struct Page {
     PageContext context() { return PageContext{.account = &account}; }
 };
 
-// Up to the first frame: laid out and painted once.
+// Up to the first frame: the posted layout and paint requests handled (no timers: the work the
+// panel leaves for later frames), and the frame painted.
 void settle(QWidget& panel)
 {
-    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
     benchmark::DoNotOptimize(panel.grab());
 }
 
-void openPanel(benchmark::State& state, Trip (*make)(const QString&))
+// Up to the whole panel: the last stop and the sections under the timeline are there, laid out
+// and painted.
+void complete(QWidget& panel, const Trip& trip)
+{
+    const QString last = QStringLiteral("activity-row-%1").arg(trip.activities.size() - 1);
+    const auto built = [&] {
+        return panel.findChild<QWidget*>(u"detailOrderSection"_qs) && (trip.activities.isEmpty() || panel.findChild<QWidget*>(last));
+    };
+    QCoreApplication::processEvents();
+    while (!built())
+        QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(panel.grab());
+}
+
+int stopsBuilt(const QWidget& panel)
+{
+    int count = 0;
+    while (panel.findChild<QWidget*>(QStringLiteral("activity-row-%1").arg(count)))
+        ++count;
+    return count;
+}
+
+void openPanel(benchmark::State& state, Trip (*make)(const QString&), bool whole)
 {
     Page page;
     const Trip trip = make(u"a"_qs);
@@ -94,15 +119,20 @@ void openPanel(benchmark::State& state, Trip (*make)(const QString&))
         auto* panel = new TripDetailPanel(page.context(), {.trip = trip, .showStopCompletionButtons = true, .allowQuickEdits = true,
             .width = 460}, &page.window);
         panel->show();
-        settle(*panel);
+        if (whole)
+            complete(*panel, trip);
+        else
+            settle(*panel);
         state.PauseTiming();
+        state.counters["stops_shown"] = stopsBuilt(*panel);
+        complete(*panel, trip);
         delete panel;
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
 }
 
-void switchPanel(benchmark::State& state, Trip (*make)(const QString&))
+void switchPanel(benchmark::State& state, Trip (*make)(const QString&), bool whole)
 {
     Page page;
     const Trip a = make(u"a"_qs);
@@ -110,27 +140,41 @@ void switchPanel(benchmark::State& state, Trip (*make)(const QString&))
     auto* panel = new TripDetailPanel(page.context(), {.trip = a, .showStopCompletionButtons = true, .allowQuickEdits = true, .width = 460},
         &page.window);
     panel->show();
-    settle(*panel);
+    complete(*panel, a);
     bool toB = true;
     for (auto _ : state) {
         TripDetailPanelSetup setup = panel->setup();
         setup.trip = toB ? b : a;
         toB = !toB;
         panel->setSetup(setup);
-        settle(*panel);
+        if (whole) {
+            complete(*panel, setup.trip);
+        } else {
+            settle(*panel);
+            // The reader looks at the work order before switching on: the next switch starts
+            // from a whole panel.
+            state.PauseTiming();
+            state.counters["stops_shown"] = stopsBuilt(*panel);
+            complete(*panel, setup.trip);
+            state.ResumeTiming();
+        }
     }
     delete panel;
 }
 
-void BM_OpenFiftyStops(benchmark::State& state) { openPanel(state, fiftyStops); }
-void BM_OpenEmptySections(benchmark::State& state) { openPanel(state, emptySections); }
-void BM_SwitchFiftyStops(benchmark::State& state) { switchPanel(state, fiftyStops); }
-void BM_SwitchEmptySections(benchmark::State& state) { switchPanel(state, emptySections); }
+void BM_OpenFiftyStops(benchmark::State& state) { openPanel(state, fiftyStops, false); }
+void BM_OpenEmptySections(benchmark::State& state) { openPanel(state, emptySections, false); }
+void BM_SwitchFiftyStops(benchmark::State& state) { switchPanel(state, fiftyStops, false); }
+void BM_SwitchEmptySections(benchmark::State& state) { switchPanel(state, emptySections, false); }
+void BM_OpenFiftyStopsWhole(benchmark::State& state) { openPanel(state, fiftyStops, true); }
+void BM_SwitchFiftyStopsWhole(benchmark::State& state) { switchPanel(state, fiftyStops, true); }
 
 BENCHMARK(BM_OpenEmptySections)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenFiftyStops)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchEmptySections)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchFiftyStops)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenFiftyStopsWhole)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchFiftyStopsWhole)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -16,8 +16,10 @@
 #include "work_orders/ui/TripStatusChip.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
+#include "testing/WaitUntil.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QPromise>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextBrowser>
 #include <QToolButton>
 
@@ -433,6 +436,90 @@ TEST_F(TripDetailPanelTest, TheBodyScrollFollowsTheReaderAndStartsAtTheTopForAno
     ASSERT_TRUE(testing::eventually([&] { return bar->value() == 0; }));
     grow();
     EXPECT_EQ(bar->value(), 0) << "the earlier reader's scrolling does not carry over";
+}
+
+// A long work order shows what fills the screen in the first frame and the rest in later turns,
+// in order; another work order drops what the earlier one still had queued; a rebuild of one
+// scrolled down builds at once, so that the reader stays where they were.
+TEST_F(TripDetailPanelTest, ALongOrderShowsItsFirstScreenfulAtOnceAndTheRestLater)
+{
+    const auto longOrder = [&](const char* company, const char* number) {
+        TripSaveValues v;
+        for (int i = 0; i < 30; ++i) {
+            const TripActivityType type = i == 0 ? TripActivityType::loading : i == 29 ? TripActivityType::unloading : TripActivityType::midpoint;
+            TripActivity s = stop(QByteArray::number(i).constData(), type, "2026-05-04T08:00:00", "Sofia, Ring Road 5", 42.6 + i * 0.01, 23.3);
+            s.companyName = QString::fromLatin1(company) + u' ' + QString::number(i);
+            s.distanceToNext = 50000;
+            s.timeToNext = 3600;
+            v.stops.append(s);
+        }
+        v.customerName = u"Acme Logistics"_qs;
+        v.typedTruckPlate = u"CB 4821 KT"_qs;
+        const Trip saved = runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
+        return *runTask(repository->fetchTrip(saved.id, true));
+    };
+    const Trip north = longOrder("North", "2026-0401");
+    const Trip south = longOrder("South", "2026-0402");
+    window->show();
+    const auto rows = [](QWidget* panel) {
+        return panel->findChildren<QWidget*>(QRegularExpression(u"^activity-row-\\d+$"_qs)).size();
+    };
+
+    TripDetailPanelSetup setup{.trip = north, .showStopCompletionButtons = true, .width = 460};
+    auto* panel = new TripDetailPanel(context(), setup, window.get());
+    panel->resize(460, window->height());
+    panel->show();
+    QCoreApplication::sendPostedEvents();
+    const qsizetype first = rows(panel);
+    EXPECT_FALSE(panel->bodyComplete());
+    EXPECT_GE(first, 4);
+    EXPECT_LT(first, 30);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"activity-row-29"_qs), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailOrderSection"_qs), nullptr) << "the sections under the stops come after them";
+    // What the first frame shows reaches below the visible part of the body.
+    auto* scroll = panel->findChild<FollowingDetailScroll*>(u"trip-detail-scroll-"_qs + north.id);
+    ASSERT_NE(scroll, nullptr);
+    QWidget* lastBuilt = testing::child(panel, QStringLiteral("activity-row-%1").arg(first - 1).toLatin1().constData());
+    EXPECT_GE(lastBuilt->mapTo(scroll->viewport(), QPoint(0, lastBuilt->height())).y(), scroll->viewport()->height());
+
+    // Another work order before the first is whole: only its own stops are built.
+    TripDetailPanelSetup next = setup;
+    next.trip = south;
+    panel->setSetup(next);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rows(panel), 30);
+    int previousTop = -1;
+    for (int i = 0; i < 30; ++i) {
+        const QString index = QString::number(i);
+        EXPECT_EQ(shown(panel, (u"activity-company-"_qs + index).toLatin1().constData()), u"South "_qs + index);
+        QWidget* row = testing::child(panel, (u"activity-row-"_qs + index).toLatin1().constData());
+        EXPECT_TRUE(row->isVisible()) << i;
+        const int top = row->mapTo(scroll->widget(), QPoint()).y();
+        EXPECT_GT(top, previousTop) << "stop " << i << " below the one before";
+        previousTop = top;
+    }
+    QWidget* order = testing::child(panel, "detailOrderSection");
+    EXPECT_GT(order->mapTo(scroll->widget(), QPoint()).y(), previousTop) << "the order's section under the last stop";
+    // The earlier body is taken apart in the slices after the switch, not left behind.
+    const auto retiredBodies = [] {
+        qsizetype count = 0;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            count += top->objectName() == u"detailBody" ? 1 : 0;
+        return count;
+    };
+    EXPECT_TRUE(testing::waitUntil([&] { return retiredBodies() == 0; }));
+
+    // Scrolled down, a rebuild of the same work order is whole at once and keeps the place.
+    QScrollBar* bar = scroll->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    const int place = bar->value();
+    ASSERT_GT(place, 0);
+    panel->setSetup(next);
+    EXPECT_TRUE(panel->bodyComplete());
+    EXPECT_EQ(rows(panel), 30);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->value(), place);
 }
 
 TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)

@@ -35,6 +35,7 @@
 #include <QAbstractButton>
 #include <QClipboard>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -44,9 +45,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace quorvane {
 
@@ -113,6 +118,12 @@ constexpr TextPair profit{"Profit", "Печалба"};
 } // namespace texts
 
 const QColor kCompletedGreen(0x4C, 0xAF, 0x50);
+
+// A long work order shows its first screenful in the first frame and builds the rest in slices
+// of this many milliseconds, one per event-loop turn, so that every frame in between stays short.
+constexpr qint64 kBuildSliceMs = 6;
+// Built at once whatever the screen: a short work order never waits, nor do its readers.
+constexpr int kStopsBuiltAtOnce = 4;
 
 // One sheet for the whole panel: a sheet per part costs a style of its own per widget, which a
 // 50-stop work order cannot afford within a frame.
@@ -291,13 +302,59 @@ TripDetailPanel::TripDetailPanel(PageContext context, TripDetailPanelSetup setup
     });
     m_companyName = m_context.account->read(currentCompanyNameProvider).value_or(QString());
 
+    // A timer rather than a queued call: the next slice waits for the frame's layout and paint.
+    m_buildTimer = new QTimer(this);
+    m_buildTimer->setSingleShot(true);
+    m_buildTimer->setInterval(0);
+    connect(m_buildTimer, &QTimer::timeout, this, [this] { continueBody(); });
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(1, 0, 0, 0);
     m_layout->setSpacing(0);
-    rebuild();
+    rebuild(true);
 }
 
-TripDetailPanel::~TripDetailPanel() = default;
+TripDetailPanel::~TripDetailPanel()
+{
+    for (const QPointer<QWidget>& body : m_retiring)
+        delete body.data();
+}
+
+void TripDetailPanel::retireBody(QWidget* body)
+{
+    // Out of the panel at once (the scroll area let it go), hidden, and taken apart in the
+    // slices after the frame: deleting a whole long timeline at once costs a frame of its own.
+    body->hide();
+    m_retiring.push_back(body);
+    m_buildTimer->start();
+}
+
+bool TripDetailPanel::takeApartRetired(const QElapsedTimer& slice)
+{
+    while (!m_retiring.empty() && slice.elapsed() < kBuildSliceMs) {
+        QWidget* body = m_retiring.front();
+        if (!body) {
+            m_retiring.pop_front();
+            continue;
+        }
+        // The part with many children (the timeline) goes a child at a time, the rest whole.
+        const QList<QWidget*> parts = body->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        if (parts.isEmpty()) {
+            m_retiring.pop_front();
+            delete body;
+            continue;
+        }
+        QWidget* target = parts.constLast();
+        for (QWidget* part : parts)
+            if (part->children().size() > 8) {
+                const QList<QWidget*> inner = part->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+                if (!inner.isEmpty())
+                    target = inner.constLast();
+                break;
+            }
+        delete target;
+    }
+    return m_retiring.empty();
+}
 
 void TripDetailPanel::setSetup(TripDetailPanelSetup setup)
 {
@@ -310,7 +367,7 @@ void TripDetailPanel::setSetup(TripDetailPanelSetup setup)
     m_rebuilding = true;
     m_state->setTrip(m_setup.trip);
     m_rebuilding = false;
-    rebuild();
+    rebuild(another);
     if (another && m_scroll)
         m_scroll->verticalScrollBar()->setValue(0);
 }
@@ -336,7 +393,7 @@ QString TripDetailPanel::buildLook() const
         + themeOf(this).scheme.primary.name();
 }
 
-void TripDetailPanel::rebuild()
+void TripDetailPanel::rebuild(bool anotherOrder)
 {
     if (!m_layout)
         return;
@@ -367,8 +424,10 @@ void TripDetailPanel::rebuild()
         m_layout->addWidget(m_scroll, 1);
     }
     if (QWidget* old = m_scroll->takeWidget())
-        retire(old);
-    m_scroll->showWorkOrder(m_state->trip().id, buildBody());
+        retireBody(old);
+    // What lies below the fold may come later only where the reader cannot be looking at it: a
+    // work order just opened, or one still scrolled to its top.
+    m_scroll->showWorkOrder(m_state->trip().id, buildBody(anotherOrder || scrollValue == 0));
     m_actionBar = buildActionBar();
     m_layout->addWidget(m_actionBar);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
@@ -391,9 +450,9 @@ void TripDetailPanel::rebuildBody()
     m_header = header;
     m_header->setVisible(true);
     QWidget* old = m_scroll->takeWidget();
-    m_scroll->showWorkOrder(m_state->trip().id, buildBody());
+    m_scroll->showWorkOrder(m_state->trip().id, buildBody(scrollValue == 0));
     if (old)
-        retire(old);
+        retireBody(old);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }
 
@@ -563,11 +622,13 @@ QWidget* TripDetailPanel::buildActionBar()
     return bar;
 }
 
-QWidget* TripDetailPanel::buildBody()
+QWidget* TripDetailPanel::buildBody(bool belowFoldLater)
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const Trip shown = m_state->tripWithActivityProgress();
+    // Whatever an earlier body still had queued belongs to a body that is going.
+    m_pendingParts.clear();
+    const auto shown = std::make_shared<const Trip>(m_state->tripWithActivityProgress());
     auto* body = new QWidget;
     body->setObjectName(u"detailBody"_qs);
     // Texts and theme of the body follow the panel's scope while it is being built.
@@ -576,67 +637,133 @@ QWidget* TripDetailPanel::buildBody()
     // The scroll area pads its content by 16 px on every side.
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(buildPartiesBox(shown, body));
-    layout->addWidget(buildVehicleRow(shown, body));
+    // Parts go in front of the closing stretch, so that later ones land in their order.
+    layout->addStretch();
+    const auto add = [layout](QWidget* part) {
+        layout->insertWidget(layout->count() - 1, part);
+        // A part added to a shown body stays hidden until the layout next runs.
+        if (layout->parentWidget()->isVisible())
+            part->setVisible(true);
+    };
+    // The height the parts built so far take: header, action bar and paddings first. Asked only
+    // where there is something to leave for later: a size hint before the first polish costs.
+    const bool measure = belowFoldLater && shown->activities.size() > kStopsBuiltAtOnce;
+    int used = measure && m_header ? m_header->sizeHint().height() + 96 : 0;
+    const int available = measure ? firstScreenHeight() : std::numeric_limits<int>::max();
+    const auto addCounted = [&](QWidget* part) {
+        add(part);
+        if (measure)
+            used += part->sizeHint().height() + layout->spacing();
+    };
+    addCounted(buildPartiesBox(*shown, body));
+    addCounted(buildVehicleRow(*shown, body));
     if (m_setup.openRouteDialog) {
         QPushButton* route = barButton(u"detailViewRoute"_qs, materialIcon::map, strings(texts::viewRoute), "filled", true, theme, body);
         connect(route, &QPushButton::clicked, this, [this] {
             if (m_setup.openRouteDialog)
                 m_setup.openRouteDialog(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, false);
         });
-        layout->addWidget(route);
+        addCounted(route);
     }
-    layout->addWidget(buildTimeline(shown, body));
-    if (showsPlannedVsActual(shown, m_setup.gpsActualDistance, m_setup.plannedDistanceKm))
-        layout->addWidget(buildPlannedVsActual(shown, body));
+    add(buildTimeline(shown, used, available, body));
 
-    const QString orderTitle = strings(texts::orderDetails);
-    auto* order = new DetailSectionTile(u"detailOrderSection"_qs, materialIcon::receiptLong, orderTitle,
-        sectionExpanded(orderTitle, true), body);
-    order->setOnToggled([this, orderTitle](bool on) { rememberSection(orderTitle, on); });
-    if (QWidget* pricing = buildPricingPanel(shown, order))
-        order->content()->addWidget(pricing);
-    order->content()->addWidget(detailInfoRow(u"detailCreated"_qs, materialIcon::calendarToday, strings(texts::created),
-        formatDetailStamp(shown.createdAt, strings.language()), order));
-    order->content()->addWidget(detailInfoRow(u"detailUpdated"_qs, materialIcon::update, strings(texts::updated),
-        formatDetailStamp(shown.updatedAt, strings.language()), order));
-    layout->addWidget(order);
+    QPointer<QWidget> guard(body);
+    const auto sectionsBelow = [this, guard, shown, add] {
+        if (!guard)
+            return;
+        QWidget* body = guard;
+        const Trip& trip = *shown;
+        const AppStrings& strings = AppStrings::of(this);
+        if (showsPlannedVsActual(trip, m_setup.gpsActualDistance, m_setup.plannedDistanceKm))
+            add(buildPlannedVsActual(trip, body));
 
-    if (shown.driverId && !shown.activities.isEmpty()) {
-        const QString hoursTitle = strings(texts::driverHours);
-        auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
-        hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
-        QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
-        none->setObjectName(u"detailNoTachograph"_qs);
-        none->setWordWrap(true);
-        none->setProperty("detail", u"secondary"_qs);
-        hours->content()->addWidget(none);
-        layout->addWidget(hours);
+        const QString orderTitle = strings(texts::orderDetails);
+        auto* order = new DetailSectionTile(u"detailOrderSection"_qs, materialIcon::receiptLong, orderTitle,
+            sectionExpanded(orderTitle, true), body);
+        order->setOnToggled([this, orderTitle](bool on) { rememberSection(orderTitle, on); });
+        if (QWidget* pricing = buildPricingPanel(trip, order))
+            order->content()->addWidget(pricing);
+        order->content()->addWidget(detailInfoRow(u"detailCreated"_qs, materialIcon::calendarToday, strings(texts::created),
+            formatDetailStamp(trip.createdAt, strings.language()), order));
+        order->content()->addWidget(detailInfoRow(u"detailUpdated"_qs, materialIcon::update, strings(texts::updated),
+            formatDetailStamp(trip.updatedAt, strings.language()), order));
+        add(order);
+
+        if (trip.driverId && !trip.activities.isEmpty()) {
+            const QString hoursTitle = strings(texts::driverHours);
+            auto* hours = new DetailSectionTile(u"detailDriverHours"_qs, materialIcon::timer, hoursTitle, sectionExpanded(hoursTitle, false), body);
+            hours->setOnToggled([this, hoursTitle](bool on) { rememberSection(hoursTitle, on); });
+            QLabel* none = detailTextLabel(strings(texts::noTachograph), hours);
+            none->setObjectName(u"detailNoTachograph"_qs);
+            none->setWordWrap(true);
+            none->setProperty("detail", u"secondary"_qs);
+            hours->content()->addWidget(none);
+            add(hours);
+        }
+        if (QWidget* notes = buildNotes(trip, body))
+            add(notes);
+        if (m_setup.showAttachments) {
+            WorkOrderAttachmentsPanelSetup documents;
+            documents.workOrder = trip;
+            documents.onDeleteAttachment = m_setup.onDeleteAttachment;
+            documents.opener = m_context.opener;
+            documents.onEditAttachment = [this](const TripCustomAttachment& attachment) { editAttachment(attachment); };
+            if (m_setup.allowAttachmentDeletion && !m_setup.onDeleteAttachment)
+                documents.deleteAttachment = [this](QString id) { return deleteAttachment(std::move(id)); };
+            if (m_setup.onGeneratePdf)
+                documents.onRegeneratePdf = [this] { startCallback(m_setup.onGeneratePdf, "detailRegeneratePdf"); };
+            documents.topPadding = 24;
+            add(new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body));
+        }
+        const WorkOrdersExtensions& extensions = m_context.account->read(workOrdersExtensionsProvider);
+        if (extensions.workOrderDriverPanel)
+            if (QWidget* panel = extensions.workOrderDriverPanel(m_context, trip.id, body))
+                add(panel);
+        if (extensions.workOrderDriverDocumentsReview)
+            if (QWidget* review = extensions.workOrderDriverDocumentsReview(m_context, trip.id, body))
+                add(review);
+    };
+    // Below stops still to come, the sections come after them.
+    if (m_pendingParts.empty()) {
+        sectionsBelow();
+    } else {
+        m_pendingParts.push_back(sectionsBelow);
+        m_buildTimer->start();
     }
-    if (QWidget* notes = buildNotes(shown, body))
-        layout->addWidget(notes);
-    if (m_setup.showAttachments) {
-        WorkOrderAttachmentsPanelSetup documents;
-        documents.workOrder = shown;
-        documents.onDeleteAttachment = m_setup.onDeleteAttachment;
-        documents.opener = m_context.opener;
-        documents.onEditAttachment = [this](const TripCustomAttachment& attachment) { editAttachment(attachment); };
-        if (m_setup.allowAttachmentDeletion && !m_setup.onDeleteAttachment)
-            documents.deleteAttachment = [this](QString id) { return deleteAttachment(std::move(id)); };
-        if (m_setup.onGeneratePdf)
-            documents.onRegeneratePdf = [this] { startCallback(m_setup.onGeneratePdf, "detailRegeneratePdf"); };
-        documents.topPadding = 24;
-        layout->addWidget(new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body));
-    }
-    const WorkOrdersExtensions& extensions = m_context.account->read(workOrdersExtensionsProvider);
-    if (extensions.workOrderDriverPanel)
-        if (QWidget* panel = extensions.workOrderDriverPanel(m_context, shown.id, body))
-            layout->addWidget(panel);
-    if (extensions.workOrderDriverDocumentsReview)
-        if (QWidget* review = extensions.workOrderDriverDocumentsReview(m_context, shown.id, body))
-            layout->addWidget(review);
-    layout->addStretch();
     return body;
+}
+
+void TripDetailPanel::continueBody()
+{
+    QElapsedTimer slice;
+    slice.start();
+    if (!takeApartRetired(slice)) {
+        m_buildTimer->start();
+        return;
+    }
+    if (m_pendingParts.empty())
+        return;
+    while (!m_pendingParts.empty() && slice.elapsed() < kBuildSliceMs) {
+        const std::function<void()> part = std::move(m_pendingParts.front());
+        m_pendingParts.pop_front();
+        part();
+    }
+    if (m_pendingParts.empty()) {
+        emit bodyCompleted();
+        return;
+    }
+    m_buildTimer->start();
+}
+
+int TripDetailPanel::firstScreenHeight() const
+{
+    // A laid-out panel knows its viewport; a new one goes by its window, else by the screen.
+    if (m_scroll && isVisible() && m_scroll->viewport()->height() > 100)
+        return m_scroll->viewport()->height() + (m_header ? m_header->height() : 0) + 96;
+    if (window()->isVisible() && window()->height() > 100)
+        return window()->height();
+    const QScreen* shownOn = screen();
+    return shownOn ? shownOn->availableGeometry().height() : 1080;
 }
 
 QToolButton* TripDetailPanel::quickEditButton(const QString& objectName, const QString& tooltip, WorkOrderQuickEditSection section,
@@ -762,8 +889,9 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
     return row;
 }
 
-QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
+QWidget* TripDetailPanel::buildTimeline(const std::shared_ptr<const Trip>& trip, int& used, int available, QWidget* parent)
 {
+    const Trip& shown = *trip;
     const AppStrings& strings = AppStrings::of(this);
     auto* block = new TimelineRail(themeOf(this).scheme.outlineVariant, parent);
     block->setObjectName(u"detailTimeline"_qs);
@@ -779,29 +907,55 @@ QWidget* TripDetailPanel::buildTimeline(const Trip& shown, QWidget* parent)
     counter->setToolTip(strings.language() == Language::english
             ? QStringLiteral("%1 of %2 stops completed").arg(completed).arg(count)
             : QString::fromUtf8("Изпълнени спирки: %1 от %2").arg(completed).arg(count));
-    layout->addWidget(detailSectionHeading(u"detailTimelineHeading"_qs, strings(texts::timeline), counter, block));
-    QList<RouteLegSummary> legs;
+    QWidget* heading = detailSectionHeading(u"detailTimelineHeading"_qs, strings(texts::timeline), counter, block);
+    layout->addWidget(heading);
+    const bool measure = available != std::numeric_limits<int>::max();
+    if (measure)
+        used += heading->sizeHint().height();
+    auto legs = std::make_shared<QList<RouteLegSummary>>();
     for (int i = 0; i + 1 < count; ++i)
-        legs.append(legSummaryBetween(shown.activities.at(i), shown.activities.at(i + 1)));
+        legs->append(legSummaryBetween(shown.activities.at(i), shown.activities.at(i + 1)));
     if (count >= 3) {
-        const RouteLegSummary total = sumRouteLegSummaries(legs);
+        const RouteLegSummary total = sumRouteLegSummaries(*legs);
         if (!isEmptyLegSummary(total)) {
             QWidget* card = buildLegCard(total, std::nullopt, block);
             card->setObjectName(u"detailRouteTotal"_qs);
             layout->addWidget(card);
             layout->addSpacing(8);
+            if (measure)
+                used += card->sizeHint().height() + 8;
         }
     }
-    for (int i = 0; i < count; ++i)
-        addStopWithLeg(shown, legs, i, block, layout);
+    QPointer<TimelineRail> rail(block);
+    // Size hints answer from one line of text, short of the laid-out height: one stop more than
+    // they say reaches the fold.
+    bool pastFold = false;
+    for (int i = 0; i < count; ++i) {
+        if (!measure || i < kStopsBuiltAtOnce || !pastFold) {
+            pastFold = used >= available;
+            const int height = addStopWithLeg(shown, *legs, i, block, layout, measure);
+            used += height;
+            continue;
+        }
+        m_pendingParts.push_back([this, rail, trip, legs, i, layout] {
+            if (rail)
+                addStopWithLeg(*trip, *legs, i, rail, layout, false);
+        });
+    }
     return block;
 }
 
-void TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int i, QWidget* block, QVBoxLayout* layout)
+int TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int i, QWidget* block, QVBoxLayout* layout,
+    bool measure)
 {
-    layout->addWidget(buildStopRow(shown, i, block));
+    QWidget* row = buildStopRow(shown, i, block);
+    layout->addWidget(row);
+    // A part added to a shown timeline stays hidden until the layout next runs.
+    const bool shownAlready = block->isVisible();
+    if (shownAlready)
+        row->setVisible(true);
     if (i + 1 >= shown.activities.size())
-        return;
+        return measure ? row->sizeHint().height() : 0;
     auto* legBlock = new QWidget(block);
     legBlock->setObjectName(u"detailLegBlock"_qs);
     auto* legLayout = new QHBoxLayout(legBlock);
@@ -812,6 +966,9 @@ void TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSumm
     card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
     legLayout->addWidget(card, 1);
     layout->addWidget(legBlock);
+    if (shownAlready)
+        legBlock->setVisible(true);
+    return measure ? row->sizeHint().height() + legBlock->sizeHint().height() : 0;
 }
 
 QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent)

@@ -13,7 +13,9 @@
 
 #include <QFrame>
 #include <QHash>
+#include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,8 +23,10 @@
 #include <qcoro/qcorotask.h>
 
 class QDialog;
+class QElapsedTimer;
 class QMenu;
 class QScrollArea;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
@@ -83,21 +87,37 @@ public:
     // Runs the menu entry of `value` as a choice would.
     void chooseMenuEntry(const QString& value);
 
+    // False while the stops below the first screenful (and the sections under them) are still
+    // being built, a slice per event-loop turn; bodyCompleted() follows the last slice.
+    bool bodyComplete() const { return m_pendingParts.empty(); }
+
+signals:
+    void bodyCompleted();
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void rebuild();
+    void rebuild(bool anotherOrder = false);
     // The language and theme a build was made for.
     QString buildLook() const;
     void rebuildBody();
     QWidget* buildHeader();
-    QWidget* buildBody();
+    // `belowFoldLater`: what the first screenful does not show is queued for later turns.
+    QWidget* buildBody(bool belowFoldLater);
+    // Builds queued parts until the slice's time is used, then yields the turn.
+    void continueBody();
+    int firstScreenHeight() const;
+    void retireBody(QWidget* body);
+    // True once every retired body is gone.
+    bool takeApartRetired(const QElapsedTimer& slice);
     QWidget* buildActionBar();
     QWidget* buildPartiesBox(const Trip& shown, QWidget* parent);
     QWidget* buildVehicleRow(const Trip& shown, QWidget* parent);
-    QWidget* buildTimeline(const Trip& shown, QWidget* parent);
-    void addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int index, QWidget* block, QVBoxLayout* layout);
+    QWidget* buildTimeline(const std::shared_ptr<const Trip>& shown, int& used, int available, QWidget* parent);
+    // With `measure`, the height the stop and its leg ask for; else 0.
+    int addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int index, QWidget* block, QVBoxLayout* layout,
+        bool measure);
     QWidget* buildStopRow(const Trip& shown, int index, QWidget* parent);
     QWidget* buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent);
     QWidget* buildPlannedVsActual(const Trip& shown, QWidget* parent);
@@ -126,6 +146,9 @@ private:
     bool m_rebuilding = false;
     bool m_rebuildQueued = false;
     QString m_builtLook;
+    std::deque<std::function<void()>> m_pendingParts;
+    QTimer* m_buildTimer = nullptr;
+    std::deque<QPointer<QWidget>> m_retiring;
 };
 
 } // namespace quorvane
