@@ -7,7 +7,7 @@ packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git lld python3
   # Qt 6 and friends
-  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-pdf-dev
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-pdf-dev qt6-svg-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   # libraries
   nlohmann-json3-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev

@@ -1,6 +1,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
+#include "routing/ui/TrafficBanPanelPieces.h"
 #include "testing/ManualClock.h"
 
 #include <QDialog>
@@ -124,7 +125,10 @@ TEST(TrafficBanOutlookCard, ShownDayTilesStaleHeaderAndNoUpcomingDay)
         window->show();
         ASSERT_TRUE(testing::eventually([&] { return card->findChildren<QFrame*>(u"trafficBanOutlookCountry"_s).size() == c.tiles; })) << c.width;
         EXPECT_EQ(testing::child<QLabel>(card, "trafficBanOutlookMore")->text(), QString::fromLatin1(c.more));
-        // Without a code the badge is the name's first two letters.
+        // A name that resolves has its flag; without a code the badge is the name's first two letters.
+        const auto* austria = card->findChild<TrafficBanFlag*>(u"transport-traffic-ban-flag-at"_s);
+        ASSERT_NE(austria, nullptr) << c.width;
+        EXPECT_TRUE(austria->showsPicture());
         EXPECT_EQ(card->findChild<QLabel*>(u"trafficBanOutlookCached"_s), nullptr);
     }
     TrafficBanCalendar stale = fiveCountriesTomorrow();

@@ -147,6 +147,9 @@ TEST_F(TrafficBansScreenTest, FilterNightSwitchAndGroupsOpeningTheWorkOrder)
         if (flag->toolTip() == u"Atlantis"_s)
             atlantisFallback = !flag->showsPicture() && flag->fallbackText() == u"AT"_s;
     EXPECT_TRUE(atlantisFallback);
+    const auto* austria = screen->findChild<TrafficBanFlag*>(u"traffic-ban-flag-at"_s);
+    ASSERT_NE(austria, nullptr);
+    EXPECT_TRUE(austria->showsPicture());
     EXPECT_EQ(labelTexts(screen, "trafficBanCachedBadge"), QStringList{u"Cached data"_s});
     EXPECT_EQ(labelTexts(screen, "trafficBanUpdated").value(0).left(14), u"Updated 19.12 "_s);
 

@@ -9,12 +9,9 @@
 #include "core/ui/ThemeAccess.h"
 #include "routing/traffic_bans/TrafficBanViews.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +20,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSvgRenderer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,8 +64,55 @@ void clearTrafficBanLayout(QLayout* layout)
 
 QString trafficBanFlagFile(const QString& code)
 {
-    const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(trafficBanFlagAsset(code));
+    const QString path = QStringLiteral(":/") + trafficBanFlagAsset(code);
     return QFileInfo::exists(path) ? path : QString();
+}
+
+QSvgRenderer* loadTrafficBanFlag(const QString& file, QObject* parent)
+{
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return nullptr;
+    auto* renderer = new QSvgRenderer(file, parent);
+    if (!renderer->isValid() || renderer->defaultSize().isEmpty()) {
+        delete renderer;
+        return nullptr;
+    }
+    return renderer;
+}
+
+namespace {
+
+QPainterPath flagBox(const QWidget* widget)
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+    return path;
+}
+
+} // namespace
+
+TrafficBanFlagFallback::TrafficBanFlagFallback(const QString& initials, QWidget* parent)
+    : QWidget(parent), m_initials(initials)
+{
+    setObjectName(QStringLiteral("traffic-ban-country-fallback-badge"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void TrafficBanFlagFallback::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath path = flagBox(this);
+    const AppPalette& p = AppPalette::of(this);
+    painter.fillPath(path, p.neutral100);
+    painter.setPen(p.neutral700);
+    QFont font = this->font();
+    font.setPixelSize(10);
+    font.setWeight(QFont::Black);
+    painter.setFont(font);
+    painter.drawText(rect(), Qt::AlignCenter, m_initials);
+    painter.setPen(QPen(p.neutral300, 1));
+    painter.drawPath(path);
 }
 
 TrafficBanFlag::TrafficBanFlag(const QString& name, const std::optional<QString>& code, QWidget* parent,
@@ -77,41 +122,30 @@ TrafficBanFlag::TrafficBanFlag(const QString& name, const std::optional<QString>
     setFixedSize(28, 21);
     const std::optional<QString> resolved = resolveCountryCode(name, code.value_or(QString()));
     m_initials = fallbackText.isEmpty() ? countryInitials(name) : fallbackText;
-    if (resolved) {
-        // Assets only: the calendar's own flag addresses are never fetched.
-        const QString file = trafficBanFlagFile(*resolved);
-        if (!file.isEmpty()) {
-            QImageReader reader(file);
-            reader.setScaledSize(QSize(56, 42));
-            m_picture = QPixmap::fromImage(reader.read());
-        }
+    // Assets only: the calendar's own flag addresses are never fetched.
+    if (resolved)
+        m_picture = loadTrafficBanFlag(trafficBanFlagFile(*resolved), this);
+    if (m_picture) {
+        setObjectName(prefix + resolved->toLower());
+    } else {
+        setObjectName(QStringLiteral("trafficBanFlagFallback"));
+        auto* badge = new TrafficBanFlagFallback(m_initials, this);
+        badge->setGeometry(rect());
     }
-    setObjectName(!m_picture.isNull() ? prefix + resolved->toLower() : QStringLiteral("trafficBanFlagFallback"));
     setToolTip(name);
 }
 
 void TrafficBanFlag::paintEvent(QPaintEvent*)
 {
+    if (!m_picture)
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QPainterPath path;
-    path.addRoundedRect(box, 3, 3);
-    const AppPalette& p = AppPalette::of(this);
-    if (!m_picture.isNull()) {
-        painter.setClipPath(path);
-        painter.drawPixmap(rect(), m_picture);
-        painter.setClipping(false);
-    } else {
-        painter.fillPath(path, p.neutral100);
-        painter.setPen(p.neutral700);
-        QFont font = this->font();
-        font.setPixelSize(10);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.drawText(rect(), Qt::AlignCenter, m_initials);
-    }
-    painter.setPen(QPen(p.neutral300, 1));
+    const QPainterPath path = flagBox(this);
+    painter.setClipPath(path);
+    m_picture->render(&painter, QRectF(rect()));
+    painter.setClipping(false);
+    painter.setPen(QPen(AppPalette::of(this).neutral300, 1));
     painter.drawPath(path);
 }
 

@@ -17,20 +17,37 @@
 class QLabel;
 class QLayout;
 class QScrollArea;
+class QSvgRenderer;
 class QToolButton;
 class QVBoxLayout;
 
 namespace quorvane {
 
-// A country's flag from the application's assets, or its initials when it has no known code or
-// the picture cannot be read. The picture's object name is "traffic-ban-flag-<code>"; with
-// `prefix` the outlook gives its own.
+// The initials badge a flag falls back to: the flag box's size, rounded, tinted, the initials in
+// heavy type. Object name "traffic-ban-country-fallback-badge".
+class TrafficBanFlagFallback : public QWidget {
+    Q_OBJECT
+public:
+    explicit TrafficBanFlagFallback(const QString& initials, QWidget* parent = nullptr);
+    QString initials() const { return m_initials; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_initials;
+};
+
+// A country's flag from the application's embedded assets, drawn as a vector image in a small
+// rounded, thin-bordered box, or its initials badge when it has no known code or the image cannot
+// be read. With a picture the object name is "traffic-ban-flag-<code>" (`prefix` lets the outlook
+// give its own); otherwise "trafficBanFlagFallback" with a `TrafficBanFlagFallback` inside.
 class TrafficBanFlag : public QWidget {
     Q_OBJECT
 public:
     TrafficBanFlag(const QString& name, const std::optional<QString>& code, QWidget* parent = nullptr,
         const QString& prefix = QStringLiteral("traffic-ban-flag-"), const QString& fallbackText = QString());
-    bool showsPicture() const { return !m_picture.isNull(); }
+    bool showsPicture() const { return m_picture != nullptr; }
     QString fallbackText() const { return m_initials; }
     QSize sizeHint() const override { return {28, 21}; }
 
@@ -38,9 +55,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap m_picture;
+    QSvgRenderer* m_picture = nullptr;
     QString m_initials;
 };
+
+// The vector image of `file` with `parent` as owner, or null when the file is missing or is not a
+// readable SVG image.
+QSvgRenderer* loadTrafficBanFlag(const QString& file, QObject* parent);
 
 // A plain-text label with its object name.
 QLabel* trafficBanLabel(const QString& text, const QString& objectName, QWidget* parent);
@@ -48,7 +69,8 @@ QLabel* trafficBanLabel(const QString& text, const QString& objectName, QWidget*
 // Takes every item out of `layout`; their widgets go at the next turn of the event loop.
 void clearTrafficBanLayout(QLayout* layout);
 
-// The application folder's file of a flag asset; empty when it is not there.
+// The embedded resource of a code's flag asset (":/" + `trafficBanFlagAsset`); empty when there is
+// none.
 QString trafficBanFlagFile(const QString& code);
 
 class TrafficBanPanelHeader : public QWidget {
