@@ -59,6 +59,7 @@ QCoro::Task<T> orStandIn(QCoro::Task<T> step, T standIn)
 
 QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const DateTimeRange& range)
 {
+    TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
     // The period's work orders are the one step whose failure fails the snapshot.
     QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
     const QList<Trip> trips = co_await std::move(reading);
@@ -75,7 +76,6 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const Dat
     QCoro::Task<QHash<QString, double>> costsRead =
         orStandIn(watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
     const QHash<QString, double> annualCosts = co_await std::move(costsRead);
-    TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
     QCoro::Task<void> fleetRead = fleet.loadOnce();
     try {
         co_await std::move(fleetRead);
