@@ -1,6 +1,7 @@
 #include "work_orders/hub/TransportDashboardSnapshot.h"
 
 #include "core/util/CurrencyConversion.h"
+#include "domain/fleet/FleetRows.h"
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <algorithm>
@@ -106,6 +107,30 @@ QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const
     }
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.revenue > b.revenue; });
     return entries.mid(0, 8);
+}
+
+QList<TruckDocument> buildExpiringDocuments(const QList<TruckDocument>& documents)
+{
+    QList<TruckDocument> dated;
+    for (const TruckDocument& document : documents)
+        if (document.expirationDate)
+            dated.append(document);
+    std::stable_sort(dated.begin(), dated.end(),
+        [](const TruckDocument& a, const TruckDocument& b) { return *a.expirationDate < *b.expirationDate; });
+    return dated.mid(0, 8);
+}
+
+QList<MonthlyTruckCost> buildMonthlyTruckCosts(const QList<Truck>& fleet, const QHash<QString, double>& annualCosts)
+{
+    QList<MonthlyTruckCost> costs;
+    for (const Truck& truck : fleet) {
+        if (!isTruck(truck))
+            continue;
+        costs.append(MonthlyTruckCost{truck.id, truck.plateNumber, annualCosts.value(truck.id, 0.0) / 12.0});
+    }
+    std::stable_sort(costs.begin(), costs.end(),
+        [](const MonthlyTruckCost& a, const MonthlyTruckCost& b) { return a.amount > b.amount; });
+    return costs.mid(0, 8);
 }
 
 } // namespace quorvane

@@ -55,5 +55,10 @@ QList<TransportAttentionItem> buildAttentionItems(const QList<Trip>& trips, Inst
 QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now);
 // Revenue per trimmed customer name in the reporting currency, the eight largest first.
 QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const QString& reportingCurrency);
+// The documents that have an expiration date, the earliest first; eight at most.
+QList<TruckDocument> buildExpiringDocuments(const QList<TruckDocument>& documents);
+// A twelfth of each truck's annual cost (0 without one; trailers left out), labelled with its plate,
+// the dearest first; eight at most.
+QList<MonthlyTruckCost> buildMonthlyTruckCosts(const QList<Truck>& fleet, const QHash<QString, double>& annualCosts);
 
 } // namespace quorvane

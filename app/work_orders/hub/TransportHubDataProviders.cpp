@@ -1,8 +1,13 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 
+#include "core/auth/AccountProviders.h"
+#include "core/util/ProviderHelpers.h"
+#include "domain/common/DomainRevisions.h"
 #include "domain/fleet/FleetDataProviders.h"
+#include "domain/fleet/FleetRows.h"
 #include "domain/fleet/FleetRepositories.h"
 #include "domain/home/HomeDashboardProviders.h"
+#include "fleet/api/FleetDashboardReaders.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -54,6 +59,7 @@ QCoro::Task<T> orStandIn(QCoro::Task<T> step, T standIn)
 
 QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const DateTimeRange& range)
 {
+    TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
     // The period's work orders are the one step whose failure fails the snapshot.
     QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
     const QList<Trip> trips = co_await std::move(reading);
@@ -64,12 +70,26 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const Dat
     QCoro::Task<QList<ServiceDueSummary>> maintenanceRead =
         orStandIn(watchFuture(ref, transportMaintenanceStatusesProvider()(false)), QList<ServiceDueSummary>{});
     const QList<ServiceDueSummary> maintenance = co_await std::move(maintenanceRead);
+    QCoro::Task<QList<TruckDocument>> documentsRead =
+        orStandIn(watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
+    const QList<TruckDocument> documents = co_await std::move(documentsRead);
+    QCoro::Task<QHash<QString, double>> costsRead =
+        orStandIn(watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
+    const QHash<QString, double> annualCosts = co_await std::move(costsRead);
+    QCoro::Task<void> fleetRead = fleet.loadOnce();
+    try {
+        co_await std::move(fleetRead);
+    } catch (...) {
+        // Without the fleet no truck has a cost line; the rest of the dashboard stands.
+    }
     const Instant now = ref.container().clock().now();
     TransportDashboardSnapshot snapshot;
     snapshot.attentionItems = buildAttentionItems(trips, now);
     snapshot.upcomingStops = buildUpcomingStops(trips, now);
     snapshot.customerRevenue = buildCustomerRevenue(trips, currency.trimmed());
     snapshot.maintenanceStatuses = maintenance.mid(0, 8);
+    snapshot.expiringDocuments = buildExpiringDocuments(documents);
+    snapshot.monthlyTruckCosts = buildMonthlyTruckCosts(fleet.trucks(), annualCosts);
     snapshot.distanceRows = buildDistanceVarianceRows(trips, tripsWithGpsOdometer(trips));
     co_return snapshot;
 }
@@ -120,6 +140,44 @@ QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, const Date
     co_return computeFuelExpenditureByTruck(documents, range, currency.trimmed(), trucks);
 }
 
+QCoro::Task<QList<TruckDocument>> loadExpiringTruckDocuments(Ref ref)
+{
+    QCoro::Task<QList<TruckDocument>> reading = watchActiveTruckDocuments(ref);
+    const QList<TruckDocument> documents = co_await std::move(reading);
+    const Instant now = ref.container().clock().now();
+    QList<TruckDocument> due;
+    for (const TruckDocument& document : documents)
+        if (isWithinReminderWindow(document, now))
+            due.append(document);
+    co_return due;
+}
+
+QCoro::Task<QHash<QString, double>> loadAnnualTruckCosts(Ref ref)
+{
+    keepAliveWithPeriodicRefresh(ref);
+    ref.watch(storageScopeKeyProvider);
+    ref.watch(tripsRevisionProvider);
+    TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
+    // A copy: the reader outlives a rebuild of its provider while it is awaited.
+    const std::function<QCoro::Task<QHash<QString, double>>(QList<QString>, QDate)> reader =
+        ref.watch(truckCostRepositoryProvider).annualCostsInEffect;
+    ProviderContainer& account = ref.container();
+    const AsyncGuard::Ticket alive = account.lifetimeTicket();
+    QCoro::Task<void> fleetRead = fleet.loadOnce();
+    co_await std::move(fleetRead);
+    if (!alive)
+        co_return {};
+    QList<QString> truckIds;
+    for (const Truck& truck : fleet.trucks())
+        if (isTruck(truck) && !truck.id.isEmpty())
+            truckIds.append(truck.id);
+    if (!reader || truckIds.isEmpty())
+        co_return {};
+    const QDate today = account.clock().now().toLocal().toDateTime().date();
+    QCoro::Task<QHash<QString, double>> reading = reader(std::move(truckIds), today);
+    co_return co_await std::move(reading);
+}
+
 QCoro::Task<QList<Trip>> loadAllWorkOrders(Ref ref)
 {
     ref.watch(tripsRefreshProvider);
@@ -149,6 +207,12 @@ const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportD
 const FutureProviderFamily<QList<TruckFuelExpenditure>, DateTimeRange> fuelExpenditureByTruckProvider{
     "fuelExpenditureByTruck", ProviderScope::account, loadFuelExpenditure};
 
+const FutureProvider<QList<TruckDocument>> expiringTruckDocumentsProvider{"expiringTruckDocuments",
+    ProviderScope::account, loadExpiringTruckDocuments};
+
+const FutureProvider<QHash<QString, double>> annualTruckCostsProvider{"annualTruckCosts", ProviderScope::account,
+    loadAnnualTruckCosts, Retention::keepFor(kKeepAliveAfterLastListener)};
+
 const FutureProvider<QList<Trip>> allWorkOrdersProvider{"allWorkOrders", ProviderScope::account, loadAllWorkOrders,
     Retention::keepFor(kFamilyKeepAlive)};
 
@@ -170,6 +234,8 @@ void invalidateWorkOrderDashboardProviders(ProviderContainer& container)
     container.invalidate(expiringDocumentsProvider);
     invalidateFamily(container, fleetMaintenanceSummaryProvider);
     container.invalidate(allWorkOrdersProvider);
+    container.invalidate(expiringTruckDocumentsProvider);
+    container.invalidate(annualTruckCostsProvider);
     invalidateFamily(container, periodWorkOrdersProvider);
     invalidateFamily(container, transportDashboardSnapshotProvider);
     invalidateFamily(container, transportDistanceSnapshotProvider);

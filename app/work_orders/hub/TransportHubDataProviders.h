@@ -25,12 +25,20 @@ extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> tra
 extern const FutureProviderFamily<QHash<QString, TripActualDistanceResult>, DateTimeRange> tripActualDistancesProvider;
 
 // The whole dashboard of a period: attention items, next stops, revenue per customer,
-// maintenance and the distance rows. Expiring documents and truck costs are filled in by whoever
-// reads them (no reader of them exists on the work-order side).
+// maintenance, expiring truck documents, monthly truck costs and the distance rows. Only the
+// period's work orders failing fails it; any other list that fails to load stays empty.
 extern const FutureProviderFamily<TransportDashboardSnapshot, DateTimeRange> transportDashboardSnapshotProvider;
 
 // Fuel bought per truck in the range, from the finance documents the finance area hands in.
 extern const FutureProviderFamily<QList<TruckFuelExpenditure>, DateTimeRange> fuelExpenditureByTruckProvider;
+
+// The company's active truck documents within their reminder window (expired ones too), the
+// earliest expiry first; kept for the account's life.
+extern const FutureProvider<QList<TruckDocument>> expiringTruckDocumentsProvider;
+
+// Truck id to the annual cost in effect today, for the fleet's trucks; rebuilt every five minutes
+// while read, empty without trucks or without a cost store.
+extern const FutureProvider<QHash<QString, double>> annualTruckCostsProvider;
 
 // Every work order of the company, for the readers that need them all; reloaded with the caches.
 extern const FutureProvider<QList<Trip>> allWorkOrdersProvider;
