@@ -67,7 +67,7 @@ QCoro::Task<bool> selectAllMatchingWorkOrders(WorkOrderListQueryController& quer
         QCoro::Task<QList<QString>> read = readMatchingIds(asked);
         ids = co_await read;
     } catch (...) {
-        qDebug().noquote() << "Could not select matching work orders:" << failureText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Could not select matching work orders: ") + failureText(std::current_exception());
         co_return false;
     }
     // A change of search, filters, sort or page meanwhile makes the answer stale.
@@ -90,7 +90,7 @@ QCoro::Task<bool> selectAllMatchingFromTable(WorkOrderListQueryController& query
         QCoro::Task<QList<QString>> read = readMatchingIds(asked);
         ids = co_await read;
     } catch (...) {
-        qDebug().noquote() << "Could not select matching work orders:" << failureText(std::current_exception());
+        qDebug().noquote() << QStringLiteral("Could not select matching work orders: ") + failureText(std::current_exception());
     }
     if (!tableAlive || !selectionAlive)
         co_return ids.has_value();
