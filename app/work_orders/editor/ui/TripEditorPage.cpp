@@ -142,7 +142,8 @@ constexpr TextPair kPageForwarder{"Forwarder", "Спедитор"};
 constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair kPageStep{"Step ", "Стъпка "};
 constexpr TextPair kPageOf{" of ", " от "};
-constexpr TextPair kPageSupplierOrderNumber{"Supplier order number", "Номер на поръчката на доставчика"};
+constexpr TextPair kPageSupplierOrderNumber{"Supplier Order Number", "Номер на поръчката на доставчика"};
+constexpr TextPair kPageSupplierOrderHint{"Incoming order reference from supplier", "Входяща референция на поръчката от доставчика"};
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
 constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
 constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
@@ -150,9 +151,11 @@ constexpr TextPair kPageTripError{"Error: ", "Грешка: "};
 constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
 constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
-constexpr TextPair kPagePaymentTerms{"Payment terms", "Условия за плащане"};
+constexpr TextPair kPagePaymentTerms{"Payment Terms", "Условия за плащане"};
+constexpr TextPair kPageSupplierPaymentTerms{"Supplier payment terms", "Условия за плащане към доставчика"};
+constexpr TextPair kPageSupplierCustomDays{"Supplier custom days", "Персонализирани дни за доставчика"};
 constexpr TextPair kPageDays{" days", " дни"};
-constexpr TextPair kPageCustomDays{"Custom", "Друг срок"};
+constexpr TextPair kPageCustomDays{"Custom days", "Персонализирани дни"};
 constexpr TextPair kPageCustomDaysHint{"Number of days", "Брой дни"};
 constexpr TextPair kPageOptional{"Optional", "Незадължително"};
 
@@ -893,7 +896,7 @@ QWidget* TripEditorPage::basicsBody(QWidget* parent)
     layout->setSpacing(12);
     layout->addWidget(new WorkOrderNumberField(m_numberEntry, {}, body));
     layout->addWidget(editorLabelledField(strings(kPageSupplierOrderNumber),
-        boundText(m_account, editorSupplierOrderNumberProvider, u"work-order-supplier-order-number"_qs, QString(), body, m_keep),
+        boundText(m_account, editorSupplierOrderNumberProvider, u"work-order-supplier-order-number"_qs, strings(kPageSupplierOrderHint), body, m_keep),
         body));
     return body;
 }
@@ -1099,11 +1102,12 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
     for (const char* days : {"30", "45", "90"})
         termsBox->addItem(QString::fromLatin1(days) + strings(kPageDays), QString::fromLatin1(days));
     termsBox->addItem(strings(kPageCustomDays), u"custom"_qs);
+    termsBox->setPlaceholderText(strings(forwarder ? kPageSupplierPaymentTerms : kPagePaymentTerms));
     const QString current = m_account.read(terms).value_or(u"30"_qs);
     termsBox->setCurrentIndex(std::max(0, termsBox->findData(current)));
     auto* custom = new QLineEdit(body);
     custom->setObjectName(u"work-order-custom-payment-days"_qs);
-    custom->setPlaceholderText(strings(kPageCustomDaysHint));
+    custom->setPlaceholderText(strings(forwarder ? kPageSupplierCustomDays : kPageCustomDaysHint));
     custom->setStyleSheet(editorInputDecoration(body));
     if (const std::optional<qint64> d = m_account.read(customDays))
         custom->setText(QString::number(*d));
