@@ -91,6 +91,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include <QToolButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <limits>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -136,6 +139,9 @@ protected:
         addAppOverrides(appOverrides);
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
+        // The document cache shares the session the storage reads in.
+        appOverrides.push_back(documentSessionProvider.overrideWith(
+            [this](Ref&) { return std::shared_ptr<DocumentSession>(&session, [](DocumentSession*) {}); }));
         appOverrides.push_back(overrideCustomersRepository());
         appOverrides.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
@@ -599,6 +605,92 @@ TEST_F(InvoiceEditorScreenTest, IncompleteCompanyDetailsAreShownAndAskedBeforeAP
         return ready(bare) && above && above->isVisible();
     }));
     EXPECT_EQ(bare->findChild<QWidget*>(u"previewBannerSlot"_s), nullptr);
+}
+
+// Generate PDF on the backend: lines a document cannot carry and a missing client stop it before
+// anything is written (the failure offers its text for copying); then a draft is stored as sent
+// with its PDF, announced and opened from the document cache.
+TEST_F(InvoiceEditorScreenTest, GeneratePdfChecksTheLinesThenStoresTheDraftAsSentAndOpensIt)
+{
+    account->set(invoicePdfRendererProvider,
+        std::shared_ptr<InvoicePdfRenderer>(std::make_shared<BuilderInvoicePdfRenderer>(account->read(invoicePdfBuilderProvider))));
+    Invoice draft = testing::sampleInvoice(u"GEN-0001"_s, 2, 150, u"2099-03-31"_s);
+    draft.status = InvoiceStatus::draft;
+    const Invoice created = runTask(invoices().createInvoice(draft));
+    invoices().invalidateCache();
+    const Invoice stored = *runTask(invoices().fetchInvoiceWithLines(*created.id));
+    ASSERT_GE(stored.items.size(), 1);
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    // Complete details: the company-details question stays away.
+    type(page, "invoiceClientAddressField", u"1 Market Street, Plovdiv"_s);
+    type(page, "invoiceClientVatField", u"BG987654321"_s);
+    const auto storedRow = [&] {
+        invoices().invalidateCache();
+        return *runTask(invoices().fetchInvoiceWithLines(*stored.id));
+    };
+    const auto generate = [&] {
+        host->dismissCurrent();
+        testing::click(visibleChild<QPushButton>(page, u"invoiceGeneratePdfButton"_s));
+    };
+
+    struct Refusal {
+        const char* what;
+        std::function<void(InvoiceEditorFields&)> spoil;
+        QString message;
+        bool copyable;
+    };
+    const std::vector<Refusal> refusals = {
+        {"a first line of quantity 0", [](InvoiceEditorFields& f) { f.lineItems[0].quantity = 0; },
+            u"Error generating PDF: Line item 1: Quantity must be greater than zero"_s, true},
+        {"a negative quantity", [](InvoiceEditorFields& f) { f.lineItems[0].quantity = -2; },
+            u"Error generating PDF: Line item 1: Quantity must be greater than zero"_s, true},
+        {"a unit price that is not a number", [](InvoiceEditorFields& f) {
+             f.lineItems.append(f.lineItems[0]);
+             f.lineItems[1].unitPrice = std::numeric_limits<double>::quiet_NaN();
+         },
+            u"Error generating PDF: Line item 2: Unit price must be finite"_s, true},
+        {"no client", [](InvoiceEditorFields& f) { f.clientName.setText(QString()); }, u"Client name is required"_s, false},
+    };
+    const QList<LineItemDraft> lines = page->fields().lineItems;
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        refusal.spoil(page->fields());
+        generate();
+        ASSERT_TRUE(waitUntil([&] { return host->currentText() == refusal.message; })) << host->currentText().toStdString();
+        EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+        auto* action = host->findChild<QPushButton*>(u"snackMessageAction"_s);
+        EXPECT_EQ(action && action->isVisible(), refusal.copyable);
+        if (refusal.copyable && action) {
+            EXPECT_EQ(action->text(), u"Copy error"_s);
+            testing::click(action);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), refusal.message);
+        }
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        EXPECT_TRUE(storedRow().fileUrl.value_or(QString()).isEmpty()) << "nothing is stored";
+        page->fields().lineItems = lines;
+        page->fields().clientName.setText(u"Acme"_s);
+    }
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    generate();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"PDF generated and saved to the database."_s; }, 20000))
+        << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 1; }));
+    EXPECT_TRUE(opener.opened[0].endsWith(u".pdf"_s));
+    QFile file(opener.opened[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF")) << "the stored PDF, from the document cache";
+    const Invoice after = storedRow();
+    EXPECT_EQ(after.status, InvoiceStatus::sent) << "a generated draft goes out as sent";
+    ASSERT_FALSE(after.fileUrl.value_or(QString()).isEmpty());
+    EXPECT_EQ(after.clientAddress, u"1 Market Street, Plovdiv"_s) << "the form was stored with its PDF";
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(page->controller().savedInvoice());
+    EXPECT_EQ(page->controller().savedInvoice()->fileUrl, after.fileUrl);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the stored PDF is the new baseline";
+    EXPECT_EQ(runTask(invoices().fetchInvoiceSummaries()).size(), 1) << "no second invoice";
 }
 
 // The editor's work-order picker on the backend: the text is trimmed and matched literally, a
