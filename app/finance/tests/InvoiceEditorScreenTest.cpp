@@ -438,6 +438,34 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
     invoices().invalidateCache();
     EXPECT_EQ(runTask(invoices().fetchInvoiceWithLines(*stored.id))->clientName, u"Acme"_s) << "printing writes nothing";
     EXPECT_TRUE(page->controller().hasUnsavedChanges());
+
+    // An empty client is printed as "Client Name", and the field shows what was printed.
+    jobs->clear();
+    failing = false;
+    page->fields().clientName.setText(QString());
+    testing::click(page->findChild<QPushButton*>(u"invoicePrintButton"_s));
+    QDialog* options = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        options = nullptr;
+        for (QDialog* open : window->findChildren<QDialog*>(u"printCopiesDialog"_s))
+            if (open->isVisible())
+                options = open;
+        return options != nullptr;
+    }));
+    options->findChild<QCheckBox*>(u"printCopyOption"_s)->setChecked(false);
+    testing::click(options->findChild<QPushButton*>(u"printCopiesPrintButton"_s));
+    // The placeholder is no client's name: the details question comes first.
+    QDialog* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (details = visibleChild<QDialog>(window.get(), u"companyDetailsDialog"_s)); }));
+    testing::click(details->findChild<QPushButton*>(u"companyDetailsGenerateButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return jobs->size() == 1 && !page->controller().isPrinting(); }));
+    EXPECT_EQ(page->fields().clientName.text(), u"Client Name"_s);
+    QBuffer buffer(&jobs->front().pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    EXPECT_TRUE(document.getAllText(0).text().contains(u"Client Name"_s));
 }
 
 // The live preview on the real layout: one render per quiet period of typing, a render again when
@@ -1724,6 +1752,23 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
     testing::click(import);
     QDialog* range = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (range = visibleChild<QDialog>(window.get(), u"customDateRangeDialog"_s)); }));
+    auto* help = range->findChild<QLabel*>(u"customRangeHelpText"_s);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), u"Select work-order period"_s);
+    // The years reach from five years back to two years ahead.
+    auto* startYear = range->findChild<QWidget*>(u"startYearBox"_s);
+    ASSERT_NE(startYear, nullptr);
+    QTest::mouseClick(startYear, Qt::LeftButton);
+    QDialog* years = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (years = visibleChild<QDialog>(window.get(), u"datePartGridDialog"_s)); }));
+    QStringList offered;
+    for (int i = 0; auto* option = years->findChild<QPushButton*>(u"datePartOption%1"_s.arg(i)); ++i)
+        offered.append(option->text());
+    EXPECT_EQ(offered.size(), 8);
+    EXPECT_EQ(offered.value(0), QString::number(today.year() - 5));
+    EXPECT_EQ(offered.value(7), QString::number(today.year() + 2));
+    years->reject();
+    ASSERT_TRUE(waitUntil([&] { return !visibleChild<QDialog>(window.get(), u"datePartGridDialog"_s); }));
     testing::click(range->findChild<QPushButton*>(u"customRangeApply"_s));
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Imported 2 matching work orders."_s; }))
         << host->currentText().toStdString();

@@ -549,7 +549,12 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
     DateTimeRange initial;
     initial.start = Instant::fromDateTime(monthStart.startOfDay());
     initial.end = Instant::fromDateTime(monthStart.addMonths(1).addDays(-1).startOfDay());
-    QCoro::Task<std::optional<DateTimeRange>> picking = showCustomDateRangeDialog(context.data(), initial, *state->clock);
+    CustomDateRangeOptions bounds;
+    bounds.helpText = TextPair{"Select work-order period", "Изберете период на заявките"}.pick(language);
+    bounds.firstDate = QDate(today.year() - 5, 1, 1);
+    bounds.lastDate = QDate(today.year() + 2, 12, 31);
+    QCoro::Task<std::optional<DateTimeRange>> picking =
+        showCustomDateRangeDialog(context.data(), initial, *state->clock, std::move(bounds));
     const std::optional<DateTimeRange> period = co_await picking;
     if (!period || !state->page)
         co_return;
