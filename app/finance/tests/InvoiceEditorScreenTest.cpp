@@ -33,6 +33,7 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoicePdfGeneration.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/api/NoteProviders.h"
@@ -719,6 +720,67 @@ TEST_F(InvoiceEditorScreenTest, GeneratePdfChecksTheLinesThenStoresTheDraftAsSen
     EXPECT_EQ(page->controller().savedInvoice()->fileUrl, after.fileUrl);
     EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the stored PDF is the new baseline";
     EXPECT_EQ(runTask(invoices().fetchInvoiceSummaries()).size(), 1) << "no second invoice";
+}
+
+// Before an e-mail: a PDF is generated only when none is stored and no supplier's document is on
+// its way to become it, else the invoice is saved; the invoice is then read back from the backend,
+// and one that vanished says so.
+TEST_F(InvoiceEditorScreenTest, EmailMakesSureOfAStoredPdfAndReadsTheInvoiceBack)
+{
+    const Invoice stored = seeded(u"MAILPREP-0001"_s);
+    Invoice withFile = stored;
+    withFile.fileUrl = u"storage://invoice_files/"_s + companyId + u"/invoices/MAILPREP-0001.pdf"_s;
+    Invoice vanished = withFile;
+    vanished.id = u"00000000-0000-4000-8000-000000000000"_s;
+    Invoice fileless = stored;
+    fileless.fileUrl.reset();
+
+    struct Case {
+        const char* what;
+        std::optional<Invoice> opened;
+        bool pendingDocument;
+        Invoice answer;
+        bool stillValid;
+        QString ran;
+        std::optional<QString> readBack;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {"a new invoice", std::nullopt, false, withFile, true, u"pdf"_s, stored.invoiceNumber, {}},
+        {"a saved invoice without its PDF", fileless, false, withFile, true, u"pdf"_s, stored.invoiceNumber, {}},
+        {"a stored PDF", withFile, false, withFile, true, u"save"_s, stored.invoiceNumber, {}},
+        {"a supplier's document on its way", std::nullopt, true, withFile, true, u"save"_s, stored.invoiceNumber, {}},
+        {"still no file", std::nullopt, false, fileless, true, u"pdf"_s, std::nullopt, {}},
+        {"vanished", std::nullopt, false, vanished, true, u"pdf"_s, std::nullopt,
+            {u"Could not find the invoice. Please try again."_s}},
+        {"the editor went away", std::nullopt, false, vanished, false, u"pdf"_s, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvoiceEditorFields fields(InvoiceEditorOpening{.invoice = c.opened, .now = testing::systemClock().now()});
+        InvoiceEditorController controller(fields, testing::systemClock(),
+            InvoiceEditorController::Setup{.savedInvoice = c.opened, .hasPendingOriginalDocument = c.pendingDocument});
+        QString ran;
+        QStringList messages;
+        const auto answer = [&](const char* which) {
+            return [&, which]() -> QCoro::Task<std::optional<Invoice>> {
+                ran = QString::fromLatin1(which);
+                co_return c.answer;
+            };
+        };
+        const std::optional<Invoice> result = runTask(prepareInvoiceForEmail(controller, invoices(), answer("pdf"),
+            answer("save"), [&] { return c.stillValid; },
+            [&](const QString& text, bool error) {
+                EXPECT_TRUE(error);
+                messages.append(text);
+            },
+            Language::english));
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(result ? std::optional(result->invoiceNumber) : std::nullopt, c.readBack);
+        if (result)
+            EXPECT_FALSE(result->items.isEmpty()) << "read back with its lines";
+        EXPECT_EQ(messages, c.messages);
+    }
 }
 
 // The editor's work-order picker on the backend: the text is trimmed and matched literally, a

@@ -691,8 +691,12 @@ QCoro::Task<std::optional<Invoice>> generateEditorPdf(
         co_await resetting;
     }
     // The stored PDF is the invoice's file now: the supplier's document is no longer on its way.
-    if (stored && stored->fileUrl && !stored->fileUrl->isEmpty())
+    if (stored && stored->fileUrl && !stored->fileUrl->isEmpty()) {
         state->originalDocument.reset();
+        // The attachments show the stored PDF of the saved invoice.
+        if (state->page)
+            state->page->attachmentsChanged();
+    }
     if (stored && state->saved)
         state->saved(*stored);
     co_return stored;
@@ -934,7 +938,10 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
             co_return;
         QCoro::Task<bool> sending =
             emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
-        co_await sending;
+        const bool sent = co_await sending;
+        // What went out is where the form now starts.
+        if (sent && state->page)
+            state->page->controller().retakeSnapshot();
     };
     services.lookupVatNumber = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
         EditorVatLookup editor(state, controller, context);
