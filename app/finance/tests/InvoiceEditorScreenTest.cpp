@@ -143,6 +143,9 @@ protected:
         // The document cache shares the session the storage reads in.
         appOverrides.push_back(documentSessionProvider.overrideWith(
             [this](Ref&) { return std::shared_ptr<DocumentSession>(&session, [](DocumentSession*) {}); }));
+        // A folder of its own: other test runs clear the shared temporary folder's caches.
+        appOverrides.push_back(documentCacheProvider.overrideWith(
+            [this](Ref&) { return std::make_shared<DocumentCache>(session, cacheFolder.path()); }));
         appOverrides.push_back(overrideCustomersRepository());
         appOverrides.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
@@ -285,6 +288,7 @@ protected:
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     RealtimeTokenKeeper keeper;
     DocumentSession session;
+    testing::TempDir cacheFolder;
     std::unique_ptr<CompanyDocumentStorage> storage;
     testing::FakeHttpServer ratesServer;
     testing::ExchangeRateFake ratesFake{ratesServer};
