@@ -266,13 +266,41 @@ QCoro::Task<std::optional<int>> showDatePartGridDialog(QWidget* context, QString
 QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* context, DateTimeRange initial,
                                                                      const Clock& clock)
 {
+    auto showing = showCustomDateRangeDialog(context, initial, clock, CustomDateRangeOptions{});
+    co_return co_await std::move(showing);
+}
+
+QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* context, DateTimeRange initial,
+                                                                     const Clock& clock, CustomDateRangeOptions options)
+{
     if (!context)
         co_return std::nullopt;
     const AppStrings& strings = AppStrings::of(context);
-    auto state = std::make_shared<OrderedDateRange>(OrderedDateRange{dayOf(initial.start), dayOf(initial.end)});
+    const auto bounded = [first = options.firstDate, last = options.lastDate](QDate day) {
+        if (first && day < *first)
+            day = *first;
+        if (last && day > *last)
+            day = *last;
+        return day;
+    };
+    auto state = std::make_shared<OrderedDateRange>(
+        OrderedDateRange{bounded(dayOf(initial.start)), bounded(dayOf(initial.end))});
+    // The years offered: the caller's bounds, else the usual span.
+    QList<int> offeredYears;
+    if (options.firstDate && options.lastDate) {
+        for (int y = options.firstDate->year(); y <= options.lastDate->year(); ++y)
+            offeredYears.append(y);
+    }
     auto* dialog = makeDialog(context, QStringLiteral("customDateRangeDialog"), strings(dateSelectionTexts::customRange));
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(titleLabel(context, strings(dateSelectionTexts::customRange), dialog));
+    if (!options.helpText.isEmpty()) {
+        auto* help = new QLabel(options.helpText, dialog);
+        help->setObjectName(QStringLiteral("customRangeHelpText"));
+        help->setTextFormat(Qt::PlainText);
+        help->setWordWrap(true);
+        layout->addWidget(help);
+    }
     auto* summary = new QLabel(dialog);
     summary->setObjectName(QStringLiteral("customRangeSummary"));
     struct Boxes {
@@ -304,7 +332,8 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
         row->addWidget(b.year, 1);
         layout->addLayout(row);
         (*boxes)[side] = b;
-        const auto set = [state, side, refresh](QDate d) {
+        const auto set = [state, side, refresh, bounded](QDate picked) {
+            const QDate d = bounded(picked);
             if (side == 0)
                 state->setStart(d);
             else
@@ -316,8 +345,8 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
         QObject::connect(b.year, &DatePartBox::clicked, dialog, [=, &clock, strings = &strings]() {
             startOwnedTask(guard.data(), QStringLiteral("customDateRange.year"), [=, &clock] {
                 return [](QPointer<QDialog> guard, auto current, auto set, const Clock& clock,
-                          const AppStrings* strings) -> QCoro::Task<> {
-                const QList<int> years = customRangeYears(sofiaToday(clock.now()));
+                          const AppStrings* strings, QList<int> offered) -> QCoro::Task<> {
+                const QList<int> years = !offered.isEmpty() ? offered : customRangeYears(sofiaToday(clock.now()));
                 QStringList options;
                 for (int y : years)
                     options << QString::number(y);
@@ -326,7 +355,7 @@ QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* con
                                                                     years.indexOf(d.year()), 4);
                 if (chosen && guard)
                     set(withYear(current(), years[*chosen]));
-            }(guard, current, set, clock, strings);
+            }(guard, current, set, clock, strings, offeredYears);
             });
         });
         QObject::connect(b.month, &DatePartBox::clicked, dialog, [=, strings = &strings]() {

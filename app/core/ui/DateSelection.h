@@ -87,6 +87,16 @@ QCoro::Task<std::optional<int>> showDatePartGridDialog(QWidget* context, QString
 QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* context, DateTimeRange initial,
                                                                      const Clock& clock);
 
+// What a caller may add to the custom range dialog: a help line under the title, and the first
+// and last day it may choose (its years, and every pick, kept inside them).
+struct CustomDateRangeOptions {
+    QString helpText;
+    std::optional<QDate> firstDate;
+    std::optional<QDate> lastDate;
+};
+QCoro::Task<std::optional<DateTimeRange>> showCustomDateRangeDialog(QWidget* context, DateTimeRange initial,
+                                                                     const Clock& clock, CustomDateRangeOptions options);
+
 struct DateRangeSelection {
     DateTimeRange range;
     DateRangePreset preset;

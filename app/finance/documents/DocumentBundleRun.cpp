@@ -39,10 +39,9 @@ QString outcomeMessage(std::exception_ptr error, Language language)
             "Няма файлове от избраните типове за този документ. За него не е изпратено нищо."}
             .pick(language);
     } catch (const DocumentReloadError&) {
-        return TextPair{"The document could not be reloaded. It may have been removed or access has changed. This "
-                        "document was not sent.",
-            "Документът не може да бъде презареден. Възможно е да е изтрит или достъпът да е променен. Този документ не е "
-            "изпратен."}
+        return TextPair{
+            "The document could not be reloaded. It may have been removed or access has changed. This document was not sent.",
+            "Документът не може да бъде презареден. Възможно е да е изтрит или достъпът да е променен. Този документ не е изпратен."}
             .pick(language);
     } catch (const DocumentPdfUnavailableError&) {
         return TextPair{"Could not prepare the document PDF. This document was not sent.",

@@ -317,4 +317,46 @@ QCoro::Task<Invoice> reloadInvoiceForEmail(InvoiceRepository& repository, Invoic
     co_return stored.value_or(invoice);
 }
 
+QCoro::Task<void> openInvoiceEditorPdf(DocumentCache& cache,
+    std::function<QCoro::Task<std::optional<QByteArray>>(QString reference)> download,
+    std::function<SystemOpener::Result(const QString& localPath)> open, QString reference,
+    std::function<void(const QString& text)> message, Language language)
+{
+    const QString kind = u"invoice"_qs;
+    // A sign-out or company switch meanwhile resets the cache, which then refuses the write.
+    const std::uint64_t generation = cache.session().generation();
+    const auto say = [&message](const QString& text) {
+        if (message)
+            message(text);
+    };
+    const auto openLocal = [&open](const QString& path) {
+        if (!isOpenableExportFile(path))
+            throw StateError(u"This file type is not opened directly"_qs);
+        const SystemOpener::Result opened = open ? open(path) : SystemOpener::Result(false);
+        if (!opened.success)
+            throw StateError(u"Failed to open PDF: "_qs + opened.message);
+    };
+    std::exception_ptr failure;
+    try {
+        if (const std::optional<QString> cached = cache.findDocumentCache(reference, kind)) {
+            openLocal(*cached);
+            co_return;
+        }
+        std::optional<QByteArray> bytes;
+        if (download) {
+            auto downloading = download(reference);
+            bytes = co_await std::move(downloading);
+        }
+        if (!bytes || bytes->isEmpty()) {
+            say(u"Could not download the PDF file - received null bytes"_qs);
+            co_return;
+        }
+        openLocal(cache.writeDocumentCache(reference, *bytes, generation, kind));
+        co_return;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    say(TextPair{"Error opening PDF: ", "Грешка при отваряне на PDF: "}.pick(language) + errorTextOf(failure));
+}
+
 } // namespace quorvane

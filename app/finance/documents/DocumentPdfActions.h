@@ -8,12 +8,14 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/documents/FinanceDocumentActions.h"
+#include "core/ui/SystemOpener.h"
 #include "finance/logic/CompanyDetailsCheck.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -97,6 +99,16 @@ QCoro::Task<void> openStoredPdf(FinanceRowActionSurface surface, CompanyDocument
 QCoro::Task<void> exportDocumentRowPdf(FinanceRowActionSurface surface, InvoiceExportContext context,
     CompanyDocumentStorage& storage, DocumentCache& cache, Invoice row, QHash<QString, DebitNote> debitNotes,
     QHash<QString, CreditNote> creditNotes);
+
+// The invoice editor's stored PDF opened with the system: the cached copy of kind "invoice" when
+// there is one, else the bytes downloaded ("Could not download the PDF file - received null
+// bytes" to `message` when none came), cached under the generation the call began in and opened.
+// A refusal of the opener is "Failed to open PDF: <its message>"; every failure reaches `message`
+// as "Error opening PDF: <error>".
+QCoro::Task<void> openInvoiceEditorPdf(DocumentCache& cache,
+    std::function<QCoro::Task<std::optional<QByteArray>>(QString reference)> download,
+    std::function<SystemOpener::Result(const QString& localPath)> open, QString reference,
+    std::function<void(const QString& text)> message, Language language);
 
 // The e-mail's invoice PDF in the "invoice_language" preference; "Company profile not found.
 // Please set up your profile first." without a profile.

@@ -12,6 +12,8 @@
 #include <QDebug>
 #include <QSet>
 
+#include <cmath>
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
@@ -57,16 +59,8 @@ public:
     QCoro::Task<std::optional<Invoice>> run()
     {
         // An import under review: its unreadable dates and its number come first.
-        if (m_fields.hasSourceDocument) {
-            if (!m_fields.fieldsToReview.isEmpty()) {
-                show(saveTexts::unreadableDates.pick(m_hooks.language), true);
-                co_return std::nullopt;
-            }
-            if (m_fields.invoiceNumber.text().trimmed().isEmpty()) {
-                show(saveTexts::numberRequired.pick(m_hooks.language), true);
-                co_return std::nullopt;
-            }
-        }
+        if (!sourceDocumentReady())
+            co_return std::nullopt;
         std::optional<Invoice> saved;
         std::exception_ptr failure;
         try {
@@ -82,7 +76,6 @@ public:
         co_return saved;
     }
 
-private:
     bool mounted() const { return !m_hooks.mounted || m_hooks.mounted(); }
     void show(const QString& text, bool error) const
     {
@@ -95,23 +88,41 @@ private:
             m_hooks.checkStillActive();
     }
 
-    QCoro::Task<std::optional<Invoice>> checksThenPersist()
+    // The review marks of an import and its number, asked before anything else.
+    bool sourceDocumentReady() const
+    {
+        if (!m_fields.hasSourceDocument)
+            return true;
+        if (!m_fields.fieldsToReview.isEmpty()) {
+            show(saveTexts::unreadableDates.pick(m_hooks.language), true);
+            return false;
+        }
+        if (m_fields.invoiceNumber.text().trimmed().isEmpty()) {
+            show(saveTexts::numberRequired.pick(m_hooks.language), true);
+            return false;
+        }
+        return true;
+    }
+
+    // The checks before a write; false when one stopped it (its message shown). Generate PDF
+    // also refuses lines a document cannot carry, and leaves the payment-term start alone.
+    QCoro::Task<bool> checks(InvoiceWriteKind kind)
     {
         checkStillActive();
         if (m_fields.clientName.text().trimmed().isEmpty()) {
             show(saveTexts::clientRequired.pick(m_hooks.language), true);
-            co_return std::nullopt;
+            co_return false;
         }
         const std::optional<Invoice>& stored = m_controller.savedInvoice();
         const std::optional<QString> storedId = m_controller.isSaved() ? stored->id : std::nullopt;
-        if (m_hooks.pendingSourceDocument) {
+        if (kind == InvoiceWriteKind::save && m_hooks.pendingSourceDocument) {
             if (!storedId && m_fields.invoiceNumber.text().trimmed().isEmpty()) {
                 show(saveTexts::numberRequired.pick(m_hooks.language), true);
-                co_return std::nullopt;
+                co_return false;
             }
             if (m_fields.lineItems.isEmpty()) {
                 show(saveTexts::oneItem.pick(m_hooks.language), true);
-                co_return std::nullopt;
+                co_return false;
             }
         }
 
@@ -125,33 +136,44 @@ private:
                 m_hooks.language == Language::bulgarian ? u"bg"_s : u"en"_s);
             if (const std::optional<QString> taken = co_await checking) {
                 show(*taken, true);
-                co_return std::nullopt;
+                co_return false;
             }
         }
 
         if (m_fields.lineItems.isEmpty())
             m_fields.addLine(InvoiceQuantityType::none);
+        if (kind == InvoiceWriteKind::pdf) {
+            if (const std::optional<QString> problem = invoiceLinePdfProblem(m_fields.lineItems))
+                throw StateError(*problem);
+        }
 
         const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(
             m_fields.lineItems, m_fields.paymentType, m_fields.selectedTrips, m_fields.selectedCurrency);
         if (!mismatches.isEmpty()) {
             if (!mounted() || !m_hooks.confirmPriceDifference)
-                co_return std::nullopt;
+                co_return false;
             QCoro::Task<bool> asking = m_hooks.confirmPriceDifference(mismatches, m_fields.selectedCurrency);
             if (!co_await asking)
-                co_return std::nullopt;
+                co_return false;
         }
 
         if (m_fields.paymentType == PaymentType::debit) {
             QCoro::Task<bool> invoiced = alreadyInvoicedPasses(storedId);
             if (!co_await invoiced)
-                co_return std::nullopt;
-        } else if (!m_fields.paymentTermStartDate) {
+                co_return false;
+        } else if (kind == InvoiceWriteKind::save && !m_fields.paymentTermStartDate) {
             QCoro::Task<bool> term = paymentTermStartPasses();
             if (!co_await term)
-                co_return std::nullopt;
+                co_return false;
         }
+        co_return true;
+    }
 
+    QCoro::Task<std::optional<Invoice>> checksThenPersist()
+    {
+        QCoro::Task<bool> checking = checks(InvoiceWriteKind::save);
+        if (!co_await checking)
+            co_return std::nullopt;
         checkStillActive();
         QCoro::Task<std::optional<Invoice>> persisting = persist();
         co_return co_await persisting;
@@ -296,6 +318,7 @@ private:
         co_return saved;
     }
 
+private:
     InvoiceEditorController& m_controller;
     InvoiceEditorFields& m_fields;
     InvoiceRepository& m_repository;
@@ -389,6 +412,33 @@ QCoro::Task<Invoice> composeInvoiceFromEditor(InvoiceEditorController& controlle
     }
     QCoro::Task<Invoice> building = service.buildInvoice(std::move(values), hasId ? stored : std::nullopt);
     co_return co_await building;
+}
+
+std::optional<QString> invoiceLinePdfProblem(const QList<LineItemDraft>& lines)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString prefix = u"Line item "_s + QString::number(i + 1);
+        if (!std::isfinite(lines[i].quantity) || lines[i].quantity <= 0)
+            return prefix + u": Quantity must be greater than zero"_s;
+        if (!std::isfinite(lines[i].unitPrice))
+            return prefix + u": Unit price must be finite"_s;
+    }
+    return std::nullopt;
+}
+
+bool invoiceSourceDocumentReady(InvoiceEditorController& controller, InvoiceRepository& repository,
+    InvoiceService& service, const InvoiceSaveHooks& hooks)
+{
+    SaveRun run(controller, repository, service, hooks);
+    return run.sourceDocumentReady();
+}
+
+QCoro::Task<bool> runInvoiceWriteChecks(InvoiceEditorController& controller, InvoiceRepository& repository,
+    InvoiceService& service, InvoiceSaveHooks hooks, InvoiceWriteKind kind)
+{
+    SaveRun run(controller, repository, service, std::move(hooks));
+    QCoro::Task<bool> checking = run.checks(kind);
+    co_return co_await checking;
 }
 
 QCoro::Task<std::optional<Invoice>> runInvoiceSave(InvoiceEditorController& controller, InvoiceRepository& repository,

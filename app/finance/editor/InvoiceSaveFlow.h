@@ -82,6 +82,24 @@ QString workOrderCheckFailedText(Language language);
 // The error's own text, as the messages after "Error saving invoice: " show it.
 QString invoiceSaveErrorText(std::exception_ptr error);
 
+// What a write is for: Save, or Generate PDF (the document's line checks, no payment-term question,
+// no pending-document checks).
+enum class InvoiceWriteKind { save, pdf };
+
+// "Line item <n>: Quantity must be greater than zero" (not finite or not above 0) or "Line item
+// <n>: Unit price must be finite" for the first line a PDF cannot carry, counted from 1.
+std::optional<QString> invoiceLinePdfProblem(const QList<LineItemDraft>& lines);
+
+// An editor opened with a supplier's document: its unreadable dates chosen and its number typed
+// (the message shown otherwise). Other editors are always ready.
+bool invoiceSourceDocumentReady(InvoiceEditorController& controller, InvoiceRepository& repository,
+    InvoiceService& service, const InvoiceSaveHooks& hooks);
+
+// The checks of a write in their order, the blank line added to an invoice without lines; false
+// when one stopped it. Throws what the active check or a line check throws.
+QCoro::Task<bool> runInvoiceWriteChecks(InvoiceEditorController& controller, InvoiceRepository& repository,
+    InvoiceService& service, InvoiceSaveHooks hooks, InvoiceWriteKind kind);
+
 // Runs the checks and the write for the controller's form; the saved invoice, or none when a
 // check stopped it or it failed (the form is left as it was). A write that went through and a
 // later step that failed still give the saved invoice, with both messages shown.

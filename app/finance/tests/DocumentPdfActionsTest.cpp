@@ -178,6 +178,74 @@ TEST_F(DocumentPdfActionsTest, InvoicePdfFromTheDialogAndForAMail)
     EXPECT_FALSE(otherCache.findDocumentCache(*other.fileUrl, u"invoice"_qs));
 }
 
+// The editor's stored invoice PDF: downloaded and cached the first time, opened from the cache
+// the second time without a download; a refusing opener, a download that brings nothing and a
+// session that ended while it loaded each say what went wrong, and nothing else opens.
+TEST_F(DocumentPdfActionsTest, TheEditorsInvoicePdfOpensFromTheCacheElseDownloadsAndSaysWhatFailed)
+{
+    const QByteArray pdf = testing::samplePdf(1, u"Invoice"_qs);
+    const QString reference = store(u"invoices/Invoice_2024_18.pdf"_qs, pdf);
+    int downloads = 0;
+    std::function<void()> duringDownload;
+    const auto download = [&](QString wanted) -> QCoro::Task<std::optional<QByteArray>> {
+        ++downloads;
+        auto loading = loadStoredInvoicePdf(*owner.storage, nullptr, std::move(wanted));
+        std::optional<QByteArray> bytes = co_await std::move(loading);
+        if (duringDownload)
+            duringDownload();
+        co_return bytes;
+    };
+    QStringList opened;
+    QString refusal;
+    const auto open = [&](const QString& path) {
+        opened.append(path);
+        return refusal.isEmpty() ? SystemOpener::Result(true) : SystemOpener::Result(false, refusal);
+    };
+    QStringList messages;
+    const auto say = [&](const QString& text) { messages.append(text); };
+    const auto openIt = [&](const QString& wanted, Language language = Language::english) {
+        runTask(openInvoiceEditorPdf(cache, download, open, wanted, say, language));
+    };
+
+    openIt(reference);
+    EXPECT_EQ(downloads, 1);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(cacheFolder.path())) << opened[0].toStdString();
+    QFile written(opened[0]);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), pdf);
+    EXPECT_EQ(cache.readDocumentCache(reference, u"invoice"_qs), pdf) << "cached under the invoice kind";
+
+    openIt(reference);
+    EXPECT_EQ(downloads, 1) << "the second open is served by the cache";
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_TRUE(messages.isEmpty());
+
+    refusal = u"no PDF viewer"_qs;
+    openIt(reference);
+    openIt(reference, Language::bulgarian);
+    EXPECT_EQ(messages, (QStringList{u"Error opening PDF: Failed to open PDF: no PDF viewer"_qs,
+                            u"Грешка при отваряне на PDF: Failed to open PDF: no PDF viewer"_qs}));
+    refusal.clear();
+    messages.clear();
+    opened.clear();
+
+    openIt(u"storage://invoice_files/"_qs + companyId + u"/invoices/missing.pdf"_qs);
+    EXPECT_EQ(messages, QStringList{u"Could not download the PDF file - received null bytes"_qs});
+    EXPECT_TRUE(opened.isEmpty());
+    messages.clear();
+
+    // Signed out while the bytes were on their way: the old session's file is neither kept nor opened.
+    const QString late = store(u"invoices/Invoice_2024_19.pdf"_qs, pdf);
+    duringDownload = [&] { owner.session.end(); };
+    openIt(late);
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0], u"Error opening PDF: Document cache session changed"_qs);
+    owner.session.begin(owner.userId, companyId);
+    EXPECT_FALSE(cache.findDocumentCache(late, u"invoice"_qs));
+}
+
 TEST_F(DocumentPdfActionsTest, ExportWritesTheSafeNameAfterTheCompanyDetailsCheck)
 {
     auto renderer = std::make_shared<FakeInvoiceRenderer>();

@@ -33,6 +33,7 @@
 #include "finance/editor/InvoiceEditorController.h"
 #include "finance/editor/InvoiceCustomerRegistration.h"
 #include "finance/editor/InvoiceEditorFields.h"
+#include "finance/editor/InvoicePdfGeneration.h"
 #include "finance/tests/FinanceTestInvoices.h"
 #include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/api/NoteProviders.h"
@@ -91,6 +92,9 @@
 #include "core/runtime/BackgroundTask.h"
 #include <QToolButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <limits>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -136,6 +140,12 @@ protected:
         addAppOverrides(appOverrides);
         appOverrides.push_back(overrideBackendClient(*client));
         appOverrides.push_back(encryption.override());
+        // The document cache shares the session the storage reads in.
+        appOverrides.push_back(documentSessionProvider.overrideWith(
+            [this](Ref&) { return std::shared_ptr<DocumentSession>(&session, [](DocumentSession*) {}); }));
+        // A folder of its own: other test runs clear the shared temporary folder's caches.
+        appOverrides.push_back(documentCacheProvider.overrideWith(
+            [this](Ref&) { return std::make_shared<DocumentCache>(session, cacheFolder.path()); }));
         appOverrides.push_back(overrideCustomersRepository());
         appOverrides.push_back(localPreferenceStoreProvider.overrideWithValue(PreferenceStoreFactory(preferences.factory())));
         appOverrides.push_back(exchangeRateSettingsProvider.overrideWithValue(
@@ -278,6 +288,7 @@ protected:
     std::unique_ptr<BackendClient> client = testing::newBackendClient();
     RealtimeTokenKeeper keeper;
     DocumentSession session;
+    testing::TempDir cacheFolder;
     std::unique_ptr<CompanyDocumentStorage> storage;
     testing::FakeHttpServer ratesServer;
     testing::ExchangeRateFake ratesFake{ratesServer};
@@ -432,6 +443,34 @@ TEST_F(InvoiceEditorScreenTest, PrintHandsTheChosenCopiesToThePrinting)
     invoices().invalidateCache();
     EXPECT_EQ(runTask(invoices().fetchInvoiceWithLines(*stored.id))->clientName, u"Acme"_s) << "printing writes nothing";
     EXPECT_TRUE(page->controller().hasUnsavedChanges());
+
+    // An empty client is printed as "Client Name", and the field shows what was printed.
+    jobs->clear();
+    failing = false;
+    page->fields().clientName.setText(QString());
+    testing::click(page->findChild<QPushButton*>(u"invoicePrintButton"_s));
+    QDialog* options = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        options = nullptr;
+        for (QDialog* open : window->findChildren<QDialog*>(u"printCopiesDialog"_s))
+            if (open->isVisible())
+                options = open;
+        return options != nullptr;
+    }));
+    options->findChild<QCheckBox*>(u"printCopyOption"_s)->setChecked(false);
+    testing::click(options->findChild<QPushButton*>(u"printCopiesPrintButton"_s));
+    // The placeholder is no client's name: the details question comes first.
+    QDialog* details = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (details = visibleChild<QDialog>(window.get(), u"companyDetailsDialog"_s)); }));
+    testing::click(details->findChild<QPushButton*>(u"companyDetailsGenerateButton"_s));
+    ASSERT_TRUE(waitUntil([&] { return jobs->size() == 1 && !page->controller().isPrinting(); }));
+    EXPECT_EQ(page->fields().clientName.text(), u"Client Name"_s);
+    QBuffer buffer(&jobs->front().pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument document;
+    document.load(&buffer);
+    ASSERT_EQ(document.status(), QPdfDocument::Status::Ready);
+    EXPECT_TRUE(document.getAllText(0).text().contains(u"Client Name"_s));
 }
 
 // The live preview on the real layout: one render per quiet period of typing, a render again when
@@ -599,6 +638,153 @@ TEST_F(InvoiceEditorScreenTest, IncompleteCompanyDetailsAreShownAndAskedBeforeAP
         return ready(bare) && above && above->isVisible();
     }));
     EXPECT_EQ(bare->findChild<QWidget*>(u"previewBannerSlot"_s), nullptr);
+}
+
+// Generate PDF on the backend: lines a document cannot carry and a missing client stop it before
+// anything is written (the failure offers its text for copying); then a draft is stored as sent
+// with its PDF, announced and opened from the document cache.
+TEST_F(InvoiceEditorScreenTest, GeneratePdfChecksTheLinesThenStoresTheDraftAsSentAndOpensIt)
+{
+    account->set(invoicePdfRendererProvider,
+        std::shared_ptr<InvoicePdfRenderer>(std::make_shared<BuilderInvoicePdfRenderer>(account->read(invoicePdfBuilderProvider))));
+    Invoice draft = testing::sampleInvoice(u"GEN-0001"_s, 2, 150, u"2099-03-31"_s);
+    draft.status = InvoiceStatus::draft;
+    const Invoice created = runTask(invoices().createInvoice(draft));
+    invoices().invalidateCache();
+    const Invoice stored = *runTask(invoices().fetchInvoiceWithLines(*created.id));
+    ASSERT_GE(stored.items.size(), 1);
+    InvoiceEditorPage* page = openThroughRoute({.invoice = stored});
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    // Complete details: the company-details question stays away.
+    type(page, "invoiceClientAddressField", u"1 Market Street, Plovdiv"_s);
+    type(page, "invoiceClientVatField", u"BG987654321"_s);
+    const auto storedRow = [&] {
+        invoices().invalidateCache();
+        return *runTask(invoices().fetchInvoiceWithLines(*stored.id));
+    };
+    const auto generate = [&] {
+        host->dismissCurrent();
+        testing::click(visibleChild<QPushButton>(page, u"invoiceGeneratePdfButton"_s));
+    };
+
+    struct Refusal {
+        const char* what;
+        std::function<void(InvoiceEditorFields&)> spoil;
+        QString message;
+        bool copyable;
+    };
+    const std::vector<Refusal> refusals = {
+        {"a first line of quantity 0", [](InvoiceEditorFields& f) { f.lineItems[0].quantity = 0; },
+            u"Error generating PDF: Line item 1: Quantity must be greater than zero"_s, true},
+        {"a negative quantity", [](InvoiceEditorFields& f) { f.lineItems[0].quantity = -2; },
+            u"Error generating PDF: Line item 1: Quantity must be greater than zero"_s, true},
+        {"a unit price that is not a number", [](InvoiceEditorFields& f) {
+             f.lineItems.append(f.lineItems[0]);
+             f.lineItems[1].unitPrice = std::numeric_limits<double>::quiet_NaN();
+         },
+            u"Error generating PDF: Line item 2: Unit price must be finite"_s, true},
+        {"no client", [](InvoiceEditorFields& f) { f.clientName.setText(QString()); }, u"Client name is required"_s, false},
+    };
+    const QList<LineItemDraft> lines = page->fields().lineItems;
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        refusal.spoil(page->fields());
+        generate();
+        ASSERT_TRUE(waitUntil([&] { return host->currentText() == refusal.message; })) << host->currentText().toStdString();
+        EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+        auto* action = host->findChild<QPushButton*>(u"snackMessageAction"_s);
+        EXPECT_EQ(action && action->isVisible(), refusal.copyable);
+        if (refusal.copyable && action) {
+            EXPECT_EQ(action->text(), u"Copy error"_s);
+            testing::click(action);
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), refusal.message);
+        }
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        EXPECT_TRUE(storedRow().fileUrl.value_or(QString()).isEmpty()) << "nothing is stored";
+        page->fields().lineItems = lines;
+        page->fields().clientName.setText(u"Acme"_s);
+    }
+    EXPECT_TRUE(opener.opened.isEmpty());
+
+    generate();
+    ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"PDF generated and saved to the database."_s; }, 20000))
+        << host->currentText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 1; }));
+    EXPECT_TRUE(opener.opened[0].endsWith(u".pdf"_s));
+    QFile file(opener.opened[0]);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("%PDF")) << "the stored PDF, from the document cache";
+    const Invoice after = storedRow();
+    EXPECT_EQ(after.status, InvoiceStatus::sent) << "a generated draft goes out as sent";
+    ASSERT_FALSE(after.fileUrl.value_or(QString()).isEmpty());
+    EXPECT_EQ(after.clientAddress, u"1 Market Street, Plovdiv"_s) << "the form was stored with its PDF";
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(page->controller().savedInvoice());
+    EXPECT_EQ(page->controller().savedInvoice()->fileUrl, after.fileUrl);
+    EXPECT_FALSE(page->controller().hasUnsavedChanges()) << "the stored PDF is the new baseline";
+    EXPECT_EQ(runTask(invoices().fetchInvoiceSummaries()).size(), 1) << "no second invoice";
+}
+
+// Before an e-mail: a PDF is generated only when none is stored and no supplier's document is on
+// its way to become it, else the invoice is saved; the invoice is then read back from the backend,
+// and one that vanished says so.
+TEST_F(InvoiceEditorScreenTest, EmailMakesSureOfAStoredPdfAndReadsTheInvoiceBack)
+{
+    const Invoice stored = seeded(u"MAILPREP-0001"_s);
+    Invoice withFile = stored;
+    withFile.fileUrl = u"storage://invoice_files/"_s + companyId + u"/invoices/MAILPREP-0001.pdf"_s;
+    Invoice vanished = withFile;
+    vanished.id = u"00000000-0000-4000-8000-000000000000"_s;
+    Invoice fileless = stored;
+    fileless.fileUrl.reset();
+
+    struct Case {
+        const char* what;
+        std::optional<Invoice> opened;
+        bool pendingDocument;
+        Invoice answer;
+        bool stillValid;
+        QString ran;
+        std::optional<QString> readBack;
+        QStringList messages;
+    };
+    const std::vector<Case> cases = {
+        {"a new invoice", std::nullopt, false, withFile, true, u"pdf"_s, stored.invoiceNumber, {}},
+        {"a saved invoice without its PDF", fileless, false, withFile, true, u"pdf"_s, stored.invoiceNumber, {}},
+        {"a stored PDF", withFile, false, withFile, true, u"save"_s, stored.invoiceNumber, {}},
+        {"a supplier's document on its way", std::nullopt, true, withFile, true, u"save"_s, stored.invoiceNumber, {}},
+        {"still no file", std::nullopt, false, fileless, true, u"pdf"_s, std::nullopt, {}},
+        {"vanished", std::nullopt, false, vanished, true, u"pdf"_s, std::nullopt,
+            {u"Could not find the invoice. Please try again."_s}},
+        {"the editor went away", std::nullopt, false, vanished, false, u"pdf"_s, std::nullopt, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InvoiceEditorFields fields(InvoiceEditorOpening{.invoice = c.opened, .now = testing::systemClock().now()});
+        InvoiceEditorController controller(fields, testing::systemClock(),
+            InvoiceEditorController::Setup{.savedInvoice = c.opened, .hasPendingOriginalDocument = c.pendingDocument});
+        QString ran;
+        QStringList messages;
+        const auto answer = [&](const char* which) {
+            return [&, which]() -> QCoro::Task<std::optional<Invoice>> {
+                ran = QString::fromLatin1(which);
+                co_return c.answer;
+            };
+        };
+        const std::optional<Invoice> result = runTask(prepareInvoiceForEmail(controller, invoices(), answer("pdf"),
+            answer("save"), [&] { return c.stillValid; },
+            [&](const QString& text, bool error) {
+                EXPECT_TRUE(error);
+                messages.append(text);
+            },
+            Language::english));
+        EXPECT_EQ(ran, c.ran);
+        EXPECT_EQ(result ? std::optional(result->invoiceNumber) : std::nullopt, c.readBack);
+        if (result)
+            EXPECT_FALSE(result->items.isEmpty()) << "read back with its lines";
+        EXPECT_EQ(messages, c.messages);
+    }
 }
 
 // The editor's work-order picker on the backend: the text is trimmed and matched literally, a
@@ -1632,6 +1818,23 @@ TEST_F(InvoiceEditorScreenTest, PeriodImportBringsTheClientsWorkOrdersOfTheMonth
     testing::click(import);
     QDialog* range = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (range = visibleChild<QDialog>(window.get(), u"customDateRangeDialog"_s)); }));
+    auto* help = range->findChild<QLabel*>(u"customRangeHelpText"_s);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text(), u"Select work-order period"_s);
+    // The years reach from five years back to two years ahead.
+    auto* startYear = range->findChild<QWidget*>(u"startYearBox"_s);
+    ASSERT_NE(startYear, nullptr);
+    QTest::mouseClick(startYear, Qt::LeftButton);
+    QDialog* years = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (years = visibleChild<QDialog>(window.get(), u"datePartGridDialog"_s)); }));
+    QStringList offered;
+    for (int i = 0; auto* option = years->findChild<QPushButton*>(u"datePartOption%1"_s.arg(i)); ++i)
+        offered.append(option->text());
+    EXPECT_EQ(offered.size(), 8);
+    EXPECT_EQ(offered.value(0), QString::number(today.year() - 5));
+    EXPECT_EQ(offered.value(7), QString::number(today.year() + 2));
+    years->reject();
+    ASSERT_TRUE(waitUntil([&] { return !visibleChild<QDialog>(window.get(), u"datePartGridDialog"_s); }));
     testing::click(range->findChild<QPushButton*>(u"customRangeApply"_s));
     ASSERT_TRUE(waitUntil([&] { return host->currentText() == u"Imported 2 matching work orders."_s; }))
         << host->currentText().toStdString();

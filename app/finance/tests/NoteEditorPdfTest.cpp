@@ -1213,7 +1213,7 @@ TEST_F(NoteEntryTest, AReviewAfterTheCompanyChangedSavesNothing)
     current = false;
     testing::click(testing::child<QPushButton>(review->page(), "invoiceSaveButton"));
     ASSERT_TRUE(testing::eventually([&] {
-        return host.currentText() == u"The account or company changed; the imported invoice was not saved."_s;
+        return host.currentText() == u"The signed-in account changed. Close and reopen this dialog."_s;
     })) << host.currentText().toStdString();
     EXPECT_FALSE(result.has_value()) << "the review stays open";
     EXPECT_EQ(sql(u"select count(*)::text from public.invoices where company_id = $1"_s,

@@ -47,6 +47,12 @@
 #include "finance/editor/InvoiceEditorProviders.h"
 #include "finance/editor/InvoiceTemplatesController.h"
 #include "finance/editor/InvoiceSaveFlow.h"
+#include "finance/editor/InvoicePdfGeneration.h"
+#include "finance/documents/DocumentPdfActions.h"
+#include "finance/documents/RelatedDocuments.h"
+#include "finance/pdf/InvoicePrinting.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "finance/ui/CompanyDetailsBanner.h"
 #include "finance/ui/CompanyDetailsDialog.h"
 #include "finance/ui/InvoiceCategoryWidgets.h"
@@ -64,7 +70,9 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 
+#include <QClipboard>
 #include <QDate>
+#include <QGuiApplication>
 #include <QDebug>
 #include <QHash>
 #include <QPointer>
@@ -541,7 +549,12 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
     DateTimeRange initial;
     initial.start = Instant::fromDateTime(monthStart.startOfDay());
     initial.end = Instant::fromDateTime(monthStart.addMonths(1).addDays(-1).startOfDay());
-    QCoro::Task<std::optional<DateTimeRange>> picking = showCustomDateRangeDialog(context.data(), initial, *state->clock);
+    CustomDateRangeOptions bounds;
+    bounds.helpText = TextPair{"Select work-order period", "Изберете период на заявките"}.pick(language);
+    bounds.firstDate = QDate(today.year() - 5, 1, 1);
+    bounds.lastDate = QDate(today.year() + 2, 12, 31);
+    QCoro::Task<std::optional<DateTimeRange>> picking =
+        showCustomDateRangeDialog(context.data(), initial, *state->clock, std::move(bounds));
     const std::optional<DateTimeRange> period = co_await picking;
     if (!period || !state->page)
         co_return;
@@ -587,8 +600,8 @@ QCoro::Task<void> importWorkOrdersForPeriod(std::shared_ptr<ScreenState> state, 
 QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
 {
     if (state->mayStore && !state->mayStore()) {
-        state->message(TextPair{"The account or company changed; the imported invoice was not saved.",
-            "Акаунтът или фирмата се смениха; импортираната фактура не е запазена."}
+        state->message(TextPair{"The signed-in account changed. Close and reopen this dialog.",
+            "Потребителският профил е променен. Затворете и отворете отново този прозорец."}
                            .pick(state->language()),
             true);
         co_return std::nullopt;
@@ -610,70 +623,83 @@ QCoro::Task<std::optional<Invoice>> saveEditor(std::shared_ptr<ScreenState> stat
     co_return saved;
 }
 
-// Generate PDF: the client name first (an empty client must not be stored as a placeholder), a
-// save when the invoice was never saved, then the PDF stored with it and opened.
-QCoro::Task<void> generateEditorPdf(std::shared_ptr<ScreenState> state, InvoiceEditorController& controller)
+// Generate PDF: the save's checks with the document's line checks, the company details, then the
+// invoice stored as sent with its PDF and opened from the document cache.
+QCoro::Task<std::optional<Invoice>> generateEditorPdf(
+    std::shared_ptr<ScreenState> state, InvoiceEditorController& controller, bool openAfter = true)
 {
-    if (controller.fields().clientName.text().trimmed().isEmpty()) {
-        state->message(clientNameRequiredText(state->language()), true);
-        co_return;
-    }
-    {
-        auto scope = captureScope(*state);
+    const Language language = state->language();
+    InvoicePdfGenerationHooks hooks;
+    hooks.save = saveHooks(state);
+    hooks.save.registerCustomer = [state](Invoice) -> QCoro::Task<void> {
+        QCoro::Task<void> registering = registerClient(state, true);
+        co_await registering;
+    };
+    hooks.readProfile = [state, language]() -> QCoro::Task<CompanyProfile> {
         const auto readProfile = state->account->read(financeCompanyProfileProvider);
         QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
         const std::optional<CompanyProfile> profile = co_await reading;
-        if (!state->page || !scope->isCurrent())
-            co_return;
-        if (!profile) {
-            state->message(screenTexts::noProfile.pick(state->language()), true);
-            co_return;
-        }
-        QCoro::Task<bool> checking = checkCompanyDetails(state, profile, editorCounterparty(controller.fields()),
-            [scope] { return scope->isCurrent(); });
-        if (!(co_await checking) || !state->page)
-            co_return;
-    }
-    if (!controller.isSaved()) {
-        QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
-        const std::optional<Invoice> saved = co_await saving;
-        if (!saved || !state->page)
-            co_return;
-        state->page->controller().setSavedInvoice(*saved, false);
-    }
-    if (!state->page)
-        co_return;
-    InvoiceService& service = state->account->read(invoiceServiceProvider);
-    const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
-    const QString pdfLanguage =
-        (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
-    const QString method = (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
-    Invoice invoice = *state->page->controller().savedInvoice();
-    SaveWithPdfOptions options;
-    options.onError = [state](const QString& text) { state->message(text, true); };
+        if (!profile)
+            throw StateError(screenTexts::noProfile.pick(language));
+        co_return *profile;
+    };
     auto scope = captureScope(*state);
-    options.activeCheck = [scope] { scope->ensureCurrent(); };
-    Invoice stored;
-    try {
-        QCoro::Task<Invoice> writing = service.saveWithPdf(std::move(invoice), pdfLanguage, method, std::move(options));
-        stored = co_await writing;
-    } catch (...) {
-        // onError told the user already.
-        co_return;
+    hooks.confirmCompanyDetails = [state, scope, &controller](CompanyProfile profile) -> QCoro::Task<bool> {
+        QCoro::Task<bool> checking = checkCompanyDetails(state, std::move(profile), editorCounterparty(controller.fields()),
+            [state, scope] { return state->page && scope->isCurrent(); });
+        co_return co_await checking;
+    };
+    const InvoiceServicePreferences& preferences = state->account->read(invoiceServicePreferencesProvider);
+    hooks.pdfLanguage = [&preferences] {
+        return (preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt).value_or(u"en"_s);
+    };
+    hooks.paymentMethod = [&preferences] {
+        return (preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt).value_or(u"none"_s);
+    };
+    hooks.showFailure = [state, language](const QString& text) {
+        if (!state->page)
+            return;
+        MessageHost* host = MessageHost::of(state->page.data());
+        if (!host) {
+            state->message(text, true);
+            return;
+        }
+        MessageExtras extras;
+        extras.actionText = copyErrorText(language);
+        extras.action = [text] { QGuiApplication::clipboard()->setText(text); };
+        host->showMessage(text, MessageHost::Tone::error, std::chrono::seconds(7), std::move(extras));
+    };
+    hooks.openAfter = openAfter;
+    if (state->context.opener) {
+        hooks.openPdf = [state, language](QString fileUrl) -> QCoro::Task<void> {
+            SystemOpener* opener = state->context.opener;
+            CompanyDocumentStorage* storage = &state->account->read(companyDocumentStorageProvider);
+            DocumentCache* cache = &state->account->read(documentCacheProvider);
+            QCoro::Task<void> opening = openInvoiceEditorPdf(*cache,
+                [storage, cache](QString reference) { return loadStoredInvoicePdf(*storage, cache, std::move(reference)); },
+                [opener](const QString& path) { return opener->openFile(path); }, std::move(fileUrl),
+                [state](const QString& text) { state->message(text, true); }, language);
+            co_await opening;
+        };
     }
-    if (!state->page)
-        co_return;
-    state->page->controller().setSavedInvoice(stored, false);
-    QCoro::Task<void> registering = registerClient(state, true);
-    co_await registering;
-    if (!state->page)
-        co_return;
-    // Opened from the document cache, which checks the copy against its generation.
-    if (state->context.opener && stored.fileUrl && !stored.fileUrl->isEmpty()) {
-        QCoro::Task<> opening = openDocumentWithSystem(state->page.data(), *stored.fileUrl,
-            state->account->read(documentFileSourceProvider), *state->context.opener);
-        co_await opening;
+    QCoro::Task<std::optional<Invoice>> generating = runInvoicePdfGeneration(controller,
+        state->account->read(invoiceRepositoryProvider), state->account->read(invoiceServiceProvider), std::move(hooks));
+    std::optional<Invoice> stored = co_await generating;
+    if (stored && stored->paymentType == PaymentType::credit && state->page) {
+        QCoro::Task<void> resetting = followStoredInvoicesWithFullServiceReminders(*state->account, state->page.data(),
+            {*stored}, [state](const QString& error) { state->message(error, true); });
+        co_await resetting;
     }
+    // The stored PDF is the invoice's file now: the supplier's document is no longer on its way.
+    if (stored && stored->fileUrl && !stored->fileUrl->isEmpty()) {
+        state->originalDocument.reset();
+        // The attachments show the stored PDF of the saved invoice.
+        if (state->page)
+            state->page->attachmentsChanged();
+    }
+    if (stored && state->saved)
+        state->saved(*stored);
+    co_return stored;
 }
 
 // Print: the form as it stands now of an invoice saved at least once (Print itself does not save),
@@ -685,6 +711,9 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
         state->message(screenTexts::saveBeforePrinting.pick(language), true);
         co_return;
     }
+    // The printout needs a name where the form has none; the field shows what is printed.
+    if (controller.fields().clientName.text().trimmed().isEmpty())
+        controller.fields().clientName.setText(u"Client Name"_s);
     if (controller.fields().lineItems.isEmpty())
         controller.fields().addLine(InvoiceQuantityType::none);
     if (!state->page)
@@ -706,9 +735,6 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
         QCoro::Task<Invoice> composing = composeInvoiceFromEditor(controller, state->account->read(invoiceServiceProvider));
         Invoice invoice = co_await composing;
         invoice.isCopy = false;
-        // The printout needs a name where the form has none; the form itself keeps it empty.
-        if (invoice.clientName.trimmed().isEmpty())
-            invoice.clientName = u"Client Name"_s;
         const auto readProfile = state->account->read(financeCompanyProfileProvider);
         QCoro::Task<std::optional<CompanyProfile>> reading = readProfile();
         const std::optional<CompanyProfile> profile = co_await reading;
@@ -725,25 +751,9 @@ QCoro::Task<void> printEditorInvoice(std::shared_ptr<ScreenState> state, Invoice
         if (!renderer)
             throw StateError(u"No invoice PDF layout is installed"_s);
         std::unique_ptr<PrintService> printing = state->account->read(invoicePrintServiceProvider)(state->page->window());
-        const struct {
-            bool wanted;
-            bool copy;
-            const char* suffix;
-        } jobs[] = {{copies->original, false, " - Original"}, {copies->copy, true, " - Copy"}};
-        for (const auto& job : jobs) {
-            if (!job.wanted)
-                continue;
-            InvoicePdfRequest request{invoice, *profile, pdfLanguage, method};
-            request.invoice.isCopy = job.copy;
-            QCoro::Task<bool> printed = printPdfDocument(*printing, u"Invoice "_s + invoice.invoiceNumber + QLatin1String(job.suffix),
-                [renderer, request]() -> QCoro::Task<QByteArray> {
-                    QCoro::Task<QByteArray> rendering = renderer->render(request);
-                    co_return co_await rendering;
-                });
-            co_await printed;
-            if (!state->page)
-                break;
-        }
+        QCoro::Task<void> printed = printInvoiceCopies(*printing, *renderer, InvoicePdfRequest{invoice, *profile, pdfLanguage, method},
+            copies->original, copies->copy);
+        co_await printed;
     } catch (...) {
         state->message(screenTexts::printFailed.pick(language) + invoiceSaveErrorText(std::current_exception()), true);
     }
@@ -908,22 +918,30 @@ InvoiceEditorPage* createInvoiceEditorPage(const PageContext& context, InvoiceEd
         co_return co_await saving;
     };
     services.generatePdf = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<void> generating = generateEditorPdf(state, controller);
+        QCoro::Task<std::optional<Invoice>> generating = generateEditorPdf(state, controller);
         co_await generating;
     };
     services.printInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
         QCoro::Task<void> printing = printEditorInvoice(state, controller);
         co_await printing;
     };
-    // E-mail stores the form first, so what goes out is what is saved.
+    // E-mail stores the form first, with a PDF made when none is stored, so what goes out is what
+    // is saved.
     services.emailInvoice = [state](InvoiceEditorController& controller) -> QCoro::Task<void> {
-        QCoro::Task<std::optional<Invoice>> saving = saveEditor(state, controller);
-        const std::optional<Invoice> saved = co_await saving;
+        QCoro::Task<std::optional<Invoice>> preparing = prepareInvoiceForEmail(controller,
+            state->account->read(invoiceRepositoryProvider),
+            [state, &controller]() { return generateEditorPdf(state, controller, false); },
+            [state, &controller]() { return saveEditor(state, controller); }, [state] { return !state->page.isNull(); },
+            [state](const QString& text, bool error) { state->message(text, error); }, state->language());
+        const std::optional<Invoice> saved = co_await preparing;
         if (!saved || !state->page)
             co_return;
         QCoro::Task<bool> sending =
             emailInvoice(*state->account, documentEmailSurface(state->page.data(), *state->account), *saved);
-        co_await sending;
+        const bool sent = co_await sending;
+        // What went out is where the form now starts.
+        if (sent && state->page)
+            state->page->controller().retakeSnapshot();
     };
     services.lookupVatNumber = [state](InvoiceEditorController& controller, QWidget* context) -> QCoro::Task<void> {
         EditorVatLookup editor(state, controller, context);

@@ -4,6 +4,8 @@
 // carrier's assets are in CustomerCarrierDataTest.cpp, what the customers' work orders leave and
 // add up to in CustomerTripDataTest.cpp.
 
+#include "core/backend/BackendClient.h"
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/Clock.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/runtime/TextPair.h"
@@ -322,6 +324,70 @@ TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
         EXPECT_EQ(updated.eik, u"123456789"_qs);
         EXPECT_EQ(updated.address, editor.results[0].address);
         EXPECT_EQ(updated.iban, stored.iban);
+    }
+}
+
+// The log lines of one scope, whatever their level.
+class LogLines {
+public:
+    LogLines() { s_current = this, m_previous = qInstallMessageHandler(&LogLines::handle); }
+    ~LogLines()
+    {
+        qInstallMessageHandler(m_previous);
+        s_current = nullptr;
+    }
+    QStringList lines;
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& text)
+    {
+        if (s_current)
+            s_current->lines.append(text);
+    }
+    static inline LogLines* s_current = nullptr;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// The register failing around a VAT look-up: a failed stored-customer search is logged and VIES is
+// asked all the same; a customer that cannot be brought up to date is logged, nothing is shown.
+TEST_F(CustomerDataTest, VatLookupGoesOnAndLogsWhenTheRegisterFails)
+{
+    testing::FakeServerOptions options;
+    options.tls = testing::fakeServerTls();
+    testing::FakeHttpServer server(options);
+    testing::ViesFake fake(server);
+    ViesSettings settings;
+    settings.host = server.baseUrl();
+    settings.trustRootPem = testing::fakeCaPem();
+    settings.retryDelay = std::chrono::milliseconds(0);
+    ViesClient vies(settings, testing::systemClock());
+    VatLookupService service(vies);
+
+    // A backend address where no backend answers: the stored-customer search fails.
+    testing::FakeHttpServer nowhere;
+    BackendClient unreachableClient(BackendConfig{QUrl(nowhere.baseUrl()), u"anon"_qs},
+        buildBackendHttpClient(nullptr, testing::systemClock()), testing::systemClock());
+    CustomersRepository unreachable(unreachableClient, encryption.fields, testing::systemClock());
+    {
+        LogLines log;
+        FakeLookupEditor editor;
+        editor.vat = u"BG123456789"_qs;
+        runTask(lookupVatNumber(editor, unreachable, service));
+        EXPECT_EQ(editor.results.size(), 1) << "VIES answered after the failed search";
+        EXPECT_EQ(editor.messages, QStringList{u"VAT number validated and details updated"_qs});
+        const auto logged = std::count_if(log.lines.begin(), log.lines.end(),
+            [](const QString& line) { return line.startsWith(u"Stored customer lookup failed; checking VIES: "_qs); });
+        EXPECT_EQ(logged, 1) << log.lines.join(u'|').toStdString();
+    }
+    {
+        LogLines log;
+        CustomersRepository customers(*client, encryption.fields, testing::systemClock());
+        VatLookupResult result;
+        result.companyName = u"New Name"_qs;
+        runTask(updateCustomerAfterVatLookup(customers, u"00000000-0000-4000-8000-000000000000"_qs, result));
+        const auto logged = std::count_if(log.lines.begin(), log.lines.end(),
+            [](const QString& line) { return line.startsWith(u"Could not update customer after VAT lookup: "_qs); });
+        EXPECT_EQ(logged, 1) << log.lines.join(u'|').toStdString();
     }
 }
 

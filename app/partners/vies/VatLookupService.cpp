@@ -115,7 +115,7 @@ QCoro::Task<void> lookupVatNumber(InvoiceVatLookupEditor& editor, CustomersRepos
         auto find = customers.findCustomerByVatNumber(vatText);
         stored = co_await std::move(find);
     } catch (const std::exception& e) {
-        qCDebug(lcVatLookup) << "Stored customer lookup failed; checking VIES:" << e.what();
+        qCWarning(lcVatLookup).noquote() << QStringLiteral("Stored customer lookup failed; checking VIES: ") + QString::fromUtf8(e.what());
     }
     if (!mounted)
         co_return;
@@ -161,7 +161,7 @@ QCoro::Task<void> updateCustomerAfterVatLookup(CustomersRepository& customers, Q
         auto write = customers.updateCustomer(customer);
         co_await std::move(write);
     } catch (const std::exception& e) {
-        qCDebug(lcVatLookup) << "Could not update customer after VAT lookup:" << e.what();
+        qCWarning(lcVatLookup).noquote() << QStringLiteral("Could not update customer after VAT lookup: ") + QString::fromUtf8(e.what());
     }
 }
 

@@ -104,8 +104,8 @@ QString describeLinkedWorkOrdersError(std::exception_ptr failure, Language langu
                                            "editing or saving.",
         "Не всички свързани заявки могат да бъдат заредени. Оригиналните връзки са запазени. Опитайте отново преди редактиране "
         "или запазване."};
-    static constexpr TextPair kUnprepared{"Unable to prepare this invoice. The original data is preserved. Retry before editing or "
-                                          "saving.",
+    static constexpr TextPair kUnprepared{
+        "Unable to prepare this invoice. The original data is preserved. Retry before editing or saving.",
         "Фактурата не може да бъде подготвена. Оригиналните данни са запазени. Опитайте отново преди редактиране или запазване."};
     try {
         std::rethrow_exception(failure);
