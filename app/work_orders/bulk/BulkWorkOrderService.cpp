@@ -20,6 +20,17 @@ BulkOutcome bulkOutcome(const BulkOperationResult& result)
     return BulkOutcome::mixed;
 }
 
+QString bulkItemFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StateError& error) {
+        return u"Exception: "_qs + error.message();
+    } catch (...) {
+        return failureText(failure);
+    }
+}
+
 QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work)
 {
     BulkOperationResult result;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -36,6 +37,10 @@ enum class BulkOutcome { allSucceeded, allFailed, mixed };
 BulkOutcome bulkOutcome(const BulkOperationResult& result);
 
 using BulkItemWork = std::function<QCoro::Task<void>(const Trip& trip)>;
+// The error text of one failed item: the application's own plain failures read "Exception: "
+// and their message, as the summary has always shown them; others their text form.
+QString bulkItemFailureText(const std::exception_ptr& failure);
+
 // Runs `work` for each work order in order, each awaited before the next.
 QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work);
 

@@ -3,6 +3,7 @@
 // the list's spreadsheet export by search and by query, read back, and with nothing to export;
 // the selection's spreadsheet export; the PDF export without a company profile.
 
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -29,6 +30,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace quorvane::testing {
 namespace {
@@ -275,6 +278,61 @@ TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOu
     EXPECT_EQ(*seed.value(u"select count(*)::text from public.trips where company_id = $1"_qs,
                   nlohmann::json::array({companyId.toStdString()})),
               u"2"_qs);
+}
+
+// The backend's chain, except that a delete of the kept work order is answered as done while
+// its row stays.
+class KeepingOneRow final : public BackendHttpClient {
+public:
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (request.method == "DELETE" && request.url.path().endsWith(u"/rest/v1/trips"_qs) && !keptId.isEmpty()
+            && request.url.query(QUrl::FullyDecoded).contains(keptId)) {
+            BackendResponse done;
+            done.statusCode = 200;
+            done.body = "[]";
+            done.url = request.url;
+            done.headers = {{"Content-Type", "application/json"}};
+            co_return done;
+        }
+        co_return co_await m_inner->send(std::move(request));
+    }
+    QString keptId;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_inner = buildBackendHttpClient(nullptr, systemClock());
+};
+
+// The backend answers the delete of W-3 but keeps its row: the re-read finds it, the summary
+// names it and it is still there.
+TEST_F(BulkWorkOrderActionsTest, DeletionOfARowTheBackendKeepsIsReportedAsAFailure)
+{
+    const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
+    ASSERT_EQ(trips.size(), 2);
+    // A colleague of the same company whose deletes of W-3 the backend answers without deleting.
+    auto keeping = std::make_shared<KeepingOneRow>();
+    keeping->keptId = trips[0].tripNumber == u"W-3"_qs ? trips[0].id : trips[1].id;
+    closeOpenSurfaces(window.get());
+    account.reset();
+    app.reset();
+    repository.reset();
+    client->abortInFlight();
+    client = newBackendClient(keeping);
+    userId = signIn(*client, companyId);
+    openAccount({}, {overrideCustomersRepository()});
+
+    startOwnedTask(window.get(), u"deleteKept"_qs, [&] { return actions().deleteTrips(trips); });
+    QWidget* result = confirmAndAwaitResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 1"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 1"_qs);
+    auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->count(), 1);
+    EXPECT_EQ(errors->item(0)->text(), u"- Trip W-3: Exception: Failed to delete trip: Record still exists"_qs);
+    EXPECT_EQ(*seed.value(u"select string_agg(trip_number, ',' order by trip_number) from public.trips where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+              u"W-2,W-3,W-4"_qs);
 }
 
 TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWithItsError)

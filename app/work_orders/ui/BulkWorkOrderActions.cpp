@@ -384,7 +384,7 @@ QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
                 result.succeededIds.append(trip.id);
                 ++result.succeeded;
             } catch (...) {
-                result.errors.append(u"Trip "_s + trip.tripNumber + u": "_s + failureText(std::current_exception()));
+                result.errors.append(u"Trip "_s + trip.tripNumber + u": "_s + bulkItemFailureText(std::current_exception()));
                 ++result.failed;
             }
         }
