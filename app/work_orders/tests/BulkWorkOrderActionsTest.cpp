@@ -15,6 +15,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
+#include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
@@ -431,6 +432,33 @@ TEST_F(BulkWorkOrderActionsTest, PdfExportWithoutACompanyProfileFailsEveryWorkOr
     ASSERT_EQ(errors->count(), 1);
     EXPECT_EQ(errors->item(0)->text(), u"- Company profile not found. Please set up your company profile first."_qs);
     EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+// A profile that cannot be read fails every work order with one line naming the read's error, and
+// no PDF is made or opened.
+TEST_F(BulkWorkOrderActionsTest, PdfExportWhoseCompanyProfileCannotBeReadSaysWhy)
+{
+    const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-2"_qs});
+    WorkOrderDocumentsExtensions unreadable;
+    unreadable.fetchCompanyProfile = [](ProviderContainer&) -> QCoro::Task<std::optional<CompanyProfile>> {
+        throw StateError(u"company_profiles is unreachable"_qs);
+        co_return std::nullopt;
+    };
+    closeOpenSurfaces(window.get());
+    account.reset();
+    app.reset();
+    openAccount({}, {overrideCustomersRepository(), workOrderDocumentsExtensionsProvider.overrideWithValue(unreadable)});
+
+    startOwnedTask(window.get(), u"pdfs"_qs, [&] { return actions().exportPdfs(trips); });
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
+    QWidget* result = surface(u"bulkResultDialog"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 2"_qs);
+    auto* errors = result->findChild<QListWidget*>(u"bulkResultErrors"_qs);
+    ASSERT_NE(errors, nullptr);
+    ASSERT_EQ(errors->count(), 1);
+    EXPECT_EQ(errors->item(0)->text(), u"- Failed to fetch company profile: company_profiles is unreachable"_qs);
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace
