@@ -177,5 +177,44 @@ TEST_F(WorkOrderBulkStatusTest, FinanceWindowHoldsTheWorkOrdersLoadingInIt)
     EXPECT_EQ(runTask(repository->fetchFinanceOrderStatusTrips(companyId, midnight(day), midnight(day.addDays(1)))).size(), 1);
 }
 
+// The finance window's prices come as envelopes: they are read as numbers, and one that does not
+// decrypt to a number fails the read instead of counting as 0.
+TEST_F(WorkOrderBulkStatusTest, FinanceWindowReadsEncryptedPricesAndRefusesOneThatIsNoNumber)
+{
+    const Trip created = insert("F-2");
+    const auto loading = std::find_if(created.activities.cbegin(), created.activities.cend(),
+                                      [](const TripActivity& a) { return a.type == TripActivityType::loading; });
+    ASSERT_NE(loading, created.activities.cend());
+    const QDate day = sofiaCalendarDay(loading->dateTime);
+    const auto midnight = [](QDate d) { return Instant::fromDateTime(QDateTime(d, QTime(0, 0), Qt::LocalTime)); };
+    const auto storePrices = [&](const char* client, const char* supplier) {
+        seed.exec(u"update public.trips set client_price = $2, supplier_price = $3 where id = $1::uuid"_qs,
+            nlohmann::json::array({created.id.toStdString(), encryption.service.encryptNow(QString::fromUtf8(client)).toStdString(),
+                encryption.service.encryptNow(QString::fromUtf8(supplier)).toStdString()}));
+    };
+
+    storePrices("1250.5", "800");
+    const QList<Trip> read = runTask(repository->fetchFinanceOrderStatusTrips(std::nullopt, midnight(day), midnight(day.addDays(1))));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].clientPrice, 1250.5);
+    EXPECT_EQ(read[0].supplierPrice, 800.0);
+
+    struct Case {
+        const char* client;
+        const char* supplier;
+    } refused[] = {{"1250,5 EUR", "800"}, {"1250.5", "eight hundred"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.client);
+        storePrices(c.client, c.supplier);
+        repository->invalidateAll();
+        try {
+            runTask(repository->fetchFinanceOrderStatusTrips(std::nullopt, midnight(day.addDays(-1)), midnight(day.addDays(2))));
+            ADD_FAILURE() << "a price that is no number was read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), u"Invalid double"_qs);
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvane::testing
