@@ -6,6 +6,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -77,6 +78,13 @@ QCoro::Task<BulkOperationResult> updateWorkOrderStatuses(TripsRepository& reposi
         }
     });
     co_return co_await run;
+}
+
+QString currentLanguageCode(const QString& code)
+{
+    static const QHash<QString, QString> replaced{{u"iw"_qs, u"he"_qs}, {u"in"_qs, u"id"_qs}, {u"ji"_qs, u"yi"_qs},
+        {u"jw"_qs, u"jv"_qs}, {u"mo"_qs, u"ro"_qs}};
+    return replaced.value(code, code);
 }
 
 QString workOrderPdfTempFileName(const QString& tripNumber, Instant now)

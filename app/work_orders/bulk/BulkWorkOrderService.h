@@ -53,6 +53,10 @@ QString bulkStatusConfirmationMessage(const QString& newStatus, int count, bool 
 QCoro::Task<BulkOperationResult> updateWorkOrderStatuses(TripsRepository& repository, QList<Trip> trips,
                                                          QString newStatus, BulkItemWork captureGpsActuals = {});
 
+// A language code as the locale gives it, its withdrawn forms replaced by the current ones ("iw"
+// is "he", "in" "id", "ji" "yi", "jw" "jv", "mo" "ro"); any other code as it is.
+QString currentLanguageCode(const QString& code);
+
 // "trip_<trip number>_<milliseconds since the epoch>.pdf"; a number's characters other than
 // letters, digits, "-" and "_" become "_", so the name stays inside the folder.
 QString workOrderPdfTempFileName(const QString& tripNumber, Instant now);

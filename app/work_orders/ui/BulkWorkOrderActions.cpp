@@ -157,10 +157,10 @@ private:
     bool m_closable = false;
 };
 
-// The language of the screen as a code, "bg" or "en".
+// The language of the screen as a code ("bg" or "en" for the two the application speaks).
 QString languageCodeOf(const QWidget* context)
 {
-    return AppStrings::of(context).isEnglish() ? u"en"_s : u"bg"_s;
+    return currentLanguageCode(AppStrings::of(context).isEnglish() ? u"en"_s : u"bg"_s);
 }
 
 struct Lifetimes {
