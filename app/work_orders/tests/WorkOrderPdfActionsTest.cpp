@@ -12,6 +12,7 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/api/WorkOrderDocumentsExtensions.h"
+#include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/WorkOrderPdfActions.h"
 
@@ -20,19 +21,6 @@
 
 namespace quorvane::testing {
 namespace {
-
-class RecordingOpener final : public SystemOpener {
-public:
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl&) override { return true; }
-    Result openFile(const QString& localPath) override
-    {
-        opened.append(localPath);
-        return Result(true);
-    }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-    QStringList opened;
-};
 
 class WorkOrderPdfActionsTest : public WorkOrderListPagesTest {
 protected:
