@@ -34,6 +34,16 @@ protected:
                   nlohmann::json::array({created.id.toStdString()}));
         return created;
     }
+    // The Sofia day of the work order's first loading stop, the day the finance window files it under.
+    static std::optional<QDate> firstLoadingDay(const Trip& trip)
+    {
+        for (const TripActivity& stop : trip.activities)
+            if (stop.type == TripActivityType::loading)
+                return sofiaCalendarDay(stop.dateTime);
+        return std::nullopt;
+    }
+    static Instant midnight(QDate day) { return Instant::fromDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime)); }
+
     double secondsSinceUpdate(const QString& id)
     {
         return seed.value(u"select extract(epoch from now() - updated_at)::float8::text from public.trips where id = $1::uuid"_qs,
@@ -182,11 +192,9 @@ TEST_F(WorkOrderBulkStatusTest, FinanceWindowHoldsTheWorkOrdersLoadingInIt)
 TEST_F(WorkOrderBulkStatusTest, FinanceWindowReadsEncryptedPricesAndRefusesOneThatIsNoNumber)
 {
     const Trip created = insert("F-2");
-    const auto loading = std::find_if(created.activities.cbegin(), created.activities.cend(),
-                                      [](const TripActivity& a) { return a.type == TripActivityType::loading; });
-    ASSERT_NE(loading, created.activities.cend());
-    const QDate day = sofiaCalendarDay(loading->dateTime);
-    const auto midnight = [](QDate d) { return Instant::fromDateTime(QDateTime(d, QTime(0, 0), Qt::LocalTime)); };
+    const std::optional<QDate> loadingDay = firstLoadingDay(created);
+    ASSERT_TRUE(loadingDay);
+    const QDate day = *loadingDay;
     const auto storePrices = [&](const char* client, const char* supplier) {
         seed.exec(u"update public.trips set client_price = $2, supplier_price = $3 where id = $1::uuid"_qs,
             nlohmann::json::array({created.id.toStdString(), encryption.service.encryptNow(QString::fromUtf8(client)).toStdString(),
