@@ -1,5 +1,6 @@
 #include "documents/api/WorkOrderPdfStorage.h"
 
+#include "core/backend/BackendErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 #include "documents/api/CompanyDocumentStorage.h"
@@ -83,6 +84,11 @@ QCoro::Task<bool> openStoredWorkOrderPdf(CompanyDocumentStorage& storage, QStrin
             co_return false;
         } catch (const DocumentCacheSessionChanged&) {
             co_return false;
+        } catch (const StorageException& refused) {
+            if (opening.downloadRefused && refused.httpStatus() > 0 && refused.httpStatus() != 200)
+                opening.downloadRefused(refused.httpStatus());
+            else
+                opening.showError(prefix + failureText(std::current_exception()));
         } catch (...) {
             opening.showError(prefix + failureText(std::current_exception()));
         }

@@ -602,6 +602,8 @@ GenericTable::GenericTable(Options options, QWidget* parent)
     m_topHost->hide();
     outer->addWidget(m_topHost);
     auto* body = new QWidget;
+    // The frame around the rows, under one name in every table for the screens that look for it.
+    body->setObjectName(u"generic-table-shell"_qs);
     outer->addWidget(body, 1);
     auto* stack = new QStackedLayout(body);
     // The empty text lies over the view: one at a time would show only the text, hidden with rows.

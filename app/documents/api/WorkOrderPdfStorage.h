@@ -39,6 +39,9 @@ struct StoredPdfOpening {
     // Hands a local .pdf file to the system viewer: empty on success, else the viewer's message.
     std::function<std::optional<QString>(const QString& path)> openFile;
     std::function<void(const QString& text)> showError = [](const QString&) {};
+    // Says a download the storage answered with a status other than 200 (the status given); none:
+    // such a refusal is said as any other failure.
+    std::function<void(int status)> downloadRefused;
     bool bulgarian = false;
     std::chrono::milliseconds timeLimit{30000};
 };

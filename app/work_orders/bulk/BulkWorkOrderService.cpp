@@ -6,6 +6,7 @@
 #include "work_orders/records/TripDerivedValues.h"
 
 #include <QDir>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
 
@@ -18,6 +19,17 @@ BulkOutcome bulkOutcome(const BulkOperationResult& result)
     if (result.failed == result.total && result.succeeded == 0)
         return BulkOutcome::allFailed;
     return BulkOutcome::mixed;
+}
+
+QString bulkItemFailureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const StateError& error) {
+        return u"Exception: "_qs + error.message();
+    } catch (...) {
+        return failureText(failure);
+    }
 }
 
 QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work)
@@ -66,6 +78,13 @@ QCoro::Task<BulkOperationResult> updateWorkOrderStatuses(TripsRepository& reposi
         }
     });
     co_return co_await run;
+}
+
+QString currentLanguageCode(const QString& code)
+{
+    static const QHash<QString, QString> replaced{{u"iw"_qs, u"he"_qs}, {u"in"_qs, u"id"_qs}, {u"ji"_qs, u"yi"_qs},
+        {u"jw"_qs, u"jv"_qs}, {u"mo"_qs, u"ro"_qs}};
+    return replaced.value(code, code);
 }
 
 QString workOrderPdfTempFileName(const QString& tripNumber, Instant now)

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -36,6 +37,10 @@ enum class BulkOutcome { allSucceeded, allFailed, mixed };
 BulkOutcome bulkOutcome(const BulkOperationResult& result);
 
 using BulkItemWork = std::function<QCoro::Task<void>(const Trip& trip)>;
+// The error text of one failed item: the application's own plain failures read "Exception: "
+// and their message, as the summary has always shown them; others their text form.
+QString bulkItemFailureText(const std::exception_ptr& failure);
+
 // Runs `work` for each work order in order, each awaited before the next.
 QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work);
 
@@ -47,6 +52,10 @@ QString bulkStatusConfirmationMessage(const QString& newStatus, int count, bool 
 // (`captureGpsActuals`, whose failure does not count).
 QCoro::Task<BulkOperationResult> updateWorkOrderStatuses(TripsRepository& repository, QList<Trip> trips,
                                                          QString newStatus, BulkItemWork captureGpsActuals = {});
+
+// A language code as the locale gives it, its withdrawn forms replaced by the current ones ("iw"
+// is "he", "in" "id", "ji" "yi", "jw" "jv", "mo" "ro"); any other code as it is.
+QString currentLanguageCode(const QString& code);
 
 // "trip_<trip number>_<milliseconds since the epoch>.pdf"; a number's characters other than
 // letters, digits, "-" and "_" become "_", so the name stays inside the folder.

@@ -62,7 +62,8 @@ QList<TruckFuelExpenditure> computeFuelExpenditureByTruck(const QList<FuelExpend
     const std::optional<QString>& plateFilter, const QSet<QString>& allowedKeys)
 {
     const QString filterKey = plateFilter ? normalizePlateNumber(*plateFilter) : QString();
-    const QString unassigned = normalizePlateNumber(u"Unassigned"_s);
+    // The key of fuel no truck could be found for: counted for none.
+    const QString unassigned = u"UNASSIGNED"_s;
     QHash<QString, RunningEntry> entries;
     QList<QString> order;
     for (const FuelExpenditureDocument& document : documents) {

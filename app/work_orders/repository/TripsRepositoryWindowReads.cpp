@@ -9,6 +9,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/WorkerThread.h"
 #include "work_orders/records/TripRows.h"
+#include "work_orders/repository/FinanceOrderPrices.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
 #include "work_orders/repository/TripTableQueries.h"
@@ -289,7 +290,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceOrderStatusTrips(std::opti
     else
         company = co_await currentCompanyId();
     const std::optional<QString> user = signedInUserId(m_client);
-    const QString scope = user.value_or(QString()) + u':' + company;
+    const QString scope = user.value_or(u"null"_qs) + u':' + company;
     if (scope != m_financeWindowScope) {
         m_financeCache.invalidate();
         m_financeWindowScope = scope;
@@ -317,7 +318,8 @@ QCoro::Task<QList<Trip>> TripsRepository::loadFinanceOrderWindow(QString company
             return query;
         },
         1000, u"Finance order pagination did not advance."_qs);
-    const Json rows = co_await read;
+    Json rows = co_await read;
+    decodeFinanceOrderPrices(m_encryption, rows);
     co_return decryptAndParseTrips(m_encryption, rows);
 }
 

@@ -1,8 +1,10 @@
 // The selection bars' actions on the real local backend: the summary dialog's outcome, lines and
 // errors; the status change confirmed and refused, one work order failing and the run going on;
-// the list's spreadsheet export by search and by query, read back, and with nothing to export;
-// the selection's spreadsheet export; the PDF export without a company profile.
+// a deleted row the backend kept; the list's spreadsheet export by search and by query, read
+// back, and with nothing to export; the selection's spreadsheet export; the PDF export without a
+// company profile and with one that cannot be read.
 
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/BackgroundTask.h"
 #include "core/runtime/ProviderContainer.h"
@@ -14,10 +16,12 @@
 #include "domain/customers/CustomerDataProviders.h"
 #include "testing/TempDir.h"
 #include "testing/WaitUntil.h"
+#include "work_orders/api/WorkOrderDocumentsExtensions.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/lists/TripTableStateController.h"
 #include "work_orders/lists/TripsNotifier.h"
+#include "work_orders/tests/RecordingOpener.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 #include "work_orders/ui/BulkWorkOrderActions.h"
 #include "work_orders/views/WorkOrderSearch.h"
@@ -30,21 +34,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <memory>
+
 namespace quorvane::testing {
 namespace {
-
-class CapturingOpener final : public SystemOpener {
-public:
-    bool canOpenUrl(const QUrl&) override { return true; }
-    bool openUrl(const QUrl&) override { return true; }
-    Result openFile(const QString& localPath) override
-    {
-        opened.append(localPath);
-        return Result(true);
-    }
-    QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
-    QStringList opened;
-};
 
 class BulkWorkOrderActionsTest : public WorkOrderListPagesTest {
 protected:
@@ -134,6 +128,29 @@ protected:
         return label ? label->text() : QString();
     }
 
+    // The summary's error lines; none without a list.
+    static QStringList errorLines(QWidget* result)
+    {
+        QStringList lines;
+        if (auto* list = result->findChild<QListWidget*>(u"bulkResultErrors"_qs))
+            for (int i = 0; i < list->count(); ++i)
+                lines.append(list->item(i)->text());
+        return lines;
+    }
+
+    // The account's containers made again with these application overrides; `between` runs while
+    // none is open.
+    void reopenAccount(std::vector<ProviderOverride> appOverrides, const std::function<void()>& between = {})
+    {
+        closeOpenSurfaces(window.get());
+        account.reset();
+        app.reset();
+        if (between)
+            between();
+        appOverrides.push_back(overrideCustomersRepository());
+        openAccount({}, std::move(appOverrides));
+    }
+
     std::vector<SpreadsheetReadSheet> writtenWorkbook()
     {
         const QStringList files = QDir(documents.path()).entryList({u"work_orders_export_*.xlsx"_qs}, QDir::Files);
@@ -144,7 +161,7 @@ protected:
 
     std::unique_ptr<QWidget> window;
     MessageHost* host = nullptr;
-    CapturingOpener opener;
+    RecordingOpener opener;
     TempDir documents;
     TempDir temp;
     BulkActionFiles files;
@@ -277,6 +294,56 @@ TEST_F(BulkWorkOrderActionsTest, DeletionWithOneFailingItemTakesOnlyTheDeletedOu
               u"2"_qs);
 }
 
+// The backend's chain, except that a delete of the kept work order is answered as done while
+// its row stays.
+class KeepingOneRow final : public BackendHttpClient {
+public:
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        if (request.method == "DELETE" && request.url.path().endsWith(u"/rest/v1/trips"_qs) && !keptId.isEmpty()
+            && request.url.query(QUrl::FullyDecoded).contains(keptId)) {
+            BackendResponse done;
+            done.statusCode = 200;
+            done.body = "[]";
+            done.url = request.url;
+            done.headers = {{"Content-Type", "application/json"}};
+            co_return done;
+        }
+        co_return co_await m_inner->send(std::move(request));
+    }
+    QString keptId;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_inner = buildBackendHttpClient(nullptr, systemClock());
+};
+
+// The backend answers the delete of W-3 but keeps its row: the re-read finds it, the summary
+// names it and it is still there.
+TEST_F(BulkWorkOrderActionsTest, DeletionOfARowTheBackendKeepsIsReportedAsAFailure)
+{
+    const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-3"_qs});
+    ASSERT_EQ(trips.size(), 2);
+    // A colleague of the same company whose deletes of W-3 the backend answers without deleting.
+    auto keeping = std::make_shared<KeepingOneRow>();
+    keeping->keptId = trips[0].tripNumber == u"W-3"_qs ? trips[0].id : trips[1].id;
+    reopenAccount({}, [&] {
+        repository.reset();
+        client->abortInFlight();
+        client = newBackendClient(keeping);
+        userId = signIn(*client, companyId);
+    });
+
+    startOwnedTask(window.get(), u"deleteKept"_qs, [&] { return actions().deleteTrips(trips); });
+    QWidget* result = confirmAndAwaitResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(labelText(result, "bulkResultSucceeded"), u"Successful: 1"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 1"_qs);
+    EXPECT_EQ(errorLines(result), QStringList{u"- Trip W-3: Exception: Failed to delete trip: Record still exists"_qs});
+    EXPECT_EQ(*seed.value(u"select string_agg(trip_number, ',' order by trip_number) from public.trips where company_id = $1"_qs,
+                  nlohmann::json::array({companyId.toStdString()})),
+              u"W-2,W-3,W-4"_qs);
+}
+
 TEST_F(BulkWorkOrderActionsTest, AnOperationThatThrowsLeavesTheProgressDialogWithItsError)
 {
     account->read(tripTableStateProvider).setSelectedTripIds({u"a"_qs});
@@ -373,6 +440,27 @@ TEST_F(BulkWorkOrderActionsTest, PdfExportWithoutACompanyProfileFailsEveryWorkOr
     ASSERT_EQ(errors->count(), 1);
     EXPECT_EQ(errors->item(0)->text(), u"- Company profile not found. Please set up your company profile first."_qs);
     EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+// A profile that cannot be read fails every work order with one line naming the read's error, and
+// no PDF is made or opened.
+TEST_F(BulkWorkOrderActionsTest, PdfExportWhoseCompanyProfileCannotBeReadSaysWhy)
+{
+    const QList<Trip> trips = tripsNumbered({u"W-1"_qs, u"W-2"_qs});
+    WorkOrderDocumentsExtensions unreadable;
+    unreadable.fetchCompanyProfile = [](ProviderContainer&) -> QCoro::Task<std::optional<CompanyProfile>> {
+        throw StateError(u"company_profiles is unreachable"_qs);
+        co_return std::nullopt;
+    };
+    reopenAccount({workOrderDocumentsExtensionsProvider.overrideWithValue(unreadable)});
+
+    startOwnedTask(window.get(), u"pdfs"_qs, [&] { return actions().exportPdfs(trips); });
+    ASSERT_TRUE(waitUntil([&] { return surface(u"bulkResultDialog"_qs) != nullptr; }, std::chrono::seconds(20)));
+    QWidget* result = surface(u"bulkResultDialog"_qs);
+    EXPECT_EQ(labelText(result, "bulkResultFailed"), u"Failed: 2"_qs);
+    EXPECT_EQ(errorLines(result), QStringList{u"- Failed to fetch company profile: company_profiles is unreachable"_qs});
+    EXPECT_TRUE(opener.opened.isEmpty());
+    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::Files).isEmpty());
 }
 
 } // namespace

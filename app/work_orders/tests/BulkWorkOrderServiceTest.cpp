@@ -2,6 +2,7 @@
 // summary's outcome, the confirmation text, the PDF file names and the PDF export that counts a
 // PDF that was not stored or fetched as a failure.
 
+#include "core/runtime/AppErrors.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -78,6 +79,20 @@ TEST(BulkWorkOrderServiceTest, OutcomesConfirmationAndFileNames)
         EXPECT_EQ(workOrderPdfTempFileName(QString::fromUtf8(n.number), Instant::fromUtcMicros(n.micros)),
                   QString::fromUtf8(n.expected))
             << n.number;
+}
+
+// The application's own plain failures read as such in a summary line, others by their text; a
+// withdrawn language code becomes its current one.
+TEST(BulkWorkOrderServiceTest, FailureTextsAndLanguageCodes)
+{
+    const auto textOf = [](auto error) { return bulkItemFailureText(std::make_exception_ptr(error)); };
+    EXPECT_EQ(textOf(StateError(u"Failed to delete trip: Record still exists"_qs)),
+              u"Exception: Failed to delete trip: Record still exists"_qs);
+    EXPECT_EQ(textOf(std::runtime_error("backend refused")), u"backend refused"_qs);
+
+    for (const auto& [given, current] : std::vector<std::pair<const char*, const char*>>{
+             {"iw", "he"}, {"in", "id"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}, {"bg", "bg"}, {"en", "en"}})
+        EXPECT_EQ(currentLanguageCode(QString::fromLatin1(given)), QString::fromLatin1(current)) << given;
 }
 
 TEST(BulkWorkOrderServiceTest, PdfExportCountsAPdfNotStoredOrNotFetchedAsFailed)

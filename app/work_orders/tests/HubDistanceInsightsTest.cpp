@@ -356,18 +356,22 @@ TEST(FuelExpenditureTest, LinesGoToTheTrucksTheyName)
     InvoiceLineItem adBlue = fuelLine(20, 1, "AdBlue CB 1111 AA");
     adBlue.itemType = u"other"_qs;
     InvoiceLineItem nobody = fuelLine(30, 1, "Diesel");
+    // A vehicle recorded under the no-truck marker is no truck of its own.
+    InvoiceLineItem markedNoTruck = fuelLine(25, 1, "Diesel");
+    markedNoTruck.vehicleIdentityId = u"vid-none"_qs;
     FuelExpenditureDocument outgoing = purchase("invoice:out", {fuelLine(70, 1, "Diesel CB 1111 AA")});
     outgoing.paymentType = PaymentType::debit;
     FuelExpenditureDocument cancelled = purchase("invoice:void", {fuelLine(70, 1, "Diesel CB 1111 AA")});
     cancelled.analyticsRelevant = false;
     // A credit note takes back all of CB 4444 DD's litres: it is left out.
     const QList<FuelExpenditureDocument> documents{
-        purchase("invoice:1", {byIdentity, byWorkOrder, unpriced, shared, outOfPeriod, adBlue, nobody}),
+        purchase("invoice:1", {byIdentity, byWorkOrder, unpriced, shared, outOfPeriod, adBlue, nobody, markedNoTruck}),
         purchase("invoice:2", {fuelLine(10, 1, "Diesel CB 4444 DD")}),
         purchase("creditNote:3", {fuelLine(10, 1, "Diesel CB 4444 DD"), fuelLine(20, 1, "Diesel CB 3333 CC")}, true),
         outgoing, cancelled};
     FuelTruckLookup trucks;
     trucks.plateByVehicleIdentity.insert(u"vid-1"_qs, u"CB 1111 AA"_qs);
+    trucks.plateByVehicleIdentity.insert(u"vid-none"_qs, u"Unassigned"_qs);
     trucks.plateByWorkOrder.insert(u"trip-3"_qs, u"CB 3333 CC"_qs);
     const QList<TruckFuelExpenditure> rows = computeFuelExpenditureByTruck(documents, december, u"EUR"_qs, trucks);
     ASSERT_EQ(rows.size(), 2);

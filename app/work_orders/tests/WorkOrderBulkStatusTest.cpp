@@ -34,6 +34,16 @@ protected:
                   nlohmann::json::array({created.id.toStdString()}));
         return created;
     }
+    // The Sofia day of the work order's first loading stop, the day the finance window files it under.
+    static std::optional<QDate> firstLoadingDay(const Trip& trip)
+    {
+        for (const TripActivity& stop : trip.activities)
+            if (stop.type == TripActivityType::loading)
+                return sofiaCalendarDay(stop.dateTime);
+        return std::nullopt;
+    }
+    static Instant midnight(QDate day) { return Instant::fromDateTime(QDateTime(day, QTime(0, 0), Qt::LocalTime)); }
+
     double secondsSinceUpdate(const QString& id)
     {
         return seed.value(u"select extract(epoch from now() - updated_at)::float8::text from public.trips where id = $1::uuid"_qs,
@@ -175,6 +185,43 @@ TEST_F(WorkOrderBulkStatusTest, FinanceWindowHoldsTheWorkOrdersLoadingInIt)
     EXPECT_TRUE(idsIn(day.addDays(1), day.addDays(2)).isEmpty());
     EXPECT_TRUE(idsIn(day.addDays(-2), day).isEmpty());
     EXPECT_EQ(runTask(repository->fetchFinanceOrderStatusTrips(companyId, midnight(day), midnight(day.addDays(1)))).size(), 1);
+}
+
+// The finance window's prices come as envelopes: they are read as numbers, and one that does not
+// decrypt to a number fails the read instead of counting as 0.
+TEST_F(WorkOrderBulkStatusTest, FinanceWindowReadsEncryptedPricesAndRefusesOneThatIsNoNumber)
+{
+    const Trip created = insert("F-2");
+    const std::optional<QDate> loadingDay = firstLoadingDay(created);
+    ASSERT_TRUE(loadingDay);
+    const QDate day = *loadingDay;
+    const auto storePrices = [&](const char* client, const char* supplier) {
+        seed.exec(u"update public.trips set client_price = $2, supplier_price = $3 where id = $1::uuid"_qs,
+            nlohmann::json::array({created.id.toStdString(), encryption.service.encryptNow(QString::fromUtf8(client)).toStdString(),
+                encryption.service.encryptNow(QString::fromUtf8(supplier)).toStdString()}));
+    };
+
+    storePrices("1250.5", "800");
+    const QList<Trip> read = runTask(repository->fetchFinanceOrderStatusTrips(std::nullopt, midnight(day), midnight(day.addDays(1))));
+    ASSERT_EQ(read.size(), 1);
+    EXPECT_EQ(read[0].clientPrice, 1250.5);
+    EXPECT_EQ(read[0].supplierPrice, 800.0);
+
+    struct Case {
+        const char* client;
+        const char* supplier;
+    } refused[] = {{"1250,5 EUR", "800"}, {"1250.5", "eight hundred"}};
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.client);
+        storePrices(c.client, c.supplier);
+        repository->invalidateAll();
+        try {
+            runTask(repository->fetchFinanceOrderStatusTrips(std::nullopt, midnight(day.addDays(-1)), midnight(day.addDays(2))));
+            ADD_FAILURE() << "a price that is no number was read";
+        } catch (const FormatError& error) {
+            EXPECT_EQ(error.message(), u"Invalid double"_qs);
+        }
+    }
 }
 
 } // namespace

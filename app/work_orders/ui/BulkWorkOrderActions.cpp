@@ -93,6 +93,7 @@ constexpr char16_t warningGlyph = 0xe002;
 const QColor kWarningOrange{0xFF, 0x98, 0x00};
 
 const char kNoCompanyProfile[] = "Company profile not found. Please set up your company profile first.";
+const char kProfileReadFailed[] = "Failed to fetch company profile: ";
 
 // "Exported <n> work order(s) to Excel" and its Bulgarian twin.
 QString exportedToExcelText(int count, bool english)
@@ -156,10 +157,10 @@ private:
     bool m_closable = false;
 };
 
-// The language of the screen as a code, "bg" or "en".
+// The language of the screen as a code ("bg" or "en" for the two the application speaks).
 QString languageCodeOf(const QWidget* context)
 {
-    return AppStrings::of(context).isEnglish() ? u"en"_s : u"bg"_s;
+    return currentLanguageCode(AppStrings::of(context).isEnglish() ? u"en"_s : u"bg"_s);
 }
 
 struct Lifetimes {
@@ -384,7 +385,7 @@ QCoro::Task<> BulkWorkOrderActions::deleteTrips(QList<Trip> trips)
                 result.succeededIds.append(trip.id);
                 ++result.succeeded;
             } catch (...) {
-                result.errors.append(u"Trip "_s + trip.tripNumber + u": "_s + failureText(std::current_exception()));
+                result.errors.append(u"Trip "_s + trip.tripNumber + u": "_s + bulkItemFailureText(std::current_exception()));
                 ++result.failed;
             }
         }
@@ -422,16 +423,44 @@ QCoro::Task<> BulkWorkOrderActions::exportPdfs(QList<Trip> trips)
     const WorkOrderStatusService services = account->read(workOrderStatusServiceProvider);
     Operation operation = [account, services, files, trips]() -> QCoro::Task<BulkOperationResult> {
             const AsyncGuard::Ticket alive = account->lifetimeTicket();
+            // Every work order fails with one line when the profile the documents print is missing
+            // or cannot be read; the PDF service keeps a failed read to itself, so it is read here.
+            const auto everyOneFailed = [&trips](QString line) {
+                BulkOperationResult none;
+                none.total = none.failed = int(trips.size());
+                none.errors = {std::move(line)};
+                return none;
+            };
+            std::optional<CompanyProfile> profile;
+            std::optional<QString> profileFailure;
+            if (services.fetchCompanyProfile) {
+                try {
+                    QCoro::Task<std::optional<CompanyProfile>> profileRead = services.fetchCompanyProfile();
+                    profile = co_await std::move(profileRead);
+                } catch (...) {
+                    profileFailure = failureText(std::current_exception());
+                }
+                if (!alive)
+                    throw StateError(u"The account was closed"_s);
+                if (profileFailure)
+                    co_return everyOneFailed(QString::fromLatin1(kProfileReadFailed) + *profileFailure);
+                if (!profile)
+                    co_return everyOneFailed(QString::fromLatin1(kNoCompanyProfile));
+            }
             QCoro::Task<WorkOrderPdfService> serviceRead = readFuture(*account, workOrderPdfServiceProvider);
             WorkOrderPdfService service = co_await std::move(serviceRead);
             if (!alive)
                 throw StateError(u"The account was closed"_s);
-            if (!service.companyProfile()) {
-                BulkOperationResult none;
-                none.total = none.failed = int(trips.size());
-                none.errors = {QString::fromLatin1(kNoCompanyProfile)};
-                co_return none;
+            if (!service.companyProfile() && profile) {
+                // Made before the profile was there (or while it could not be read): made again.
+                account->invalidate(workOrderPdfServiceProvider);
+                QCoro::Task<WorkOrderPdfService> again = readFuture(*account, workOrderPdfServiceProvider);
+                service = co_await std::move(again);
+                if (!alive)
+                    throw StateError(u"The account was closed"_s);
             }
+            if (!service.companyProfile())
+                co_return everyOneFailed(QString::fromLatin1(kNoCompanyProfile));
             // The parties of each work order; a list that cannot be read leaves its parties out.
             QHash<QString, Customer> customers;
             QHash<QString, Worker> workers;

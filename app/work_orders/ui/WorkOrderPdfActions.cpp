@@ -34,8 +34,11 @@ constexpr TextPair generating{"Generating PDF...", "Генериране на PD
 constexpr TextPair opening{"Opening PDF...", "Отваряне на PDF..."};
 constexpr TextPair generated{"PDF generated successfully", "PDF е генериран успешно"};
 constexpr TextPair openError{"Error opening PDF: ", "Грешка при отваряне на PDF: "};
+constexpr TextPair downloadFailed{"Failed to download PDF: ", "Неуспешно изтегляне на PDF: "};
 constexpr TextPair generateError{"Error generating PDF: ", "Грешка при генериране на PDF: "};
 constexpr TextPair noPdf{"No PDF available", "Няма наличен PDF"};
+// The detail stays English in both languages, as the storage's own words.
+constexpr TextPair noUrlStored{"Error generating PDF: No PDF URL was stored", "Грешка при генериране на PDF: No PDF URL was stored"};
 } // namespace pdfTexts
 
 enum Tone { error, success, warning };
@@ -61,6 +64,9 @@ WorkOrderPdfActions::WorkOrderPdfActions(QWidget* context, ProviderContainer& ac
                 return result.success ? std::nullopt : std::optional<QString>(result.messageIn(language));
             };
             opening.showError = [guarded](const QString& text) { showErrorSnackMessage(guarded, text); };
+            opening.downloadRefused = [guarded, language](int status) {
+                showErrorSnackMessage(guarded, pdfTexts::downloadFailed.pick(language) + QString::number(status));
+            };
             opening.bulgarian = language == Language::bulgarian;
             // Only through the company's storage: its checked locations and the account's cache.
             QCoro::Task<bool> opened = openStoredWorkOrderPdf(container->read(companyDocumentStorageProvider), reference,
@@ -103,6 +109,7 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         co_return;
     const Language language = AppStrings::of(context).language();
     ProviderContainer& account = *m_account;
+    std::optional<StoredWorkOrderPdf> stored;
     try {
         QCoro::Task<std::optional<Trip>> reading = m_seams.reloadTrip(trip.id);
         const std::optional<Trip> reloaded = co_await std::move(reading);
@@ -130,21 +137,30 @@ QCoro::Task<void> WorkOrderPdfActions::generatePdf(Trip trip)
         WorkOrderPdfService service = co_await std::move(serviceReading);
         const PricingConfiguration pricing = current.pricingConfiguration.value_or(defaultWorkOrderPricing());
         QCoro::Task<std::optional<StoredWorkOrderPdf>> storing = service.generateAndStore(customer, driver, pricing, current, truck);
-        const std::optional<StoredWorkOrderPdf> stored = co_await std::move(storing);
+        stored = co_await std::move(storing);
         if (!stored || stored->reference.isEmpty()) {
             closeProgress();
-            say(pdfTexts::generateError.pick(language) + u"No PDF URL was stored"_s, error);
+            say(pdfTexts::noUrlStored.pick(language), error);
             co_return;
         }
         // The record the link wrote, with its new revision: the next save is checked against it.
         account.read(tripControllerProvider).applySavedTrip(stored->trip);
-        closeProgress();
-        say(pdfTexts::generated.pick(language), success);
-        QCoro::Task<bool> opening = m_seams.openStored(stored->reference);
-        co_await std::move(opening);
     } catch (...) {
         closeProgress();
         say(pdfTexts::generateError.pick(language) + failureText(std::current_exception()), error);
+        co_return;
+    }
+    // The PDF is stored: what follows is its opening, whose failures say so themselves. Success is
+    // said once the file was had, from the cache or the storage, and handed to the viewer.
+    try {
+        QCoro::Task<bool> opening = m_seams.openStored(stored->reference);
+        const bool opened = co_await std::move(opening);
+        closeProgress();
+        if (opened)
+            say(pdfTexts::generated.pick(language), success);
+    } catch (...) {
+        closeProgress();
+        say(pdfTexts::openError.pick(language) + failureText(std::current_exception()), error);
     }
 }
 

@@ -30,7 +30,8 @@ public:
     struct Seams {
         // The work order as the repository holds it (not fresh); none when it is gone.
         std::function<QCoro::Task<std::optional<Trip>>(QString id)> reloadTrip;
-        // Downloads (or takes from the cache) and opens a stored PDF; says its own failures.
+        // Downloads (or takes from the cache) and opens a stored PDF; says its own failures. True
+        // when the viewer took the file.
         std::function<QCoro::Task<bool>(QString reference)> openStored;
     };
 

@@ -704,6 +704,10 @@ TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)
     ASSERT_EQ(totals().size(), 1);
     EXPECT_EQ(totals().first()->text(), u"5 shown"_qs);
     EXPECT_LT(totals().first()->mapTo(&table, QPoint()).y(), table.view()->mapTo(&table, QPoint()).y()) << "above the header";
+    // The rows sit in the table's frame, which screens find by its one name.
+    const QWidget* shell = table.findChild<QWidget*>(u"generic-table-shell"_qs);
+    ASSERT_NE(shell, nullptr);
+    EXPECT_TRUE(shell->isAncestorOf(table.view()));
     table.setColumnFilter(u"country"_qs, {u"AT"_qs});
     QTest::qWait(0);
     ASSERT_EQ(totals().size(), 1);

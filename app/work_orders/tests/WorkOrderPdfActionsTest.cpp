@@ -1,0 +1,126 @@
+// The list's PDF actions on the real local backend: a PDF made, stored, cached and opened with
+// its success message; a stored PDF opened without one; a download the storage refuses named
+// with its status in the screen's language.
+
+#include "core/auth/AccountProviders.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/BackgroundTask.h"
+#include "core/shell/AppStrings.h"
+#include "core/tests/ui/UiTestSupport.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
+#include "domain/customers/CustomerDataProviders.h"
+#include "testing/WaitUntil.h"
+#include "work_orders/api/WorkOrderDocumentsExtensions.h"
+#include "work_orders/tests/RecordingOpener.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/ui/WorkOrderPdfActions.h"
+
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+namespace quorvane::testing {
+namespace {
+
+class WorkOrderPdfActionsTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        ensureFonts();
+        WorkOrderListPagesTest::SetUp();
+        // The profile the documents print, as the settings area hands it over.
+        WorkOrderDocumentsExtensions documents;
+        documents.fetchCompanyProfile = [](ProviderContainer&) -> QCoro::Task<std::optional<CompanyProfile>> {
+            CompanyProfile profile;
+            profile.companyName = u"Lists Transport"_qs;
+            profile.vatNumber = u"BG123456789"_qs;
+            co_return profile;
+        };
+        openAccount({}, {overrideCustomersRepository(), workOrderDocumentsExtensionsProvider.overrideWithValue(documents)});
+        // The company the documents are stored under is known once the profile has loaded, as the
+        // application waits for before its screens.
+        ASSERT_TRUE(waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
+        window = makeWindow(QSize(900, 700));
+        host = new MessageHost(window.get(), systemClock());
+        new QVBoxLayout(window.get());
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        if (window)
+            closeOpenSurfaces(window.get());
+        window.reset();
+        WorkOrderListPagesTest::TearDown();
+    }
+
+    Trip numbered(const char* number)
+    {
+        for (const Trip& trip : runTask(repository->fetchAllTrips(true)))
+            if (trip.tripNumber == QString::fromLatin1(number))
+                return trip;
+        return {};
+    }
+
+    QString storedPdfOf(const Trip& trip)
+    {
+        return seed.value(u"select pdf_url from public.trips where id = $1::uuid"_qs, nlohmann::json::array({trip.id.toStdString()}))
+            .value_or(QString());
+    }
+
+    std::unique_ptr<QWidget> window;
+    MessageHost* host = nullptr;
+    RecordingOpener opener;
+};
+
+TEST_F(WorkOrderPdfActionsTest, AMadePdfIsStoredOpenedAndSaidAndOpensAgainQuietly)
+{
+    const Trip trip = numbered("W-1");
+    ASSERT_FALSE(trip.id.isEmpty());
+    WorkOrderPdfActions actions(window.get(), *account, &opener);
+    startOwnedTask(window.get(), u"generate"_qs, [&] { return actions.generatePdf(trip); });
+    ASSERT_TRUE(waitUntil([&] { return !host->currentText().isEmpty(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(host->currentText(), u"PDF generated successfully"_qs);
+    EXPECT_EQ(host->currentTone(), MessageHost::Tone::success);
+    ASSERT_EQ(opener.opened.size(), 1);
+    EXPECT_TRUE(opener.opened.first().endsWith(u".pdf"_qs));
+    EXPECT_GT(QFileInfo(opener.opened.first()).size(), 0);
+    const QString stored = storedPdfOf(trip);
+    EXPECT_TRUE(stored.startsWith(u"storage://"_qs)) << stored.toStdString();
+    host->dismissCurrent();
+
+    // Opening the stored PDF says nothing when it works.
+    Trip linked = trip;
+    linked.pdfUrl = stored;
+    startOwnedTask(window.get(), u"open"_qs, [&] { return actions.openPdf(linked); });
+    ASSERT_TRUE(waitUntil([&] { return opener.opened.size() == 2; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(host->currentText().isEmpty()) << host->currentText().toStdString();
+}
+
+TEST_F(WorkOrderPdfActionsTest, ADownloadTheStorageRefusesIsNamedWithItsStatus)
+{
+    // An address in the company's folder with nothing stored behind it.
+    const Trip trip = numbered("W-2");
+    const QString missing = u"storage://invoice_files/"_qs + companyId + u"/work_orders/W-2_gone.pdf"_qs;
+    seed.exec(u"update public.trips set pdf_url = $2 where id = $1::uuid"_qs,
+        nlohmann::json::array({trip.id.toStdString(), missing.toStdString()}));
+    repository->invalidateAll();
+    struct Case {
+        Language language;
+        const char* prefix;
+    } cases[] = {{Language::english, "Failed to download PDF: "}, {Language::bulgarian, "Неуспешно изтегляне на PDF: "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix);
+        AppStrings::setScope(window.get(), c.language);
+        host->dismissCurrent();
+        WorkOrderPdfActions actions(window.get(), *account, &opener);
+        startOwnedTask(window.get(), u"open"_qs, [&] { return actions.openPdf(trip); });
+        ASSERT_TRUE(waitUntil([&] { return !host->currentText().isEmpty(); }, std::chrono::seconds(30)));
+        EXPECT_EQ(host->currentText(), QString::fromUtf8(c.prefix) + u"404"_qs);
+        EXPECT_EQ(host->currentTone(), MessageHost::Tone::error);
+        EXPECT_TRUE(opener.opened.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace quorvane::testing
