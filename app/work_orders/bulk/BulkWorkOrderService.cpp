@@ -32,7 +32,7 @@ QString bulkItemFailureText(const std::exception_ptr& failure)
     }
 }
 
-QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work)
+QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work, BulkFailureText describe)
 {
     BulkOperationResult result;
     result.total = static_cast<int>(trips.size());
@@ -41,7 +41,7 @@ QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork 
         try {
             co_await work(trip);
         } catch (...) {
-            failure = failureText(std::current_exception());
+            failure = describe ? describe(std::current_exception()) : failureText(std::current_exception());
         }
         if (failure.isNull()) {
             ++result.succeeded;
@@ -76,7 +76,7 @@ QCoro::Task<BulkOperationResult> updateWorkOrderStatuses(TripsRepository& reposi
             } catch (...) {
             }
         }
-    });
+    }, bulkItemFailureText);
     co_return co_await run;
 }
 

@@ -41,8 +41,10 @@ using BulkItemWork = std::function<QCoro::Task<void>(const Trip& trip)>;
 // and their message, as the summary has always shown them; others their text form.
 QString bulkItemFailureText(const std::exception_ptr& failure);
 
-// Runs `work` for each work order in order, each awaited before the next.
-QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work);
+using BulkFailureText = QString (*)(const std::exception_ptr& failure);
+// Runs `work` for each work order in order, each awaited before the next; a failure's line is
+// "Trip <number>: " and `describe` of it (the plain text form when none is given).
+QCoro::Task<BulkOperationResult> runBulkPerItem(QList<Trip> trips, BulkItemWork work, BulkFailureText describe = nullptr);
 
 // "Update status to "<status>" for <n> work order(s)?" and its Bulgarian twin.
 QString bulkStatusConfirmationMessage(const QString& newStatus, int count, bool bulgarian);

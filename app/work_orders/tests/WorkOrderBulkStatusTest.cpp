@@ -69,7 +69,7 @@ TEST_F(WorkOrderBulkStatusTest, StatusesAreWrittenOneByOneWithAUtcInstant)
         runTask(updateWorkOrderStatuses(*repository, {first, gone, second}, u"in_progress"_qs));
     EXPECT_EQ(moved.succeeded, 2);
     EXPECT_EQ(moved.failed, 1);
-    EXPECT_EQ(moved.errors, QStringList{u"Trip S-GONE: Failed to update trip status - trip not found with ID: "_qs + gone.id});
+    EXPECT_EQ(moved.errors, QStringList{u"Trip S-GONE: Exception: Failed to update trip status - trip not found with ID: "_qs + gone.id});
     EXPECT_EQ(seed.value(u"select status from public.trips where id = $1::uuid"_qs, nlohmann::json::array({first.id.toStdString()})),
               u"in_progress"_qs);
     // The instant of the change, not Sofia's wall time read as UTC (hours away).
