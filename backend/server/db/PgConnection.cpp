@@ -4,9 +4,6 @@
 
 #include <libpq-fe.h>
 
-#include <atomic>
-#include <chrono>
-
 namespace quorvane::backend {
 
 namespace {
@@ -205,8 +202,6 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     }
     if (!PQpipelineSync(m_conn))
         throwConnectionError("cannot send the pipeline");
-    if (m_spinMicros > 0)
-        spinForAnswer();
 
     std::vector<PgResult> results;
     results.reserve(statements.size());
@@ -255,24 +250,6 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         throw *error;
     }
     return results;
-}
-
-void PgConnection::spinForAnswer()
-{
-    // A short statement is often answered within tens of microseconds: reading the answer as it
-    // lands saves the thread a sleep and a wake-up. Only while at most one other connection waits
-    // too: when many requests are in flight, the CPU a spin takes is the database's.
-    static std::atomic<int> waiting{0};
-    struct Waiting {
-        int others = waiting.fetch_add(1, std::memory_order_relaxed);
-        ~Waiting() { waiting.fetch_sub(1, std::memory_order_relaxed); }
-    } counted;
-    if (counted.others > 1)
-        return;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(m_spinMicros);
-    while (PQisBusy(m_conn) && std::chrono::steady_clock::now() < until && waiting.load(std::memory_order_relaxed) <= 2)
-        if (!PQconsumeInput(m_conn))
-            break;
 }
 
 void PgConnection::rollbackQuietly()

@@ -56,16 +56,11 @@ public:
 
     int preparedCount() const { return static_cast<int>(m_prepared.size()); }
 
-    // How long a pipeline's caller reads for the answer before it sleeps on the socket (0: never).
-    void setSpinMicros(int micros) { m_spinMicros = micros; }
-
 private:
     [[noreturn]] void throwConnectionError(const char *what) const;
-    void spinForAnswer();
     pg_conn *m_conn = nullptr;
     QHash<QByteArray, QByteArray> m_prepared; // SQL and parameter types -> statement name
     int m_nextPrepared = 0;
-    int m_spinMicros = 0;
 };
 
 // Quotes an identifier for SQL text ("a""b"), for names that were checked against the catalog.

@@ -15,10 +15,8 @@ PgConnection &WorkerDatabase::connection()
 {
     if (m_connection && !m_connection->isHealthy())
         m_connection.reset();
-    if (!m_connection) {
+    if (!m_connection)
         m_connection = std::make_unique<PgConnection>(m_conninfo);
-        m_connection->setSpinMicros(60);
-    }
     return *m_connection;
 }
 
