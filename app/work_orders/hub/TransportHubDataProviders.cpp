@@ -178,14 +178,6 @@ QCoro::Task<QHash<QString, double>> loadAnnualTruckCosts(Ref ref)
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<QList<Trip>> loadAllWorkOrders(Ref ref)
-{
-    ref.watch(tripsRefreshProvider);
-    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-    QCoro::Task<QList<Trip>> reading = repository.fetchTrips();
-    co_return co_await std::move(reading);
-}
-
 template<typename T, typename P>
 void invalidateFamily(ProviderContainer& container, const FutureProviderFamily<T, P>& family)
 {
@@ -213,9 +205,6 @@ const FutureProvider<QList<TruckDocument>> expiringTruckDocumentsProvider{"expir
 const FutureProvider<QHash<QString, double>> annualTruckCostsProvider{"annualTruckCosts", ProviderScope::account,
     loadAnnualTruckCosts, Retention::keepFor(kKeepAliveAfterLastListener)};
 
-const FutureProvider<QList<Trip>> allWorkOrdersProvider{"allWorkOrders", ProviderScope::account, loadAllWorkOrders,
-    Retention::keepFor(kFamilyKeepAlive)};
-
 const FutureProviderFamily<QList<ServiceDueSummary>, bool>& transportMaintenanceStatusesProvider()
 {
     return fleetMaintenanceSummaryProvider;
@@ -233,7 +222,6 @@ void invalidateWorkOrderDashboardProviders(ProviderContainer& container)
         extensions.invalidateTransportStatistics(container);
     container.invalidate(expiringDocumentsProvider);
     invalidateFamily(container, fleetMaintenanceSummaryProvider);
-    container.invalidate(allWorkOrdersProvider);
     container.invalidate(expiringTruckDocumentsProvider);
     container.invalidate(annualTruckCostsProvider);
     invalidateFamily(container, periodWorkOrdersProvider);

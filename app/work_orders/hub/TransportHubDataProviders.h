@@ -40,9 +40,6 @@ extern const FutureProvider<QList<TruckDocument>> expiringTruckDocumentsProvider
 // while read, empty without trucks or without a cost store.
 extern const FutureProvider<QHash<QString, double>> annualTruckCostsProvider;
 
-// Every work order of the company, for the readers that need them all; reloaded with the caches.
-extern const FutureProvider<QList<Trip>> allWorkOrdersProvider;
-
 // The maintenance statuses of the dashboard's trucks (not of every truck).
 const FutureProviderFamily<QList<ServiceDueSummary>, bool>& transportMaintenanceStatusesProvider();
 

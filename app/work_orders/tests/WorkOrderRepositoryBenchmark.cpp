@@ -14,15 +14,26 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/auth/AccountSession.h"
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/FutureProvider.h"
+#include "core/runtime/LocalPreferences.h"
+#include "core/runtime/ProviderContainer.h"
+#include "core/util/DateRangePresets.h"
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "db/PgResult.h"
 #include "standin/StandinHooks.h"
 #include "testing/BenchTiming.h"
+#include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/hub/TransportHubDataProviders.h"
+#include "work_orders/lists/TransportHubProviders.h"
+#include "work_orders/lists/TransportPeriodRules.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/repository/TripsByIds.h"
@@ -45,6 +56,7 @@ using backend::PgConnection;
 using backend::PgParams;
 using backend::testing::BackendHarness;
 using backend::testing::StandinHooks;
+using quorvane::testing::MemoryPreferenceStore;
 using quorvane::testing::median;
 using quorvane::testing::ms;
 using quorvane::testing::percentile;
@@ -410,6 +422,83 @@ int main(int argc, char** argv)
     });
     const Instant monthAgo = testing::systemClock().now().addSecs(-30 * 86400);
     timedRepo("30-day window", [&](TripsRepository& r) { testing::runTask(r.fetchTrips(false, std::nullopt, monthAgo)); });
+    // The transport dashboard as the screen builds it: a fresh account container each round, the
+    // snapshot of a period read through the providers (the period's work orders, the fleet, the
+    // costs, the documents), held while the resident memory is taken. Beside it, the rows that
+    // period's read asks for as one statement over bare libpq.
+    {
+        const Instant now = testing::systemClock().now();
+        MemoryPreferenceStore preferences;
+        std::vector<ProviderOverride> appOverrides{overrideBackendClient(*a.client),
+            encryptionServiceProvider.overrideWithValue(std::shared_ptr<EncryptionService>(&service, [](EncryptionService*) {})),
+            localPreferenceStoreProvider.overrideWithValue(preferences.factory())};
+        ProviderContainer appContainer(std::move(appOverrides), testing::systemClock());
+        for (const auto& [title, bareTitle, range] : {
+                 std::tuple{"dashboard snapshot, the screen's default period (this month)", "dashboard snapshot's rows, this month, one statement",
+                     initialTransportHubRange(now)},
+                 std::tuple{"dashboard snapshot, last year", "dashboard snapshot's rows, last year, one statement",
+                     dateRangeForPreset(DateRangePreset::lastYear, now)}}) {
+            if (!wanted(title))
+                continue;
+            std::vector<double> times;
+            long firstGrowthMb = 0;
+            long largestGrowthMb = 0;
+            long heapGrowthMb = 0;
+            qsizetype rowsShown = 0;
+            for (int r = 0; r < rounds; ++r) {
+                malloc_trim(0);
+                const long rssStart = rssKb();
+                const long heapStart = heapInUseKb();
+                ProviderContainer account(appContainer, ProviderScope::account,
+                    std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId)});
+                TransportDashboardSnapshot snapshot;
+                times.push_back(ms([&] {
+                    snapshot = testing::runTask(readFuture(account, transportDashboardSnapshotProvider(range)), kLongRead);
+                }));
+                const long growth = (rssKb() - rssStart) / 1024;
+                if (r == 0) {
+                    firstGrowthMb = growth;
+                    heapGrowthMb = (heapInUseKb() - heapStart) / 1024;
+                }
+                largestGrowthMb = std::max(largestGrowthMb, growth);
+                rowsShown = snapshot.distanceRows.size();
+            }
+            std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
+            std::printf("  %lld distance rows; resident memory %+ld MB on the first round (largest %+ld MB), heap in use %+ld MB\n",
+                qlonglong(rowsShown), firstGrowthMb, largestGrowthMb, heapGrowthMb);
+            // What of it is the period's read: its work orders alone, through the same provider.
+            std::vector<double> readTimes;
+            qsizetype periodOrders = 0;
+            for (int r = 0; r < rounds; ++r) {
+                ProviderContainer account(appContainer, ProviderScope::account,
+                    std::vector<ProviderOverride>{accountUserIdProvider.overrideWithValue(a.userId)});
+                readTimes.push_back(ms([&] {
+                    periodOrders = testing::runTask(readFuture(account, periodWorkOrdersProvider(range)), kLongRead).size();
+                }));
+            }
+            std::printf("  the period's work orders alone: median %7.1f ms (%lld work orders)\n", median(readTimes), qlonglong(periodOrders));
+            // The period's read: whole months, created before the month after the end, changed since
+            // the look-back start.
+            const QDate first = dayOf(range.start);
+            const QDate last = dayOf(range.end);
+            const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
+                localMidnight(QDate(last.year(), last.month(), last.daysInMonth()))};
+            const QByteArray before = "'" + localMidnight(QDate(last.year(), last.month(), 1).addMonths(1)).toUtc().toIsoUtc().toLatin1() + "'";
+            const QByteArray since = "'" + periodLookBackStart(months).toUtc().toIsoUtc().toLatin1() + "'";
+            const QByteArray periodRows = "SELECT id, trip_number, customer_id, customer_name, truck_id, truck_plate_number, vehicle_identity_id, "
+                                          "is_forwarder, activities, pricing_configuration, status, total_distance, total_duration, "
+                                          "arrival_geofence_settings, actual_distance, actual_distance_captured_at, actual_distance_source, "
+                                          "created_at, updated_at, estimated_completion, client_price, supplier_price, fuel_cost "
+                                          "FROM public.trips_dashboard WHERE company_id = " + company + " AND created_at < " + before +
+                                          " AND (created_at >= " + since + " OR updated_at >= " + since + " OR estimated_completion >= " + since + ")";
+            std::vector<double> bareTimes;
+            int bareRows = 0;
+            for (int r = 0; r < rounds; ++r)
+                bareTimes.push_back(ms([&] { bareRows = bare.db.exec(periodRows).rows(); }));
+            std::printf("%-58s median %7.1f ms  (%d rows)\n", bareTitle, median(bareTimes), bareRows);
+        }
+    }
+
     long rssBefore = rssKb();
     const long heapBefore = heapInUseKb();
     QList<Trip> all;

@@ -24,18 +24,26 @@ CallerTransaction::~CallerTransaction()
 
 PgConnection::Statement CallerTransaction::setupStatement() const
 {
+    // The same text for every request, so that it is parsed and prepared once per connection;
+    // only the values change.
+    static const QByteArray sql = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                                  "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $4, true), "
+                                  "set_config('statement_timeout', $5, true), set_config('work_mem', $6, true), "
+                                  "set_config('app.clock_now', $7, true)";
     PgConnection::Statement setup;
     setup.cache = true;
+    setup.sql = sql;
     auto &p = setup.params;
     const int timeoutMs = m_caller.isAnon() ? std::min(m_settings.anonStatementTimeoutMs, m_settings.statementTimeoutMs)
                                             : m_settings.statementTimeoutMs;
-    setup.sql = "SELECT set_config('role', " + p.add(m_caller.roleName()) + ", true), " +
-                "set_config('request.jwt.claims', " + p.add(m_caller.claimsJson) + ", true), " +
-                "set_config('request.jwt.claim.sub', " + p.add(m_caller.userId) + ", true), " +
-                "set_config('request.jwt.claim.role', " + p.add(m_caller.roleName()) + ", true), " +
-                "set_config('statement_timeout', " + p.add(QByteArray::number(timeoutMs)) + ", true), " +
-                "set_config('work_mem', " + p.add(QByteArray::number(m_settings.workMemKb) + "kB") + ", true), " +
-                "set_config('app.clock_now', " + p.add(m_settings.clockNow) + ", true)";
+    const QByteArray role = m_caller.roleName();
+    p.append(role);
+    p.append(m_caller.claimsJson);
+    p.append(m_caller.userId.toUtf8());
+    p.append(role);
+    p.append(QByteArray::number(timeoutMs));
+    p.append(QByteArray::number(m_settings.workMemKb) + "kB");
+    p.append(m_settings.clockNow);
     return setup;
 }
 

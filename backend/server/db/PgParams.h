@@ -23,6 +23,9 @@ public:
         return value ? add(*value, type) : addNull(type);
     }
 
+    // The same as add() for a statement whose text numbers its placeholders itself.
+    void append(const QByteArray &value, Oid type = 0);
+
     int size() const { return static_cast<int>(m_values.size()); }
     const std::vector<Oid> &types() const { return m_types; }
     const std::vector<std::optional<QByteArray>> &values() const { return m_values; }

@@ -153,6 +153,7 @@ std::shared_ptr<SchemaCache> SchemaCache::load(PgConnection &connection)
             column.isJson = c["is_json"].get<bool>();
             column.notNull = c["not_null"].get<bool>();
             column.hasDefault = c["has_default"].get<bool>();
+            column.quotedName = quoteIdentifier(column.name.toUtf8());
             relation.columnIndex.insert(column.name, static_cast<int>(relation.columns.size()));
             relation.columns.append(std::move(column));
         }

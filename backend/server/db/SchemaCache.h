@@ -33,6 +33,7 @@ public:
         bool isJson = false;  // json or jsonb (also through a domain)
         bool notNull = false;
         bool hasDefault = false;
+        QByteArray quotedName; // the name as an SQL identifier, made once rather than per request
     };
 
     struct ForeignKey

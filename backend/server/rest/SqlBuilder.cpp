@@ -320,8 +320,18 @@ QByteArray SqlBuilder::selectList(const Relation &relation, const QByteArray &ta
     for (const SelectNode &node : list) {
         if (const auto *field = std::get_if<SelectField>(&node.item)) {
             if (field->column == QLatin1String("*")) {
+                // Every column, on the hot path of most reads: appended in place.
+                qsizetype length = items.size();
                 for (const auto &col : relation.columns)
-                    add(tableAlias + '.' + quoted(col.name));
+                    length += tableAlias.size() + col.quotedName.size() + 3;
+                items.reserve(length);
+                for (const auto &col : relation.columns) {
+                    if (!items.isEmpty())
+                        items += ", ";
+                    items += tableAlias;
+                    items += '.';
+                    items += col.quotedName.isEmpty() ? quoted(col.name) : col.quotedName;
+                }
                 continue;
             }
             const SchemaCache::Column &col = column(relation, field->column);
