@@ -49,7 +49,6 @@ protected:
 
 private:
     void rebuild();
-    void queueRebuild();
     Settings m_settings;
     QVBoxLayout* m_layout = nullptr;
     bool m_compactBuilt = false;
