@@ -57,6 +57,20 @@ void rebuildOnWidthCrossing(QWidget* owner, int below, bool builtNarrow, bool& p
         runOnceNextTurn(owner, pending, std::move(rebuild));
 }
 
+void clearBuiltContent(QWidget* view, QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // A layout is its own item; a widget's item is not the widget.
+        if (QLayout* inner = item->layout()) {
+            delete inner;
+        } else {
+            delete item->widget();
+            delete item;
+        }
+    }
+    qDeleteAll(view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
 void showBuiltChildren(QWidget* widget)
 {
     for (QWidget* child : widget->findChildren<QWidget*>()) {

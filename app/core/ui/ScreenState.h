@@ -24,6 +24,7 @@
 #include <optional>
 
 class QComboBox;
+class QLayout;
 
 class QToolButton;
 
@@ -45,6 +46,10 @@ void rebuildOnLookChange(QObject* owner, QEvent* event, bool& pending, std::func
 // `below`) runs `rebuild` once on the next turn when its width crosses to the other side, never
 // inside the layout pass that resized it.
 void rebuildOnWidthCrossing(QWidget* owner, int below, bool builtNarrow, bool& pending, std::function<void()> rebuild);
+
+// For a view that builds its content anew: empties `layout`, the view's own, and deletes every
+// child widget of `view`, also those of nested layouts, which deleting a layout leaves behind.
+void clearBuiltContent(QWidget* view, QLayout* layout);
 
 // Shows what a rebuild put below `widget` after `widget` was shown (widgets put into a layout
 // before that layout has its widget stay hidden), except what was hidden on purpose.

@@ -79,15 +79,8 @@ void RevenuePerTruckCard::resizeEvent(QResizeEvent* event)
 
 void RevenuePerTruckCard::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        // A layout is its own item; a widget's item is not the widget.
-        if (QLayout* inner = item->layout()) {
-            delete inner;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
+    // The chips of a narrow card sit in a layout of their own, below the header.
+    clearBuiltContent(this, m_layout);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     setStyleSheetIfChanged(this, u"quorvane--RevenuePerTruckCard { border: 1px solid %1; border-radius: 12px; }"_s

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -178,6 +179,29 @@ TEST(QueuedRebuild, LookChangeAndWidthShareOneRebuildAndNoneOutlivesTheView)
     delete gone;
     QCoreApplication::processEvents();
     EXPECT_EQ(rebuilds, 1);
+}
+
+TEST(ClearBuiltContent, LeavesNoWidgetOfTheOldContentBehind)
+{
+    auto view = makeWindow(QSize(300, 200));
+    auto* layout = new QVBoxLayout(view.get());
+    const auto build = [&] {
+        auto* header = new QWidget(view.get());
+        auto* headerLine = new QHBoxLayout(header);
+        headerLine->addWidget(new QLabel(QStringLiteral("title"), header));
+        layout->addWidget(header);
+        // Made under the header, then put in a line of its own: its widgets become the view's.
+        auto* chips = new QHBoxLayout;
+        chips->addWidget(new QLabel(QStringLiteral("chip"), header));
+        layout->addLayout(chips);
+    };
+    view->show();
+    build();
+    clearBuiltContent(view.get(), layout);
+    EXPECT_EQ(layout->count(), 0);
+    EXPECT_TRUE(view->findChildren<QLabel*>().isEmpty());
+    build();
+    EXPECT_EQ(view->findChildren<QLabel*>().size(), 2);
 }
 
 TEST(ShowBuiltChildren, ShowsWhatARebuildAddedButNotWhatWasHiddenOnPurpose)

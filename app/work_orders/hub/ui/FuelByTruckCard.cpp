@@ -58,13 +58,7 @@ void FuelByTruckCard::changeEvent(QEvent* event)
 
 void FuelByTruckCard::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QLayout* inner = item->layout())
-            delete inner;
-        else
-            delete item;
-    }
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    clearBuiltContent(this, m_layout);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);

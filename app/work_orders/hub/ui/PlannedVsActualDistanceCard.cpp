@@ -198,15 +198,15 @@ void PlannedVsActualDistanceCard::resizeEvent(QResizeEvent* event)
 
 void PlannedVsActualDistanceCard::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QLayout* inner = item->layout()) {
-            delete inner;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    clearBuiltContent(this, m_layout);
+    build();
+    // Every state, the loading and failed ones too, is shown when the card is.
+    if (isVisible())
+        showBuiltChildren(this);
+}
+
+void PlannedVsActualDistanceCard::build()
+{
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     setStyleSheetIfChanged(this, u"quorvane--PlannedVsActualDistanceCard { border: 1px solid %1; border-radius: 8px; }"_s
@@ -308,8 +308,6 @@ void PlannedVsActualDistanceCard::rebuild()
     } else if (!m_settings.loading) {
         m_layout->addWidget(plainTextLabel(strings(distanceTexts::empty), u"distanceCardEmpty"_s, this));
     }
-    if (isVisible())
-        showBuiltChildren(this);
 }
 
 } // namespace quorvane
