@@ -346,11 +346,7 @@ void TransportHubScreen::refresh()
 
 void TransportHubScreen::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
+    runOnceNextTurn(this, m_rebuildQueued, [this] {
         if (QWidget* page = m_switcher->shownPage())
             fill(page, isCompact());
     });
