@@ -51,6 +51,34 @@ void rebuildOnLookChange(QObject* owner, QEvent* event, bool& pending, std::func
         runOnceNextTurn(owner, pending, std::move(rebuild));
 }
 
+void rebuildOnWidthCrossing(QWidget* owner, int below, bool builtNarrow, bool& pending, std::function<void()> rebuild)
+{
+    if ((owner->width() < below) != builtNarrow)
+        runOnceNextTurn(owner, pending, std::move(rebuild));
+}
+
+void clearBuiltContent(QWidget* view, QLayout* layout)
+{
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        // A layout is its own item; a widget's item is not the widget.
+        if (QLayout* inner = item->layout()) {
+            delete inner;
+        } else {
+            delete item->widget();
+            delete item;
+        }
+    }
+    qDeleteAll(view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
+
+void showBuiltChildren(QWidget* widget)
+{
+    for (QWidget* child : widget->findChildren<QWidget*>()) {
+        if (!child->isWindow() && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
+            child->show();
+    }
+}
+
 ScrollIntoView::ScrollIntoView(QWidget* child, const QString& key, QWidget* parent) : QWidget(parent), m_key(key)
 {
     auto* layout = new QVBoxLayout(this);

@@ -24,6 +24,7 @@
 #include <optional>
 
 class QComboBox;
+class QLayout;
 
 class QToolButton;
 
@@ -40,6 +41,19 @@ void runOnceNextTurn(QObject* owner, bool& pending, std::function<void()> work);
 // For changeEvent: what a view reads when it is built (texts, colours) follows a change of
 // language or theme by `rebuild` running once on the next turn, however many such events come.
 void rebuildOnLookChange(QObject* owner, QEvent* event, bool& pending, std::function<void()> rebuild);
+
+// For resizeEvent: a view built for one side of a width (`builtNarrow`: built narrower than
+// `below`) runs `rebuild` once on the next turn when its width crosses to the other side, never
+// inside the layout pass that resized it.
+void rebuildOnWidthCrossing(QWidget* owner, int below, bool builtNarrow, bool& pending, std::function<void()> rebuild);
+
+// For a view that builds its content anew: empties `layout`, the view's own, and deletes every
+// child widget of `view`, also those of nested layouts, which deleting a layout leaves behind.
+void clearBuiltContent(QWidget* view, QLayout* layout);
+
+// Shows what a rebuild put below `widget` after `widget` was shown (widgets put into a layout
+// before that layout has its widget stay hidden), except what was hidden on purpose.
+void showBuiltChildren(QWidget* widget);
 
 // Wraps one row that a screen wants shown: after the frame in which it was created or given a new
 // key, the nearest scroll area scrolls so that the row stands 5 % from the top. A callback of an

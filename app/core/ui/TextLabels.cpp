@@ -11,6 +11,14 @@ QLabel* plainTextLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QLabel* plainTextLabel(const QString& text, const QString& objectName, QWidget* parent)
+{
+    QLabel* label = plainTextLabel(text, parent);
+    if (!objectName.isEmpty())
+        label->setObjectName(objectName);
+    return label;
+}
+
 QLabel* richTextLabel(const RichText& text, QWidget* parent)
 {
     auto* label = new QLabel(parent);

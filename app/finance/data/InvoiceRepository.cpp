@@ -435,6 +435,27 @@ QCoro::Task<QList<Invoice>> InvoiceRepository::fetchInvoicesForTrip(QString trip
     co_return result;
 }
 
+namespace {
+
+// The company's invoices of one number and payment type, read once the finance key is ready;
+// `limit` 0 reads them all.
+QCoro::Task<Json> companyInvoicesNumbered(BackendClient& client, const FieldEncryption& fields, QString number,
+    QString paymentType, int limit)
+{
+    CompanyKeyLoader loader(client, fields.service());
+    co_await ensureFinanceEncryptionReady(loader);
+    const std::optional<QString> company = fields.service().companyId();
+    if (!company)
+        throw StateError(u"Company context is unavailable."_qs);
+    RestQuery query = client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"company_id"_qs, *company)
+                          .eq(u"invoice_number"_qs, number).eq(u"payment_type"_qs, paymentType);
+    if (limit > 0)
+        query.limit(limit);
+    co_return co_await query.execute();
+}
+
+} // namespace
+
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::findIncomingDuplicate(Invoice invoice)
 {
     const QString number = invoice.invoiceNumber.trimmed();
@@ -443,13 +464,8 @@ QCoro::Task<std::optional<Invoice>> InvoiceRepository::findIncomingDuplicate(Inv
     const auto key = supplierKey(invoice);
     if (!key)
         co_return std::nullopt;
-    CompanyKeyLoader loader(m_client, m_fields.service());
-    co_await ensureFinanceEncryptionReady(loader);
-    const std::optional<QString> company = m_fields.service().companyId();
-    if (!company)
-        throw StateError(u"Company context is unavailable."_qs);
-    const Json rows = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"company_id"_qs, *company)
-                          .eq(u"invoice_number"_qs, number).eq(u"payment_type"_qs, u"credit"_qs).execute();
+    auto reading = companyInvoicesNumbered(m_client, m_fields, number, u"credit"_qs, 0);
+    const Json rows = co_await std::move(reading);
     for (const Json& row : rows) {
         Invoice stored = co_await parseInvoiceRow(row);
         if (supplierKey(stored) == key)
@@ -467,13 +483,8 @@ QCoro::Task<std::optional<Invoice>> InvoiceRepository::findExistingInvoiceForImp
     const QString number = draft.invoiceNumber.trimmed();
     if (number.isEmpty())
         co_return std::nullopt;
-    CompanyKeyLoader loader(m_client, m_fields.service());
-    co_await ensureFinanceEncryptionReady(loader);
-    const std::optional<QString> company = m_fields.service().companyId();
-    if (!company)
-        throw StateError(u"Company context is unavailable."_qs);
-    const Json rows = co_await m_client.from(u"invoices"_qs).select(kInvoiceSelect).eq(u"company_id"_qs, *company)
-                          .eq(u"invoice_number"_qs, number).eq(u"payment_type"_qs, u"debit"_qs).limit(1).execute();
+    auto reading = companyInvoicesNumbered(m_client, m_fields, number, u"debit"_qs, 1);
+    const Json rows = co_await std::move(reading);
     if (rows.empty())
         co_return std::nullopt;
     auto parsing = parseInvoiceRow(rows.front());

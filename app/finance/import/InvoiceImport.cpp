@@ -84,6 +84,33 @@ QCoro::Task<OcrExtractionResult> extractDocument(ProviderContainer& account, con
     co_return co_await std::move(extracting);
 }
 
+// The job of a document just read: its draft in the run's direction, the stored bytes and what
+// the extraction said of it.
+InvoiceImportJob jobOfExtraction(const QString& fileName, const OcrExtractionResult& result,
+    const PreparedInvoiceDocument& prepared, PaymentType direction, const CompanySessionScope& scope)
+{
+    InvoiceImportJob job;
+    job.fileName = fileName;
+    job.draft = asDraftOf(*result.invoice, direction);
+    job.document = prepared.stored;
+    job.warnings = result.diagnostics.warnings;
+    job.scope = scope;
+    job.notes = result.diagnostics.notes;
+    return job;
+}
+
+// The draft matched to the account's work orders; unchanged when the account has no matcher.
+QCoro::Task<ImportTripMatch> matchToWorkOrders(ProviderContainer& account, Invoice draft, const CompanySessionScope& scope)
+{
+    ImportTripMatch match{draft, {}};
+    if (const ImportTripMatcher matcher = account.read(importTripMatcherProvider); matcher) {
+        auto matching = matcher(std::move(draft));
+        match = co_await std::move(matching);
+        scope.ensureCurrent();
+    }
+    co_return match;
+}
+
 // A failure of the matching or duplicate step keeps the job of the extraction; a changed
 // session passes on and ends the run.
 class MatchingFailed : public std::exception {
@@ -244,26 +271,15 @@ QCoro::Task<void> importInvoiceFromDocument(ProviderContainer& account, FinanceI
             co_return;
         }
 
-        InvoiceImportJob job;
-        job.fileName = fileName;
-        job.draft = asDraftOf(*result.invoice, direction);
-        job.document = prepared.stored;
-        job.warnings = result.diagnostics.warnings;
-        job.scope = scope;
-        job.notes = result.diagnostics.notes;
-        job = tracker.track(job);
+        InvoiceImportJob job = tracker.track(jobOfExtraction(fileName, result, prepared, direction, scope));
         if (!mounted(surface)) {
             closeProgress();
             co_return;
         }
 
         try {
-            ImportTripMatch match{job.draft, {}};
-            if (const ImportTripMatcher& matcher = account.read(importTripMatcherProvider); matcher) {
-                auto matching = matcher(job.draft);
-                match = co_await std::move(matching);
-                scope.ensureCurrent();
-            }
+            auto matching = matchToWorkOrders(account, job.draft, scope);
+            const ImportTripMatch match = co_await std::move(matching);
             if (!mounted(surface)) {
                 closeProgress();
                 co_return;
@@ -403,22 +419,11 @@ QCoro::Task<std::optional<QList<ImportOverviewRow>>> bulkImportInvoices(Provider
                     rows.append(std::move(row));
                     continue;
                 }
-                InvoiceImportJob read;
-                read.fileName = fileName;
-                read.draft = asDraftOf(*result.invoice, PaymentType::credit);
-                read.document = prepared.stored;
-                read.warnings = result.diagnostics.warnings;
-                read.scope = scope;
-                read.notes = result.diagnostics.notes;
-                job = tracker.track(std::move(read));
+                job = tracker.track(jobOfExtraction(fileName, result, prepared, PaymentType::credit, scope));
 
                 step(bulkImportTexts::matching, bulkImportTexts::matchingDetail, index, fileName);
-                ImportTripMatch match{job->draft, {}};
-                if (const ImportTripMatcher& matcher = account.read(importTripMatcherProvider); matcher) {
-                    auto matching = matcher(job->draft);
-                    match = co_await std::move(matching);
-                    scope.ensureCurrent();
-                }
+                auto matching = matchToWorkOrders(account, job->draft, scope);
+                const ImportTripMatch match = co_await std::move(matching);
                 Invoice draft = asDraftOf(match.invoice, PaymentType::credit);
                 draft.invoiceNumber = draft.invoiceNumber.trimmed();
                 const QStringList issues = extractionWarningTexts(draft, language);

@@ -453,6 +453,42 @@ TEST_F(InvoiceImportTest, AFailedMatchingKeepsTheReadDraftTracked)
     EXPECT_TRUE(screen.messages.value(0).first.endsWith(u"\nTwo work orders match"_s));
 }
 
+// In a bulk run the matcher's draft is what is stored, its warnings reach the row, and a document
+// whose matching failed stays tracked for review with the reason.
+TEST_F(InvoiceImportTest, ABulkRunStoresTheMatchedDraftAndKeepsADocumentWhoseMatchingFailed)
+{
+    owner.account->set(importTripMatcherProvider, ImportTripMatcher([](Invoice draft) -> QCoro::Task<ImportTripMatch> {
+        if (draft.invoiceNumber == u"BM-2"_s)
+            throw StateError(u"Work orders could not be read"_s);
+        draft.clientName = u"Matched Supplier"_s;
+        co_return ImportTripMatch{draft, {u"Two work orders match"_s}};
+    }));
+    extractor->queue(extracted(u"BM-1"_s));
+    extractor->queue(extracted(u"BM-2"_s));
+    FinanceImportSurface surface = screen.surface(*owner.account);
+    surface.chooseFiles = [](QStringList) -> QCoro::Task<QStringList> {
+        co_return QStringList{u"/scans/invoice.pdf"_s, u"/scans/photo.PNG"_s};
+    };
+    const std::optional<QList<ImportOverviewRow>> rows = runTask(bulkImportInvoices(*owner.account, surface));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 2);
+
+    const ImportOverviewRow& matched = rows->at(0);
+    EXPECT_EQ(matched.state, ImportOverviewRow::State::saved);
+    ASSERT_TRUE(matched.saved);
+    EXPECT_EQ(matched.saved->clientName, u"Matched Supplier"_s);
+    EXPECT_EQ(matched.saved->paymentType, PaymentType::credit);
+    EXPECT_TRUE(matched.job.warnings.contains(u"Two work orders match"_s));
+    EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1"_s), u"1"_s);
+
+    const ImportOverviewRow& failed = rows->at(1);
+    EXPECT_EQ(failed.state, ImportOverviewRow::State::pending);
+    EXPECT_EQ(failed.job.draft.invoiceNumber, u"BM-2"_s);
+    EXPECT_TRUE(failed.job.warnings.contains(u"Work orders could not be read"_s));
+    ASSERT_EQ(pendingOf(owner).size(), 1);
+    EXPECT_EQ(pendingOf(owner).first().draft.invoiceNumber, u"BM-2"_s);
+}
+
 TEST_F(InvoiceImportTest, TheOverviewRowsSkipAndCloseOnAnotherAccount)
 {
     extractor->queue(extracted(u"OV-1"_s));

@@ -118,6 +118,44 @@ TEST_F(InvoiceRepositoryTest, SavedEncryptedReadBackAndUpdatedUnderTheRevision)
     EXPECT_THROW(runTask(repository->updateInvoice(changed, std::nullopt)), RevisionConflictError);
 }
 
+// What an import is about to store again: the company's outgoing invoice of the number, or the
+// same supplier's incoming one; never the other direction's or another supplier's.
+TEST_F(InvoiceRepositoryTest, ImportFindsTheStoredInvoiceOfTheSameNumberAndDirection)
+{
+    const Invoice outgoing = runTask(repository->createInvoice(draft(u"A-7"_qs)));
+    Invoice incomingDraft = draft(u"A-7"_qs, PaymentType::credit);
+    incomingDraft.clientVatNumber = u"BG555"_qs;
+    const Invoice incoming = runTask(repository->createInvoice(incomingDraft));
+    Invoice lone = draft(u"C-1"_qs, PaymentType::credit);
+    lone.clientVatNumber = u"BG777"_qs;
+    runTask(repository->createInvoice(lone));
+
+    struct Case {
+        const char* name;
+        QString number;
+        PaymentType type;
+        QString supplierVat;
+        std::optional<QString> found;
+    };
+    const Case cases[] = {
+        {"outgoing, number trimmed", u" A-7 "_qs, PaymentType::debit, u"BG123456789"_qs, outgoing.id},
+        {"incoming of the same supplier", u"A-7"_qs, PaymentType::credit, u" bg555"_qs, incoming.id},
+        {"incoming of another supplier", u"A-7"_qs, PaymentType::credit, u"BG999"_qs, std::nullopt},
+        {"outgoing of a number only incoming has", u"C-1"_qs, PaymentType::debit, u"BG777"_qs, std::nullopt},
+        {"an unknown number", u"A-8"_qs, PaymentType::debit, u"BG123456789"_qs, std::nullopt},
+        {"no number", u"  "_qs, PaymentType::debit, u"BG123456789"_qs, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Invoice candidate = draft(c.number, c.type);
+        candidate.clientVatNumber = c.supplierVat;
+        const std::optional<Invoice> found = runTask(repository->findExistingInvoiceForImport(candidate));
+        ASSERT_EQ(found.has_value(), c.found.has_value());
+        if (found)
+            EXPECT_EQ(found->id, c.found);
+    }
+}
+
 TEST_F(InvoiceRepositoryTest, NumbersAreCheckedPerDirection)
 {
     Invoice outgoing = draft(u"A-1"_qs);

@@ -7,6 +7,7 @@
 #include "core/spreadsheet/WorkbookFiles.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
 #include "documents/api/DocumentProviders.h"
 #include "documents/api/DocumentSession.h"
@@ -279,13 +280,7 @@ void InvoicingPage::buildScreen()
     // old ones goes at once, before anything can reach them, and a new one follows next turn.
     m_settingsWatch = account.listen(invoiceTableSettingsProvider, [this] {
         delete m_screen;
-        if (m_rebuildQueued)
-            return;
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            buildScreen();
-        });
+        runOnceNextTurn(this, m_rebuildQueued, [this] { buildScreen(); });
     });
 }
 

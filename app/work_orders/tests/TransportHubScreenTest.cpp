@@ -21,6 +21,7 @@
 #include "work_orders/api/TruckPlateKeyBackfill.h"
 #include "work_orders/repository/TripSavePayload.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
+#include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 #include "work_orders/ui/RevenuePerTruckCard.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/hub/ui/DistanceVarianceExplorer.h"
@@ -40,6 +41,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 namespace quorvane::testing {
@@ -353,6 +355,28 @@ TEST_F(TransportHubTest, CardOffersAllTrucksFromSevenAndTotalsThemAll)
     EXPECT_NE(card->findChild<QLabel*>(u"revenuePerTruckEmpty"_qs), nullptr);
 }
 
+// A narrow compact card puts its chips on a line of their own; rebuilding it, or widening it past
+// that line, leaves one set of chips and no stale one behind.
+TEST_F(TransportHubTest, RevenueCardKeepsOneSetOfChipsOverRebuilds)
+{
+    window = makeWindow(QSize(500, 600));
+    auto* column = new QVBoxLayout(window.get());
+    const QList<TruckPeriodRevenue> rows{{u"CB 1"_qs, 2, 300.0}, {u"CB 2"_qs, 1, 100.0}};
+    auto* card = new RevenuePerTruckCard({rows, false, true, 6, {}, u"BGN"_qs}, window.get());
+    column->addWidget(card);
+    window->show();
+    QCoreApplication::processEvents();
+    const auto chips = [&] { return card->findChildren<QLabel*>(u"revenuePerTruckTotalChip"_qs).size(); };
+    ASSERT_EQ(chips(), 1);
+    card->setSettings({rows, true, true, 6, {}, u"BGN"_qs});
+    card->setSettings({rows, false, true, 6, {}, u"BGN"_qs});
+    EXPECT_EQ(chips(), 1);
+    window->resize(900, 600);
+    ASSERT_TRUE(waitUntil([&] { return card->width() >= 700; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chips(), 1);
+}
+
 TEST_F(TransportHubTest, DistanceCardTotalsThePeriodAndOpensTheExplorerOnATruck)
 {
     seedDistances();
@@ -616,6 +640,27 @@ TEST_F(TransportHubTest, FuelCardShowsItsOwnStatesAndLinksToTheFleet)
     EXPECT_EQ(card->findChild<QLabel*>(u"fuelByTruckRow0"_qs), nullptr);
     QTest::mouseClick(card->findChild<QPushButton*>(u"fuelByTruckRetry"_qs), Qt::LeftButton);
     EXPECT_EQ(retried, 1);
+}
+
+// Rebuilt while shown, the distance card shows its loading and failure states, not an empty frame.
+TEST_F(TransportHubTest, DistanceCardShowsItsLoadingAndFailureWhenRebuiltWhileShown)
+{
+    auto frame = makeWindow(QSize(600, 400));
+    auto* column = new QVBoxLayout(frame.get());
+    auto* card = new PlannedVsActualDistanceCard({}, frame.get());
+    column->addWidget(card);
+    frame->show();
+    QCoreApplication::processEvents();
+    PlannedVsActualDistanceCard::Settings loading;
+    loading.loading = true;
+    card->setSettings(loading);
+    EXPECT_TRUE(card->findChild<QLabel*>(u"distanceCardTitle"_qs)->isVisible());
+    EXPECT_TRUE(card->findChild<QProgressBar*>(u"distanceCardProgress"_qs)->isVisible());
+    PlannedVsActualDistanceCard::Settings failed;
+    failed.error = std::make_exception_ptr(std::runtime_error("offline"));
+    card->setSettings(failed);
+    EXPECT_TRUE(card->findChild<QLabel*>(u"distanceCardError"_qs)->isVisible());
+    EXPECT_TRUE(card->findChild<QPushButton*>(u"distanceCardRetry"_qs)->isVisible());
 }
 
 TEST_F(TransportHubTest, ExplorerPictures)

@@ -3,6 +3,8 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QComboBox>
@@ -15,7 +17,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -42,26 +43,7 @@ constexpr TextPair workOrdersCompact{"Work Orders", "Заявки"};
 constexpr TextPair search{"Search trucks...", "Търсене на камиони..."};
 } // namespace revenueTexts
 
-QLabel* revenueLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 } // namespace
-
-void showBuiltChildren(QWidget* widget)
-{
-    // Widgets put into a layout before that layout has its widget are not shown with it when the
-    // parent is visible already.
-    for (QWidget* child : widget->findChildren<QWidget*>()) {
-        if (!child->isWindow() && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-            child->show();
-    }
-}
 
 RevenuePerTruckCard::RevenuePerTruckCard(Settings settings, QWidget* parent)
     : QFrame(parent), m_settings(std::move(settings))
@@ -82,13 +64,8 @@ void RevenuePerTruckCard::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
     // Later, not here: whoever sends the change may still hold the children that a rebuild drops.
-    if (event->type() == QEvent::LanguageChange && !m_rebuildQueued) {
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    }
+    if (event->type() == QEvent::LanguageChange)
+        runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void RevenuePerTruckCard::resizeEvent(QResizeEvent* event)
@@ -96,26 +73,14 @@ void RevenuePerTruckCard::resizeEvent(QResizeEvent* event)
     QFrame::resizeEvent(event);
     // A compact card narrower than 700 px puts its chips under the title: rebuilt once the width
     // crosses that line (after the resize, never inside the layout pass).
-    if (!m_settings.compact || (width() < 700) == m_chipsBelow || m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    if (m_settings.compact)
+        rebuildOnWidthCrossing(this, 700, m_chipsBelow, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void RevenuePerTruckCard::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        // A layout is its own item; a widget's item is not the widget.
-        if (QLayout* inner = item->layout()) {
-            delete inner;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
+    // The chips of a narrow card sit in a layout of their own, below the header.
+    clearBuiltContent(this, m_layout);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     setStyleSheetIfChanged(this, u"quorvane--RevenuePerTruckCard { border: 1px solid %1; border-radius: 12px; }"_s
@@ -137,14 +102,14 @@ void RevenuePerTruckCard::rebuild()
     auto* headerLine = new QHBoxLayout(header);
     headerLine->setContentsMargins(0, 0, 0, 0);
     auto* titleColumn = new QVBoxLayout;
-    QLabel* title = revenueLabel(strings(revenueTexts::title), u"revenuePerTruckTitle"_s, header);
+    QLabel* title = plainTextLabel(strings(revenueTexts::title), u"revenuePerTruckTitle"_s, header);
     QFont titleFont = title->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * (compact ? 1.1 : 1.25));
     title->setFont(titleFont);
     titleColumn->addWidget(title);
     if (!compact) {
-        QLabel* subtitle = revenueLabel(strings(revenueTexts::subtitle), u"revenuePerTruckSubtitle"_s, header);
+        QLabel* subtitle = plainTextLabel(strings(revenueTexts::subtitle), u"revenuePerTruckSubtitle"_s, header);
         subtitle->setWordWrap(true);
         subtitle->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
         titleColumn->addWidget(subtitle);
@@ -192,7 +157,7 @@ void RevenuePerTruckCard::rebuild()
     }
 
     if (rows.isEmpty()) {
-        QLabel* none = revenueLabel(strings(revenueTexts::empty), u"revenuePerTruckEmpty"_s, this);
+        QLabel* none = plainTextLabel(strings(revenueTexts::empty), u"revenuePerTruckEmpty"_s, this);
         none->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
         m_layout->addWidget(none);
         showBuiltChildren(this);
@@ -209,7 +174,7 @@ void RevenuePerTruckCard::rebuild()
     grid->setColumnStretch(2, 12);
     grid->setColumnStretch(3, 16);
     const auto cell = [&](int row, int column, const QString& text, bool bold, const QString& name = {}) {
-        QLabel* label = revenueLabel(text, name, table);
+        QLabel* label = plainTextLabel(text, name, table);
         QFont font = label->font();
         font.setBold(bold);
         label->setFont(font);
@@ -249,7 +214,7 @@ RevenuePerTruckDialog::RevenuePerTruckDialog(QList<TruckPeriodRevenue> rows, QSt
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     auto* header = new QHBoxLayout;
-    QLabel* title = revenueLabel(strings(revenueTexts::title), u"revenuePerTruckDialogTitle"_s, this);
+    QLabel* title = plainTextLabel(strings(revenueTexts::title), u"revenuePerTruckDialogTitle"_s, this);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);

@@ -19,9 +19,6 @@ class QVBoxLayout;
 
 namespace quorvane {
 
-// Shows what was built below `widget` after `widget` was shown, except what was hidden on purpose.
-void showBuiltChildren(QWidget* widget);
-
 class RevenuePerTruckCard : public QFrame {
     Q_OBJECT
 public:

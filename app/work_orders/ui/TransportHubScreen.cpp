@@ -10,6 +10,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationModel.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -345,11 +346,7 @@ void TransportHubScreen::refresh()
 
 void TransportHubScreen::scheduleRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
+    runOnceNextTurn(this, m_rebuildQueued, [this] {
         if (QWidget* page = m_switcher->shownPage())
             fill(page, isCompact());
     });

@@ -8,6 +8,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -200,13 +200,7 @@ void WorkOrderFilterSheet::edit(const std::function<void(WorkOrderPendingFilters
 void WorkOrderFilterSheet::scheduleRebuild()
 {
     // The control that was tapped is still handling its click: the page is drawn anew afterwards.
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void WorkOrderFilterSheet::reset()

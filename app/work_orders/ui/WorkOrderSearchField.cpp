@@ -16,10 +16,31 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kHint{"Search work orders (number, route, driver, truck, etc.)",
-    "Търсене на работни поръчки (номер, маршрут, шофьор, камион и др.)"};
 constexpr TextPair kClear{"Clear All", "Изчисти всичко"};
 } // namespace
+
+int bindWorkOrderSearchInput(WorkOrderSearchNotifier& search, QLineEdit* input, QToolButton* clear,
+    std::function<void()> afterChange)
+{
+    clear->setVisible(!input->text().isEmpty());
+    QObject::connect(input, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    // Only the user's edits search: a text put in from the filters is already theirs.
+    QObject::connect(input, &QLineEdit::textEdited, input, [&search](const QString& text) { search.searchWorkOrdersDebounced(text); });
+    QObject::connect(clear, &QToolButton::clicked, input, [&search, input] {
+        input->clear();
+        search.applyWorkOrderSearch(QString());
+    });
+    return search.addListener([&search, input, afterChange = std::move(afterChange)] {
+        // The field's own texts are equal already.
+        const QString text = search.searchText();
+        if (text != input->text()) {
+            input->setText(text);
+            input->setCursorPosition(int(text.size()));
+        }
+        if (afterChange)
+            afterChange();
+    });
+}
 
 WorkOrderSearchField::WorkOrderSearchField(ProviderContainer& account, QWidget* parent)
     : QWidget(parent), m_keep(account.listen(workOrderSearchFiltersProvider)), m_search(account.read(workOrderSearchFiltersProvider))
@@ -38,21 +59,7 @@ WorkOrderSearchField::WorkOrderSearchField(ProviderContainer& account, QWidget* 
     icon->setFixedHeight(36);
     m_clear = iconToolButton(u"work-order-search-clear"_qs, materialIcon::close, themeOf(this).scheme.onSurfaceVariant,
         QString(), m_input);
-    m_clear->setVisible(!m_input->text().isEmpty());
-    connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) { m_clear->setVisible(!text.isEmpty()); });
-    connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) { m_search.searchWorkOrdersDebounced(text); });
-    connect(m_clear, &QToolButton::clicked, this, [this] {
-        m_input->clear();
-        m_search.applyWorkOrderSearch(QString());
-    });
-    // A search text set elsewhere is shown; the field's own texts are equal already.
-    m_listener = m_search.addListener([this] {
-        const QString text = m_search.searchText();
-        if (text != m_input->text()) {
-            m_input->setText(text);
-            m_input->setCursorPosition(int(text.size()));
-        }
-    });
+    m_listener = bindWorkOrderSearchInput(m_search, m_input, m_clear);
     retranslate();
 }
 
@@ -65,7 +72,7 @@ void WorkOrderSearchField::retranslate()
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    m_input->setPlaceholderText(strings(kHint));
+    m_input->setPlaceholderText(strings(kWorkOrderSearchHint));
     m_clear->setToolTip(strings(kClear));
     restyle(m_input, u"QLineEdit { border: 1px solid %1; border-radius: 4px; padding: 8px 4px; background: %2; color: %3; }"
                      "QLineEdit:focus { border-color: %4; }"_qs.arg(cssColor(theme.scheme.outline),

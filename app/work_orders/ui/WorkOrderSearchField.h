@@ -4,7 +4,14 @@
 // 250 ms after the last keystroke, the clear button empties it at once, and a search text changed
 // elsewhere is shown with the caret at its end.
 
+#ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
+#endif
+
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 class QLineEdit;
 class QToolButton;
@@ -14,6 +21,17 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 class WorkOrderSearchNotifier;
+
+inline constexpr TextPair kWorkOrderSearchHint{"Search work orders (number, route, driver, truck, etc.)",
+    "Търсене на работни поръчки (номер, маршрут, шофьор, камион и др.)"};
+
+// Ties a search input and its clear button to the list's search text: the user's typing searches
+// after the pause (an emptied field at once), the clear button, shown while there is text, empties
+// it at once, and a search text changed elsewhere is shown with the caret at its end. `afterChange`
+// runs after every change of the search filters. Returns the listener, which the caller removes
+// from `search` before the input goes.
+int bindWorkOrderSearchInput(WorkOrderSearchNotifier& search, QLineEdit* input, QToolButton* clear,
+    std::function<void()> afterChange = {});
 
 class WorkOrderSearchField : public QWidget {
 public:

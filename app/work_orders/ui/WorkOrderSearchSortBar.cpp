@@ -3,7 +3,9 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ScreenState.h"
 #include "core/ui/ThemeAccess.h"
+#include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/views/WorkOrderSearch.h"
 #include "work_orders/views/WorkOrderSearchBarRules.h"
 
@@ -15,7 +17,6 @@
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -27,8 +28,6 @@ namespace quorvane {
 
 namespace {
 namespace barTexts {
-constexpr TextPair hint{"Search work orders (number, route, driver, truck, etc.)",
-    "Търсене на работни поръчки (номер, маршрут, шофьор, камион и др.)"};
 constexpr TextPair sort{"Sort", "Сортирай"};
 constexpr TextPair invoice{"Invoice", "Фактура"};
 constexpr TextPair activeFilters{"Active filters:", "Активни филтри:"};
@@ -74,15 +73,6 @@ WorkOrderSearchSortBar::WorkOrderSearchSortBar(ProviderContainer& account, QWidg
     m_clearText->setObjectName(u"trip-search-clear"_s);
     m_clearText->setAutoRaise(true);
     m_clearText->setCursor(Qt::ArrowCursor);
-    m_clearText->setVisible(!m_input->text().isEmpty());
-    connect(m_clearText, &QToolButton::clicked, this, [this] {
-        m_input->clear();
-        // Emptying searches at once, as an emptied field does.
-        m_search.searchWorkOrdersDebounced(QString());
-    });
-    connect(m_input, &QLineEdit::textChanged, this, [this](const QString& text) { m_clearText->setVisible(!text.isEmpty()); });
-    // Only the user's edits search: a text put in from the filters is already theirs.
-    connect(m_input, &QLineEdit::textEdited, this, [this](const QString& text) { m_search.searchWorkOrdersDebounced(text); });
 
     m_sort = menuButton(u"workOrderSortMenu"_s, this);
     line->addWidget(m_sort);
@@ -113,21 +103,9 @@ WorkOrderSearchSortBar::WorkOrderSearchSortBar(ProviderContainer& account, QWidg
     chipRow->addWidget(scroll, 1);
     column->addWidget(m_chipLine);
 
-    m_listener = m_search.addListener([this] {
-        const QString text = m_search.searchText();
-        if (text != m_input->text()) {
-            m_input->setText(text);
-            m_input->setCursorPosition(int(text.size()));
-        }
-        // A chip's own button may be what changed the filters: the chips are made anew afterwards.
-        if (!m_chipsQueued) {
-            m_chipsQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_chipsQueued = false;
-                refresh();
-            });
-        }
-    });
+    // A chip's own button may be what changed the filters: the chips are made anew afterwards.
+    m_listener = bindWorkOrderSearchInput(m_search, m_input, m_clearText,
+        [this] { runOnceNextTurn(this, m_chipsQueued, [this] { refresh(); }); });
     refresh();
 }
 
@@ -142,7 +120,7 @@ void WorkOrderSearchSortBar::refresh()
     const AppTheme& theme = themeOf(this);
     const Language language = strings.language();
     const WorkOrderSearchFilters& filters = m_search.filters();
-    m_input->setPlaceholderText(strings(barTexts::hint));
+    m_input->setPlaceholderText(strings(kWorkOrderSearchHint));
     if (m_input->actions().isEmpty())
         m_input->addAction(materialIconOf(materialIcon::search, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     m_input->setTextMargins(0, 0, 28, 0);

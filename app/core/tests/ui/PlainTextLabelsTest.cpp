@@ -81,6 +81,9 @@ TEST(PlainTextLabels, EveryHelperDrawsTheCallersTextAsTyped)
         {"plainTextLabel", {"label"}, [](QWidget* window, const QString& text) {
              inLayout(window, plainTextLabel(text))->setObjectName(QStringLiteral("label"));
          }},
+        {"plainTextLabel with a name", {"named"}, [](QWidget* window, const QString& text) {
+             inLayout(window, plainTextLabel(text, QStringLiteral("named"), nullptr));
+         }},
         {"setLabelText on a label that showed markup", {"label"}, [](QWidget* window, const QString& text) {
              QLabel* label = richTextLabel(RichText::fromHtml(QStringLiteral("<i>before</i>")));
              label->setObjectName(QStringLiteral("label"));

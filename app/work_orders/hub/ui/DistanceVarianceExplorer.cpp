@@ -5,6 +5,8 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -77,15 +79,6 @@ constexpr char16_t closeGlyph = 0xe5cd;
 constexpr char16_t routeGlyph = 0xeacd;
 
 
-QLabel* plainLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
-
 void makeBold(QLabel* label)
 {
     QFont font = label->font();
@@ -108,12 +101,8 @@ void clearLayout(QLayout* layout)
 
 void showChildren(QWidget* widget)
 {
-    if (!widget->isVisible())
-        return;
-    for (QWidget* child : widget->findChildren<QWidget*>()) {
-        if (!child->isWindow() && !(child->isHidden() && child->testAttribute(Qt::WA_WState_ExplicitShowHide)))
-            child->show();
-    }
+    if (widget->isVisible())
+        showBuiltChildren(widget);
 }
 
 QString chipText(const TripDistanceVariance& row)
@@ -147,10 +136,10 @@ public:
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(4);
         auto* line = new QHBoxLayout;
-        QLabel* number = plainLabel(row.trip.tripNumber, u"varianceOrderNumber"_s, this);
+        QLabel* number = plainTextLabel(row.trip.tripNumber, u"varianceOrderNumber"_s, this);
         makeBold(number);
         line->addWidget(number, 1);
-        QLabel* chip = plainLabel(chipText(row), u"varianceOrderChip"_s, this);
+        QLabel* chip = plainTextLabel(chipText(row), u"varianceOrderChip"_s, this);
         makeBold(chip);
         chip->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         if (const std::optional<double> variance = row.varianceKm())
@@ -161,18 +150,18 @@ public:
         line->addWidget(chevron);
         column->addLayout(line);
         const QString customer = row.trip.customerName.value_or(QString()).trimmed();
-        QLabel* customerLabel = plainLabel(customer.isEmpty() ? u"—"_s : customer, u"varianceOrderCustomer"_s, this);
+        QLabel* customerLabel = plainTextLabel(customer.isEmpty() ? u"—"_s : customer, u"varianceOrderCustomer"_s, this);
         customerLabel->setWordWrap(true);
         column->addWidget(customerLabel);
         const QString muted = u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant));
-        QLabel* route = plainLabel(row.routeLabel, u"varianceOrderRoute"_s, this);
+        QLabel* route = plainTextLabel(row.routeLabel, u"varianceOrderRoute"_s, this);
         route->setStyleSheet(muted);
         route->setWordWrap(true);
         column->addWidget(route);
         const Instant start = row.firstStopAt;
         const Instant end = latestUnloadingTime(row.trip).value_or(start);
         const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), u"MMM d"_s); };
-        QLabel* dates = plainLabel(day(start) + u" – "_s + day(end), u"varianceOrderDates"_s, this);
+        QLabel* dates = plainTextLabel(day(start) + u" – "_s + day(end), u"varianceOrderDates"_s, this);
         dates->setStyleSheet(muted);
         column->addWidget(dates);
     }
@@ -200,7 +189,7 @@ QWidget* factChips(const QStringList& texts, const QString& name, QWidget* paren
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     for (qsizetype i = 0; i < texts.size(); ++i) {
-        QLabel* chip = plainLabel(texts[i], u"%1Chip%2"_s.arg(name).arg(i), box);
+        QLabel* chip = plainTextLabel(texts[i], u"%1Chip%2"_s.arg(name).arg(i), box);
         chip->setStyleSheet(u"border: 1px solid %1; border-radius: 6px; padding: 4px 8px;"_s.arg(cssColor(theme.scheme.outlineVariant)));
         row->addWidget(chip);
         // Three chips a line: the row wraps rather than widening the pane.
@@ -238,10 +227,10 @@ WorkOrderVarianceDetail::WorkOrderVarianceDetail(TripDistanceVariance row, OpenV
         header->addSpacing(4);
     }
     auto* titles = new QVBoxLayout;
-    QLabel* number = plainLabel(m_row.trip.tripNumber, u"varianceDetailNumber"_s, this);
+    QLabel* number = plainTextLabel(m_row.trip.tripNumber, u"varianceDetailNumber"_s, this);
     makeBold(number);
     titles->addWidget(number);
-    QLabel* route = plainLabel(m_row.routeLabel, u"varianceDetailRoute"_s, this);
+    QLabel* route = plainTextLabel(m_row.routeLabel, u"varianceDetailRoute"_s, this);
     route->setWordWrap(true);
     route->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     titles->addWidget(route);
@@ -300,10 +289,10 @@ QDialog* WorkOrderVarianceDetail::openGpsDetails()
     auto* column = new QVBoxLayout(dialog);
     const QStringList facts = factTexts(m_row, true, strings.language());
     if (facts.isEmpty()) {
-        column->addWidget(plainLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, dialog));
+        column->addWidget(plainTextLabel(varianceStatusText(m_row.status, strings.language()), u"varianceGpsDetailsStatus"_s, dialog));
     } else {
         for (qsizetype i = 0; i < facts.size(); ++i)
-            column->addWidget(plainLabel(facts[i], u"varianceGpsFact%1"_s.arg(i), dialog));
+            column->addWidget(plainTextLabel(facts[i], u"varianceGpsFact%1"_s.arg(i), dialog));
     }
     auto* buttons = new QDialogButtonBox(dialog);
     QPushButton* closeButton = buttons->addButton(strings(explorerTexts::close), QDialogButtonBox::RejectRole);
@@ -337,15 +326,7 @@ LiveWorkOrderVarianceDetail::LiveWorkOrderVarianceDetail(ProviderContainer& acco
             column->addWidget(m_comparison.card, 1);
         }
     }
-    const auto later = [this] {
-        if (m_redrawQueued)
-            return;
-        m_redrawQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_redrawQueued = false;
-            redraw();
-        });
-    };
+    const auto later = [this] { runOnceNextTurn(this, m_redrawQueued, [this] { redraw(); }); };
     m_subscriptions.push_back(m_account.listen(workOrderByIdProvider(m_workOrder.id), later));
     m_subscriptions.push_back(m_account.listen(tripGpsActualsProvider(m_workOrder.id), later));
     redraw();
@@ -458,27 +439,19 @@ void DistanceVarianceExplorer::chooseOrder(const QString& workOrderId)
 
 void DistanceVarianceExplorer::queueRebuild()
 {
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
+    runOnceNextTurn(this, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void DistanceVarianceExplorer::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        queueRebuild();
+    rebuildOnLookChange(this, event, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void DistanceVarianceExplorer::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    if ((width() < narrowBelow) != m_narrowBuilt)
-        queueRebuild();
+    rebuildOnWidthCrossing(this, narrowBelow, m_narrowBuilt, m_rebuildQueued, [this] { rebuild(); });
 }
 
 QWidget* DistanceVarianceExplorer::makeHeader()
@@ -495,14 +468,14 @@ QWidget* DistanceVarianceExplorer::makeHeader()
     icon->setPixmap(materialIconOf(altRouteGlyph, theme.scheme.primary, 24).pixmap(24));
     line->addWidget(icon);
     auto* titles = new QVBoxLayout;
-    QLabel* title = plainLabel(strings(explorerTexts::title), u"distanceExplorerTitle"_s, header);
+    QLabel* title = plainTextLabel(strings(explorerTexts::title), u"distanceExplorerTitle"_s, header);
     makeBold(title);
     titles->addWidget(title);
     const auto day = [&](const Instant& at) { return locale.toString(at.toDateTime().date(), QLocale::ShortFormat); };
-    titles->addWidget(plainLabel(day(m_period.start) + u" - "_s + day(m_period.end), u"distanceExplorerPeriod"_s, header));
+    titles->addWidget(plainTextLabel(day(m_period.start) + u" - "_s + day(m_period.end), u"distanceExplorerPeriod"_s, header));
     line->addLayout(titles, 1);
     auto* truckColumn = new QVBoxLayout;
-    truckColumn->addWidget(plainLabel(strings(explorerTexts::linkedTruck), u"distanceExplorerTruckLabel"_s, header));
+    truckColumn->addWidget(plainTextLabel(strings(explorerTexts::linkedTruck), u"distanceExplorerTruckLabel"_s, header));
     auto* trucks = new QComboBox(header);
     trucks->setObjectName(u"distanceExplorerTruck"_s);
     trucks->setMaximumWidth(240);
@@ -543,10 +516,10 @@ QWidget* DistanceVarianceExplorer::makeSummary(const TruckDistanceVarianceSummar
     }
     const auto tile = [&](const TextPair& caption, const QString& value, const QString& name, std::optional<QColor> colour) {
         auto* box = new QVBoxLayout;
-        QLabel* heading = plainLabel(strings(caption), QString(), summary);
+        QLabel* heading = plainTextLabel(strings(caption), QString(), summary);
         heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
         box->addWidget(heading);
-        QLabel* figure = plainLabel(value, name, summary);
+        QLabel* figure = plainTextLabel(value, name, summary);
         figure->setMinimumWidth(110);
         makeBold(figure);
         if (colour)
@@ -616,7 +589,7 @@ QWidget* DistanceVarianceExplorer::makeList(const QList<TripDistanceVariance>& v
     rowsColumn->setContentsMargins(0, 0, 0, 0);
     rowsColumn->setSpacing(0);
     if (visible.isEmpty()) {
-        QLabel* none = plainLabel(strings(explorerTexts::noMatch), u"distanceExplorerNoMatch"_s, rows);
+        QLabel* none = plainTextLabel(strings(explorerTexts::noMatch), u"distanceExplorerNoMatch"_s, rows);
         none->setAlignment(Qt::AlignCenter);
         rowsColumn->addWidget(none, 1);
     }
@@ -648,7 +621,7 @@ QWidget* DistanceVarianceExplorer::makeDetail(const std::optional<TripDistanceVa
         icon->setPixmap(materialIconOf(routeGlyph, theme.scheme.onSurfaceVariant, 40).pixmap(40));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);
-        QLabel* text = plainLabel(strings(explorerTexts::selectOrder), QString(), empty);
+        QLabel* text = plainTextLabel(strings(explorerTexts::selectOrder), QString(), empty);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         column->addWidget(text);
@@ -724,15 +697,7 @@ DistanceVarianceExplorerBody::DistanceVarianceExplorerBody(ProviderContainer& ac
     setObjectName(u"distanceVarianceExplorerBody"_s);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
-    const auto later = [this] {
-        if (m_followQueued)
-            return;
-        m_followQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_followQueued = false;
-            follow();
-        });
-    };
+    const auto later = [this] { runOnceNextTurn(this, m_followQueued, [this] { follow(); }); };
     m_subscriptions.push_back(m_account.listen(transportDistanceSnapshotProvider(m_period), later));
     m_subscriptions.push_back(m_account.listen(tripActualDistancesProvider(m_period), later));
     follow();
@@ -766,7 +731,7 @@ void DistanceVarianceExplorerBody::follow()
             strings(explorerTexts::close), m_empty);
         connect(closeButton, &QToolButton::clicked, this, &DistanceVarianceExplorerBody::closeRequested);
         column->addWidget(closeButton, 0, Qt::AlignRight);
-        column->addWidget(plainLabel(strings(explorerTexts::noneInScope), u"distanceExplorerEmptyText"_s, m_empty));
+        column->addWidget(plainTextLabel(strings(explorerTexts::noneInScope), u"distanceExplorerEmptyText"_s, m_empty));
         column->addStretch(1);
         m_layout->addWidget(m_empty);
         showChildren(this);

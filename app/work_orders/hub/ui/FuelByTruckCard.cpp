@@ -3,17 +3,17 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/hub/ui/PlannedVsActualDistanceCard.h"
 
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -32,15 +32,6 @@ constexpr TextPair litres{"Litres", "Литри"};
 constexpr TextPair spend{"Spend", "Разход"};
 constexpr TextPair fleet{"Open fleet", "Към автопарка"};
 } // namespace fuelTexts
-
-QLabel* fuelLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 } // namespace
 
@@ -62,24 +53,12 @@ void FuelByTruckCard::setSettings(Settings settings)
 void FuelByTruckCard::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if ((event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange) && !m_rebuildQueued) {
-        m_rebuildQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_rebuildQueued = false;
-            rebuild();
-        });
-    }
+    rebuildOnLookChange(this, event, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void FuelByTruckCard::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QLayout* inner = item->layout())
-            delete inner;
-        else
-            delete item;
-    }
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    clearBuiltContent(this, m_layout);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const QLocale locale(strings.language() == Language::bulgarian ? QLocale::Bulgarian : QLocale::English);
@@ -88,7 +67,7 @@ void FuelByTruckCard::rebuild()
     const AsyncValue<QList<TruckFuelExpenditure>>& fuel = m_settings.fuel;
 
     auto* titleRow = new QHBoxLayout;
-    QLabel* title = fuelLabel(strings(fuelTexts::title), u"fuelByTruckTitle"_s, this);
+    QLabel* title = plainTextLabel(strings(fuelTexts::title), u"fuelByTruckTitle"_s, this);
     QFont font = title->font();
     font.setBold(true);
     title->setFont(font);
@@ -110,7 +89,7 @@ void FuelByTruckCard::rebuild()
 
     if (fuel.hasError() && !fuel.hasValue()) {
         auto* errorRow = new QHBoxLayout;
-        QLabel* message = fuelLabel(strings(fuelTexts::failed), u"fuelByTruckError"_s, this);
+        QLabel* message = plainTextLabel(strings(fuelTexts::failed), u"fuelByTruckError"_s, this);
         message->setWordWrap(true);
         errorRow->addWidget(message, 1);
         auto* retry = new QPushButton(strings(fuelTexts::retry), this);
@@ -125,11 +104,11 @@ void FuelByTruckCard::rebuild()
     } else if (fuel.hasValue()) {
         const QList<TruckFuelExpenditure>& rows = fuel.value();
         if (rows.isEmpty()) {
-            m_layout->addWidget(fuelLabel(strings(fuelTexts::empty), u"fuelByTruckEmpty"_s, this));
+            m_layout->addWidget(plainTextLabel(strings(fuelTexts::empty), u"fuelByTruckEmpty"_s, this));
         } else {
             auto* grid = new QGridLayout;
             const auto heading = [&](const TextPair& text, int column) {
-                QLabel* label = fuelLabel(strings(text), QString(), this);
+                QLabel* label = plainTextLabel(strings(text), QString(), this);
                 label->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
                 if (column > 0)
                     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -140,12 +119,12 @@ void FuelByTruckCard::rebuild()
             heading(fuelTexts::spend, 2);
             for (qsizetype i = 0; i < std::min<qsizetype>(rowsShown, rows.size()); ++i) {
                 const TruckFuelExpenditure& row = rows[i];
-                grid->addWidget(fuelLabel(row.truckKey, u"fuelByTruckRow%1"_s.arg(i), this), int(i) + 1, 0);
-                QLabel* litres = fuelLabel(formatCardKilometres(row.litres, strings.language()) + u" L"_s,
+                grid->addWidget(plainTextLabel(row.truckKey, u"fuelByTruckRow%1"_s.arg(i), this), int(i) + 1, 0);
+                QLabel* litres = plainTextLabel(formatCardKilometres(row.litres, strings.language()) + u" L"_s,
                     u"fuelByTruckLitres%1"_s.arg(i), this);
                 litres->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 grid->addWidget(litres, int(i) + 1, 1);
-                QLabel* spend = fuelLabel(locale.toString(row.spend, 'f', 2) + u" "_s + m_settings.currency,
+                QLabel* spend = plainTextLabel(locale.toString(row.spend, 'f', 2) + u" "_s + m_settings.currency,
                     u"fuelByTruckSpend%1"_s.arg(i), this);
                 spend->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 grid->addWidget(spend, int(i) + 1, 2);
@@ -153,11 +132,8 @@ void FuelByTruckCard::rebuild()
             m_layout->addLayout(grid);
         }
     }
-    if (isVisible()) {
-        for (QWidget* child : findChildren<QWidget*>())
-            if (!child->isWindow())
-                child->show();
-    }
+    if (isVisible())
+        showBuiltChildren(this);
 }
 
 } // namespace quorvane

@@ -3,19 +3,18 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 #include "work_orders/hub/DistanceInsights.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QResizeEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -41,15 +40,6 @@ constexpr TextPair actualKm{"Actual km", "Реални км"};
 constexpr TextPair difference{"Difference (km)", "Разлика (км)"};
 } // namespace distanceTexts
 
-
-QLabel* cardLabel(const QString& text, const QString& name, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty())
-        label->setObjectName(name);
-    return label;
-}
 
 void setWeight(QLabel* label, QFont::Weight weight)
 {
@@ -95,11 +85,11 @@ public:
         column->setSpacing(4);
         auto* line = new QHBoxLayout;
         auto* labelColumn = new QVBoxLayout;
-        QLabel* title = cardLabel(values.label, name + u"Label"_s, this);
+        QLabel* title = plainTextLabel(values.label, name + u"Label"_s, this);
         setWeight(title, QFont::Bold);
         labelColumn->addWidget(title);
         const auto valueLabel = [&](const QString& text, const QString& suffix) {
-            QLabel* label = cardLabel(text, name + suffix, this);
+            QLabel* label = plainTextLabel(text, name + suffix, this);
             setWeight(label, suffix == u"Difference"_s ? QFont::Bold : valueWeight);
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             return label;
@@ -110,13 +100,13 @@ public:
         if (compared && diff != 0)
             differenceLabel->setStyleSheet(u"color: %1;"_s.arg(cssColor(diff > 0 ? kOverPlan : kUnderPlan)));
         if (!compact) {
-            labelColumn->addWidget(cardLabel(countPair, name + u"Compared"_s, this));
+            labelColumn->addWidget(plainTextLabel(countPair, name + u"Compared"_s, this));
             line->addLayout(labelColumn, 4);
             line->addWidget(plannedLabel, 3);
             line->addWidget(actualLabel, 3);
             line->addWidget(differenceLabel, 3);
         } else {
-            labelColumn->addWidget(cardLabel(strings(distanceTexts::ordersCompared) + u"  "_s + countPair, name + u"Compared"_s, this));
+            labelColumn->addWidget(plainTextLabel(strings(distanceTexts::ordersCompared) + u"  "_s + countPair, name + u"Compared"_s, this));
             line->addLayout(labelColumn, 1);
         }
         auto* chevronSlot = new QLabel(this);
@@ -130,7 +120,7 @@ public:
             blocks->setSpacing(12);
             const auto block = [&](const TextPair& caption, QLabel* value) {
                 auto* pair = new QVBoxLayout;
-                QLabel* heading = cardLabel(strings(caption), QString(), this);
+                QLabel* heading = plainTextLabel(strings(caption), QString(), this);
                 heading->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
                 pair->addWidget(heading);
                 value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -193,43 +183,30 @@ void PlannedVsActualDistanceCard::setSettings(Settings settings)
     rebuild();
 }
 
-void PlannedVsActualDistanceCard::queueRebuild()
-{
-    // Later, not here: whoever sends the change may still hold the children that a rebuild drops.
-    if (m_rebuildQueued)
-        return;
-    m_rebuildQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_rebuildQueued = false;
-        rebuild();
-    });
-}
-
 void PlannedVsActualDistanceCard::changeEvent(QEvent* event)
 {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::PaletteChange)
-        queueRebuild();
+    // Later, not here: whoever sends the change may still hold the children that a rebuild drops.
+    rebuildOnLookChange(this, event, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void PlannedVsActualDistanceCard::resizeEvent(QResizeEvent* event)
 {
     QFrame::resizeEvent(event);
-    if ((width() < compactBelow) != m_compactBuilt)
-        queueRebuild();
+    rebuildOnWidthCrossing(this, compactBelow, m_compactBuilt, m_rebuildQueued, [this] { rebuild(); });
 }
 
 void PlannedVsActualDistanceCard::rebuild()
 {
-    while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QLayout* inner = item->layout()) {
-            delete inner;
-        } else {
-            delete item->widget();
-            delete item;
-        }
-    }
-    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    clearBuiltContent(this, m_layout);
+    build();
+    // Every state, the loading and failed ones too, is shown when the card is.
+    if (isVisible())
+        showBuiltChildren(this);
+}
+
+void PlannedVsActualDistanceCard::build()
+{
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     setStyleSheetIfChanged(this, u"quorvane--PlannedVsActualDistanceCard { border: 1px solid %1; border-radius: 8px; }"_s
@@ -238,10 +215,10 @@ void PlannedVsActualDistanceCard::rebuild()
 
     auto* titleRow = new QHBoxLayout;
     auto* titleColumn = new QVBoxLayout;
-    QLabel* title = cardLabel(strings(distanceTexts::title), u"distanceCardTitle"_s, this);
+    QLabel* title = plainTextLabel(strings(distanceTexts::title), u"distanceCardTitle"_s, this);
     setWeight(title, QFont::Bold);
     titleColumn->addWidget(title);
-    QLabel* description = cardLabel(strings(distanceTexts::description), u"distanceCardDescription"_s, this);
+    QLabel* description = plainTextLabel(strings(distanceTexts::description), u"distanceCardDescription"_s, this);
     description->setWordWrap(true);
     description->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
     titleColumn->addWidget(description);
@@ -255,7 +232,7 @@ void PlannedVsActualDistanceCard::rebuild()
 
     if (m_settings.error && !snapshot) {
         auto* errorRow = new QHBoxLayout;
-        QLabel* message = cardLabel(strings(distanceTexts::failed), u"distanceCardError"_s, this);
+        QLabel* message = plainTextLabel(strings(distanceTexts::failed), u"distanceCardError"_s, this);
         message->setWordWrap(true);
         errorRow->addWidget(message, 1);
         auto* retry = new QPushButton(strings(distanceTexts::retry), this);
@@ -279,7 +256,7 @@ void PlannedVsActualDistanceCard::rebuild()
         auto* headings = new QHBoxLayout;
         headings->setContentsMargins(8, 4, 8, 4);
         const auto heading = [&](const TextPair& text, int stretch, bool right) {
-            QLabel* label = cardLabel(strings(text), QString(), this);
+            QLabel* label = plainTextLabel(strings(text), QString(), this);
             label->setStyleSheet(u"color: %1;"_s.arg(cssColor(theme.scheme.onSurfaceVariant)));
             if (right)
                 label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -300,7 +277,7 @@ void PlannedVsActualDistanceCard::rebuild()
     const QList<TruckDistanceVarianceSummary> trucks = groupDistanceVarianceByTruck(rows);
     if (!trucks.isEmpty()) {
         auto* headingRow = new QHBoxLayout;
-        QLabel* heading = cardLabel(strings(distanceTexts::largestByTruck), u"distanceCardTrucksHeading"_s, this);
+        QLabel* heading = plainTextLabel(strings(distanceTexts::largestByTruck), u"distanceCardTrucksHeading"_s, this);
         setWeight(heading, QFont::DemiBold);
         headingRow->addWidget(heading, 1);
         auto* viewAll = new QPushButton(strings(distanceTexts::viewAll), this);
@@ -329,12 +306,7 @@ void PlannedVsActualDistanceCard::rebuild()
                 u"distanceCardTruck%1"_s.arg(i), this));
         }
     } else if (!m_settings.loading) {
-        m_layout->addWidget(cardLabel(strings(distanceTexts::empty), u"distanceCardEmpty"_s, this));
-    }
-    if (isVisible()) {
-        for (QWidget* child : findChildren<QWidget*>())
-            if (!child->isWindow())
-                child->show();
+        m_layout->addWidget(plainTextLabel(strings(distanceTexts::empty), u"distanceCardEmpty"_s, this));
     }
 }
 

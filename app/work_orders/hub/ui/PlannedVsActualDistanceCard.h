@@ -49,7 +49,7 @@ protected:
 
 private:
     void rebuild();
-    void queueRebuild();
+    void build();
     Settings m_settings;
     QVBoxLayout* m_layout = nullptr;
     bool m_compactBuilt = false;
