@@ -695,8 +695,20 @@ TEST_F(TransportHubTest, Pictures)
         // page drops in answer may be told after that.
         refreshFromScope(window.get());
         QCoreApplication::processEvents();
-        ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"revenuePerTruckRow0"_qs) != nullptr; }));
-        saveThemedPictures(window.get(), QString::fromLatin1(name));
+        ASSERT_TRUE(waitUntil([&] { return named<QLabel>(u"revenuePerTruckRow0"_qs) != nullptr
+                                               && !account->read(transportDistanceSnapshotProvider(december())).isLoading()
+                                               && !hub->findChildren<QWidget*>(u"distanceCardTruck0"_qs).isEmpty(); }));
+        // Each language change rebuilds the cards: the distance card's rows are waited for in every picture.
+        inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(waitUntil([&] {
+                for (QWidget* row : hub->findChildren<QWidget*>(u"distanceCardTruck0"_qs))
+                    if (row->isVisible())
+                        return true;
+                return false;
+            })) << suffix.toStdString();
+            window->grab().save(QDir(screenshotDir()).filePath(QString::fromLatin1(name) + u'-' + suffix + u".png"_qs));
+        });
         window.reset();
     }
 }
