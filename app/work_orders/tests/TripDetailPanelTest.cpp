@@ -509,6 +509,9 @@ TEST_F(TripDetailPanelTest, ALongOrderShowsItsFirstScreenfulAtOnceAndTheRestLate
         return count;
     };
     EXPECT_TRUE(testing::waitUntil([&] { return retiredBodies() == 0; }));
+    // It waits hidden in the scroll area, without names, and is gone once the new one is whole.
+    EXPECT_TRUE(testing::waitUntil([&] { return panel->findChildren<QWidget*>(u"detailBodyRetired"_qs).isEmpty(); }));
+    EXPECT_EQ(panel->findChildren<QWidget*>(u"detailBody"_qs).size(), 1);
 
     // Scrolled down, a rebuild of the same work order is whole at once and keeps the place.
     QScrollBar* bar = scroll->verticalScrollBar();

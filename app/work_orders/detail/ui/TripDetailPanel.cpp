@@ -321,9 +321,13 @@ TripDetailPanel::~TripDetailPanel()
 
 void TripDetailPanel::retireBody(QWidget* body)
 {
-    // Out of the panel at once (the scroll area let it go), hidden, and taken apart in the
-    // slices after the frame: deleting a whole long timeline at once costs a frame of its own.
+    // Hidden at once and taken apart in the slices after the frame: deleting a whole long
+    // timeline at once costs a frame of its own. Until then it keeps its place in the scroll
+    // area without its names, so that nothing looking for the shown parts finds these.
     body->hide();
+    body->setObjectName(u"detailBodyRetired"_qs);
+    for (QObject* part : body->findChildren<QObject*>())
+        part->setObjectName(QString());
     m_retiring.push_back(body);
     m_buildTimer->start();
 }
@@ -421,9 +425,12 @@ void TripDetailPanel::rebuild(bool anotherOrder)
     if (!m_scroll) {
         m_scroll = new FollowingDetailScroll(this);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Less the border line and the bar a long work order brings.
+        if (m_setup.width > 0)
+            m_scroll->setContentWidthHint(m_setup.width - 1 - m_scroll->verticalScrollBar()->sizeHint().width());
         m_layout->addWidget(m_scroll, 1);
     }
-    if (QWidget* old = m_scroll->takeWidget())
+    if (QWidget* old = m_scroll->takeContent())
         retireBody(old);
     // What lies below the fold may come later only where the reader cannot be looking at it: a
     // work order just opened, or one still scrolled to its top.
@@ -449,10 +456,9 @@ void TripDetailPanel::rebuildBody()
     retire(m_header);
     m_header = header;
     m_header->setVisible(true);
-    QWidget* old = m_scroll->takeWidget();
-    m_scroll->showWorkOrder(m_state->trip().id, buildBody(scrollValue == 0));
-    if (old)
+    if (QWidget* old = m_scroll->takeContent())
         retireBody(old);
+    m_scroll->showWorkOrder(m_state->trip().id, buildBody(scrollValue == 0));
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }
 
@@ -629,10 +635,10 @@ QWidget* TripDetailPanel::buildBody(bool belowFoldLater)
     // Whatever an earlier body still had queued belongs to a body that is going.
     m_pendingParts.clear();
     const auto shown = std::make_shared<const Trip>(m_state->tripWithActivityProgress());
-    auto* body = new QWidget;
+    // Built where it is shown: the texts and theme follow the panel's scope meanwhile, and nothing
+    // is styled twice.
+    auto* body = new QWidget(m_scroll->contentHost());
     body->setObjectName(u"detailBody"_qs);
-    // Texts and theme of the body follow the panel's scope while it is being built.
-    body->setParent(this);
     auto* layout = new QVBoxLayout(body);
     // The scroll area pads its content by 16 px on every side.
     layout->setContentsMargins(0, 0, 0, 0);
