@@ -25,6 +25,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMultiMap>
 #include <QScrollBar>
 #include <QPromise>
 #include <QPushButton>
@@ -523,6 +524,105 @@ TEST_F(TripDetailPanelTest, ALongOrderShowsItsFirstScreenfulAtOnceAndTheRestLate
     EXPECT_EQ(rows(panel), 30);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), place);
+}
+
+// Another work order, or another state of this one, is shown in the stop rows already there:
+// rows of the same kind take the new texts, a row of another kind (a completed stop, the last one)
+// is built anew in its place, and the rows a shorter order has no use for go. What waits below
+// the fold never shows the order before.
+TEST_F(TripDetailPanelTest, AnotherOrderIsShownInTheRowsOfTheOneBefore)
+{
+    const auto order = [&](const char* company, const char* number, int stops, std::optional<int> completed) {
+        TripSaveValues v;
+        for (int i = 0; i < stops; ++i) {
+            const TripActivityType type = i == 0 ? TripActivityType::loading
+                : i + 1 == stops                 ? TripActivityType::unloading
+                                                 : TripActivityType::midpoint;
+            TripActivity s = stop(QByteArray::number(i).constData(), type, "2026-05-04T08:00:00",
+                (QByteArray(company) + " Street " + QByteArray::number(i)).constData(), 42.6 + i * 0.01, 23.3);
+            s.companyName = QString::fromLatin1(company) + u' ' + QString::number(i);
+            s.distanceToNext = 50000 + i * 1000;
+            s.timeToNext = 3600;
+            s.routePointsToNext = QList<QList<double>>{{42.6 + i * 0.01, 23.3}, {42.61 + i * 0.01, 23.3}};
+            s.isCompleted = completed == i;
+            v.stops.append(s);
+        }
+        v.customerName = u"Acme Logistics"_qs;
+        v.typedTruckPlate = u"CB 4821 KT"_qs;
+        const Trip saved = runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
+        return *runTask(repository->fetchTrip(saved.id, true));
+    };
+    const Trip north = order("North", "2026-0501", 30, std::nullopt);
+    const Trip south = order("South", "2026-0502", 30, 1);
+    const Trip shortOne = order("East", "2026-0503", 3, std::nullopt);
+    window->show();
+    TripDetailPanelSetup setup{.trip = north, .showStopCompletionButtons = true, .width = 460};
+    auto* panel = new TripDetailPanel(context(), setup, window.get());
+    panel->resize(460, window->height());
+    panel->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    QCoreApplication::processEvents();
+    QWidget* firstRow = testing::child(panel, "activity-row-0");
+    QWidget* secondRow = testing::child(panel, "activity-row-1");
+    QWidget* body = testing::child(panel, "detailBody");
+    // From the top down, as the reader sees them.
+    const auto visibleTexts = [&](const QString& prefix) {
+        QMultiMap<int, QString> byTop;
+        for (QLabel* label : panel->findChildren<QLabel*>(QRegularExpression(u"^"_qs + prefix + u"\\d+$"_qs)))
+            if (label->isVisibleTo(panel))
+                byTop.insert(label->mapTo(panel, QPoint()).y(), label->text());
+        return QStringList(byTop.begin(), byTop.end());
+    };
+    const auto switchTo = [&](const Trip& trip) {
+        TripDetailPanelSetup next = setup;
+        next.trip = trip;
+        panel->setSetup(next);
+    };
+
+    switchTo(south);
+    EXPECT_EQ(testing::child(panel, "detailBody"), body) << "the same body";
+    EXPECT_EQ(testing::child(panel, "activity-row-0"), firstRow) << "a row of the same kind is kept";
+    EXPECT_EQ(shown(panel, "activity-company-0"), u"South 0"_qs);
+    EXPECT_EQ(shown(panel, "activity-address-0"), u"South Street 0"_qs);
+    EXPECT_NE(testing::child(panel, "activity-row-1"), secondRow) << "a completed stop has a row of its own kind";
+    EXPECT_NE(panel->findChild<QLabel*>(u"activity-completed-at-1"_qs), nullptr);
+    for (const QString& text : visibleTexts(u"activity-company-"_qs))
+        EXPECT_TRUE(text.startsWith(u"South "_qs)) << text.toStdString();
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    QCoreApplication::processEvents();
+    QStringList expected;
+    for (int i = 0; i < 30; ++i)
+        expected << u"South "_qs + QString::number(i);
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
+    EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/30"_qs);
+    EXPECT_EQ(shown(testing::child(panel, "detailLeg-29"), "legFigures"), u"78 km · 1h"_qs);
+
+    // A shorter order: three rows, the last without a leg, and the route total.
+    switchTo(shortOne);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete() && panel->findChildren<QWidget*>(u"detailBodyRetired"_qs).isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), (QStringList{u"East 0"_qs, u"East 1"_qs, u"East 2"_qs}));
+    EXPECT_EQ(panel->findChildren<QWidget*>(QRegularExpression(u"^activity-row-\\d+$"_qs)).size(), 3);
+    EXPECT_NE(panel->findChild<QWidget*>(u"detailLeg-2"_qs), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailLeg-3"_qs), nullptr);
+    EXPECT_EQ(shown(testing::child(panel, "detailRouteTotal"), "legFigures"), u"101 km · 2h"_qs);
+
+    // And back to the long one, every stop in order under the one before.
+    switchTo(north);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    QCoreApplication::processEvents();
+    expected.clear();
+    for (int i = 0; i < 30; ++i)
+        expected << u"North "_qs + QString::number(i);
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
+    int previousTop = -1;
+    for (int i = 0; i < 30; ++i) {
+        QWidget* row = testing::child(panel, QStringLiteral("activity-row-%1").arg(i).toLatin1().constData());
+        const int top = row->mapTo(body, QPoint()).y();
+        EXPECT_GT(top, previousTop) << i;
+        previousTop = top;
+    }
+    EXPECT_GT(testing::child(panel, "detailOrderSection")->mapTo(body, QPoint()).y(), previousTop);
 }
 
 TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)

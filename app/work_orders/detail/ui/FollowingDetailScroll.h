@@ -25,6 +25,7 @@ public:
     // Where content is built: it never moves from there, since moving a long body into the area
     // would style every widget in it again.
     QWidget* contentHost() const { return m_host; }
+    QWidget* content() const { return m_content; }
     // The content shown, out of the layout and hidden; it stays a child of the host (moving it
     // out costs as much as moving it in) until its owner deletes it.
     QWidget* takeContent();
