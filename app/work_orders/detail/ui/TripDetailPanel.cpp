@@ -738,8 +738,8 @@ void TripDetailPanel::fillBody(bool belowFoldLater)
     m_pendingParts.clear();
     const auto shown = std::make_shared<const Trip>(m_state->tripWithActivityProgress());
     const auto show = [](QWidget* part) {
-        // A part added to a shown body stays hidden until the layout next runs.
-        if (part->parentWidget()->isVisible())
+        // A part added to a shown body stays hidden until shown.
+        if (part->isHidden())
             part->setVisible(true);
     };
     // Puts `part` where `slot` was (else in front of `before`, else at the end) and lets the old go.
@@ -1066,7 +1066,7 @@ void TripDetailPanel::fillTimeline(const std::shared_ptr<const Trip>& trip, int&
         card->setObjectName(u"detailRouteTotal"_qs);
         parts.totalSlot->layout()->addWidget(card);
         parts.total = card;
-        if (block->isVisible())
+        if (card->isHidden())
             card->setVisible(true);
         parts.totalSlot->setVisible(true);
         if (measure)
@@ -1156,11 +1156,11 @@ int TripDetailPanel::placeStop(const Trip& shown, const QList<RouteLegSummary>& 
         block->setMark(i, built.circle);
         current = built;
     }
-    // A part added to (or hidden in) a shown timeline stays hidden until shown.
-    if (block->isVisible())
-        for (QWidget* part : {current.row.data(), current.leg.data()})
-            if (part && part->isHidden())
-                part->setVisible(true);
+    // A part added to a shown timeline, or hidden while it waited, stays hidden until shown; in a
+    // hidden one this only lets it show with the timeline.
+    for (QWidget* part : {current.row.data(), current.leg.data()})
+        if (part && part->isHidden())
+            part->setVisible(true);
     if (!measure)
         return 0;
     return current.row->sizeHint().height() + (current.leg ? current.leg->sizeHint().height() : 0);
