@@ -623,6 +623,17 @@ TEST_F(TripDetailPanelTest, AnotherOrderIsShownInTheRowsOfTheOneBefore)
         previousTop = top;
     }
     EXPECT_GT(testing::child(panel, "detailOrderSection")->mapTo(body, QPoint()).y(), previousTop);
+
+    // Switched while off screen, every row shows once the panel is back.
+    panel->hide();
+    switchTo(south);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    panel->show();
+    QCoreApplication::processEvents();
+    expected.clear();
+    for (int i = 0; i < 30; ++i)
+        expected << u"South "_qs + QString::number(i);
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
 }
 
 TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)
