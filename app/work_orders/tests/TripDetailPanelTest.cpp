@@ -8,7 +8,9 @@
 #include "core/shell/AppModules.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
 #include "core/util/SofiaTime.h"
+#include "documents/api/DocumentProviders.h"
 #include "people/PeopleModule.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -634,6 +637,56 @@ TEST_F(TripDetailPanelTest, AnotherOrderIsShownInTheRowsOfTheOneBefore)
     for (int i = 0; i < 30; ++i)
         expected << u"South "_qs + QString::number(i);
     EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
+}
+
+// A file attached to the work order opens from its row in the panel through the company storage
+// and stays in the session's document cache as a trip attachment.
+TEST_F(TripDetailPanelTest, ADocumentRowOpensItsFileThroughTheStorageAsATripAttachment)
+{
+    struct Opener final : SystemOpener {
+        QStringList files;
+        bool canOpenUrl(const QUrl&) override { return false; }
+        bool openUrl(const QUrl&) override { return false; }
+        Result openFile(const QString& localPath) override
+        {
+            files << localPath;
+            return Result(true);
+        }
+        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    } opener;
+    account->read(companyDocumentStorageProvider);
+    ASSERT_TRUE(testing::waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
+    CompanyDocumentStorage& storage = account->read(companyDocumentStorageProvider);
+    StorageFileOptions options;
+    options.contentType = u"application/pdf"_qs;
+    const QString reference = runTask(storage.uploadDocument(u"work_order_documents"_qs, QByteArray("%PDF-1.4 signed cmr"), options,
+        u"trips/"_qs + own.id + u"/cmr.pdf"_qs));
+    const Json rows = runTask(client->from(u"trip_custom_attachments"_qs)
+                                  .insert(Json::array({Json{{"trip_id", own.id.toStdString()}, {"file_url", reference.toStdString()},
+                                      {"file_name", "cmr.pdf"}, {"file_type", "application/pdf"}, {"file_size", 19}, {"source", "erp"},
+                                      {"uploaded_at", "2026-03-01T08:00:00Z"}, {"label_key", "cmr_consignment_note"}}}))
+                                  .select(u"id"_qs)
+                                  .execute());
+    const QString attachmentId = QString::fromStdString(rows[0]["id"].get<std::string>());
+
+    PageContext withOpener = context();
+    withOpener.opener = &opener;
+    auto* panel = new TripDetailPanel(withOpener, {.trip = own, .showAttachments = true, .width = 460}, window.get());
+    panel->resize(460, window->height());
+    panel->show();
+    window->show();
+    const QString rowName = u"workOrderAttachment_"_qs + attachmentId;
+    QWidget* row = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        row = panel->findChild<QWidget*>(rowName);
+        return row && row->isVisibleTo(panel);
+    }));
+    testing::click(row);
+    ASSERT_TRUE(testing::waitUntil([&] { return !opener.files.isEmpty(); }));
+    EXPECT_EQ(account->read(documentCacheProvider).findDocumentCache(reference, u"trip-attachment"_qs), std::optional(opener.files[0]));
+    QFile opened(opener.files[0]);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), QByteArray("%PDF-1.4 signed cmr"));
 }
 
 TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)
