@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/ProviderContainer.h"
+#include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
 #include "work_orders/editor/TripCustomAttachments.h"
 
@@ -39,6 +40,16 @@ QString attachmentStorageReference(const QString& url, const std::optional<QStri
     if (bucket && path && !bucket->isEmpty() && !path->isEmpty())
         return DocumentLocation::create(*bucket, *path).toReference();
     return url;
+}
+
+QCoro::Task<QString> TripAttachmentFiles::openDocumentFile(QString storedAddress, QString)
+{
+    return m_storage.openDocumentFile(std::move(storedAddress), QString::fromLatin1(tripAttachmentCacheKind));
+}
+
+std::uint64_t TripAttachmentFiles::cacheGeneration() const
+{
+    return m_storage.session().generation();
 }
 
 const QList<QString>& tripDocumentTypeKeys()

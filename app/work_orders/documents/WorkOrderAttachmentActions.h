@@ -7,6 +7,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #endif
 #include "core/runtime/TextPair.h"
+#include "core/ui/SystemOpener.h"
 
 #include <QString>
 
@@ -17,6 +18,7 @@
 
 namespace quorvane {
 
+class CompanyDocumentStorage;
 class ProviderContainer;
 
 namespace attachmentTexts {
@@ -29,6 +31,21 @@ inline constexpr TextPair saveFailed{"Error saving: ", "Грешка при за
 // The stored reference of the bucket and path when both are given (checked: an unsupported bucket
 // or unsafe path fails with FormatError), else the url.
 QString attachmentStorageReference(const QString& url, const std::optional<QString>& bucket, const std::optional<QString>& path);
+
+// The cache kind a work order's documents are kept under when opened.
+inline constexpr char tripAttachmentCacheKind[] = "trip-attachment";
+
+// A work order's documents opened through the account's storage: read anew or from the session's
+// document cache, where they are kept under their own kind.
+class TripAttachmentFiles final : public DocumentFileSource {
+public:
+    explicit TripAttachmentFiles(CompanyDocumentStorage& storage) : m_storage(storage) {}
+    QCoro::Task<QString> openDocumentFile(QString storedAddress, QString fallbackFileName) override;
+    std::uint64_t cacheGeneration() const override;
+
+private:
+    CompanyDocumentStorage& m_storage;
+};
 
 // The document type keys in the order the edit dialog offers them.
 const QList<QString>& tripDocumentTypeKeys();

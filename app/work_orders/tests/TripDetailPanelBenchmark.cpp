@@ -103,11 +103,15 @@ void complete(QWidget& panel, const Trip& trip)
     benchmark::DoNotOptimize(panel.grab());
 }
 
+// The stops shown: rows that wait hidden for their next stop do not count.
 int stopsBuilt(const QWidget& panel)
 {
     int count = 0;
-    while (panel.findChild<QWidget*>(QStringLiteral("activity-row-%1").arg(count)))
+    while (const QWidget* row = panel.findChild<QWidget*>(QStringLiteral("activity-row-%1").arg(count))) {
+        if (!row->isVisibleTo(&panel))
+            break;
         ++count;
+    }
     return count;
 }
 

@@ -8,7 +8,9 @@
 #include "core/shell/AppModules.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/SystemOpener.h"
 #include "core/util/SofiaTime.h"
+#include "documents/api/DocumentProviders.h"
 #include "people/PeopleModule.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
@@ -22,9 +24,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMultiMap>
 #include <QScrollBar>
 #include <QPromise>
 #include <QPushButton>
@@ -509,6 +513,9 @@ TEST_F(TripDetailPanelTest, ALongOrderShowsItsFirstScreenfulAtOnceAndTheRestLate
         return count;
     };
     EXPECT_TRUE(testing::waitUntil([&] { return retiredBodies() == 0; }));
+    // It waits hidden in the scroll area, without names, and is gone once the new one is whole.
+    EXPECT_TRUE(testing::waitUntil([&] { return panel->findChildren<QWidget*>(u"detailBodyRetired"_qs).isEmpty(); }));
+    EXPECT_EQ(panel->findChildren<QWidget*>(u"detailBody"_qs).size(), 1);
 
     // Scrolled down, a rebuild of the same work order is whole at once and keeps the place.
     QScrollBar* bar = scroll->verticalScrollBar();
@@ -520,6 +527,166 @@ TEST_F(TripDetailPanelTest, ALongOrderShowsItsFirstScreenfulAtOnceAndTheRestLate
     EXPECT_EQ(rows(panel), 30);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->value(), place);
+}
+
+// Another work order, or another state of this one, is shown in the stop rows already there:
+// rows of the same kind take the new texts, a row of another kind (a completed stop, the last one)
+// is built anew in its place, and the rows a shorter order has no use for go. What waits below
+// the fold never shows the order before.
+TEST_F(TripDetailPanelTest, AnotherOrderIsShownInTheRowsOfTheOneBefore)
+{
+    const auto order = [&](const char* company, const char* number, int stops, std::optional<int> completed) {
+        TripSaveValues v;
+        for (int i = 0; i < stops; ++i) {
+            const TripActivityType type = i == 0 ? TripActivityType::loading
+                : i + 1 == stops                 ? TripActivityType::unloading
+                                                 : TripActivityType::midpoint;
+            TripActivity s = stop(QByteArray::number(i).constData(), type, "2026-05-04T08:00:00",
+                (QByteArray(company) + " Street " + QByteArray::number(i)).constData(), 42.6 + i * 0.01, 23.3);
+            s.companyName = QString::fromLatin1(company) + u' ' + QString::number(i);
+            s.distanceToNext = 50000 + i * 1000;
+            s.timeToNext = 3600;
+            s.routePointsToNext = QList<QList<double>>{{42.6 + i * 0.01, 23.3}, {42.61 + i * 0.01, 23.3}};
+            s.isCompleted = completed == i;
+            v.stops.append(s);
+        }
+        v.customerName = u"Acme Logistics"_qs;
+        v.typedTruckPlate = u"CB 4821 KT"_qs;
+        const Trip saved = runTask(repository->createTripWithNumber(v, QString::fromLatin1(number)));
+        return *runTask(repository->fetchTrip(saved.id, true));
+    };
+    const Trip north = order("North", "2026-0501", 30, std::nullopt);
+    const Trip south = order("South", "2026-0502", 30, 1);
+    const Trip shortOne = order("East", "2026-0503", 3, std::nullopt);
+    window->show();
+    TripDetailPanelSetup setup{.trip = north, .showStopCompletionButtons = true, .width = 460};
+    auto* panel = new TripDetailPanel(context(), setup, window.get());
+    panel->resize(460, window->height());
+    panel->show();
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    QCoreApplication::processEvents();
+    QWidget* firstRow = testing::child(panel, "activity-row-0");
+    QWidget* secondRow = testing::child(panel, "activity-row-1");
+    QWidget* body = testing::child(panel, "detailBody");
+    // From the top down, as the reader sees them.
+    const auto visibleTexts = [&](const QString& prefix) {
+        QMultiMap<int, QString> byTop;
+        for (QLabel* label : panel->findChildren<QLabel*>(QRegularExpression(u"^"_qs + prefix + u"\\d+$"_qs)))
+            if (label->isVisibleTo(panel))
+                byTop.insert(label->mapTo(panel, QPoint()).y(), label->text());
+        return QStringList(byTop.begin(), byTop.end());
+    };
+    const auto switchTo = [&](const Trip& trip) {
+        TripDetailPanelSetup next = setup;
+        next.trip = trip;
+        panel->setSetup(next);
+    };
+
+    switchTo(south);
+    EXPECT_EQ(testing::child(panel, "detailBody"), body) << "the same body";
+    EXPECT_EQ(testing::child(panel, "activity-row-0"), firstRow) << "a row of the same kind is kept";
+    EXPECT_EQ(shown(panel, "activity-company-0"), u"South 0"_qs);
+    EXPECT_EQ(shown(panel, "activity-address-0"), u"South Street 0"_qs);
+    EXPECT_NE(testing::child(panel, "activity-row-1"), secondRow) << "a completed stop has a row of its own kind";
+    EXPECT_NE(panel->findChild<QLabel*>(u"activity-completed-at-1"_qs), nullptr);
+    for (const QString& text : visibleTexts(u"activity-company-"_qs))
+        EXPECT_TRUE(text.startsWith(u"South "_qs)) << text.toStdString();
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    QCoreApplication::processEvents();
+    QStringList expected;
+    for (int i = 0; i < 30; ++i)
+        expected << u"South "_qs + QString::number(i);
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
+    EXPECT_EQ(shown(panel, "detailTimelineCount"), u"1/30"_qs);
+    EXPECT_EQ(shown(testing::child(panel, "detailLeg-29"), "legFigures"), u"78 km · 1h"_qs);
+
+    // A shorter order: three rows, the last without a leg, and the route total.
+    switchTo(shortOne);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete() && panel->findChildren<QWidget*>(u"detailBodyRetired"_qs).isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), (QStringList{u"East 0"_qs, u"East 1"_qs, u"East 2"_qs}));
+    EXPECT_EQ(panel->findChildren<QWidget*>(QRegularExpression(u"^activity-row-\\d+$"_qs)).size(), 3);
+    EXPECT_NE(panel->findChild<QWidget*>(u"detailLeg-2"_qs), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget*>(u"detailLeg-3"_qs), nullptr);
+    EXPECT_EQ(shown(testing::child(panel, "detailRouteTotal"), "legFigures"), u"101 km · 2h"_qs);
+
+    // And back to the long one, every stop in order under the one before.
+    switchTo(north);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    QCoreApplication::processEvents();
+    expected.clear();
+    for (int i = 0; i < 30; ++i)
+        expected << u"North "_qs + QString::number(i);
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
+    int previousTop = -1;
+    for (int i = 0; i < 30; ++i) {
+        QWidget* row = testing::child(panel, QStringLiteral("activity-row-%1").arg(i).toLatin1().constData());
+        const int top = row->mapTo(body, QPoint()).y();
+        EXPECT_GT(top, previousTop) << i;
+        previousTop = top;
+    }
+    EXPECT_GT(testing::child(panel, "detailOrderSection")->mapTo(body, QPoint()).y(), previousTop);
+
+    // Switched while off screen, every row shows once the panel is back.
+    panel->hide();
+    switchTo(south);
+    ASSERT_TRUE(testing::waitUntil([&] { return panel->bodyComplete(); }));
+    panel->show();
+    QCoreApplication::processEvents();
+    expected.clear();
+    for (int i = 0; i < 30; ++i)
+        expected << u"South "_qs + QString::number(i);
+    EXPECT_EQ(visibleTexts(u"activity-company-"_qs), expected);
+}
+
+// A file attached to the work order opens from its row in the panel through the company storage
+// and stays in the session's document cache as a trip attachment.
+TEST_F(TripDetailPanelTest, ADocumentRowOpensItsFileThroughTheStorageAsATripAttachment)
+{
+    struct Opener final : SystemOpener {
+        QStringList files;
+        bool canOpenUrl(const QUrl&) override { return false; }
+        bool openUrl(const QUrl&) override { return false; }
+        Result openFile(const QString& localPath) override
+        {
+            files << localPath;
+            return Result(true);
+        }
+        QCoro::Task<> offerToSave(QWidget*, const QString&) override { co_return; }
+    } opener;
+    account->read(companyDocumentStorageProvider);
+    ASSERT_TRUE(testing::waitUntil([&] { return account->read(profileCompanyIdProvider).has_value(); }));
+    CompanyDocumentStorage& storage = account->read(companyDocumentStorageProvider);
+    StorageFileOptions options;
+    options.contentType = u"application/pdf"_qs;
+    const QString reference = runTask(storage.uploadDocument(u"work_order_documents"_qs, QByteArray("%PDF-1.4 signed cmr"), options,
+        u"trips/"_qs + own.id + u"/cmr.pdf"_qs));
+    const Json rows = runTask(client->from(u"trip_custom_attachments"_qs)
+                                  .insert(Json::array({Json{{"trip_id", own.id.toStdString()}, {"file_url", reference.toStdString()},
+                                      {"file_name", "cmr.pdf"}, {"file_type", "application/pdf"}, {"file_size", 19}, {"source", "erp"},
+                                      {"uploaded_at", "2026-03-01T08:00:00Z"}, {"label_key", "cmr_consignment_note"}}}))
+                                  .select(u"id"_qs)
+                                  .execute());
+    const QString attachmentId = QString::fromStdString(rows[0]["id"].get<std::string>());
+
+    PageContext withOpener = context();
+    withOpener.opener = &opener;
+    auto* panel = new TripDetailPanel(withOpener, {.trip = own, .showAttachments = true, .width = 460}, window.get());
+    panel->resize(460, window->height());
+    panel->show();
+    window->show();
+    const QString rowName = u"workOrderAttachment_"_qs + attachmentId;
+    QWidget* row = nullptr;
+    ASSERT_TRUE(testing::waitUntil([&] {
+        row = panel->findChild<QWidget*>(rowName);
+        return row && row->isVisibleTo(panel);
+    }));
+    testing::click(row);
+    ASSERT_TRUE(testing::waitUntil([&] { return !opener.files.isEmpty(); }));
+    EXPECT_EQ(account->read(documentCacheProvider).findDocumentCache(reference, u"trip-attachment"_qs), std::optional(opener.files[0]));
+    QFile opened(opener.files[0]);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), QByteArray("%PDF-1.4 signed cmr"));
 }
 
 TEST_F(TripDetailPanelTest, TheAttentionDialogsReadOnlyDetail)

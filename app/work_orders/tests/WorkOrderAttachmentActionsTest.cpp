@@ -4,10 +4,15 @@
 
 #include "core/auth/AuthProviders.h"
 #include "core/runtime/AppErrors.h"
+#include "documents/api/CompanyDocumentStorage.h"
+#include "documents/api/DocumentCache.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/editor/TripCustomAttachments.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace quorvane::testing {
 namespace {
@@ -126,6 +131,37 @@ TEST_F(WorkOrderAttachmentActionsTest, DeletionRemovesTheFileThenTheRowAndSaysWh
 
     EXPECT_FALSE(runTask(deleteTripCustomAttachment(screen, hooks, batchId, trip, Language::english)));
     EXPECT_EQ(messages.last(), std::make_pair(u"Error deleting attachment: Attachment "_qs + batchId + u" was not found"_qs, true));
+}
+
+// A document row's file is read through the company's storage and kept in the session's document
+// cache under the work-order documents' own kind, where the next open finds it.
+TEST_F(WorkOrderAttachmentActionsTest, FilesAreOpenedThroughTheStorageAndCachedUnderTheirOwnKind)
+{
+    DocumentSession session;
+    session.begin(userId, companyId);
+    CompanyDocumentStorage storage(*client, session, userId, companyId);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    DocumentCache cache(session, folder.path());
+    storage.setCache(&cache);
+    StorageFileOptions options;
+    options.contentType = u"application/pdf"_qs;
+    const QString reference = runTask(storage.uploadDocument(u"work_order_documents"_qs, QByteArray("%PDF-1.4 cmr"), options,
+        u"trips/"_qs + trip.id + u"/cmr.pdf"_qs));
+
+    TripAttachmentFiles files(storage);
+    EXPECT_EQ(files.cacheGeneration(), session.generation());
+    const QString path = runTask(files.openDocumentFile(reference, u"cmr.pdf"_qs));
+    QFile opened(path);
+    ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+    EXPECT_EQ(opened.readAll(), QByteArray("%PDF-1.4 cmr"));
+    EXPECT_EQ(cache.findDocumentCache(reference, u"trip-attachment"_qs), std::optional(path));
+    EXPECT_FALSE(cache.findDocumentCache(reference, u"document"_qs)) << "kept under its own kind only";
+    EXPECT_EQ(runTask(files.openDocumentFile(reference, u"cmr.pdf"_qs)), path) << "the cached copy the second time";
+
+    // Another company's document is refused before anything is read.
+    const QString strangerCompany = seed.createCompany(u"Other Transport"_qs);
+    EXPECT_ANY_THROW(runTask(files.openDocumentFile(u"storage://work_order_documents/"_qs + strangerCompany + u"/cmr.pdf"_qs, {})));
 }
 
 TEST(WorkOrderAttachmentNames, TypeLabelsStartValuesAndReferences)

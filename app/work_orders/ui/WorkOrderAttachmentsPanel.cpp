@@ -8,6 +8,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentProviders.h"
+#include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/editor/TripCustomAttachments.h"
 #include "work_orders/ui/WorkOrderDocumentRow.h"
 
@@ -133,8 +134,11 @@ QWidget* WorkOrderAttachmentsPanel::entryTile(const WorkOrderAttachmentEntry& en
     if (m_setup.onOpen)
         row.onOpen = [this, entry] { m_setup.onOpen(entry); };
     row.opener = m_setup.opener;
-    if (m_setup.opener)
-        row.source = &m_account.read(documentFileSourceProvider);
+    if (m_setup.opener) {
+        if (!m_files)
+            m_files = std::make_unique<TripAttachmentFiles>(m_account.read(companyDocumentStorageProvider));
+        row.source = m_files.get();
+    }
     if (entry.kind == WorkOrderAttachmentKind::workOrder && m_setup.onRegeneratePdf)
         row.onRegenerate = [this] { m_setup.onRegeneratePdf(); };
     if (entry.kind == WorkOrderAttachmentKind::custom && entry.attachmentId) {

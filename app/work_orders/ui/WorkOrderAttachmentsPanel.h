@@ -25,6 +25,7 @@ namespace quorvane {
 class ProviderContainer;
 class ProviderSubscription;
 class SystemOpener;
+class TripAttachmentFiles;
 
 struct WorkOrderAttachmentsPanelSetup {
     // None for a work order not saved yet.
@@ -69,6 +70,8 @@ private:
     std::unique_ptr<ProviderSubscription> m_keep;
     QVBoxLayout* m_column = nullptr;
     QList<WorkOrderAttachmentEntry> m_entries;
+    // Opens the rows' files, kept under the work-order documents' own cache kind.
+    std::unique_ptr<TripAttachmentFiles> m_files;
 };
 
 } // namespace quorvane

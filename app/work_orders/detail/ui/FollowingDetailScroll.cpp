@@ -14,6 +14,12 @@ FollowingDetailScroll::FollowingDetailScroll(QWidget* parent) : QScrollArea(pare
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
+    m_host = new QWidget;
+    m_host->setObjectName(u"trip-detail-scroll-content"_s);
+    m_hostLayout = new QVBoxLayout(m_host);
+    m_hostLayout->setContentsMargins(0, 0, 0, 0);
+    m_hostLayout->setSpacing(0);
+    setWidget(m_host);
     QScrollBar* bar = verticalScrollBar();
     // A drag of the bar, its arrows or its track: the reader scrolls.
     connect(bar, &QScrollBar::actionTriggered, this, [this](int) { m_rules.userScrolled(); });
@@ -37,9 +43,23 @@ FollowingDetailScroll::FollowingDetailScroll(QWidget* parent) : QScrollArea(pare
 void FollowingDetailScroll::showWorkOrder(const QString& workOrderId, QWidget* content)
 {
     setObjectName(u"trip-detail-scroll-"_s + workOrderId);
-    if (content) {
+    if (content && content != m_content) {
+        if (m_content)
+            takeContent();
         content->setContentsMargins(16, 16, 16, 16);
-        setWidget(content);
+        if (content->parentWidget() != m_host)
+            content->setParent(m_host);
+        // First among the host's children, so that a lookup meets it before any hidden body
+        // that is still waiting to be deleted.
+        content->lower();
+        m_hostLayout->addWidget(content);
+        // Showing lays the content out at its current size: at the width it will have, every
+        // wrapped text is measured once, not once for a stand-in width and again.
+        const int width = viewport()->testAttribute(Qt::WA_Resized) || isVisible() ? viewport()->width() : m_widthHint;
+        if (width > 0)
+            content->resize(width, content->height());
+        content->show();
+        m_content = content;
     }
     if (workOrderId == m_workOrderId)
         return;
@@ -50,6 +70,22 @@ void FollowingDetailScroll::showWorkOrder(const QString& workOrderId, QWidget* c
         if (self && self->isVisible())
             self->verticalScrollBar()->setValue(0);
     });
+}
+
+void FollowingDetailScroll::setContentWidthHint(int width)
+{
+    m_widthHint = width;
+}
+
+QWidget* FollowingDetailScroll::takeContent()
+{
+    QWidget* content = m_content;
+    m_content = nullptr;
+    if (content) {
+        m_hostLayout->removeWidget(content);
+        content->hide();
+    }
+    return content;
 }
 
 void FollowingDetailScroll::wheelEvent(QWheelEvent* event)

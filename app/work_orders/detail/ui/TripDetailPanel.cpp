@@ -155,7 +155,17 @@ QString detailStyleSheet(const AppTheme& theme)
 class TimelineRail : public QWidget {
 public:
     TimelineRail(QColor color, QWidget* parent) : QWidget(parent), m_color(color) {}
-    void addMark(QWidget* mark) { m_marks.append(mark); }
+    void setMark(qsizetype index, QWidget* mark)
+    {
+        while (m_marks.size() <= index)
+            m_marks.append(nullptr);
+        m_marks[index] = mark;
+    }
+    void keepMarks(qsizetype count)
+    {
+        if (m_marks.size() > count)
+            m_marks.resize(count);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override
@@ -165,7 +175,7 @@ protected:
         for (qsizetype i = 0; i + 1 < m_marks.size(); ++i) {
             const QWidget* from = m_marks[i];
             const QWidget* to = m_marks[i + 1];
-            if (!from || !to)
+            if (!from || !to || from->isHidden() || to->isHidden())
                 continue;
             const QRect a(from->mapTo(this, QPoint()), from->size());
             const QRect b(to->mapTo(this, QPoint()), to->size());
@@ -179,12 +189,23 @@ private:
     QList<QPointer<QWidget>> m_marks;
 };
 
-// A replaced part may be the sender of the click that replaced it, so it goes later; out of the
-// tree at once, so that nothing finds it meanwhile.
+// Drops the names of a part that is going, so that nothing looking for the shown parts finds it.
+void unname(QWidget* widget)
+{
+    widget->setObjectName(QString());
+    for (QObject* part : widget->findChildren<QObject*>())
+        part->setObjectName(QString());
+}
+
+// A replaced part may be the sender of the click that replaced it, so it goes later; hidden and
+// without its names at once, and never moved out of the panel (moving styles it all again).
 void retire(QWidget* widget)
 {
+    if (QWidget* parent = widget->parentWidget())
+        if (QLayout* layout = parent->layout())
+            layout->removeWidget(widget);
     widget->hide();
-    widget->setParent(nullptr);
+    unname(widget);
     widget->deleteLater();
 }
 
@@ -321,10 +342,24 @@ TripDetailPanel::~TripDetailPanel()
 
 void TripDetailPanel::retireBody(QWidget* body)
 {
-    // Out of the panel at once (the scroll area let it go), hidden, and taken apart in the
-    // slices after the frame: deleting a whole long timeline at once costs a frame of its own.
+    // Hidden at once and taken apart in the slices after the frame: deleting a whole long
+    // timeline at once costs a frame of its own. Until then it keeps its place in the scroll
+    // area without its names, so that nothing looking for the shown parts finds these.
     body->hide();
+    unname(body);
+    body->setObjectName(u"detailBodyRetired"_qs);
     m_retiring.push_back(body);
+    m_buildTimer->start();
+}
+
+void TripDetailPanel::retireLater(QWidget* part)
+{
+    if (QWidget* parent = part->parentWidget())
+        if (QLayout* layout = parent->layout())
+            layout->removeWidget(part);
+    part->hide();
+    unname(part);
+    m_retiring.push_back(part);
     m_buildTimer->start();
 }
 
@@ -367,7 +402,7 @@ void TripDetailPanel::setSetup(TripDetailPanelSetup setup)
     m_rebuilding = true;
     m_state->setTrip(m_setup.trip);
     m_rebuilding = false;
-    rebuild(another);
+    rebuild(another, true);
     if (another && m_scroll)
         m_scroll->verticalScrollBar()->setValue(0);
 }
@@ -393,7 +428,7 @@ QString TripDetailPanel::buildLook() const
         + themeOf(this).scheme.primary.name();
 }
 
-void TripDetailPanel::rebuild(bool anotherOrder)
+void TripDetailPanel::rebuild(bool anotherOrder, bool reuseBody)
 {
     if (!m_layout)
         return;
@@ -421,13 +456,21 @@ void TripDetailPanel::rebuild(bool anotherOrder)
     if (!m_scroll) {
         m_scroll = new FollowingDetailScroll(this);
         m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Less the border line and the bar a long work order brings.
+        if (m_setup.width > 0)
+            m_scroll->setContentWidthHint(m_setup.width - 1 - m_scroll->verticalScrollBar()->sizeHint().width());
         m_layout->addWidget(m_scroll, 1);
     }
-    if (QWidget* old = m_scroll->takeWidget())
-        retireBody(old);
     // What lies below the fold may come later only where the reader cannot be looking at it: a
     // work order just opened, or one still scrolled to its top.
-    m_scroll->showWorkOrder(m_state->trip().id, buildBody(anotherOrder || scrollValue == 0));
+    const bool belowFoldLater = anotherOrder || scrollValue == 0;
+    if (reuseBody && refillBody(belowFoldLater)) {
+        m_scroll->showWorkOrder(m_state->trip().id, nullptr);
+    } else {
+        if (QWidget* old = m_scroll->takeContent())
+            retireBody(old);
+        m_scroll->showWorkOrder(m_state->trip().id, buildBody(belowFoldLater));
+    }
     m_actionBar = buildActionBar();
     m_layout->addWidget(m_actionBar);
     m_scroll->verticalScrollBar()->setValue(scrollValue);
@@ -446,13 +489,15 @@ void TripDetailPanel::rebuildBody()
     const int scrollValue = m_scroll->verticalScrollBar()->value();
     QWidget* header = buildHeader();
     m_layout->replaceWidget(m_header, header);
-    retire(m_header);
+    QWidget* oldHeader = m_header;
     m_header = header;
+    retire(oldHeader);
     m_header->setVisible(true);
-    QWidget* old = m_scroll->takeWidget();
-    m_scroll->showWorkOrder(m_state->trip().id, buildBody(scrollValue == 0));
-    if (old)
-        retireBody(old);
+    if (!refillBody(scrollValue == 0)) {
+        if (QWidget* old = m_scroll->takeContent())
+            retireBody(old);
+        m_scroll->showWorkOrder(m_state->trip().id, buildBody(scrollValue == 0));
+    }
     m_scroll->verticalScrollBar()->setValue(scrollValue);
 }
 
@@ -622,56 +667,138 @@ QWidget* TripDetailPanel::buildActionBar()
     return bar;
 }
 
+// What a shown body is made of, kept so that the next work order (or the next state of this one)
+// can be shown in the same widgets: a long timeline built afresh costs more than a frame.
+struct TripDetailPanel::StopRowParts {
+    QPointer<QWidget> row;
+    QPointer<QWidget> leg;
+    QAbstractButton* circle = nullptr;
+    QLabel* type = nullptr;
+    QLabel* when = nullptr;
+    QLabel* company = nullptr;
+    QLabel* address = nullptr;
+    QLabel* schedule = nullptr;
+    QPushButton* completion = nullptr;
+    QToolButton* dateEdit = nullptr;
+    QLabel* legFigures = nullptr;
+    // What the widgets were built for; another shape is built anew.
+    QString shape;
+};
+
+struct TripDetailPanel::BodyParts {
+    QPointer<QWidget> body;
+    QVBoxLayout* layout = nullptr;
+    QPointer<QWidget> parties;
+    QPointer<QWidget> vehicle;
+    QPointer<QWidget> route;
+    QPointer<QWidget> timeline;
+    QVBoxLayout* timelineLayout = nullptr;
+    QLabel* count = nullptr;
+    QWidget* totalSlot = nullptr;
+    QPointer<QWidget> total;
+    std::vector<StopRowParts> rows;
+    QList<QPointer<QWidget>> sections;
+};
+
 QWidget* TripDetailPanel::buildBody(bool belowFoldLater)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const AppTheme& theme = themeOf(this);
-    // Whatever an earlier body still had queued belongs to a body that is going.
-    m_pendingParts.clear();
-    const auto shown = std::make_shared<const Trip>(m_state->tripWithActivityProgress());
-    auto* body = new QWidget;
+    // Built where it is shown: the texts and theme follow the panel's scope meanwhile, and nothing
+    // is styled twice.
+    auto* body = new QWidget(m_scroll->contentHost());
     body->setObjectName(u"detailBody"_qs);
-    // Texts and theme of the body follow the panel's scope while it is being built.
-    body->setParent(this);
     auto* layout = new QVBoxLayout(body);
     // The scroll area pads its content by 16 px on every side.
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     // Parts go in front of the closing stretch, so that later ones land in their order.
     layout->addStretch();
-    const auto add = [layout](QWidget* part) {
-        layout->insertWidget(layout->count() - 1, part);
-        // A part added to a shown body stays hidden until the layout next runs.
-        if (layout->parentWidget()->isVisible())
+    m_parts = std::make_unique<BodyParts>();
+    m_parts->body = body;
+    m_parts->layout = layout;
+    fillBody(belowFoldLater);
+    return body;
+}
+
+bool TripDetailPanel::refillBody(bool belowFoldLater)
+{
+    if (!m_parts || !m_parts->body || m_parts->body != m_scroll->content())
+        return false;
+    fillBody(belowFoldLater);
+    return true;
+}
+
+void TripDetailPanel::fillBody(bool belowFoldLater)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    BodyParts& parts = *m_parts;
+    QWidget* body = parts.body;
+    QVBoxLayout* layout = parts.layout;
+    // Whatever was queued belongs to what this fill replaces.
+    m_pendingParts.clear();
+    const auto shown = std::make_shared<const Trip>(m_state->tripWithActivityProgress());
+    const auto show = [](QWidget* part) {
+        // A part added to a shown body stays hidden until shown.
+        if (part->isHidden())
             part->setVisible(true);
     };
+    // Puts `part` where `slot` was (else in front of `before`, else at the end) and lets the old go.
+    const auto place = [this, layout, show](QPointer<QWidget>& slot, QWidget* part, QWidget* before) {
+        int at = slot ? layout->indexOf(slot) : -1;
+        if (at < 0 && before)
+            at = layout->indexOf(before);
+        if (at < 0)
+            at = layout->count() - 1;
+        if (slot)
+            retireLater(slot);
+        slot = part;
+        if (part) {
+            layout->insertWidget(at, part);
+            show(part);
+        }
+    };
+    for (const QPointer<QWidget>& section : std::as_const(parts.sections))
+        if (section)
+            retireLater(section);
+    parts.sections.clear();
+
     // The height the parts built so far take: header, action bar and paddings first. Asked only
     // where there is something to leave for later: a size hint before the first polish costs.
     const bool measure = belowFoldLater && shown->activities.size() > kStopsBuiltAtOnce;
     int used = measure && m_header ? m_header->sizeHint().height() + 96 : 0;
     const int available = measure ? firstScreenHeight() : std::numeric_limits<int>::max();
-    const auto addCounted = [&](QWidget* part) {
-        add(part);
-        if (measure)
+    const auto counted = [&](QWidget* part) {
+        if (measure && part)
             used += part->sizeHint().height() + layout->spacing();
+        return part;
     };
-    addCounted(buildPartiesBox(*shown, body));
-    addCounted(buildVehicleRow(*shown, body));
+    place(parts.parties, counted(buildPartiesBox(*shown, body)), parts.vehicle);
+    place(parts.vehicle, counted(buildVehicleRow(*shown, body)), parts.route ? parts.route.data() : parts.timeline.data());
+    QPushButton* route = nullptr;
     if (m_setup.openRouteDialog) {
-        QPushButton* route = barButton(u"detailViewRoute"_qs, materialIcon::map, strings(texts::viewRoute), "filled", true, theme, body);
+        route = barButton(u"detailViewRoute"_qs, materialIcon::map, strings(texts::viewRoute), "filled", true, theme, body);
         connect(route, &QPushButton::clicked, this, [this] {
             if (m_setup.openRouteDialog)
                 m_setup.openRouteDialog(m_state->tripWithActivityProgress(), m_setup.gpsActualDistance, false);
         });
-        addCounted(route);
     }
-    add(buildTimeline(shown, used, available, body));
+    place(parts.route, counted(route), parts.timeline);
+    if (!parts.timeline) {
+        QPointer<QWidget> none;
+        place(none, buildTimeline(body), nullptr);
+    }
+    fillTimeline(shown, used, available);
 
     QPointer<QWidget> guard(body);
-    const auto sectionsBelow = [this, guard, shown, add] {
-        if (!guard)
+    const auto sectionsBelow = [this, guard, shown, layout, show] {
+        if (!guard || !m_parts || m_parts->body != guard)
             return;
         QWidget* body = guard;
+        const auto add = [this, layout, show](QWidget* part) {
+            layout->insertWidget(layout->count() - 1, part);
+            show(part);
+            m_parts->sections.append(part);
+        };
         const Trip& trip = *shown;
         const AppStrings& strings = AppStrings::of(this);
         if (showsPlannedVsActual(trip, m_setup.gpsActualDistance, m_setup.plannedDistanceKm))
@@ -730,7 +857,6 @@ QWidget* TripDetailPanel::buildBody(bool belowFoldLater)
         m_pendingParts.push_back(sectionsBelow);
         m_buildTimer->start();
     }
-    return body;
 }
 
 void TripDetailPanel::continueBody()
@@ -889,43 +1015,75 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
     return row;
 }
 
-QWidget* TripDetailPanel::buildTimeline(const std::shared_ptr<const Trip>& trip, int& used, int available, QWidget* parent)
+QWidget* TripDetailPanel::buildTimeline(QWidget* parent)
 {
-    const Trip& shown = *trip;
     const AppStrings& strings = AppStrings::of(this);
     auto* block = new TimelineRail(themeOf(this).scheme.outlineVariant, parent);
     block->setObjectName(u"detailTimeline"_qs);
     auto* layout = new QVBoxLayout(block);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    m_parts->count = detailTextLabel(QString(), block);
+    m_parts->count->setObjectName(u"detailTimelineCount"_qs);
+    layout->addWidget(detailSectionHeading(u"detailTimelineHeading"_qs, strings(texts::timeline), m_parts->count, block));
+    // The route total, when there is one, with the gap under it.
+    m_parts->totalSlot = new QWidget(block);
+    auto* slot = new QVBoxLayout(m_parts->totalSlot);
+    slot->setContentsMargins(0, 0, 0, 8);
+    slot->setSpacing(0);
+    m_parts->totalSlot->hide();
+    layout->addWidget(m_parts->totalSlot);
+    m_parts->timeline = block;
+    m_parts->timelineLayout = layout;
+    return block;
+}
+
+void TripDetailPanel::fillTimeline(const std::shared_ptr<const Trip>& trip, int& used, int available)
+{
+    const Trip& shown = *trip;
+    const AppStrings& strings = AppStrings::of(this);
+    BodyParts& parts = *m_parts;
+    auto* block = static_cast<TimelineRail*>(parts.timeline.data());
     int completed = 0;
     for (const TripActivity& stop : shown.activities)
         completed += stop.isCompleted ? 1 : 0;
     const int count = int(shown.activities.size());
-    QLabel* counter = detailTextLabel(QStringLiteral("%1/%2").arg(completed).arg(count), block);
-    counter->setObjectName(u"detailTimelineCount"_qs);
-    counter->setToolTip(strings.language() == Language::english
+    setLabelText(parts.count, QStringLiteral("%1/%2").arg(completed).arg(count));
+    parts.count->setToolTip(strings.language() == Language::english
             ? QStringLiteral("%1 of %2 stops completed").arg(completed).arg(count)
             : QString::fromUtf8("Изпълнени спирки: %1 от %2").arg(completed).arg(count));
-    QWidget* heading = detailSectionHeading(u"detailTimelineHeading"_qs, strings(texts::timeline), counter, block);
-    layout->addWidget(heading);
     const bool measure = available != std::numeric_limits<int>::max();
     if (measure)
-        used += heading->sizeHint().height();
+        used += parts.count->parentWidget()->sizeHint().height();
     auto legs = std::make_shared<QList<RouteLegSummary>>();
     for (int i = 0; i + 1 < count; ++i)
         legs->append(legSummaryBetween(shown.activities.at(i), shown.activities.at(i + 1)));
-    if (count >= 3) {
-        const RouteLegSummary total = sumRouteLegSummaries(*legs);
-        if (!isEmptyLegSummary(total)) {
-            QWidget* card = buildLegCard(total, std::nullopt, block);
-            card->setObjectName(u"detailRouteTotal"_qs);
-            layout->addWidget(card);
-            layout->addSpacing(8);
-            if (measure)
-                used += card->sizeHint().height() + 8;
-        }
+    if (parts.total)
+        retireLater(parts.total);
+    const RouteLegSummary total = count >= 3 ? sumRouteLegSummaries(*legs) : RouteLegSummary{};
+    if (count >= 3 && !isEmptyLegSummary(total)) {
+        QWidget* card = buildLegCard(total, std::nullopt, parts.totalSlot);
+        card->setObjectName(u"detailRouteTotal"_qs);
+        parts.totalSlot->layout()->addWidget(card);
+        parts.total = card;
+        if (card->isHidden())
+            card->setVisible(true);
+        parts.totalSlot->setVisible(true);
+        if (measure)
+            used += card->sizeHint().height() + 8;
+    } else {
+        parts.totalSlot->setVisible(false);
     }
+    // Stops the work order no longer has.
+    while (int(parts.rows.size()) > count) {
+        StopRowParts& gone = parts.rows.back();
+        for (QWidget* part : {gone.row.data(), gone.leg.data()})
+            if (part)
+                retireLater(part);
+        parts.rows.pop_back();
+    }
+    parts.rows.resize(size_t(count));
+    block->keepMarks(count);
     QPointer<TimelineRail> rail(block);
     // Size hints answer from one line of text, short of the laid-out height: one stop more than
     // they say reaches the fold.
@@ -933,42 +1091,105 @@ QWidget* TripDetailPanel::buildTimeline(const std::shared_ptr<const Trip>& trip,
     for (int i = 0; i < count; ++i) {
         if (!measure || i < kStopsBuiltAtOnce || !pastFold) {
             pastFold = used >= available;
-            const int height = addStopWithLeg(shown, *legs, i, block, layout, measure);
-            used += height;
+            used += placeStop(shown, *legs, i, measure);
             continue;
         }
-        m_pendingParts.push_back([this, rail, trip, legs, i, layout] {
-            if (rail)
-                addStopWithLeg(*trip, *legs, i, rail, layout, false);
+        // Below the fold a stop of the earlier content waits hidden, so that it never shows (or
+        // offers its buttons for) what it was built for.
+        for (QWidget* part : {parts.rows[size_t(i)].row.data(), parts.rows[size_t(i)].leg.data()})
+            if (part)
+                part->hide();
+        m_pendingParts.push_back([this, rail, trip, legs, i] {
+            if (rail && m_parts && m_parts->timeline == rail)
+                placeStop(*trip, *legs, i, false);
         });
     }
-    return block;
 }
 
-int TripDetailPanel::addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int i, QWidget* block, QVBoxLayout* layout,
-    bool measure)
+QString TripDetailPanel::stopRowShape(const Trip& shown, int index) const
 {
-    QWidget* row = buildStopRow(shown, i, block);
-    layout->addWidget(row);
-    // A part added to a shown timeline stays hidden until the layout next runs.
-    const bool shownAlready = block->isVisible();
-    if (shownAlready)
-        row->setVisible(true);
-    if (i + 1 >= shown.activities.size())
-        return measure ? row->sizeHint().height() : 0;
-    auto* legBlock = new QWidget(block);
-    legBlock->setObjectName(u"detailLegBlock"_qs);
-    auto* legLayout = new QHBoxLayout(legBlock);
-    // The timeline draws the line through here; the card stands where the stop texts start.
-    legLayout->setContentsMargins(44, 0, 0, 0);
-    legLayout->setSpacing(0);
-    QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
-    card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
-    legLayout->addWidget(card, 1);
-    layout->addWidget(legBlock);
-    if (shownAlready)
-        legBlock->setVisible(true);
-    return measure ? row->sizeHint().height() + legBlock->sizeHint().height() : 0;
+    const TripActivity& stop = shown.activities.at(index);
+    const bool showDateEdit = m_setup.allowQuickEdits
+        && (stop.type == TripActivityType::loading || stop.type == TripActivityType::unloading);
+    QString shape;
+    for (const bool flag : {stop.isCompleted, stop.isCompleted && stopCompletionTime(stop).has_value(),
+             stop.companyName && !stop.companyName->isEmpty(), showDateEdit, m_setup.showStopCompletionButtons,
+             index + 1 >= shown.activities.size()})
+        shape += flag ? u'1' : u'0';
+    return shape;
+}
+
+int TripDetailPanel::placeStop(const Trip& shown, const QList<RouteLegSummary>& legs, int i, bool measure)
+{
+    BodyParts& parts = *m_parts;
+    auto* block = static_cast<TimelineRail*>(parts.timeline.data());
+    QVBoxLayout* layout = parts.timelineLayout;
+    StopRowParts& current = parts.rows[size_t(i)];
+    const QString shape = stopRowShape(shown, i);
+    if (current.row && current.shape == shape) {
+        rebindStopRow(current, shown, legs, i);
+    } else {
+        int at = current.row ? layout->indexOf(current.row) : -1;
+        for (QWidget* part : {current.row.data(), current.leg.data()})
+            if (part)
+                retireLater(part);
+        StopRowParts built = buildStopRow(shown, i, block);
+        built.shape = shape;
+        if (i + 1 < shown.activities.size()) {
+            auto* legBlock = new QWidget(block);
+            legBlock->setObjectName(u"detailLegBlock"_qs);
+            auto* legLayout = new QHBoxLayout(legBlock);
+            // The timeline draws the line through here; the card stands where the stop texts start.
+            legLayout->setContentsMargins(44, 0, 0, 0);
+            legLayout->setSpacing(0);
+            QWidget* card = buildLegCard(legs.at(i), i + 1, legBlock);
+            card->setObjectName(QStringLiteral("detailLeg-%1").arg(i + 1));
+            built.legFigures = card->findChild<QLabel*>(u"legFigures"_qs);
+            legLayout->addWidget(card, 1);
+            built.leg = legBlock;
+        }
+        if (at < 0)
+            at = layout->count();
+        layout->insertWidget(at, built.row);
+        if (built.leg)
+            layout->insertWidget(at + 1, built.leg);
+        block->setMark(i, built.circle);
+        current = built;
+    }
+    // A part added to a shown timeline, or hidden while it waited, stays hidden until shown; in a
+    // hidden one this only lets it show with the timeline.
+    for (QWidget* part : {current.row.data(), current.leg.data()})
+        if (part && part->isHidden())
+            part->setVisible(true);
+    if (!measure)
+        return 0;
+    return current.row->sizeHint().height() + (current.leg ? current.leg->sizeHint().height() : 0);
+}
+
+void TripDetailPanel::rebindStopRow(StopRowParts& row, const Trip& shown, const QList<RouteLegSummary>& legs, int index)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const TripActivity& stop = shown.activities.at(index);
+    const bool pending = m_state->pendingStopToggles().contains(index);
+    setLabelText(row.type, stopKindLabel(stop.type, strings.language()));
+    if (row.when)
+        if (const auto at = stopCompletionTime(stop))
+            setLabelText(row.when, formatDetailDateTime(*at, strings.language()));
+    if (row.company)
+        setLabelText(row.company, stop.companyName.value_or(QString()));
+    setLabelText(row.address, stop.address);
+    setLabelText(row.schedule, stopScheduleText(stop, strings.language()));
+    row.circle->setEnabled(!pending);
+    if (row.completion)
+        row.completion->setEnabled(!pending);
+    if (row.dateEdit) {
+        row.dateEdit->setToolTip(strings(stop.type == TripActivityType::loading ? texts::editLoadingDate : texts::editUnloadingDate));
+        row.dateEdit->setEnabled(m_state->quickEditsEnabled());
+    }
+    if (row.legFigures && index < legs.size()) {
+        const QString summary = legSummaryText(legs.at(index), strings.language());
+        setLabelText(row.legFigures, summary.isEmpty() ? QStringLiteral("—") : summary);
+    }
 }
 
 QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent)
@@ -994,8 +1215,9 @@ QWidget* TripDetailPanel::buildLegCard(const RouteLegSummary& leg, std::optional
     return card;
 }
 
-QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* parent)
+TripDetailPanel::StopRowParts TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* parent)
 {
+    StopRowParts parts;
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
     const TripActivity& stop = shown.activities.at(index);
@@ -1006,6 +1228,7 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     const QColor accent = completed ? kCompletedGreen : theme.scheme.primary;
 
     auto* row = new QWidget(parent);
+    parts.row = row;
     row->setObjectName(QStringLiteral("activity-row-%1").arg(index));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 8);
@@ -1014,6 +1237,7 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     lead->setContentsMargins(0, showDateEdit ? 6 : 0, 0, 0);
     lead->setSpacing(0);
     auto* circle = new StopNumberButton(index + 1, accent, row);
+    parts.circle = circle;
     circle->setObjectName(QStringLiteral("activity-number-%1").arg(index));
     circle->setAccessibleName(strings(texts::activity) + QString::number(index + 1));
     circle->setToolTip(strings(completed ? detailTexts::markIncomplete : texts::markCompleted));
@@ -1028,8 +1252,6 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     connect(circle, &QAbstractButton::clicked, this, [toggle, completed] { toggle(!completed); });
     lead->addWidget(circle, 0, Qt::AlignHCenter);
     lead->addStretch();
-    if (auto* rail = dynamic_cast<TimelineRail*>(parent))
-        rail->addMark(circle);
     layout->addLayout(lead);
 
     auto* column = new QVBoxLayout;
@@ -1038,6 +1260,7 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
     top->setSpacing(6);
     QLabel* type = detailTextLabel(stopKindLabel(stop.type, strings.language()), row);
     type->setObjectName(QStringLiteral("activity-type-%1").arg(index));
+    parts.type = type;
     type->setProperty("detail", completed ? u"struck"_qs : u"w600"_qs);
     top->addWidget(type);
     if (completed) {
@@ -1047,27 +1270,33 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
         if (const auto at = stopCompletionTime(stop)) {
             QLabel* when = detailTextLabel(formatDetailDateTime(*at, strings.language()), row);
             when->setObjectName(QStringLiteral("activity-completed-at-%1").arg(index));
+            parts.when = when;
             when->setProperty("detail", u"done"_qs);
             top->addWidget(when);
         }
     }
     top->addStretch();
-    if (showDateEdit)
-        top->addWidget(quickEditButton(QStringLiteral("activity-date-edit-%1").arg(index),
+    if (showDateEdit) {
+        parts.dateEdit = quickEditButton(QStringLiteral("activity-date-edit-%1").arg(index),
             strings(stop.type == TripActivityType::loading ? texts::editLoadingDate : texts::editUnloadingDate),
-            WorkOrderQuickEditSection::appointment, index, row));
+            WorkOrderQuickEditSection::appointment, index, row);
+        top->addWidget(parts.dateEdit);
+    }
     column->addLayout(top);
     if (stop.companyName && !stop.companyName->isEmpty()) {
         QLabel* company = weightedLabel(*stop.companyName, 600, row);
         company->setObjectName(QStringLiteral("activity-company-%1").arg(index));
+        parts.company = company;
         column->addWidget(company);
     }
     QLabel* address = detailTextLabel(stop.address, row);
     address->setObjectName(QStringLiteral("activity-address-%1").arg(index));
+    parts.address = address;
     address->setWordWrap(true);
     column->addWidget(address);
     QLabel* schedule = mutedLabel(stopScheduleText(stop, strings.language()), theme, row);
     schedule->setObjectName(QStringLiteral("activity-schedule-%1").arg(index));
+    parts.schedule = schedule;
     schedule->setWordWrap(true);
     column->addWidget(schedule);
     if (m_setup.showStopCompletionButtons) {
@@ -1080,9 +1309,10 @@ QWidget* TripDetailPanel::buildStopRow(const Trip& shown, int index, QWidget* pa
         button->setMinimumHeight(44);
         connect(button, &QPushButton::clicked, this, [toggle, completed] { toggle(!completed); });
         column->addWidget(button, 0, Qt::AlignLeft);
+        parts.completion = button;
     }
     layout->addLayout(column, 1);
-    return row;
+    return parts;
 }
 
 QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* parent)

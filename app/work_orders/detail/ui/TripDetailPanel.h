@@ -98,27 +98,39 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void rebuild(bool anotherOrder = false);
+    // `reuseBody`: the body shown takes the new state in its widgets where it can.
+    void rebuild(bool anotherOrder = false, bool reuseBody = false);
     // The language and theme a build was made for.
     QString buildLook() const;
     void rebuildBody();
     QWidget* buildHeader();
+    struct StopRowParts;
+    struct BodyParts;
     // `belowFoldLater`: what the first screenful does not show is queued for later turns.
     QWidget* buildBody(bool belowFoldLater);
+    // Shows the state in the body shown, reusing its widgets; false when there is none.
+    bool refillBody(bool belowFoldLater);
+    void fillBody(bool belowFoldLater);
     // Builds queued parts until the slice's time is used, then yields the turn.
     void continueBody();
     int firstScreenHeight() const;
     void retireBody(QWidget* body);
+    // Hidden and nameless at once, deleted in the slices after the frame.
+    void retireLater(QWidget* part);
     // True once every retired body is gone.
     bool takeApartRetired(const QElapsedTimer& slice);
     QWidget* buildActionBar();
     QWidget* buildPartiesBox(const Trip& shown, QWidget* parent);
     QWidget* buildVehicleRow(const Trip& shown, QWidget* parent);
-    QWidget* buildTimeline(const std::shared_ptr<const Trip>& shown, int& used, int available, QWidget* parent);
-    // With `measure`, the height the stop and its leg ask for; else 0.
-    int addStopWithLeg(const Trip& shown, const QList<RouteLegSummary>& legs, int index, QWidget* block, QVBoxLayout* layout,
-        bool measure);
-    QWidget* buildStopRow(const Trip& shown, int index, QWidget* parent);
+    QWidget* buildTimeline(QWidget* parent);
+    void fillTimeline(const std::shared_ptr<const Trip>& shown, int& used, int available);
+    // What decides which widgets a stop row has: rows of one shape take each other's texts.
+    QString stopRowShape(const Trip& shown, int index) const;
+    // Shows stop `index` (and its leg) in its row, rebound or built anew. With `measure`, the
+    // height the stop and its leg ask for; else 0.
+    int placeStop(const Trip& shown, const QList<RouteLegSummary>& legs, int index, bool measure);
+    void rebindStopRow(StopRowParts& row, const Trip& shown, const QList<RouteLegSummary>& legs, int index);
+    StopRowParts buildStopRow(const Trip& shown, int index, QWidget* parent);
     QWidget* buildLegCard(const RouteLegSummary& leg, std::optional<int> number, QWidget* parent);
     QWidget* buildPlannedVsActual(const Trip& shown, QWidget* parent);
     QWidget* buildPricingPanel(const Trip& shown, QWidget* parent);
@@ -149,6 +161,7 @@ private:
     std::deque<std::function<void()>> m_pendingParts;
     QTimer* m_buildTimer = nullptr;
     std::deque<QPointer<QWidget>> m_retiring;
+    std::unique_ptr<BodyParts> m_parts;
 };
 
 } // namespace quorvane
