@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
@@ -260,6 +261,33 @@ TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
     EXPECT_TRUE(child<InvoiceEditorActionBar>(opened.page, "invoiceEditorActionBar")->isCompact());
 }
 
+// Labelled buttons that do not fit in one line wrap, end-aligned, and never hold the page wider:
+// the Bulgarian labels need more than 680 px.
+TEST(InvoiceEditorPageTest, ActionBarWrapsLongLabels)
+{
+    auto window = testing::makeWindow(QSize(700, 200), Language::bulgarian);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new InvoiceEditorActionBar(true, {}, window.get());
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    window->show();
+    settle();
+    ASSERT_EQ(bar->width(), 700);
+    EXPECT_FALSE(bar->isCompact());
+    EXPECT_EQ(bar->lineCount(), 2);
+    EXPECT_LE(bar->minimumSizeHint().width(), 700);
+    for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->text().isEmpty());
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->objectName().toStdString();
+    }
+    auto* save = child<QPushButton>(bar, "invoiceSaveButton");
+    EXPECT_EQ(save->geometry().right(), bar->width() - 1) << "the last line ends at the bar's end";
+    window->resize(1400, 200);
+    settle();
+    EXPECT_EQ(bar->lineCount(), 1);
+}
+
 TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
 {
     Stage stage;
@@ -328,7 +356,7 @@ TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
     const QByteArray lastDown = "invoiceLineDown" + QByteArray::number(initial + 1);
     EXPECT_FALSE(child<QToolButton>(page, lastDown.constData())->isEnabled());
 
-    QTest::keyClicks(child<QLineEdit>(page, "invoiceLineDescription0"), u"Transport"_s);
+    QTest::keyClicks(child<QPlainTextEdit>(page, "desc_0_new"), u"Transport"_s);
     auto* price = child<QLineEdit>(page, "invoiceLineUnitPrice0");
     price->selectAll();
     QTest::keyClicks(price, u"100,5"_s);
@@ -357,7 +385,7 @@ TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
         u"EUR "_s + QString::number(convertCurrency(u"BGN", u"EUR", 100.50), 'f', 2));
 
     // A euro invoice of a leva company shows the home-currency line.
-    auto* currency = child<QComboBox>(page, "invoiceCurrencySelector");
+    auto* currency = child<QComboBox>(page, "invoice_currency_selector_BGN");
     EXPECT_EQ(currency->currentIndex(), -1) << "BGN is not among the offered currencies";
     page->selectCurrency(u"EUR"_s);
     settle();
@@ -567,6 +595,118 @@ TEST(InvoiceEditorPageTest, WorkOrdersSearchedLinkedOpenedAndRemoved)
     settle();
     EXPECT_EQ(stage.leaves, 1);
     EXPECT_EQ(stage.routes, QList<QString>{u"/transport/work-orders/edit-trip/t3"_s});
+}
+
+// The line settings bar sets one unit on every line and the document currency; the rows follow
+// their lines, so a moved line gets fresh entries under its new place.
+TEST(InvoiceEditorPageTest, LineSettingsAndRowsFollowTheLines)
+{
+    Stage stage;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    InvoiceEditorFields& f = page->fields();
+    LineItemDraft first = blankLineItemDraft();
+    first.id = u"L1"_s;
+    first.description = u"Freight"_s;
+    first.quantityType = InvoiceQuantityType::count;
+    first.quantity = 2;
+    first.unitPrice = 10;
+    first.netAmountOverride = 25;
+    LineItemDraft second = blankLineItemDraft();
+    second.tripId = u"t9"_s;
+    second.description = u"Tolls"_s;
+    second.quantityType = InvoiceQuantityType::hours;
+    f.lineItems = {first, second};
+    f.renumberLines();
+    page->addLine();
+    settle();
+    ASSERT_EQ(f.lineItems.size(), 3);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_0_L1")->toPlainText(), u"Freight"_s);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_1_t9")->toPlainText(), u"Tolls"_s);
+    EXPECT_NE(child(page, "row_2_new"), nullptr);
+    auto* unit = child<QComboBox>(page, "invoice_quantity_unit_selector_none");
+    EXPECT_EQ(unit->currentText(), u"No unit"_s) << "a first line in count shows no unit";
+
+    emit unit->activated(1);
+    settle();
+    for (const LineItemDraft& line : f.lineItems)
+        EXPECT_EQ(line.quantityType, InvoiceQuantityType::tonnes);
+    EXPECT_EQ(f.lineItems[0].netAmountOverride, 25.0) << "only the unit changes";
+    EXPECT_EQ(f.lineItems[0].description, u"Freight"_s);
+    EXPECT_EQ(child<QComboBox>(page, "invoice_quantity_unit_selector_tonnes")->currentText(), u"tonnes"_s);
+
+    // Moving the first line down: its entries are made anew under its new place.
+    click(child<QToolButton>(page, "invoiceLineDown0"));
+    settle();
+    EXPECT_EQ(f.lineItems[1].id, std::optional<QString>(u"L1"_s));
+    EXPECT_EQ(page->findChild<QPlainTextEdit*>(u"desc_0_L1"_s), nullptr);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_1_L1")->toPlainText(), u"Freight"_s);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_0_t9")->toPlainText(), u"Tolls"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount1")->text(), u"BGN 25.00"_s);
+
+    // Typing in a row goes to its line and to the totals.
+    auto* quantity = child<QLineEdit>(page, "invoiceLineQuantity1");
+    quantity->selectAll();
+    QTest::keyClicks(quantity, u"3"_s);
+    settle();
+    EXPECT_EQ(f.lineItems[1].quantity, 3.0);
+    EXPECT_FALSE(f.lineItems[1].netAmountOverride) << "a new quantity clears the manual amount";
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount1")->text(), u"BGN 30.00"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceSubtotal")->text(), u"BGN 30.00"_s);
+
+    // The currency chosen in the bar is the document's; the bar and the rows follow it.
+    auto* currency = child<QComboBox>(page, "invoice_currency_selector_BGN");
+    emit currency->textActivated(u"EUR"_s);
+    settle();
+    EXPECT_EQ(f.selectedCurrency, u"EUR"_s);
+    EXPECT_EQ(child<QComboBox>(page, "invoice_currency_selector_EUR")->currentText(), u"EUR"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount1")->text(), u"EUR 30.00"_s);
+    EXPECT_EQ(f.lineItems[1].unitPrice, 10.0) << "prices are not converted";
+
+    // Removing the only line of a work order unlinks it.
+    Trip trip;
+    trip.id = u"t9"_s;
+    trip.tripNumber = u"WO-9"_s;
+    f.selectedTrips = {trip};
+    page->removeLine(0);
+    settle();
+    EXPECT_TRUE(f.selectedTrips.isEmpty());
+}
+
+// The line section of the real page, wide and narrow, in every theme and language.
+TEST(InvoiceEditorPageTest, LineSectionPictures)
+{
+    testing::ensureFonts();
+    for (const int width : {1280, 599}) {
+        Stage stage;
+        Opened opened = open(stage, {}, QSize(width, 1400));
+        InvoiceEditorPage* page = opened.page;
+        InvoiceEditorFields& f = page->fields();
+        LineItemDraft first = blankLineItemDraft();
+        first.description = u"Transport service: София - Милано\nCMR 4471"_s;
+        first.quantityType = InvoiceQuantityType::tonnes;
+        first.quantity = 12.5;
+        first.unitPrice = 180;
+        LineItemDraft second = first;
+        second.description = u"Тол такси"_s;
+        second.quantity = 1;
+        second.unitPrice = 96.4;
+        LineItemDraft third = blankLineItemDraft();
+        third.quantityType = InvoiceQuantityType::tonnes;
+        f.lineItems = {first, second, third};
+        f.renumberLines();
+        page->selectCurrency(u"EUR"_s);
+        page->addLine();
+        page->removeLine(f.lineItems.size() - 1);
+        settle();
+        testing::inEveryThemeAndLanguage(opened.window.get(), [&](const QString& suffix) {
+            settle();
+            settle();
+            QWidget* section = child(page, "invoiceLineItemsSection");
+            EXPECT_TRUE(section->grab().save(QDir(testing::screenshotDir())
+                    .filePath(u"invoice-editor-lines-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));
+        });
+    }
 }
 
 void fillSample(InvoiceEditorPage& page)

@@ -20,7 +20,7 @@
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
-#include "finance/ui/UnitPriceField.h"
+#include "finance/ui/InvoiceLineItemWidgets.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
 #include "partners/api/CustomerTrips.h"
@@ -380,8 +380,11 @@ QCoro::Task<bool> InvoiceEditorPage::save()
 void InvoiceEditorPage::selectCurrency(const QString& code)
 {
     m_fields->selectCurrency(code);
-    for (UnitPriceField* price : findChildren<UnitPriceField*>())
-        price->setCurrency(m_fields->selectedCurrency);
+    for (const QPointer<InvoiceLineItemRow>& row : std::as_const(m_lineRows))
+        if (row)
+            row->setCurrency(m_fields->selectedCurrency);
+    if (m_settingsBar)
+        m_settingsBar->setCurrency(m_fields->selectedCurrency);
     m_controller->schedulePreviewRefresh();
     refreshState();
 }
@@ -421,6 +424,26 @@ void InvoiceEditorPage::setCopy(bool flag)
 void InvoiceEditorPage::addLine()
 {
     m_fields->addLine(InvoiceQuantityType::none);
+    m_controller->schedulePreviewRefresh();
+    rebuildForm();
+}
+
+void InvoiceEditorPage::replaceLine(qsizetype index, const LineItemDraft& line)
+{
+    if (index < 0 || index >= m_fields->lineItems.size())
+        return;
+    m_fields->updateLine(index, line);
+    m_controller->schedulePreviewRefresh();
+    refreshTotals();
+}
+
+void InvoiceEditorPage::setUnitForAllLines(InvoiceQuantityType unit)
+{
+    for (qsizetype i = 0; i < m_fields->lineItems.size(); ++i) {
+        LineItemDraft copy = m_fields->lineItems[i];
+        copy.quantityType = unit;
+        m_fields->updateLine(i, copy);
+    }
     m_controller->schedulePreviewRefresh();
     rebuildForm();
 }
@@ -534,7 +557,7 @@ void InvoiceEditorPage::rebuildForm()
         m_retiredForms.append(m_form);
     }
     m_emailButtons.clear();
-    m_lineAmounts.clear();
+    m_lineRows.clear();
     m_form = new QWidget(m_content);
     m_form->setObjectName(m_compact ? u"invoiceEditorNarrowLayout"_s : u"invoiceEditorWideLayout"_s);
     auto* column = new QVBoxLayout(m_form);
@@ -1173,109 +1196,33 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
     titleRow->addWidget(add);
     column->addLayout(titleRow);
 
-    // The settings bar: the lines' currency among the eleven offered (BGN shows as none).
-    auto* settings = new QHBoxLayout;
-    auto* currency = new QComboBox(box);
-    currency->setObjectName(u"invoiceCurrencySelector"_s);
-    for (const QString& code : invoiceLineCurrencies())
-        currency->addItem(code);
-    currency->setCurrentIndex(int(invoiceLineCurrencies().indexOf(m_fields->selectedCurrency)));
-    connect(currency, &QComboBox::textActivated, this, [this](const QString& code) { selectCurrency(code); });
-    settings->addStretch(1);
-    settings->addWidget(currency);
-    column->addLayout(settings);
+    // The settings bar: one unit for every line, and the document currency among the eleven
+    // offered (any other code selects nothing).
+    m_settingsBar = new LineItemSettingsBar(lineItemSettingsUnit(m_fields->lineItems), m_fields->selectedCurrency,
+        [this](InvoiceQuantityType unit) { setUnitForAllLines(unit); },
+        [this](const QString& code) { selectCurrency(code); }, box);
+    column->addWidget(m_settingsBar);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    const TextPair headers[] = {{"#", "#"}, pageTexts::type, pageTexts::description, pageTexts::quantity, pageTexts::unitPrice, pageTexts::amount};
-    const int weights[] = {0, 10, 36, 14, 15, 12, 0};
-    for (int c = 0; c < 6; ++c) {
-        QLabel* label = pagePlain(strings(headers[c]), box, nullptr, 0, 600);
-        grid->addWidget(label, 0, c);
-    }
-    for (int c = 0; c < 7; ++c)
-        grid->setColumnStretch(c, weights[c]);
+    column->addWidget(InvoiceLineItemRow::makeHeading({u"#"_s, strings(pageTexts::type), strings(pageTexts::description),
+                                                          strings(pageTexts::quantity), strings(pageTexts::unitPrice),
+                                                          strings(pageTexts::amount)},
+        box));
     const QList<LineItemDraft>& drafts = m_fields->lineItems;
     for (qsizetype i = 0; i < drafts.size(); ++i) {
-        const int r = int(i) + 1;
-        const LineItemDraft& draft = drafts[i];
-        grid->addWidget(pagePlain(QString::number(i + 1), box), r, 0);
-        const auto edit = [&](const QString& text, const QString& name, int col) {
-            auto* field = new QLineEdit(text, box);
-            field->setObjectName(name + QString::number(i));
-            grid->addWidget(field, r, col);
-            return field;
-        };
-        // The category comes from its own field where one is made; its shown label is not the
-        // stored name, so only the plain field's text is read back.
-        QLineEdit* kind = nullptr;
-        if (m_services.makeCategoryField) {
-            QWidget* category = m_services.makeCategoryField(draft.itemType, m_fields->paymentType,
-                [this, i](const QString& itemType) {
-                    if (i >= m_fields->lineItems.size())
-                        return;
-                    m_fields->updateLine(i, applyCategoryToLine(m_fields->lineItems[i], itemType));
-                    m_controller->schedulePreviewRefresh();
-                    refreshTotals();
-                },
-                box);
-            category->setObjectName(u"invoiceLineCategory"_s + QString::number(i));
-            if (auto* input = category->findChild<QLineEdit*>())
-                input->setObjectName(u"invoiceLineType"_s + QString::number(i));
-            grid->addWidget(category, r, 1);
-        } else {
-            kind = edit(draft.itemType.value_or(QString()), u"invoiceLineType"_s, 1);
-        }
-        QLineEdit* text = edit(draft.description, u"invoiceLineDescription"_s, 2);
-        QLineEdit* qty = edit(decimalText(draft.quantity), u"invoiceLineQuantity"_s, 3);
-        auto* unitPrice = new UnitPriceField(draft.unitPrice, m_fields->selectedCurrency, box);
-        unitPrice->setObjectName(u"invoiceLineUnitPriceField"_s + QString::number(i));
-        QLineEdit* price = unitPrice->input();
-        price->setObjectName(u"invoiceLineUnitPrice"_s + QString::number(i));
-        grid->addWidget(unitPrice, r, 4);
-        QLabel* amount = pagePlain(formatEditorMoney(m_fields->selectedCurrency,
-                                   draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)),
-            box);
-        amount->setObjectName(u"invoiceLineAmount"_s + QString::number(i));
-        m_lineAmounts.append(amount);
-        grid->addWidget(amount, r, 5);
-        const auto changed = [this, i, kind, text, qty, price] {
-            if (i >= m_fields->lineItems.size())
-                return;
-            LineItemDraft next = m_fields->lineItems[i];
-            if (kind) {
-                const QString type = kind->text().trimmed();
-                next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
-            }
-            next.description = text->text();
-            // An unfinished number counts as 0 until it reads as one.
-            next.quantity = parseDecimalText(qty->text()).value_or(0);
-            next.unitPrice = parseDecimalText(price->text()).value_or(0);
-            m_fields->updateLine(i, next);
-            m_controller->schedulePreviewRefresh();
-            refreshTotals();
-        };
-        for (QLineEdit* field : {kind, text, qty, price})
-            if (field)
-                connect(field, &QLineEdit::textEdited, this, changed);
-        auto* actions = new QHBoxLayout;
-        QToolButton* up = pageIconButton(pageUpIcon, strings(pageTexts::moveUp), "invoiceLineUp", box);
-        up->setObjectName(u"invoiceLineUp"_s + QString::number(i));
-        up->setEnabled(i > 0);
-        connect(up, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { moveLine(i, i - 1); }); });
-        QToolButton* down = pageIconButton(pageDownIcon, strings(pageTexts::moveDown), "invoiceLineDown", box);
-        down->setObjectName(u"invoiceLineDown"_s + QString::number(i));
-        down->setEnabled(i < drafts.size() - 1);
-        connect(down, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { moveLine(i, i + 1); }); });
-        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeItem), "invoiceLineRemove", box);
-        remove->setObjectName(u"invoiceLineRemove"_s + QString::number(i));
-        connect(remove, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { removeLine(i); }); });
-        actions->addWidget(up);
-        actions->addWidget(down);
-        actions->addWidget(remove);
-        grid->addLayout(actions, r, 6);
+        InvoiceLineItemRow::Setup row;
+        row.line = drafts[i];
+        row.index = i;
+        row.currency = m_fields->selectedCurrency;
+        row.paymentType = m_fields->paymentType;
+        row.canMoveUp = i > 0;
+        row.canMoveDown = i < drafts.size() - 1;
+        row.changed = [this](qsizetype index, const LineItemDraft& line) { replaceLine(index, line); };
+        row.remove = [this](qsizetype index) { removeLine(index); };
+        row.move = [this](qsizetype from, qsizetype to) { moveLine(from, to); };
+        row.makeCategoryField = m_services.makeCategoryField;
+        m_lineRows.append(new InvoiceLineItemRow(std::move(row), box));
+        column->addWidget(m_lineRows.last());
     }
-    column->addLayout(grid);
     return box;
 }
 
@@ -1293,11 +1240,6 @@ void InvoiceEditorPage::refreshTotals()
         return;
     const AppStrings& strings = AppStrings::of(this);
     const QString& currency = m_fields->selectedCurrency;
-    for (qsizetype i = 0; i < m_lineAmounts.size() && i < m_fields->lineItems.size(); ++i) {
-        const LineItemDraft& draft = m_fields->lineItems[i];
-        if (m_lineAmounts[i])
-            m_lineAmounts[i]->setText(formatEditorMoney(currency, draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)));
-    }
     // The panel is drawn anew from the form each time; the tax rate field keeps its focus.
     auto* column = static_cast<QVBoxLayout*>(m_totals->layout());
     QLineEdit* rateEdit = m_totals->findChild<QLineEdit*>(u"invoiceTaxRateField"_s);

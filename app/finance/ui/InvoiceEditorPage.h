@@ -43,6 +43,8 @@ class InvoiceEditorController;
 class InvoiceEditorFields;
 class InvoiceEditorText;
 class InvoiceEditorActionBar;
+class InvoiceLineItemRow;
+class LineItemSettingsBar;
 class NavigationGuardRegistry;
 class UnsavedChangesGuard;
 
@@ -146,6 +148,10 @@ public:
     void setProforma(bool flag);
     void setCopy(bool flag);
     void addLine();
+    // One line changed in its row: stored, the totals and the preview follow.
+    void replaceLine(qsizetype index, const LineItemDraft& line);
+    // Every line takes the unit; nothing else of them changes.
+    void setUnitForAllLines(InvoiceQuantityType unit);
     void moveLine(qsizetype from, qsizetype to);
     void removeLine(qsizetype index);
     void clearClient();
@@ -206,7 +212,8 @@ private:
     QPointer<InvoiceEditorActionBar> m_actionBar;
     QPointer<QWidget> m_totals;
     QList<QPointer<QWidget>> m_emailButtons;
-    QList<QPointer<QLabel>> m_lineAmounts;
+    QPointer<LineItemSettingsBar> m_settingsBar;
+    QList<QPointer<InvoiceLineItemRow>> m_lineRows;
     quint64 m_conversionGeneration = 0;
     std::optional<QString> m_workOrderToOpen;
     enum class LinksCheck { none, running, failed, done };
