@@ -709,6 +709,122 @@ TEST(InvoiceEditorPageTest, LineSectionPictures)
     }
 }
 
+Trip pricedWorkOrder(const QString& id, const QString& number, double rate)
+{
+    Trip trip;
+    trip.id = id;
+    trip.tripNumber = number;
+    PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
+    pricing.ratePrice = rate;
+    pricing.currency = u"EUR"_s;
+    trip.pricingConfiguration = pricing;
+    return trip;
+}
+
+// The work-order section: its title, the period import placed by the width, the loading line of a
+// saved invoice's work orders, the linked group and the price notice that follows the lines.
+TEST(InvoiceEditorPageTest, WorkOrderSectionLoadingLinkedAndPriceNotice)
+{
+    Stage stage;
+    InvoiceEditorPageServices services = stage.services();
+    services.importWorkOrdersForPeriod = [](QWidget*) -> QCoro::Task<void> { co_return; };
+    auto window = testing::makeWindow(QSize(1280, 1400));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    InvoiceEditorPageParams params;
+    params.paymentType = PaymentType::credit;   // no preview: the form takes the width
+    auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
+    layout->addWidget(page);
+    window->show();
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceWorkOrdersTitle")->text(), u"Work Orders"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceWorkOrdersOptional")->text(), u"(Optional)"_s);
+
+    // Below 960 px the import has a line of its own under the title; from 960 px it ends the title row.
+    for (const int width : {1280, 2300}) {
+        window->resize(width, 1400);
+        settle();
+        settle();
+        QWidget* section = child(page, "invoiceWorkOrdersSection");
+        auto* title = child<QLabel>(page, "invoiceWorkOrdersTitle");
+        auto* import = child<QPushButton>(page, "invoiceImportWorkOrdersForPeriod");
+        const bool inTitle = import->mapTo(section, QPoint(0, 0)).y() < title->mapTo(section, QPoint(0, title->height())).y();
+        EXPECT_EQ(inTitle, section->width() >= 960) << width << " " << section->width();
+    }
+    window->resize(1280, 1400);
+    settle();
+
+    QWidget* loading = child(page, "invoiceLinkedWorkOrdersLoading");
+    EXPECT_FALSE(loading->isVisible());
+    page->controller().setLoadingLinkedWorkOrders(true);
+    settle();
+    loading = child(page, "invoiceLinkedWorkOrdersLoading");
+    EXPECT_TRUE(loading->isVisible());
+    QStringList texts;
+    for (QLabel* label : loading->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(u"Loading linked work orders…"_s)) << texts.join(u'|').toStdString();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        settle();
+        settle();
+        EXPECT_TRUE(window->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"invoice-editor-work-orders-loading-"_s + suffix + u".png"_s)));
+    });
+    settle();
+    page->controller().setLoadingLinkedWorkOrders(false);
+    settle();
+    EXPECT_FALSE(child(page, "invoiceLinkedWorkOrdersLoading")->isVisible());
+
+    // Two linked work orders agreed at 1000 and 500 against lines of 1000 and 600.
+    InvoiceEditorFields& f = page->fields();
+    page->linkWorkOrder(pricedWorkOrder(u"a"_s, u"WO-1"_s, 1000));
+    page->linkWorkOrder(pricedWorkOrder(u"b"_s, u"WO-2"_s, 500));
+    page->selectCurrency(u"EUR"_s);
+    LineItemDraft first = blankLineItemDraft();
+    first.quantity = 1;
+    first.unitPrice = 1000;
+    first.tripId = u"a"_s;
+    LineItemDraft second = first;
+    second.unitPrice = 500;
+    second.tripId = u"b"_s;
+    f.lineItems = {first, second};
+    f.renumberLines();
+    page->addLine();
+    page->removeLine(2);
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceLinkedWorkOrdersTitle")->text(), u"Linked work orders (2)"_s);
+    EXPECT_TRUE(child<QLabel>(page, "invoiceLinkedWorkOrdersSubtitle")->text().startsWith(u"WO-1 • "_s));
+    EXPECT_EQ(page->findChild<QFrame*>(u"invoiceWorkOrderPriceNotice"_s), nullptr) << "the prices agree";
+
+    auto* price = child<QLineEdit>(page, "invoiceLineUnitPrice1");
+    price->selectAll();
+    QTest::keyClicks(price, u"600"_s);
+    settle();
+    auto* notice = child<QFrame>(page, "invoiceWorkOrderPriceNotice");
+    ASSERT_NE(notice, nullptr) << "the notice follows the typing";
+    QStringList lines;
+    for (QLabel* label : notice->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            lines.append(label->text());
+    EXPECT_EQ(lines, (QStringList{u"Work-order price difference"_s, u"Work-order total: 1500.00; invoice subtotal: 1600.00."_s,
+                         u"Work order WO-2: agreed 500.00, invoice 600.00, difference 100.00."_s}));
+    QWidget* section = child(page, "invoiceWorkOrdersSection");
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        settle();
+        settle();
+        section = child(page, "invoiceWorkOrdersSection");
+        EXPECT_TRUE(section->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"invoice-editor-work-orders-"_s + suffix + u".png"_s)));
+    });
+
+    // Collapsing the group hides its rows (after the form was drawn again in English).
+    settle();
+    settle();
+    click(child<QToolButton>(page, "invoiceLinkedWorkOrdersExpand"));
+    settle();
+    EXPECT_FALSE(child(page, "invoiceLinkedWorkOrdersBody")->isVisible());
+}
+
 void fillSample(InvoiceEditorPage& page)
 {
     InvoiceEditorFields& f = page.fields();

@@ -5,6 +5,7 @@
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/ui/InvoiceLineItemWidgets.h"
 #include "finance/ui/UnitPriceField.h"
+#include "finance/ui/WorkOrderPriceDifferenceDetails.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,7 +23,7 @@ namespace {
 using namespace Qt::Literals::StringLiterals;
 using testing::child;
 
-void settle()
+void settleRow()
 {
     for (int i = 0; i < 6; ++i)
         QCoreApplication::processEvents();
@@ -107,7 +108,7 @@ struct RowStage {
         row = new InvoiceLineItemRow(std::move(setup), window.get());
         layout->addWidget(row);
         window->show();
-        settle();
+        settleRow();
     }
 };
 
@@ -211,7 +212,7 @@ TEST(InvoiceLineItemRowTest, DescriptionPriceAndButtons)
     EXPECT_EQ(remove->toolTip(), u"Remove item"_s);
     testing::click(down);
     testing::click(remove);
-    settle();
+    settleRow();
     EXPECT_EQ(stage.moves, (QList<std::pair<qsizetype, qsizetype>>{{0, 1}}));
     EXPECT_EQ(stage.removals, QList<qsizetype>{0}) << "removed at once, without asking";
 }
@@ -231,7 +232,7 @@ TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)
     layout->addWidget(bar);
     layout->addStretch(1);
     window->show();
-    settle();
+    settleRow();
 
     QComboBox* unit = child<QComboBox>(bar, "invoice_quantity_unit_selector_none");
     ASSERT_EQ(unit->count(), 4);
@@ -244,7 +245,7 @@ TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)
     EXPECT_EQ(currency->currentIndex(), -1) << "a code outside the list selects nothing";
 
     emit unit->activated(1);
-    settle();
+    settleRow();
     EXPECT_EQ(units, QList<InvoiceQuantityType>{InvoiceQuantityType::tonnes});
     emit currency->textActivated(u"CHF"_s);
     EXPECT_EQ(currencies, QList<QString>{u"CHF"_s});
@@ -259,7 +260,7 @@ TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)
     } widths[] = {{640, false}, {639, true}, {900, false}, {400, true}};
     for (const auto& w : widths) {
         window->resize(w.width, 300);
-        settle();
+        settleRow();
         ASSERT_EQ(bar->width(), w.width);
         EXPECT_EQ(bar->isStacked(), w.stacked) << w.width;
         QWidget* header = child(bar, "lineItemSettingsHeader");
@@ -289,6 +290,52 @@ TEST(LineItemSettingsBarTest, BulgarianTexts)
     EXPECT_EQ(unit->itemText(0), u"Без мерна единица"_s);
     EXPECT_EQ(unit->itemText(1), u"тона"_s);
     EXPECT_EQ(child<QComboBox>(bar, "invoice_currency_selector_EUR")->currentText(), u"EUR"_s);
+}
+
+TEST(WorkOrderPriceDifferenceDetailsTest, LinesInBothLanguages)
+{
+    WorkOrderAmountMismatch totalsOnly;
+    totalsOnly.tripIds = {u"a"_s, u"b"_s};
+    totalsOnly.tripLabels = {u"WO-1"_s, u"b"_s};
+    totalsOnly.workOrdersTotal = 1500;
+    totalsOnly.invoiceSubtotal = 1550.005;
+    totalsOnly.hasUnassignedLines = true;
+    WorkOrderAmountMismatch several = totalsOnly;
+    several.hasUnassignedLines = false;
+    several.invoiceSubtotal = 1480;
+    several.differences = {{u"b"_s, 500, 480}};
+    WorkOrderAmountMismatch single;
+    single.tripIds = {u"a"_s};
+    single.tripLabels = {u"WO-1"_s};
+    single.workOrdersTotal = 1000;
+    single.invoiceSubtotal = 1100;
+    single.differences = {{u"WO-1"_s, 1000, 1100}};
+    const struct {
+        const char* name;
+        WorkOrderAmountMismatch mismatch;
+        QStringList english;
+        QStringList bulgarian;
+    } cases[] = {
+        {"no single work order to blame", totalsOnly,
+            {u"• Work orders WO-1, b: combined total 1500.00, invoice subtotal 1550.01"_s,
+                u"Some invoice rows are not linked to a work order, so their price difference cannot be assigned to a "
+                "specific work order."_s},
+            {u"• Заявки WO-1, b: обща сума 1500.00, междинна сума на фактурата 1550.01"_s,
+                u"Някои редове във фактурата не са свързани със заявка, затова разликата в тяхната цена не може да се "
+                "отнесе към конкретна заявка."_s}},
+        {"several linked, one differs by less", several,
+            {u"Work-order total: 1500.00; invoice subtotal: 1480.00."_s,
+                u"Work order b: agreed 500.00, invoice 480.00, difference -20.00."_s},
+            {u"Обща сума на заявките: 1500.00; междинна сума на фактурата: 1480.00."_s,
+                u"Заявка b: договорено 500.00, във фактурата 480.00, разлика -20.00."_s}},
+        {"one linked: no summary", single, {u"Work order WO-1: agreed 1000.00, invoice 1100.00, difference 100.00."_s},
+            {u"Заявка WO-1: договорено 1000.00, във фактурата 1100.00, разлика 100.00."_s}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(workOrderPriceDifferenceLines(c.mismatch, Language::english), c.english);
+        EXPECT_EQ(workOrderPriceDifferenceLines(c.mismatch, Language::bulgarian), c.bulgarian);
+    }
 }
 
 } // namespace

@@ -44,6 +44,7 @@ class InvoiceEditorFields;
 class InvoiceEditorText;
 class InvoiceEditorActionBar;
 class InvoiceLineItemRow;
+class InvoiceTotalsPanel;
 class LineItemSettingsBar;
 class NavigationGuardRegistry;
 class UnsavedChangesGuard;
@@ -185,6 +186,9 @@ private:
     QWidget* buildDates(QWidget* parent);
     QWidget* buildClient(QWidget* parent);
     QWidget* buildWorkOrders(QWidget* parent);
+    QWidget* buildLinkedWorkOrders(QWidget* parent);
+    // The price-difference notice follows every edit of the lines.
+    void refreshPriceNotice();
     QWidget* buildBank(QWidget* parent);
     QWidget* buildLines(QWidget* parent);
     QWidget* buildTotals(QWidget* parent);
@@ -210,11 +214,12 @@ private:
     QWidget* m_overlay = nullptr;
     QPointer<QLabel> m_title;
     QPointer<InvoiceEditorActionBar> m_actionBar;
-    QPointer<QWidget> m_totals;
+    QPointer<InvoiceTotalsPanel> m_totals;
     QList<QPointer<QWidget>> m_emailButtons;
     QPointer<LineItemSettingsBar> m_settingsBar;
+    QPointer<QWidget> m_workOrdersLoading;
+    QPointer<QWidget> m_priceNotice;
     QList<QPointer<InvoiceLineItemRow>> m_lineRows;
-    quint64 m_conversionGeneration = 0;
     std::optional<QString> m_workOrderToOpen;
     enum class LinksCheck { none, running, failed, done };
     LinksCheck m_linksCheck = LinksCheck::none;

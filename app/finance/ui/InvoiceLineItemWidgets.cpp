@@ -270,6 +270,8 @@ void LineItemSettingsBar::arrange(bool stacked)
         m_currencyBlock->setFixedWidth(currencyWidth);
         m_row->setStretch(0, 1);
     }
+    // At once, within this resize: a picture or a test taken right after sees the new arrangement.
+    m_row->activate();
 }
 
 LineDescriptionEdit::LineDescriptionEdit(const QString& text, QWidget* parent) : QPlainTextEdit(text, parent)
