@@ -825,6 +825,45 @@ TEST(InvoiceEditorPageTest, WorkOrderSectionLoadingLinkedAndPriceNotice)
     EXPECT_FALSE(child(page, "invoiceLinkedWorkOrdersBody")->isVisible());
 }
 
+// The work-order section and the totals of the real page, wide and narrow, in every theme and
+// language: two linked work orders whose prices differ from the lines, a typed total.
+TEST(InvoiceEditorPageTest, WorkOrderAndTotalsPictures)
+{
+    testing::ensureFonts();
+    for (const int width : {1280, 599}) {
+        Stage stage;
+        Opened opened = open(stage, {}, QSize(width, 1600));
+        InvoiceEditorPage* page = opened.page;
+        InvoiceEditorFields& f = page->fields();
+        page->linkWorkOrder(pricedWorkOrder(u"a"_s, u"0000000031"_s, 1000));
+        page->linkWorkOrder(pricedWorkOrder(u"b"_s, u"0000000032"_s, 500));
+        LineItemDraft first = blankLineItemDraft();
+        first.description = u"Transport service: София - Милано"_s;
+        first.unitPrice = 1000;
+        first.tripId = u"a"_s;
+        LineItemDraft second = first;
+        second.description = u"Transport service: Пловдив - Виена"_s;
+        second.unitPrice = 600;
+        second.tripId = u"b"_s;
+        f.lineItems = {first, second};
+        f.renumberLines();
+        f.totalAmount.setText(u"1925"_s);
+        page->addLine();
+        page->removeLine(2);
+        settle();
+        testing::inEveryThemeAndLanguage(opened.window.get(), [&](const QString& suffix) {
+            settle();
+            settle();
+            for (const char* name : {"invoiceWorkOrdersSection", "invoiceTotalsSection"}) {
+                const QString file = (std::string_view(name) == "invoiceTotalsSection" ? u"invoice-editor-totals-page-"_s
+                                                                                        : u"invoice-editor-work-orders-page-"_s)
+                    + QString::number(width) + u'-' + suffix + u".png"_s;
+                EXPECT_TRUE(child(page, name)->grab().save(QDir(testing::screenshotDir()).filePath(file)));
+            }
+        });
+    }
+}
+
 void fillSample(InvoiceEditorPage& page)
 {
     InvoiceEditorFields& f = page.fields();

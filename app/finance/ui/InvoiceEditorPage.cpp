@@ -1077,9 +1077,9 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     titleRow->addStretch(1);
     column->addLayout(titleRow);
     if (m_services.importWorkOrdersForPeriod) {
-        auto* import = new QPushButton(materialIconOf(pageBusinessIcon, theme.scheme.primary, 18),
-            strings(pageTexts::importForPeriod), box);
-        import->setObjectName(u"invoiceImportWorkOrdersForPeriod"_s);
+        QPushButton* import = variantButton(u"invoiceImportWorkOrdersForPeriod"_s, strings(pageTexts::importForPeriod),
+            "outlined", box);
+        import->setIcon(materialIconOf(pageBusinessIcon, theme.scheme.primary, 18));
         connect(import, &QPushButton::clicked, this, [this] {
             run("invoiceImportWorkOrders", [this] { return m_services.importWorkOrdersForPeriod(this); });
         });
@@ -1224,6 +1224,16 @@ void InvoiceEditorPage::refreshPriceNotice()
 {
     if (!m_priceNotice)
         return;
+    const QList<WorkOrderAmountMismatch> found = findWorkOrderAmountMismatches(m_fields->lineItems,
+        m_fields->paymentType, m_fields->selectedTrips, m_fields->selectedCurrency);
+    // Drawn again only when what it says changed: most keystrokes change nothing here.
+    QStringList said;
+    for (const WorkOrderAmountMismatch& mismatch : found)
+        said += workOrderPriceDifferenceLines(mismatch, AppStrings::of(this).language());
+    if (said == m_priceNoticeLines && m_priceNotice->property("drawn").toBool())
+        return;
+    m_priceNoticeLines = said;
+    m_priceNotice->setProperty("drawn", true);
     auto* column = static_cast<QVBoxLayout*>(m_priceNotice->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
         if (QWidget* w = item->widget()) {
@@ -1232,8 +1242,7 @@ void InvoiceEditorPage::refreshPriceNotice()
         }
         delete item;
     }
-    const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(m_fields->lineItems,
-        m_fields->paymentType, m_fields->selectedTrips, m_fields->selectedCurrency);
+    const QList<WorkOrderAmountMismatch>& mismatches = found;
     m_priceNotice->setVisible(!mismatches.isEmpty());
     if (mismatches.isEmpty())
         return;

@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -219,6 +220,7 @@ private:
     QPointer<LineItemSettingsBar> m_settingsBar;
     QPointer<QWidget> m_workOrdersLoading;
     QPointer<QWidget> m_priceNotice;
+    QStringList m_priceNoticeLines;
     QList<QPointer<InvoiceLineItemRow>> m_lineRows;
     std::optional<QString> m_workOrderToOpen;
     enum class LinksCheck { none, running, failed, done };

@@ -51,25 +51,10 @@ constexpr char16_t rulerIcon = 0xe41c;
 constexpr int unitWidth = 210;
 constexpr int currencyWidth = 160;
 
-QLabel* linePlain(const QString& text, QWidget* parent, int weight = 0, double points = 0)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (weight > 0 || points > 0) {
-        QFont font = label->font();
-        if (weight > 0)
-            font.setWeight(QFont::Weight(weight));
-        if (points > 0)
-            font.setPointSizeF(points);
-        label->setFont(font);
-    }
-    return label;
-}
-
 // The red message under an entry, hidden while empty.
 QLabel* lineMessage(QWidget* parent)
 {
-    QLabel* label = linePlain(QString(), parent, 0, 8.5);
+    QLabel* label = notePlainLabel(QString(), parent, {}, 0, 8.5);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, themeOf(parent).scheme.error);
     label->setPalette(palette);
@@ -95,7 +80,7 @@ QWidget* selectorBlock(char16_t icon, const QString& title, QComboBox* combo, QW
     auto* mark = new MaterialIconLabel(icon, 18, block);
     mark->setColor(themeOf(parent).scheme.onSurfaceVariant);
     heading->addWidget(mark);
-    heading->addWidget(linePlain(title, block), 1);
+    heading->addWidget(notePlainLabel(title, block), 1);
     column->addLayout(heading);
     combo->setParent(block);
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -193,8 +178,8 @@ LineItemSettingsBar::LineItemSettingsBar(InvoiceQuantityType unit, const QString
     headerRow->addWidget(tune, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(linePlain(strings(lineTexts::settingsTitle), header, QFont::DemiBold));
-    QLabel* subtitle = linePlain(strings(lineTexts::settingsText), header, 0, 8.5);
+    texts->addWidget(notePlainLabel(strings(lineTexts::settingsTitle), header, {}, QFont::DemiBold));
+    QLabel* subtitle = notePlainLabel(strings(lineTexts::settingsText), header, {}, 0, 8.5);
     subtitle->setWordWrap(true);
     subtitle->setForegroundRole(QPalette::PlaceholderText);
     texts->addWidget(subtitle);
@@ -328,7 +313,7 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     row->setContentsMargins(0, 2, 0, 2);
     row->setSpacing(6);
 
-    QLabel* number = linePlain(QString::number(i + 1), this);
+    QLabel* number = notePlainLabel(QString::number(i + 1), this);
     number->setObjectName(u"invoiceLineNumber"_s + QString::number(i));
     number->setAlignment(Qt::AlignCenter);
 
@@ -421,7 +406,7 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
         send(next);
     });
 
-    m_amount = linePlain(QString(), this, QFont::DemiBold);
+    m_amount = notePlainLabel(QString(), this, {}, QFont::DemiBold);
     m_amount->setObjectName(u"invoiceLineAmount"_s + QString::number(i));
     m_amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_amount->setMinimumHeight(m_quantity->sizeHint().height());
@@ -466,14 +451,14 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
     row->setSpacing(6);
     QList<QWidget*> cells;
     for (qsizetype c = 1; c < titles.size() && c <= 5; ++c) {
-        QLabel* label = linePlain(titles[c], heading, QFont::DemiBold);
+        QLabel* label = notePlainLabel(titles[c], heading, {}, QFont::DemiBold);
         if (c == 3)
             label->setAlignment(Qt::AlignCenter);
         if (c == 5)
             label->setAlignment(Qt::AlignRight);
         cells.append(label);
     }
-    QLabel* number = linePlain(titles.value(0), heading, QFont::DemiBold);
+    QLabel* number = notePlainLabel(titles.value(0), heading, {}, QFont::DemiBold);
     number->setAlignment(Qt::AlignCenter);
     placeCells(row, number, cells, new QWidget(heading));
     return heading;

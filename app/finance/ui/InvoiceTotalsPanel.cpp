@@ -48,19 +48,7 @@ constexpr double largeTitle = 16;
 
 QLabel* totalsLabel(const QString& text, QWidget* parent, const char* name = nullptr, double points = 0, int weight = 0)
 {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    if (name)
-        label->setObjectName(QString::fromLatin1(name));
-    if (points > 0 || weight > 0) {
-        QFont font = label->font();
-        if (points > 0)
-            font.setPointSizeF(points);
-        if (weight > 0)
-            font.setWeight(QFont::Weight(weight));
-        label->setFont(font);
-    }
-    return label;
+    return notePlainLabel(text, parent, name ? QString::fromLatin1(name) : QString(), weight, points);
 }
 
 // A label that shortens itself with an ellipsis when its row is short of room.
@@ -298,58 +286,74 @@ void InvoiceTotalsPanel::refresh()
     m_adjustment->setText(formatEditorMoney(currency, parsed ? t.total - t.calculatedTotal : 0.0));
     m_total->setText(formatEditorMoney(currency, t.total));
 
-    // The converted lines start anew: a late answer for an older total changes nothing.
+    // The converted lines: made anew only when which lines show changed; each conversion starts
+    // over, and a late answer for an older total changes nothing.
     ++m_generation;
-    auto* convertedColumn = static_cast<QVBoxLayout*>(m_converted->layout());
-    while (QLayoutItem* item = convertedColumn->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
     const QString& base = m_fields.homeCurrency;
+    QList<ConvertedLine> wanted;
     if (currency != base)
-        addConvertedLine(strings(totalsTexts::totalIn) + base + u":"_s, base, "invoiceHomeCurrencyTotal", t.total,
-            convertCurrency(currency, base, t.total));
+        wanted.append({strings(totalsTexts::totalIn) + base + u":"_s, base, "invoiceHomeCurrencyTotal"});
     if (currency == u"BGN"_s)
-        addConvertedLine(strings(totalsTexts::totalInEur), u"EUR"_s, "invoiceEurTotal", t.total,
-            convertCurrency(currency, u"EUR"_s, t.total));
+        wanted.append({strings(totalsTexts::totalInEur), u"EUR"_s, "invoiceEurTotal"});
+    bool same = wanted.size() == m_convertedLines.size();
+    for (qsizetype i = 0; same && i < wanted.size(); ++i)
+        same = wanted[i].label == m_convertedLines[i].label && wanted[i].target == m_convertedLines[i].target
+            && m_convertedLines[i].value;
+    if (!same) {
+        auto* convertedColumn = static_cast<QVBoxLayout*>(m_converted->layout());
+        while (QLayoutItem* item = convertedColumn->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                w->hide();
+                w->setParent(nullptr);
+                w->deleteLater();
+            }
+            delete item;
+        }
+        m_convertedLines = wanted;
+        for (ConvertedLine& line : m_convertedLines)
+            makeConvertedLine(line);
+    }
+    for (const ConvertedLine& line : std::as_const(m_convertedLines))
+        convert(line, t.total, convertCurrency(currency, line.target, t.total));
 }
 
-void InvoiceTotalsPanel::addConvertedLine(const QString& label, const QString& target, const char* name,
-    double amount, double fallback)
+void InvoiceTotalsPanel::makeConvertedLine(ConvertedLine& converted)
 {
     const AppTheme& theme = themeOf(this);
     auto* row = new QWidget(m_converted);
-    row->setObjectName(QString::fromLatin1(name) + u"Row"_s);
+    row->setObjectName(QString::fromLatin1(converted.name) + u"Row"_s);
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 8, 0, 0);
     line->setSpacing(16);
-    auto* title = new ElidedTotalsLabel(label, row);
+    auto* title = new ElidedTotalsLabel(converted.label, row);
     QPalette palette = title->palette();
     palette.setColor(QPalette::WindowText, theme.scheme.secondary);
     title->setPalette(palette);
     line->addWidget(title, 1);
-    QLabel* value = totalsLabel(QString(), row, name, 0, 700);
+    QLabel* value = totalsLabel(QString(), row, converted.name, 0, 700);
     value->setPalette(palette);
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(value);
-    QProgressBar* busy = busyBar(QString::fromLatin1(name) + u"Progress"_s, row);
+    QProgressBar* busy = busyBar(QString::fromLatin1(converted.name) + u"Progress"_s, row);
+    busy->hide();
     line->addWidget(busy);
     static_cast<QVBoxLayout*>(m_converted->layout())->addWidget(row);
+    converted.value = value;
+    converted.busy = busy;
+}
+
+void InvoiceTotalsPanel::convert(const ConvertedLine& line, double amount, double fallback)
+{
     // A failed or empty conversion shows the fixed euro rates' total, never the amount unconverted.
     if (!m_convert) {
-        value->setText(formatEditorMoney(target, fallback));
-        busy->hide();
+        line.value->setText(formatEditorMoney(line.target, fallback));
         return;
     }
-    value->hide();
     const quint64 generation = m_generation;
-    startOwnedTask(row, u"invoiceTotalConversion"_s,
-        [this, generation, target, fallback, amount, from = m_fields.selectedCurrency, value = QPointer<QLabel>(value),
-            busy = QPointer<QProgressBar>(busy)]() -> QCoro::Task<void> {
+    auto answered = std::make_shared<bool>(false);
+    startOwnedTask(line.value.data(), u"invoiceTotalConversion"_s,
+        [this, generation, answered, target = line.target, fallback, amount, from = m_fields.selectedCurrency,
+            value = line.value, busy = line.busy]() -> QCoro::Task<void> {
             std::optional<double> converted;
             try {
                 QCoro::Task<std::optional<double>> converting = m_convert(from, target, amount);
@@ -359,10 +363,16 @@ void InvoiceTotalsPanel::addConvertedLine(const QString& label, const QString& t
             }
             if (!value || !busy || generation != m_generation)
                 co_return;
+            *answered = true;
             value->setText(formatEditorMoney(target, converted.value_or(fallback)));
             value->show();
             busy->hide();
         });
+    // Only a conversion still under way shows its progress (a cached rate answers at once).
+    if (!*answered && line.value) {
+        line.value->hide();
+        line.busy->show();
+    }
 }
 
 } // namespace quorvane

@@ -7,6 +7,7 @@
 // typing in them keeps the focus.
 
 #include <QFrame>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -17,6 +18,7 @@
 
 class QLabel;
 class QLineEdit;
+class QProgressBar;
 class QVBoxLayout;
 
 namespace quorvane {
@@ -53,8 +55,15 @@ public:
     bool validate();
 
 private:
-    void addConvertedLine(const QString& label, const QString& target, const char* name, double amount,
-        double fallback);
+    struct ConvertedLine {
+        QString label;
+        QString target;
+        const char* name = nullptr;
+        QPointer<QLabel> value;
+        QPointer<QProgressBar> busy;
+    };
+    void makeConvertedLine(ConvertedLine& line);
+    void convert(const ConvertedLine& line, double amount, double fallback);
 
     InvoiceEditorFields& m_fields;
     Convert m_convert;
@@ -71,6 +80,7 @@ private:
     QLabel* m_adjustment = nullptr;
     QLabel* m_total = nullptr;
     QWidget* m_converted = nullptr;
+    QList<ConvertedLine> m_convertedLines;
     quint64 m_generation = 0;
 };
 
