@@ -1192,13 +1192,25 @@ QWidget* InvoiceEditorPage::buildLinkedWorkOrders(QWidget* parent)
         badge->setStyleSheet(u"QLabel { border-radius: 12px; background: %1; color: %2; }"_s.arg(
             cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.onPrimaryContainer)));
         row->addWidget(badge, 0, Qt::AlignTop);
-        // The whole row opens the work order: its number and route are the button's text.
-        auto* open = new QPushButton(label(trips[i]) + u"  "_s + routeSummary(trips[i], english), body);
+        // The whole row opens the work order: its number (bold) and route (two lines at most) lie
+        // on the button, whose clicks their labels let through.
+        auto* open = new QPushButton(body);
         open->setObjectName(u"linkedWorkOrder"_s + QString::number(i));
         open->setFlat(true);
-        open->setIcon(materialIconOf(pageOpenIcon, theme.scheme.primary, 16));
-        open->setLayoutDirection(Qt::RightToLeft);
-        open->setStyleSheet(u"text-align: left;"_s);
+        open->setAccessibleName(label(trips[i]));
+        auto* openRow = new QHBoxLayout(open);
+        openRow->setContentsMargins(8, 4, 8, 4);
+        auto* openTexts = new QVBoxLayout;
+        openTexts->setSpacing(0);
+        openTexts->addWidget(pagePlain(label(trips[i]), open, nullptr, 0, 700));
+        QLabel* route = pagePlain(routeSummary(trips[i], english), open, nullptr, 8.5);
+        route->setWordWrap(true);
+        route->setMaximumHeight(2 * route->fontMetrics().lineSpacing() + 2);
+        openTexts->addWidget(route);
+        openRow->addLayout(openTexts, 1);
+        auto* openMark = new MaterialIconLabel(pageOpenIcon, 16, open);
+        openMark->setColor(theme.scheme.primary);
+        openRow->addWidget(openMark, 0, Qt::AlignVCenter);
         QSizePolicy openPolicy = open->sizePolicy();
         openPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
         open->setSizePolicy(openPolicy);
