@@ -217,6 +217,36 @@ TEST(InvoiceLineItemRowTest, DescriptionPriceAndButtons)
     EXPECT_EQ(stage.removals, QList<qsizetype>{0}) << "removed at once, without asking";
 }
 
+// Below 520 px a row puts quantity, price, amount and its buttons under the description, and the
+// heading's titles give way; from 520 px everything stands in one line under its title.
+TEST(InvoiceLineItemRowTest, NarrowRowsTakeTwoLines)
+{
+    RowStage stage(overridden());
+    stage.window->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    QWidget* heading = InvoiceLineItemRow::makeHeading(
+        {u"#"_s, u"Type"_s, u"Description"_s, u"Quantity"_s, u"Unit Price"_s, u"Amount"_s}, stage.window.get());
+    static_cast<QVBoxLayout*>(stage.window->layout())->insertWidget(0, heading);
+    for (const auto& [width, twoLines] : {std::pair{519, true}, std::pair{520, false}, std::pair{420, true}, std::pair{900, false}}) {
+        const int margins = stage.window->width() - stage.row->width();
+        stage.window->resize(width + margins, 200);
+        settleRow();
+        ASSERT_EQ(stage.row->width(), width);
+        EXPECT_EQ(stage.row->isTwoLines(), twoLines) << width;
+        const int descriptionTop = stage.row->description()->mapTo(stage.row, QPoint(0, 0)).y();
+        const QPoint quantity = stage.row->quantity()->mapTo(stage.row, QPoint(0, 0));
+        if (twoLines) {
+            EXPECT_GT(quantity.y(), descriptionTop + stage.row->description()->height() - 1) << width;
+            EXPECT_LE(stage.row->minimumSizeHint().width(), 420);
+        } else {
+            EXPECT_EQ(quantity.y(), descriptionTop) << width;
+        }
+        QLabel* title = heading->findChildren<QLabel*>().value(2);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->isVisible(), !twoLines) << width;
+        EXPECT_TRUE(stage.row->rect().contains(stage.row->amount()->geometry())) << width;
+    }
+}
+
 TEST(LineItemSettingsBarTest, ChoicesNamesAndLayouts)
 {
     auto window = testing::makeWindow(QSize(800, 200));

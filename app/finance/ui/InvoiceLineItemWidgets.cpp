@@ -14,6 +14,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,21 +92,36 @@ QWidget* selectorBlock(char16_t icon, const QString& title, QComboBox* combo, QW
 
 // The cell widths of the table follow only the column stretches, so every row lines up with the
 // heading whatever its texts.
-void placeCells(QHBoxLayout* row, QWidget* number, const QList<QWidget*>& cells, QWidget* actions)
+void prepareCells(QWidget* number, const QList<QWidget*>& cells, QWidget* actions)
 {
     number->setFixedWidth(InvoiceLineItemRow::numberWidth);
-    row->addWidget(number, 0, Qt::AlignVCenter);
     for (qsizetype c = 0; c < cells.size(); ++c) {
         QSizePolicy policy = cells[c]->sizePolicy();
         policy.setHorizontalPolicy(QSizePolicy::Ignored);
         cells[c]->setSizePolicy(policy);
         // Enough for a price and an amount in thousands, and still within a narrow window.
         cells[c]->setMinimumWidth(InvoiceLineItemRow::minimumWidths[c]);
-        row->addWidget(cells[c], InvoiceLineItemRow::stretches[c], Qt::AlignTop);
     }
     actions->setFixedWidth(InvoiceLineItemRow::actionsWidth);
-    row->addWidget(actions, 0, Qt::AlignTop);
 }
+
+// The heading over the rows: its titles give way where the rows break into two lines.
+class LineHeading : public QWidget {
+public:
+    using QWidget::QWidget;
+    // Its titles never hold the table wider than the rows need.
+    QSize minimumSizeHint() const override { return QSize(0, QWidget::minimumSizeHint().height()); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        const bool shown = event->size().width() >= InvoiceLineItemRow::twoLinesBelow;
+        for (QWidget* title : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (title->isVisibleTo(this) != shown)
+                title->setVisible(shown);
+    }
+};
 
 } // namespace
 
@@ -309,9 +325,13 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
     setObjectName(u"row_"_s + identity);
     const AppStrings& strings = AppStrings::of(parent ? static_cast<QObject*>(parent) : this);
     const AppTheme& theme = themeOf(parent ? parent : this);
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 2, 0, 2);
-    row->setSpacing(6);
+    m_grid = new QGridLayout(this);
+    m_grid->setContentsMargins(0, 2, 0, 2);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(4);
+    // The row's minimum is its two-line one (minimumSizeHint): one line needs more than the width
+    // it turns to two lines at, and would otherwise hold the row in one line.
+    m_grid->setSizeConstraint(QLayout::SetNoConstraint);
 
     QLabel* number = notePlainLabel(QString::number(i + 1), this);
     number->setObjectName(u"invoiceLineNumber"_s + QString::number(i));
@@ -437,18 +457,21 @@ InvoiceLineItemRow::InvoiceLineItemRow(Setup setup, QWidget* parent) : QWidget(p
         QTimer::singleShot(0, this, [removeLine = m_setup.remove, i = m_setup.index] { if (removeLine) removeLine(i); });
     });
 
-    placeCells(row, number, {category, descriptionCell, quantityCell, m_price, m_amount}, actions);
+    m_cells = {number, category, descriptionCell, quantityCell, m_price, m_amount, actions};
+    prepareCells(number, {category, descriptionCell, quantityCell, m_price, m_amount}, actions);
+    arrange(false);
     setCurrency(m_setup.currency);
     showProblems();
 }
 
 QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* parent)
 {
-    auto* heading = new QWidget(parent);
+    auto* heading = new LineHeading(parent);
     heading->setObjectName(u"invoiceLineHeading"_s);
     auto* row = new QHBoxLayout(heading);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
+    row->setSizeConstraint(QLayout::SetNoConstraint);
     QList<QWidget*> cells;
     for (qsizetype c = 1; c < titles.size() && c <= 5; ++c) {
         QLabel* label = notePlainLabel(titles[c], heading, {}, QFont::DemiBold);
@@ -460,8 +483,66 @@ QWidget* InvoiceLineItemRow::makeHeading(const QStringList& titles, QWidget* par
     }
     QLabel* number = notePlainLabel(titles.value(0), heading, {}, QFont::DemiBold);
     number->setAlignment(Qt::AlignCenter);
-    placeCells(row, number, cells, new QWidget(heading));
+    auto* actions = new QWidget(heading);
+    prepareCells(number, cells, actions);
+    row->addWidget(number);
+    for (qsizetype c = 0; c < cells.size(); ++c)
+        row->addWidget(cells[c], stretches[c]);
+    row->addWidget(actions);
     return heading;
+}
+
+QSize InvoiceLineItemRow::minimumSizeHint() const
+{
+    const int twoLines = numberWidth + minimumWidths[2] + minimumWidths[3] + minimumWidths[4] + actionsWidth
+        + 4 * m_grid->horizontalSpacing();
+    return QSize(twoLines, QWidget::minimumSizeHint().height());
+}
+
+bool InvoiceLineItemRow::isTwoLines() const
+{
+    return m_twoLines;
+}
+
+void InvoiceLineItemRow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    arrange(event->size().width() < twoLinesBelow);
+}
+
+void InvoiceLineItemRow::arrange(bool twoLines)
+{
+    if (m_grid->count() > 0 && twoLines == m_twoLines)
+        return;
+    m_twoLines = twoLines;
+    for (QWidget* cell : std::as_const(m_cells))
+        m_grid->removeWidget(cell);
+    for (int c = 0; c < 7; ++c)
+        m_grid->setColumnStretch(c, 0);
+    const Qt::Alignment top = Qt::AlignTop;
+    if (!twoLines) {
+        // One line: number, category, description, quantity, price, amount, actions.
+        m_grid->addWidget(m_cells[0], 0, 0, Qt::AlignVCenter);
+        for (int c = 1; c <= 5; ++c) {
+            m_grid->addWidget(m_cells[c], 0, c, top);
+            m_grid->setColumnStretch(c, stretches[c - 1]);
+        }
+        m_grid->addWidget(m_cells[6], 0, 6, top);
+    } else {
+        // Narrow: category and description over quantity, price, amount and the actions.
+        m_grid->addWidget(m_cells[0], 0, 0, 2, 1, Qt::AlignVCenter);
+        m_grid->addWidget(m_cells[1], 0, 1, top);
+        m_grid->addWidget(m_cells[2], 0, 2, 1, 3, top);
+        m_grid->addWidget(m_cells[3], 1, 1, top);
+        m_grid->addWidget(m_cells[4], 1, 2, top);
+        m_grid->addWidget(m_cells[5], 1, 3, top);
+        m_grid->addWidget(m_cells[6], 1, 4, top);
+        m_grid->setColumnStretch(1, 14);
+        m_grid->setColumnStretch(2, 15);
+        m_grid->setColumnStretch(3, 12);
+    }
+    // At once, within this resize.
+    m_grid->activate();
 }
 
 void InvoiceLineItemRow::setCurrency(const QString& currency)

@@ -23,6 +23,7 @@
 
 class QBoxLayout;
 class QComboBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QRegularExpression;
@@ -105,6 +106,8 @@ public:
     static constexpr int actionsWidth = 96;
     static constexpr int stretches[5] = {10, 36, 14, 15, 12};
     static constexpr int minimumWidths[5] = {48, 80, 56, 100, 80};
+    // Narrower rows put quantity, price, amount and the actions on a second line.
+    static constexpr int twoLinesBelow = 520;
 
     struct Setup {
         LineItemDraft line;
@@ -136,15 +139,23 @@ public:
     // The messages under the description and the quantity; empty while valid.
     QString descriptionProblem() const;
     QString quantityProblem() const;
+    bool isTwoLines() const;
+    QSize minimumSizeHint() const override;
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void arrange(bool twoLines);
     void send(const LineItemDraft& next);
     void showProblems();
 
     Setup m_setup;
+    QGridLayout* m_grid = nullptr;
+    // Number, category, description, quantity, price, amount, actions.
+    QList<QWidget*> m_cells;
+    bool m_twoLines = false;
     LineDescriptionEdit* m_description = nullptr;
     QLabel* m_descriptionMessage = nullptr;
     QLineEdit* m_quantity = nullptr;
