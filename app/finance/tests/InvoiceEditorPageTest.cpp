@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPromise>
 #include <QPushButton>
 #include <QToolButton>
@@ -260,6 +261,33 @@ TEST(InvoiceEditorPageTest, ActionBarTurnsToIconsBelow680)
     EXPECT_TRUE(child<InvoiceEditorActionBar>(opened.page, "invoiceEditorActionBar")->isCompact());
 }
 
+// Labelled buttons that do not fit in one line wrap, end-aligned, and never hold the page wider:
+// the Bulgarian labels need more than 680 px.
+TEST(InvoiceEditorPageTest, ActionBarWrapsLongLabels)
+{
+    auto window = testing::makeWindow(QSize(700, 200), Language::bulgarian);
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new InvoiceEditorActionBar(true, {}, window.get());
+    layout->addWidget(bar);
+    layout->addStretch(1);
+    window->show();
+    settle();
+    ASSERT_EQ(bar->width(), 700);
+    EXPECT_FALSE(bar->isCompact());
+    EXPECT_EQ(bar->lineCount(), 2);
+    EXPECT_LE(bar->minimumSizeHint().width(), 700);
+    for (QPushButton* button : bar->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->text().isEmpty());
+        EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->objectName().toStdString();
+    }
+    auto* save = child<QPushButton>(bar, "invoiceSaveButton");
+    EXPECT_EQ(save->geometry().right(), bar->width() - 1) << "the last line ends at the bar's end";
+    window->resize(1400, 200);
+    settle();
+    EXPECT_EQ(bar->lineCount(), 1);
+}
+
 TEST(InvoiceEditorPageTest, EmailSaveAndPaymentsFollowTheForm)
 {
     Stage stage;
@@ -328,7 +356,7 @@ TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
     const QByteArray lastDown = "invoiceLineDown" + QByteArray::number(initial + 1);
     EXPECT_FALSE(child<QToolButton>(page, lastDown.constData())->isEnabled());
 
-    QTest::keyClicks(child<QLineEdit>(page, "invoiceLineDescription0"), u"Transport"_s);
+    QTest::keyClicks(child<QPlainTextEdit>(page, "desc_0_new"), u"Transport"_s);
     auto* price = child<QLineEdit>(page, "invoiceLineUnitPrice0");
     price->selectAll();
     QTest::keyClicks(price, u"100,5"_s);
@@ -357,7 +385,7 @@ TEST(InvoiceEditorPageTest, LinesTotalsAndConversions)
         u"EUR "_s + QString::number(convertCurrency(u"BGN", u"EUR", 100.50), 'f', 2));
 
     // A euro invoice of a leva company shows the home-currency line.
-    auto* currency = child<QComboBox>(page, "invoiceCurrencySelector");
+    auto* currency = child<QComboBox>(page, "invoice_currency_selector_BGN");
     EXPECT_EQ(currency->currentIndex(), -1) << "BGN is not among the offered currencies";
     page->selectCurrency(u"EUR"_s);
     settle();
@@ -567,6 +595,273 @@ TEST(InvoiceEditorPageTest, WorkOrdersSearchedLinkedOpenedAndRemoved)
     settle();
     EXPECT_EQ(stage.leaves, 1);
     EXPECT_EQ(stage.routes, QList<QString>{u"/transport/work-orders/edit-trip/t3"_s});
+}
+
+// The line settings bar sets one unit on every line and the document currency; the rows follow
+// their lines, so a moved line gets fresh entries under its new place.
+TEST(InvoiceEditorPageTest, LineSettingsAndRowsFollowTheLines)
+{
+    Stage stage;
+    Opened opened = open(stage, {});
+    InvoiceEditorPage* page = opened.page;
+    InvoiceEditorFields& f = page->fields();
+    LineItemDraft first = blankLineItemDraft();
+    first.id = u"L1"_s;
+    first.description = u"Freight"_s;
+    first.quantityType = InvoiceQuantityType::count;
+    first.quantity = 2;
+    first.unitPrice = 10;
+    first.netAmountOverride = 25;
+    LineItemDraft second = blankLineItemDraft();
+    second.tripId = u"t9"_s;
+    second.description = u"Tolls"_s;
+    second.quantityType = InvoiceQuantityType::hours;
+    f.lineItems = {first, second};
+    f.renumberLines();
+    page->addLine();
+    settle();
+    ASSERT_EQ(f.lineItems.size(), 3);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_0_L1")->toPlainText(), u"Freight"_s);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_1_t9")->toPlainText(), u"Tolls"_s);
+    EXPECT_NE(child(page, "row_2_new"), nullptr);
+    auto* unit = child<QComboBox>(page, "invoice_quantity_unit_selector_none");
+    EXPECT_EQ(unit->currentText(), u"No unit"_s) << "a first line in count shows no unit";
+
+    emit unit->activated(1);
+    settle();
+    for (const LineItemDraft& line : f.lineItems)
+        EXPECT_EQ(line.quantityType, InvoiceQuantityType::tonnes);
+    EXPECT_EQ(f.lineItems[0].netAmountOverride, 25.0) << "only the unit changes";
+    EXPECT_EQ(f.lineItems[0].description, u"Freight"_s);
+    EXPECT_EQ(child<QComboBox>(page, "invoice_quantity_unit_selector_tonnes")->currentText(), u"tonnes"_s);
+
+    // Moving the first line down: its entries are made anew under its new place.
+    click(child<QToolButton>(page, "invoiceLineDown0"));
+    settle();
+    EXPECT_EQ(f.lineItems[1].id, std::optional<QString>(u"L1"_s));
+    EXPECT_EQ(page->findChild<QPlainTextEdit*>(u"desc_0_L1"_s), nullptr);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_1_L1")->toPlainText(), u"Freight"_s);
+    EXPECT_EQ(child<QPlainTextEdit>(page, "desc_0_t9")->toPlainText(), u"Tolls"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount1")->text(), u"BGN 25.00"_s);
+
+    // Typing in a row goes to its line and to the totals.
+    auto* quantity = child<QLineEdit>(page, "invoiceLineQuantity1");
+    quantity->selectAll();
+    QTest::keyClicks(quantity, u"3"_s);
+    settle();
+    EXPECT_EQ(f.lineItems[1].quantity, 3.0);
+    EXPECT_FALSE(f.lineItems[1].netAmountOverride) << "a new quantity clears the manual amount";
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount1")->text(), u"BGN 30.00"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceSubtotal")->text(), u"BGN 30.00"_s);
+
+    // The currency chosen in the bar is the document's; the bar and the rows follow it.
+    auto* currency = child<QComboBox>(page, "invoice_currency_selector_BGN");
+    emit currency->textActivated(u"EUR"_s);
+    settle();
+    EXPECT_EQ(f.selectedCurrency, u"EUR"_s);
+    EXPECT_EQ(child<QComboBox>(page, "invoice_currency_selector_EUR")->currentText(), u"EUR"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceLineAmount1")->text(), u"EUR 30.00"_s);
+    EXPECT_EQ(f.lineItems[1].unitPrice, 10.0) << "prices are not converted";
+
+    // Removing the only line of a work order unlinks it.
+    Trip trip;
+    trip.id = u"t9"_s;
+    trip.tripNumber = u"WO-9"_s;
+    f.selectedTrips = {trip};
+    page->removeLine(0);
+    settle();
+    EXPECT_TRUE(f.selectedTrips.isEmpty());
+}
+
+// The line section of the real page, wide and narrow, in every theme and language.
+TEST(InvoiceEditorPageTest, LineSectionPictures)
+{
+    testing::ensureFonts();
+    for (const int width : {1280, 599}) {
+        Stage stage;
+        Opened opened = open(stage, {}, QSize(width, 1400));
+        InvoiceEditorPage* page = opened.page;
+        InvoiceEditorFields& f = page->fields();
+        LineItemDraft first = blankLineItemDraft();
+        first.description = u"Transport service: София - Милано\nCMR 4471"_s;
+        first.quantityType = InvoiceQuantityType::tonnes;
+        first.quantity = 12.5;
+        first.unitPrice = 180;
+        LineItemDraft second = first;
+        second.description = u"Тол такси"_s;
+        second.quantity = 1;
+        second.unitPrice = 96.4;
+        LineItemDraft third = blankLineItemDraft();
+        third.quantityType = InvoiceQuantityType::tonnes;
+        f.lineItems = {first, second, third};
+        f.renumberLines();
+        page->selectCurrency(u"EUR"_s);
+        page->addLine();
+        page->removeLine(f.lineItems.size() - 1);
+        settle();
+        testing::inEveryThemeAndLanguage(opened.window.get(), [&](const QString& suffix) {
+            settle();
+            settle();
+            QWidget* section = child(page, "invoiceLineItemsSection");
+            EXPECT_TRUE(section->grab().save(QDir(testing::screenshotDir())
+                    .filePath(u"invoice-editor-lines-"_s + QString::number(width) + u'-' + suffix + u".png"_s)));
+        });
+    }
+}
+
+Trip pricedWorkOrder(const QString& id, const QString& number, double rate)
+{
+    Trip trip;
+    trip.id = id;
+    trip.tripNumber = number;
+    PricingConfiguration pricing = PricingConfiguration::jsonDefaults();
+    pricing.ratePrice = rate;
+    pricing.currency = u"EUR"_s;
+    trip.pricingConfiguration = pricing;
+    return trip;
+}
+
+// The work-order section: its title, the period import placed by the width, the loading line of a
+// saved invoice's work orders, the linked group and the price notice that follows the lines.
+TEST(InvoiceEditorPageTest, WorkOrderSectionLoadingLinkedAndPriceNotice)
+{
+    Stage stage;
+    InvoiceEditorPageServices services = stage.services();
+    services.importWorkOrdersForPeriod = [](QWidget*) -> QCoro::Task<void> { co_return; };
+    auto window = testing::makeWindow(QSize(1280, 1400));
+    auto* layout = new QVBoxLayout(window.get());
+    layout->setContentsMargins(0, 0, 0, 0);
+    InvoiceEditorPageParams params;
+    params.paymentType = PaymentType::credit;   // no preview: the form takes the width
+    auto* page = new InvoiceEditorPage(std::move(params), std::move(services), window.get());
+    layout->addWidget(page);
+    window->show();
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceWorkOrdersTitle")->text(), u"Work Orders"_s);
+    EXPECT_EQ(child<QLabel>(page, "invoiceWorkOrdersOptional")->text(), u"(Optional)"_s);
+
+    // Below 960 px the import has a line of its own under the title; from 960 px it ends the title row.
+    for (const int width : {1280, 2300}) {
+        window->resize(width, 1400);
+        settle();
+        settle();
+        QWidget* section = child(page, "invoiceWorkOrdersSection");
+        auto* title = child<QLabel>(page, "invoiceWorkOrdersTitle");
+        auto* import = child<QPushButton>(page, "invoiceImportWorkOrdersForPeriod");
+        const bool inTitle = import->mapTo(section, QPoint(0, 0)).y() < title->mapTo(section, QPoint(0, title->height())).y();
+        EXPECT_EQ(inTitle, section->width() >= 960) << width << " " << section->width();
+    }
+    window->resize(1280, 1400);
+    settle();
+
+    QWidget* loading = child(page, "invoiceLinkedWorkOrdersLoading");
+    EXPECT_FALSE(loading->isVisible());
+    page->controller().setLoadingLinkedWorkOrders(true);
+    settle();
+    loading = child(page, "invoiceLinkedWorkOrdersLoading");
+    EXPECT_TRUE(loading->isVisible());
+    QStringList texts;
+    for (QLabel* label : loading->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(u"Loading linked work orders…"_s)) << texts.join(u'|').toStdString();
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        settle();
+        settle();
+        EXPECT_TRUE(window->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"invoice-editor-work-orders-loading-"_s + suffix + u".png"_s)));
+    });
+    settle();
+    page->controller().setLoadingLinkedWorkOrders(false);
+    settle();
+    EXPECT_FALSE(child(page, "invoiceLinkedWorkOrdersLoading")->isVisible());
+
+    // Two linked work orders agreed at 1000 and 500 against lines of 1000 and 600.
+    InvoiceEditorFields& f = page->fields();
+    page->linkWorkOrder(pricedWorkOrder(u"a"_s, u"WO-1"_s, 1000));
+    page->linkWorkOrder(pricedWorkOrder(u"b"_s, u"WO-2"_s, 500));
+    page->selectCurrency(u"EUR"_s);
+    LineItemDraft first = blankLineItemDraft();
+    first.quantity = 1;
+    first.unitPrice = 1000;
+    first.tripId = u"a"_s;
+    LineItemDraft second = first;
+    second.unitPrice = 500;
+    second.tripId = u"b"_s;
+    f.lineItems = {first, second};
+    f.renumberLines();
+    page->addLine();
+    page->removeLine(2);
+    settle();
+    EXPECT_EQ(child<QLabel>(page, "invoiceLinkedWorkOrdersTitle")->text(), u"Linked work orders (2)"_s);
+    EXPECT_TRUE(child<QLabel>(page, "invoiceLinkedWorkOrdersSubtitle")->text().startsWith(u"WO-1 • "_s));
+    EXPECT_EQ(page->findChild<QFrame*>(u"invoiceWorkOrderPriceNotice"_s), nullptr) << "the prices agree";
+
+    auto* price = child<QLineEdit>(page, "invoiceLineUnitPrice1");
+    price->selectAll();
+    QTest::keyClicks(price, u"600"_s);
+    settle();
+    auto* notice = child<QFrame>(page, "invoiceWorkOrderPriceNotice");
+    ASSERT_NE(notice, nullptr) << "the notice follows the typing";
+    QStringList lines;
+    for (QLabel* label : notice->findChildren<QLabel*>())
+        if (!label->text().isEmpty())
+            lines.append(label->text());
+    EXPECT_EQ(lines, (QStringList{u"Work-order price difference"_s, u"Work-order total: 1500.00; invoice subtotal: 1600.00."_s,
+                         u"Work order WO-2: agreed 500.00, invoice 600.00, difference 100.00."_s}));
+    QWidget* section = child(page, "invoiceWorkOrdersSection");
+    testing::inEveryThemeAndLanguage(window.get(), [&](const QString& suffix) {
+        settle();
+        settle();
+        section = child(page, "invoiceWorkOrdersSection");
+        EXPECT_TRUE(section->grab().save(
+            QDir(testing::screenshotDir()).filePath(u"invoice-editor-work-orders-"_s + suffix + u".png"_s)));
+    });
+
+    // Collapsing the group hides its rows (after the form was drawn again in English).
+    settle();
+    settle();
+    click(child<QToolButton>(page, "invoiceLinkedWorkOrdersExpand"));
+    settle();
+    EXPECT_FALSE(child(page, "invoiceLinkedWorkOrdersBody")->isVisible());
+}
+
+// The work-order section and the totals of the real page, wide and narrow, in every theme and
+// language: two linked work orders whose prices differ from the lines, a typed total.
+TEST(InvoiceEditorPageTest, WorkOrderAndTotalsPictures)
+{
+    testing::ensureFonts();
+    for (const int width : {1280, 599}) {
+        Stage stage;
+        Opened opened = open(stage, {}, QSize(width, 1600));
+        InvoiceEditorPage* page = opened.page;
+        InvoiceEditorFields& f = page->fields();
+        page->linkWorkOrder(pricedWorkOrder(u"a"_s, u"0000000031"_s, 1000));
+        page->linkWorkOrder(pricedWorkOrder(u"b"_s, u"0000000032"_s, 500));
+        LineItemDraft first = blankLineItemDraft();
+        first.description = u"Transport service: София - Милано"_s;
+        first.unitPrice = 1000;
+        first.tripId = u"a"_s;
+        LineItemDraft second = first;
+        second.description = u"Transport service: Пловдив - Виена"_s;
+        second.unitPrice = 600;
+        second.tripId = u"b"_s;
+        f.lineItems = {first, second};
+        f.renumberLines();
+        f.totalAmount.setText(u"1925"_s);
+        page->addLine();
+        page->removeLine(2);
+        settle();
+        testing::inEveryThemeAndLanguage(opened.window.get(), [&](const QString& suffix) {
+            settle();
+            settle();
+            for (const char* name : {"invoiceWorkOrdersSection", "invoiceTotalsSection"}) {
+                const QString file = (std::string_view(name) == "invoiceTotalsSection" ? u"invoice-editor-totals-page-"_s
+                                                                                        : u"invoice-editor-work-orders-page-"_s)
+                    + QString::number(width) + u'-' + suffix + u".png"_s;
+                EXPECT_TRUE(child(page, name)->grab().save(QDir(testing::screenshotDir()).filePath(file)));
+            }
+        });
+    }
 }
 
 void fillSample(InvoiceEditorPage& page)

@@ -12,9 +12,63 @@ namespace quorvane {
 
 EditorActionRow::EditorActionRow(QWidget* parent) : QWidget(parent)
 {
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 8, 0, 8);
-    m_row->addStretch(1);
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 8, 0, 8);
+    m_column->setSpacing(8);
+    // The row's size comes from minimumSizeHint, not from its buttons in one line.
+    m_column->setSizeConstraint(QLayout::SetNoConstraint);
+}
+
+QSize EditorActionRow::minimumSizeHint() const
+{
+    // The widest single button: everything else can wrap.
+    int width = 0;
+    for (const Button& entry : m_buttons)
+        if (entry.button)
+            width = std::max(width, entry.button->sizeHint().width());
+    return QSize(width, m_column->minimumSize().height());
+}
+
+QSize EditorActionRow::sizeHint() const
+{
+    return QSize(minimumSizeHint().width(), m_column->sizeHint().height());
+}
+
+void EditorActionRow::wrap(int width)
+{
+    while (QLayoutItem* item = m_column->takeAt(0)) {
+        if (QLayout* line = item->layout()) {
+            while (QLayoutItem* inner = line->takeAt(0))
+                delete inner;
+        }
+        delete item;
+    }
+    const int spacing = 6;
+    QList<QList<QPushButton*>> lines(1);
+    int used = 0;
+    for (const Button& entry : m_buttons) {
+        if (!entry.button)
+            continue;
+        const int needed = entry.button->sizeHint().width();
+        if (!lines.last().isEmpty() && used + spacing + needed > width) {
+            lines.append(QList<QPushButton*>());
+            used = 0;
+        }
+        used += (lines.last().isEmpty() ? 0 : spacing) + needed;
+        lines.last().append(entry.button);
+    }
+    for (const QList<QPushButton*>& buttons : lines) {
+        auto* line = new QHBoxLayout;
+        line->setSpacing(spacing);
+        line->addStretch(1);
+        for (QPushButton* button : buttons)
+            line->addWidget(button);
+        m_column->addLayout(line);
+    }
+    if (qsizetype(lines.size()) != m_lines) {
+        m_lines = lines.size();
+        updateGeometry();
+    }
 }
 
 QPushButton* EditorActionRow::addAction(const char* name, const TextPair& label, char16_t glyph, bool filled,
@@ -33,8 +87,8 @@ QPushButton* EditorActionRow::addAction(const char* name, const TextPair& label,
         if (run)
             run();
     });
-    m_row->addWidget(button);
     m_buttons.append({button, text});
+    wrap(width() > 0 ? width() : QWIDGETSIZE_MAX);
     return button;
 }
 
@@ -51,6 +105,7 @@ void EditorActionRow::applyCompact(bool compact)
         entry.button->setText(compact ? QString() : QString(entry.label).replace(QStringLiteral("&"), QStringLiteral("&&")));
         entry.button->setToolTip(compact ? entry.label : QString());
     }
+    wrap(isVisible() || testAttribute(Qt::WA_Resized) ? width() : QWIDGETSIZE_MAX);
 }
 
 } // namespace quorvane

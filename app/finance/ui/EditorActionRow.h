@@ -1,7 +1,9 @@
 #pragma once
 
 // The end-aligned button row of the document editors: labelled buttons that, below 680 px of the
-// row's own width, show only their icons with their labels as tooltips.
+// row's own width, show only their icons with their labels as tooltips. Labelled buttons that do
+// not fit in one line wrap onto further end-aligned lines, so a long language never makes the
+// row wider than what holds it.
 
 #include "core/runtime/TextPair.h"
 
@@ -11,7 +13,7 @@
 
 #include <functional>
 
-class QHBoxLayout;
+class QVBoxLayout;
 class QPushButton;
 
 namespace quorvane {
@@ -22,6 +24,10 @@ public:
     static constexpr int kCompactBelow = 680;
 
     bool isCompact() const { return m_compact; }
+    // The lines the buttons stand on now.
+    int lineCount() const { return int(m_lines); }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 protected:
     explicit EditorActionRow(QWidget* parent);
@@ -35,7 +41,10 @@ private:
         QPointer<QPushButton> button;
         QString label;
     };
-    QHBoxLayout* m_row = nullptr;
+    // Puts the buttons on as many lines as `width` needs.
+    void wrap(int width);
+    QVBoxLayout* m_column = nullptr;
+    qsizetype m_lines = 1;
     QList<Button> m_buttons;
     bool m_compact = false;
 };

@@ -1,4 +1,5 @@
 #include "finance/ui/InvoiceEditorDialogs.h"
+#include "finance/ui/WorkOrderPriceDifferenceDetails.h"
 
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppPalette.h"
@@ -62,8 +63,6 @@ constexpr TextPair invoiceAnyway{"Invoice anyway", "Фактурирай въп�
 constexpr TextPair differenceTitle{"Work-order price difference", "Разлика в цената на заявките"};
 constexpr TextPair differenceText{"The combined total of the linked work orders differs from the invoice net subtotal.",
     "Общата сума на свързаните заявки се различава от нетната междинна сума на фактурата."};
-constexpr TextPair agreed{"Agreed", "Договорено"};
-constexpr TextPair invoiced{"Invoiced", "Фактурирано"};
 constexpr TextPair saveAnyway{"Save anyway", "Запази въпреки това"};
 constexpr TextPair loadError{"Error loading invoices", "Грешка при зареждане на фактурите"};
 } // namespace dialogTexts
@@ -256,7 +255,7 @@ QCoro::Task<std::optional<bool>> confirmAlreadyInvoicedWorkOrders(QWidget* conte
 }
 
 QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkOrderAmountMismatch>& mismatches,
-    const QString& currency)
+    [[maybe_unused]] const QString& currency)
 {
     const AppStrings& strings = AppStrings::of(context);
     QDialog* dialog = newDialog(context, "workOrderPriceDifferenceDialog", strings(dialogTexts::differenceTitle));
@@ -271,16 +270,7 @@ QDialog* buildWorkOrderPriceDifferenceDialog(QWidget* context, const QList<WorkO
     lines->addWidget(financeLabel(strings(dialogTexts::differenceText), body));
     lines->addSpacing(16);
     for (const WorkOrderAmountMismatch& mismatch : mismatches) {
-        lines->addWidget(financeLabel(mismatch.tripLabels.join(u", "_s) + u": "_s
-                + formatEditorMoney(currency, mismatch.workOrdersTotal) + u" / "_s
-                + formatEditorMoney(currency, mismatch.invoiceSubtotal),
-            body, "priceDifferenceTotals"));
-        for (const WorkOrderAmountDifference& difference : mismatch.differences) {
-            lines->addWidget(financeLabel(difference.label + u" — "_s + strings(dialogTexts::agreed) + u' '
-                    + formatEditorMoney(currency, difference.agreedAmount) + u", "_s + strings(dialogTexts::invoiced)
-                    + u' ' + formatEditorMoney(currency, difference.invoicedAmount),
-                body, "priceDifferenceRow"));
-        }
+        lines->addWidget(buildWorkOrderPriceDifferenceDetails(mismatch, body));
         lines->addSpacing(12);
     }
     scroll->setWidget(body);

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/ProgressIndicators.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/CurrencyConversion.h"
@@ -20,9 +21,11 @@
 #include "finance/ui/DocumentNumberField.h"
 #include "finance/ui/InvoiceAttachmentsSection.h"
 #include "finance/ui/InvoiceEditorActionBar.h"
-#include "finance/ui/UnitPriceField.h"
+#include "finance/ui/InvoiceLineItemWidgets.h"
+#include "finance/ui/InvoiceTotalsPanel.h"
 #include "finance/ui/InvoiceEditorDialogs.h"
 #include "finance/ui/WorkOrderLinkPicker.h"
+#include "finance/ui/WorkOrderPriceDifferenceDetails.h"
 #include "partners/api/CustomerTrips.h"
 
 #include <QBoxLayout>
@@ -92,17 +95,12 @@ constexpr TextPair amount{"Amount", "Сума"};
 constexpr TextPair moveUp{"Move item up", "Премести артикула нагоре"};
 constexpr TextPair moveDown{"Move item down", "Премести артикула надолу"};
 constexpr TextPair removeItem{"Remove item", "Премахни артикул"};
-constexpr TextPair taxRate{"Tax Rate:", "Данъчна ставка:"};
-constexpr TextPair subtotal{"Subtotal:", "Междинна сума:"};
-constexpr TextPair vatAmount{"VAT amount", "Сума на ДДС"};
-constexpr TextPair adjustment{"Amount adjustment", "Корекция на сумата"};
-constexpr TextPair total{"Total:", "Общо:"};
-constexpr TextPair totalIn{"Total in ", "Общо в "};
-constexpr TextPair usePdfTotal{"Use PDF total", "Използвай сумата от PDF"};
-constexpr TextPair useCalculatedTotal{"Use calculated total", "Използвай изчислената сума"};
 constexpr TextPair notes{"Notes", "Бележки"};
 constexpr TextPair notesLabel{"Notes (optional)", "Бележки (незадължително)"};
 constexpr TextPair notesHint{"Enter any additional notes for this invoice", "Въведете допълнителни бележки за тази фактура"};
+constexpr TextPair workOrders{"Work Orders", "Заявки"};
+constexpr TextPair optional{"(Optional)", "(Незадължително)"};
+constexpr TextPair loadingWorkOrders{"Loading linked work orders…", "Зареждане на свързаните заявки…"};
 constexpr TextPair linkedWorkOrders{"Linked work orders (", "Свързани заявки ("};
 constexpr TextPair importForPeriod{"Import company work orders for a period", "Импортиране на фирмени заявки за период"};
 constexpr TextPair removeWorkOrder{"Remove work order", "Премахване на заявка"};
@@ -129,6 +127,10 @@ constexpr char16_t pageEmailIcon = 0xe0be;
 constexpr char16_t pageCalendarIcon = 0xe935;
 constexpr char16_t pageLinkIcon = 0xe157;
 constexpr char16_t pageWarningIcon = 0xe002;
+constexpr char16_t pageBusinessIcon = 0xe0af;
+constexpr char16_t pageOpenIcon = 0xe89e;
+constexpr char16_t pageExpandLessIcon = 0xe5ce;
+constexpr char16_t pageExpandMoreIcon = 0xe5cf;
 
 QLabel* pagePlain(const QString& text, QWidget* parent, const char* name = nullptr, double points = 0, int weight = 0)
 {
@@ -208,6 +210,56 @@ Instant pageOnDay(const Instant& instant, const QDate& day)
     const QDateTime local = instant.toDateTime().toLocalTime();
     return Instant::fromDateTime(QDateTime(day, local.time()).toUTC());
 }
+
+// A flat card tinted with the error container at 35 %: the icon, a semi-bold heading when given,
+// then its lines, all plain text.
+QFrame* pageNotice(QWidget* parent, const char* name, char16_t icon, const QString& heading, const QStringList& lines)
+{
+    const AppTheme& theme = themeOf(parent);
+    auto* notice = new QFrame(parent);
+    notice->setObjectName(QString::fromLatin1(name));
+    QColor tint = theme.scheme.errorContainer;
+    tint.setAlphaF(0.35);
+    QPalette palette = notice->palette();
+    palette.setColor(QPalette::Window, tint);
+    palette.setColor(QPalette::WindowText, theme.scheme.onErrorContainer);
+    notice->setPalette(palette);
+    notice->setAutoFillBackground(true);
+    auto* row = new QHBoxLayout(notice);
+    auto* mark = new MaterialIconLabel(icon, 20, notice);
+    mark->setColor(theme.scheme.error);
+    row->addWidget(mark, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setObjectName(u"pageNoticeTexts"_s);
+    if (!heading.isEmpty())
+        texts->addWidget(pagePlain(heading, notice, nullptr, 0, QFont::DemiBold));
+    for (const QString& line : lines) {
+        QLabel* label = pagePlain(line, notice);
+        label->setWordWrap(true);
+        texts->addWidget(label);
+    }
+    row->addLayout(texts, 1);
+    return notice;
+}
+
+// A frame that tells its owner its width, for parts placed by the width.
+class PageWidthFrame : public QFrame {
+public:
+    PageWidthFrame(QWidget* parent, const char* name) : QFrame(parent)
+    {
+        setObjectName(QString::fromLatin1(name));
+        setFrameShape(QFrame::StyledPanel);
+    }
+    std::function<void(int)> onWidth;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QFrame::resizeEvent(event);
+        if (onWidth)
+            onWidth(event->size().width());
+    }
+};
 
 // The scrim over the whole page while it prepares: the progress card, or the error with Retry.
 class InvoicePreparationOverlay : public QWidget {
@@ -380,9 +432,13 @@ QCoro::Task<bool> InvoiceEditorPage::save()
 void InvoiceEditorPage::selectCurrency(const QString& code)
 {
     m_fields->selectCurrency(code);
-    for (UnitPriceField* price : findChildren<UnitPriceField*>())
-        price->setCurrency(m_fields->selectedCurrency);
+    for (const QPointer<InvoiceLineItemRow>& row : std::as_const(m_lineRows))
+        if (row)
+            row->setCurrency(m_fields->selectedCurrency);
+    if (m_settingsBar)
+        m_settingsBar->setCurrency(m_fields->selectedCurrency);
     m_controller->schedulePreviewRefresh();
+    refreshPriceNotice();
     refreshState();
 }
 
@@ -421,6 +477,27 @@ void InvoiceEditorPage::setCopy(bool flag)
 void InvoiceEditorPage::addLine()
 {
     m_fields->addLine(InvoiceQuantityType::none);
+    m_controller->schedulePreviewRefresh();
+    rebuildForm();
+}
+
+void InvoiceEditorPage::replaceLine(qsizetype index, const LineItemDraft& line)
+{
+    if (index < 0 || index >= m_fields->lineItems.size())
+        return;
+    m_fields->updateLine(index, line);
+    m_controller->schedulePreviewRefresh();
+    refreshTotals();
+    refreshPriceNotice();
+}
+
+void InvoiceEditorPage::setUnitForAllLines(InvoiceQuantityType unit)
+{
+    for (qsizetype i = 0; i < m_fields->lineItems.size(); ++i) {
+        LineItemDraft copy = m_fields->lineItems[i];
+        copy.quantityType = unit;
+        m_fields->updateLine(i, copy);
+    }
     m_controller->schedulePreviewRefresh();
     rebuildForm();
 }
@@ -534,7 +611,7 @@ void InvoiceEditorPage::rebuildForm()
         m_retiredForms.append(m_form);
     }
     m_emailButtons.clear();
-    m_lineAmounts.clear();
+    m_lineRows.clear();
     m_form = new QWidget(m_content);
     m_form->setObjectName(m_compact ? u"invoiceEditorNarrowLayout"_s : u"invoiceEditorWideLayout"_s);
     auto* column = new QVBoxLayout(m_form);
@@ -707,6 +784,8 @@ void InvoiceEditorPage::refreshState()
             button->setEnabled(emailValid);
     }
     refreshTotals();
+    if (m_workOrdersLoading)
+        m_workOrdersLoading->setVisible(m_controller->isLoadingLinkedWorkOrders());
     if (m_guard)
         m_guard->setBusy(m_controller->isBusy());
 
@@ -981,22 +1060,57 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
 {
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    QFrame* box = pageCard(parent, "invoiceWorkOrdersSection");
+    auto* box = new PageWidthFrame(parent, "invoiceWorkOrdersSection");
     auto* column = new QVBoxLayout(box);
+    column->setSpacing(12);
     const QList<Trip>& trips = m_fields->selectedTrips;
+
+    // The title, with the period import at its end from 960 px on and on a line of its own below.
     auto* titleRow = new QHBoxLayout;
-    auto* link = new MaterialIconLabel(pageLinkIcon, 20, box);
-    titleRow->addWidget(link);
-    titleRow->addWidget(pageHeading(strings(pageTexts::linkedWorkOrders) + QString::number(trips.size()) + u")"_s, box), 1);
+    titleRow->setSpacing(8);
+    titleRow->addWidget(pagePlain(strings(pageTexts::workOrders), box, "invoiceWorkOrdersTitle", 14, 600));
+    QLabel* optional = pagePlain(strings(pageTexts::optional), box, "invoiceWorkOrdersOptional", 8.5);
+    QPalette optionalPalette = optional->palette();
+    optionalPalette.setColor(QPalette::WindowText, theme.scheme.outline);
+    optional->setPalette(optionalPalette);
+    titleRow->addWidget(optional, 0, Qt::AlignBottom);
+    titleRow->addStretch(1);
     column->addLayout(titleRow);
     if (m_services.importWorkOrdersForPeriod) {
-        auto* import = new QPushButton(strings(pageTexts::importForPeriod), box);
-        import->setObjectName(u"invoiceImportWorkOrdersForPeriod"_s);
+        QPushButton* import = variantButton(u"invoiceImportWorkOrdersForPeriod"_s, strings(pageTexts::importForPeriod),
+            "outlined", box);
+        import->setIcon(materialIconOf(pageBusinessIcon, theme.scheme.primary, 18));
         connect(import, &QPushButton::clicked, this, [this] {
             run("invoiceImportWorkOrders", [this] { return m_services.importWorkOrdersForPeriod(this); });
         });
-        column->addWidget(import, 0, Qt::AlignLeft);
+        auto* importLine = new QHBoxLayout;
+        importLine->setContentsMargins(0, 0, 0, 0);
+        column->addLayout(importLine);
+        box->onWidth = [titleRow, importLine, import](int width) {
+            QBoxLayout* wanted = width >= 960 ? static_cast<QBoxLayout*>(titleRow) : importLine;
+            if (wanted->indexOf(import) >= 0)
+                return;
+            titleRow->removeWidget(import);
+            importLine->removeWidget(import);
+            if (wanted == importLine)
+                importLine->addWidget(import, 0, Qt::AlignLeft);
+            else
+                titleRow->addWidget(import);
+        };
+        box->onWidth(box->width());
     }
+
+    // While a saved invoice's linked work orders are read.
+    m_workOrdersLoading = new QWidget(box);
+    m_workOrdersLoading->setObjectName(u"invoiceLinkedWorkOrdersLoading"_s);
+    auto* loadingRow = new QHBoxLayout(m_workOrdersLoading);
+    loadingRow->setContentsMargins(0, 0, 0, 0);
+    loadingRow->setSpacing(8);
+    loadingRow->addWidget(busyBar(u"invoiceLinkedWorkOrdersLoadingBar"_s, m_workOrdersLoading));
+    loadingRow->addWidget(pagePlain(strings(pageTexts::loadingWorkOrders), m_workOrdersLoading, nullptr, 8.5), 1);
+    m_workOrdersLoading->setVisible(m_controller->isLoadingLinkedWorkOrders());
+    column->addWidget(m_workOrdersLoading);
+
     WorkOrderLinkPicker::Setup picker;
     picker.search = m_services.searchWorkOrders;
     picker.linked = [this] { return m_fields->selectedTrips; };
@@ -1008,43 +1122,148 @@ QWidget* InvoiceEditorPage::buildWorkOrders(QWidget* parent)
     };
     picker.clock = m_services.clock;
     column->addWidget(new WorkOrderLinkPicker(m_fields->workOrderNumber, picker, box));
+    if (!trips.isEmpty())
+        column->addWidget(buildLinkedWorkOrders(box));
+    addInvoicedNotice(box, column);
+    m_priceNotice = new QWidget(box);
+    m_priceNotice->setObjectName(u"invoiceWorkOrderPriceNoticeHolder"_s);
+    auto* noticeColumn = new QVBoxLayout(m_priceNotice);
+    noticeColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_priceNotice);
+    refreshPriceNotice();
+    return box;
+}
+
+QWidget* InvoiceEditorPage::buildLinkedWorkOrders(QWidget* parent)
+{
+    const AppStrings& strings = AppStrings::of(this);
+    const AppTheme& theme = themeOf(this);
+    const QList<Trip>& trips = m_fields->selectedTrips;
     const bool english = strings.language() == Language::english;
+    const auto label = [](const Trip& trip) { return trip.tripNumber.trimmed().isEmpty() ? trip.id : trip.tripNumber; };
+
+    auto* group = new QFrame(parent);
+    group->setObjectName(u"invoiceLinkedWorkOrders"_s);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* link = new MaterialIconLabel(pageLinkIcon, 20, group);
+    link->setColor(theme.scheme.primary);
+    header->addWidget(link, 0, Qt::AlignTop);
+    auto* headerTexts = new QVBoxLayout;
+    headerTexts->setSpacing(2);
+    headerTexts->addWidget(pagePlain(strings(pageTexts::linkedWorkOrders) + QString::number(trips.size()) + u")"_s, group,
+        "invoiceLinkedWorkOrdersTitle", 0, 600));
+    QString subtitle = routeSummary(trips.first(), english);
+    if (trips.size() > 1)
+        subtitle = label(trips.first()) + u" • "_s + subtitle;
+    QLabel* subtitleLabel = pagePlain(subtitle, group, "invoiceLinkedWorkOrdersSubtitle", 8.5);
+    subtitleLabel->setWordWrap(true);
+    subtitleLabel->setMaximumHeight(2 * subtitleLabel->fontMetrics().lineSpacing() + 2);
+    headerTexts->addWidget(subtitleLabel);
+    header->addLayout(headerTexts, 1);
+    auto* expand = new QToolButton(group);
+    expand->setObjectName(u"invoiceLinkedWorkOrdersExpand"_s);
+    expand->setAutoRaise(true);
+    expand->setCheckable(true);
+    expand->setChecked(true);
+    expand->setFont(materialIconFont(20));
+    expand->setText(QString(QChar(pageExpandLessIcon)));
+    header->addWidget(expand, 0, Qt::AlignTop);
+    column->addLayout(header);
+
+    auto* scroll = new QScrollArea(group);
+    scroll->setObjectName(u"invoiceLinkedWorkOrdersBody"_s);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget(scroll);
+    auto* rows = new QVBoxLayout(body);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(4);
     for (qsizetype i = 0; i < trips.size(); ++i) {
         auto* row = new QHBoxLayout;
-        row->addWidget(pagePlain(QString::number(i + 1), box));
-        auto* open = new QPushButton(
-            (trips[i].tripNumber.trimmed().isEmpty() ? trips[i].id : trips[i].tripNumber) + u"  "_s
-                + routeSummary(trips[i], english),
-            box);
+        row->setSpacing(8);
+        QLabel* badge = pagePlain(QString::number(i + 1), body, nullptr, 0, 600);
+        badge->setFixedSize(24, 24);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(u"QLabel { border-radius: 12px; background: %1; color: %2; }"_s.arg(
+            cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.onPrimaryContainer)));
+        row->addWidget(badge, 0, Qt::AlignTop);
+        // The whole row opens the work order: its number (bold) and route (two lines at most) lie
+        // on the button, whose clicks their labels let through.
+        auto* open = new QPushButton(body);
         open->setObjectName(u"linkedWorkOrder"_s + QString::number(i));
         open->setFlat(true);
-        open->setStyleSheet(u"text-align: left;"_s);
+        open->setAccessibleName(label(trips[i]));
+        auto* openRow = new QHBoxLayout(open);
+        openRow->setContentsMargins(8, 4, 8, 4);
+        auto* openTexts = new QVBoxLayout;
+        openTexts->setSpacing(0);
+        openTexts->addWidget(pagePlain(label(trips[i]), open, nullptr, 0, 700));
+        QLabel* route = pagePlain(routeSummary(trips[i], english), open, nullptr, 8.5);
+        route->setWordWrap(true);
+        route->setMaximumHeight(2 * route->fontMetrics().lineSpacing() + 2);
+        openTexts->addWidget(route);
+        openRow->addLayout(openTexts, 1);
+        auto* openMark = new MaterialIconLabel(pageOpenIcon, 16, open);
+        openMark->setColor(theme.scheme.primary);
+        openRow->addWidget(openMark, 0, Qt::AlignVCenter);
+        QSizePolicy openPolicy = open->sizePolicy();
+        openPolicy.setHorizontalPolicy(QSizePolicy::Ignored);
+        open->setSizePolicy(openPolicy);
         connect(open, &QPushButton::clicked, this, [this, id = trips[i].id] { openLinkedWorkOrder(id); });
         row->addWidget(open, 1);
-        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeWorkOrder), "unlinkWorkOrder", box);
+        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeWorkOrder), "unlinkWorkOrder", body);
         remove->setObjectName(u"unlinkWorkOrder"_s + QString::number(i));
         connect(remove, &QToolButton::clicked, this, [this, id = trips[i].id] { unlinkWorkOrder(id); });
         row->addWidget(remove);
-        column->addLayout(row);
+        rows->addLayout(row);
     }
-    addInvoicedNotice(box, column);
-    const QList<WorkOrderAmountMismatch> mismatches = findWorkOrderAmountMismatches(m_fields->lineItems,
-        m_fields->paymentType, trips, m_fields->selectedCurrency);
-    if (!mismatches.isEmpty()) {
-        auto* notice = new QFrame(box);
-        notice->setObjectName(u"invoiceWorkOrderPriceNotice"_s);
-        auto* noticeRow = new QHBoxLayout(notice);
-        auto* mark = new MaterialIconLabel(pageWarningIcon, 20, notice);
-        mark->setColor(theme.scheme.error);
-        noticeRow->addWidget(mark);
-        const WorkOrderAmountMismatch& m = mismatches.first();
-        noticeRow->addWidget(pagePlain(strings(pageTexts::priceDifference) + u": "_s
-                + formatEditorMoney(m_fields->selectedCurrency, m.workOrdersTotal) + u" / "_s
-                + formatEditorMoney(m_fields->selectedCurrency, m.invoiceSubtotal),
-            notice), 1);
-        column->addWidget(notice);
+    scroll->setWidget(body);
+    scroll->setMaximumHeight(260);
+    column->addWidget(scroll);
+    connect(expand, &QToolButton::toggled, scroll, [scroll, expand](bool open) {
+        scroll->setVisible(open);
+        expand->setText(QString(QChar(open ? pageExpandLessIcon : pageExpandMoreIcon)));
+    });
+    return group;
+}
+
+void InvoiceEditorPage::refreshPriceNotice()
+{
+    if (!m_priceNotice)
+        return;
+    const QList<WorkOrderAmountMismatch> found = findWorkOrderAmountMismatches(m_fields->lineItems,
+        m_fields->paymentType, m_fields->selectedTrips, m_fields->selectedCurrency);
+    // Drawn again only when what it says changed: most keystrokes change nothing here.
+    QStringList said;
+    for (const WorkOrderAmountMismatch& mismatch : found)
+        said += workOrderPriceDifferenceLines(mismatch, AppStrings::of(this).language());
+    if (said == m_priceNoticeLines && m_priceNotice->property("drawn").toBool())
+        return;
+    m_priceNoticeLines = said;
+    m_priceNotice->setProperty("drawn", true);
+    auto* column = static_cast<QVBoxLayout*>(m_priceNotice->layout());
+    while (QLayoutItem* item = column->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
     }
-    return box;
+    const QList<WorkOrderAmountMismatch>& mismatches = found;
+    m_priceNotice->setVisible(!mismatches.isEmpty());
+    if (mismatches.isEmpty())
+        return;
+    QFrame* notice = pageNotice(m_priceNotice, "invoiceWorkOrderPriceNotice", pageWarningIcon,
+        AppStrings::of(this)(pageTexts::priceDifference), {});
+    auto* texts = notice->findChild<QVBoxLayout*>(u"pageNoticeTexts"_s);
+    for (const WorkOrderAmountMismatch& mismatch : mismatches)
+        texts->addWidget(buildWorkOrderPriceDifferenceDetails(mismatch, notice, 8.5));
+    column->addWidget(notice);
 }
 
 void InvoiceEditorPage::checkInvoicedWorkOrders()
@@ -1087,39 +1306,6 @@ void InvoiceEditorPage::checkInvoicedWorkOrders()
     });
 }
 
-namespace {
-
-// A flat card tinted with the error container at 35 %: the icon, a semi-bold heading when given,
-// then its lines, all plain text.
-QFrame* pageNotice(QWidget* parent, const char* name, char16_t icon, const QString& heading, const QStringList& lines)
-{
-    const AppTheme& theme = themeOf(parent);
-    auto* notice = new QFrame(parent);
-    notice->setObjectName(QString::fromLatin1(name));
-    QColor tint = theme.scheme.errorContainer;
-    tint.setAlphaF(0.35);
-    QPalette palette = notice->palette();
-    palette.setColor(QPalette::Window, tint);
-    palette.setColor(QPalette::WindowText, theme.scheme.onErrorContainer);
-    notice->setPalette(palette);
-    notice->setAutoFillBackground(true);
-    auto* row = new QHBoxLayout(notice);
-    auto* mark = new MaterialIconLabel(icon, 20, notice);
-    mark->setColor(theme.scheme.error);
-    row->addWidget(mark, 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    if (!heading.isEmpty())
-        texts->addWidget(pagePlain(heading, notice, nullptr, 0, QFont::DemiBold));
-    for (const QString& line : lines) {
-        QLabel* label = pagePlain(line, notice);
-        label->setWordWrap(true);
-        texts->addWidget(label);
-    }
-    row->addLayout(texts, 1);
-    return notice;
-}
-
-} // namespace
 
 void InvoiceEditorPage::addInvoicedNotice(QWidget* box, QVBoxLayout* column)
 {
@@ -1173,239 +1359,47 @@ QWidget* InvoiceEditorPage::buildLines(QWidget* parent)
     titleRow->addWidget(add);
     column->addLayout(titleRow);
 
-    // The settings bar: the lines' currency among the eleven offered (BGN shows as none).
-    auto* settings = new QHBoxLayout;
-    auto* currency = new QComboBox(box);
-    currency->setObjectName(u"invoiceCurrencySelector"_s);
-    for (const QString& code : invoiceLineCurrencies())
-        currency->addItem(code);
-    currency->setCurrentIndex(int(invoiceLineCurrencies().indexOf(m_fields->selectedCurrency)));
-    connect(currency, &QComboBox::textActivated, this, [this](const QString& code) { selectCurrency(code); });
-    settings->addStretch(1);
-    settings->addWidget(currency);
-    column->addLayout(settings);
+    // The settings bar: one unit for every line, and the document currency among the eleven
+    // offered (any other code selects nothing).
+    m_settingsBar = new LineItemSettingsBar(lineItemSettingsUnit(m_fields->lineItems), m_fields->selectedCurrency,
+        [this](InvoiceQuantityType unit) { setUnitForAllLines(unit); },
+        [this](const QString& code) { selectCurrency(code); }, box);
+    column->addWidget(m_settingsBar);
 
-    auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(6);
-    const TextPair headers[] = {{"#", "#"}, pageTexts::type, pageTexts::description, pageTexts::quantity, pageTexts::unitPrice, pageTexts::amount};
-    const int weights[] = {0, 10, 36, 14, 15, 12, 0};
-    for (int c = 0; c < 6; ++c) {
-        QLabel* label = pagePlain(strings(headers[c]), box, nullptr, 0, 600);
-        grid->addWidget(label, 0, c);
-    }
-    for (int c = 0; c < 7; ++c)
-        grid->setColumnStretch(c, weights[c]);
+    column->addWidget(InvoiceLineItemRow::makeHeading({u"#"_s, strings(pageTexts::type), strings(pageTexts::description),
+                                                          strings(pageTexts::quantity), strings(pageTexts::unitPrice),
+                                                          strings(pageTexts::amount)},
+        box));
     const QList<LineItemDraft>& drafts = m_fields->lineItems;
     for (qsizetype i = 0; i < drafts.size(); ++i) {
-        const int r = int(i) + 1;
-        const LineItemDraft& draft = drafts[i];
-        grid->addWidget(pagePlain(QString::number(i + 1), box), r, 0);
-        const auto edit = [&](const QString& text, const QString& name, int col) {
-            auto* field = new QLineEdit(text, box);
-            field->setObjectName(name + QString::number(i));
-            grid->addWidget(field, r, col);
-            return field;
-        };
-        // The category comes from its own field where one is made; its shown label is not the
-        // stored name, so only the plain field's text is read back.
-        QLineEdit* kind = nullptr;
-        if (m_services.makeCategoryField) {
-            QWidget* category = m_services.makeCategoryField(draft.itemType, m_fields->paymentType,
-                [this, i](const QString& itemType) {
-                    if (i >= m_fields->lineItems.size())
-                        return;
-                    m_fields->updateLine(i, applyCategoryToLine(m_fields->lineItems[i], itemType));
-                    m_controller->schedulePreviewRefresh();
-                    refreshTotals();
-                },
-                box);
-            category->setObjectName(u"invoiceLineCategory"_s + QString::number(i));
-            if (auto* input = category->findChild<QLineEdit*>())
-                input->setObjectName(u"invoiceLineType"_s + QString::number(i));
-            grid->addWidget(category, r, 1);
-        } else {
-            kind = edit(draft.itemType.value_or(QString()), u"invoiceLineType"_s, 1);
-        }
-        QLineEdit* text = edit(draft.description, u"invoiceLineDescription"_s, 2);
-        QLineEdit* qty = edit(decimalText(draft.quantity), u"invoiceLineQuantity"_s, 3);
-        auto* unitPrice = new UnitPriceField(draft.unitPrice, m_fields->selectedCurrency, box);
-        unitPrice->setObjectName(u"invoiceLineUnitPriceField"_s + QString::number(i));
-        QLineEdit* price = unitPrice->input();
-        price->setObjectName(u"invoiceLineUnitPrice"_s + QString::number(i));
-        grid->addWidget(unitPrice, r, 4);
-        QLabel* amount = pagePlain(formatEditorMoney(m_fields->selectedCurrency,
-                                   draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)),
-            box);
-        amount->setObjectName(u"invoiceLineAmount"_s + QString::number(i));
-        m_lineAmounts.append(amount);
-        grid->addWidget(amount, r, 5);
-        const auto changed = [this, i, kind, text, qty, price] {
-            if (i >= m_fields->lineItems.size())
-                return;
-            LineItemDraft next = m_fields->lineItems[i];
-            if (kind) {
-                const QString type = kind->text().trimmed();
-                next.itemType = type.isEmpty() ? std::nullopt : std::optional<QString>(type);
-            }
-            next.description = text->text();
-            // An unfinished number counts as 0 until it reads as one.
-            next.quantity = parseDecimalText(qty->text()).value_or(0);
-            next.unitPrice = parseDecimalText(price->text()).value_or(0);
-            m_fields->updateLine(i, next);
-            m_controller->schedulePreviewRefresh();
-            refreshTotals();
-        };
-        for (QLineEdit* field : {kind, text, qty, price})
-            if (field)
-                connect(field, &QLineEdit::textEdited, this, changed);
-        auto* actions = new QHBoxLayout;
-        QToolButton* up = pageIconButton(pageUpIcon, strings(pageTexts::moveUp), "invoiceLineUp", box);
-        up->setObjectName(u"invoiceLineUp"_s + QString::number(i));
-        up->setEnabled(i > 0);
-        connect(up, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { moveLine(i, i - 1); }); });
-        QToolButton* down = pageIconButton(pageDownIcon, strings(pageTexts::moveDown), "invoiceLineDown", box);
-        down->setObjectName(u"invoiceLineDown"_s + QString::number(i));
-        down->setEnabled(i < drafts.size() - 1);
-        connect(down, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { moveLine(i, i + 1); }); });
-        QToolButton* remove = pageIconButton(pageDeleteIcon, strings(pageTexts::removeItem), "invoiceLineRemove", box);
-        remove->setObjectName(u"invoiceLineRemove"_s + QString::number(i));
-        connect(remove, &QToolButton::clicked, this, [this, i] { QTimer::singleShot(0, this, [this, i] { removeLine(i); }); });
-        actions->addWidget(up);
-        actions->addWidget(down);
-        actions->addWidget(remove);
-        grid->addLayout(actions, r, 6);
+        InvoiceLineItemRow::Setup row;
+        row.line = drafts[i];
+        row.index = i;
+        row.currency = m_fields->selectedCurrency;
+        row.paymentType = m_fields->paymentType;
+        row.canMoveUp = i > 0;
+        row.canMoveDown = i < drafts.size() - 1;
+        row.changed = [this](qsizetype index, const LineItemDraft& line) { replaceLine(index, line); };
+        row.remove = [this](qsizetype index) { removeLine(index); };
+        row.move = [this](qsizetype from, qsizetype to) { moveLine(from, to); };
+        row.makeCategoryField = m_services.makeCategoryField;
+        m_lineRows.append(new InvoiceLineItemRow(std::move(row), box));
+        column->addWidget(m_lineRows.last());
     }
-    column->addLayout(grid);
     return box;
 }
 
 QWidget* InvoiceEditorPage::buildTotals(QWidget* parent)
 {
-    QFrame* box = pageCard(parent, "invoiceTotalsSection");
-    m_totals = box;
-    new QVBoxLayout(box);
-    return box;
+    auto* panel = new InvoiceTotalsPanel(*m_fields, m_services.convert, parent);
+    m_totals = panel;
+    return panel;
 }
 
 void InvoiceEditorPage::refreshTotals()
 {
-    if (!m_totals)
-        return;
-    const AppStrings& strings = AppStrings::of(this);
-    const QString& currency = m_fields->selectedCurrency;
-    for (qsizetype i = 0; i < m_lineAmounts.size() && i < m_fields->lineItems.size(); ++i) {
-        const LineItemDraft& draft = m_fields->lineItems[i];
-        if (m_lineAmounts[i])
-            m_lineAmounts[i]->setText(formatEditorMoney(currency, draft.netAmountOverride.value_or(draft.quantity * draft.unitPrice)));
-    }
-    // The panel is drawn anew from the form each time; the tax rate field keeps its focus.
-    auto* column = static_cast<QVBoxLayout*>(m_totals->layout());
-    QLineEdit* rateEdit = m_totals->findChild<QLineEdit*>(u"invoiceTaxRateField"_s);
-    while (QLayoutItem* item = column->takeAt(0)) {
-        if (QWidget* w = item->widget(); w && w != rateEdit) {
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        } else if (QLayout* l = item->layout()) {
-            while (QLayoutItem* inner = l->takeAt(0)) {
-                if (QWidget* w = inner->widget(); w && w != rateEdit) {
-                    w->hide();
-                    w->setParent(nullptr);
-                    w->deleteLater();
-                }
-                delete inner;
-            }
-        }
-        delete item;
-    }
-    const double s = m_fields->subtotal();
-    const double v = m_fields->editorTaxAmount();
-    const double t = s + v;
-    const std::optional<double> entered = parseDecimalText(m_fields->totalAmount.text());
-    const double shown = entered.value_or(t);
-    const auto row = [&](const QString& label, const QString& value, const char* name, bool large = false) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(pagePlain(label, m_totals, nullptr, large ? 14 : 0, large ? 600 : 0), 1);
-        QLabel* amount = pagePlain(value, m_totals, name, large ? 14 : 0, 700);
-        amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(amount);
-        column->addLayout(line);
-    };
-    auto* rateRow = new QHBoxLayout;
-    rateRow->addWidget(pagePlain(strings(pageTexts::taxRate), m_totals), 1);
-    if (!rateEdit) {
-        rateEdit = pageBoundEdit(m_fields->taxRate, u"0.00"_s, "invoiceTaxRateField", m_totals);
-        rateEdit->setFixedWidth(112);
-        rateEdit->setAlignment(Qt::AlignRight);
-    }
-    rateRow->addWidget(rateEdit);
-    column->addLayout(rateRow);
-    row(strings(pageTexts::subtotal), formatEditorMoney(currency, s), "invoiceSubtotal");
-    row(strings(pageTexts::vatAmount), formatEditorMoney(currency, v), "invoiceTaxAmount");
-    if (const auto comparison = importedTotalComparison(m_fields->sourceTotalAmount, t, m_fields->totalAmount.text(),
-            currency, strings.language())) {
-        auto* panel = new QFrame(m_totals);
-        panel->setObjectName(u"imported-amount-comparison"_s);
-        auto* panelColumn = new QVBoxLayout(panel);
-        QLabel* message = pagePlain(comparison->message, panel, "importedTotalMessage");
-        message->setWordWrap(true);
-        panelColumn->addWidget(message);
-        auto* buttons = new QHBoxLayout;
-        auto* usePdf = new QPushButton(strings(pageTexts::usePdfTotal), panel);
-        usePdf->setObjectName(u"usePdfTotalButton"_s);
-        usePdf->setEnabled(comparison->usePdfTotalEnabled);
-        connect(usePdf, &QPushButton::clicked, this, [this, text = comparison->pdfTotalText] {
-            QTimer::singleShot(0, this, [this, text] { m_fields->totalAmount.setText(text); });
-        });
-        auto* useCalculated = new QPushButton(strings(pageTexts::useCalculatedTotal), panel);
-        useCalculated->setObjectName(u"useCalculatedTotalButton"_s);
-        useCalculated->setEnabled(comparison->useCalculatedTotalEnabled);
-        connect(useCalculated, &QPushButton::clicked, this, [this] {
-            QTimer::singleShot(0, this, [this] { m_fields->totalAmount.setText(QString()); });
-        });
-        buttons->addWidget(usePdf);
-        buttons->addWidget(useCalculated);
-        panelColumn->addLayout(buttons);
-        column->addWidget(panel);
-    }
-    if (!m_fields->totalAmount.text().trimmed().isEmpty())
-        row(strings(pageTexts::adjustment), formatEditorMoney(currency, entered ? shown - t : 0.0), "invoiceAdjustment");
-    row(strings(pageTexts::total), formatEditorMoney(currency, shown), "invoiceTotal", true);
-
-    // The home-currency and EUR lines: the live conversion, else the fixed euro rates.
-    const quint64 generation = ++m_conversionGeneration;
-    const auto convertedLine = [&](const QString& target, const char* name) {
-        QLabel* label = pagePlain(strings(pageTexts::totalIn) + target + u":"_s, m_totals);
-        QLabel* value = pagePlain(QString(), m_totals, name, 0, 700);
-        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* line = new QHBoxLayout;
-        line->addWidget(label, 1);
-        line->addWidget(value);
-        column->addLayout(line);
-        const double fallback = convertCurrency(currency, target, shown);
-        if (!m_services.convert) {
-            value->setText(formatEditorMoney(target, fallback));
-            return;
-        }
-        value->setText(u"…"_s);
-        run("invoiceTotalConversion", [this, generation, target, fallback, shown, value = QPointer<QLabel>(value),
-                                          currency]() -> QCoro::Task<void> {
-            std::optional<double> converted;
-            try {
-                QCoro::Task<std::optional<double>> converting = m_services.convert(currency, target, shown);
-                converted = co_await converting;
-            } catch (...) {
-                converted = std::nullopt;
-            }
-            if (!value || generation != m_conversionGeneration)
-                co_return;
-            value->setText(formatEditorMoney(target, converted.value_or(fallback)));
-        });
-    };
-    if (currency != m_fields->homeCurrency)
-        convertedLine(m_fields->homeCurrency, "invoiceHomeCurrencyTotal");
-    if (currency == u"BGN"_s)
-        convertedLine(u"EUR"_s, "invoiceEurTotal");
+    if (m_totals)
+        m_totals->refresh();
 }
 
 QWidget* InvoiceEditorPage::buildNotes(QWidget* parent)

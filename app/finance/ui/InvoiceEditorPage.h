@@ -21,6 +21,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <exception>
@@ -43,6 +44,9 @@ class InvoiceEditorController;
 class InvoiceEditorFields;
 class InvoiceEditorText;
 class InvoiceEditorActionBar;
+class InvoiceLineItemRow;
+class InvoiceTotalsPanel;
+class LineItemSettingsBar;
 class NavigationGuardRegistry;
 class UnsavedChangesGuard;
 
@@ -146,6 +150,10 @@ public:
     void setProforma(bool flag);
     void setCopy(bool flag);
     void addLine();
+    // One line changed in its row: stored, the totals and the preview follow.
+    void replaceLine(qsizetype index, const LineItemDraft& line);
+    // Every line takes the unit; nothing else of them changes.
+    void setUnitForAllLines(InvoiceQuantityType unit);
     void moveLine(qsizetype from, qsizetype to);
     void removeLine(qsizetype index);
     void clearClient();
@@ -179,6 +187,9 @@ private:
     QWidget* buildDates(QWidget* parent);
     QWidget* buildClient(QWidget* parent);
     QWidget* buildWorkOrders(QWidget* parent);
+    QWidget* buildLinkedWorkOrders(QWidget* parent);
+    // The price-difference notice follows every edit of the lines.
+    void refreshPriceNotice();
     QWidget* buildBank(QWidget* parent);
     QWidget* buildLines(QWidget* parent);
     QWidget* buildTotals(QWidget* parent);
@@ -204,10 +215,13 @@ private:
     QWidget* m_overlay = nullptr;
     QPointer<QLabel> m_title;
     QPointer<InvoiceEditorActionBar> m_actionBar;
-    QPointer<QWidget> m_totals;
+    QPointer<InvoiceTotalsPanel> m_totals;
     QList<QPointer<QWidget>> m_emailButtons;
-    QList<QPointer<QLabel>> m_lineAmounts;
-    quint64 m_conversionGeneration = 0;
+    QPointer<LineItemSettingsBar> m_settingsBar;
+    QPointer<QWidget> m_workOrdersLoading;
+    QPointer<QWidget> m_priceNotice;
+    QStringList m_priceNoticeLines;
+    QList<QPointer<InvoiceLineItemRow>> m_lineRows;
     std::optional<QString> m_workOrderToOpen;
     enum class LinksCheck { none, running, failed, done };
     LinksCheck m_linksCheck = LinksCheck::none;

@@ -49,6 +49,8 @@ UnitPriceField::UnitPriceField(double price, const QString& currency, QWidget* p
     m_input = new QLineEdit(QString::number(price, 'f', 2), frame);
     m_input->installEventFilter(this);
     m_input->setFrame(false);
+    // The frame around it is the field's border: the entry itself draws none.
+    m_input->setStyleSheet(u"QLineEdit { border: none; background: transparent; padding: 0px; }"_s);
     m_input->setTextMargins(0, 12 - 4, 0, 12 - 4);
     m_input->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     TextInputFormatterValidator::install(m_input, DecimalInputFormatter(std::nullopt, true));

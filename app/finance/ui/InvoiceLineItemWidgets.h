@@ -1,0 +1,167 @@
+#pragma once
+
+// The invoice editor's line table pieces: the settings bar above the table (one quantity unit for
+// every line, the document currency) and one row per line. Neither keeps the lines: every edit
+// goes back to the editor, which draws the table again from its list. A row and its description
+// are named after the line's place and identity, so a line that moved or gained an id gets fresh
+// entries and an entry never shows the text of the line that used to stand there.
+
+// moc cannot read the record macros.
+#ifndef Q_MOC_RUN
+#include "core/runtime/TextPair.h"
+#include "domain/catalogue/FinanceRecords.h"
+#endif
+
+#include <QFrame>
+#include <QList>
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QBoxLayout;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QRegularExpression;
+class QToolButton;
+
+namespace quorvane {
+
+class UnitPriceField;
+
+// The whole text a quantity entry may hold: digits, at most one "." or "," and ten decimals.
+const QRegularExpression& lineQuantityPattern();
+// A whole quantity without decimals (5.0 is "5"), else up to ten decimals without trailing zeros.
+QString lineQuantityText(double quantity);
+// "Required" for an empty text; "Invalid" unless the trimmed text fits the pattern and reads as
+// more than zero; empty when the text is valid.
+QString lineQuantityProblem(const QString& text, Language language);
+
+// "<index>_<trip id>", else "<index>_<id>", else "<index>_new": the tail of the row's name
+// ("row_…") and of its description entry's ("desc_…").
+QString lineItemIdentity(qsizetype index, const LineItemDraft& line);
+
+// The units the settings bar offers, in order: none, tonnes, hours, litres.
+const QList<InvoiceQuantityType>& lineItemSettingsUnits();
+// The first line's unit, count shown as none; none without lines.
+InvoiceQuantityType lineItemSettingsUnit(const QList<LineItemDraft>& lines);
+
+// The rounded box above the table: its heading, then the unit and currency selectors, in one row
+// from 640 px on and stacked below that.
+class LineItemSettingsBar : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int rowFrom = 640;
+
+    LineItemSettingsBar(InvoiceQuantityType unit, const QString& currency,
+        std::function<void(InvoiceQuantityType)> unitChosen, std::function<void(const QString&)> currencyChosen,
+        QWidget* parent = nullptr);
+
+    QComboBox* unitSelector() const { return m_unit; }
+    QComboBox* currencySelector() const { return m_currency; }
+    // The selector follows a currency chosen elsewhere; a code outside the list selects nothing.
+    void setCurrency(const QString& code);
+    bool isStacked() const { return m_stacked; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool stacked);
+
+    QBoxLayout* m_row = nullptr;
+    QWidget* m_unitBlock = nullptr;
+    QWidget* m_currencyBlock = nullptr;
+    QComboBox* m_unit = nullptr;
+    QComboBox* m_currency = nullptr;
+    bool m_stacked = false;
+};
+
+// A multi-line entry as tall as its text.
+class LineDescriptionEdit : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit LineDescriptionEdit(const QString& text, QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fit();
+};
+
+// One line of the table: number, category, description, quantity, unit price, amount, and the
+// move and remove buttons. Every edit is sent at once as the line it makes.
+class InvoiceLineItemRow : public QWidget {
+    Q_OBJECT
+public:
+    // The widths of the table's columns, shared by the heading and every row.
+    static constexpr int numberWidth = 28;
+    static constexpr int actionsWidth = 96;
+    static constexpr int stretches[5] = {10, 36, 14, 15, 12};
+    static constexpr int minimumWidths[5] = {48, 80, 56, 100, 80};
+    // Narrower rows put quantity, price, amount and the actions on a second line.
+    static constexpr int twoLinesBelow = 520;
+
+    struct Setup {
+        LineItemDraft line;
+        qsizetype index = 0;
+        QString currency;
+        PaymentType paymentType = PaymentType::debit;
+        bool canMoveUp = false;
+        bool canMoveDown = false;
+        std::function<void(qsizetype index, const LineItemDraft& line)> changed;
+        std::function<void(qsizetype index)> remove;
+        std::function<void(qsizetype from, qsizetype to)> move;
+        // The category field; none: a plain text of the stored name.
+        std::function<QWidget*(std::optional<QString> current, PaymentType paymentType,
+            std::function<void(const QString& itemType)> picked, QWidget* parent)>
+            makeCategoryField;
+    };
+
+    explicit InvoiceLineItemRow(Setup setup, QWidget* parent = nullptr);
+
+    // The heading row over the rows, in the same columns.
+    static QWidget* makeHeading(const QStringList& titles, QWidget* parent);
+
+    const LineItemDraft& line() const { return m_setup.line; }
+    void setCurrency(const QString& currency);
+    LineDescriptionEdit* description() const { return m_description; }
+    QLineEdit* quantity() const { return m_quantity; }
+    UnitPriceField* unitPrice() const { return m_price; }
+    QLabel* amount() const { return m_amount; }
+    // The messages under the description and the quantity; empty while valid.
+    QString descriptionProblem() const;
+    QString quantityProblem() const;
+    bool isTwoLines() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(bool twoLines);
+    void send(const LineItemDraft& next);
+    void showProblems();
+
+    Setup m_setup;
+    QGridLayout* m_grid = nullptr;
+    // Number, category, description, quantity, price, amount, actions.
+    QList<QWidget*> m_cells;
+    bool m_twoLines = false;
+    LineDescriptionEdit* m_description = nullptr;
+    QLabel* m_descriptionMessage = nullptr;
+    QLineEdit* m_quantity = nullptr;
+    QLabel* m_quantityMessage = nullptr;
+    UnitPriceField* m_price = nullptr;
+    QLabel* m_amount = nullptr;
+};
+
+} // namespace quorvane
