@@ -733,7 +733,8 @@ TEST_F(WorkOrderListBodyTest, ChipsAndResetFollowTheFilters)
 {
     openPanel(QSize(420, 800));
     ASSERT_TRUE(waitUntil([&] { return compactLoaded(); }));
-    EXPECT_EQ(chipLabels(), (QStringList{u"Loading: Latest first"_qs}));
+    // The chips are laid out a turn after the list: waited for, not read at once.
+    EXPECT_TRUE(waitUntil([&] { return chipLabels() == QStringList{u"Loading: Latest first"_qs}; })) << chipLabels().join(u", ").toStdString();
     WorkOrderListQueryController& query = account->read(workOrderListQueryProvider);
     WorkOrderTableFilters completed;
     completed.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
