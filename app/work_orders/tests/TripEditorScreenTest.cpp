@@ -473,7 +473,7 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     type(u"work-order-pricing-distance"_qs, u"420"_qs);
     type(u"work-order-kilometer-rate"_qs, u"1,5"_qs);
     EXPECT_EQ(named<QLabel>(u"work-order-price-total"_qs)->text(), u"Total price (EUR): 630.00 EUR"_qs);
-    auto* terms = named<QComboBox>(u"work-order-payment-terms"_qs);
+    auto* terms = named(u"work-order-payment-terms"_qs)->findChild<QComboBox*>();
     terms->setCurrentIndex(terms->findData(u"custom"_qs));
     emit terms->activated(terms->currentIndex());
     QCoreApplication::processEvents();

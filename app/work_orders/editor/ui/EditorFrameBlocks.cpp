@@ -304,6 +304,8 @@ void EditorOptionalCard::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     refresh();
+    if (m_setup.expandedChanged)
+        m_setup.expandedChanged(expanded);
 }
 
 void EditorOptionalCard::setAutoExpand(bool on)
