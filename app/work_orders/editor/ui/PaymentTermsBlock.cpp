@@ -115,7 +115,7 @@ PaymentTermsBlock::PaymentTermsBlock(ProviderContainer& account, QWidget* parent
         Pair* raw = p.get();
         m_keep.push_back(m_account.listen(*raw->choice, [this, raw] { show(*raw); }));
         m_keep.push_back(m_account.listen(*raw->days, [this, raw] { show(*raw); }));
-        show(*raw);
+        show(*raw, true);
     }
 }
 
@@ -164,7 +164,7 @@ QWidget* PaymentTermsBlock::buildPair(Pair& pair, QWidget* parent)
     return box;
 }
 
-void PaymentTermsBlock::show(Pair& pair)
+void PaymentTermsBlock::show(Pair& pair, bool now)
 {
     if (!pair.dropDown || !pair.custom)
         return;
@@ -176,16 +176,21 @@ void PaymentTermsBlock::show(Pair& pair)
         pair.dropDown->setCurrentIndex(index);
     pair.dropDown->setObjectName(pair.keyPrefix + current);
     pair.customBox->setVisible(current == u"custom");
-    // The field is brought in line after the current event, and only while it still differs, so
-    // that a value set in the same turn as a keystroke does not fight it.
-    QTimer::singleShot(0, pair.custom, [this, p = &pair] {
+    const auto sync = [this, p = &pair] {
         if (!p->custom)
             return;
         if (const std::optional<QString> text = syncedCustomDaysText(m_account.read(*p->choice), m_account.read(*p->days), p->custom->text())) {
             p->custom->setText(*text);
             p->custom->setCursorPosition(static_cast<int>(text->size()));
         }
-    });
+    };
+    if (now) {
+        sync();
+        return;
+    }
+    // Later changes are brought in line after the current event, and only while the field still
+    // differs, so that a value set in the same turn as a keystroke does not fight it.
+    QTimer::singleShot(0, pair.custom, sync);
 }
 
 } // namespace quorvane

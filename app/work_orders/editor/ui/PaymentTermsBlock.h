@@ -23,7 +23,8 @@ public:
 private:
     struct Pair;
     QWidget* buildPair(Pair& pair, QWidget* parent);
-    void show(Pair& pair);
+    // `now`: the field takes the form's days at once (the block is being built, nothing is typed yet).
+    void show(Pair& pair, bool now = false);
 
     ProviderContainer& m_account;
     std::vector<std::unique_ptr<Pair>> m_pairs;

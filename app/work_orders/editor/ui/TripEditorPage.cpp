@@ -29,7 +29,9 @@
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/NumberText.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -1022,19 +1024,52 @@ QWidget* TripEditorPage::trailerField(QWidget* parent)
     error->setObjectName(u"work-order-trailer-list-error"_qs);
     error->setWordWrap(true);
     column->addWidget(error);
-    auto listState = [this, guard = QPointer<QWidget>(box), input = QPointer<QWidget>(field.widget), loading, error] {
+    // The live list stands in an empty list for a failed read, so the trailers are also read once
+    // here, as the picker's own check; a failed read is read again with the next change of the list.
+    struct ListState {
+        bool reading = false;
+        std::optional<QString> failure;
+    };
+    auto state = std::make_shared<ListState>();
+    auto render = [this, guard = QPointer<QWidget>(box), input = QPointer<QWidget>(field.widget), loading, error, state] {
         if (!guard || !input)
             return;
         const AsyncValue<QList<Truck>> trailers = m_account.read(fleetTrailersStreamProvider);
-        const bool failed = trailers.hasError();
-        loading->setVisible(trailers.isLoading());
-        input->setVisible(!failed);
-        error->setVisible(failed);
-        if (failed)
-            error->setText(AppStrings::of(guard.data())(kPageTrailerListError) + failureText(trailers.error()));
+        std::optional<QString> failure = state->failure;
+        if (trailers.hasError())
+            failure = failureText(trailers.error());
+        loading->setVisible(trailers.isLoading() || state->reading);
+        input->setVisible(!failure);
+        error->setVisible(failure.has_value());
+        if (failure)
+            error->setText(AppStrings::of(guard.data())(kPageTrailerListError) + *failure);
     };
-    listState();
-    m_keep.push_back(m_account.listen(fleetTrailersStreamProvider, listState));
+    auto check = [this, box, state, render] {
+        if (state->reading)
+            return;
+        state->reading = true;
+        render();
+        startOwnedTask(box, u"readTrailers"_qs, [this, guard = QPointer<QWidget>(box), state, render]() -> QCoro::Task<void> {
+            std::optional<QString> failure;
+            try {
+                auto reading = m_account.read(trucksRepositoryProvider).fetchTrailers();
+                co_await reading;
+            } catch (...) {
+                failure = failureText(std::current_exception());
+            }
+            if (!guard)
+                co_return;
+            state->reading = false;
+            state->failure = failure;
+            render();
+        });
+    };
+    check();
+    m_keep.push_back(m_account.listen(fleetTrailersStreamProvider, [render, check, state] {
+        if (state->failure)
+            check();
+        render();
+    }));
     return box;
 }
 
