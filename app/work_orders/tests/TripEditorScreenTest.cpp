@@ -313,6 +313,13 @@ protected:
 
     QString message() { return MessageHost::of(window.get())->currentText(); }
 
+    // The text of the label of that name inside `scope`.
+    static QString labelIn(QWidget* scope, const char* name)
+    {
+        auto* found = scope ? scope->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return found ? found->text() : u"<missing>"_qs;
+    }
+
     AppErrorReporter reporter{systemClock()};
     WorkOrdersExtensions::DriverRouteStatus routeStatus;
     QMap<int, std::function<void()>> routeWatchers;
@@ -2198,10 +2205,7 @@ TEST_F(TripEditorScreenTest, TheReferencesBlockFollowsTheForwarderMode)
     ASSERT_TRUE(eventually([&] { return visible(u"supplier-order-number-input"_qs) != nullptr; }));
     QWidget* basics = named(u"work-order-section-basics"_qs);
     ASSERT_NE(basics, nullptr);
-    const auto label = [&](const char* name) {
-        auto* found = basics->findChild<QLabel*>(QString::fromLatin1(name));
-        return found ? found->text() : u"<missing>"_qs;
-    };
+    const auto label = [&](const char* name) { return labelIn(basics, name); };
     EXPECT_EQ(label("work-order-supplier-reference-label"), u"Supplier Reference"_qs);
     EXPECT_EQ(label("work-order-supplier-reference-description"), u"Incoming order number received from the supplier."_qs);
     EXPECT_EQ(label("work-order-carrier-reference-label"), u"Carrier Reference"_qs);
@@ -2323,10 +2327,7 @@ TEST_F(TripEditorScreenTest, PaymentTermsOfOwnAndForwardedOrders)
         ASSERT_TRUE(eventually([&] { return named(u"work-order-payment-terms-shipper"_qs) != nullptr; }));
         EXPECT_EQ(account->read(editorSupplierPaymentTermsProvider), u"45"_qs) << "the ordering party's terms moved";
         block = named(u"work-order-payment-terms"_qs);
-        const auto label = [&](const char* name) {
-            auto* found = block->findChild<QLabel*>(QString::fromLatin1(name));
-            return found ? found->text() : u"<missing>"_qs;
-        };
+        const auto label = [&](const char* name) { return labelIn(block, name); };
         EXPECT_EQ(label("work-order-payment-terms-supplier-label"), u"Supplier"_qs);
         EXPECT_EQ(label("work-order-payment-terms-supplier-description"), u"Terms from the company giving you the order."_qs);
         EXPECT_EQ(label("work-order-payment-terms-shipper-label"), u"Shipper"_qs);

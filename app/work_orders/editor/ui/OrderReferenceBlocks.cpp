@@ -74,7 +74,8 @@ void SupplierOrderNumberInput::focusOutEvent(QFocusEvent* event)
 OrderReferencesSection::OrderReferencesSection(ProviderContainer& account, WorkOrderNumberEntry* number, QWidget* parent)
     : QWidget(parent)
 {
-    setObjectName(u"work-order-references"_qs);
+    // Beside the party field of an own order it is the party row's leading view.
+    setObjectName(u"work-order-basics-fields"_qs);
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     QVBoxLayout* layout = column(this, 0);
     auto* numberField = new WorkOrderNumberField(number, {}, this);
