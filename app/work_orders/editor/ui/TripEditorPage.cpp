@@ -1044,12 +1044,12 @@ QWidget* TripEditorPage::trailerField(QWidget* parent)
         if (failure)
             error->setText(AppStrings::of(guard.data())(kPageTrailerListError) + *failure);
     };
-    auto check = [this, box, state, render] {
-        if (state->reading)
+    auto check = [this, owner = QPointer<QWidget>(box), state, render] {
+        if (!owner || state->reading)
             return;
         state->reading = true;
         render();
-        startOwnedTask(box, u"readTrailers"_qs, [this, guard = QPointer<QWidget>(box), state, render]() -> QCoro::Task<void> {
+        startOwnedTask(owner.data(), u"readTrailers"_qs, [this, guard = owner, state, render]() -> QCoro::Task<void> {
             std::optional<QString> failure;
             try {
                 auto reading = m_account.read(trucksRepositoryProvider).fetchTrailers();
