@@ -2453,5 +2453,38 @@ TEST_F(TripEditorScreenTest, TheNarrowArrivalNotificationsCardOpensOnRequest)
         << "a failed check holds the card open";
 }
 
+// Collapsed cards tell their content's summary in place of the subtitle: the wide goods and
+// arrival-notification sections, and the narrow route step's goods card (open at first).
+TEST_F(TripEditorScreenTest, CollapsedCardsShowTheirSummary)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QWidget* notifications = named(u"work-order-section-arrival-notifications"_qs);
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_NE(visible(u"work-order-section-summary-arrival-notifications"_qs), nullptr) << "collapsed at first";
+    EXPECT_EQ(visible(u"arrival-notifications-panel"_qs), nullptr);
+    EXPECT_EQ(visible(u"work-order-section-summary-goods"_qs), nullptr) << "the goods start open, with the subtitle";
+    click(named(u"work-order-section-toggle-goods"_qs));
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-section-summary-goods"_qs) != nullptr; }));
+    EXPECT_FALSE(named<QLabel>(u"work-order-section-summary-goods"_qs)->text().isEmpty());
+    click(named(u"work-order-section-toggle-arrival-notifications"_qs));
+    ASSERT_TRUE(eventually([&] { return visible(u"arrival-notifications-panel"_qs) != nullptr; }));
+    EXPECT_EQ(visible(u"work-order-section-summary-arrival-notifications"_qs), nullptr);
+    closeOpenSurfaces(window.get());
+    window.reset();
+
+    page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    click(named(u"mobile-work-order-step-route"_qs));
+    auto* goods = named<EditorOptionalCard>(u"mobile-work-order-goods"_qs);
+    ASSERT_NE(goods, nullptr);
+    EXPECT_TRUE(goods->isExpanded());
+    EXPECT_EQ(labelIn(goods, "editor-optional-card-title"), u"Goods & Cargo"_qs);
+    EXPECT_EQ(labelIn(goods, "editor-optional-card-description"), u"Add cargo details and assign to activities"_qs);
+    QTest::mouseClick(goods->findChild<QWidget*>(u"editor-optional-card-header"_qs), Qt::LeftButton);
+    EXPECT_FALSE(goods->isExpanded());
+    EXPECT_EQ(visible(u"trip-goods-section"_qs), nullptr);
+}
+
 } // namespace
 } // namespace quorvane::testing

@@ -1329,7 +1329,15 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
             header->addWidget(new WorkOrderCurrencySelector(m_account, true, card), 0, Qt::AlignTop);
         const bool collapsible = key == u"goods" || key == u"arrival-notifications";
         QToolButton* toggle = nullptr;
+        // A collapsed card tells its content's summary in place of the subtitle.
+        QWidget* summary = nullptr;
         if (collapsible) {
+            if (key == u"goods")
+                summary = new GoodsSummaryLine(m_account, card);
+            else
+                summary = new ArrivalNotificationsSummary(m_account, card);
+            summary->setObjectName(u"work-order-section-summary-"_qs + key);
+            titles->addWidget(summary);
             toggle = new QToolButton(card);
             toggle->setObjectName(u"work-order-section-toggle-"_qs + key);
             toggle->setCheckable(true);
@@ -1346,8 +1354,12 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
             toggle->setText(QString(QChar(expanded ? kIconExpandLess : kIconExpandMore)));
             toggle->setFont(materialIconFont(20));
             body->setVisible(expanded);
-            connect(toggle, &QToolButton::toggled, body, [body, toggle](bool on) {
+            subtitle->setVisible(expanded);
+            summary->setVisible(!expanded);
+            connect(toggle, &QToolButton::toggled, body, [body, toggle, subtitle, summary](bool on) {
                 body->setVisible(on);
+                subtitle->setVisible(on);
+                summary->setVisible(!on);
                 toggle->setText(QString(QChar(on ? kIconExpandLess : kIconExpandMore)));
             });
         }
@@ -1496,7 +1508,18 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     } else if (key == u"vehicle") {
         c->addWidget(vehicleBody(content, true));
     } else if (key == u"route") {
-        c->addWidget(goodsBody(content));
+        const SectionText& goods = sectionText(u"goods"_qs, false);
+        EditorOptionalCard::Setup setup;
+        setup.title = strings(goods.title);
+        setup.description = strings(goods.subtitle);
+        setup.icon = goods.icon;
+        setup.content = goodsBody(content);
+        setup.summary = new GoodsSummaryLine(m_account, content);
+        setup.initiallyExpanded = m_goodsCardOpen;
+        setup.expandedChanged = [this](bool open) { m_goodsCardOpen = open; };
+        auto* goodsCard = new EditorOptionalCard(std::move(setup), content);
+        goodsCard->setObjectName(u"mobile-work-order-goods"_qs);
+        c->addWidget(goodsCard);
         c->addWidget(routeBody(content, true));
     } else {
         c->addWidget(pricingBody(content, true));
