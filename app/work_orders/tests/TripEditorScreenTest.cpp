@@ -313,6 +313,18 @@ protected:
 
     QString message() { return MessageHost::of(window.get())->currentText(); }
 
+    // The laid-out two-column split inside `scope`.
+    static EditorSplitLayout* splitIn(QWidget* scope)
+    {
+        if (!scope)
+            return nullptr;
+        // Found by its name: the split has no meta-object of its own to be told apart by.
+        for (QWidget* split : scope->findChildren<QWidget*>(u"editor-split-layout"_qs))
+            if (split->isVisible() && !split->size().isEmpty())
+                return static_cast<EditorSplitLayout*>(split);
+        return nullptr;
+    }
+
     // The text of the label of that name inside `scope`.
     static QString labelIn(QWidget* scope, const char* name)
     {
@@ -2202,7 +2214,7 @@ TEST_F(TripEditorScreenTest, TheReferencesBlockFollowsTheForwarderMode)
     EXPECT_EQ(visible(u"supplier-order-number-input"_qs), nullptr) << "an own order has no supplier reference";
 
     named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
-    ASSERT_TRUE(eventually([&] { return visible(u"supplier-order-number-input"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return visible(u"supplier-order-number-input"_qs) != nullptr && ready(page); }));
     QWidget* basics = named(u"work-order-section-basics"_qs);
     ASSERT_NE(basics, nullptr);
     const auto label = [&](const char* name) { return labelIn(basics, name); };
@@ -2213,9 +2225,11 @@ TEST_F(TripEditorScreenTest, TheReferencesBlockFollowsTheForwarderMode)
     auto* supplier = named<QLineEdit>(u"supplier-order-number-input"_qs);
     EXPECT_EQ(supplier->placeholderText(), u"Incoming order reference from supplier"_qs);
     EXPECT_TRUE(basics->isAncestorOf(named(u"work-order-number-input"_qs))) << "the carrier's reference is the number";
-    auto* split = basics->findChild<EditorSplitLayout*>();
-    ASSERT_NE(split, nullptr);
-    EXPECT_EQ(split->isSideBySide(), split->width() >= 700);
+    // Side by side once the laid-out block has 700 px (the layout settles after the rebuild).
+    EXPECT_TRUE(eventually([&] {
+        EditorSplitLayout* split = splitIn(visible(u"work-order-section-basics"_qs));
+        return split && split->isSideBySide() == (split->width() >= 700);
+    }));
 
     type(u"supplier-order-number-input"_qs, u"  S-77 "_qs);
     EXPECT_EQ(account->read(editorSupplierOrderNumberProvider), u"S-77"_qs);
@@ -2335,9 +2349,9 @@ TEST_F(TripEditorScreenTest, PaymentTermsOfOwnAndForwardedOrders)
         // Side by side once the laid-out block has 700 px, one under the other below.
         EditorSplitLayout* split = nullptr;
         EXPECT_TRUE(eventually([&] {
-            split = visible<EditorSplitLayout>(u"editor-split-layout"_qs);
-            return split && block->isAncestorOf(split) && split->isSideBySide() == (split->width() >= 700);
-        }));
+            split = splitIn(visible(u"work-order-payment-terms"_qs));
+            return split && split->isSideBySide() == (split->width() >= 700);
+        })) << (split ? std::to_string(split->width()) + (split->isSideBySide() ? " side" : " stacked") : std::string("none"));
         ASSERT_NE(split, nullptr);
         if (width < 600)
             EXPECT_FALSE(split->isSideBySide());
