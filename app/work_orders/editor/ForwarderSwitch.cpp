@@ -115,4 +115,12 @@ QCoro::Task<bool> applyForwarderSwitch(TripEditorState& editor, ForwarderDefault
     co_return co_await setForwarderModeDefault(editor, forwarderDefault, forwarder);
 }
 
+void applySupplierOrderNumberText(ProviderContainer& container, const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const std::optional<QString> number = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed);
+    container.set(editorSupplierOrderNumberProvider, number);
+    EditorPricingNotifier(container).setPricingSupplierOrderNumber(number);
+}
+
 } // namespace quorvane

@@ -6,6 +6,8 @@
 #include "core/runtime/ProviderContainer.h"
 #include <qcoro/qcorotask.h>
 
+#include <QString>
+
 namespace quorvane {
 
 class ForwarderDefaultNotifier;
@@ -18,6 +20,10 @@ extern const Provider<bool> partyModeSwitchInProgressProvider;
 // Moves the party fields for the new mode and sets the switch; nothing when the mode is already
 // the current one.
 void switchPartyFieldsForForwarderMode(ProviderContainer& container, bool forwarder);
+
+// The supplier's order number as typed: trimmed, blanks only stored as none, and the pricing's
+// copy of it kept the same.
+void applySupplierOrderNumberText(ProviderContainer& container, const QString& text);
 
 // What every forwarder switch of the editor runs: the fields moved at once, then the new mode
 // remembered as the default of new work orders.

@@ -103,4 +103,23 @@ AppliedPriceTexts applyRoutePriceSuggestion(EditorPricingNotifier& pricing, Rout
     return texts;
 }
 
+std::optional<qint64> customDaysFromText(const QString& text)
+{
+    bool ok = false;
+    const qint64 days = text.toLongLong(&ok);
+    if (text.isEmpty() || !ok)
+        return std::nullopt;
+    return days;
+}
+
+std::optional<QString> syncedCustomDaysText(const std::optional<QString>& choice, std::optional<qint64> days,
+    const QString& text)
+{
+    const bool custom = choice == u"custom"_qs;
+    const QString wanted = custom && days ? QString::number(*days) : QString();
+    if (text == wanted || (custom && days && customDaysFromText(text) == days))
+        return std::nullopt;
+    return wanted;
+}
+
 } // namespace quorvane

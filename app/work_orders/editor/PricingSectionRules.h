@@ -30,6 +30,15 @@ enum class AmountFieldKind { money, kilometers };
 // a zero is an empty field unless the user typed a zero (then it takes the field's text form).
 std::optional<QString> syncedAmountText(AmountFieldKind kind, double value, const QString& text, bool focused);
 
+// A payment period's custom days as typed: a whole number, none for an empty text or one that is no
+// whole number.
+std::optional<qint64> customDaysFromText(const QString& text);
+// The text a custom-days field should get so that it shows the period's days, or none when it is to
+// stay: it already shows them (also as typed, "075" for 75), or it is empty as wanted. Wanted is
+// the days for a "custom" choice with days, else the empty text.
+std::optional<QString> syncedCustomDaysText(const std::optional<QString>& choice, std::optional<qint64> days,
+    const QString& text);
+
 struct DistanceAutoFillInput {
     PricingType pricingType = PricingType::rateBased;
     double totalKilometers = 0;

@@ -3,7 +3,7 @@
 namespace quorvane {
 
 namespace {
-constexpr TextPair kGeneratedHint{"Generated on save if left blank", "Генерира се при запис, ако е празно"};
+constexpr TextPair kGeneratedHint{"Generated on save if left blank", "Генерира се при запазване, ако е празно"};
 constexpr TextPair kNumberHint{"Work Order Number", "Номер на заявката"};
 constexpr TextPair kNumberRequired{"Please enter a work order number", "Моля, въведете номер на заявка"};
 } // namespace

@@ -148,5 +148,34 @@ TEST_F(AppliedSuggestionTest, ForwardedPricesGoToTheirSide)
     EXPECT_FALSE(carrier.supplierPrice);
 }
 
+// The custom-days fields: what is typed, and when a value set elsewhere replaces the field's text.
+TEST(PricingSectionRulesTest, CustomDaysFieldsFollowTheFormWithoutFightingTheTyping)
+{
+    EXPECT_EQ(customDaysFromText(u"75"_qs), 75);
+    EXPECT_EQ(customDaysFromText(u"075"_qs), 75);
+    EXPECT_EQ(customDaysFromText(u""_qs), std::nullopt);
+    EXPECT_EQ(customDaysFromText(u"99999999999999999999"_qs), std::nullopt) << "too large for a whole number";
+
+    struct Case {
+        const char* what;
+        std::optional<QString> choice;
+        std::optional<qint64> days;
+        QString text;
+        std::optional<QString> wanted;
+    };
+    const Case cases[] = {
+        {"a loaded order's custom days fill the empty field", u"custom"_qs, 60, u""_qs, u"60"_qs},
+        {"the field already shows the days", u"custom"_qs, 60, u"60"_qs, std::nullopt},
+        {"a leading zero as typed stays", u"custom"_qs, 75, u"075"_qs, std::nullopt},
+        {"a fixed period empties the field", u"45"_qs, std::nullopt, u"60"_qs, u""_qs},
+        {"stale days of a fixed period are not shown", u"90"_qs, 60, u""_qs, std::nullopt},
+        {"custom without days empties a stale text", u"custom"_qs, std::nullopt, u"12"_qs, u""_qs},
+        {"days moved in by the forwarder switch replace the text", u"custom"_qs, 21, u"60"_qs, u"21"_qs},
+        {"no choice at all leaves an empty field alone", std::nullopt, std::nullopt, u""_qs, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(syncedCustomDaysText(c.choice, c.days, c.text), c.wanted) << c.what;
+}
+
 } // namespace
 } // namespace quorvane

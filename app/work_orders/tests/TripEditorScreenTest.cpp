@@ -37,6 +37,9 @@
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/editor/RoutePriceSuggestion.h"
 #include "work_orders/editor/TripEditorForm.h"
+#include "work_orders/editor/ForwarderSwitch.h"
+#include "work_orders/editor/ui/EditorFrameBlocks.h"
+#include "core/ui/ThemeAccess.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
@@ -310,6 +313,25 @@ protected:
 
     QString message() { return MessageHost::of(window.get())->currentText(); }
 
+    // The laid-out two-column split inside `scope`.
+    static EditorSplitLayout* splitIn(QWidget* scope)
+    {
+        if (!scope)
+            return nullptr;
+        // Found by its name: the split has no meta-object of its own to be told apart by.
+        for (QWidget* split : scope->findChildren<QWidget*>(u"editor-split-layout"_qs))
+            if (split->isVisible() && !split->size().isEmpty())
+                return static_cast<EditorSplitLayout*>(split);
+        return nullptr;
+    }
+
+    // The text of the label of that name inside `scope`.
+    static QString labelIn(QWidget* scope, const char* name)
+    {
+        auto* found = scope ? scope->findChild<QLabel*>(QString::fromLatin1(name)) : nullptr;
+        return found ? found->text() : u"<missing>"_qs;
+    }
+
     AppErrorReporter reporter{systemClock()};
     WorkOrdersExtensions::DriverRouteStatus routeStatus;
     QMap<int, std::function<void()>> routeWatchers;
@@ -473,7 +495,7 @@ TEST_F(TripEditorScreenTest, EditLoadsSavesAndReopensWithTheValues)
     type(u"work-order-pricing-distance"_qs, u"420"_qs);
     type(u"work-order-kilometer-rate"_qs, u"1,5"_qs);
     EXPECT_EQ(named<QLabel>(u"work-order-price-total"_qs)->text(), u"Total price (EUR): 630.00 EUR"_qs);
-    auto* terms = named<QComboBox>(u"work-order-payment-terms"_qs);
+    auto* terms = named(u"work-order-payment-terms"_qs)->findChild<QComboBox*>();
     terms->setCurrentIndex(terms->findData(u"custom"_qs));
     emit terms->activated(terms->currentIndex());
     QCoreApplication::processEvents();
@@ -2176,6 +2198,306 @@ TEST_F(TripEditorImportTest, AReadingOfARemovedFileIsDropped)
     EXPECT_FALSE(account->read(editorCustomerNameProvider));
     EXPECT_FALSE(account->read(editorTruckPlateProvider));
     EXPECT_TRUE(page->editor().stopAddressTexts.isEmpty() || page->editor().stopAddressTexts.value(0).isEmpty());
+}
+
+// The order's numbers in the wide layout: the number alone in an own order; in a forwarded one the
+// supplier's reference beside the carrier's, the supplier's number stored trimmed (also into the
+// pricing) and never replaced while it is being typed.
+TEST_F(TripEditorScreenTest, TheReferencesBlockFollowsTheForwarderMode)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QWidget* own = named(u"work-order-section-customer"_qs);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->findChild<QLabel*>(u"work-order-number-block-label"_qs)->text(), u"Work Order Number"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-number-input"_qs)->placeholderText(), u"Generated on save if left blank"_qs);
+    EXPECT_EQ(visible(u"supplier-order-number-input"_qs), nullptr) << "an own order has no supplier reference";
+
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return visible(u"supplier-order-number-input"_qs) != nullptr && ready(page); }));
+    QWidget* basics = named(u"work-order-section-basics"_qs);
+    ASSERT_NE(basics, nullptr);
+    const auto label = [&](const char* name) { return labelIn(basics, name); };
+    EXPECT_EQ(label("work-order-supplier-reference-label"), u"Supplier Reference"_qs);
+    EXPECT_EQ(label("work-order-supplier-reference-description"), u"Incoming order number received from the supplier."_qs);
+    EXPECT_EQ(label("work-order-carrier-reference-label"), u"Carrier Reference"_qs);
+    EXPECT_EQ(label("work-order-carrier-reference-description"), u"Outgoing work order number shared with the carrier."_qs);
+    auto* supplier = named<QLineEdit>(u"supplier-order-number-input"_qs);
+    EXPECT_EQ(supplier->placeholderText(), u"Incoming order reference from supplier"_qs);
+    EXPECT_TRUE(basics->isAncestorOf(named(u"work-order-number-input"_qs))) << "the carrier's reference is the number";
+    // Side by side once the laid-out block has 700 px (the layout settles after the rebuild).
+    EXPECT_TRUE(eventually([&] {
+        EditorSplitLayout* split = splitIn(visible(u"work-order-section-basics"_qs));
+        return split && split->isSideBySide() == (split->width() >= 700);
+    }));
+
+    type(u"supplier-order-number-input"_qs, u"  S-77 "_qs);
+    EXPECT_EQ(account->read(editorSupplierOrderNumberProvider), u"S-77"_qs);
+    EXPECT_EQ(EditorPricingNotifier(*account).state().supplierOrderNumber, u"S-77"_qs);
+    EXPECT_EQ(supplier->text(), u"  S-77 "_qs) << "what is being typed stays as typed";
+    account->set(editorSupplierOrderNumberProvider, std::optional<QString>(u"S-88"_qs));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(supplier->text(), u"  S-77 "_qs) << "not replaced while it has the focus";
+    named<QLineEdit>(u"work-order-number-input"_qs)->setFocus();
+    ASSERT_TRUE(eventually([&] { return supplier->text() == u"S-88"; })) << supplier->text().toStdString();
+    type(u"supplier-order-number-input"_qs, u"   "_qs);
+    EXPECT_EQ(account->read(editorSupplierOrderNumberProvider), std::nullopt) << "blanks are no number";
+    EXPECT_EQ(EditorPricingNotifier(*account).state().supplierOrderNumber, std::nullopt);
+    type(u"supplier-order-number-input"_qs, u"S-77"_qs);
+    panelPictures(u"work-order-editor-references"_qs, u"work-order-section-basics"_qs);
+
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-section-basics"_qs); }, 2000));
+    basics = named(u"work-order-section-basics"_qs);
+    EXPECT_EQ(label("work-order-supplier-reference-label"), u"Референция на доставчика"_qs);
+    EXPECT_EQ(label("work-order-supplier-reference-description"), u"Входящият номер на поръчката, получен от доставчика."_qs);
+    EXPECT_EQ(label("work-order-carrier-reference-label"), u"Референция на превозвача"_qs);
+    EXPECT_EQ(label("work-order-carrier-reference-description"), u"Изходящият номер на заявката, споделен с превозвача."_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-number-input"_qs)->placeholderText(), u"Генерира се при запазване, ако е празно"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"supplier-order-number-input"_qs)->text(), u"S-77"_qs) << "the rebuilt block shows the form";
+}
+
+// The narrow Basics card: the caption names the shipper in a forwarded order, and the supplier's
+// order number joins it.
+TEST_F(TripEditorScreenTest, TheBasicsCardShowsTheNumberAndTheSuppliersOrder)
+{
+    TripEditorPage* page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-basics-card"_qs) != nullptr; }));
+    const auto text = [&](const char* name) {
+        auto* found = visible<QLabel>(QString::fromLatin1(name));
+        return found ? found->text() : u"<missing>"_qs;
+    };
+    EXPECT_EQ(text("work-order-number-block-label"), u"Work Order Number"_qs);
+    EXPECT_EQ(text("work-order-number-block-description"), u"Leave blank to generate the number automatically when you save."_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-number-input"_qs)->placeholderText(), u"Generated on save if left blank"_qs);
+    EXPECT_EQ(visible(u"supplier-order-number-input"_qs), nullptr);
+
+    named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+    ASSERT_TRUE(eventually([&] { return visible(u"supplier-order-number-input"_qs) != nullptr; }));
+    EXPECT_EQ(text("work-order-number-block-label"), u"Shipper Work Order Number"_qs);
+    EXPECT_EQ(text("work-order-supplier-order-number-block-label"), u"Supplier Order Number"_qs);
+    type(u"supplier-order-number-input"_qs, u"IN-5 "_qs);
+    EXPECT_EQ(account->read(editorSupplierOrderNumberProvider), u"IN-5"_qs);
+    pictures(u"work-order-editor-narrow-basics-forwarder"_qs);
+
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-basics-card"_qs); }, 2000));
+    EXPECT_EQ(text("work-order-number-block-label"), u"Товародател Номер на заявката"_qs);
+    EXPECT_EQ(text("work-order-number-block-description"), u"Оставете празно, за да се генерира номерът автоматично при запис."_qs);
+    EXPECT_EQ(text("work-order-supplier-order-number-block-label"), u"Номер на поръчката на доставчика"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"work-order-number-input"_qs)->placeholderText(), u"Генерира се при запис, ако е празно"_qs);
+    EXPECT_EQ(named<QLineEdit>(u"supplier-order-number-input"_qs)->placeholderText(), u"Входяща референция на поръчката от доставчика"_qs);
+}
+
+// Payment terms of an own order (one period) and of a forwarded one (the supplier's and the
+// shipper's), wide and narrow: the drop-down's key follows the choice, a fixed period clears the
+// custom days, and days set elsewhere reach the field.
+TEST_F(TripEditorScreenTest, PaymentTermsOfOwnAndForwardedOrders)
+{
+    for (const int width : {1280, 599}) {
+        SCOPED_TRACE(width);
+        const QString suffix = width < 600 ? u"-narrow"_qs : QString();
+        switchPartyFieldsForForwarderMode(*account, false);
+        TripEditorPage* page = openPage(QSize(width, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        if (width < 600) {
+            click(named(u"mobile-work-order-step-pricing"_qs));
+            ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-step-body-pricing"_qs) != nullptr; }));
+        }
+        QWidget* block = named(u"work-order-payment-terms"_qs);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(block->findChild<QLabel*>(u"work-order-payment-period-label"_qs)->text(), u"Payment period:"_qs);
+        auto* period = named<QComboBox>(u"work-order-payment-period-30"_qs);
+        ASSERT_NE(period, nullptr);
+        EXPECT_EQ(period->placeholderText(), u"Payment Terms"_qs);
+        const auto choose = [&](QComboBox* box, const char* choice) {
+            box->setCurrentIndex(box->findData(QString::fromLatin1(choice)));
+            emit box->activated(box->currentIndex());
+            QCoreApplication::processEvents();
+        };
+        choose(period, "custom");
+        ASSERT_TRUE(eventually([&] { return named<QComboBox>(u"work-order-payment-period-custom"_qs) != nullptr; }));
+        auto* custom = named<QLineEdit>(u"work-order-custom-payment-days"_qs);
+        ASSERT_NE(custom, nullptr) << "custom shows its days field";
+        EXPECT_TRUE(custom->text().isEmpty());
+        type(u"work-order-custom-payment-days"_qs, u"7x5"_qs);
+        EXPECT_EQ(custom->text(), u"75"_qs) << "digits only";
+        EXPECT_EQ(account->read(editorCustomPaymentTermsProvider), 75);
+        QTest::keyClick(custom, Qt::Key_Backspace);
+        QTest::keyClick(custom, Qt::Key_Backspace);
+        EXPECT_EQ(account->read(editorCustomPaymentTermsProvider), std::nullopt);
+        type(u"work-order-custom-payment-days"_qs, u"60"_qs);
+        choose(named<QComboBox>(u"work-order-payment-period-custom"_qs), "45");
+        EXPECT_EQ(account->read(editorPaymentTermsProvider), u"45"_qs);
+        EXPECT_EQ(account->read(editorCustomPaymentTermsProvider), std::nullopt);
+        EXPECT_TRUE(custom->text().isEmpty());
+        EXPECT_EQ(visible(u"work-order-custom-payment-days"_qs), nullptr) << "hidden for a fixed period";
+        panelPictures(u"work-order-editor-payment-terms"_qs + suffix, u"work-order-payment-terms"_qs);
+
+        switchPartyFieldsForForwarderMode(*account, true);
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-payment-terms-shipper"_qs) != nullptr; }));
+        EXPECT_EQ(account->read(editorSupplierPaymentTermsProvider), u"45"_qs) << "the ordering party's terms moved";
+        block = named(u"work-order-payment-terms"_qs);
+        const auto label = [&](const char* name) { return labelIn(block, name); };
+        EXPECT_EQ(label("work-order-payment-terms-supplier-label"), u"Supplier"_qs);
+        EXPECT_EQ(label("work-order-payment-terms-supplier-description"), u"Terms from the company giving you the order."_qs);
+        EXPECT_EQ(label("work-order-payment-terms-shipper-label"), u"Shipper"_qs);
+        EXPECT_EQ(label("work-order-payment-terms-shipper-description"), u"Terms you offer to the shipper."_qs);
+        // Side by side once the laid-out block has 700 px, one under the other below.
+        EditorSplitLayout* split = nullptr;
+        EXPECT_TRUE(eventually([&] {
+            split = splitIn(visible(u"work-order-payment-terms"_qs));
+            return split && split->isSideBySide() == (split->width() >= 700);
+        })) << (split ? std::to_string(split->width()) + (split->isSideBySide() ? " side" : " stacked") : std::string("none"));
+        ASSERT_NE(split, nullptr);
+        if (width < 600)
+            EXPECT_FALSE(split->isSideBySide());
+        ASSERT_NE(named<QComboBox>(u"Supplier payment terms-45"_qs), nullptr);
+        auto* shipper = named<QComboBox>(u"Shipper payment terms-30"_qs);
+        ASSERT_NE(shipper, nullptr);
+        EXPECT_EQ(shipper->placeholderText(), u"Shipper payment terms"_qs);
+        choose(shipper, "custom");
+        type(u"work-order-client-custom-payment-days"_qs, u"60"_qs);
+        EXPECT_EQ(account->read(editorClientPaymentTermsProvider), u"custom"_qs);
+        EXPECT_EQ(account->read(editorCustomClientPaymentTermsProvider), 60);
+        EXPECT_EQ(named<QLineEdit>(u"work-order-client-custom-payment-days"_qs)->placeholderText(), u"Shipper custom days"_qs);
+        // Days set elsewhere (a load, an import) reach the supplier's field.
+        account->set(editorSupplierPaymentTermsProvider, std::optional<QString>(u"custom"_qs));
+        account->set(editorCustomSupplierPaymentTermsProvider, std::optional<qint64>(14));
+        ASSERT_TRUE(eventually([&] {
+            auto* field = visible<QLineEdit>(u"work-order-supplier-custom-payment-days"_qs);
+            return field && field->text() == u"14";
+        }));
+        panelPictures(u"work-order-editor-payment-terms-forwarded"_qs + suffix, u"work-order-payment-terms"_qs);
+
+        AppStrings::setScope(window.get(), Language::bulgarian);
+        QTest::qWait(30);
+        ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"work-order-payment-terms-shipper"_qs); }, 2000));
+        block = named(u"work-order-payment-terms"_qs);
+        EXPECT_EQ(label("work-order-payment-terms-shipper-description"), u"Условията, които предлагате на товародателя."_qs);
+        EXPECT_EQ(label("work-order-payment-terms-supplier-description"), u"Условия от компанията, която ви е възложила заявката."_qs);
+        EXPECT_NE(named<QComboBox>(u"Условия за плащане от товародателя-custom"_qs), nullptr);
+        EXPECT_EQ(named<QLineEdit>(u"work-order-client-custom-payment-days"_qs)->placeholderText(), u"Персонализирани дни за товародателя"_qs);
+        EXPECT_EQ(named<QLineEdit>(u"work-order-client-custom-payment-days"_qs)->text(), u"60"_qs);
+        EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-custom-payment-days"_qs)->text(), u"14"_qs);
+        closeOpenSurfaces(window.get());
+        window.reset();
+    }
+}
+
+// The fleet's trailers and the drivers cannot be read from the backend: each picker shows why in
+// place of its field, and the fields come back with the lists.
+TEST_F(TripEditorScreenTest, VehiclePickersShowWhyTheirListsCannotBeRead)
+{
+    for (const char* path : {"/rest/v1/trucks", "/rest/v1/workers"})
+        seed.fault({{"kind", "error"}, {"method", "GET"}, {"path", path}, {"status", 503},
+            {"code", "XX000"}, {"message", "Service temporarily unavailable"}, {"times", -1}});
+    account->invalidate(fleetTrailersStreamProvider);
+    account->invalidate(workersListProvider);
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QLabel* trailers = nullptr;
+    QLabel* drivers = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        trailers = visible<QLabel>(u"work-order-trailer-list-error"_qs);
+        drivers = visible<QLabel>(u"work-order-driver-list-error"_qs);
+        return trailers && drivers;
+    }, 20000));
+    EXPECT_TRUE(trailers->text().startsWith(u"Error loading trailers: "_qs)) << trailers->text().toStdString();
+    EXPECT_TRUE(trailers->text().contains(u"Service temporarily unavailable"_qs)) << trailers->text().toStdString();
+    EXPECT_TRUE(drivers->text().startsWith(u"Error loading drivers: "_qs)) << drivers->text().toStdString();
+    EXPECT_EQ(visible(u"work-order-trailer-field"_qs), nullptr);
+    EXPECT_EQ(visible(u"work-order-driver-field"_qs), nullptr);
+    EXPECT_EQ(drivers->palette().color(QPalette::WindowText), themeOf(drivers).scheme.error) << "the driver's error is in the error colour";
+    EXPECT_NE(trailers->palette().color(QPalette::WindowText), themeOf(trailers).scheme.error) << "the optional trailer's is plain";
+    panelPictures(u"work-order-editor-vehicle-lists-unread"_qs, u"work-order-section-vehicle"_qs);
+
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] {
+        trailers = visible<QLabel>(u"work-order-trailer-list-error"_qs);
+        drivers = visible<QLabel>(u"work-order-driver-list-error"_qs);
+        return ready(page) && trailers && drivers;
+    }, 20000)) << "the rebuilt form reads the lists again";
+    EXPECT_TRUE(trailers->text().startsWith(u"Грешка при зареждане на ремаркетата: "_qs)) << trailers->text().toStdString();
+    EXPECT_TRUE(drivers->text().startsWith(u"Грешка при зареждане на шофьорите: "_qs)) << drivers->text().toStdString();
+
+    seed.clearFaults();
+    account->invalidate(fleetTrailersStreamProvider);
+    account->invalidate(workersListProvider);
+    EXPECT_TRUE(eventually([&] { return visible(u"work-order-trailer-field"_qs) && visible(u"work-order-driver-field"_qs); }, 20000));
+    EXPECT_EQ(visible(u"work-order-trailer-list-error"_qs), nullptr);
+    EXPECT_EQ(visible(u"work-order-driver-list-error"_qs), nullptr);
+}
+
+// The narrow pricing step's arrival-notifications card: closed at first with its description, it
+// stays as the user left it across rebuilds of the form, and a failed check opens it.
+TEST_F(TripEditorScreenTest, TheNarrowArrivalNotificationsCardOpensOnRequest)
+{
+    TripEditorPage* page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    click(named(u"mobile-work-order-step-pricing"_qs));
+    auto* card = named<EditorOptionalCard>(u"mobile-work-order-arrival-notifications"_qs);
+    ASSERT_NE(card, nullptr);
+    EXPECT_FALSE(card->isExpanded());
+    EXPECT_EQ(card->findChild<QLabel*>(u"editor-optional-card-title"_qs)->text(), u"Arrival notifications"_qs);
+    auto* description = card->findChild<QLabel*>(u"editor-optional-card-description"_qs);
+    EXPECT_EQ(description->text(), u"Create one-time order geofences for loading, midpoint, and unloading arrivals."_qs);
+    EXPECT_EQ(visible(u"arrival-notifications-panel"_qs), nullptr);
+
+    QTest::mouseClick(card->findChild<QWidget*>(u"editor-optional-card-header"_qs), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return visible(u"arrival-notifications-panel"_qs) != nullptr; }));
+    pictures(u"work-order-editor-narrow-arrival-notifications"_qs);
+    ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"arrival-notifications-panel"_qs) != nullptr; }, 2000))
+        << "the rebuilt form keeps the card open";
+    AppStrings::setScope(window.get(), Language::bulgarian);
+    QTest::qWait(30);
+    ASSERT_TRUE(eventually([&] { return ready(page) && visible(u"arrival-notifications-panel"_qs) != nullptr; }, 2000));
+    card = named<EditorOptionalCard>(u"mobile-work-order-arrival-notifications"_qs);
+    EXPECT_EQ(card->findChild<QLabel*>(u"editor-optional-card-description"_qs)->text(),
+        u"Създай еднократни geofence-и за пристигане на товарене, междинни точки и разтоварване."_qs);
+
+    QTest::mouseClick(card->findChild<QWidget*>(u"editor-optional-card-header"_qs), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return visible(u"arrival-notifications-panel"_qs) == nullptr; }));
+    account->set(expandedEditorSectionsProvider, QSet<QString>{QString::fromLatin1(kArrivalNotificationsSection)});
+    EXPECT_TRUE(eventually([&] { return visible(u"arrival-notifications-panel"_qs) != nullptr; }, 2000))
+        << "a failed check holds the card open";
+}
+
+// Collapsed cards tell their content's summary in place of the subtitle: the wide goods and
+// arrival-notification sections, and the narrow route step's goods card (open at first).
+TEST_F(TripEditorScreenTest, CollapsedCardsShowTheirSummary)
+{
+    TripEditorPage* page = openPage(QSize(1280, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    QWidget* notifications = named(u"work-order-section-arrival-notifications"_qs);
+    ASSERT_NE(notifications, nullptr);
+    EXPECT_NE(visible(u"work-order-section-summary-arrival-notifications"_qs), nullptr) << "collapsed at first";
+    EXPECT_EQ(visible(u"arrival-notifications-panel"_qs), nullptr);
+    EXPECT_EQ(visible(u"work-order-section-summary-goods"_qs), nullptr) << "the goods start open, with the subtitle";
+    click(named(u"work-order-section-toggle-goods"_qs));
+    ASSERT_TRUE(eventually([&] { return visible(u"work-order-section-summary-goods"_qs) != nullptr; }));
+    EXPECT_FALSE(named<QLabel>(u"work-order-section-summary-goods"_qs)->text().isEmpty());
+    click(named(u"work-order-section-toggle-arrival-notifications"_qs));
+    ASSERT_TRUE(eventually([&] { return visible(u"arrival-notifications-panel"_qs) != nullptr; }));
+    EXPECT_EQ(visible(u"work-order-section-summary-arrival-notifications"_qs), nullptr);
+    closeOpenSurfaces(window.get());
+    window.reset();
+
+    page = openPage(QSize(599, 900));
+    ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+    click(named(u"mobile-work-order-step-route"_qs));
+    auto* goods = named<EditorOptionalCard>(u"mobile-work-order-goods"_qs);
+    ASSERT_NE(goods, nullptr);
+    EXPECT_TRUE(goods->isExpanded());
+    EXPECT_EQ(labelIn(goods, "editor-optional-card-title"), u"Goods & Cargo"_qs);
+    EXPECT_EQ(labelIn(goods, "editor-optional-card-description"), u"Add cargo details and assign to activities"_qs);
+    QTest::mouseClick(goods->findChild<QWidget*>(u"editor-optional-card-header"_qs), Qt::LeftButton);
+    EXPECT_FALSE(goods->isExpanded());
+    EXPECT_EQ(visible(u"trip-goods-section"_qs), nullptr);
 }
 
 } // namespace

@@ -49,6 +49,12 @@ void WorkOrderNumberField::setEntry(WorkOrderNumberEntry* entry)
     retranslate();
 }
 
+void WorkOrderNumberField::setNewOrderHint(std::optional<TextPair> hint)
+{
+    m_newOrderHint = hint;
+    retranslate();
+}
+
 bool WorkOrderNumberField::validate()
 {
     m_validated = true;
@@ -69,7 +75,8 @@ void WorkOrderNumberField::showEntryText()
 void WorkOrderNumberField::retranslate()
 {
     if (m_entry)
-        m_input->setPlaceholderText(AppStrings::of(this)(m_entry->hint()));
+        m_input->setPlaceholderText(AppStrings::of(this)(
+            m_newOrderHint && !m_entry->isEditing() ? *m_newOrderHint : m_entry->hint()));
     m_error->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.error)));
     if (m_validated)
         validate();

@@ -4,10 +4,13 @@
 // into it; a new entry (the editor replaced its number) takes over at once and the old one no
 // longer reaches the field. Leaving the field empty calls the callback with false.
 
+#include "core/runtime/TextPair.h"
+
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -23,6 +26,9 @@ public:
         QWidget* parent = nullptr);
 
     void setEntry(WorkOrderNumberEntry* entry);
+    // The hint a new work order's empty number shows in place of the entry's own; an edited
+    // work order keeps the entry's hint, since its number is required.
+    void setNewOrderHint(std::optional<TextPair> hint);
     // Shows the required message when the number is missing; false then.
     bool validate();
 
@@ -39,6 +45,7 @@ private:
     std::function<void(bool)> m_onFocusLeft;
     QLineEdit* m_input = nullptr;
     QLabel* m_error = nullptr;
+    std::optional<TextPair> m_newOrderHint;
     bool m_validated = false;
 };
 

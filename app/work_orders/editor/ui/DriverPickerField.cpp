@@ -10,6 +10,7 @@
 #include "core/ui/ThemeAccess.h"
 #include "domain/workers/WorkerProviders.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/FailureText.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextLabels.h"
 #include "partners/api/CustomerProviders.h"
@@ -25,6 +26,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -33,6 +35,7 @@ namespace quorvane {
 namespace {
 
 constexpr TextPair kBrowseDrivers{"Browse drivers", "Преглед на шофьорите"};
+constexpr TextPair kDriverListError{"Error loading drivers: ", "Грешка при зареждане на шофьорите: "};
 constexpr TextPair kDriverHint{"Type driver name or search...", "Въведете име на шофьор или търсете..."};
 constexpr char16_t kDriverPersonGlyph = 0xe7fd;
 constexpr char16_t kDriverStarGlyph = 0xe838;
@@ -65,6 +68,19 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
     m_input->setClearButtonEnabled(true);
     m_input->installEventFilter(this);
     layout->addWidget(m_input);
+    m_loading = new QProgressBar(this);
+    m_loading->setObjectName(QStringLiteral("work-order-driver-list-loading"));
+    m_loading->setRange(0, 0);
+    m_loading->setTextVisible(false);
+    m_loading->setFixedHeight(2);
+    layout->addWidget(m_loading);
+    m_error = plainTextLabel(QString(), this);
+    m_error->setObjectName(QStringLiteral("work-order-driver-list-error"));
+    m_error->setWordWrap(true);
+    QPalette palette = m_error->palette();
+    palette.setColor(QPalette::WindowText, themeOf(parent ? parent : this).scheme.error);
+    m_error->setPalette(palette);
+    layout->addWidget(m_error);
     // The chosen driver's driving time, in the one banner every driver view uses.
     m_note = new QWidget(this);
     m_note->setObjectName(QStringLiteral("work-order-driving-time-note"));
@@ -87,11 +103,15 @@ DriverPickerField::DriverPickerField(ProviderContainer& account, QWidget* parent
         }
         showSuggestions();
     });
-    m_keep.push_back(m_account.listen(workersListProvider, [this] { linkSavedDriver(); }));
+    m_keep.push_back(m_account.listen(workersListProvider, [this] {
+        showListState();
+        linkSavedDriver();
+    }));
     m_keep.push_back(m_account.listen(companyCustomerDriversProvider, [this] { linkSavedDriver(); }));
     m_keep.push_back(m_account.listen(editorDriverNameProvider, [this] { syncText(); }));
     m_keep.push_back(m_account.listen(editorDriverProvider, [this] { showDrivingNote(); }));
     syncText();
+    showListState();
     linkSavedDriver();
     showDrivingNote();
     loadDrivingStatuses();
@@ -192,6 +212,18 @@ void DriverPickerField::selectOption(const DriverOption& option)
                 savedDriver = d;
     m_account.set(editorCustomerDriverProvider, savedDriver);
     m_input->setText(option.name);
+}
+
+void DriverPickerField::showListState()
+{
+    // A driver list that cannot be read: its error in place of the field.
+    const AsyncValue<QList<Worker>> workers = m_account.read(workersListProvider);
+    const bool failed = workers.hasError();
+    m_loading->setVisible(workers.isLoading());
+    m_input->setVisible(!failed);
+    m_error->setVisible(failed);
+    if (failed)
+        m_error->setText(AppStrings::of(this)(kDriverListError) + failureText(workers.error()));
 }
 
 void DriverPickerField::linkSavedDriver()

@@ -16,6 +16,7 @@
 
 class QAction;
 class QLabel;
+class QProgressBar;
 class QLineEdit;
 
 namespace quorvane {
@@ -47,6 +48,7 @@ private:
     void linkSavedDriver();
     void loadDrivingStatuses();
     void showDrivingNote();
+    void showListState();
     std::optional<DriverDrivingStatus> statusOf(const std::optional<QString>& workerId) const;
 
     ProviderContainer& m_account;
@@ -55,6 +57,8 @@ private:
     QAction* m_browseAction = nullptr;
     std::function<void()> m_browse;
     QWidget* m_note = nullptr;
+    QProgressBar* m_loading = nullptr;
+    QLabel* m_error = nullptr;
     class DriverAvailabilityBanner* m_banner = nullptr;
     QHash<QString, DriverDrivingStatus> m_statuses;
     std::vector<std::unique_ptr<ProviderSubscription>> m_keep;

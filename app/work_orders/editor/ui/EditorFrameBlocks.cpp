@@ -230,6 +230,8 @@ void EditorSplitLayout::arrange()
         m_layout->setDirection(side ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
         m_layout->setSpacing(m_gap);
         m_divider->setVisible(side);
+        // Laid out now: a picture or a hit test right after the resize must see the new columns.
+        m_layout->activate();
     }
     if (side) {
         m_divider->setGeometry((width() - 1) / 2, 0, 1, height());
@@ -304,6 +306,8 @@ void EditorOptionalCard::setExpanded(bool expanded)
         return;
     m_expanded = expanded;
     refresh();
+    if (m_setup.expandedChanged)
+        m_setup.expandedChanged(expanded);
 }
 
 void EditorOptionalCard::setAutoExpand(bool on)

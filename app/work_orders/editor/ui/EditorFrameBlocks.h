@@ -93,6 +93,8 @@ public:
         QWidget* content = nullptr;
         QWidget* summary = nullptr;
         bool initiallyExpanded = false;
+        // Told each change of the open state, so that a host rebuilding its form can keep it.
+        std::function<void(bool expanded)> expandedChanged;
     };
     explicit EditorOptionalCard(Setup setup, QWidget* parent = nullptr);
     bool isExpanded() const { return m_expanded; }

@@ -22,13 +22,16 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/SystemOpener.h"
+#include "core/runtime/FailureText.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "core/ui/UnsavedChangesGuard.h"
 #include "core/util/NumberText.h"
 #include "domain/customers/CustomerDataProviders.h"
+#include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetLiveLists.h"
+#include "domain/fleet/FleetRepositories.h"
 #include "core/auth/AccountProviders.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -66,7 +69,8 @@
 #include "work_orders/ui/GoodsViews.h"
 #include "work_orders/ui/TripStopsSection.h"
 #include "work_orders/ui/UnassignedGoodsDialog.h"
-#include "work_orders/ui/WorkOrderNumberField.h"
+#include "work_orders/editor/ui/OrderReferenceBlocks.h"
+#include "work_orders/editor/ui/PaymentTermsBlock.h"
 #include "work_orders/ui/WorkOrderPdfScreenHooks.h"
 #include "work_orders/ui/WorkOrderSendScreenHooks.h"
 #include "work_orders/ui/WorkOrderAttachActions.h"
@@ -142,22 +146,17 @@ constexpr TextPair kPageForwarder{"Forwarder", "Спедитор"};
 constexpr TextPair kPageErrorPrefix{"Error: ", "Грешка: "};
 constexpr TextPair kPageStep{"Step ", "Стъпка "};
 constexpr TextPair kPageOf{" of ", " от "};
-constexpr TextPair kPageSupplierOrderNumber{"Supplier Order Number", "Номер на поръчката на доставчика"};
-constexpr TextPair kPageSupplierOrderHint{"Incoming order reference from supplier", "Входяща референция на поръчката от доставчика"};
 constexpr TextPair kPageTruckPlate{"Truck plate number", "Регистрационен номер на камиона"};
 constexpr TextPair kPageTrailerPlate{"Trailer plate number (optional)", "Регистрационен номер на ремаркето (по избор)"};
 constexpr TextPair kPageDriverName{"Driver name (optional)", "Име на шофьора (незадължително)"};
 constexpr TextPair kPageTripError{"Error: ", "Грешка: "};
+constexpr TextPair kPageTrailerListError{"Error loading trailers: ", "Грешка при зареждане на ремаркетата: "};
 constexpr TextPair kPageBrowseTrailers{"Browse trailers", "Преглед на ремаркетата"};
 constexpr TextPair kPageDriverPhone{"Driver Phone Number (Optional)", "Телефон на шофьора (по избор)"};
 constexpr TextPair kPageDriverPhoneHint{"Enter driver phone number", "Въведете телефон на шофьора"};
-constexpr TextPair kPagePaymentTerms{"Payment Terms", "Условия за плащане"};
-constexpr TextPair kPageSupplierPaymentTerms{"Supplier payment terms", "Условия за плащане към доставчика"};
-constexpr TextPair kPageSupplierCustomDays{"Supplier custom days", "Персонализирани дни за доставчика"};
-constexpr TextPair kPageDays{" days", " дни"};
-constexpr TextPair kPageCustomDays{"Custom days", "Персонализирани дни"};
-constexpr TextPair kPageCustomDaysHint{"Number of days", "Брой дни"};
-constexpr TextPair kPageOptional{"Optional", "Незадължително"};
+constexpr TextPair kPageNotificationsCard{"Arrival notifications", "Известия при пристигане"};
+constexpr TextPair kPageNotificationsCardSubtitle{"Create one-time order geofences for loading, midpoint, and unloading arrivals.",
+    "Създай еднократни geofence-и за пристигане на товарене, междинни точки и разтоварване."};
 
 struct SectionText {
     const char* key;
@@ -888,17 +887,7 @@ QWidget* TripEditorPage::forwarderSwitch(QWidget* parent)
 
 QWidget* TripEditorPage::basicsBody(QWidget* parent)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    auto* body = new QWidget(parent);
-    body->setObjectName(u"work-order-basics-fields"_qs);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(new WorkOrderNumberField(m_numberEntry, {}, body));
-    layout->addWidget(editorLabelledField(strings(kPageSupplierOrderNumber),
-        boundText(m_account, editorSupplierOrderNumberProvider, u"work-order-supplier-order-number"_qs, strings(kPageSupplierOrderHint), body, m_keep),
-        body));
-    return body;
+    return new OrderReferencesSection(m_account, m_numberEntry, parent);
 }
 
 QWidget* TripEditorPage::partiesBody(bool withBasics, QWidget* parent)
@@ -1016,7 +1005,72 @@ QWidget* TripEditorPage::trailerField(QWidget* parent)
         m_keep.push_back(m_account.listen(editorCustomerProvider, offerFor));
         m_keep.push_back(m_account.listen(editorIsForwarderProvider, offerFor));
     }
-    return field.widget;
+    // The fleet's trailer list: a thin bar while it loads; when it cannot be read, its error in
+    // place of the field (plain, as the trailer is optional).
+    auto* box = new QWidget(parent);
+    box->setObjectName(u"work-order-trailer-picker"_qs);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    field.widget->setParent(box);
+    column->addWidget(field.widget);
+    auto* loading = new QProgressBar(box);
+    loading->setObjectName(u"work-order-trailer-list-loading"_qs);
+    loading->setRange(0, 0);
+    loading->setTextVisible(false);
+    loading->setFixedHeight(2);
+    column->addWidget(loading);
+    QLabel* error = plainTextLabel(QString(), box);
+    error->setObjectName(u"work-order-trailer-list-error"_qs);
+    error->setWordWrap(true);
+    column->addWidget(error);
+    // The live list stands in an empty list for a failed read, so the trailers are also read once
+    // here, as the picker's own check; a failed read is read again with the next change of the list.
+    struct ListState {
+        bool reading = false;
+        std::optional<QString> failure;
+    };
+    auto state = std::make_shared<ListState>();
+    auto render = [this, guard = QPointer<QWidget>(box), input = QPointer<QWidget>(field.widget), loading, error, state] {
+        if (!guard || !input)
+            return;
+        const AsyncValue<QList<Truck>> trailers = m_account.read(fleetTrailersStreamProvider);
+        std::optional<QString> failure = state->failure;
+        if (trailers.hasError())
+            failure = failureText(trailers.error());
+        loading->setVisible(trailers.isLoading() || state->reading);
+        input->setVisible(!failure);
+        error->setVisible(failure.has_value());
+        if (failure)
+            error->setText(AppStrings::of(guard.data())(kPageTrailerListError) + *failure);
+    };
+    auto check = [this, owner = QPointer<QWidget>(box), state, render] {
+        if (!owner || state->reading)
+            return;
+        state->reading = true;
+        render();
+        startOwnedTask(owner.data(), u"readTrailers"_qs, [this, guard = owner, state, render]() -> QCoro::Task<void> {
+            std::optional<QString> failure;
+            try {
+                auto reading = m_account.read(trucksRepositoryProvider).fetchTrailers();
+                co_await reading;
+            } catch (...) {
+                failure = failureText(std::current_exception());
+            }
+            if (!guard)
+                co_return;
+            state->reading = false;
+            state->failure = failure;
+            render();
+        });
+    };
+    check();
+    m_keep.push_back(m_account.listen(fleetTrailersStreamProvider, [render, check, state] {
+        if (state->failure)
+            check();
+        render();
+    }));
+    return box;
 }
 
 QWidget* TripEditorPage::goodsBody(QWidget* parent)
@@ -1084,8 +1138,6 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
 
 QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
 {
-    const AppStrings& strings = AppStrings::of(this);
-    const bool forwarder = m_account.read(editorIsForwarderProvider);
     auto* body = new QWidget(parent);
     body->setObjectName(u"work-order-pricing-step"_qs);
     auto* layout = new QVBoxLayout(body);
@@ -1093,42 +1145,7 @@ QWidget* TripEditorPage::pricingBody(QWidget* parent, bool inlineCurrency)
     layout->setSpacing(12);
     layout->addWidget(new TripPricingSection(m_account, m_draft, [this] { scheduleRefresh(true); }, body, inlineCurrency));
 
-    // Payment terms: 30, 45 or 90 days or a custom number.
-    const auto& terms = forwarder ? editorSupplierPaymentTermsProvider : editorPaymentTermsProvider;
-    const auto& customDays = forwarder ? editorCustomSupplierPaymentTermsProvider : editorCustomPaymentTermsProvider;
-    auto* termsRow = new QHBoxLayout();
-    auto* termsBox = new QComboBox(body);
-    termsBox->setObjectName(u"work-order-payment-terms"_qs);
-    for (const char* days : {"30", "45", "90"})
-        termsBox->addItem(QString::fromLatin1(days) + strings(kPageDays), QString::fromLatin1(days));
-    termsBox->addItem(strings(kPageCustomDays), u"custom"_qs);
-    termsBox->setPlaceholderText(strings(forwarder ? kPageSupplierPaymentTerms : kPagePaymentTerms));
-    const QString current = m_account.read(terms).value_or(u"30"_qs);
-    termsBox->setCurrentIndex(std::max(0, termsBox->findData(current)));
-    auto* custom = new QLineEdit(body);
-    custom->setObjectName(u"work-order-custom-payment-days"_qs);
-    custom->setPlaceholderText(strings(forwarder ? kPageSupplierCustomDays : kPageCustomDaysHint));
-    custom->setStyleSheet(editorInputDecoration(body));
-    if (const std::optional<qint64> d = m_account.read(customDays))
-        custom->setText(QString::number(*d));
-    custom->setVisible(current == u"custom");
-    connect(termsBox, &QComboBox::activated, this, [this, termsBox, custom, &terms](int) {
-        const QString value = termsBox->currentData().toString();
-        m_account.set(terms, std::optional<QString>(value));
-        custom->setVisible(value == u"custom");
-    });
-    connect(custom, &QLineEdit::textEdited, this, [this, &customDays](const QString& text) {
-        bool ok = false;
-        const qint64 days = text.trimmed().toLongLong(&ok);
-        m_account.set(customDays, ok && days > 0 ? std::optional<qint64>(days) : std::nullopt);
-    });
-    termsRow->addWidget(termsBox);
-    termsRow->addWidget(custom);
-    layout->addWidget(editorLabelledField(strings(kPagePaymentTerms), [&] {
-        auto* w = new QWidget(body);
-        w->setLayout(termsRow);
-        return w;
-    }(), body));
+    layout->addWidget(new PaymentTermsBlock(m_account, body));
 
     // The documents panel.
     WorkOrderDocumentsActions documentActions;
@@ -1312,7 +1329,15 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
             header->addWidget(new WorkOrderCurrencySelector(m_account, true, card), 0, Qt::AlignTop);
         const bool collapsible = key == u"goods" || key == u"arrival-notifications";
         QToolButton* toggle = nullptr;
+        // A collapsed card tells its content's summary in place of the subtitle.
+        QWidget* summary = nullptr;
         if (collapsible) {
+            if (key == u"goods")
+                summary = new GoodsSummaryLine(m_account, card);
+            else
+                summary = new ArrivalNotificationsSummary(m_account, card);
+            summary->setObjectName(u"work-order-section-summary-"_qs + key);
+            titles->addWidget(summary);
             toggle = new QToolButton(card);
             toggle->setObjectName(u"work-order-section-toggle-"_qs + key);
             toggle->setCheckable(true);
@@ -1329,8 +1354,12 @@ QWidget* TripEditorPage::buildWide(QWidget* host)
             toggle->setText(QString(QChar(expanded ? kIconExpandLess : kIconExpandMore)));
             toggle->setFont(materialIconFont(20));
             body->setVisible(expanded);
-            connect(toggle, &QToolButton::toggled, body, [body, toggle](bool on) {
+            subtitle->setVisible(expanded);
+            summary->setVisible(!expanded);
+            connect(toggle, &QToolButton::toggled, body, [body, toggle, subtitle, summary](bool on) {
                 body->setVisible(on);
+                subtitle->setVisible(on);
+                summary->setVisible(!on);
                 toggle->setText(QString(QChar(on ? kIconExpandLess : kIconExpandMore)));
             });
         }
@@ -1473,26 +1502,39 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     if (m_importPanel && m_step == 0)
         c->addWidget(new TripDocumentsPanelView(*m_importPanel, content));
     if (key == u"basics") {
-        auto* row = new QHBoxLayout();
-        row->addStretch(1);
-        row->addWidget(forwarderSwitch(content));
-        c->addLayout(row);
-        c->addWidget(basicsBody(content));
+        c->addWidget(new OrderBasicsCard(m_account, m_numberEntry, forwarderSwitch(content), content));
     } else if (key == u"customer") {
         c->addWidget(partiesBody(false, content));
     } else if (key == u"vehicle") {
         c->addWidget(vehicleBody(content, true));
     } else if (key == u"route") {
-        c->addWidget(goodsBody(content));
+        const SectionText& goods = sectionText(u"goods"_qs, false);
+        EditorOptionalCard::Setup setup;
+        setup.title = strings(goods.title);
+        setup.description = strings(goods.subtitle);
+        setup.icon = goods.icon;
+        setup.content = goodsBody(content);
+        setup.summary = new GoodsSummaryLine(m_account, content);
+        setup.initiallyExpanded = m_goodsCardOpen;
+        setup.expandedChanged = [this](bool open) { m_goodsCardOpen = open; };
+        auto* goodsCard = new EditorOptionalCard(std::move(setup), content);
+        goodsCard->setObjectName(u"mobile-work-order-goods"_qs);
+        c->addWidget(goodsCard);
         c->addWidget(routeBody(content, true));
     } else {
         c->addWidget(pricingBody(content, true));
-        auto* notifications = new QFrame(content);
+        EditorOptionalCard::Setup setup;
+        setup.title = strings(kPageNotificationsCard);
+        setup.description = strings(kPageNotificationsCardSubtitle);
+        setup.icon = kIconNotificationsActive;
+        setup.content = new ArrivalNotificationsPanel(m_account, {}, content);
+        setup.summary = new ArrivalNotificationsSummary(m_account, content);
+        setup.initiallyExpanded = m_notificationsCardOpen;
+        setup.expandedChanged = [this](bool open) { m_notificationsCardOpen = open; };
+        auto* notifications = new EditorOptionalCard(std::move(setup), content);
         notifications->setObjectName(u"mobile-work-order-arrival-notifications"_qs);
-        auto* n = new QVBoxLayout(notifications);
-        n->setContentsMargins(0, 0, 0, 0);
-        n->addWidget(editorHeading(strings({"Arrival notifications", "Известия при пристигане"}) + u"  ·  "_qs + strings(kPageOptional), 1, notifications));
-        n->addWidget(new ArrivalNotificationsPanel(m_account, {}, notifications));
+        // A failed check of the notifications holds the card open.
+        notifications->setAutoExpand(m_account.read(expandedEditorSectionsProvider).contains(QString::fromLatin1(kArrivalNotificationsSection)));
         c->addWidget(notifications);
     }
     c->addStretch(1);

@@ -135,6 +135,10 @@ private:
     std::unique_ptr<RouteDraftStopImport> m_stopImport;
     WorkOrderNumberEntry* m_numberEntry = nullptr;
     UnsavedChangesGuard* m_guard = nullptr;
+    // The narrow pricing step's arrival-notifications card, open across rebuilds of the form.
+    bool m_notificationsCardOpen = false;
+    // The narrow route step's goods card starts open.
+    bool m_goodsCardOpen = true;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QWidget* m_body = nullptr;
