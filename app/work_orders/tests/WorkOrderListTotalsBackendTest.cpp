@@ -5,6 +5,8 @@
 
 #include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/lists/WorkOrderListQueryController.h"
 #include "work_orders/lists/WorkOrderListTotals.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
@@ -215,6 +217,31 @@ TEST_F(WorkOrderListTotalsBackendTest, CompletePagesAnswerAndMissingVersionsFall
     }
     EXPECT_EQ(asked, (QStringList{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs}))
         << "the first version knows no invoice filter";
+}
+
+// The account's totals: a page on screen that holds every matching work order is summed as it is;
+// one that holds part of them leaves the totals to the procedure.
+TEST_F(WorkOrderListTotalsBackendTest, TotalsProviderSumsAPageOnScreenThatHoldsEveryMatch)
+{
+    openAccount();
+    // Read anew each time: the holder is made again when the account's data settles.
+    const auto listQuery = [&]() -> WorkOrderListQueryController& { return account->read(workOrderListQueryProvider); };
+    runTask(listQuery().ensureRestored());
+    listQuery().setPagination(ListPagination{0, 50});
+    const WorkOrderListTotals partial = runTask(readFuture(*account, workOrderListTotalsProvider(listQuery().query().forTotals())));
+    EXPECT_EQ(partial.count, 526);
+    const qsizetype procedureCalls = recorder->totalsCalls().size();
+    EXPECT_GE(procedureCalls, 2);
+
+    WorkOrderTableFilters completed = listQuery().query().table;
+    completed.columnFilters = {{u"status"_qs, {u"completed"_qs}}};
+    listQuery().setTableFilters(completed);
+    const WorkOrderListQuery shownQuery = listQuery().query();
+    const WorkOrderListPage shown = runTask(readFuture(*account, workOrderListPageProvider(shownQuery)));
+    ASSERT_EQ(shown.rows.size(), 1);
+    const WorkOrderListTotals whole = runTask(readFuture(*account, workOrderListTotalsProvider(shownQuery.forTotals())));
+    expectSameTotals(whole, summarizeListRowTotals(shown.rows));
+    EXPECT_EQ(recorder->totalsCalls().size(), procedureCalls) << "no procedure call for a page that holds every match";
 }
 
 } // namespace
