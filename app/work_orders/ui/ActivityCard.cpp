@@ -10,6 +10,7 @@
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
+#include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/StopNoteRow.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
@@ -56,7 +57,7 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     StopCardHeader::Handlers header;
     header.onTypeChanged = [this](ActivityType t) { m_handlers.onTypeChanged(t); };
     header.onRemove = [this] { m_handlers.onRemove(); };
-    header.onAddNote = [this] { openNoteDialog(); };
+    header.onAddNote = [this] { addStopNote(this, m_state.row.address, [this](const QString& note) { m_handlers.onCommentChanged(note); }); };
     if (m_handlers.onCompletedChanged)
         header.onCompletedChanged = [this](bool on) { m_handlers.onCompletedChanged(on); };
     m_header = new StopCardHeader(dragHandle, std::move(header), m_card);
