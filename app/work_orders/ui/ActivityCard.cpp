@@ -57,7 +57,7 @@ ActivityCard::ActivityCard(ProviderContainer& account, QWidget* dragHandle, Hand
     StopCardHeader::Handlers header;
     header.onTypeChanged = [this](ActivityType t) { m_handlers.onTypeChanged(t); };
     header.onRemove = [this] { m_handlers.onRemove(); };
-    header.onAddNote = [this] { addStopNote(this, m_state.row.address, [this](const QString& note) { m_handlers.onCommentChanged(note); }); };
+    header.onAddNote = [this] { openNoteDialog(); };
     if (m_handlers.onCompletedChanged)
         header.onCompletedChanged = [this](bool on) { m_handlers.onCompletedChanged(on); };
     m_header = new StopCardHeader(dragHandle, std::move(header), m_card);
@@ -179,8 +179,7 @@ void ActivityCard::setGoodsPanel(QWidget* panel)
 
 void ActivityCard::openNoteDialog()
 {
-    editStopNote(this, m_state.row.comment, m_state.row.address,
-        [this](const QString& note) { m_handlers.onCommentChanged(note); });
+    addStopNote(this, m_state.row.address, [this](const QString& note) { m_handlers.onCommentChanged(note); });
 }
 
 void ActivityCard::retranslate()
