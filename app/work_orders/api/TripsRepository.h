@@ -16,6 +16,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/WorkOrderListQuery.h"
+#include "work_orders/records/WorkOrderTotals.h"
 #include "work_orders/repository/TripSavePayload.h"
 #endif
 
@@ -128,6 +129,11 @@ public:
     // base list filtered here where they cannot, from `trips` itself on a backend without them.
     // Kept 300 s per query (at most 32), equal loads shared, transient failures tried again.
     QCoro::Task<WorkOrderListPage> fetchWorkOrderListPage(WorkOrderListQuery query);
+    // The totals of every work order matching the query (reduced with forTotals), summed from six
+    // columns of the list procedures 500 rows at a time; kept 300 s per user, company and reduced
+    // query (at most 32), equal loads shared, transient failures tried again. "Incomplete
+    // work-order totals response" when the rows end before the announced count.
+    QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(WorkOrderListQuery query);
     // The list page read straight from `trips` (no list procedure on the backend).
     QCoro::Task<WorkOrderListPage> readListPageFromTrips(WorkOrderListQuery query);
     // The ids of the company's work orders in the query's created-date bounds (completed only when
@@ -314,6 +320,10 @@ private:
     QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure,
         std::optional<ListChunkCursor> after = std::nullopt);
     QCoro::Task<WorkOrderListPage> readAllListRowsAfterCursor(WorkOrderListQuery query, QString procedure);
+    // One page of a list procedure holding only `columns` (a comma-separated list).
+    QCoro::Task<Json> callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns);
+    QCoro::Task<WorkOrderListTotals> loadWorkOrderListTotals(WorkOrderListQuery query);
+    QCoro::Task<WorkOrderListTotals> sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure);
     // Every row at once: several chunks in flight, read at offsets; empty when the list changed
     // during the read (then the keyset read above serves).
     QCoro::Task<std::optional<WorkOrderListPage>> readAllListRowsInParallel(WorkOrderListQuery query, QString procedure);
@@ -361,6 +371,7 @@ private:
     bool m_feedReady = false;
     using ColumnOptions = QList<std::pair<QString, QStringList>>;
     TtlKeyedCache<QString, ColumnOptions> m_columnValues;
+    TtlKeyedCache<QString, WorkOrderListTotals> m_listTotals{m_clock, std::chrono::seconds(300), 32};
     std::function<void(const Trip&)> m_afterSave = [](const Trip&) {};
     ReleaseStopGeofences m_releaseStopGeofences = [](QString, QList<TripActivity>) -> QCoro::Task<void> { co_return; };
     std::function<QCoro::Task<void>(QString)> m_beforeDelete = [](QString) -> QCoro::Task<void> { co_return; };

@@ -158,9 +158,19 @@ const FutureProviderFamily<WorkOrderListTotals, WorkOrderListQuery> workOrderLis
     ProviderScope::account, [](Ref ref, const WorkOrderListQuery& query) -> QCoro::Task<WorkOrderListTotals> {
         ref.watch(tripsRefreshProvider);
         TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-        auto restored = awaitTableFiltersRestored(ref.container());
+        ProviderContainer& container = ref.container();
+        auto restored = awaitTableFiltersRestored(container);
         co_await std::move(restored);
-        QCoro::Task<WorkOrderListTotals> totals = fetchWorkOrderListTotals(repository, query.forTotals());
+        // The page on screen already holds every matching work order: its rows are the totals. The
+        // query holder is read after the wait: a change of account data may have made it anew.
+        const WorkOrderListQuery current = container.read(workOrderListQueryProvider).query();
+        if (current.forTotals() == query.forTotals()) {
+            QCoro::Task<WorkOrderListPage> reading = readFuture(container, workOrderListPageProvider(current));
+            const WorkOrderListPage page = co_await std::move(reading);
+            if (page.rows.size() == page.totalCount)
+                co_return summarizeListRowTotals(page.rows);
+        }
+        QCoro::Task<WorkOrderListTotals> totals = repository.fetchWorkOrderListTotals(query.forTotals());
         co_return co_await totals;
     }};
 

@@ -4,53 +4,15 @@
 // carriers cost, in one currency when they share one.
 
 #include "core/runtime/FutureProvider.h"
-#include "core/runtime/Json.h"
-#include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/records/TripTableRow.h"
 #include "work_orders/records/WorkOrderListQuery.h"
-
-#include <QList>
-#include <QString>
-
-#include <optional>
-#include <vector>
+#include "work_orders/records/WorkOrderTotals.h"
 
 namespace quorvane {
 
-struct WorkOrderListTotals {
-    int count = 0;
-    double distanceKm = 0;
-    double revenue = 0;
-    double carrierCost = 0;
-    // "EUR" when nothing was summed; the shared code; none when the work orders use several.
-    std::optional<QString> currency = QStringLiteral("EUR");
-
-    friend bool operator==(const WorkOrderListTotals&, const WorkOrderListTotals&) = default;
-};
-
-// What one work order adds to the totals.
-struct WorkOrderTotalsInput {
-    double carrierCost = 0;
-    QString currency;
-    double distanceKm = 0;
-    double revenue = 0;
-};
-
-WorkOrderListTotals summarizeTotalsRecords(const std::vector<WorkOrderTotalsInput>& inputs);
-// Counts and sums added; the currency survives only while both sides that hold work orders agree.
-WorkOrderListTotals mergeWorkOrderListTotals(const WorkOrderListTotals& first, const WorkOrderListTotals& second);
-WorkOrderListTotals summarizeListRowTotals(const QList<TripTableRow>& rows);
-// One decrypted row of a list procedure (total_distance, pricing_configuration, client_price,
-// supplier_price, is_forwarder).
-WorkOrderTotalsInput totalsInputFromListRow(const Json& row);
-WorkOrderTotalsInput totalsInputFromTrip(const Trip& trip);
-WorkOrderListTotals summarizeTripTotals(const QList<Trip>& trips);
-
 class TripsRepository;
 
-// The totals of every work order matching `query` (reduced with forTotals), from its every-row
-// list page (the repository's page cache serves repeats): "Incomplete work-order totals response"
-// when that page does not hold every matching row.
+// The totals of every work order matching `query`: the repository's own totals read
+// (TripsRepository::fetchWorkOrderListTotals), for callers holding the repository by reference.
 QCoro::Task<WorkOrderListTotals> fetchWorkOrderListTotals(TripsRepository& repository, WorkOrderListQuery query);
 
 // The totals of a query's matching work orders. Keyed by the query's totals form, so that a change

@@ -40,6 +40,10 @@ inline QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::
     return out;
 }
 
+struct WorkOrderListQuery;
+// The arguments of one page of a list procedure for the company and query.
+Json workOrderListRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure);
+
 // The work orders of `parts` one after the other, each awaited in its turn: the first failure
 // met is that of the earliest part.
 QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> parts);

@@ -161,6 +161,7 @@ void TripsRepository::clearPageCaches()
     m_pages.clear();
     m_searchMatches.clear();
     ++m_pageGeneration;
+    m_listTotals.invalidate();
     m_byId.invalidate();
     m_finance.invalidate();
 }

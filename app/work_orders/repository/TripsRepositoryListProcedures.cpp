@@ -80,6 +80,11 @@ Json listRpcArguments(const QString& companyId, const WorkOrderListQuery& query,
 
 } // namespace
 
+Json workOrderListRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure)
+{
+    return listRpcArguments(companyId, query, procedure);
+}
+
 struct TripsRepository::DecodedListChunk {
     TripListAnswer answer;
     QList<TripTableRow> rows;

@@ -7,9 +7,11 @@
 #include "testing/ManualClock.h"
 #include "testing/WaitUntil.h"
 #include "work_orders/ui/ScreenPickerCallbacks.h"
+#include "work_orders/ui/StopNoteDialog.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -119,6 +121,27 @@ TEST(ScreenPickerCallbacksTest, FromToPickerReportsBothEnds)
     ASSERT_EQ(reported.size(), 1);
     EXPECT_EQ(reported[0].first, QDate(2026, 12, 1));
     EXPECT_EQ(reported[0].second, QDate(2026, 12, 15));
+    closeOpenSurfaces(window.get());
+}
+
+// Adding a note opens the stop note dialog empty under the stop's address; Save hands on the
+// trimmed text, Cancel nothing.
+TEST(ScreenPickerCallbacksTest, AddedStopNoteStartsEmptyAndSavesTrimmed)
+{
+    auto window = makeWindow(QSize(420, 700));
+    window->show();
+    QStringList changes;
+    for (const char* button : {"stop-note-cancel", "stop-note-save"}) {
+        addStopNote(window.get(), u"Acme Depot, Sofia"_qs, [&changes](const QString& note) { changes.append(note); });
+        ASSERT_TRUE(waitUntil([] { return visible<QPlainTextEdit>(u"stop-note-input"_qs) != nullptr; }));
+        EXPECT_TRUE(visible<QPlainTextEdit>(u"stop-note-input"_qs)->toPlainText().isEmpty());
+        EXPECT_EQ(visible<QLabel>(u"stop-note-context"_qs)->text(), u"Acme Depot, Sofia"_qs);
+        visible<QPlainTextEdit>(u"stop-note-input"_qs)->setPlainText(u"  Ramp 2 \n"_qs);
+        visible<QPushButton>(QString::fromLatin1(button))->click();
+        ASSERT_TRUE(waitUntil([] { return visible<QPlainTextEdit>(u"stop-note-input"_qs) == nullptr; }));
+    }
+    ASSERT_TRUE(waitUntil([&] { return !changes.isEmpty(); }));
+    EXPECT_EQ(changes, QStringList{u"Ramp 2"_qs}) << "nothing after Cancel";
     closeOpenSurfaces(window.get());
 }
 

@@ -10,6 +10,7 @@
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/stops/StopsSectionContent.h"
 #include "work_orders/ui/StopCardParts.h"
+#include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/StopNoteRow.h"
 #include "work_orders/ui/StopSuggestionFields.h"
 
@@ -178,8 +179,7 @@ void ActivityCard::setGoodsPanel(QWidget* panel)
 
 void ActivityCard::openNoteDialog()
 {
-    editStopNote(this, m_state.row.comment, m_state.row.address,
-        [this](const QString& note) { m_handlers.onCommentChanged(note); });
+    addStopNote(this, m_state.row.address, [this](const QString& note) { m_handlers.onCommentChanged(note); });
 }
 
 void ActivityCard::retranslate()

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
 #include "core/ui/ModalDialogs.h"
+#include "work_orders/ui/StopNoteRow.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -120,6 +121,11 @@ QCoro::Task<bool> confirmWorkOrderCardDelete(QWidget* context, QString workOrder
 QString scanPdfSavePath(const QString& chosen)
 {
     return chosen.endsWith(u".pdf"_s, Qt::CaseInsensitive) ? chosen : chosen + u".pdf"_s;
+}
+
+void addStopNote(QWidget* context, const QString& contextText, std::function<void(const QString&)> onNoteChanged)
+{
+    editStopNote(context, std::nullopt, contextText, std::move(onNoteChanged));
 }
 
 } // namespace quorvane

@@ -40,6 +40,10 @@ QString formatAppointmentTime(const QString& stored);
 // The first two parts ("07:30"), or the text as stored.
 QString shortAppointmentTime(const QString& stored);
 
+// The stop note dialog for a stop without a note: it opens empty whatever the stop holds, and a
+// saved text (trimmed, possibly empty) goes to `onNoteChanged` while `context` lives.
+void addStopNote(QWidget* context, const QString& contextText, std::function<void(const QString&)> onNoteChanged);
+
 // "Delete Work Order" for the card's number; true only on Delete (dismissing is false).
 QCoro::Task<bool> confirmWorkOrderCardDelete(QWidget* context, QString workOrderNumber);
 

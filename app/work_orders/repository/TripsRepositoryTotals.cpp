@@ -1,0 +1,134 @@
+// The totals of the work-order table: count, kilometres, revenue and carrier cost of every work
+// order matching a query, summed from the list procedures' six price and distance columns page by
+// page (never whole work orders), kept per user, company and query.
+
+#include "work_orders/api/TripsRepository.h"
+
+#include "core/auth/AccountContext.h"
+#include "core/backend/BackendClient.h"
+#include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
+#include "core/util/NumberText.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
+
+#include <chrono>
+#include <vector>
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kTotalsPage = 500;
+constexpr std::chrono::seconds kListPageAge{300};
+const QString kTotalsColumns = u"total_distance,pricing_configuration,client_price,supplier_price,is_forwarder,total_count"_qs;
+
+} // namespace
+
+QCoro::Task<WorkOrderListTotals> TripsRepository::fetchWorkOrderListTotals(WorkOrderListQuery query)
+{
+    co_await ensureEncryptionReady();
+    const QString companyId = co_await currentCompanyId();
+    const WorkOrderListQuery reduced = query.forTotals();
+    // The user is part of the key: two colleagues may see different rows of one company.
+    const QString key = QString::fromUtf8(dumpJson(
+        Json::array({requireCurrentUserId(m_client).toStdString(), companyId.toStdString(), reduced.toJson()})));
+    const TtlKeyedCache<QString, WorkOrderListTotals>::Loader load = [this, reduced]() {
+        const std::function<QCoro::Task<WorkOrderListTotals>()> once = [this, reduced]() {
+            return loadWorkOrderListTotals(reduced);
+        };
+        return retryTransientBackendCall<WorkOrderListTotals>(m_clock, once);
+    };
+    auto totals = m_listTotals.get(key, load);
+    co_return co_await std::move(totals);
+}
+
+QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOrderListQuery query)
+{
+    if (query.canUseServerPaging()) {
+        // A complete page the table read a moment ago already holds every matching row.
+        if (const auto it = m_pages.find(query.jsonText()); it != m_pages.end()) {
+            const PageEntry& entry = it->second;
+            const auto age = std::chrono::microseconds(m_clock.now().microsSinceEpoch() - entry.fetchedAt.microsSinceEpoch());
+            if (age <= kListPageAge && entry.page.rows.size() == entry.page.totalCount)
+                co_return summarizeListRowTotals(entry.page.rows);
+        }
+        QStringList procedures{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs};
+        // The first version knows no invoice filter.
+        if (query.search.invoiceFilter == TripInvoiceFilter::all)
+            procedures.append(u"get_work_order_list_page"_qs);
+        for (const QString& procedure : procedures) {
+            if (m_missingListProcedures.contains(procedure))
+                continue;
+            std::exception_ptr failure;
+            WorkOrderListTotals totals;
+            try {
+                totals = co_await sumTotalsThroughRpc(query, procedure);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            if (!failure)
+                co_return totals;
+            const auto error = asBackendError(failure);
+            if (!error || !isMissingProcedureError(*error, procedure))
+                std::rethrow_exception(failure);
+            m_missingListProcedures.insert(procedure);
+        }
+    }
+    QCoro::Task<WorkOrderListPage> reading = fetchWorkOrderListPage(query);
+    const WorkOrderListPage page = co_await std::move(reading);
+    if (page.rows.size() != page.totalCount)
+        throw StateError(u"Incomplete work-order totals response"_qs);
+    co_return summarizeListRowTotals(page.rows);
+}
+
+QCoro::Task<WorkOrderListTotals> TripsRepository::sumTotalsThroughRpc(WorkOrderListQuery query, QString procedure)
+{
+    WorkOrderListTotals sum;
+    qint64 expected = 0;
+    for (;;) {
+        WorkOrderListQuery page = query;
+        page.pagination = ListPagination{sum.count, kTotalsPage};
+        QCoro::Task<Json> calling = callWorkOrderListRpc(page, procedure, kTotalsColumns);
+        Json rows = co_await std::move(calling);
+        if (rows.empty())
+            break;
+        expected = rows[0].is_object() ? parseLooseInt(rows[0].value("total_count", Json())) : 0;
+        // Every row's envelopes at once; the page is summed once they are all open.
+        std::vector<QCoro::Task<Json>> opening;
+        opening.reserve(rows.size());
+        for (Json& row : rows)
+            opening.push_back(decryptTripRow(m_encryption, std::move(row)));
+        std::vector<WorkOrderTotalsInput> inputs;
+        inputs.reserve(opening.size());
+        for (QCoro::Task<Json>& task : opening) {
+            const Json row = co_await std::move(task);
+            inputs.push_back(totalsInputFromListRow(row.is_object() ? row : Json::object()));
+        }
+        sum = mergeWorkOrderListTotals(sum, summarizeTotalsRecords(inputs));
+        if (sum.count >= expected)
+            co_return sum;
+    }
+    if (sum.count >= expected)
+        co_return sum;
+    throw StateError(u"Incomplete work-order totals response"_qs);
+}
+
+QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
+{
+    const QString companyId = co_await currentCompanyId();
+    const Json answer = co_await m_client.rpc(procedure, workOrderListRpcArguments(companyId, query, procedure))
+                            .select(columns)
+                            .execute();
+    if (answer.is_null())
+        co_return Json::array();
+    if (answer.is_object())
+        co_return Json::array({answer});
+    if (!answer.is_array())
+        throw FormatError(u"Unexpected RPC response type: "_qs + QString::fromLatin1(answer.type_name()));
+    co_return answer;
+}
+
+} // namespace quorvane
