@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace quorvane {
 namespace {
 
@@ -838,21 +840,21 @@ TEST(InvoiceEditorPageTest, PriceNoticeFollowsTypingInPlace)
     layout->addWidget(page);
     window->show();
     settle();
+    // Each work order with one line at its agreed price.
     InvoiceEditorFields& f = page->fields();
-    page->linkWorkOrder(pricedWorkOrder(u"a"_s, u"WO-1"_s, 1000));
-    page->linkWorkOrder(pricedWorkOrder(u"b"_s, u"WO-2"_s, 500));
     page->selectCurrency(u"EUR"_s);
-    LineItemDraft first = blankLineItemDraft();
-    first.quantity = 1;
-    first.unitPrice = 1000;
-    first.tripId = u"a"_s;
-    LineItemDraft second = first;
-    second.unitPrice = 500;
-    second.tripId = u"b"_s;
-    f.lineItems = {first, second};
+    f.lineItems.clear();
+    for (const auto& [id, number, rate] : {std::tuple{u"a"_s, u"WO-1"_s, 1000.0}, std::tuple{u"b"_s, u"WO-2"_s, 500.0}}) {
+        page->linkWorkOrder(pricedWorkOrder(id, number, rate));
+        LineItemDraft line = blankLineItemDraft();
+        line.quantity = 1;
+        line.unitPrice = rate;
+        line.tripId = id;
+        f.lineItems.append(line);
+    }
     f.renumberLines();
     page->addLine();
-    page->removeLine(2);
+    page->removeLine(f.lineItems.size() - 1);
     settle();
 
     const auto shownNotice = [&]() -> QFrame* {
