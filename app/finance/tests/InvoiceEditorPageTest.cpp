@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace quorvane {
 namespace {
 
@@ -823,6 +825,82 @@ TEST(InvoiceEditorPageTest, WorkOrderSectionLoadingLinkedAndPriceNotice)
     click(child<QToolButton>(page, "invoiceLinkedWorkOrdersExpand"));
     settle();
     EXPECT_FALSE(child(page, "invoiceLinkedWorkOrdersBody")->isVisible());
+}
+
+// The price notice while typing: amounts follow every keystroke in the notice already shown, a
+// second work order that starts to differ adds its line, and agreeing prices take the notice away.
+TEST(InvoiceEditorPageTest, PriceNoticeFollowsTypingInPlace)
+{
+    Stage stage;
+    auto window = testing::makeWindow(QSize(1280, 1400));
+    auto* layout = new QVBoxLayout(window.get());
+    InvoiceEditorPageParams params;
+    params.paymentType = PaymentType::credit;
+    auto* page = new InvoiceEditorPage(std::move(params), stage.services(), window.get());
+    layout->addWidget(page);
+    window->show();
+    settle();
+    // Each work order with one line at its agreed price.
+    InvoiceEditorFields& f = page->fields();
+    page->selectCurrency(u"EUR"_s);
+    f.lineItems.clear();
+    for (const auto& [id, number, rate] : {std::tuple{u"a"_s, u"WO-1"_s, 1000.0}, std::tuple{u"b"_s, u"WO-2"_s, 500.0}}) {
+        page->linkWorkOrder(pricedWorkOrder(id, number, rate));
+        LineItemDraft line = blankLineItemDraft();
+        line.quantity = 1;
+        line.unitPrice = rate;
+        line.tripId = id;
+        f.lineItems.append(line);
+    }
+    f.renumberLines();
+    page->addLine();
+    page->removeLine(f.lineItems.size() - 1);
+    settle();
+
+    const auto shownNotice = [&]() -> QFrame* {
+        for (QFrame* frame : page->findChildren<QFrame*>(u"invoiceWorkOrderPriceNotice"_s))
+            if (frame->isVisible())
+                return frame;
+        return nullptr;
+    };
+    const auto noticeLines = [&] {
+        QStringList lines;
+        if (QFrame* notice = shownNotice())
+            for (QLabel* label : notice->findChildren<QLabel*>())
+                if (!label->text().isEmpty() && label->isVisible())
+                    lines.append(label->text());
+        return lines;
+    };
+    const auto type = [&](const char* name, const QString& text) {
+        auto* entry = child<QLineEdit>(page, name);
+        entry->selectAll();
+        QTest::keyClicks(entry, text);
+        settle();
+    };
+
+    type("invoiceLineUnitPrice1", u"510"_s);
+    QFrame* notice = shownNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(noticeLines(), (QStringList{u"Work-order price difference"_s,
+                                 u"Work-order total: 1500.00; invoice subtotal: 1510.00."_s,
+                                 u"Work order WO-2: agreed 500.00, invoice 510.00, difference 10.00."_s}));
+    type("invoiceLineUnitPrice1", u"7"_s);
+    EXPECT_EQ(shownNotice(), notice) << "new amounts go into the notice already shown";
+    EXPECT_EQ(noticeLines(), (QStringList{u"Work-order price difference"_s,
+                                 u"Work-order total: 1500.00; invoice subtotal: 1007.00."_s,
+                                 u"Work order WO-2: agreed 500.00, invoice 7.00, difference -493.00."_s}));
+
+    type("invoiceLineUnitPrice0", u"990"_s);
+    EXPECT_EQ(noticeLines(), (QStringList{u"Work-order price difference"_s,
+                                 u"Work-order total: 1500.00; invoice subtotal: 997.00."_s,
+                                 u"Work order WO-1: agreed 1000.00, invoice 990.00, difference -10.00."_s,
+                                 u"Work order WO-2: agreed 500.00, invoice 7.00, difference -493.00."_s}))
+        << "a second differing work order adds its line";
+
+    type("invoiceLineUnitPrice0", u"1000"_s);
+    type("invoiceLineUnitPrice1", u"500"_s);
+    EXPECT_EQ(shownNotice(), nullptr) << "the prices agree again";
+    EXPECT_TRUE(noticeLines().isEmpty());
 }
 
 // The work-order section and the totals of the real page, wide and narrow, in every theme and

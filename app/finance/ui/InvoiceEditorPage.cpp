@@ -242,6 +242,36 @@ QFrame* pageNotice(QWidget* parent, const char* name, char16_t icon, const QStri
     return notice;
 }
 
+// Puts new texts into the price notice's labels when it names as many work orders, each with as
+// many lines, as before; false when the notice has to be built again.
+bool retextPriceNotice(QWidget* holder, const QList<QStringList>& perWorkOrder)
+{
+    QFrame* notice = nullptr;
+    for (QFrame* frame : holder->findChildren<QFrame*>(u"invoiceWorkOrderPriceNotice"_s, Qt::FindDirectChildrenOnly)) {
+        if (!frame->isHidden())
+            notice = frame;
+    }
+    if (!notice)
+        return false;
+    const QList<QWidget*> details =
+        notice->findChildren<QWidget*>(u"workOrderPriceDifferenceDetails"_s, Qt::FindDirectChildrenOnly);
+    if (details.size() != perWorkOrder.size())
+        return false;
+    QList<QList<QLabel*>> labels;
+    for (qsizetype i = 0; i < details.size(); ++i) {
+        labels.append(details[i]->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly));
+        if (labels.last().size() != perWorkOrder[i].size())
+            return false;
+    }
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        for (qsizetype j = 0; j < labels[i].size(); ++j) {
+            if (labels[i][j]->text() != perWorkOrder[i][j])
+                labels[i][j]->setText(perWorkOrder[i][j]);
+        }
+    }
+    return true;
+}
+
 // A frame that tells its owner its width, for parts placed by the width.
 class PageWidthFrame : public QFrame {
 public:
@@ -1239,12 +1269,20 @@ void InvoiceEditorPage::refreshPriceNotice()
     const QList<WorkOrderAmountMismatch> found = findWorkOrderAmountMismatches(m_fields->lineItems,
         m_fields->paymentType, m_fields->selectedTrips, m_fields->selectedCurrency);
     // Drawn again only when what it says changed: most keystrokes change nothing here.
+    QList<QStringList> perWorkOrder;
     QStringList said;
-    for (const WorkOrderAmountMismatch& mismatch : found)
-        said += workOrderPriceDifferenceLines(mismatch, AppStrings::of(this).language());
-    if (said == m_priceNoticeLines && m_priceNotice->property("drawn").toBool())
+    for (const WorkOrderAmountMismatch& mismatch : found) {
+        perWorkOrder.append(workOrderPriceDifferenceLines(mismatch, AppStrings::of(this).language()));
+        said += perWorkOrder.last();
+    }
+    const bool drawn = m_priceNotice->property("drawn").toBool();
+    if (said == m_priceNoticeLines && drawn)
         return;
     m_priceNoticeLines = said;
+    // A keystroke usually changes only the amounts in a line or two: new texts in the labels
+    // already shown keep the notice, and the form's layout around it, from being built anew.
+    if (drawn && !perWorkOrder.isEmpty() && retextPriceNotice(m_priceNotice, perWorkOrder))
+        return;
     m_priceNotice->setProperty("drawn", true);
     auto* column = static_cast<QVBoxLayout*>(m_priceNotice->layout());
     while (QLayoutItem* item = column->takeAt(0)) {
