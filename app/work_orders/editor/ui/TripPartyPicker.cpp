@@ -459,12 +459,17 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
         layout->addWidget(view.loading);
     }
     const TextPair& kindWord = supplier || !m_forwarder ? kPartyOwnWord : kPartyCarrierWord;
-    view.note = new PendingPartyNotice(strings(kindWord), strings.language(), box);
-    view.note->setObjectName(u"work-order-"_qs + view.key + u"-new-note"_qs);
+    // The notice keeps its own name, which its frame's style is keyed to; the box around it is named.
+    view.noteBox = new QWidget(box);
+    view.noteBox->setObjectName(u"work-order-"_qs + view.key + u"-new-note"_qs);
+    auto* noteLayout = new QVBoxLayout(view.noteBox);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    view.note = new PendingPartyNotice(strings(kindWord), strings.language(), view.noteBox);
+    noteLayout->addWidget(view.note);
     if (auto* text = view.note->findChild<QLabel*>(u"party-pending-notice-text"_qs))
         text->setObjectName(u"work-order-"_qs + view.key + u"-new-note-text"_qs);
-    view.note->hide();
-    layout->addWidget(view.note);
+    view.noteBox->hide();
+    layout->addWidget(view.noteBox);
     return box;
 }
 
@@ -543,7 +548,7 @@ void TripPartyPicker::refresh()
         }
         const bool showNote = showsPendingPartyNotice(m_state->partyIsNew(side), text);
         if (view->note) {
-            view->note->setVisible(showNote);
+            view->noteBox->setVisible(showNote);
             if (showNote)
                 view->note->setTypedName(text);
         }

@@ -97,6 +97,7 @@ private:
         PartyListErrorField* errorField = nullptr;
         QProgressBar* loading = nullptr;
         PendingPartyNotice* note = nullptr;
+        QWidget* noteBox = nullptr;
         EditorPartyContact contact;
         QWidget* contactBox = nullptr;
     };
