@@ -1295,14 +1295,101 @@ TEST_F(TripEditorScreenTest, PartyNotesSpeakTheScreensLanguage)
     QTest::qWait(30);
     ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
     click(named(u"mobile-work-order-step-customer"_qs));
-    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
-    EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->placeholderText(), u"Търсене или въвеждане на име на нов Доставчик"_qs);
-    type(u"work-order-supplier-field"_qs, u"Nova Firma"_qs);
-    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; }));
-    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"При запис ще бъде създаден нов доставчик \"Nova Firma\""_qs);
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLineEdit>(u"work-order-shipper-field"_qs)->placeholderText(), u"Търсене или въвеждане на нов товародател"_qs);
+    type(u"work-order-shipper-field"_qs, u"Nova Firma"_qs);
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-new-note"_qs) != nullptr; }));
+    EXPECT_EQ(named<QLabel>(u"work-order-shipper-new-note-text"_qs)->text(), u"Ще бъде създаден нов товародател"_qs);
     ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-contact"_qs) != nullptr; })) << "a typed party has a contact";
     EXPECT_NE(named(u"work-order-supplier-contact"_qs)->findChild<QLabel*>(), nullptr);
     pictures(u"work-order-editor-narrow-parties"_qs);
+}
+
+// The narrow Customer step's parties card on the real backend, in both languages: a typed name is
+// stored trimmed and announced as a new party, blanks store nothing, a picked customer replaces the
+// typed name (with its contact) and stays shown when a name arrives from elsewhere; a forwarded
+// order adds the supplier row above the shipper, picked here from the sheet.
+TEST_F(TripEditorScreenTest, TheNarrowPartiesCardTakesKnownAndNewParties)
+{
+    const Customer rila = addCustomer("Rila Freight", "BG111222333", {u"Dispatch"_qs});
+    ASSERT_TRUE(customersListed(1));
+    struct Case {
+        Language language;
+        const char* newShipper;
+        const char* newSupplier;
+    };
+    const Case cases[] = {
+        {Language::english, "New shipper will be created", "New supplier will be created"},
+        {Language::bulgarian, "Ще бъде създаден нов товародател", "Ще бъде създаден нов доставчик"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.language));
+        TripEditorPage* page = openPage(QSize(599, 900));
+        ASSERT_TRUE(waitUntil([&] { return ready(page); }));
+        AppStrings::setScope(window.get(), c.language);
+        QTest::qWait(30);
+        ASSERT_TRUE(eventually([&] { return ready(page); }, 2000));
+        click(named(u"mobile-work-order-step-customer"_qs));
+        ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs) != nullptr; }));
+        EXPECT_EQ(visible(u"work-order-parties-card-supplier"_qs), nullptr) << "an own order has no supplier row";
+
+        type(u"work-order-shipper-field"_qs, u"  Nova Firma  "_qs);
+        ASSERT_TRUE(eventually([&] { return account->read(editorCustomerNameProvider) == u"Nova Firma"_qs; }));
+        EXPECT_EQ(account->read(editorCustomerProvider), std::nullopt);
+        ASSERT_TRUE(eventually([&] { return visible(u"work-order-shipper-new-note"_qs) != nullptr; }));
+        EXPECT_EQ(named<QLabel>(u"work-order-shipper-new-note-text"_qs)->text(), QString::fromUtf8(c.newShipper));
+        EXPECT_EQ(named<QLineEdit>(u"work-order-shipper-field"_qs)->text(), u"  Nova Firma  "_qs) << "the typing is not rewritten";
+
+        type(u"work-order-shipper-field"_qs, u"   "_qs);
+        ASSERT_TRUE(eventually([&] { return account->read(editorCustomerNameProvider) == std::nullopt; }));
+        EXPECT_TRUE(eventually([&] { return visible(u"work-order-shipper-new-note"_qs) == nullptr; })) << "blanks are no party";
+
+        type(u"work-order-shipper-field"_qs, u"Nova"_qs);
+        type(u"work-order-shipper-field"_qs, u"Rila"_qs);
+        pickSuggestion(u"Rila Freight"_qs);
+        ASSERT_TRUE(eventually([&] { return account->read(editorCustomerProvider) && account->read(editorCustomerProvider)->id == rila.id; }));
+        EXPECT_EQ(account->read(editorCustomerNameProvider), std::nullopt);
+        auto* shipper = named<QLineEdit>(u"work-order-shipper-field"_qs);
+        EXPECT_EQ(shipper->text(), u"Rila Freight"_qs);
+        EXPECT_FALSE(shipper->hasFocus()) << "a pick leaves the field";
+        EXPECT_TRUE(eventually([&] { return visible(u"work-order-shipper-new-note"_qs) == nullptr; }));
+        EXPECT_TRUE(eventually([&] { return account->read(editorContractorNameProvider) == u"Dispatch"_qs; })) << "the customer's contact follows";
+        EXPECT_NE(visible(u"work-order-supplier-contact"_qs), nullptr) << "the contact persons stay on the step";
+
+        // A name set elsewhere while a customer is chosen leaves the customer shown.
+        account->set(editorCustomerNameProvider, std::optional<QString>(u"Imported Name"_qs));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(shipper->text(), u"Rila Freight"_qs);
+        EXPECT_EQ(visible(u"work-order-shipper-new-note"_qs), nullptr);
+        account->set(editorCustomerNameProvider, std::optional<QString>());
+
+        click(named(u"mobile-work-order-step-basics"_qs));
+        ASSERT_TRUE(eventually([&] { return named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs) != nullptr; }));
+        named<QCheckBox>(u"work-order-forwarder-mode-toggle"_qs)->click();
+        ASSERT_TRUE(eventually([&] { return account->read(editorIsForwarderProvider); }));
+        click(named(u"mobile-work-order-step-customer"_qs));
+        ASSERT_TRUE(eventually([&] { return visible(u"work-order-parties-card-supplier"_qs) != nullptr; }));
+        QWidget* card = named(u"work-order-parties-card"_qs);
+        EXPECT_LT(named(u"work-order-parties-card-supplier"_qs)->mapTo(card, QPoint()).y(),
+            named(u"work-order-parties-card-shipper"_qs)->mapTo(card, QPoint()).y()) << "the supplier above the shipper";
+        type(u"work-order-supplier-field"_qs, u"Nova Dostavka"_qs);
+        ASSERT_TRUE(eventually([&] { return account->read(editorSupplierNameProvider) == u"Nova Dostavka"_qs; }));
+        ASSERT_TRUE(eventually([&] { return visible(u"work-order-supplier-new-note"_qs) != nullptr; }));
+        EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), QString::fromUtf8(c.newSupplier));
+        if (c.language == Language::english)
+            pictures(u"work-order-editor-narrow-parties-card"_qs);
+
+        QWidget* supplierRow = named(u"work-order-parties-card-supplier"_qs);
+        ASSERT_NE(supplierRow, nullptr);
+        click(supplierRow->findChild<QToolButton*>(u"partySearchButton"_qs));
+        ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-row"_qs) != nullptr; }));
+        click(named<QPushButton>(u"work-order-shipper-row"_qs));
+        ASSERT_TRUE(eventually([&] { return account->read(editorSupplierProvider) && account->read(editorSupplierProvider)->id == rila.id; }));
+        EXPECT_EQ(account->read(editorSupplierNameProvider), std::nullopt);
+        EXPECT_TRUE(eventually([&] { return visible<QWidget>(u"work-order-shipper-sheet"_qs) == nullptr; })) << "a pick closes the sheet";
+        EXPECT_TRUE(eventually([&] { return visible(u"work-order-supplier-new-note"_qs) == nullptr; }));
+        EXPECT_EQ(named<QLineEdit>(u"work-order-supplier-field"_qs)->text(), u"Rila Freight"_qs);
+    }
 }
 
 // A forwarded order's parties: the supplier's notice speaks the screen's language, the field's own
@@ -1808,10 +1895,10 @@ TEST_F(TripEditorScreenTest, NarrowStepsStartFromTheLoadedWorkOrder)
     ASSERT_TRUE(waitUntil([&] { return ready(page); }));
     ASSERT_TRUE(eventually([&] { return named(u"mobile-work-order-stepper"_qs) != nullptr; }));
     click(named(u"mobile-work-order-step-customer"_qs));
-    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs) != nullptr; }));
-    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-supplier-field"_qs)->text() == u"Acme Logistics"_qs; }));
-    ASSERT_TRUE(eventually([&] { return named(u"work-order-supplier-new-note"_qs) != nullptr; })) << "a typed party is new";
-    EXPECT_EQ(named<QLabel>(u"work-order-supplier-new-note-text"_qs)->text(), u"New supplier \"Acme Logistics\" will be created when you save"_qs);
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs) != nullptr; }));
+    ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-shipper-field"_qs)->text() == u"Acme Logistics"_qs; }));
+    ASSERT_TRUE(eventually([&] { return named(u"work-order-shipper-new-note"_qs) != nullptr; })) << "a typed party is new";
+    EXPECT_EQ(named<QLabel>(u"work-order-shipper-new-note-text"_qs)->text(), u"New shipper will be created"_qs);
 
     click(named(u"mobile-work-order-step-vehicle"_qs));
     ASSERT_TRUE(eventually([&] { return named<QLineEdit>(u"work-order-truck-field"_qs) != nullptr; }));

@@ -6,6 +6,7 @@
 #include "work_orders/editor/ui/TripPricingSection.h"
 #include "work_orders/editor/ui/TripRouteOptionsSection.h"
 #include "work_orders/editor/ui/WorkOrderDocumentsSection.h"
+#include "work_orders/editor/ui/OrderPartiesCard.h"
 #include "work_orders/editor/ui/TripPartyPicker.h"
 #include "work_orders/editor/ui/TruckPickerField.h"
 
@@ -1504,7 +1505,9 @@ QWidget* TripEditorPage::buildCompact(QWidget* host)
     if (key == u"basics") {
         c->addWidget(new OrderBasicsCard(m_account, m_numberEntry, forwarderSwitch(content), content));
     } else if (key == u"customer") {
-        c->addWidget(partiesBody(false, content));
+        c->addWidget(new OrderPartiesCard(m_account, content));
+        // The contact persons of the parties stay with them on the narrow step.
+        c->addWidget(new TripPartyPicker(m_account, nullptr, content, TripPartyPicker::Shows::contactsOnly));
     } else if (key == u"vehicle") {
         c->addWidget(vehicleBody(content, true));
     } else if (key == u"route") {

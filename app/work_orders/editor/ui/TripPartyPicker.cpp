@@ -288,7 +288,7 @@ QCoro::Task<std::optional<Customer>> openShipperPickerSheet(QPointer<QWidget> co
 
 // --- the section ---
 
-TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, QWidget* parent)
+TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, QWidget* parent, Shows shows)
     : QWidget(parent), m_account(account), m_forwarder(account.read(editorIsForwarderProvider)),
       m_state(std::make_unique<WorkOrderPartiesStepState>(account))
 {
@@ -297,7 +297,17 @@ TripPartyPicker::TripPartyPicker(ProviderContainer& account, QWidget* leading, Q
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    if (m_forwarder) {
+    if (shows == Shows::contactsOnly) {
+        setObjectName(QStringLiteral("work-order-party-contacts"));
+        const std::vector<Side> sides = m_forwarder ? std::vector<Side>{Side::supplier, Side::carrier} : std::vector<Side>{Side::carrier};
+        for (Side side : sides) {
+            auto view = std::make_unique<SideView>();
+            view->side = side;
+            view->key = side == Side::supplier || !m_forwarder ? QStringLiteral("supplier") : QStringLiteral("carrier");
+            layout->addWidget(buildContact(*view, this));
+            m_views.push_back(std::move(view));
+        }
+    } else if (m_forwarder) {
         if (leading)
             layout->addWidget(leading);
         auto* split = new QWidget(this);
@@ -449,12 +459,17 @@ QWidget* TripPartyPicker::buildSide(SideView& view, QWidget* parent)
         layout->addWidget(view.loading);
     }
     const TextPair& kindWord = supplier || !m_forwarder ? kPartyOwnWord : kPartyCarrierWord;
-    view.note = new PendingPartyNotice(strings(kindWord), strings.language(), box);
-    view.note->setObjectName(u"work-order-"_qs + view.key + u"-new-note"_qs);
+    // The notice keeps its own name, which its frame's style is keyed to; the box around it is named.
+    view.noteBox = new QWidget(box);
+    view.noteBox->setObjectName(u"work-order-"_qs + view.key + u"-new-note"_qs);
+    auto* noteLayout = new QVBoxLayout(view.noteBox);
+    noteLayout->setContentsMargins(0, 0, 0, 0);
+    view.note = new PendingPartyNotice(strings(kindWord), strings.language(), view.noteBox);
+    noteLayout->addWidget(view.note);
     if (auto* text = view.note->findChild<QLabel*>(u"party-pending-notice-text"_qs))
         text->setObjectName(u"work-order-"_qs + view.key + u"-new-note-text"_qs);
-    view.note->hide();
-    layout->addWidget(view.note);
+    view.noteBox->hide();
+    layout->addWidget(view.noteBox);
     return box;
 }
 
@@ -532,9 +547,11 @@ void TripPartyPicker::refresh()
             view->input->setCursorPosition(std::clamp(caret, 0, int(text.size())));
         }
         const bool showNote = showsPendingPartyNotice(m_state->partyIsNew(side), text);
-        view->note->setVisible(showNote);
-        if (showNote)
-            view->note->setTypedName(text);
+        if (view->note) {
+            view->noteBox->setVisible(showNote);
+            if (showNote)
+                view->note->setTypedName(text);
+        }
         const bool loading = supplier ? m_state->supplierContactsLoading : m_state->carrierContactsLoading;
         const QList<CustomerContractor>& contacts = supplier ? m_state->supplierContacts : m_state->carrierContacts;
         const std::optional<QString> selected = m_account.read(supplier ? editorSupplierContractorSelectionIdProvider : editorContractorIdProvider);

@@ -69,8 +69,11 @@ QCoro::Task<std::optional<Customer>> openShipperPickerSheet(QPointer<QWidget> co
 
 class TripPartyPicker : public QWidget {
 public:
+    // What the section shows: the parties with their contacts, or only the contacts, for a screen
+    // whose party fields stand elsewhere.
+    enum class Shows { partiesAndContacts, contactsOnly };
     // `leading` (the order's basic fields) stands beside the party field of an own order.
-    TripPartyPicker(ProviderContainer& account, QWidget* leading, QWidget* parent = nullptr);
+    TripPartyPicker(ProviderContainer& account, QWidget* leading, QWidget* parent = nullptr, Shows shows = Shows::partiesAndContacts);
     ~TripPartyPicker() override;
 
     WorkOrderPartiesStepState& state() { return *m_state; }
@@ -94,6 +97,7 @@ private:
         PartyListErrorField* errorField = nullptr;
         QProgressBar* loading = nullptr;
         PendingPartyNotice* note = nullptr;
+        QWidget* noteBox = nullptr;
         EditorPartyContact contact;
         QWidget* contactBox = nullptr;
     };
