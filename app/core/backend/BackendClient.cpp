@@ -1,10 +1,13 @@
 #include "core/backend/BackendClient.h"
 
 #include "core/backend/AuthClient.h"
+#include "core/backend/BackendErrors.h"
 #include "core/backend/FunctionsClient.h"
 #include "core/backend/RealtimeClient.h"
 #include "core/backend/StorageClient.h"
 #include "core/runtime/Clock.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
@@ -51,10 +54,24 @@ QUrl BackendClient::endpoint(QByteArrayView encodedPath, QByteArrayView encodedQ
     return QUrl::fromEncoded(text, QUrl::StrictMode);
 }
 
+namespace {
+
+// A reply that arrives on a chain outliving the client (the same turn as the client's end, or a
+// transport shared by several clients) must not resume its awaiter into the destroyed client.
+void throwIfClientEnded(const QPointer<BackendClient>& client, const QUrl& url)
+{
+    if (!client)
+        throw HttpClientException(HttpClientException::Kind::Aborted, QString::fromLatin1(kRequestAbortedMessage), url);
+}
+
+} // namespace
+
 QCoro::Task<BackendResponse> BackendClient::sendWithSession(BackendRequest request)
 {
+    const QPointer<BackendClient> self(this);
     if (!hasHeader(request.headers, "Authorization")) {
         const QString token = co_await m_auth->accessTokenForRequest();
+        throwIfClientEnded(self, request.url);
         request.setHeader("Authorization", "Bearer " + token.toUtf8());
         if (const auto user = m_auth->currentUser()) {
             auto& group = m_sessionRequests[user->id];
@@ -69,9 +86,15 @@ QCoro::Task<BackendResponse> BackendClient::sendWithSession(BackendRequest reque
 
 QCoro::Task<BackendResponse> BackendClient::send(BackendRequest request)
 {
+    const QPointer<BackendClient> self(this);
+    const QUrl url = request.url;
     request.setHeader("apikey", m_config.anonKey.toUtf8());
     request.abortTrigger = m_inFlight.join(std::move(request.abortTrigger));
-    return m_http->send(std::move(request));
+    // Named before its wait: the chain's task outlives this statement.
+    QCoro::Task<BackendResponse> sending = m_http->send(std::move(request));
+    BackendResponse response = co_await std::move(sending);
+    throwIfClientEnded(self, url);
+    co_return response;
 }
 
 } // namespace quorvane
