@@ -43,6 +43,8 @@ inline QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::
 struct WorkOrderListQuery;
 // The arguments of one page of a list procedure for the company and query.
 Json workOrderListRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure);
+// A list procedure's answer as an array of rows: none is empty, one object is one row.
+Json listRpcRows(Json answer);
 
 // The work orders of `parts` one after the other, each awaited in its turn: the first failure
 // met is that of the earliest part.

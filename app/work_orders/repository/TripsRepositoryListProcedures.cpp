@@ -85,6 +85,17 @@ Json workOrderListRpcArguments(const QString& companyId, const WorkOrderListQuer
     return listRpcArguments(companyId, query, procedure);
 }
 
+Json listRpcRows(Json answer)
+{
+    if (answer.is_null())
+        return Json::array();
+    if (answer.is_object())
+        return Json::array({std::move(answer)});
+    if (!answer.is_array())
+        throw FormatError(u"Unexpected RPC response type: "_qs + QString::fromLatin1(answer.type_name()));
+    return answer;
+}
+
 struct TripsRepository::DecodedListChunk {
     TripListAnswer answer;
     QList<TripTableRow> rows;
@@ -96,14 +107,8 @@ QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query
     const QString companyId = co_await currentCompanyId();
     const Json args = after ? listRpcArguments(companyId, query, procedure, after->sortKey, after->id, true)
                             : listRpcArguments(companyId, query, procedure);
-    const Json answer = co_await m_client.rpc(procedure, args).execute();
-    if (answer.is_null())
-        co_return Json::array();
-    if (answer.is_object())
-        co_return Json::array({answer});
-    if (!answer.is_array())
-        throw FormatError(u"Unexpected RPC response type: "_qs + QString::fromLatin1(answer.type_name()));
-    co_return answer;
+    Json answer = co_await m_client.rpc(procedure, args).execute();
+    co_return listRpcRows(std::move(answer));
 }
 
 QCoro::Task<WorkOrderListPage> TripsRepository::readListPageRpc(WorkOrderListQuery query, QString procedure)

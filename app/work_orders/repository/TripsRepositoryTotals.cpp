@@ -119,16 +119,10 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::sumTotalsThroughRpc(WorkOrderL
 QCoro::Task<Json> TripsRepository::callWorkOrderListRpc(WorkOrderListQuery query, QString procedure, QString columns)
 {
     const QString companyId = co_await currentCompanyId();
-    const Json answer = co_await m_client.rpc(procedure, workOrderListRpcArguments(companyId, query, procedure))
-                            .select(columns)
-                            .execute();
-    if (answer.is_null())
-        co_return Json::array();
-    if (answer.is_object())
-        co_return Json::array({answer});
-    if (!answer.is_array())
-        throw FormatError(u"Unexpected RPC response type: "_qs + QString::fromLatin1(answer.type_name()));
-    co_return answer;
+    Json answer = co_await m_client.rpc(procedure, workOrderListRpcArguments(companyId, query, procedure))
+                      .select(columns)
+                      .execute();
+    co_return listRpcRows(std::move(answer));
 }
 
 } // namespace quorvane
