@@ -2,12 +2,12 @@
 // orders: the row sends its line, the totals panel and the price notice are worked out and drawn
 // again, and the converted totals start over; beside a bare sum of the lines.
 
+#include "core/tests/ui/OffscreenBenchmarkMain.h"
 #include "core/util/CurrencyConversion.h"
 #include "finance/editor/InvoiceEditorFields.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "testing/ManualClock.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -104,10 +104,5 @@ BENCHMARK(BM_BareLineSum)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return quorvane::testing::runOffscreenBenchmarks(argc, argv);
 }

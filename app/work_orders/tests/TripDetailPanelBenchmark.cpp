@@ -12,7 +12,7 @@
 #include "testing/ManualClock.h"
 #include "work_orders/detail/ui/TripDetailPanel.h"
 
-#include "work_orders/tests/OffscreenBenchmarkMain.h"
+#include "core/tests/ui/OffscreenBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 

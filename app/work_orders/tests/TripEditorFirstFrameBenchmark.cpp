@@ -13,7 +13,7 @@
 #include "work_orders/editor/ui/TripEditorPage.h"
 #include "work_orders/stops/RouteDraftController.h"
 #include "work_orders/tests/EditorScreenModules.h"
-#include "work_orders/tests/OffscreenBenchmarkMain.h"
+#include "core/tests/ui/OffscreenBenchmarkMain.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 #include <QTest>

@@ -10,7 +10,7 @@
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/ui/WorkOrderDataTable.h"
 
-#include "work_orders/tests/OffscreenBenchmarkMain.h"
+#include "core/tests/ui/OffscreenBenchmarkMain.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The main of the work-order screen benchmarks: the offscreen platform, the time zones and the
+// The main of the screen benchmarks: the offscreen platform, the time zones and the
 // application's fonts, as the application draws with them.
 
 #include "core/ui/AppFonts.h"
