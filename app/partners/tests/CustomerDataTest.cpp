@@ -39,6 +39,30 @@ namespace {
 using testing::CustomerDataTest;
 using testing::runTask;
 
+// The VIES fake over TLS and the look-up service asking it; a retry runs on the next turn of the
+// loop (no wall-clock wait).
+struct ViesLookupHarness {
+    static ViesSettings settingsFor(const testing::FakeHttpServer& server)
+    {
+        ViesSettings settings;
+        settings.host = server.baseUrl();
+        settings.trustRootPem = testing::fakeCaPem();
+        settings.retryDelay = std::chrono::milliseconds(0);
+        return settings;
+    }
+    static testing::FakeServerOptions tlsOptions()
+    {
+        testing::FakeServerOptions options;
+        options.tls = testing::fakeServerTls();
+        return options;
+    }
+
+    testing::FakeHttpServer server{tlsOptions()};
+    testing::ViesFake fake{server};
+    ViesClient vies{settingsFor(server), testing::systemClock()};
+    VatLookupService service{vies};
+};
+
 // A screen that records what it was told.
 class FakeLookupEditor : public InvoiceVatLookupEditor {
 public:
@@ -244,17 +268,9 @@ TEST_F(CustomerDataTest, ContactsUnderTheirRevision)
 
 TEST_F(CustomerDataTest, VatLookupFromViesAndStoredCustomers)
 {
-    testing::FakeServerOptions options;
-    options.tls = testing::fakeServerTls();
-    testing::FakeHttpServer server(options);
-    testing::ViesFake fake(server);
-    ViesSettings settings;
-    settings.host = server.baseUrl();
-    settings.trustRootPem = testing::fakeCaPem();
-    // No wall-clock wait: a retry runs on the next turn of the loop.
-    settings.retryDelay = std::chrono::milliseconds(0);
-    ViesClient vies(settings, testing::systemClock());
-    VatLookupService service(vies);
+    ViesLookupHarness vat;
+    testing::ViesFake& fake = vat.fake;
+    VatLookupService& service = vat.service;
     CustomersRepository customers(*client, encryption.fields, testing::systemClock());
 
     EXPECT_EQ(vatLookupAddress(u"Main St 1"_qs, std::nullopt, u"SOFIA"_qs, u"BG"_qs), u"Main St 1, SOFIA, BG"_qs);
@@ -352,16 +368,8 @@ private:
 // asked all the same; a customer that cannot be brought up to date is logged, nothing is shown.
 TEST_F(CustomerDataTest, VatLookupGoesOnAndLogsWhenTheRegisterFails)
 {
-    testing::FakeServerOptions options;
-    options.tls = testing::fakeServerTls();
-    testing::FakeHttpServer server(options);
-    testing::ViesFake fake(server);
-    ViesSettings settings;
-    settings.host = server.baseUrl();
-    settings.trustRootPem = testing::fakeCaPem();
-    settings.retryDelay = std::chrono::milliseconds(0);
-    ViesClient vies(settings, testing::systemClock());
-    VatLookupService service(vies);
+    ViesLookupHarness vat;
+    VatLookupService& service = vat.service;
 
     // A backend address where no backend answers: the stored-customer search fails.
     testing::FakeHttpServer nowhere;
