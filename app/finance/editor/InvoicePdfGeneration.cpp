@@ -27,24 +27,9 @@ bool hasStoredFile(const std::optional<Invoice>& invoice)
 
 } // namespace
 
-QString pdfGeneratedText(Language language)
-{
-    return pdfTexts::generated.pick(language);
-}
-
-QString pdfGenerationErrorPrefix(Language language)
-{
-    return pdfTexts::failed.pick(language);
-}
-
 QString copyErrorText(Language language)
 {
     return pdfTexts::copyError.pick(language);
-}
-
-QString invoiceNotFoundText(Language language)
-{
-    return pdfTexts::notFound.pick(language);
 }
 
 QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorController& controller,

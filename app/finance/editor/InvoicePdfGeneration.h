@@ -45,10 +45,6 @@ struct InvoicePdfGenerationHooks {
     bool openAfter = true;
 };
 
-// "PDF generated and saved to the database."
-QString pdfGeneratedText(Language language);
-// "Error generating PDF: "
-QString pdfGenerationErrorPrefix(Language language);
 // "Copy error": the action beside a failure that copies its text.
 QString copyErrorText(Language language);
 
@@ -58,9 +54,6 @@ QString copyErrorText(Language language);
 // next action updates it rather than storing a second invoice.
 QCoro::Task<std::optional<Invoice>> runInvoicePdfGeneration(InvoiceEditorController& controller,
     InvoiceRepository& repository, InvoiceService& service, InvoicePdfGenerationHooks hooks);
-
-// "Could not find the invoice. Please try again."
-QString invoiceNotFoundText(Language language);
 
 // Before an e-mail: without a stored file and without a supplier's document on its way to become
 // it, the PDF is generated (not opened); otherwise the invoice is saved. The stored invoice read

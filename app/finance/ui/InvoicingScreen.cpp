@@ -27,7 +27,6 @@
 #include "finance/ui/InvoiceListNotices.h"
 #include "finance/ui/InvoiceListStates.h"
 #include "finance/ui/NewDocumentChooser.h"
-#include "finance/ui/InvoiceStatusMenu.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -183,11 +183,6 @@ QCoro::Task<HistoryTollRangeResult> HistoryTollService::priceRangeByWaypoints(Hi
     co_return result;
 }
 
-HistoryRangePoint historyRangePoint(const GpsHistoryPoint& point)
-{
-    return HistoryRangePoint{point.position, point.happens, point.direction, point.ignition, point.engine, point.cbKmmeter};
-}
-
 QList<QList<HistoryRangePoint>> splitHistoryIntoDrivingRanges(const QList<HistoryRangePoint>& points)
 {
     QList<QList<HistoryRangePoint>> ranges;

@@ -35,8 +35,6 @@ struct HistoryRangePoint {
     std::optional<double> odometerKm;
 };
 
-// A provider's history sample as the toll plan reads it (the CAN-bus km meter is the odometer).
-HistoryRangePoint historyRangePoint(const GpsHistoryPoint& point);
 // The stretches in which the vehicle drove, in time order: a range opens at a point with ignition
 // and engine on whose odometer moved by more than 0.0001 km (or is the first reading), keeps the
 // points while the ignition stays on and closes at the first point without it; a range of one

@@ -167,16 +167,6 @@ DateTimeRange transportRevenueRange(const DateTimeRange& range, DateRangePreset 
     return preset == DateRangePreset::currentMonth ? extendToMonthEnd(range) : range;
 }
 
-void invalidateTransportHubFigures(ProviderContainer& container)
-{
-    const ProviderFamily<AsyncValue<QList<Trip>>, DateTimeRange>& finance = financeWorkOrdersProvider;
-    const ProviderFamily<AsyncValue<QList<TruckPeriodRevenue>>, DateTimeRange>& revenue = truckRevenueForPeriodProvider;
-    const ProviderFamily<AsyncValue<QList<Trip>>, DateTimeRange>& period = periodWorkOrdersProvider;
-    container.invalidate(finance);
-    container.invalidate(revenue);
-    container.invalidate(period);
-}
-
 const Provider<TruckPlateKeyBackfill> truckPlateKeyBackfillProvider{"truckPlateKeyBackfill", ProviderScope::account,
     [](Ref& ref) {
         return std::make_unique<TruckPlateKeyBackfill>(ref.watch(backendClientProvider), ref.watch(fieldEncryptionProvider),

@@ -33,7 +33,4 @@ DateTimeRange extendToMonthEnd(const DateTimeRange& range);
 // loadings still ahead this month count; the range itself otherwise.
 DateTimeRange transportRevenueRange(const DateTimeRange& range, DateRangePreset preset);
 
-// Clears what the hub's figures come from, so that every card of the hub reads afresh.
-void invalidateTransportHubFigures(ProviderContainer& container);
-
 } // namespace quorvane

@@ -197,15 +197,21 @@ void unname(QWidget* widget)
         part->setObjectName(QString());
 }
 
-// A replaced part may be the sender of the click that replaced it, so it goes later; hidden and
-// without its names at once, and never moved out of the panel (moving styles it all again).
-void retire(QWidget* widget)
+// Out of its layout, hidden and without its names at once, but never moved out of the panel
+// (moving styles it all again).
+void detach(QWidget* widget)
 {
     if (QWidget* parent = widget->parentWidget())
         if (QLayout* layout = parent->layout())
             layout->removeWidget(widget);
     widget->hide();
     unname(widget);
+}
+
+// A replaced part may be the sender of the click that replaced it, so it goes later.
+void retire(QWidget* widget)
+{
+    detach(widget);
     widget->deleteLater();
 }
 
@@ -354,11 +360,7 @@ void TripDetailPanel::retireBody(QWidget* body)
 
 void TripDetailPanel::retireLater(QWidget* part)
 {
-    if (QWidget* parent = part->parentWidget())
-        if (QLayout* layout = parent->layout())
-            layout->removeWidget(part);
-    part->hide();
-    unname(part);
+    detach(part);
     m_retiring.push_back(part);
     m_buildTimer->start();
 }
@@ -444,10 +446,8 @@ void TripDetailPanel::rebuild(bool anotherOrder, bool reuseBody)
     }
     const int scrollValue = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     for (QWidget* old : {m_header, m_actionBar}) {
-        if (old) {
-            m_layout->removeWidget(old);
+        if (old)
             retire(old);
-        }
     }
     m_header = buildHeader();
     m_layout->insertWidget(0, m_header);
@@ -874,11 +874,8 @@ void TripDetailPanel::continueBody()
         m_pendingParts.pop_front();
         part();
     }
-    if (m_pendingParts.empty()) {
-        emit bodyCompleted();
-        return;
-    }
-    m_buildTimer->start();
+    if (!m_pendingParts.empty())
+        m_buildTimer->start();
 }
 
 int TripDetailPanel::firstScreenHeight() const

@@ -88,11 +88,8 @@ public:
     void chooseMenuEntry(const QString& value);
 
     // False while the stops below the first screenful (and the sections under them) are still
-    // being built, a slice per event-loop turn; bodyCompleted() follows the last slice.
+    // being built, a slice per event-loop turn.
     bool bodyComplete() const { return m_pendingParts.empty(); }
-
-signals:
-    void bodyCompleted();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -171,25 +171,15 @@ void OrderPartiesCard::showForwarder()
 
 void OrderPartiesCard::showNote(RowView& view)
 {
-    view.note->setVisible(view.isNew && !view.input->text().isEmpty());
+    view.note->setVisible(showsPendingPartyNotice(view.isNew, view.input->text()));
 }
 
 void OrderPartiesCard::fillFromForm()
 {
-    for (auto& view : m_rows) {
-        // A row typed into before this ran keeps what the user typed.
-        if (view->typed)
-            continue;
-        const RowFields f = fieldsOf(view->row);
-        if (const std::optional<Customer> party = m_account.read(f.party)) {
-            setTextIfDiffers(view->input, party->name);
-            view->isNew = false;
-        } else if (const std::optional<QString> name = m_account.read(f.name); name && !name->isEmpty()) {
-            setTextIfDiffers(view->input, *name);
-            view->isNew = true;
-        }
-        showNote(*view);
-    }
+    // A row typed into before this ran keeps what the user typed.
+    for (auto& view : m_rows)
+        if (!view->typed)
+            partyChanged(*view);
 }
 
 void OrderPartiesCard::partyChanged(RowView& view)
