@@ -356,7 +356,7 @@ QCoro::Task<void> openInvoiceEditorPdf(DocumentCache& cache,
     } catch (...) {
         failure = std::current_exception();
     }
-    say(TextPair{"Error opening PDF: ", "Грешка при отваряне на PDF: "}.pick(language) + errorTextOf(failure));
+    say(kErrorOpeningPdf.pick(language).replace(u"{error}"_qs, errorTextOf(failure)));
 }
 
 } // namespace quorvane

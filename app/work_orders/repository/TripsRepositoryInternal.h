@@ -13,6 +13,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <deque>
 #include <optional>
 
@@ -43,6 +44,8 @@ inline QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::
 struct WorkOrderListQuery;
 // The arguments of one page of a list procedure for the company and query.
 Json workOrderListRpcArguments(const QString& companyId, const WorkOrderListQuery& query, const QString& procedure);
+// How long a read list page answers again (and stands in for its totals).
+inline constexpr std::chrono::seconds kListPageTimeToLive{300};
 // A list procedure's answer as an array of rows: none is empty, one object is one row.
 Json listRpcRows(Json answer);
 

@@ -12,6 +12,7 @@
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <algorithm>
 #include <functional>
@@ -22,7 +23,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::size_t kMaxPages = 32;
-constexpr std::chrono::seconds kPageTimeToLive{300};
 
 } // namespace
 
@@ -30,7 +30,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrder
 {
     const QString key = query.jsonText();
     for (;;) {
-        pruneTimedMap(m_pages, [](const PageEntry& e) { return e.fetchedAt; }, kMaxPages, kPageTimeToLive, m_clock.now());
+        pruneTimedMap(m_pages, [](const PageEntry& e) { return e.fetchedAt; }, kMaxPages, kListPageTimeToLive, m_clock.now());
         // A copy: QCoro 0.8 moves from a non-const lvalue given to co_return, which would empty
         // the cached page.
         if (const auto it = m_pages.find(key); it != m_pages.end())
@@ -73,7 +73,7 @@ QCoro::Task<WorkOrderListPage> TripsRepository::fetchWorkOrderListPage(WorkOrder
         std::rethrow_exception(failure);
     if (flight->generation == m_pageGeneration) {
         m_pages.insertOrAssign(key, PageEntry{page, m_clock.now()});
-        pruneTimedMap(m_pages, [](const PageEntry& e) { return e.fetchedAt; }, kMaxPages, kPageTimeToLive, m_clock.now());
+        pruneTimedMap(m_pages, [](const PageEntry& e) { return e.fetchedAt; }, kMaxPages, kListPageTimeToLive, m_clock.now());
     }
     co_return page;
 }

@@ -22,7 +22,6 @@ namespace quorvane {
 namespace {
 
 constexpr int kTotalsPage = 500;
-constexpr std::chrono::seconds kListPageAge{300};
 const QString kTotalsColumns = u"total_distance,pricing_configuration,client_price,supplier_price,is_forwarder,total_count"_qs;
 
 } // namespace
@@ -52,7 +51,7 @@ QCoro::Task<WorkOrderListTotals> TripsRepository::loadWorkOrderListTotals(WorkOr
         if (const auto it = m_pages.find(query.jsonText()); it != m_pages.end()) {
             const PageEntry& entry = it->second;
             const auto age = std::chrono::microseconds(m_clock.now().microsSinceEpoch() - entry.fetchedAt.microsSinceEpoch());
-            if (age <= kListPageAge && entry.page.rows.size() == entry.page.totalCount)
+            if (age <= kListPageTimeToLive && entry.page.rows.size() == entry.page.totalCount)
                 co_return summarizeListRowTotals(entry.page.rows);
         }
         QStringList procedures{u"get_work_order_list_page_v3"_qs, u"get_work_order_list_page_v2"_qs};
