@@ -1,6 +1,6 @@
 // Work orders by id, in full or in the narrow finance form: each id kept in its cache for the
-// user and company it was read for, the missing ones read in chunks of 100 ids, four chunks at a
-// time.
+// user and company it was read for, the missing ones read in chunks of 100 ids, at most four
+// chunks at a time.
 
 #include "work_orders/api/TripsRepository.h"
 
@@ -95,22 +95,23 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
 {
     constexpr qsizetype kChunksAtOnce = 4;
     const QList<QList<QString>> chunks = chunkTripIds(ids);
-    // Each chunk's answer is decoded on a worker thread from its arrival on, while the chunks
-    // after it are still read; the work orders are taken in the chunks' order at the end.
+    // At most four chunks are asked for at a time, taken in order: as the oldest answer is taken,
+    // the next chunk goes out, so that no chunk waits for the slowest of the four before it. Each
+    // answer is decoded on a worker thread from its arrival on, while the chunks after it are
+    // still read; the work orders are taken in the chunks' order at the end.
+    std::deque<QCoro::Task<QByteArray>> inFlight;
     std::deque<QCoro::Task<QList<Trip>>> decoding;
-    for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
-        // Started together, taken in order: each query copies what it sends before it waits.
-        std::deque<QCoro::Task<QByteArray>> inFlight;
-        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i) {
-            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(i), finance);
+    qsizetype next = 0;
+    while (next < chunks.size() || !inFlight.empty()) {
+        // Each query copies what it sends before it waits.
+        while (next < chunks.size() && qsizetype(inFlight.size()) < kChunksAtOnce) {
+            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(next++), finance);
             inFlight.push_back(query.executeBody());
         }
-        while (!inFlight.empty()) {
-            QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
-            inFlight.pop_front();
-            QByteArray body = co_await std::move(arriving);
-            decoding.push_back(decodeTripsOffThread(std::move(body)));
-        }
+        QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        QByteArray body = co_await std::move(arriving);
+        decoding.push_back(decodeTripsOffThread(std::move(body)));
     }
     QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
     const QList<Trip> fetched = co_await std::move(joined);

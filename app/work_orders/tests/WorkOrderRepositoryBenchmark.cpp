@@ -322,7 +322,8 @@ int main(int argc, char** argv)
         std::getchar();
     }
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
-    const int rounds = 5;
+    // QUORVANE_BENCH_ROUNDS gives a profiler more rounds to sample.
+    const int rounds = qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") : 5;
     QStringList only;
     for (int i = 1; i < argc; ++i)
         only.append(QString::fromLocal8Bit(argv[i]));
