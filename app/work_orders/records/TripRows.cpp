@@ -7,6 +7,7 @@
 #include "core/models/RecordJsonDom.h"
 #include "work_orders/records/TripJson.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -368,13 +369,28 @@ QList<QByteArray> splitTripAnswer(const QByteArray& body, int parts)
     qsizetype end = -1;
     int depth = 0;
     bool inString = false;
+    const char* const data = body.constData();
     for (qsizetype i = at; i < body.size() && end < 0; ++i) {
-        const char c = body[i];
+        const char c = data[i];
         if (inString) {
-            if (c == '\\')
+            // Most of an answer lies inside texts (the envelopes): their end is looked for with
+            // memchr, not byte by byte. A quote ends the text unless an odd run of backslashes
+            // stands before it (the text's own opening quote ends any run).
+            for (;;) {
+                const void* quote = std::memchr(data + i, '"', std::size_t(body.size() - i));
+                if (!quote) {
+                    i = body.size();
+                    break;
+                }
+                i = static_cast<const char*>(quote) - data;
+                qsizetype backslashes = 0;
+                while (data[i - 1 - backslashes] == '\\')
+                    ++backslashes;
+                if (backslashes % 2 == 0)
+                    break;
                 ++i;
-            else if (c == '"')
-                inString = false;
+            }
+            inString = false;
             continue;
         }
         switch (c) {

@@ -84,10 +84,13 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
 
 QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
 {
-    const QList<Trip> trips = co_await fetchTripsByIdsUncached(std::move(ids), std::move(companyId), finance);
+    QList<Trip> trips = co_await fetchTripsByIdsUncached(std::move(ids), std::move(companyId), finance);
     QHash<QString, Trip> out;
-    for (const Trip& trip : trips)
-        out.insert(trip.id, trip);
+    out.reserve(trips.size());
+    for (Trip& trip : trips) {
+        const QString id = trip.id;
+        out.insert(id, std::move(trip));
+    }
     co_return out;
 }
 
@@ -102,20 +105,26 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
     std::deque<QCoro::Task<QByteArray>> inFlight;
     std::deque<QCoro::Task<QList<Trip>>> decoding;
     qsizetype next = 0;
-    while (next < chunks.size() || !inFlight.empty()) {
+    const auto sendUpToFour = [&] {
         // Each query copies what it sends before it waits.
         while (next < chunks.size() && qsizetype(inFlight.size()) < kChunksAtOnce) {
             const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(next++), finance);
             inFlight.push_back(query.executeBody());
         }
+    };
+    sendUpToFour();
+    while (!inFlight.empty()) {
         QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
         inFlight.pop_front();
         QByteArray body = co_await std::move(arriving);
+        // The next chunk goes out before this answer is handed to its decoder.
+        sendUpToFour();
         decoding.push_back(decodeTripsOffThread(std::move(body)));
     }
+    // In the chunks' order: the caller keeps them by id, the later of two with one id.
     QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
-    const QList<Trip> fetched = co_await std::move(joined);
-    co_return orderTripsByIds(ids, fetched);
+    QList<Trip> fetched = co_await std::move(joined);
+    co_return fetched;
 }
 
 } // namespace quorvane

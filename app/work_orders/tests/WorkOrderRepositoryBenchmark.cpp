@@ -408,6 +408,11 @@ int main(int argc, char** argv)
             times.push_back(ms([&] { decodeTripAnswer(encryption, body); }));
         std::printf("%-58s median %7.2f ms  (%lld bytes)\n", "decoding one chunk of 100 whole work orders, one thread", median(times),
             qlonglong(body.size()));
+        // The same answer through an ordered document of it, the reader the straight one replaced.
+        times.clear();
+        for (int r = 0; r < 50; ++r)
+            times.push_back(ms([&] { decodeTripAnswerAsDocument(encryption, body); }));
+        std::printf("%-58s median %7.2f ms\n", "  the same chunk through its ordered document", median(times));
     }
     // The same requests in the same waves of four, their bodies not decoded: what of the read is
     // the backend's and the wire's.
