@@ -242,10 +242,15 @@ QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray
     if (body.isEmpty())
         return {};
     thread_local simdjson::dom::parser parser;
+    // The parser reads a little past the end of its input: the answer goes into a buffer of this
+    // thread's with room for that, kept from one answer to the next.
+    thread_local std::string padded;
+    padded.assign(body.constData(), std::size_t(body.size()));
+    padded.resize(std::size_t(body.size()) + simdjson::SIMDJSON_PADDING);
     JsonElement root;
     // What this parser refuses (not JSON, or numbers beyond 64 bits) goes to the document reader,
     // which reads it or fails with its own error.
-    if (parser.parse(body.constData(), std::size_t(body.size())).get(root) != simdjson::SUCCESS)
+    if (parser.parse(padded.data(), std::size_t(body.size()), false).get(root) != simdjson::SUCCESS)
         return decodeTripAnswerAsDocument(encryption, body);
     if (root.type() != element_type::ARRAY)
         return {};
