@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-pdf-dev qt6-svg-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev
   # libraries
-  nlohmann-json3-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
+  nlohmann-json3-dev libsimdjson-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
   libxlsxwriter-dev libqpdf-dev qt6-image-formats-plugins
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev

@@ -47,6 +47,8 @@ struct EncryptedValue {
     enum class Kind { text, real, integer };
     Json* json;
     Kind kind;
+    // The envelope to decrypt; empty for a value that holds none.
+    QByteArrayView envelope{};
     // An envelope's plaintext, once known: where it lies among the row's plaintexts.
     qsizetype plaintextAt = -1;
     qsizetype plaintextSize = 0;
@@ -177,24 +179,6 @@ std::optional<double> parseTrimmedAscii(std::string_view text)
     return value;
 }
 
-// parseRealText() of UTF-8 bytes, without a QString for the usual ASCII ones.
-std::optional<double> parseRealUtf8(QByteArrayView utf8)
-{
-    for (const char c : utf8) {
-        // Blanks outside ASCII are trimmed too: the text's characters decide.
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return parseRealText(stringFromUtf8(utf8));
-    }
-    // QChar::isSpace() of an ASCII character.
-    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    qsizetype begin = 0, end = utf8.size();
-    while (begin < end && isBlank(utf8[begin]))
-        ++begin;
-    while (end > begin && isBlank(utf8[end - 1]))
-        --end;
-    return parseTrimmedAscii(std::string_view(utf8.data() + begin, std::size_t(end - begin)));
-}
-
 // Deciphers the row's envelopes that the cache did not know, appending their plaintexts, and
 // remembers them. One that does not decrypt (another key, a corrupt envelope, a text that only
 // looks like JSON) keeps no plaintext and stays as stored.
@@ -204,14 +188,14 @@ void decipherUnknown(EncryptionService& service, CiphertextCache& cache, std::ve
     std::optional<EncryptionService::CipherLease> lease;
     bool any = false;
     for (EncryptedValue& value : values) {
-        if (value.plaintextAt >= 0 || !startsWithBrace(*value.json))
+        if (value.plaintextAt >= 0 || value.envelope.isEmpty())
             continue;
         const qsizetype at = plaintexts.size();
         try {
             if (!lease)
                 lease.emplace(service);
             // Fails without leaving anything in `plaintexts`, also when the key changed.
-            lease->appendDecryptedUtf8(jsonBytes(*value.json), plaintexts);
+            lease->appendDecryptedUtf8(value.envelope, plaintexts);
         } catch (...) {
             continue;
         }
@@ -227,8 +211,33 @@ void decipherUnknown(EncryptionService& service, CiphertextCache& cache, std::ve
         if (!value.deciphered)
             continue;
         const QByteArrayView plaintext(plaintexts.constData() + value.plaintextAt, value.plaintextSize);
-        locked.remember(plaintext, CiphertextCache::EnvelopeKey(jsonBytes(*value.json)), lease->keyEpoch());
+        locked.remember(plaintext, CiphertextCache::EnvelopeKey(value.envelope), lease->keyEpoch());
     }
+}
+
+// The plaintexts of the values' envelopes, appended to `plaintexts`: the cache is locked once to
+// look them all up and once to remember what was deciphered, and the cipher runs over the unknown
+// ones back to back.
+void decryptEnvelopes(EncryptionService& service, CiphertextCache& cache, std::vector<EncryptedValue>& values,
+    QByteArray& plaintexts)
+{
+    bool unknown = false;
+    {
+        CiphertextCache::Locked locked(cache);
+        for (EncryptedValue& value : values) {
+            if (value.envelope.isEmpty())
+                continue;
+            const qsizetype at = plaintexts.size();
+            if (locked.appendPlaintext(CiphertextCache::EnvelopeKey(value.envelope), plaintexts)) {
+                value.plaintextAt = at;
+                value.plaintextSize = plaintexts.size() - at;
+            } else {
+                unknown = true;
+            }
+        }
+    }
+    if (unknown)
+        decipherUnknown(service, cache, values, plaintexts);
 }
 
 } // namespace
@@ -247,6 +256,24 @@ std::optional<double> parseRealText(QStringView text)
         buffer[i] = char(c);
     }
     return parseTrimmedAscii(std::string_view(buffer, std::size_t(trimmed.size())));
+}
+
+// parseRealText() of UTF-8 bytes, without a QString for the usual ASCII ones.
+std::optional<double> parseRealUtf8(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        // Blanks outside ASCII are trimmed too: the text's characters decide.
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return parseRealText(stringFromUtf8(utf8));
+    }
+    // QChar::isSpace() of an ASCII character.
+    const auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype begin = 0, end = utf8.size();
+    while (begin < end && isBlank(utf8[begin]))
+        ++begin;
+    while (end > begin && isBlank(utf8[end - 1]))
+        --end;
+    return parseTrimmedAscii(std::string_view(utf8.data() + begin, std::size_t(end - begin)));
 }
 
 FieldEncryption::FieldEncryption(EncryptionService& service) : m_service(service), m_cache(service.cache()) {}
@@ -298,10 +325,8 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
     thread_local std::vector<EncryptedValue> values;
     values.clear();
     collectEncryptedValues(record, schema, values);
-    // The row's plaintexts, one after the other, deciphered or copied straight into place. The
-    // work goes in steps over all of the row's envelopes at once: the cache is locked once to look
-    // them up and once to remember what was deciphered, and the cipher runs over the unknown ones
-    // back to back.
+    // The row's plaintexts, one after the other, deciphered or copied straight into place, all of
+    // the row's envelopes at once.
     thread_local QByteArray plaintexts;
     plaintexts.resize(0);
     // A row read from the wire is cold: its texts are fetched together before the first is
@@ -316,23 +341,11 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
         }
     }
     plaintexts.reserve(room);
-    bool unknown = false;
-    {
-        CiphertextCache::Locked cache(m_cache);
-        for (EncryptedValue& value : values) {
-            if (!startsWithBrace(*value.json))
-                continue;
-            const qsizetype at = plaintexts.size();
-            if (cache.appendPlaintext(CiphertextCache::EnvelopeKey(jsonBytes(*value.json)), plaintexts)) {
-                value.plaintextAt = at;
-                value.plaintextSize = plaintexts.size() - at;
-            } else {
-                unknown = true;
-            }
-        }
+    for (EncryptedValue& value : values) {
+        if (startsWithBrace(*value.json))
+            value.envelope = jsonBytes(*value.json);
     }
-    if (unknown)
-        decipherUnknown(m_service, m_cache, values, plaintexts);
+    decryptEnvelopes(m_service, m_cache, values, plaintexts);
     for (const EncryptedValue& value : values) {
         Json& json = *value.json;
         const bool decrypted = value.plaintextAt >= 0;
@@ -358,6 +371,48 @@ Json FieldEncryption::decryptRecordFieldsNow(Json record, const EncryptedFieldSc
     // The row has its plaintexts now; the scratch keeps none of them.
     OPENSSL_cleanse(plaintexts.data(), std::size_t(plaintexts.size()));
     return record;
+}
+
+bool FieldEncryption::decryptEnvelopesNow(std::span<const QByteArrayView> envelopes, DecryptedTexts& out) const
+{
+    out.clear();
+    if (!m_service.hasKey())
+        return false;
+    thread_local std::vector<EncryptedValue> values;
+    values.clear();
+    values.reserve(envelopes.size());
+    qsizetype room = 0;
+    for (const QByteArrayView envelope : envelopes) {
+        const bool isEnvelope = !envelope.isEmpty() && envelope.front() == '{';
+        values.push_back({nullptr, EncryptedValue::Kind::text, isEnvelope ? envelope : QByteArrayView()});
+        room += envelope.size();
+    }
+    out.m_bytes.reserve(room);
+    decryptEnvelopes(m_service, m_cache, values, out.m_bytes);
+    out.m_at.reserve(values.size());
+    for (const EncryptedValue& value : values)
+        out.m_at.emplace_back(value.plaintextAt, value.plaintextSize);
+    return true;
+}
+
+DecryptedTexts::~DecryptedTexts()
+{
+    clear();
+}
+
+void DecryptedTexts::clear()
+{
+    OPENSSL_cleanse(m_bytes.data(), std::size_t(m_bytes.size()));
+    m_bytes.resize(0);
+    m_at.clear();
+}
+
+std::optional<QByteArrayView> DecryptedTexts::plaintext(std::size_t i) const
+{
+    const auto [at, size] = m_at[i];
+    if (at < 0)
+        return std::nullopt;
+    return QByteArrayView(m_bytes.constData() + at, size);
 }
 
 Json FieldEncryption::encryptFieldsNow(Json record, const EncryptedColumns& columns,

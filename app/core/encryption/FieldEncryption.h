@@ -7,6 +7,9 @@
 #include <QStringView>
 
 #include <optional>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +19,24 @@ class AccountScope;
 class BackendClient;
 class CiphertextCache;
 class EncryptionService;
+
+// The plaintexts of a batch of envelopes (FieldEncryption::decryptEnvelopesNow), wiped when
+// cleared or destroyed.
+class DecryptedTexts {
+public:
+    DecryptedTexts() = default;
+    DecryptedTexts(const DecryptedTexts&) = delete;
+    DecryptedTexts& operator=(const DecryptedTexts&) = delete;
+    ~DecryptedTexts();
+    void clear();
+    // The plaintext of the i-th envelope given; none for one that did not decrypt.
+    std::optional<QByteArrayView> plaintext(std::size_t i) const;
+
+private:
+    friend class FieldEncryption;
+    QByteArray m_bytes;
+    std::vector<std::pair<qsizetype, qsizetype>> m_at;
+};
 
 // Encryption of the sensitive columns of backend rows. Writers replace the listed columns by
 // envelopes; readers replace envelopes by plaintexts. Both go through the service's ciphertext
@@ -56,6 +77,10 @@ public:
     QString decryptValueNow(const QString& envelope) const;
     // The same on UTF-8 texts: the plaintext's bytes.
     QByteArray decryptValueUtf8(QByteArrayView envelope) const;
+    // The plaintexts of many envelopes at once, looked up and deciphered as decryptRecordFieldsNow
+    // does those of a row: a text that is no envelope, or one that does not decrypt, has none.
+    // False, with none, without a key.
+    bool decryptEnvelopesNow(std::span<const QByteArrayView> envelopes, DecryptedTexts& out) const;
     // Needs the key to be held already.
     Json encryptFieldsNow(Json record, const EncryptedColumns& columns,
         const NestedEncryptedColumns& nested = {}) const;
@@ -73,5 +98,7 @@ private:
 
 // A decimal real number, blanks around it ignored; none when the text is not one.
 std::optional<double> parseRealText(QStringView text);
+// The same of UTF-8 bytes.
+std::optional<double> parseRealUtf8(QByteArrayView utf8);
 
 } // namespace quorvane

@@ -73,18 +73,19 @@ QString jsonToText(const Json& value)
 
 Instant jsonToInstant(const Json& value)
 {
-    if (!value.is_string())
-        throwJsonType(value, "a text");
-    const std::string& text = value.get_ref<const std::string&>();
-    const auto instant = Instant::parseIsoUtf8(text);
-    if (!instant)
-        throw RecordJsonException({}, "not an ISO-8601 date-time: \"" + text + "\"");
-    return *instant;
+    return jsonToInstant(value, JsonRules{});
 }
 
 QDate jsonToDate(const Json& value)
 {
-    const QString text = jsonToText(value);
+    if (!value.is_string())
+        throwJsonType(value, "a text");
+    return dateFromUtf8(value.get_ref<const std::string&>());
+}
+
+QDate dateFromUtf8(std::string_view utf8)
+{
+    const QString text = QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     const QDate date = QDate::fromString(text.left(10), Qt::ISODate);
     if (!date.isValid())
         throw RecordJsonException({}, "not an ISO-8601 date: \"" + text.toStdString() + "\"");
@@ -93,43 +94,56 @@ QDate jsonToDate(const Json& value)
 
 std::int64_t jsonToInteger(const Json& value)
 {
-    if (value.is_number_integer() && !value.is_number_unsigned())
-        return value.get<std::int64_t>();
-    if (value.is_number_unsigned()) {
-        if (value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            throw RecordJsonException({}, "integer out of range");
-        return std::int64_t(value.get<std::uint64_t>());
+    return jsonToInteger(value, JsonRules{});
+}
+
+std::int64_t integerFromUnsigned(std::uint64_t value)
+{
+    if (value > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+        throw RecordJsonException({}, "integer out of range");
+    return std::int64_t(value);
+}
+
+std::optional<std::int64_t> integerFromReal(double d, const JsonRules& rules)
+{
+    if (rules.integersTruncateReals) {
+        if (std::isfinite(d) && std::abs(d) < 9.2e18)
+            return std::int64_t(std::trunc(d));
     }
     // Numeric columns may arrive as 12.0; a whole real is accepted, a fraction is not.
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
-            return std::int64_t(d);
-    }
-    throwJsonType(value, "an integer");
+    if (std::isfinite(d) && d == std::trunc(d) && std::abs(d) < 9.2e18)
+        return std::int64_t(d);
+    return std::nullopt;
 }
 
 Instant jsonToInstant(const Json& value, const JsonRules& rules)
 {
-    if (!rules.instantFailureAsFormat)
-        return jsonToInstant(value);
     if (!value.is_string())
         throwJsonType(value, "a text");
-    const std::string& text = value.get_ref<const std::string&>();
+    return instantFromUtf8(value.get_ref<const std::string&>(), rules);
+}
+
+Instant instantFromUtf8(std::string_view text, const JsonRules& rules)
+{
     const auto instant = Instant::parseIsoUtf8(text);
-    if (!instant)
-        throw FormatError(u"Invalid date format: "_qs + QString::fromStdString(text));
-    return *instant;
+    if (instant)
+        return *instant;
+    if (rules.instantFailureAsFormat)
+        throw FormatError(u"Invalid date format: "_qs + QString::fromUtf8(text.data(), qsizetype(text.size())));
+    throw RecordJsonException({}, "not an ISO-8601 date-time: \"" + std::string(text) + "\"");
 }
 
 std::int64_t jsonToInteger(const Json& value, const JsonRules& rules)
 {
-    if (rules.integersTruncateReals && value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isfinite(d) && std::abs(d) < 9.2e18)
-            return std::int64_t(std::trunc(d));
+    if (value.is_number_integer() && !value.is_number_unsigned())
+        return value.get<std::int64_t>();
+    if (value.is_number_unsigned())
+        return integerFromUnsigned(value.get<std::uint64_t>());
+    if (value.is_number_float()) {
+        if (const auto whole = integerFromReal(value.get<double>(), rules))
+            return *whole;
     }
-    return jsonToInteger(value);
+    throwJsonType(value, "an integer");
 }
 
 std::string instantToJsonText(const Instant& value, const JsonRules& rules)

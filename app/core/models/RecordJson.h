@@ -191,6 +191,13 @@ double jsonToReal(const Json& value);
 Instant jsonToInstant(const Json& value, const JsonRules& rules);
 std::int64_t jsonToInteger(const Json& value, const JsonRules& rules);
 std::string instantToJsonText(const Instant& value, const JsonRules& rules);
+// The conversions behind them, for any reader of JSON texts and numbers: the same values, the
+// same failures.
+Instant instantFromUtf8(std::string_view text, const JsonRules& rules);
+QDate dateFromUtf8(std::string_view text);
+std::int64_t integerFromUnsigned(std::uint64_t value);
+// A real that reads as an integer under the rules; none when it does not.
+std::optional<std::int64_t> integerFromReal(double value, const JsonRules& rules);
 [[noreturn]] void throwUnknownEnumText(std::string_view text, const std::vector<std::string_view>& supported,
     bool asInvalidArgument = false);
 [[noreturn]] void throwMissingEnumValue(const std::vector<std::string_view>& supported, bool asInvalidArgument = false);
@@ -448,33 +455,64 @@ namespace detail {
 const nlohmann::ordered_json* embeddedMember(const nlohmann::ordered_json& row, std::string_view object,
     const std::string& key);
 
+enum class FieldPresence { missing, null, value };
+
+// The fields of one object of a document as readRecordFields asks for them.
 template <Record R>
-R readRecord(const nlohmann::ordered_json& j)
+class DocumentFields {
+public:
+    explicit DocumentFields(const nlohmann::ordered_json& row) : m_row(row)
+    {
+        // One pass over the object's keys: an ordered object finds a key by walking its entries,
+        // which for every field of a wide record is most of the cost of a read.
+        const auto& index = jsonKeyIndex<R>();
+        for (auto entry = row.begin(); entry != row.end(); ++entry) {
+            const auto hit = index.find(std::string_view(entry.key()));
+            if (hit != index.end() && !m_found[hit->second])
+                m_found[hit->second] = &*entry;
+        }
+    }
+
+    FieldPresence locate(std::size_t i, const JsonFieldOption& option, const std::string& key)
+    {
+        m_value = option.embeddedIn.empty() ? m_found[i] : embeddedMember(m_row, option.embeddedIn, key);
+        if (!m_value)
+            return FieldPresence::missing;
+        return m_value->is_null() ? FieldPresence::null : FieldPresence::value;
+    }
+
+    template <typename T>
+    void read(const JsonFieldOption& option, T& into, const JsonRules& rules) const
+    {
+        if (option.codec.read)
+            option.codec.read(*m_value, &into);
+        else
+            valueFromJson(*m_value, into, rules);
+    }
+
+private:
+    const nlohmann::ordered_json& m_row;
+    std::array<const nlohmann::ordered_json*, fieldCount<R>()> m_found{};
+    const nlohmann::ordered_json* m_value = nullptr;
+};
+
+// R from the fields of one object, whatever holds them: `fields.locate(i, option, key)` finds the
+// value of field i and says whether it is there, `fields.read(option, into, rules)` reads it.
+template <Record R, typename Fields>
+R readRecordFields(Fields& fields)
 {
-    if (!j.is_object())
-        detail::throwJsonType(j, "an object");
     constexpr JsonRules rules = jsonRulesOf<R>();
     const auto& keys = jsonKeys<R>();
     const auto& options = jsonFieldOptions<R>();
-    // One pass over the object's keys: an ordered object finds a key by walking its entries, which
-    // for every field of a wide record is most of the cost of a read.
-    std::array<const nlohmann::ordered_json*, fieldCount<R>()> found{};
-    const auto& index = jsonKeyIndex<R>();
-    for (auto entry = j.begin(); entry != j.end(); ++entry) {
-        const auto hit = index.find(std::string_view(entry.key()));
-        if (hit != index.end() && !found[hit->second])
-            found[hit->second] = &*entry;
-    }
     R r = detail::jsonInitial<R>();
     std::size_t i = 0;
     forEachFieldDescriptor<R>([&](const auto& field) {
         const JsonFieldOption& option = options[i];
         const std::string& key = keys[i];
-        const nlohmann::ordered_json* it =
-            option.embeddedIn.empty() ? found[i] : embeddedMember(j, option.embeddedIn, key);
+        const FieldPresence presence = fields.locate(i, option, key);
         ++i;
         using T = typename std::remove_cvref_t<decltype(field)>::Type;
-        if (!it || it->is_null()) {
+        if (presence != FieldPresence::value) {
             if (option.lenient || detail::isJsonDefaulted<R>(field.name))
                 return;
             if constexpr (detail::IsOptional<T>::value) {
@@ -484,19 +522,13 @@ R readRecord(const nlohmann::ordered_json& j)
                 if (rules.enumFailureAsArgument || rules.enumFailureAsInvalidArgument)
                     detail::throwMissingEnumValue(detail::enumStoredTexts<T>(), rules.enumFailureAsInvalidArgument);
             }
-            throw RecordJsonException(key, !it ? "is missing" : "is null");
+            throw RecordJsonException(key, presence == FieldPresence::missing ? "is missing" : "is null");
         }
-        const auto read = [&](T& into) {
-            if (option.codec.read)
-                option.codec.read(*it, &into);
-            else
-                valueFromJson(*it, into, rules);
-        };
         if (option.lenient) {
             // Read into a copy, so that a value read halfway leaves the default in place.
             T value = r.*(field.member);
             try {
-                read(value);
+                fields.read(option, value, rules);
             } catch (const std::exception&) {
                 return;
             }
@@ -504,7 +536,7 @@ R readRecord(const nlohmann::ordered_json& j)
             return;
         }
         try {
-            read(r.*(field.member));
+            fields.read(option, r.*(field.member), rules);
         } catch (const RecordJsonException& e) {
             throw e.within(option.embeddedIn.empty() ? key : std::string(option.embeddedIn) + "." + key);
         }
@@ -512,6 +544,15 @@ R readRecord(const nlohmann::ordered_json& j)
     if constexpr (requires { R::jsonAfterRead(r); })
         R::jsonAfterRead(r);
     return r;
+}
+
+template <Record R>
+R readRecord(const nlohmann::ordered_json& j)
+{
+    if (!j.is_object())
+        detail::throwJsonType(j, "an object");
+    DocumentFields<R> fields(j);
+    return readRecordFields<R>(fields);
 }
 } // namespace detail
 

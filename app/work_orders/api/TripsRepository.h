@@ -280,7 +280,7 @@ private:
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
     QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
     QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
-    // The work orders of the ids in their order, read in chunks of 100, four chunks at a time.
+    // The work orders of the ids chunk after chunk, read in chunks of 100, at most four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);
     QCoro::Task<QList<Trip>> loadDispatchWindowRows(QString companyId, DateWindow window);

@@ -4,8 +4,10 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
+#include "core/models/RecordJsonDom.h"
 #include "work_orders/records/TripJson.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -94,17 +96,22 @@ Json decryptTripRowNow(const FieldEncryption& encryption, Json row)
 
 namespace {
 
+void normalizeGoodsLines(Json& goods)
+{
+    if (!goods.is_array())
+        return;
+    for (Json& line : goods) {
+        if (line.is_object())
+            line = normalizeGoodsLine(std::move(line));
+    }
+}
+
 void normalizeTripRowInPlace(Json& row)
 {
     if (const auto it = row.find("activities"); it == row.end() || !it->is_array())
         row["activities"] = Json::array();
-    const auto goods = row.find("goods");
-    if (goods == row.end() || !goods->is_array())
-        return;
-    for (Json& line : *goods) {
-        if (line.is_object())
-            line = normalizeGoodsLine(std::move(line));
-    }
+    if (const auto goods = row.find("goods"); goods != row.end())
+        normalizeGoodsLines(*goods);
 }
 
 } // namespace
@@ -151,9 +158,186 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows)
     return trips;
 }
 
-QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray& body)
+QList<Trip> decodeTripAnswerAsDocument(const FieldEncryption& encryption, const QByteArray& body)
 {
     return decryptAndParseTrips(encryption, rest::decodeBody(body, 200));
+}
+
+namespace {
+
+using records::JsonElement;
+using simdjson::dom::element_type;
+
+// Where the columns that the trip schema encrypts lie among a Trip's fields, and how each reads.
+struct EncryptedSlot {
+    enum class Kind { text, real, goods };
+    std::string_view column;
+    Kind kind;
+    std::size_t field;
+};
+
+const std::vector<EncryptedSlot>& encryptedTripSlots()
+{
+    static const std::vector<EncryptedSlot> slotList = [] {
+        std::vector<EncryptedSlot> out;
+        const auto& index = records::jsonKeyIndex<Trip>();
+        const EncryptedFieldSchema& schema = tripEncryptedFieldSchema();
+        const auto add = [&](const std::string& column, EncryptedSlot::Kind kind) {
+            if (const auto hit = index.find(column); hit != index.end())
+                out.push_back({hit->first, kind, hit->second});
+        };
+        for (const std::string& column : schema.textFields)
+            add(column, EncryptedSlot::Kind::text);
+        for (const std::string& column : schema.numberFields)
+            add(column, EncryptedSlot::Kind::real);
+        for (const auto& nested : schema.nestedFields)
+            add(nested.first, EncryptedSlot::Kind::goods);
+        return out;
+    }();
+    return slotList;
+}
+
+// The trip schema's nested columns alone: the goods lines' envelopes.
+const EncryptedFieldSchema& goodsLinesSchema()
+{
+    static const EncryptedFieldSchema schema = [] {
+        EncryptedFieldSchema s;
+        s.nestedFields = tripEncryptedFieldSchema().nestedFields;
+        return s;
+    }();
+    return schema;
+}
+
+// By field position: the slot of an encrypted column, -1 for the activities, -2 for the others.
+const std::array<int, records::fieldCount<Trip>()>& slotOfField()
+{
+    static const auto slotList = [] {
+        std::array<int, records::fieldCount<Trip>()> out;
+        out.fill(-2);
+        out[records::jsonKeyIndex<Trip>().at("activities")] = -1;
+        const std::vector<EncryptedSlot>& encrypted = encryptedTripSlots();
+        for (std::size_t k = 0; k < encrypted.size(); ++k)
+            out[encrypted[k].field] = int(k);
+        return out;
+    }();
+    return slotList;
+}
+
+QByteArrayView bytesOf(std::string_view text)
+{
+    return QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+// One row's encrypted columns and its activities as found in it (the last of a repeated key).
+struct RowColumns {
+    std::vector<std::optional<JsonElement>> found;
+    std::optional<JsonElement> activities;
+    std::size_t firstEnvelope = 0;
+};
+
+} // namespace
+
+QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray& body)
+{
+    if (body.isEmpty())
+        return {};
+    thread_local simdjson::dom::parser parser;
+    // The parser reads a little past the end of its input: the answer goes into a buffer of this
+    // thread's with room for that, kept from one answer to the next.
+    thread_local std::string padded;
+    padded.assign(body.constData(), std::size_t(body.size()));
+    padded.resize(std::size_t(body.size()) + simdjson::SIMDJSON_PADDING);
+    JsonElement root;
+    // What this parser refuses (not JSON, or numbers beyond 64 bits) goes to the document reader,
+    // which reads it or fails with its own error.
+    if (parser.parse(padded.data(), std::size_t(body.size()), false).get(root) != simdjson::SUCCESS)
+        return decodeTripAnswerAsDocument(encryption, body);
+    if (root.type() != element_type::ARRAY)
+        return {};
+    const simdjson::dom::array rows = root.get_array().value_unsafe();
+    for (const JsonElement row : rows) {
+        // A row that is no object is read as the document reader reads it.
+        if (row.type() != element_type::OBJECT)
+            return decodeTripAnswerAsDocument(encryption, body);
+    }
+    const std::vector<EncryptedSlot>& slotList = encryptedTripSlots();
+    const auto& index = records::jsonKeyIndex<Trip>();
+    // Every row's envelopes are decrypted in one batch before the first row is read.
+    std::vector<RowColumns> columns;
+    columns.reserve(rows.size());
+    std::vector<QByteArrayView> envelopes;
+    for (const JsonElement row : rows) {
+        RowColumns& these = columns.emplace_back();
+        these.found.resize(slotList.size());
+        these.firstEnvelope = envelopes.size();
+        const simdjson::dom::object members = row.get_object().value_unsafe();
+        for (const simdjson::dom::key_value_pair member : members) {
+            const auto hit = index.find(member.key);
+            if (hit == index.end())
+                continue;
+            const int slot = slotOfField()[hit->second];
+            if (slot >= 0)
+                these.found[std::size_t(slot)] = member.value;
+            else if (slot == -1)
+                these.activities = member.value;
+        }
+        for (std::size_t k = 0; k < slotList.size(); ++k) {
+            const std::optional<JsonElement>& value = these.found[k];
+            const bool text = value && value->type() == element_type::STRING && slotList[k].kind != EncryptedSlot::Kind::goods;
+            envelopes.push_back(text ? bytesOf(value->get_string().value_unsafe()) : QByteArrayView());
+        }
+    }
+    thread_local DecryptedTexts plaintexts;
+    const bool decrypting = encryption.decryptEnvelopesNow(envelopes, plaintexts);
+    static const Json noActivities = Json::array();
+    static const std::size_t activitiesField = index.at("activities");
+    std::vector<Json> given(slotList.size());
+    std::array<const Json*, records::fieldCount<Trip>()> in{};
+    QList<Trip> trips;
+    trips.reserve(qsizetype(rows.size()));
+    std::size_t r = 0;
+    for (const JsonElement row : rows) {
+        const RowColumns& these = columns[r++];
+        in.fill(nullptr);
+        for (std::size_t k = 0; k < slotList.size(); ++k) {
+            const std::optional<JsonElement>& value = these.found[k];
+            if (!value)
+                continue;
+            const EncryptedSlot& slot = slotList[k];
+            if (slot.kind == EncryptedSlot::Kind::goods) {
+                // The goods lines are small: their document is decrypted and brought into the
+                // current shape as a whole row's would be.
+                Json lines = Json::object();
+                lines["goods"] = records::detail::elementToJson(*value);
+                lines = encryption.decryptRecordFieldsNow(std::move(lines), goodsLinesSchema());
+                given[k] = std::move(lines["goods"]);
+                normalizeGoodsLines(given[k]);
+                in[slot.field] = &given[k];
+                continue;
+            }
+            if (!decrypting || value->type() != element_type::STRING)
+                continue;
+            const std::optional<QByteArrayView> plaintext = plaintexts.plaintext(these.firstEnvelope + k);
+            if (slot.kind == EncryptedSlot::Kind::text) {
+                if (!plaintext)
+                    continue;
+                given[k] = std::string(plaintext->data(), std::size_t(plaintext->size()));
+            } else {
+                // Number columns become numbers (0.0 for a text that is none); an envelope that
+                // does not decrypt stays as stored.
+                const QByteArrayView text = plaintext ? *plaintext : bytesOf(value->get_string().value_unsafe());
+                if (!plaintext && text.startsWith('{'))
+                    continue;
+                given[k] = parseRealUtf8(text).value_or(0.0);
+            }
+            in[slot.field] = &given[k];
+        }
+        if (!these.activities || these.activities->type() != element_type::ARRAY)
+            in[activitiesField] = &noActivities;
+        trips.append(records::fromElement<Trip>(row, in));
+    }
+    plaintexts.clear();
+    return trips;
 }
 
 namespace {
@@ -190,13 +374,28 @@ QList<QByteArray> splitTripAnswer(const QByteArray& body, int parts)
     qsizetype end = -1;
     int depth = 0;
     bool inString = false;
+    const char* const data = body.constData();
     for (qsizetype i = at; i < body.size() && end < 0; ++i) {
-        const char c = body[i];
+        const char c = data[i];
         if (inString) {
-            if (c == '\\')
+            // Most of an answer lies inside texts (the envelopes): their end is looked for with
+            // memchr, not byte by byte. A quote ends the text unless an odd run of backslashes
+            // stands before it (the text's own opening quote ends any run).
+            for (;;) {
+                const void* quote = std::memchr(data + i, '"', std::size_t(body.size() - i));
+                if (!quote) {
+                    i = body.size();
+                    break;
+                }
+                i = static_cast<const char*>(quote) - data;
+                qsizetype backslashes = 0;
+                while (data[i - 1 - backslashes] == '\\')
+                    ++backslashes;
+                if (backslashes % 2 == 0)
+                    break;
                 ++i;
-            else if (c == '"')
-                inString = false;
+            }
+            inString = false;
             continue;
         }
         switch (c) {

@@ -36,7 +36,11 @@ QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, const Json& 
 // The same over rows that are not needed afterwards: each is decrypted and normalised in place.
 QList<Trip> decryptAndParseTrips(const FieldEncryption& encryption, Json&& rows);
 // The same over a read's answer body as it came (rest::decodeBody); safe on a worker thread.
+// The rows are read straight from the parsed answer, their envelopes decrypted in one batch;
+// what it gives or fails with is what decodeTripAnswerAsDocument gives or fails with.
 QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray& body);
+// The same through an ordered document of the whole answer.
+QList<Trip> decodeTripAnswerAsDocument(const FieldEncryption& encryption, const QByteArray& body);
 // An answer that is a JSON array cut into at most `parts` arrays of whole elements, in order, for
 // decoding side by side: decoded one after the other they give what the whole gives. Anything
 // else (not an array, an empty element, text after it, fewer elements than parts) stays whole.

@@ -1,6 +1,6 @@
 // Work orders by id, in full or in the narrow finance form: each id kept in its cache for the
-// user and company it was read for, the missing ones read in chunks of 100 ids, four chunks at a
-// time.
+// user and company it was read for, the missing ones read in chunks of 100 ids, at most four
+// chunks at a time.
 
 #include "work_orders/api/TripsRepository.h"
 
@@ -84,10 +84,13 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
 
 QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
 {
-    const QList<Trip> trips = co_await fetchTripsByIdsUncached(std::move(ids), std::move(companyId), finance);
+    QList<Trip> trips = co_await fetchTripsByIdsUncached(std::move(ids), std::move(companyId), finance);
     QHash<QString, Trip> out;
-    for (const Trip& trip : trips)
-        out.insert(trip.id, trip);
+    out.reserve(trips.size());
+    for (Trip& trip : trips) {
+        const QString id = trip.id;
+        out.insert(id, std::move(trip));
+    }
     co_return out;
 }
 
@@ -95,26 +98,33 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
 {
     constexpr qsizetype kChunksAtOnce = 4;
     const QList<QList<QString>> chunks = chunkTripIds(ids);
-    // Each chunk's answer is decoded on a worker thread from its arrival on, while the chunks
-    // after it are still read; the work orders are taken in the chunks' order at the end.
+    // At most four chunks are asked for at a time, taken in order: as the oldest answer is taken,
+    // the next chunk goes out, so that no chunk waits for the slowest of the four before it. Each
+    // answer is decoded on a worker thread from its arrival on, while the chunks after it are
+    // still read; the work orders are taken in the chunks' order at the end.
+    std::deque<QCoro::Task<QByteArray>> inFlight;
     std::deque<QCoro::Task<QList<Trip>>> decoding;
-    for (qsizetype start = 0; start < chunks.size(); start += kChunksAtOnce) {
-        // Started together, taken in order: each query copies what it sends before it waits.
-        std::deque<QCoro::Task<QByteArray>> inFlight;
-        for (qsizetype i = start; i < std::min(start + kChunksAtOnce, chunks.size()); ++i) {
-            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(i), finance);
+    qsizetype next = 0;
+    const auto sendUpToFour = [&] {
+        // Each query copies what it sends before it waits.
+        while (next < chunks.size() && qsizetype(inFlight.size()) < kChunksAtOnce) {
+            const RestQuery query = selectTripsByIds(m_client, companyId, chunks.at(next++), finance);
             inFlight.push_back(query.executeBody());
         }
-        while (!inFlight.empty()) {
-            QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
-            inFlight.pop_front();
-            QByteArray body = co_await std::move(arriving);
-            decoding.push_back(decodeTripsOffThread(std::move(body)));
-        }
+    };
+    sendUpToFour();
+    while (!inFlight.empty()) {
+        QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        QByteArray body = co_await std::move(arriving);
+        // The next chunk goes out before this answer is handed to its decoder.
+        sendUpToFour();
+        decoding.push_back(decodeTripsOffThread(std::move(body)));
     }
+    // In the chunks' order: the caller keeps them by id, the later of two with one id.
     QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));
-    const QList<Trip> fetched = co_await std::move(joined);
-    co_return orderTripsByIds(ids, fetched);
+    QList<Trip> fetched = co_await std::move(joined);
+    co_return fetched;
 }
 
 } // namespace quorvane

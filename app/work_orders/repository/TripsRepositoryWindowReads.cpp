@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace quorvane {
 
@@ -59,6 +60,24 @@ QCoro::Task<Json> readRowsInIdOrder(std::function<RestQuery()> filtered, int pag
     co_return rows;
 }
 
+// The parts one after the other, each work order moved once: appending part by part moves every
+// work order held so far each time the list grows, and a work order is a wide record.
+QList<Trip> concatenated(std::vector<QList<Trip>> parts)
+{
+    if (parts.size() == 1)
+        return std::move(parts.front());
+    qsizetype total = 0;
+    for (const QList<Trip>& part : parts)
+        total += part.size();
+    QList<Trip> out;
+    out.reserve(total);
+    for (QList<Trip>& part : parts) {
+        for (Trip& trip : part)
+            out.append(std::move(trip));
+    }
+    return out;
+}
+
 const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
                                  "activities,created_at,updated_at,estimated_completion"_qs;
@@ -90,7 +109,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
         inFlight.push_back(readIdRange(companyId, columns, window, from, to));
         ++started;
     };
-    QList<Trip> all;
+    std::vector<QList<Trip>> ranges;
     std::exception_ptr failure;
     while (started < kIdRanges || !inFlight.empty()) {
         while (started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure)
@@ -102,7 +121,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
         try {
             QList<Trip> range = co_await std::move(arriving);
             if (!failure)
-                all.append(std::move(range));
+                ranges.push_back(std::move(range));
         } catch (...) {
             // The ranges still being read end first: they belong to this repository.
             if (!failure)
@@ -111,7 +130,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
     }
     if (failure)
         std::rethrow_exception(failure);
-    co_return all;
+    co_return concatenated(std::move(ranges));
 }
 
 QString TripsRepository::idRangeBound(int range)
@@ -137,7 +156,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString
     // Each page is decoded on a worker thread as it comes, its rows let go there: the event loop
     // only carries the bytes, and the ranges read side by side decode side by side. The whole
     // company's rows are never held as JSON beside the work orders made of them.
-    QList<Trip> all;
+    std::vector<QList<Trip>> pages;
     std::optional<QString> after;
     for (;;) {
         QCoro::Task<QList<Trip>> reading = readTripsOffThread(pageAfter(after));
@@ -148,12 +167,12 @@ QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString
         if (after && last == *after)
             throw StateError(u"Dashboard pagination did not advance"_qs);
         const bool full = page.size() >= pageSize;
-        all.append(std::move(page));
+        pages.push_back(std::move(page));
         if (!full)
             break;
         after = last;
     }
-    co_return all;
+    co_return concatenated(std::move(pages));
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
@@ -183,14 +202,15 @@ QCoro::Task<QList<Trip>> TripsRepository::decodeTripsOffThread(QByteArray body)
 
 QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> parts)
 {
-    QList<Trip> trips;
+    std::vector<QList<Trip>> taken;
+    taken.reserve(parts.size());
     while (!parts.empty()) {
         QCoro::Task<QList<Trip>> next = std::move(parts.front());
         parts.pop_front();
         QList<Trip> part = co_await std::move(next);
-        trips.append(std::move(part));
+        taken.push_back(std::move(part));
     }
-    co_return trips;
+    co_return concatenated(std::move(taken));
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)

@@ -1,8 +1,12 @@
 // The work order's backend form: the reader's rules per kind of field, the writer's keys and
 // round trip, stored goods lines of older shapes, and the values derived from a work order.
 
+#include "core/backend/BackendErrors.h"
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/runtime/AppErrors.h"
 #include "core/models/RecordJson.h"
+#include "core/tests/encryption/EncryptionTestKeys.h"
+#include "core/tests/encryption/TestEncryption.h"
 #include "core/util/DateHelpers.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/records/TripJson.h"
@@ -238,6 +242,125 @@ TEST(TripRowsTest, AnAnswerCutIntoPartsDecodesAsTheWhole)
     // What must fail or pass as a whole stays whole.
     for (const char* whole : {"[1,]", "[,1]", "[1,,2]", "[1,2] x", "{\"a\":[1,2]}", "[1,\"2]", "[1,2", "null", ""}) {
         EXPECT_EQ(splitTripAnswer(whole, 2), QList<QByteArray>{whole}) << whole;
+    }
+}
+
+// What reading an answer gave or failed with: the work orders' JSON, or the failure's kind and text.
+template <typename Read>
+std::string outcomeOf(Read read)
+{
+    try {
+        Json out = Json::array();
+        for (const Trip& t : read())
+            out.push_back(tripToJson(t));
+        return out.dump();
+    } catch (const records::RecordJsonException& e) {
+        return std::string("RecordJsonException: ") + e.what();
+    } catch (const ArgumentError& e) {
+        return "ArgumentError: " + e.message().toStdString();
+    } catch (const FormatError& e) {
+        return "FormatError: " + e.message().toStdString();
+    } catch (const BackendException& e) {
+        return std::string("BackendException: ") + e.what();
+    } catch (const std::exception& e) {
+        return std::string("other: ") + e.what();
+    }
+}
+
+// The answer is read straight from the parsed text, its envelopes decrypted in one batch; the
+// document reader is the reference. Good and bad answers alike give the same work orders or the
+// same failure, with the key held and without it.
+TEST(TripRowsTest, AnAnswerReadStraightGivesWhatItsDocumentGives)
+{
+    testing::TestEncryption held;
+    held.service.initialize(testing::testKey(), u"company"_qs, u"user"_qs);
+    const EncryptedFieldSchema& schema = tripEncryptedFieldSchema();
+    const Json goodsLine = {{"id", "g1"}, {"type", "palletized"}, {"subType", "euro_pallet"}, {"weightUnit", "kg"},
+        {"quantity", "12 pallets"}, {"reference", "REF-9"}, {"meters", "2.5"}, {"weight", "15.5"}};
+    const Json sealed = held.fields.encryptFieldsNow(baseRow({{"id", "sealed"}, {"customer_name", "Acme, [x] \"q\""},
+        {"driver_name", "Георги"}, {"additional_comments", "line\nnext"}, {"client_price", 1500.5}, {"supplier_price", "900"},
+        {"forwarder_profit", nullptr}, {"driver_phone", "+359 88"}, {"goods", Json::array({goodsLine, {{"id", "g2"},
+        {"type", "other"}, {"subType", "other"}, {"weightUnit", "t"}, {"additionalInfo", "fragile"}}})}}),
+        schema.topLevelFields(), schema.nestedColumns());
+    const QByteArray foreign = testing::envelopeOfBytes(testing::testKey(0x22), "other key").toUtf8();
+    const auto body = [](const Json& rows) { return dumpJson(rows); };
+    const auto rowText = [](Json row, const char* tail) {
+        QByteArray text = dumpJson(row);
+        text.chop(1);
+        return text + tail + "}";
+    };
+    struct Case {
+        const char* name;
+        QByteArray answer;
+    };
+    const QByteArray base = dumpJson(baseRow());
+    const Case cases[] = {
+        {"plain rows", body(Json::array({baseRow(), baseRow({{"id", "t2"}, {"status", "completed"}, {"tags", {"a", "b"}}})}))},
+        {"sealed columns and goods", body(Json::array({sealed, sealed}))},
+        {"an envelope of another key stays, a number column of it too",
+            body(Json::array({baseRow({{"customer_name", foreign.toStdString()}, {"client_price", foreign.toStdString()}})}))},
+        {"number columns as texts", body(Json::array({baseRow({{"client_price", " 12.5 "}, {"supplier_price", "abc"},
+            {"forwarder_profit", "{not an envelope"}, {"customer_name", "{looks like one"}})}))},
+        {"legacy goods lines", body(Json::array({baseRow({{"goods", Json::array({goodsLine, "not a line"})}})}))},
+        {"activities missing, null, an object",
+            "[" + rowText(Json{{"id", "a"}, {"trip_number", "1"}, {"truck_plate_number", "x"}, {"created_at", "2026-12-17T06:00:00Z"},
+                {"updated_at", "2026-12-17T06:00:00Z"}}, "") + "," + body(baseRow({{"activities", nullptr}})) + "," +
+                body(baseRow({{"activities", Json::object()}})) + "]"},
+        {"a repeated key: its last value counts", "[" + rowText(baseRow(), R"(,"id":"second","status":5,"status":"done")") + "]"},
+        {"a repeated key of a stop and of a map", body(Json::array({baseRow({{"activities", Json::parse(
+            R"([{"type":"unloading","type":"loading","dateTime":"2026-12-17T08:00:00","timeType":"fixed","address":"A",)"
+            R"("tolls_by_country":{"BG":"bad","BG":2.5,"RO":1}}])")}})}))},
+        {"numbers of every kind", "[" + rowText(baseRow(), R"(,"total_duration":3600.9,"payment_term_days":30.0,)"
+            R"("total_distance":12,"activity_form_rows":[{"a":-0,"b":1E2,"c":1.5e-7,"d":18446744073709551615,"e":-0.0}])") + "]"},
+        {"texts with escapes", body(Json::array({baseRow({{"additional_comments", "tab\t \u00e9 \xF0\x9F\x9A\x9A \\ \" \x01"}})}))},
+        {"empty answer", ""},
+        {"blank answer", " \n"},
+        {"empty list", "[]"},
+        {"null", "null"},
+        {"an object", body(baseRow())},
+        {"a row that is no object", "[" + base + ",1]"},
+        {"a null row", "[null]"},
+        {"not JSON", "<html>"},
+        {"text after the list", "[" + base + "] x"},
+        {"a trailing comma", "[" + base + ",]"},
+        {"an unfinished list", "[" + base},
+        {"a lone surrogate", "[" + rowText(baseRow(), R"(,"additional_comments":"\ud800")") + "]"},
+        {"bytes that are no UTF-8", "[" + rowText(baseRow(), ",\"additional_comments\":\"\xC3\x28\"") + "]"},
+        {"a control character", "[" + rowText(baseRow(), ",\"additional_comments\":\"a\x01z\"") + "]"},
+        {"an integer beyond 64 bits", body(Json::array({baseRow()})).replace("\"id\":\"t1\"", "\"id\":\"t1\",\"payment_term_days\":99999999999999999999")},
+        {"an integer beyond a signed one", body(Json::array({baseRow({{"payment_term_days", 18446744073709551615ull}})}))},
+        {"a fraction where an integer is held", body(Json::array({baseRow({{"supplier_payment_term_days", "30"}})}))},
+        {"a missing number", body(Json::array({baseRow({{"trip_number", nullptr}})}))},
+        {"a missing id in the second row", body(Json::array({baseRow(), Json{{"trip_number", "1"}}}))},
+        {"an unknown stop type", body(Json::array({baseRow({{"activities", Json::array({stopJson("Loading", "2026-12-17T08:00:00")})}})}))},
+        {"a stop without its time type", body(Json::array({baseRow({{"activities", Json::array({Json{{"type", "loading"},
+            {"dateTime", "2026-12-17T08:00:00"}, {"address", "x"}}})}})}))},
+        {"a stop that is no object", body(Json::array({baseRow({{"activities", Json::array({"stop"})}})}))},
+        {"an unreadable time", body(Json::array({baseRow({{"updated_at", "yesterday"}})}))},
+        {"an unreadable stop time", body(Json::array({baseRow({{"activities", Json::array({stopJson("loading", "soon")})}})}))},
+        {"a goods kind that is no text", body(Json::array({baseRow({{"goods", Json::array({{{"id", "g"}, {"type", 5}}})}})}))},
+        {"goods as a map", body(Json::array({baseRow({{"goods", {{"id", "g"}}}})}))},
+        {"a list of values that are no objects", body(Json::array({baseRow({{"activity_form_rows", Json::array({1})}})}))},
+        {"a truth value as a text", body(Json::array({baseRow({{"is_forwarder", "yes"}})}))},
+        {"an unknown pricing type", body(Json::array({baseRow({{"pricing_configuration", {{"pricingType", "perTon"}}}})}))},
+        {"a map with a value of another kind", body(Json::array({baseRow({{"activities", Json::array({stopJson("loading",
+            "2026-12-17T08:00:00", {{"tolls_by_country", {{"BG", "x"}}}})})}})}))},
+        {"an encrypted text column holding a number", body(Json::array({baseRow({{"driver_phone", 359}, {"customer_name", 7}})}))},
+    };
+    // The reference itself reads what it should: the envelopes open, the old goods lines change.
+    const std::string opened = outcomeOf([&] { return decodeTripAnswerAsDocument(held.fields, body(Json::array({sealed}))); });
+    EXPECT_NE(opened.find("Acme, [x]"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("\"client_price\":1500.5"), std::string::npos) << opened;
+    EXPECT_NE(opened.find("\"additionalInfo\":\"fragile\""), std::string::npos) << opened;
+    EXPECT_NE(opened.find("\"additionalInfo\":\"REF-9\""), std::string::npos) << opened;
+    for (const bool keyHeld : {true, false}) {
+        if (!keyHeld)
+            held.service.clear();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (keyHeld ? "" : ", without the key"));
+            const std::string expected = outcomeOf([&] { return decodeTripAnswerAsDocument(held.fields, c.answer); });
+            EXPECT_EQ(outcomeOf([&] { return decodeTripAnswer(held.fields, c.answer); }), expected);
+        }
     }
 }
 

@@ -3,12 +3,17 @@
 // and the realtime feed of two companies, and the table search's reads by number, dates and
 // statuses.
 
+#include "core/backend/BackendHttpChain.h"
 #include "core/runtime/AppErrors.h"
 #include "testing/TestSupport.h"
 #include "work_orders/lists/TripListController.h"
 #include "work_orders/records/TripDerivedValues.h"
 #include "work_orders/repository/DashboardTripSnapshotFeed.h"
 #include "work_orders/tests/TripsRepositoryFixture.h"
+
+#include <QUuid>
+
+#include <qcoro/qcorotimer.h>
 
 namespace quorvane {
 namespace {
@@ -17,6 +22,68 @@ using testing::TripsRepositoryTest;
 using testing::filledValues;
 using testing::runTask;
 using testing::waitUntil;
+
+// Holds the answers of the reads of work orders by id, each until the test lets it go, in the
+// order they were sent; every other request passes.
+class HeldReadsById final : public BackendHttpClient {
+public:
+    explicit HeldReadsById(std::shared_ptr<BackendHttpClient> next) : m_next(std::move(next)) {}
+    QCoro::Task<BackendResponse> send(BackendRequest request) override
+    {
+        const bool held = request.method == "GET" && request.url.path() == u"/rest/v1/trips"_qs &&
+                          request.url.query().contains(u"id=in."_qs);
+        const int turn = held ? sent++ : -1;
+        if (held)
+            ++inFlight;
+        auto forwarded = m_next->send(std::move(request));
+        BackendResponse response = co_await std::move(forwarded);
+        while (held && released <= turn) {
+            auto pause = QCoro::sleepFor(std::chrono::milliseconds(2));
+            co_await std::move(pause);
+        }
+        if (held)
+            --inFlight;
+        co_return response;
+    }
+    int sent = 0;
+    int inFlight = 0;
+    int released = 0;
+
+private:
+    std::shared_ptr<BackendHttpClient> m_next;
+};
+
+// A read of 900 ids goes out in chunks of 100, at most four at a time: the fifth is sent as soon
+// as the first answer is taken, not once the slowest of the first four is in. The work orders
+// come back in the order asked.
+TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
+{
+    const Trip first = runTask(repository->createTripWithNumber(filledValues(), u"H-1"_qs));
+    const Trip second = runTask(repository->createTripWithNumber(filledValues(), u"H-2"_qs));
+    auto held = std::make_shared<HeldReadsById>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    const std::unique_ptr<BackendClient> own = testing::newBackendClient(held);
+    signIn(*own, companyId);
+    TripsRepository reads(*own, encryption.fields, testing::systemClock());
+    QList<QString> ids{second.id};
+    for (int i = 0; i < 898; ++i)
+        ids.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    ids.append(first.id);
+
+    auto reading = reads.fetchTripsByIds(ids);
+    ASSERT_TRUE(waitUntil([&] { return held->sent == 4; }));
+    // Time for a fifth that should not go out.
+    waitUntil([&] { return held->sent > 4; }, 200);
+    EXPECT_EQ(held->sent, 4);
+    held->released = 1;
+    ASSERT_TRUE(waitUntil([&] { return held->sent == 5; }));
+    EXPECT_EQ(held->inFlight, 4) << "three of the first four are still held";
+    held->released = 9;
+    const QList<Trip> trips = runTask(std::move(reading));
+    EXPECT_EQ(held->sent, 9);
+    ASSERT_EQ(trips.size(), 2);
+    EXPECT_EQ(trips.at(0).id, second.id);
+    EXPECT_EQ(trips.at(1), runTask(repository->fetchTripsByIds({first.id})).value(0));
+}
 
 // Pages of the table read by offset, after a cursor, and from the far end of a known total give
 // the same work orders in the same order, by created time and by number; the first page agrees.

@@ -322,7 +322,8 @@ int main(int argc, char** argv)
         std::getchar();
     }
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
-    const int rounds = 5;
+    // QUORVANE_BENCH_ROUNDS gives a profiler more rounds to sample.
+    const int rounds = qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_ROUNDS") : 5;
     QStringList only;
     for (int i = 1; i < argc; ++i)
         only.append(QString::fromLocal8Bit(argv[i]));
@@ -407,6 +408,11 @@ int main(int argc, char** argv)
             times.push_back(ms([&] { decodeTripAnswer(encryption, body); }));
         std::printf("%-58s median %7.2f ms  (%lld bytes)\n", "decoding one chunk of 100 whole work orders, one thread", median(times),
             qlonglong(body.size()));
+        // The same answer through an ordered document of it, the reader the straight one replaced.
+        times.clear();
+        for (int r = 0; r < 50; ++r)
+            times.push_back(ms([&] { decodeTripAnswerAsDocument(encryption, body); }));
+        std::printf("%-58s median %7.2f ms\n", "  the same chunk through its ordered document", median(times));
     }
     // The same requests in the same waves of four, their bodies not decoded: what of the read is
     // the backend's and the wire's.

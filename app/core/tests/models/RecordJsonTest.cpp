@@ -1,6 +1,7 @@
 #include "TestRecords.h"
 
 #include "core/models/RecordJson.h"
+#include "core/models/RecordJsonDom.h"
 #include "core/runtime/AppErrors.h"
 
 #include <gtest/gtest.h>
@@ -471,6 +472,94 @@ TEST(RecordJsonOptions, FailuresAsFormatNameTheRecordAndTheField)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
     }
+}
+
+// What reading a text as R gave: the record, or the failure's kind and text.
+template <typename R>
+struct Outcome {
+    std::optional<R> read;
+    std::string failure;
+    bool operator==(const Outcome&) const = default;
+};
+
+template <typename R, typename Read>
+Outcome<R> outcomeOf(Read read)
+{
+    try {
+        return {read(), {}};
+    } catch (const records::RecordJsonException& e) {
+        return {std::nullopt, std::string("RecordJsonException ") + e.path() + " | " + e.what()};
+    } catch (const AppError& e) {
+        return {std::nullopt, std::string(typeid(e).name()) + " " + e.message().toStdString()};
+    } catch (const std::exception& e) {
+        return {std::nullopt, std::string(typeid(e).name()) + " " + e.what()};
+    }
+}
+
+template <typename R>
+void expectSameReadings(const char* text)
+{
+    SCOPED_TRACE(text);
+    const Outcome<R> document = outcomeOf<R>([&] { return records::fromJson<R>(nlohmann::ordered_json::parse(text)); });
+    simdjson::dom::parser parser;
+    const Outcome<R> straight = outcomeOf<R>([&] { return records::fromElement<R>(parser.parse(std::string_view(text)).value()); });
+    EXPECT_EQ(straight.failure, document.failure);
+    EXPECT_EQ(straight.read, document.read);
+}
+
+// Read straight from the parsed text, a record is what its document gives: every kind of field,
+// the options (lenient, embedded, forms, defaults), the rules, repeated keys, and the same
+// failure with the same path and kind for every bad value.
+TEST(RecordJsonDom, ReadsAsTheDocumentReads)
+{
+    const char* samples[] = {
+        R"({"id":"s1","note":"n","count":9007199254740993,"price":40.0,"active":true,"created_at":"2024-05-06T07:08:09.123456Z",)"
+        R"("day":"2024-02-29","colour":"dark_blue","where":{"lat":42.5,"lng":23.25},"tags":["a","\u00e9"],"extra":[],)"
+        R"("ids":["b","a","b"],"rates":{"EUR":1.0,"BGN":2},"counts":{"k":3},"raw":{"z":1,"a":null,"z":[-0,1E2]},"polyline":[[1.0,2.0]]})",
+        R"({"id":"s1","count":12.0,"active":false,"colour":"red","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[],"price":3})",
+        R"({"id":"first","id":"s1","count":1,"active":false,"colour":"red","tags":[],"ids":[],"rates":{"EUR":"x","EUR":1},)"
+        R"("counts":{},"polyline":[]})",
+        R"({"id":null,"count":1,"active":false,"colour":"red","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1.5,"active":false,"colour":"red","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":"1","active":false,"colour":"red","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":18446744073709551615,"active":false,"colour":"red","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":1,"colour":"red","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"blue","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":4,"tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","created_at":"yesterday","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","day":"2024-02-30","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","where":{"lat":1.0},"tags":[],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","tags":["a",2],"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","tags":[],"ids":[],"rates":{},"counts":{},"polyline":[[1.0,"x"]]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","tags":[],"ids":[],"rates":{"EUR":"x"},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","tags":{},"ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"({"id":"s1","count":1,"active":false,"colour":"red","ids":[],"rates":{},"counts":{},"polyline":[]})",
+        R"([])",
+        R"("text")",
+    };
+    for (const char* text : samples)
+        expectSameReadings<Sample>(text);
+
+    const char* joined[] = {
+        R"({"id":"j1","status":"sent","seen_at":"2024-05-06T07:08:09Z","colour":"red","uses":4,"shade":"darkBlue",)"
+        R"("zone":"Europe/Sofia","customers":{"name":"Acme","rating":4.5}})",
+        R"({"id":"j1","status":5,"seen_at":"soon","colour":"green","uses":"many","shade":"darkBlue","zone":3,)"
+        R"("customers":{"name":"Old"},"customers":{"name":"Acme","name":"New"}})",
+        R"({"id":"j1","status":null,"seen_at":null,"colour":null,"uses":4.7,"shade":"darkBlue","zone":{"id":"UTC"},"customers":null})",
+        R"({"id":"j1","shade":"dark_blue","zone":"z"})",
+        R"({"id":"j1","shade":"darkBlue","zone":"z","customers":{"rating":"high"}})",
+        R"({"id":"j1","zone":"z"})",
+    };
+    for (const char* text : joined)
+        expectSameReadings<Joined>(text);
+
+    for (const char* text : {R"({"body":"red","trim":"dark_blue"})", R"({"body":"purple","trim":null})", R"({"body":1})",
+             R"({"body":"red","trim":"purple"})", R"({"body":"red","trim":7})", R"({})"})
+        expectSameReadings<Painted>(text);
+
+    for (const char* text : {R"({"id":"r1","at":"2024-05-06T07:08:09Z"})", R"({"at":"2024-05-06T07:08:09Z"})",
+             R"({"id":5,"at":"2024-05-06T07:08:09Z"})", R"({"id":"r1","at":"soon"})", R"([])"})
+        expectSameReadings<StrictRow>(text);
 }
 
 } // namespace
