@@ -13,6 +13,7 @@
 
 #include <malloc.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 
 #include <chrono>
 
@@ -586,20 +587,31 @@ void HttpConnection::finishAndWrite(HttpResponse response)
 
 void HttpConnection::writeResponse(const HttpResponse &response)
 {
-    const QByteArray out = response.serialize(m_keepAlive, m_headOnly);
-    // With nothing queued before it, the answer goes to the kernel at once, without a copy into
-    // the socket's buffer and the bookkeeping of a buffered write; whatever the kernel does not
-    // take now (or an error, which the socket then reports itself) goes the buffered way.
+    const HttpResponse::Wire out = response.wire(m_keepAlive, m_headOnly);
+    const qsizetype total = out.head.size() + out.body.size();
+    // With nothing queued before it, the answer goes to the kernel at once, head and body in one
+    // call, without a copy into the socket's buffer and the bookkeeping of a buffered write;
+    // whatever the kernel does not take now (or an error, which the socket then reports itself)
+    // goes the buffered way.
     qsizetype sent = 0;
     if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
-        const ssize_t n = ::send(static_cast<int>(m_socket->socketDescriptor()), out.constData(),
-                                 static_cast<size_t>(out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        iovec parts[2] = {{const_cast<char *>(out.head.constData()), static_cast<size_t>(out.head.size())},
+                          {const_cast<char *>(out.body.constData()), static_cast<size_t>(out.body.size())}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = out.body.isEmpty() ? 1 : 2;
+        const ssize_t n = ::sendmsg(static_cast<int>(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0)
             sent = n;
     }
-    if (sent == out.size())
+    if (sent == total)
         return;
-    m_socket->write(out.constData() + sent, out.size() - sent);
+    if (sent < out.head.size()) {
+        m_socket->write(out.head.constData() + sent, out.head.size() - sent);
+        m_socket->write(out.body);
+    } else {
+        m_socket->write(out.body.constData() + (sent - out.head.size()), out.body.size() - (sent - out.head.size()));
+    }
     // Out now rather than on the next event-loop round: the client is waiting for it.
     m_socket->flush();
 }
