@@ -26,6 +26,7 @@
 #include "rest/SqlBuilder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QUuid>
 
@@ -115,6 +116,20 @@ Result medianOf(std::vector<Result> rounds)
         return values[values.size() / 2];
     };
     return {median(&Result::requestsPerSecond), median(&Result::medianMicros), median(&Result::p99Micros)};
+}
+
+// CPU time the process's threads have run so far, in microseconds (the scheduler's own count,
+// finer than the clock ticks of /proc/PID/stat).
+double cpuMicros(int pid)
+{
+    double total = 0;
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile schedstat(tasks.filePath(task) + QStringLiteral("/schedstat"));
+        if (schedstat.open(QIODevice::ReadOnly))
+            total += schedstat.readAll().split(' ').first().toDouble() / 1000.0;
+    }
+    return total;
 }
 
 long residentKiB(int pid)
@@ -318,7 +333,9 @@ ANALYZE;
             std::vector<std::unique_ptr<PgConnection>> superuser(clients);
             std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
             std::vector<Result> viaHttp, viaHarnessClient, sameSql, bare;
+            std::vector<double> serverCpu;
             for (int round = 0; round < rounds; ++round) {
+                const double cpuBefore = cpuMicros(backend->serverPid());
                 viaHttp.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -334,6 +351,7 @@ ANALYZE;
                             std::abort();
                         }
                     }));
+                serverCpu.push_back((cpuMicros(backend->serverPid()) - cpuBefore) / (clients * perClient));
                 viaHarnessClient.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -385,6 +403,9 @@ ANALYZE;
                             result.medianMicros, result.p99Micros);
             std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", scenario.name, "HTTP against same SQL", clients,
                         100.0 * http1.requestsPerSecond / same1.requestsPerSecond, http1.medianMicros / same1.medianMicros);
+            std::sort(serverCpu.begin(), serverCpu.end());
+            std::printf("%-32s %-32s %8d %10.1f us of server CPU a request\n", scenario.name, "HTTP, server's own work", clients,
+                        serverCpu[serverCpu.size() / 2]);
             std::fflush(stdout);
         }
     }

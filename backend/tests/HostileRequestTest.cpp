@@ -707,6 +707,45 @@ TEST(SlowClients, aRequestHeadOrBodyTrickledByteByByteMeetsItsDeadline)
     expectAnswering(backend);
 }
 
+// A keep-alive connection: between requests it has the idle limit, far longer than the head
+// limit; once the next request's first byte arrives, its head must come within the head limit.
+TEST(SlowClients, onAKeptConnectionTheIdleWaitIsLongAndTheNextHeadMeetsItsDeadline)
+{
+    BackendHarness &backend = limitedBackend();
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    const auto answerOf = [&socket](const QByteArray &request) {
+        socket.write(request);
+        socket.flush();
+        QByteArray answer;
+        while (!answer.contains("\r\n\r\n") && socket.waitForReadyRead(3000))
+            answer += socket.readAll();
+        return answer;
+    };
+    const QByteArray request = "GET /health HTTP/1.1\r\nHost: x\r\n\r\n";
+    ASSERT_TRUE(answerOf(request).startsWith("HTTP/1.1 200"));
+    // Longer than the head limit (1 s), well within the idle one.
+    QThread::msleep(1500);
+    ASSERT_EQ(socket.state(), QAbstractSocket::ConnectedState);
+    ASSERT_TRUE(answerOf(request).startsWith("HTTP/1.1 200")) << "the idle connection was closed at the head limit";
+
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray head = "GET /health HTTP/1.1\r\nX-Slow: " + QByteArray(200, 'a');
+    QByteArray answer;
+    for (qsizetype i = 0; i < head.size() && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+        socket.write(head.mid(i, 1));
+        socket.flush();
+        if (socket.waitForReadyRead(100))
+            break;
+    }
+    socket.waitForReadyRead(1000);
+    answer += socket.readAll();
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 408")) << answer.constData();
+    EXPECT_LT(clock.elapsed(), 5000);
+}
+
 TEST(BodyBudget, bodiesPastTheBytesInFlightAreRefusedAndTheirBytesComeBack)
 {
     BackendHarness &backend = limitedBackend();

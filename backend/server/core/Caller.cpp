@@ -41,7 +41,7 @@ bool hasAudience(const nlohmann::json &claims, const char *audience)
 struct VerifiedToken
 {
     QByteArray secret;
-    Caller caller;
+    std::shared_ptr<const Caller> caller;
     std::optional<double> expiresAt;
     std::optional<double> notBefore;
 };
@@ -106,23 +106,23 @@ CallerResolver::Result CallerResolver::resolveToken(const QByteArray &token, con
     if (const auto known = cache.constFind(token); known != cache.constEnd() && known->secret == config.jwtSecret) {
         const double now = static_cast<double>(nowSeconds);
         if (known->expiresAt && *known->expiresAt <= now)
-            return {std::nullopt, Failure::TokenExpired};
+            return {nullptr, Failure::TokenExpired};
         if (known->notBefore && *known->notBefore > now)
-            return {std::nullopt, Failure::TokenInvalid};
+            return {nullptr, Failure::TokenInvalid};
         return {known->caller, Failure::None};
     }
 
     Jwt::Failure why = Jwt::Failure::Malformed;
     auto verified = Jwt::verify(token, config.jwtSecret, nowSeconds, &why);
     if (!verified)
-        return {std::nullopt, why == Jwt::Failure::Expired ? Failure::TokenExpired : Failure::TokenInvalid};
+        return {nullptr, why == Jwt::Failure::Expired ? Failure::TokenExpired : Failure::TokenInvalid};
 
     Caller caller;
     const std::string role = verified->claims.value("role", std::string());
     // A user's token must have been issued for this API's users, not for another audience that
     // happens to share the secret.
     if (role == "authenticated" && !hasAudience(verified->claims, "authenticated"))
-        return {std::nullopt, Failure::TokenInvalid};
+        return {nullptr, Failure::TokenInvalid};
     if (role == "anon")
         caller.role = Caller::Role::Anon;
     else if (role == "authenticated")
@@ -130,16 +130,18 @@ CallerResolver::Result CallerResolver::resolveToken(const QByteArray &token, con
     else if (role == "service_role")
         caller.role = Caller::Role::ServiceRole;
     else
-        return {std::nullopt, Failure::TokenInvalid};
+        return {nullptr, Failure::TokenInvalid};
     caller.claims = std::move(verified->claims);
     caller.claimsJson = std::move(verified->claimsJson);
     caller.token = token;
     caller.userId = caller.claimText("sub");
     if (cache.size() >= verifiedTokenLimit)
         cache.clear();
-    cache.insert(token, VerifiedToken{config.jwtSecret, caller, numberClaim(caller.claims, "exp"),
-                                      numberClaim(caller.claims, "nbf")});
-    return {std::move(caller), Failure::None};
+    const auto expiresAt = numberClaim(caller.claims, "exp");
+    const auto notBefore = numberClaim(caller.claims, "nbf");
+    auto shared = std::make_shared<const Caller>(std::move(caller));
+    cache.insert(token, VerifiedToken{config.jwtSecret, shared, expiresAt, notBefore});
+    return {std::move(shared), Failure::None};
 }
 
 CallerResolver::Result CallerResolver::resolve(const HttpRequest &request, const Config &config, qint64 nowSeconds)
@@ -150,7 +152,7 @@ CallerResolver::Result CallerResolver::resolve(const HttpRequest &request, const
     const QByteArray key = apiKeyOf(request);
     if (sameKey(key, config.anonKey) || sameKey(key, config.serviceKey))
         return resolveToken(key, config, nowSeconds);
-    return {std::nullopt, Failure::InvalidApiKey};
+    return {nullptr, Failure::InvalidApiKey};
 }
 
 } // namespace quorvane::backend

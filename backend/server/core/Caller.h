@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <optional>
 
 namespace quorvane::backend {
@@ -37,7 +38,10 @@ public:
 
     struct Result
     {
-        std::optional<Caller> caller;
+        // Shared with the thread's cache of verified tokens: a request reads its caller, it
+        // never changes it, and copying the claims for every request costs more than the rest
+        // of resolving a known token.
+        std::shared_ptr<const Caller> caller;
         Failure failure = Failure::None;
     };
 

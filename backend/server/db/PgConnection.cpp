@@ -146,9 +146,10 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     // A bounded cache: past the limit it starts again (prepared statements are not transactional,
     // so this is safe inside a transaction too).
     constexpr int cacheLimit = 1000;
-    if (m_prepared.size() + static_cast<qsizetype>(statements.size()) > cacheLimit) {
+    if (m_preparedCount + static_cast<qsizetype>(statements.size()) > cacheLimit) {
         PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
         m_prepared.clear();
+        m_preparedCount = 0;
     }
 
     // Every parameter is checked before anything is sent.
@@ -161,8 +162,13 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         throwConnectionError("cannot enter pipeline mode");
     struct Pending
     {
-        QByteArray key;
+        QByteArray sql;
+        QByteArray types;
         QByteArray name;
+    };
+    const auto typesOf = [](const Statement &statement) {
+        return QByteArrayView(reinterpret_cast<const char *>(statement.params.types().data()),
+                              static_cast<qsizetype>(statement.params.types().size() * sizeof(Oid)));
     };
     std::vector<std::optional<Pending>> prepares(statements.size());
     for (size_t i = 0; i < statements.size(); ++i) {
@@ -171,19 +177,20 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         const Oid *types = statement.params.types().empty() ? nullptr : statement.params.types().data();
         bool sent = false;
         if (statement.cache) {
-            QByteArray key = statement.sql;
-            key.append('\0');
-            key.append(reinterpret_cast<const char *>(statement.params.types().data()),
-                       static_cast<qsizetype>(statement.params.types().size() * sizeof(Oid)));
-            QByteArray name = m_prepared.value(key);
+            const QByteArrayView typeBytes = typesOf(statement);
+            QByteArray name;
+            if (const auto known = m_prepared.constFind(statement.sql); known != m_prepared.constEnd())
+                for (const Prepared &prepared : *known)
+                    if (prepared.types == typeBytes)
+                        name = prepared.name;
             if (name.isEmpty()) {
                 for (size_t j = 0; j < i && name.isEmpty(); ++j) // the same statement twice in one batch
-                    if (prepares[j] && prepares[j]->key == key)
+                    if (prepares[j] && prepares[j]->sql == statement.sql && prepares[j]->types == typeBytes)
                         name = prepares[j]->name;
             }
             if (name.isEmpty()) {
                 name = "qv" + QByteArray::number(++m_nextPrepared);
-                prepares[i] = Pending{key, name};
+                prepares[i] = Pending{statement.sql, typeBytes.toByteArray(), name};
                 if (!PQsendPrepare(m_conn, name.constData(), statement.sql.constData(), statement.params.size(), types)) {
                     PQexitPipelineMode(m_conn);
                     throwConnectionError("cannot send a query");
@@ -215,8 +222,10 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
                 throwConnectionError("connection lost");
             }
             const auto status = PQresultStatus(prepared);
-            if (status == PGRES_COMMAND_OK)
-                m_prepared.insert(prepares[i]->key, prepares[i]->name);
+            if (status == PGRES_COMMAND_OK) {
+                m_prepared[prepares[i]->sql].append({prepares[i]->types, prepares[i]->name});
+                ++m_preparedCount;
+            }
             else if (!error && status != PGRES_PIPELINE_ABORTED)
                 error = errorOf(m_conn, prepared);
             PQclear(prepared);

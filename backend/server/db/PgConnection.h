@@ -54,12 +54,20 @@ public:
     pg_conn *raw() const { return m_conn; }
     QByteArray escapeIdentifier(const QByteArray &identifier) const;
 
-    int preparedCount() const { return static_cast<int>(m_prepared.size()); }
+    int preparedCount() const { return m_preparedCount; }
 
 private:
     [[noreturn]] void throwConnectionError(const char *what) const;
     pg_conn *m_conn = nullptr;
-    QHash<QByteArray, QByteArray> m_prepared; // SQL and parameter types -> statement name
+    struct Prepared
+    {
+        QByteArray types; // the parameter types' bytes
+        QByteArray name;
+    };
+    // Keyed by the SQL text itself, so that finding a statement copies nothing; the same text
+    // with other parameter types is another statement.
+    QHash<QByteArray, QList<Prepared>> m_prepared;
+    int m_preparedCount = 0;
     int m_nextPrepared = 0;
 };
 

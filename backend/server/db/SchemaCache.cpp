@@ -239,10 +239,31 @@ std::shared_ptr<SchemaCache> SchemaCache::without(const QSet<QString> &relations
     return copy;
 }
 
+namespace {
+
+std::atomic<quint64> lastPublished{0};
+
+} // namespace
+
 std::shared_ptr<const SchemaCache> SchemaCacheHolder::current() const
 {
+    // Every request asks for the snapshot. Copying the one shared pointer from every worker
+    // would have them all take the same lock and bump the same counter; a thread's own handle
+    // (which keeps the shared snapshot alive) costs no more than a load while nothing changes.
+    struct Local
+    {
+        quint64 published = 0;
+        std::shared_ptr<const SchemaCache> snapshot;
+    };
+    thread_local Local local;
+    const quint64 published = m_published.load(std::memory_order_acquire);
+    if (published != 0 && local.published == published)
+        return local.snapshot;
     std::lock_guard lock(m_mutex);
-    return m_current;
+    local.published = m_published.load(std::memory_order_relaxed);
+    local.snapshot = m_current ? std::shared_ptr<const SchemaCache>(m_current.get(), [keep = m_current](const SchemaCache *) {})
+                               : nullptr;
+    return local.snapshot;
 }
 
 void SchemaCacheHolder::reload(PgConnection &connection)
@@ -261,6 +282,7 @@ void SchemaCacheHolder::publishLocked()
         m_current = m_loaded;
     else
         m_current = m_loaded->without(m_hiddenRelations, m_hiddenColumns, m_hiddenFunctions);
+    m_published.store(++lastPublished, std::memory_order_release);
 }
 
 void SchemaCacheHolder::setRelationHidden(const QString &relation, bool hidden)

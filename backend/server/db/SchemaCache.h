@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -124,6 +125,9 @@ private:
     mutable std::mutex m_mutex;
     std::shared_ptr<SchemaCache> m_loaded;
     std::shared_ptr<const SchemaCache> m_current;
+    // Which m_current is published, unique across holders: each thread keeps its own handle to
+    // the snapshot and takes the lock only when this moved.
+    std::atomic<quint64> m_published{0};
     QSet<QString> m_hiddenRelations;
     QSet<QString> m_hiddenColumns;
     QSet<QString> m_hiddenFunctions;

@@ -12,6 +12,10 @@
 #include <QTcpSocket>
 
 #include <malloc.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+
+#include <chrono>
 
 namespace quorvane::backend {
 
@@ -93,9 +97,10 @@ HttpConnection::HttpConnection(QTcpSocket *socket, HttpWorker &worker, quint64 i
     connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
     m_deadline.setSingleShot(true);
-    connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onDeadline);
+    connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onTimer);
     waitForNextRequest();
-    m_deadline.start(m_worker.services().config().headTimeoutMs);
+    m_headDeadlineAt = steadyMs() + m_worker.services().config().headTimeoutMs;
+    armAt(m_headDeadlineAt);
     if (m_socket->bytesAvailable() > 0)
         QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
@@ -119,7 +124,48 @@ void HttpConnection::waitForNextRequest()
 {
     m_state = State::Head;
     m_headStarted = false;
-    m_deadline.start(m_worker.services().config().idleTimeoutMs);
+    arm(m_worker.services().config().idleTimeoutMs);
+}
+
+qint64 HttpConnection::steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Most requests move the deadline three times (head, answer, idle), and each restart of a Qt
+// timer costs a timer id and a walk of the dispatcher's list. The deadline is a time instead:
+// the timer is restarted only when it would fire too late for it, and a timer that fires early
+// is set again for the rest.
+void HttpConnection::arm(int ms)
+{
+    armAt(steadyMs() + ms);
+}
+
+void HttpConnection::armAt(qint64 at)
+{
+    m_deadlineAt = at;
+    if (m_deadline.isActive() && m_timerAt <= at)
+        return;
+    m_timerAt = at;
+    m_deadline.start(static_cast<int>(std::max<qint64>(0, at - steadyMs())));
+}
+
+void HttpConnection::disarm()
+{
+    m_deadlineAt = -1;
+}
+
+void HttpConnection::onTimer()
+{
+    if (m_deadlineAt < 0)
+        return;
+    if (const qint64 left = m_deadlineAt - steadyMs(); left > 0) {
+        m_timerAt = m_deadlineAt;
+        m_deadline.start(static_cast<int>(left));
+        return;
+    }
+    m_deadlineAt = -1;
+    onDeadline();
 }
 
 void HttpConnection::onReadyRead()
@@ -190,7 +236,9 @@ bool HttpConnection::readHead()
                 return false;
             }
         } else {
-            m_deadline.start(config.headTimeoutMs);
+            // Timed from here, though the timer is only set when the head is not complete at
+            // once: most heads arrive in one piece.
+            m_headDeadlineAt = steadyMs() + config.headTimeoutMs;
         }
     }
     // Peek rather than read: a head that has not fully arrived stays in the socket.
@@ -201,19 +249,18 @@ bool HttpConnection::readHead()
     if (end < 0) {
         if (data.size() >= config.maxHeaderBytes)
             fail(431, "request head too large");
+        else if (m_deadlineAt != m_headDeadlineAt)
+            armAt(m_headDeadlineAt);
         return false;
     }
 
     resetRequest();
     // Every line of the head ends in CRLF (findHeadEnd checked).
-    QList<QByteArray> lines = data.left(end + 2).split('\n');
-    lines.removeLast();
-    for (QByteArray &line : lines)
-        line.chop(1);
-    if (!parseRequestLine(lines.first()))
+    const QByteArrayView head = QByteArrayView(data).first(end + 2);
+    const qsizetype firstLineEnd = head.indexOf('\n');
+    if (!parseRequestLine(head.first(firstLineEnd - 1)))
         return false;
-    lines.removeFirst();
-    if (!parseHeaderFields(lines))
+    if (!parseHeaderFields(head.sliced(firstLineEnd + 1)))
         return false;
 
     const QByteArray connection = m_request.header("connection");
@@ -254,36 +301,46 @@ qsizetype HttpConnection::findHeadEnd(const QByteArray &data)
     }
 }
 
-bool HttpConnection::parseRequestLine(const QByteArray &line)
+bool HttpConnection::parseRequestLine(QByteArrayView line)
 {
-    const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != 3 || !isToken(parts[0]) || !parts[1].startsWith('/') || hasControl(parts[1], false)) {
+    // Exactly three parts, split at single blanks.
+    const qsizetype first = line.indexOf(' ');
+    const qsizetype second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+    const bool three = second > 0 && line.indexOf(' ', second + 1) < 0;
+    const QByteArrayView method = three ? line.first(first) : QByteArrayView();
+    const QByteArrayView target = three ? line.sliced(first + 1, second - first - 1) : QByteArrayView();
+    const QByteArrayView version = three ? line.sliced(second + 1) : QByteArrayView();
+    if (!three || !isToken(method) || !target.startsWith('/') || hasControl(target, false)) {
         fail(400, "malformed request line");
         return false;
     }
-    if (parts[2] != "HTTP/1.1" && parts[2] != "HTTP/1.0") {
+    if (version != "HTTP/1.1" && version != "HTTP/1.0") {
         fail(505, "HTTP version not supported");
         return false;
     }
-    m_request.method = parts[0];
-    m_request.target = parts[1];
-    m_request.version = parts[2];
+    m_request.method = method.toByteArray();
+    m_request.target = target.toByteArray();
+    m_request.version = version.toByteArray();
     const qsizetype question = m_request.target.indexOf('?');
     m_request.path = question < 0 ? m_request.target : m_request.target.left(question);
     m_request.rawQuery = question < 0 ? QByteArray() : m_request.target.mid(question + 1);
     return true;
 }
 
-bool HttpConnection::parseHeaderFields(QList<QByteArray> &lines)
+bool HttpConnection::parseHeaderFields(QByteArrayView fields)
 {
-    for (const QByteArray &line : lines) {
+    m_request.headers.reserve(fields.count('\n'));
+    while (!fields.isEmpty()) {
+        const qsizetype lf = fields.indexOf('\n');
+        const QByteArrayView line = fields.first(lf - 1); // without its CR
+        fields = fields.sliced(lf + 1);
         const qsizetype colon = line.indexOf(':');
         // Also refuses obsolete line folding (a line starting with a blank).
-        if (colon <= 0 || !isToken(QByteArrayView(line).first(colon)) || hasControl(QByteArrayView(line).sliced(colon + 1), true)) {
+        if (colon <= 0 || !isToken(line.first(colon)) || hasControl(line.sliced(colon + 1), true)) {
             fail(400, "malformed header line");
             return false;
         }
-        m_request.headers.append({line.left(colon).toLower(), line.mid(colon + 1).trimmed()});
+        m_request.headers.append({line.first(colon).toByteArray().toLower(), line.sliced(colon + 1).trimmed().toByteArray()});
     }
     return true;
 }
@@ -341,7 +398,7 @@ bool HttpConnection::startBody()
         m_state = length > 0 ? State::Body : State::Head;
     }
     if (m_state != State::Head) {
-        m_deadline.start(config.bodyTimeoutMs);
+        arm(config.bodyTimeoutMs);
         if (m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
             m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
     }
@@ -356,7 +413,7 @@ bool HttpConnection::upgrade()
         writeResponse(HttpResponse::json(401, QByteArray(R"({"message":"Invalid API key"})")));
         m_socket->disconnectFromHost();
         m_state = State::Closed;
-        m_deadline.start(lingerMs);
+        arm(lingerMs);
         return false;
     }
     QTcpSocket *socket = m_socket;
@@ -364,6 +421,7 @@ bool HttpConnection::upgrade()
     socket->setParent(nullptr);
     m_socket = nullptr;
     m_state = State::Closed;
+    disarm();
     m_deadline.stop();
     // Handed over from the event loop, not from inside the socket's own readyRead: the handler
     // may move the socket to another thread, where it can be gone before the socket's code
@@ -483,7 +541,7 @@ bool HttpConnection::readChunked()
 void HttpConnection::dispatch()
 {
     m_state = State::Waiting;
-    m_deadline.stop();
+    disarm();
     HttpResponse response;
     {
         RequestContext context(m_request, m_worker.services(), m_worker.database());
@@ -521,7 +579,7 @@ void HttpConnection::finishAndWrite(HttpResponse response)
     if (!m_keepAlive) {
         m_state = State::Closed;
         m_socket->disconnectFromHost();
-        m_deadline.start(lingerMs);
+        arm(lingerMs);
         return;
     }
     waitForNextRequest();
@@ -529,7 +587,31 @@ void HttpConnection::finishAndWrite(HttpResponse response)
 
 void HttpConnection::writeResponse(const HttpResponse &response)
 {
-    m_socket->write(response.serialize(m_keepAlive, m_headOnly));
+    const HttpResponse::Wire out = response.wire(m_keepAlive, m_headOnly);
+    const qsizetype total = out.head.size() + out.body.size();
+    // With nothing queued before it, the answer goes to the kernel at once, head and body in one
+    // call, without a copy into the socket's buffer and the bookkeeping of a buffered write;
+    // whatever the kernel does not take now (or an error, which the socket then reports itself)
+    // goes the buffered way.
+    qsizetype sent = 0;
+    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
+        iovec parts[2] = {{const_cast<char *>(out.head.constData()), static_cast<size_t>(out.head.size())},
+                          {const_cast<char *>(out.body.constData()), static_cast<size_t>(out.body.size())}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = out.body.isEmpty() ? 1 : 2;
+        const ssize_t n = ::sendmsg(static_cast<int>(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0)
+            sent = n;
+    }
+    if (sent == total)
+        return;
+    if (sent < out.head.size()) {
+        m_socket->write(out.head.constData() + sent, out.head.size() - sent);
+        m_socket->write(out.body);
+    } else {
+        m_socket->write(out.body.constData() + (sent - out.head.size()), out.body.size() - (sent - out.head.size()));
+    }
     // Out now rather than on the next event-loop round: the client is waiting for it.
     m_socket->flush();
 }
@@ -542,12 +624,13 @@ void HttpConnection::fail(int status, const QByteArray &message)
     writeResponse(HttpResponse::json(status, body));
     m_state = State::Closed;
     m_socket->disconnectFromHost();
-    m_deadline.start(lingerMs);
+    arm(lingerMs);
 }
 
 void HttpConnection::close()
 {
     m_state = State::Closed;
+    disarm();
     m_deadline.stop();
     releaseBody();
     deleteLater();

@@ -39,14 +39,19 @@ private:
     enum class Framing { None, Length, Chunked };
 
     void onReadyRead();
+    void onTimer();
     void onDeadline();
+    static qint64 steadyMs();
+    void arm(int ms);
+    void armAt(qint64 at);
+    void disarm();
     void process();
 
     // The head, in three steps: find its end, then the request line, then the header fields.
     bool readHead();
     qsizetype findHeadEnd(const QByteArray &data);
-    bool parseRequestLine(const QByteArray &line);
-    bool parseHeaderFields(QList<QByteArray> &lines);
+    bool parseRequestLine(QByteArrayView line);
+    bool parseHeaderFields(QByteArrayView fields); // the lines after the request line, each ending in CRLF
     // The body's framing from the header fields; false after answering an error.
     bool startBody();
     bool upgrade();
@@ -76,6 +81,10 @@ private:
     bool m_heardFrom = false;   // any byte has arrived since the accept
     quint64 m_id;               // in the connection budget
     QTimer m_deadline;
+    qint64 m_deadlineAt = -1;     // when onDeadline() is due (steadyMs()), -1 when nothing is
+    qint64 m_timerAt = -1;        // when m_deadline fires, while it runs
+    qint64 m_headDeadlineAt = -1; // the current head's deadline; the timer is set for it only
+                                  // when the head arrives in parts
 };
 
 } // namespace quorvane::backend

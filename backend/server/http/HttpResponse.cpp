@@ -70,37 +70,43 @@ bool breaksFraming(QByteArrayView text)
 
 QByteArray HttpResponse::serialize(bool keepAlive, bool headOnly) const
 {
+    Wire parts = wire(keepAlive, headOnly);
+    return parts.body.isEmpty() ? std::move(parts.head) : parts.head + parts.body;
+}
+
+HttpResponse::Wire HttpResponse::wire(bool keepAlive, bool headOnly) const
+{
     for (const auto &[name, value] : headers) {
         if (name.isEmpty() || breaksFraming(name) || name.contains(':') || breaksFraming(value)) {
             qWarning().noquote() << "refusing to send header" << QString::fromLatin1(name.left(60).toPercentEncoding())
                                  << "with a line break in it";
-            return json(500, QByteArray(R"({"message":"Internal server error"})")).serialize(keepAlive, headOnly);
+            return json(500, QByteArray(R"({"message":"Internal server error"})")).wire(keepAlive, headOnly);
         }
     }
-    QByteArray out;
-    out.reserve(256 + body.size());
-    out += "HTTP/1.1 ";
-    out += QByteArray::number(status);
-    out += ' ';
-    out += reasonPhrase(status);
-    out += "\r\n";
+    Wire out;
+    out.head.reserve(256);
+    out.head += "HTTP/1.1 ";
+    out.head += QByteArray::number(status);
+    out.head += ' ';
+    out.head += reasonPhrase(status);
+    out.head += "\r\n";
     for (const auto &[name, value] : headers) {
-        out += name;
-        out += ": ";
-        out += value;
-        out += "\r\n";
+        out.head += name;
+        out.head += ": ";
+        out.head += value;
+        out.head += "\r\n";
     }
     const bool bodyless = status < 200 || status == 204 || status == 304;
     if (!bodyless) {
-        out += "Content-Length: ";
-        out += QByteArray::number(body.size());
-        out += "\r\n";
+        out.head += "Content-Length: ";
+        out.head += QByteArray::number(body.size());
+        out.head += "\r\n";
     }
     if (!keepAlive)
-        out += "Connection: close\r\n";
-    out += "\r\n";
+        out.head += "Connection: close\r\n";
+    out.head += "\r\n";
     if (!bodyless && !headOnly)
-        out += body;
+        out.body = body;
     return out;
 }
 

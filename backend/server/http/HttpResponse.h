@@ -38,6 +38,15 @@ struct HttpResponse
     // after it, "Connection: close". A header name or value that would break the framing (CR,
     // LF, NUL) never reaches the wire: the answer becomes a plain 500 instead.
     QByteArray serialize(bool keepAlive, bool headOnly) const;
+
+    // The same in two parts, so that a large body is written as it is rather than copied
+    // behind its head first; head + body is exactly serialize().
+    struct Wire
+    {
+        QByteArray head;
+        QByteArray body;
+    };
+    Wire wire(bool keepAlive, bool headOnly) const;
 };
 
 } // namespace quorvane::backend
