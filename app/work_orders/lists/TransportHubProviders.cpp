@@ -131,7 +131,13 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& rang
     const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
         localMidnight(QDate(last.year(), last.month(), last.daysInMonth()))};
     const Instant createdBefore = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
-    QCoro::Task<QList<Trip>> reading = repository.fetchTrips(false, createdBefore, periodLookBackStart(months));
+    // Only the rows that can start in the period leave the database: its first stop day may differ
+    // from the local day of the first stop by the zones of the texts and of this machine, so two
+    // days are spared on each side and the exact rule below decides.
+    const QDate firstDay = dayOf(range.start).addDays(-2);
+    const QDate lastDay = dayOf(exclusiveRangeEnd(range)).addDays(2);
+    QCoro::Task<QList<Trip>> reading =
+        repository.fetchTripsFirstStopWithin(createdBefore, periodLookBackStart(months), firstDay, lastDay);
     const QList<Trip> trips = co_await std::move(reading);
     QList<Trip> kept;
     for (const Trip& trip : filterWorkOrdersInRange(trips, range))
