@@ -120,9 +120,10 @@ public:
     // database reckons it (the stop's own wall-clock day, the creation day in Sofia without stops),
     // is within [firstDay, lastDay]; cancelled ones left out. Not cached: the caller keeps what it
     // needs. A backend without the dispatch relation answers the whole window, so the caller
-    // applies its exact rule to what comes back, with a day to spare on each side.
+    // applies its exact rule to what comes back, with a day to spare on each side. Once `wanted`
+    // answers false no further page is asked for and the read fails with a StateError.
     QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
-        QDate lastDay);
+        QDate lastDay, std::function<bool()> wanted = {});
     // Every work order of the company, all columns, newest created first (ties: larger id first);
     // a list read at most 60 s ago is reused and concurrent callers share one read.
     QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);
@@ -309,9 +310,11 @@ private:
     static QString idRangeBound(int range);
     // The rows `base` selects, cut into kIdRanges ranges of ids read side by side (kIdRangesInFlight
     // at a time), each page by page in id order and decoded on the worker pool as it arrives.
-    QCoro::Task<QList<Trip>> readQueryInIdRanges(std::function<RestQuery()> base, int pageSize);
+    // No page is asked for once `wanted` (when given) answers false.
+    QCoro::Task<QList<Trip>> readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
+        std::function<bool()> wanted = {});
     QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
-        std::optional<QString> to);
+        std::optional<QString> to, std::function<bool()> wanted);
     // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
     QString windowReadColumns() const;
     static constexpr int kIdRanges = 16;

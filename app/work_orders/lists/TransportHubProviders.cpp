@@ -136,8 +136,12 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& rang
     // days are spared on each side and the exact rule below decides.
     const QDate firstDay = dayOf(range.start).addDays(-2);
     const QDate lastDay = dayOf(exclusiveRangeEnd(range)).addDays(2);
-    QCoro::Task<QList<Trip>> reading =
-        repository.fetchTripsFirstStopWithin(createdBefore, periodLookBackStart(months), firstDay, lastDay);
+    // A run replaced by a newer one (the company's name arriving while the account starts renews
+    // the work orders) stops asking for pages: its answer would never be used.
+    const auto wanted = std::make_shared<bool>(true);
+    ref.onDispose([wanted] { *wanted = false; });
+    QCoro::Task<QList<Trip>> reading = repository.fetchTripsFirstStopWithin(createdBefore, periodLookBackStart(months),
+        firstDay, lastDay, [wanted] { return *wanted; });
     const QList<Trip> trips = co_await std::move(reading);
     QList<Trip> kept;
     for (const Trip& trip : filterWorkOrdersInRange(trips, range))

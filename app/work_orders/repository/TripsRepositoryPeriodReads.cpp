@@ -23,7 +23,7 @@ const QString kDispatchRelation = u"trips_dispatch"_qs;
 } // namespace
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
-    QDate firstDay, QDate lastDay)
+    QDate firstDay, QDate lastDay, std::function<bool()> wanted)
 {
     if (!m_dispatchRelation || !firstDay.isValid() || !lastDay.isValid()) {
         QCoro::Task<QList<Trip>> whole = fetchTrips(false, createdBefore, changedSince);
@@ -50,7 +50,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant crea
         std::exception_ptr failure;
         QList<Trip> trips;
         try {
-            QCoro::Task<QList<Trip>> reading = readQueryInIdRanges(base, 250);
+            QCoro::Task<QList<Trip>> reading = readQueryInIdRanges(base, 250, wanted);
             trips = co_await std::move(reading);
         } catch (...) {
             failure = std::current_exception();
@@ -71,7 +71,8 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant crea
     }
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize)
+QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
+    std::function<bool()> wanted)
 {
     // Ranges are awaited in id order while later ones are already on their way: the backend reads
     // and sends some while those that arrived are decoded.
@@ -87,7 +88,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<Rest
                 from = idRangeBound(started);
             if (started + 1 < kIdRanges)
                 to = idRangeBound(started + 1);
-            inFlight.push_back(readQueryIdRange(base, pageSize, std::move(from), std::move(to)));
+            inFlight.push_back(readQueryIdRange(base, pageSize, std::move(from), std::move(to), wanted));
         }
         if (inFlight.empty())
             break;
@@ -109,11 +110,13 @@ QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<Rest
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::readQueryIdRange(std::function<RestQuery()> base, int pageSize,
-    std::optional<QString> from, std::optional<QString> to)
+    std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted)
 {
     QList<Trip> all;
     std::optional<QString> after;
     for (;;) {
+        if (wanted && !wanted())
+            throw StateError(u"The work-order read is no longer wanted"_qs);
         RestQuery query = base();
         if (after)
             query.gt(u"id"_qs, *after);
