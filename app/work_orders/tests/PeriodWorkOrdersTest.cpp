@@ -3,6 +3,7 @@
 // orders created long before the period, changed or due within the look-back, starting on the
 // period's edges, without stops, cancelled, or created after the period's months.
 
+#include "core/runtime/AppErrors.h"
 #include "core/util/DateRangePresets.h"
 #include "work_orders/hub/DistanceInsights.h"
 #include "work_orders/hub/TransportDashboardSnapshot.h"
@@ -200,6 +201,23 @@ TEST_F(PeriodWorkOrdersTest, DashboardFiguresEqualThoseOfTheWholeRows)
         EXPECT_EQ(snapshot.distanceRows[i].firstStopAt, distances[i].firstStopAt);
     }
     EXPECT_EQ(distances.size(), expected.size());
+}
+
+// A read whose caller no longer wants it fails at once, and one still wanted reads to its end.
+TEST_F(PeriodWorkOrdersTest, ReadNoLongerWantedStopsBeforeItsPages)
+{
+    const Instant before = localMidnight(QDate(2026, 12, 1));
+    const Instant since = localMidnight(QDate(2026, 8, 3));
+    int asked = 0;
+    EXPECT_THROW(runTask(repository->fetchTripsFirstStopWithin(before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), [&asked] {
+        ++asked;
+        return false;
+    })),
+        StateError);
+    EXPECT_GT(asked, 0);
+    const QList<Trip> read = runTask(
+        repository->fetchTripsFirstStopWithin(before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), [] { return true; }));
+    EXPECT_FALSE(read.isEmpty());
 }
 
 } // namespace
