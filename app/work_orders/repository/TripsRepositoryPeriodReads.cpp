@@ -9,6 +9,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
 #include "work_orders/repository/TripErrorClassification.h"
+#include "work_orders/repository/TripTableQueries.h"
 
 #include <deque>
 #include <exception>
