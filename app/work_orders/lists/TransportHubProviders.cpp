@@ -142,11 +142,14 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& rang
     ref.onDispose([wanted] { *wanted = false; });
     QCoro::Task<QList<Trip>> reading = repository.fetchTripsFirstStopWithin(createdBefore, periodLookBackStart(months),
         firstDay, lastDay, [wanted] { return *wanted; });
-    const QList<Trip> trips = co_await std::move(reading);
+    QList<Trip> trips = co_await std::move(reading);
+    // Taken, not copied: a year's work orders are many and each is wide.
+    QList<Trip> within = takeWorkOrdersInRange(std::move(trips), range);
     QList<Trip> kept;
-    for (const Trip& trip : filterWorkOrdersInRange(trips, range))
+    kept.reserve(within.size());
+    for (Trip& trip : within)
         if (trip.status.trimmed().compare(u"cancelled"_s, Qt::CaseInsensitive) != 0)
-            kept.append(trip);
+            kept.append(std::move(trip));
     co_return kept;
 }
 
