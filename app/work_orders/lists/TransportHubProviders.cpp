@@ -125,7 +125,8 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& rang
 {
     ref.watch(tripsRefreshProvider);
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-    // Whole months are read, so that the reads of nearby periods share the repository's window.
+    // The window is that of the whole months around the period (created before the month after
+    // it, created, changed or due from the look-back on), as the period's rule has always read it.
     const QDate first = dayOf(range.start);
     const QDate last = dayOf(range.end);
     const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
