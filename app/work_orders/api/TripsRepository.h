@@ -20,6 +20,7 @@
 #include "work_orders/repository/TripSavePayload.h"
 #endif
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QList>
@@ -115,6 +116,14 @@ public:
     // from the window cache when it covers the request.
     QCoro::Task<QList<Trip>> fetchTrips(bool forceRefresh = false, std::optional<Instant> createdBefore = std::nullopt,
         std::optional<Instant> changedSince = std::nullopt);
+    // The work orders of the window fetchTrips reads for these bounds whose first stop day, as the
+    // database reckons it (the stop's own wall-clock day, the creation day in Sofia without stops),
+    // is within [firstDay, lastDay]; cancelled ones left out. Not cached: the caller keeps what it
+    // needs. A backend without the dispatch relation answers the whole window, so the caller
+    // applies its exact rule to what comes back, with a day to spare on each side. Once `wanted`
+    // answers false no further page is asked for and the read fails with a StateError.
+    QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
+        QDate lastDay, std::function<bool()> wanted = {});
     // Every work order of the company, all columns, newest created first (ties: larger id first);
     // a list read at most 60 s ago is reused and concurrent callers share one read.
     QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);
@@ -299,6 +308,15 @@ private:
     QCoro::Task<QList<Trip>> decodeTripsOffThread(QByteArray body);
     // The lowest id of range `range` of kIdRanges.
     static QString idRangeBound(int range);
+    // The rows `base` selects, cut into kIdRanges ranges of ids read side by side (kIdRangesInFlight
+    // at a time), each page by page in id order and decoded on the worker pool as it arrives.
+    // No page is asked for once `wanted` (when given) answers false.
+    QCoro::Task<QList<Trip>> readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
+        std::function<bool()> wanted = {});
+    QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
+        std::optional<QString> to, std::function<bool()> wanted);
+    // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
+    QString windowReadColumns() const;
     static constexpr int kIdRanges = 16;
     static constexpr int kIdRangesInFlight = 8;
     QCoro::Task<Json> insertRowOnce(Json row);
@@ -354,6 +372,7 @@ private:
     CompanyKeyLoader m_loader;
     QString m_dashboardRelation = QStringLiteral("trips_dashboard");
     bool m_actualDistanceColumns = true;
+    bool m_dispatchRelation = true;
     WindowedListCache<Trip> m_windowCache;
     QString m_windowScope;
     TtlLookupCache<QString, Trip> m_byId;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -110,14 +112,23 @@ TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::opti
 QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
                                                       const QHash<QString, TripActualDistanceResult>& results)
 {
-    QList<TripDistanceVariance> rows;
-    rows.reserve(trips.size());
+    QList<TripDistanceVariance> built;
+    built.reserve(trips.size());
     for (const Trip& trip : trips) {
         const auto found = results.constFind(trip.id);
-        rows.append(buildTripDistanceVariance(trip, found == results.cend() ? std::nullopt
-                                                                            : std::optional<TripActualDistanceResult>(*found)));
+        built.append(buildTripDistanceVariance(trip, found == results.cend() ? std::nullopt
+                                                                             : std::optional<TripActualDistanceResult>(*found)));
     }
-    std::stable_sort(rows.begin(), rows.end(), newerFirst);
+    // The positions are sorted, not the rows: a row holds its whole work order, and a year's rows
+    // moved about by the sort cost more than building them.
+    std::vector<qsizetype> order(size_t(built.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    const QList<TripDistanceVariance>& view = built;
+    std::stable_sort(order.begin(), order.end(), [&view](qsizetype a, qsizetype b) { return newerFirst(view[a], view[b]); });
+    QList<TripDistanceVariance> rows;
+    rows.reserve(built.size());
+    for (const qsizetype at : order)
+        rows.append(std::move(built[at]));
     return rows;
 }
 

@@ -125,18 +125,32 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& rang
 {
     ref.watch(tripsRefreshProvider);
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
-    // Whole months are read, so that the reads of nearby periods share the repository's window.
+    // The window is that of the whole months around the period (created before the month after
+    // it, created, changed or due from the look-back on), as the period's rule has always read it.
     const QDate first = dayOf(range.start);
     const QDate last = dayOf(range.end);
     const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
         localMidnight(QDate(last.year(), last.month(), last.daysInMonth()))};
     const Instant createdBefore = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
-    QCoro::Task<QList<Trip>> reading = repository.fetchTrips(false, createdBefore, periodLookBackStart(months));
-    const QList<Trip> trips = co_await std::move(reading);
+    // Only the rows that can start in the period leave the database: its first stop day may differ
+    // from the local day of the first stop by the zones of the texts and of this machine, so two
+    // days are spared on each side and the exact rule below decides.
+    const QDate firstDay = dayOf(range.start).addDays(-2);
+    const QDate lastDay = dayOf(exclusiveRangeEnd(range)).addDays(2);
+    // A run replaced by a newer one (the company's name arriving while the account starts renews
+    // the work orders) stops asking for pages: its answer would never be used.
+    const auto wanted = std::make_shared<bool>(true);
+    ref.onDispose([wanted] { *wanted = false; });
+    QCoro::Task<QList<Trip>> reading = repository.fetchTripsFirstStopWithin(createdBefore, periodLookBackStart(months),
+        firstDay, lastDay, [wanted] { return *wanted; });
+    QList<Trip> trips = co_await std::move(reading);
+    // Taken, not copied: a year's work orders are many and each is wide.
+    QList<Trip> within = takeWorkOrdersInRange(std::move(trips), range);
     QList<Trip> kept;
-    for (const Trip& trip : filterWorkOrdersInRange(trips, range))
+    kept.reserve(within.size());
+    for (Trip& trip : within)
         if (trip.status.trimmed().compare(u"cancelled"_s, Qt::CaseInsensitive) != 0)
-            kept.append(trip);
+            kept.append(std::move(trip));
     co_return kept;
 }
 

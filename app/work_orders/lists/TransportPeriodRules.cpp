@@ -39,6 +39,12 @@ std::optional<Instant> firstLoadingTime(const Trip& trip)
     return earliest;
 }
 
+bool startsWithin(const Trip& trip, Instant start, Instant exclusiveEnd)
+{
+    const Instant first = tripStartDate(trip);
+    return !(first < start) && first < exclusiveEnd;
+}
+
 } // namespace
 
 Instant periodLookBackStart(const DateTimeRange& range)
@@ -60,9 +66,19 @@ QList<Trip> filterWorkOrdersInRange(const QList<Trip>& trips, const DateTimeRang
     const Instant end = exclusiveRangeEnd(range);
     QList<Trip> kept;
     for (const Trip& trip : trips) {
-        const Instant first = tripStartDate(trip);
-        if (!(first < range.start) && first < end)
+        if (startsWithin(trip, range.start, end))
             kept.append(trip);
+    }
+    return kept;
+}
+
+QList<Trip> takeWorkOrdersInRange(QList<Trip> trips, const DateTimeRange& range)
+{
+    const Instant end = exclusiveRangeEnd(range);
+    QList<Trip> kept;
+    for (Trip& trip : trips) {
+        if (startsWithin(trip, range.start, end))
+            kept.append(std::move(trip));
     }
     return kept;
 }

@@ -28,6 +28,8 @@ Instant periodLookBackStart(const DateTimeRange& range);
 Instant exclusiveRangeEnd(const DateTimeRange& range);
 // The work orders whose first stop time (creation without stops) is in [start, exclusiveRangeEnd).
 QList<Trip> filterWorkOrdersInRange(const QList<Trip>& trips, const DateTimeRange& range);
+// The same, the work orders taken out of `trips` rather than copied.
+QList<Trip> takeWorkOrdersInRange(QList<Trip> trips, const DateTimeRange& range);
 // Secondary entries first, then primary ones, which replace a secondary one of the same id in its place.
 QList<Trip> mergeWorkOrdersById(const QList<Trip>& primary, const QList<Trip>& secondary);
 // The work order with only its truck plate replaced, when a plate is known for its id.

@@ -84,6 +84,11 @@ const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_
 
 } // namespace
 
+QString TripsRepository::windowReadColumns() const
+{
+    return m_actualDistanceColumns ? kFullColumns : kBaseColumns;
+}
+
 RestQuery TripsRepository::buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const
 {
     RestQuery query = m_client.from(m_dashboardRelation);

@@ -77,6 +77,12 @@ TEST(TransportPeriodRulesTest, PeriodHoldsWorkOrdersByFirstStopAndMergeKeepsFirs
     for (const Trip& t : filterWorkOrdersInRange(all, march))
         kept.append(t.tripNumber);
     EXPECT_EQ(kept, (QStringList{u"FIRST"_qs, u"LAST"_qs, u"NO-STOPS"_qs}));
+    QStringList taken;
+    for (const Trip& t : takeWorkOrdersInRange(all, march))
+        taken.append(t.tripNumber);
+    EXPECT_EQ(taken, kept) << "taken out, the same work orders in the same order";
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all[0].tripNumber, u"FIRST"_qs) << "a list still shared is left as it was";
 
     Trip newer = periodTrip("B", std::nullopt);
     newer.truckPlateNumber = u"NEW"_qs;

@@ -502,6 +502,18 @@ int main(int argc, char** argv)
             for (int r = 0; r < rounds; ++r)
                 bareTimes.push_back(ms([&] { bareRows = bare.db.exec(periodRows).rows(); }));
             std::printf("%-58s median %7.1f ms  (%d rows)\n", bareTitle, median(bareTimes), bareRows);
+            // The rows the period's read now asks for: those of the window whose first stop day,
+            // reckoned by the dispatch relation, is within two days of the period, not cancelled.
+            const QByteArray fromDay = "'" + dayOf(range.start).addDays(-2).toString(Qt::ISODate).toLatin1() + "'";
+            const QByteArray toDay = "'" + dayOf(exclusiveRangeEnd(range)).addDays(2).toString(Qt::ISODate).toLatin1() + "'";
+            QByteArray startingRows = periodRows;
+            startingRows.replace("FROM public.trips_dashboard", "FROM public.trips_dispatch");
+            startingRows += " AND dispatch_start_day >= " + fromDay + " AND dispatch_start_day <= " + toDay + " AND status <> 'cancelled'";
+            std::vector<double> startingTimes;
+            int startingCount = 0;
+            for (int r = 0; r < rounds; ++r)
+                startingTimes.push_back(ms([&] { startingCount = bare.db.exec(startingRows).rows(); }));
+            std::printf("%-58s median %7.1f ms  (%d rows)\n", "  the rows starting within the period, one statement", median(startingTimes), startingCount);
         }
     }
 

@@ -1,0 +1,224 @@
+// The transport hub's period on the real local backend: its work orders and its figures are those
+// the window rule and the first-stop rule give when applied to the company's whole rows, for work
+// orders created long before the period, changed or due within the look-back, starting on the
+// period's edges, without stops, cancelled, or created after the period's months.
+
+#include "core/runtime/AppErrors.h"
+#include "core/util/DateRangePresets.h"
+#include "work_orders/hub/DistanceInsights.h"
+#include "work_orders/hub/TransportDashboardSnapshot.h"
+#include "work_orders/hub/TransportHubDataProviders.h"
+#include "work_orders/lists/TransportHubProviders.h"
+#include "work_orders/lists/TransportPeriodRules.h"
+#include "work_orders/records/TripDerivedValues.h"
+#include "work_orders/tests/WorkOrderListPagesFixture.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+
+namespace quorvane::testing {
+namespace {
+
+Instant sofia(const char* text)
+{
+    return Instant::fromLocalMicros(Instant::parseIso(QString::fromLatin1(text))->microsSinceEpoch());
+}
+
+// A work order as stored: its creation, last change and expected completion, its stops' times
+// (wall-clock texts, in the order stored) and its status.
+struct StoredOrder {
+    const char* number;
+    const char* created;
+    const char* updated;
+    const char* due;
+    std::vector<const char*> stops;
+    const char* status = "active";
+};
+
+// November 2026 as the hub's period; the look-back then starts 90 days before 1 November.
+const std::vector<StoredOrder> kOrders = {
+    {"P-1", "2026-10-01T09:00:00", "2026-10-01T09:00:00", nullptr, {"2026-11-10T08:00:00", "2026-11-11T08:00:00"}},
+    // Created and last changed before the look-back; due in the period, so the window keeps it.
+    {"P-2", "2026-05-01T09:00:00", "2026-05-01T09:00:00", "2026-11-20T18:00:00", {"2026-11-15T08:00:00"}},
+    // The same without a due time: the window leaves it out although its stops are in the period.
+    {"P-3", "2026-05-01T09:00:00", "2026-05-01T09:00:00", nullptr, {"2026-11-15T08:00:00"}},
+    // Changed within the look-back, first stop in the period's last half hour.
+    {"P-4", "2026-07-01T09:00:00", "2026-09-01T09:00:00", nullptr, {"2026-11-30T23:30:00", "2026-12-02T10:00:00"}},
+    {"P-5", "2026-10-20T09:00:00", "2026-10-20T09:00:00", nullptr, {"2026-10-31T23:30:00", "2026-11-02T10:00:00"}},
+    {"P-6", "2026-10-20T09:00:00", "2026-10-20T09:00:00", nullptr, {"2026-11-01T00:00:00"}},
+    {"P-7", "2026-10-20T09:00:00", "2026-10-20T09:00:00", nullptr, {"2026-12-01T00:00:00"}},
+    // Without stops: its creation is its first stop time.
+    {"P-8", "2026-11-05T09:00:00", "2026-11-05T09:00:00", nullptr, {}},
+    {"P-9", "2026-10-20T09:00:00", "2026-10-20T09:00:00", nullptr, {"2026-11-10T08:00:00"}, "cancelled"},
+    {"P-10", "2026-10-20T09:00:00", "2026-10-20T09:00:00", nullptr, {"2026-11-10T08:00:00"}, " Cancelled "},
+    // Stops stored out of order: the earliest decides, wherever it stands.
+    {"P-11", "2026-10-20T09:00:00", "2026-10-20T09:00:00", nullptr, {"2026-11-05T08:00:00", "2026-10-25T08:00:00"}},
+    {"P-12", "2026-10-20T09:00:00", "2026-10-20T09:00:00", nullptr, {"2026-11-20T08:00:00", "2026-11-02T08:00:00"}},
+    {"P-13", "2026-11-25T09:00:00", "2026-11-25T09:00:00", nullptr, {"2026-12-03T08:00:00"}},
+    // Created after the period's months: out, whatever its stops say.
+    {"P-14", "2026-12-02T09:00:00", "2026-12-02T09:00:00", nullptr, {"2026-11-20T08:00:00"}},
+    {"P-15", "2026-11-28T09:00:00", "2026-11-28T09:00:00", nullptr, {"2026-11-29T22:00:00"}, "completed"},
+    // Without stops, created late in the evening: the database reckons its day in Sofia, which
+    // may already be the next day here.
+    {"P-16", "2026-11-29T22:30:00", "2026-11-29T22:30:00", nullptr, {}},
+};
+
+class PeriodWorkOrdersTest : public WorkOrderListPagesTest {
+protected:
+    void SetUp() override
+    {
+        WorkOrderListPagesTest::SetUp();
+        // One saved work order gives the stored form of a stop and a price; the others are
+        // written as rows beside it, their times set as given (an insert keeps them).
+        TripSaveValues values = valuesFor("Acme Logistics", "2027-06-01T08:00:00", "CB 1111 AA");
+        PricingConfiguration pricing;
+        pricing.clientPrice = 400;
+        pricing.currency = u"EUR"_qs;
+        values.pricingConfiguration = pricing;
+        const Trip model = runTask(repository->createTripWithNumber(values, u"MODEL"_qs));
+        const nlohmann::json stops = nlohmann::json::parse(
+            seed.value(u"select activities::text from public.trips where id = $1"_qs, nlohmann::json::array({model.id.toStdString()}))
+                .value_or(u"[]"_qs)
+                .toStdString());
+        for (const StoredOrder& order : kOrders) {
+            nlohmann::json activities = nlohmann::json::array();
+            for (size_t i = 0; i < order.stops.size(); ++i) {
+                nlohmann::json stop = stops.at(i == 0 ? 0 : 1);
+                stop[stop.contains("stopId") ? "stopId" : "stop_id"] = "s" + std::to_string(i);
+                stop["dateTime"] = order.stops[i];
+                activities.push_back(stop);
+            }
+            const auto at = [](const char* text) {
+                return text ? nlohmann::json(sofia(text).toIsoUtc().toStdString()) : nlohmann::json(nullptr);
+            };
+            seed.exec(u"insert into public.trips (id, company_id, trip_number, customer_name, truck_plate_number, "
+                      "pricing_configuration, status, activities, total_distance, actual_distance, actual_distance_source, "
+                      "created_at, updated_at, estimated_completion) "
+                      "select gen_random_uuid(), company_id, $2, customer_name, truck_plate_number, pricing_configuration, $3, "
+                      "$4::jsonb, 250000, 260000, 'manual', $5::timestamptz, $6::timestamptz, $7::timestamptz "
+                      "from public.trips where id = $1"_qs,
+                nlohmann::json::array({model.id.toStdString(), order.number, order.status, activities.dump(), at(order.created),
+                    at(order.updated), at(order.due)}));
+        }
+        repository->invalidateAll();
+        openAccount();
+    }
+
+    // The period's work orders by the rules alone, over every row of the company read whole: the
+    // window (created before the month after the period, created, changed or due from the
+    // look-back on), then the first stop time within the period, then not cancelled; in id order.
+    QList<Trip> expectedFromWholeRows(const DateTimeRange& range)
+    {
+        const QDate first = dayOf(range.start);
+        const QDate last = dayOf(range.end);
+        const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
+            localMidnight(QDate(last.year(), last.month(), last.daysInMonth()))};
+        const Instant before = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
+        const Instant since = periodLookBackStart(months);
+        QList<Trip> window;
+        for (const Trip& trip : runTask(repository->fetchAllTrips(true))) {
+            const bool changed = !(trip.createdAt < since) || !(trip.updatedAt < since)
+                                 || (trip.estimatedCompletion && !(*trip.estimatedCompletion < since));
+            if (trip.createdAt < before && changed)
+                window.append(trip);
+        }
+        QList<Trip> kept;
+        for (const Trip& trip : filterWorkOrdersInRange(window, range))
+            if (trip.status.trimmed().compare(u"cancelled"_qs, Qt::CaseInsensitive) != 0)
+                kept.append(trip);
+        std::sort(kept.begin(), kept.end(), [](const Trip& a, const Trip& b) { return a.id < b.id; });
+        return kept;
+    }
+};
+
+// Which work orders a period holds, for periods of whole days, of parts of days and longer than
+// the look-back's 90 days.
+TEST_F(PeriodWorkOrdersTest, PeriodHoldsWhatTheRulesGiveOverTheWholeRows)
+{
+    const struct {
+        const char* name;
+        DateTimeRange range;
+        QStringList numbers;
+    } cases[] = {
+        {"November as whole days", {localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))},
+            {u"P-1"_qs, u"P-12"_qs, u"P-15"_qs, u"P-16"_qs, u"P-2"_qs, u"P-4"_qs, u"P-6"_qs, u"P-8"_qs}},
+        {"from a morning to a late evening", {sofia("2026-11-02T09:00:00"), sofia("2026-11-29T23:00:00")},
+            {u"P-1"_qs, u"P-15"_qs, u"P-16"_qs, u"P-2"_qs, u"P-8"_qs}},
+        {"August to November, beyond the look-back", {localMidnight(QDate(2026, 8, 1)), localMidnight(QDate(2026, 11, 30))},
+            {u"P-1"_qs, u"P-11"_qs, u"P-12"_qs, u"P-15"_qs, u"P-16"_qs, u"P-2"_qs, u"P-3"_qs, u"P-4"_qs, u"P-5"_qs, u"P-6"_qs, u"P-8"_qs}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<Trip> expected = expectedFromWholeRows(c.range);
+        QStringList expectedNumbers = numbersOf(expected);
+        expectedNumbers.sort();
+        // The fixture's table of what the rules give, so that the rules' own reading is checked too.
+        EXPECT_EQ(expectedNumbers, c.numbers);
+        const QList<Trip> read = runTask(readFuture(*account, periodWorkOrdersProvider(c.range)));
+        EXPECT_EQ(numbersOf(read), numbersOf(expected));
+        ASSERT_EQ(read.size(), expected.size());
+        for (qsizetype i = 0; i < read.size(); ++i) {
+            EXPECT_EQ(read[i].activities, expected[i].activities) << read[i].tripNumber.toStdString();
+            EXPECT_EQ(read[i].pricingConfiguration, expected[i].pricingConfiguration);
+            EXPECT_EQ(read[i].actualDistance, expected[i].actualDistance);
+        }
+    }
+}
+
+// The dashboard's figures of the period are those built from the whole rows.
+TEST_F(PeriodWorkOrdersTest, DashboardFiguresEqualThoseOfTheWholeRows)
+{
+    const DateTimeRange november{localMidnight(QDate(2026, 11, 1)), localMidnight(QDate(2026, 11, 30))};
+    const TransportDashboardSnapshot snapshot = runTask(readFuture(*account, transportDashboardSnapshotProvider(november)));
+    const QList<Trip> expected = expectedFromWholeRows(november);
+    const Instant now = systemClock().now();
+
+    const QList<CustomerRevenueEntry> revenue = buildCustomerRevenue(expected, u"EUR"_qs);
+    ASSERT_EQ(snapshot.customerRevenue.size(), revenue.size());
+    for (qsizetype i = 0; i < revenue.size(); ++i) {
+        EXPECT_EQ(snapshot.customerRevenue[i].customerName, revenue[i].customerName);
+        EXPECT_DOUBLE_EQ(snapshot.customerRevenue[i].revenue, revenue[i].revenue);
+    }
+    ASSERT_FALSE(revenue.isEmpty());
+    EXPECT_DOUBLE_EQ(revenue.first().revenue, 400.0 * expected.size());
+
+    const QList<TransportAttentionItem> attention = buildAttentionItems(expected, now);
+    ASSERT_EQ(snapshot.attentionItems.size(), attention.size());
+    for (qsizetype i = 0; i < attention.size(); ++i) {
+        EXPECT_EQ(snapshot.attentionItems[i].kind, attention[i].kind);
+        EXPECT_EQ(snapshot.attentionItems[i].trip.id, attention[i].trip.id);
+    }
+    const QList<TripActivity> upcoming = buildUpcomingStops(expected, now);
+    EXPECT_EQ(snapshot.upcomingStops, upcoming);
+
+    const QList<TripDistanceVariance> distances = buildDistanceVarianceRows(expected, tripsWithGpsOdometer(expected));
+    ASSERT_EQ(snapshot.distanceRows.size(), distances.size());
+    for (qsizetype i = 0; i < distances.size(); ++i) {
+        EXPECT_EQ(snapshot.distanceRows[i].trip.id, distances[i].trip.id);
+        EXPECT_DOUBLE_EQ(snapshot.distanceRows[i].plannedKm, distances[i].plannedKm);
+        EXPECT_EQ(snapshot.distanceRows[i].actualKm, distances[i].actualKm);
+        EXPECT_EQ(snapshot.distanceRows[i].firstStopAt, distances[i].firstStopAt);
+    }
+    EXPECT_EQ(distances.size(), expected.size());
+}
+
+// A read whose caller no longer wants it fails at once, and one still wanted reads to its end.
+TEST_F(PeriodWorkOrdersTest, ReadNoLongerWantedStopsBeforeItsPages)
+{
+    const Instant before = localMidnight(QDate(2026, 12, 1));
+    const Instant since = localMidnight(QDate(2026, 8, 3));
+    int asked = 0;
+    EXPECT_THROW(runTask(repository->fetchTripsFirstStopWithin(before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), [&asked] {
+        ++asked;
+        return false;
+    })),
+        StateError);
+    EXPECT_GT(asked, 0);
+    const QList<Trip> read = runTask(
+        repository->fetchTripsFirstStopWithin(before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), [] { return true; }));
+    EXPECT_FALSE(read.isEmpty());
+}
+
+} // namespace
+} // namespace quorvane::testing
