@@ -23,7 +23,9 @@ DROP POLICY IF EXISTS trip_search_tokens_company ON app.trip_search_tokens;
 CREATE POLICY trip_search_tokens_company ON app.trip_search_tokens FOR SELECT TO authenticated
     USING (company_id = (SELECT app.current_company_id()));
 REVOKE ALL ON app.trip_search_tokens FROM PUBLIC, anon;
-GRANT SELECT ON app.trip_search_tokens TO authenticated, service_role;
+GRANT SELECT ON app.trip_search_tokens TO authenticated;
+-- The service role seeds and repairs rows as written.
+GRANT SELECT, INSERT, UPDATE, DELETE ON app.trip_search_tokens TO service_role;
 
 -- A write that changes what the tokens are made of makes them unknown: they are dropped, and the
 -- writer stores new ones when it knows them (set_work_order_search_tokens).
