@@ -197,9 +197,11 @@ BEGIN
     '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments) END'
     '  FROM public.trips t'
     -- Each row's own stops by its key: a range of ids is a small part of the company's rows.
-    '  LEFT JOIN LATERAL (SELECT * FROM app.trip_list_stops k WHERE k.trip_id = t.id OFFSET 0) AS s ON true'
+    -- The stops' summaries and the tokens of the same range of ids, joined whole: a range is a
+    -- small part of the company's rows, and a lookup per row costs more.
+    '  LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id %3$s'
     '  LEFT JOIN LATERAL (SELECT * FROM app.trip_stop_summary(t.activities) WHERE s.trip_id IS NULL OFFSET 0) AS f ON true'
-    '  LEFT JOIN app.trip_search_tokens k ON k.trip_id = t.id,'
+    '  LEFT JOIN app.trip_search_tokens k ON k.trip_id = t.id %4$s,'
     '  LATERAL (SELECT coalesce(s.first_loading_at, f.first_loading_at) AS first_loading_at,'
     '                  coalesce(s.last_unloading_at, f.last_unloading_at) AS last_unloading_at,'
     '                  CASE WHEN btrim(coalesce(s.route_label, f.route_label, ''''), E'' \t\n\r\f\v'') = '''' THEN ''-'''
@@ -214,7 +216,9 @@ BEGIN
     ' WHERE %2$s'
     -- A row whose tokens lack a piece of the query cannot hold it in an encrypted field.
     '   AND (matched.plain OR k.tokens IS NULL OR $7 IS NULL OR $8 IS NULL OR k.tokens @> $7 OR k.tokens @> $8)',
-    order_values, filters)
+    order_values, filters,
+    concat(CASE WHEN p_id_from IS NOT NULL THEN ' AND s.trip_id >= $5' END, CASE WHEN p_id_to IS NOT NULL THEN ' AND s.trip_id < $6' END),
+    concat(CASE WHEN p_id_from IS NOT NULL THEN ' AND k.trip_id >= $5' END, CASE WHEN p_id_to IS NOT NULL THEN ' AND k.trip_id < $6' END))
     USING p_company_id, coalesce(p_lowered_query, ''), p_created_from, p_created_to, p_id_from, p_id_to,
           p_text_tokens, p_plate_tokens;
 END

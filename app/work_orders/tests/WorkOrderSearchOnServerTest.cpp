@@ -107,6 +107,7 @@ protected:
         clientPath = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
         clientPath->setCompanyName(u"Lists Transport"_qs);
         HiddenFunction hidden(seed, kCandidates);
+        HiddenFunction hiddenWithTokens(seed, kTokenCandidates);
         WorkOrderListQuery probe;
         probe.search.searchQuery = u"n-10"_qs;
         EXPECT_EQ(runTask(clientPath->fetchWorkOrderListPage(probe)).totalCount, 6) << "the base list searched here";
@@ -329,6 +330,23 @@ TEST_F(WorkOrderSearchOnServerTest, TheTokensLeaveOutOnlyRowsThatCannotMatch)
     // A part of the company's name, which rows show without storing it, narrows nothing either.
     EXPECT_EQ(candidateNumbers(kTokenCandidates, u"lists"_qs).size(), 10);
     EXPECT_EQ(candidateNumbers(kCandidates, u"keep dry"_qs).size(), 10);
+
+    // A backend without the procedure that takes tokens gets the one without, with the same answers.
+    TripsRepository older(*client, encryption.fields, clock);
+    older.setCompanyName(u"Lists Transport"_qs);
+    {
+        HiddenFunction hidden(seed, kTokenCandidates);
+        WorkOrderListQuery q;
+        q.search.searchQuery = u"keep dry"_qs;
+        EXPECT_EQ(numbersOf(runTask(older.fetchWorkOrderListPage(q)).rows), QStringList{u"N-103"_qs});
+    }
+    for (const QString& text : {u"acme"_qs, u"driverson"_qs, u"cb-1111"_qs}) {
+        SCOPED_TRACE(text.toStdString());
+        WorkOrderListQuery q;
+        q.search.searchQuery = text;
+        EXPECT_EQ(idsOf(runTask(older.fetchWorkOrderListPage(q)).rows), idsOf(runTask(clientPath->fetchWorkOrderListPage(q)).rows));
+        EXPECT_EQ(idsOf(runTask(repository->fetchWorkOrderListPage(q)).rows), idsOf(runTask(clientPath->fetchWorkOrderListPage(q)).rows));
+    }
 }
 
 // The fill-in gives every row without tokens the tokens the saves would have stored, and a row
