@@ -568,27 +568,34 @@ int main(int argc, char** argv)
             listed.append(QByteArray::number(token));
         return "'{" + listed.join(',') + "}'::integer[]";
     };
-    qint64 tokenCandidateBytes = 0;
-    timedRepo("search, the candidate requests alone, with tokens", [&](TripsRepository&) {
-        tokenCandidateBytes = 0;
-        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
+    // The candidate requests of "balkan" as the repository sends them, in `ranges` ranges of ids,
+    // `inFlight` at a time, their bodies not decoded; answers their bytes.
+    const auto candidateBodies = [&](const QString& procedure, const Json& extra, int ranges, size_t inFlight) {
+        qint64 bytes = 0;
         std::vector<QCoro::Task<QByteArray>> wave;
-        for (int k = 0; k < 16; ++k) {
-            const auto bound = [](int at) {
-                return at <= 0 || at >= 16 ? Json() : Json(QStringLiteral("%1-0000-0000-0000-000000000000")
-                    .arg((quint64(at) << 32) / 16, 8, 16, QLatin1Char('0')).toStdString());
+        for (int k = 0; k < ranges; ++k) {
+            const auto bound = [&](int at) {
+                return at <= 0 || at >= ranges ? Json() : Json(QStringLiteral("%1-0000-0000-0000-000000000000")
+                    .arg((quint64(at) << 32) / quint64(ranges), 8, 16, QLatin1Char('0')).toStdString());
             };
             Json args = {{"p_company_id", a.companyId.toStdString()}, {"p_lowered_query", "balkan"}, {"p_order_values", "loading"},
-                {"p_id_from", bound(k)}, {"p_id_to", bound(k + 1)},
-                {"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
-                {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
-            wave.push_back(a.client->rpc(u"get_work_order_search_candidates_v2"_qs, args).executeBody());
-            if (wave.size() == 8 || k == 15) {
+                {"p_id_from", bound(k)}, {"p_id_to", bound(k + 1)}};
+            args.update(extra);
+            wave.push_back(a.client->rpc(procedure, args).executeBody());
+            if (wave.size() == inFlight || k + 1 == ranges) {
                 for (QCoro::Task<QByteArray>& body : wave)
-                    tokenCandidateBytes += testing::runTask(std::move(body)).size();
+                    bytes += testing::runTask(std::move(body)).size();
                 wave.clear();
             }
         }
+        return bytes;
+    };
+    qint64 tokenCandidateBytes = 0;
+    timedRepo("search, the candidate requests alone, with tokens (64 ranges, 16 at a time)", [&](TripsRepository&) {
+        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
+        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        tokenCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v2"_qs, extra, 64, 16);
     });
     if (tokenCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(tokenCandidateBytes));
@@ -608,22 +615,7 @@ int main(int argc, char** argv)
     // time), their bodies not decoded: what of the search is the backend's and the wire's.
     qint64 candidateBytes = 0;
     timedRepo("search, the candidate requests alone (bodies, no decoding)", [&](TripsRepository&) {
-        candidateBytes = 0;
-        std::vector<QCoro::Task<QByteArray>> wave;
-        for (int k = 0; k < 16; ++k) {
-            const auto bound = [](int at) {
-                return at <= 0 || at >= 16 ? Json() : Json(QStringLiteral("%1-0000-0000-0000-000000000000")
-                    .arg((quint64(at) << 32) / 16, 8, 16, QLatin1Char('0')).toStdString());
-            };
-            Json args = {{"p_company_id", a.companyId.toStdString()}, {"p_lowered_query", "balkan"}, {"p_order_values", "loading"},
-                {"p_id_from", bound(k)}, {"p_id_to", bound(k + 1)}};
-            wave.push_back(a.client->rpc(u"get_work_order_search_candidates"_qs, args).executeBody());
-            if (wave.size() == 8 || k == 15) {
-                for (QCoro::Task<QByteArray>& body : wave)
-                    candidateBytes += testing::runTask(std::move(body)).size();
-                wave.clear();
-            }
-        }
+        candidateBytes = candidateBodies(u"get_work_order_search_candidates"_qs, Json::object(), 16, 8);
     });
     if (candidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(candidateBytes));
