@@ -3,6 +3,7 @@
 #include "core/auth/AuthProviders.h"
 #include "core/auth/EncryptionProviders.h"
 #include "core/backend/BackendClient.h"
+#include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/WorkerThread.h"
@@ -142,9 +143,12 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QStr
         after = QString::fromStdString(rows.back().value("id", std::string()));
         const bool last = int(rows.size()) < kPage || after.isEmpty();
         const FieldEncryption& encryption = m_encryption;
+        const std::int64_t epoch = encryption.service().keyEpoch();
         QCoro::Task<Json> computing = onWorkerThread(m_workers, &m_lifetime,
             [&encryption, key = *tokenKey, rows = std::move(rows)] { return tokenRows(encryption, key, rows); });
         Json tokens = co_await std::move(computing);
+        // Rows decrypted while the key changed would get tokens of what did not decrypt.
+        encryption.service().checkKeyEpoch(epoch);
         if (!tokens.empty()) {
             Json store = Json::object();
             store["p_company_id"] = companyId.toStdString();
