@@ -349,6 +349,29 @@ TEST_F(WorkOrderSearchOnServerTest, TheTokensLeaveOutOnlyRowsThatCannotMatch)
     }
 }
 
+// Another company's key makes other tokens of the very same texts.
+TEST_F(WorkOrderSearchOnServerTest, AnotherCompanysTokensOfTheSameTextsDiffer)
+{
+    auto otherClient = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Tokens Other Transport"_qs);
+    signIn(*otherClient, otherCompany);
+    testing::TestEncryption otherKey;
+    TripsRepository other(*otherClient, otherKey.fields, testing::systemClock());
+    runTask(other.createTripWithNumber(valuesFor("Acme Logistics", "2026-12-20T08:00:00", "CB 1111 AA"), u"O-1"_qs));
+    const auto tokensIn = [&](const QString& company, const char* number) {
+        const std::optional<QString> listed = seed.value(u"select k.tokens::text from app.trip_search_tokens k join public.trips t "
+                                                         "on t.id = k.trip_id where t.company_id = $1 and t.trip_number = $2"_qs,
+            nlohmann::json::array({company.toStdString(), number}));
+        const QStringList tokens = listed ? listed->mid(1, listed->size() - 2).split(u',') : QStringList();
+        return QSet<QString>(tokens.begin(), tokens.end());
+    };
+    const QSet<QString> ours = tokensIn(companyId, "W-1");
+    const QSet<QString> theirs = tokensIn(otherCompany, "O-1");
+    ASSERT_GT(ours.size(), 10);
+    EXPECT_EQ(theirs.size(), ours.size()) << "the same pieces";
+    EXPECT_FALSE(ours.intersects(theirs));
+}
+
 // The fill-in gives every row without tokens the tokens the saves would have stored, and a row
 // changed between its read and the store keeps none; only the caller's company is written.
 TEST_F(WorkOrderSearchOnServerTest, TheFillInComputesWhatTheSavesStoredAndSkipsARowChangedMeanwhile)
