@@ -9,6 +9,7 @@
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/WorkOrderProviders.h"
 #include "work_orders/api/TruckPlateKeyBackfill.h"
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "core/runtime/BackgroundTask.h"
 
 #include <algorithm>
@@ -60,6 +61,12 @@ QCoro::Task<Json> statisticsRows(Ref ref, const char* procedure, bool fleetTruck
         if (!backfill->isDone(companyId))
             startOwnedTask(ref.container().lifetimeTicket(), u"truckPlateKeyBackfill"_s,
                 [backfill, companyId] { return backfill->run(companyId); });
+        // The work orders' search tokens are filled in alongside: the search reads the envelopes of
+        // those without.
+        WorkOrderSearchTokenBackfill* tokens = &ref.container().read(workOrderSearchTokenBackfillProvider);
+        if (!tokens->isDone(companyId))
+            startOwnedTask(ref.container().lifetimeTicket(), u"workOrderSearchTokenBackfill"_s,
+                [tokens, companyId] { return tokens->runInBackground(companyId); });
     }
     QCoro::Task<TransportDashboardScope> scopeRead = scopeOf(ref);
     const TransportDashboardScope scope = co_await std::move(scopeRead);

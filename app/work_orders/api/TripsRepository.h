@@ -322,6 +322,10 @@ private:
     QCoro::Task<Json> insertRowOnce(Json row);
     QCoro::Task<std::optional<Json>> confirmTripRowExists(QString id);
     QCoro::Task<Json> encryptRow(Json row);
+    // Stores the search tokens of a work order just written (`stored` as the backend answered,
+    // `plain` the same row decrypted), guarded by its stored values; a failure leaves the work
+    // order without tokens, which the search reads as before.
+    QCoro::Task<void> rememberSearchTokens(Json stored, Json plain);
     QCoro::Task<Trip> completeWorkOrderWithoutProcedure(QString id);
     void releaseStopGeofences(const QList<TripActivity>& stops, const QString& id);
     // Each row of the completion procedure's answer: its id and its stops.
@@ -362,7 +366,7 @@ private:
     QCoro::Task<bool> readInOrderUnlessMissing(QString procedure, qsizetype count, size_t limit,
         std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> send, std::function<void(QList<TripTableRow>)> take);
     // The matching candidates of one range of ids, decoded and searched on a worker thread.
-    QCoro::Task<QList<TripTableRow>> readCandidateRange(Json arguments, QString trimmedQuery);
+    QCoro::Task<QList<TripTableRow>> readCandidateRange(QString procedure, Json arguments, QString trimmedQuery);
     QCoro::Task<QList<Trip>> fetchTripsForListFilter(QString companyId, WorkOrderListQuery query);
     QString scopeText(const QString& companyId) const;
 

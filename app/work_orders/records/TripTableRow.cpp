@@ -416,6 +416,37 @@ struct RowSearch {
 
 } // namespace
 
+QString searchLoweredForm(QStringView field)
+{
+    // Kept in step with lowerContains: the fields it hands to toLower() are lowered so here too.
+    for (const QChar c : field) {
+        if (c.isSurrogate() || c.unicode() == 0x0130)
+            return field.toString().toLower();
+    }
+    QString out(field.size(), Qt::Uninitialized);
+    QChar* at = out.data();
+    for (const QChar c : field)
+        *at++ = QChar(char16_t(QChar::toLower(c.unicode())));
+    return out;
+}
+
+EncryptedSearchForms encryptedFieldSearchForms(const TripTableRow& row)
+{
+    // The same fields, in the same form, as RowSearch::matchesEncryptedFields compares.
+    EncryptedSearchForms forms;
+    if (row.truckPlate)
+        forms.plates.append(normalizePlateNumber(*row.truckPlate));
+    if (row.trailerPlate)
+        forms.plates.append(normalizePlateNumber(*row.trailerPlate));
+    forms.lowered.append(searchLoweredForm(row.customerName));
+    forms.lowered.append(searchLoweredForm(row.supplierName));
+    if (row.driverName)
+        forms.lowered.append(searchLoweredForm(*row.driverName));
+    if (row.additionalComments)
+        forms.lowered.append(searchLoweredForm(*row.additionalComments));
+    return forms;
+}
+
 bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QString& lowered)
 {
     RowSearch search(text);

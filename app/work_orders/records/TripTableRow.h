@@ -10,6 +10,8 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QStringView>
 
 #include <optional>
 #include <vector>
@@ -67,6 +69,16 @@ bool rowMatchesSearch(const TripTableRow& row, const QString& text, const QStrin
 // names, driver name, comments), one answer per row: the rest of the rules needs no key and is
 // evaluated where the rows are stored.
 std::vector<bool> rowsMatchingSearchInEncryptedFields(const QList<TripTableRow>& rows, const QString& trimmedQuery);
+// The texts that half compares, in the form it compares them: the party names, driver name and
+// comments lowered as the search lowers them (searchLoweredForm), the plates as normalised plates.
+// A row matches there only when one of these contains the query's lowered or plate form.
+struct EncryptedSearchForms {
+    QStringList lowered;
+    QStringList plates;
+};
+EncryptedSearchForms encryptedFieldSearchForms(const TripTableRow& row);
+// `field` lowered code unit by code unit, as the search compares it with the lowered query.
+QString searchLoweredForm(QStringView field);
 bool rowMatchesColumnFilters(const TripTableRow& row, const QList<std::pair<QString, QSet<QString>>>& filters);
 bool rangeValueAccepts(const QString& value, Instant date);
 int compareTripTableRows(const TripTableRow& a, const TripTableRow& b, const WorkOrderListQuery& query);

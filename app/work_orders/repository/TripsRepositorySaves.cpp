@@ -205,7 +205,10 @@ QCoro::Task<Trip> TripsRepository::saveQuickEdit(Trip opened, Trip edited, std::
     payload["updated_at"] = m_clock.now().toUtc().toIsoUtc().toStdString();
     const Json row = co_await encryptRow(std::move(payload));
     const Json written = co_await updateTripRow(opened.id, row, opened.updatedAt);
-    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, written));
+    Json plain = co_await decryptTripRow(m_encryption, written);
+    QCoro::Task<void> remembering = rememberSearchTokens(written, plain);
+    co_await std::move(remembering);
+    const Trip trip = tripFromRow(std::move(plain));
     clearAllCaches();
     upsertCachedTrip(trip);
     co_return trip;
@@ -227,7 +230,10 @@ QCoro::Task<Trip> TripsRepository::createTrip(TripSaveValues values, std::option
     Json payload = buildTripRowPayload(values, activities, number, plate, totals);
     const Json row = co_await encryptRow(std::move(payload));
     const Json stored = co_await insertTripRow(row);
-    const Trip trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+    Json plain = co_await decryptTripRow(m_encryption, stored);
+    QCoro::Task<void> remembering = rememberSearchTokens(stored, plain);
+    co_await std::move(remembering);
+    const Trip trip = tripFromRow(std::move(plain));
     clearAllCaches();
     upsertCachedTrip(trip);
     m_afterSave(trip);
@@ -291,7 +297,10 @@ QCoro::Task<Trip> TripsRepository::updateTrip(TripSaveValues values, QString id,
             writeSupplierContractorId, alwaysWriteCustomerId);
         const Json row = co_await encryptRow(std::move(payload));
         const Json stored = co_await updateTripRow(id, row, expectedUpdatedAt);
-        trip = tripFromRow(co_await decryptTripRow(m_encryption, stored));
+        Json plain = co_await decryptTripRow(m_encryption, stored);
+        QCoro::Task<void> remembering = rememberSearchTokens(stored, plain);
+        co_await std::move(remembering);
+        trip = tripFromRow(std::move(plain));
     } catch (...) {
         failure = std::current_exception();
     }

@@ -9,6 +9,10 @@
 #include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/BackendErrorClassification.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
@@ -16,6 +20,7 @@
 #include "core/util/TimedMap.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
+#include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 
@@ -28,10 +33,15 @@ namespace quorvane {
 namespace {
 
 const QString kCandidatesProcedure = u"get_work_order_search_candidates"_qs;
+// The same candidates less the rows whose search tokens show they cannot match.
+const QString kTokenCandidatesProcedure = u"get_work_order_search_candidates_v2"_qs;
 const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
-// The candidates are read in this many ranges of ids, so many at a time.
-constexpr int kCandidateRanges = 16;
-constexpr size_t kRangesInFlight = 8;
+const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
+// The candidates are read in this many ranges of ids, so many at a time: small ranges keep every
+// worker of the backend busy until the last answer (at 100,000 work orders, 64 ranges 16 at a time
+// answered in 60 % of the time 16 ranges 8 at a time took).
+constexpr int kCandidateRanges = 64;
+constexpr size_t kRangesInFlight = 16;
 // The page's rows are read by id, this many to a request, a few requests at a time.
 constexpr qsizetype kRowsPerRequest = 1000;
 constexpr size_t kRowRequestsInFlight = 8;
@@ -63,8 +73,9 @@ const char* orderValuesOf(TripSortOption sort)
     return "created";
 }
 
-// Where range `k` of kCandidateRanges starts: an even share of the id space.
-QString idRangeBound(int k)
+// Where range `k` of kCandidateRanges starts: an even share of the id space. (Named apart from
+// TripsRepository::idRangeBound, whose sixteen ranges would hide it inside members.)
+QString candidateRangeBound(int k)
 {
     const quint64 first = (quint64(k) << 32) / quint64(kCandidateRanges);
     return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
@@ -105,6 +116,33 @@ QList<TripTableRow> matchingCandidates(const FieldEncryption& encryption, const 
 }
 
 } // namespace
+
+QCoro::Task<void> TripsRepository::rememberSearchTokens(Json stored, Json plain)
+{
+    if (!stored.is_object() || m_missingListProcedures.contains(kSetTokensProcedure))
+        co_return;
+    std::exception_ptr failure;
+    try {
+        const QString companyId = QString::fromStdString(stored.value("company_id", std::string()));
+        const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
+        if (!key)
+            co_return;
+        SearchTokenHasher hasher(*key);
+        Json row = searchTokenSourceValues(stored);
+        row["tokens"] = searchTokensJson(tripRowSearchTokens(TripTableRow::fromListRow(std::nullopt, plain), hasher));
+        Json args = Json::object();
+        args["p_company_id"] = companyId.toStdString();
+        args["p_rows"] = Json::array({std::move(row)});
+        const RestQuery call = m_client.rpc(kSetTokensProcedure, std::move(args));
+        QCoro::Task<Json> storing = call.execute();
+        co_await std::move(storing);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Without tokens the work order is searched as before; the fill-in of missing tokens tries again.
+    if (failure && isMissingProcedureError(failure, kSetTokensProcedure))
+        m_missingListProcedures.insert(kSetTokensProcedure);
+}
 
 bool TripsRepository::canSearchOnServer(const WorkOrderListQuery& query) const
 {
@@ -157,19 +195,36 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     args["p_created_to"] = day(query.search.dateTo);
     args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
     args["p_order_values"] = orderValuesOf(query.search.sortOption);
+    // With the company key held, the backend is also sent the query's search tokens, and leaves
+    // out the rows that cannot match; a backend without that procedure gets the plain one.
+    const bool withTokens = !m_missingListProcedures.contains(kTokenCandidatesProcedure);
+    if (withTokens) {
+        if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
+            SearchTokenHasher hasher(*key);
+            const SearchQueryTokens tokens = searchQueryTokens(trimmed, m_companyName, hasher);
+            args["p_text_tokens"] = tokens.text ? searchTokensJson(*tokens.text) : Json();
+            args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
+        }
+    }
+    const QString procedure = withTokens ? kTokenCandidatesProcedure : kCandidatesProcedure;
     // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
     // reads them side by side, and each answer is decoded on a worker thread as it arrives.
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
         Json range = args;
-        range["p_id_from"] = k == 0 ? Json() : Json(idRangeBound(int(k)).toStdString());
-        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(idRangeBound(int(k) + 1).toStdString());
-        return readCandidateRange(std::move(range), trimmed);
+        range["p_id_from"] = k == 0 ? Json() : Json(candidateRangeBound(int(k)).toStdString());
+        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(candidateRangeBound(int(k) + 1).toStdString());
+        return readCandidateRange(procedure, std::move(range), trimmed);
     };
     QList<TripTableRow> matched;
     const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) { matched.append(std::move(rows)); };
-    QCoro::Task<bool> reading = readInOrderUnlessMissing(kCandidatesProcedure, kCandidateRanges, kRangesInFlight, sendRange, take);
-    if (!co_await std::move(reading))
-        co_return std::nullopt;
+    QCoro::Task<bool> reading = readInOrderUnlessMissing(procedure, kCandidateRanges, kRangesInFlight, sendRange, take);
+    if (!co_await std::move(reading)) {
+        if (!withTokens)
+            co_return std::nullopt;
+        // Noted as missing: the search asks again, of the procedure without tokens.
+        QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
+        co_return co_await std::move(again);
+    }
     // The matches in the table's order of this search: the same comparison as over held rows.
     WorkOrderListQuery order;
     order.search.sortOption = query.search.sortOption;
@@ -183,9 +238,9 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     co_return ids;
 }
 
-QCoro::Task<QList<TripTableRow>> TripsRepository::readCandidateRange(Json arguments, QString trimmedQuery)
+QCoro::Task<QList<TripTableRow>> TripsRepository::readCandidateRange(QString procedure, Json arguments, QString trimmedQuery)
 {
-    QCoro::Task<QByteArray> sending = sendListRpc(kCandidatesProcedure, std::move(arguments));
+    QCoro::Task<QByteArray> sending = sendListRpc(std::move(procedure), std::move(arguments));
     QByteArray body = co_await std::move(sending);
     const FieldEncryption& encryption = m_encryption;
     QCoro::Task<QList<TripTableRow>> decoding = onWorkerThread(m_decoders, this,

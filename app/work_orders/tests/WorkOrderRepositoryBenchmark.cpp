@@ -30,11 +30,14 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TransportPeriodRules.h"
 #include "work_orders/records/TripRows.h"
+#include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/records/TripTableRow.h"
 #include "work_orders/repository/TripsByIds.h"
 
@@ -313,6 +316,16 @@ int main(int argc, char** argv)
             settle(*db);
         }));
     }
+    {
+        // The search tokens of the seeded rows, as the application fills them in for rows
+        // written without them.
+        TripsRepository trips(*a.client, encryption, testing::systemClock());
+        WorkOrderSearchTokenBackfill backfill(*a.client, encryption, trips);
+        int filled = 0;
+        const double took = ms([&] { filled = testing::runTask(backfill.run(a.companyId), kLongRead); });
+        std::printf("search tokens filled in for %d work orders: %.0f ms (load %s)\n", filled, took, loadAverages().constData());
+        backend->superuser()->exec("VACUUM (ANALYZE) app.trip_search_tokens");
+    }
     Bare bare(*backend, a.userId);
     // QUORVANE_BENCH_HOLD=1 keeps the seeded cluster up for a look at the plans by hand, until a
     // line is read from the standard input.
@@ -544,26 +557,83 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    // The same on a backend without the procedure that takes the search tokens: every filtered
+    // row that matches no plain field comes with its envelopes (the figure before the tokens).
+    const auto hideTokens = [&](bool hidden) {
+        hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v2"}, {"hidden", hidden}});
+    };
+    if (wanted("without tokens")) {
+        hideTokens(true);
+        timedRepo("table page of a search, cold, without tokens", tableSearch);
+        timedRepo("search, server path, cold, every match as a row, without tokens", [&](TripsRepository& r) {
+            WorkOrderListQuery every = search;
+            every.pagination = ListPagination{0, 0};
+            testing::runTask(r.fetchWorkOrderListPage(every), kLongRead);
+        });
+        hideTokens(false);
+    }
+    // The query's tokens, as the repository sends them (no company name set here).
+    const std::optional<QByteArray> tokenKey = companySearchTokenKey(service, a.companyId);
+    const auto queryTokens = [&](const QString& text) {
+        SearchTokenHasher hasher(tokenKey.value_or(QByteArray(32, '\0')));
+        return searchQueryTokens(text, std::nullopt, hasher);
+    };
+    const auto tokensSql = [](const std::optional<std::vector<qint32>>& tokens) -> QByteArray {
+        if (!tokens)
+            return "NULL";
+        QByteArrayList listed;
+        for (const qint32 token : *tokens)
+            listed.append(QByteArray::number(token));
+        return "'{" + listed.join(',') + "}'::integer[]";
+    };
+    // The candidate requests of "balkan" as the repository sends them, in `ranges` ranges of ids,
+    // `inFlight` at a time, their bodies not decoded; answers their bytes.
+    const auto candidateBodies = [&](const QString& procedure, const Json& extra, int ranges, size_t inFlight) {
+        qint64 bytes = 0;
+        std::vector<QCoro::Task<QByteArray>> wave;
+        for (int k = 0; k < ranges; ++k) {
+            const auto bound = [&](int at) {
+                return at <= 0 || at >= ranges ? Json() : Json(QStringLiteral("%1-0000-0000-0000-000000000000")
+                    .arg((quint64(at) << 32) / quint64(ranges), 8, 16, QLatin1Char('0')).toStdString());
+            };
+            Json args = {{"p_company_id", a.companyId.toStdString()}, {"p_lowered_query", "balkan"}, {"p_order_values", "loading"},
+                {"p_id_from", bound(k)}, {"p_id_to", bound(k + 1)}};
+            args.update(extra);
+            wave.push_back(a.client->rpc(procedure, args).executeBody());
+            if (wave.size() == inFlight || k + 1 == ranges) {
+                for (QCoro::Task<QByteArray>& body : wave)
+                    bytes += testing::runTask(std::move(body)).size();
+                wave.clear();
+            }
+        }
+        return bytes;
+    };
+    qint64 tokenCandidateBytes = 0;
+    timedRepo("search, the candidate requests alone, with tokens (64 ranges, 16 at a time)", [&](TripsRepository&) {
+        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
+        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        tokenCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v2"_qs, extra, 64, 16);
+    });
+    if (tokenCandidateBytes > 0)
+        std::printf("  %lld bytes of candidates\n", qlonglong(tokenCandidateBytes));
+    // The same search as one statement over bare libpq: the procedure with the tokens.
+    for (const auto& [title, text] : {std::pair{"search procedure with tokens, \"balkan\", as JSON text", "balkan"},
+             std::pair{"search procedure with tokens, \"city 5\", as JSON text", "city 5"}}) {
+        const SearchQueryTokens tokens = queryTokens(QString::fromLatin1(text));
+        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates_v2("
+                                      "p_company_id := " + company + ", p_lowered_query := '" + QByteArray(text) +
+                                      "', p_order_values := 'loading', p_text_tokens := " + tokensSql(tokens.text) +
+                                      ", p_plate_tokens := " + tokensSql(tokens.plate) + ") AS \"_r\"(\"v\")";
+        timedBare(title, candidates);
+        if (wanted("explain tokens"))
+            bare.explain(title, candidates);
+    }
     // The candidate reads alone, as the repository sends them (sixteen ranges of ids, eight at a
     // time), their bodies not decoded: what of the search is the backend's and the wire's.
     qint64 candidateBytes = 0;
     timedRepo("search, the candidate requests alone (bodies, no decoding)", [&](TripsRepository&) {
-        candidateBytes = 0;
-        std::vector<QCoro::Task<QByteArray>> wave;
-        for (int k = 0; k < 16; ++k) {
-            const auto bound = [](int at) {
-                return at <= 0 || at >= 16 ? Json() : Json(QStringLiteral("%1-0000-0000-0000-000000000000")
-                    .arg((quint64(at) << 32) / 16, 8, 16, QLatin1Char('0')).toStdString());
-            };
-            Json args = {{"p_company_id", a.companyId.toStdString()}, {"p_lowered_query", "balkan"}, {"p_order_values", "loading"},
-                {"p_id_from", bound(k)}, {"p_id_to", bound(k + 1)}};
-            wave.push_back(a.client->rpc(u"get_work_order_search_candidates"_qs, args).executeBody());
-            if (wave.size() == 8 || k == 15) {
-                for (QCoro::Task<QByteArray>& body : wave)
-                    candidateBytes += testing::runTask(std::move(body)).size();
-                wave.clear();
-            }
-        }
+        candidateBytes = candidateBodies(u"get_work_order_search_candidates"_qs, Json::object(), 16, 8);
     });
     if (candidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(candidateBytes));
@@ -582,6 +652,7 @@ int main(int argc, char** argv)
     if (wanted("base list")) {
         const auto hide = [&](bool hidden) {
             hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates"}, {"hidden", hidden}});
+            hideTokens(hidden);
         };
         hide(true);
         timedRepo("table page of a search, cold, base list path (no search procedure)", tableSearch);

@@ -2,10 +2,16 @@
 // the encrypted fields decrypted and searched here) against the search over the whole base list
 // held here, on the same seeded work orders of the real local backend: every rule of the search,
 // with each filter, in every order of the search part, gives the same work orders in the same
-// order, as a whole and as a page.
+// order, as a whole and as a page. The seeded rows mix work orders with search tokens, without any,
+// and changed behind the back after they got them, so the tokens' part of the backend's search is
+// held to the same answers.
 
 #include "core/backend/BackendErrors.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
+#include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
 namespace quorvane {
@@ -14,6 +20,7 @@ namespace {
 using namespace quorvane::testing;
 
 const char* kCandidates = "get_work_order_search_candidates";
+const char* kTokenCandidates = "get_work_order_search_candidates_v2";
 
 // The backend without the search procedure while it lives.
 struct HiddenFunction {
@@ -86,11 +93,21 @@ protected:
                       "from public.trips where company_id = $1 and trip_number = $2"_qs,
                 nlohmann::json::array({companyId.toStdString(), number, status}));
         }
+        // Writes of other columns keep the tokens the saves stored: every saved row has them.
+        ASSERT_EQ(indexedCount(), 9);
+        // One row never got tokens (N-106, written behind the back) and one lost them; one was
+        // changed behind the back after it got them: the backend must forget those.
+        seed.exec(u"delete from app.trip_search_tokens where trip_id = "
+                  "(select id from public.trips where company_id = $1 and trip_number = 'N-104')"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        setEnvelope("driver_name", "W-2", u"Stale Driverson"_qs);
+        ASSERT_EQ(indexedCount(), 7);
         repository->invalidateAll();
         // The other path: a repository that found no search procedure keeps to the base list.
         clientPath = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
         clientPath->setCompanyName(u"Lists Transport"_qs);
         HiddenFunction hidden(seed, kCandidates);
+        HiddenFunction hiddenWithTokens(seed, kTokenCandidates);
         WorkOrderListQuery probe;
         probe.search.searchQuery = u"n-10"_qs;
         EXPECT_EQ(runTask(clientPath->fetchWorkOrderListPage(probe)).totalCount, 6) << "the base list searched here";
@@ -99,6 +116,52 @@ protected:
     void create(const TripSaveValues& values, const char* number)
     {
         runTask(repository->createTripWithNumber(values, QString::fromLatin1(number)));
+    }
+
+    // Sets an encrypted column of a work order straight in the table, as another writer would.
+    void setEnvelope(const char* column, const char* number, const QString& plaintext)
+    {
+        seed.exec(u"update public.trips set %1 = $3 where company_id = $1 and trip_number = $2"_qs.arg(QString::fromLatin1(column)),
+            nlohmann::json::array({companyId.toStdString(), number, encryption.service.encryptNow(plaintext).toStdString()}));
+    }
+
+    int indexedCount()
+    {
+        return seed.value(u"select count(*) from app.trip_search_tokens where company_id = $1"_qs,
+                   nlohmann::json::array({companyId.toStdString()}))
+            .value_or(QString())
+            .toInt();
+    }
+
+    std::optional<QString> tokensOf(const char* number)
+    {
+        return seed.value(u"select k.tokens::text from app.trip_search_tokens k join public.trips t on t.id = k.trip_id "
+                          "where t.company_id = $1 and t.trip_number = $2"_qs,
+            nlohmann::json::array({companyId.toStdString(), number}));
+    }
+
+    // The numbers of the rows a candidates procedure answers for `text`, with the query's tokens.
+    QStringList candidateNumbers(const char* procedure, const QString& text)
+    {
+        const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
+        EXPECT_TRUE(key);
+        SearchTokenHasher hasher(key.value_or(QByteArray(32, 'k')));
+        const SearchQueryTokens tokens = searchQueryTokens(text, u"Lists Transport"_qs, hasher);
+        Json args = {{"p_company_id", companyId.toStdString()}, {"p_lowered_query", text.toLower().toStdString()}};
+        if (QByteArray(procedure) == kTokenCandidates) {
+            args["p_text_tokens"] = tokens.text ? searchTokensJson(*tokens.text) : Json();
+            args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
+        }
+        const Json rows = runTask(client->rpc(QString::fromLatin1(procedure), args).execute());
+        QHash<QString, QString> numbers;
+        for (const Json& row : seed.rows(u"select id::text as id, trip_number from public.trips where company_id = $1"_qs,
+                 nlohmann::json::array({companyId.toStdString()})))
+            numbers.insert(QString::fromStdString(row["id"].get<std::string>()), QString::fromStdString(row["trip_number"].get<std::string>()));
+        QStringList out;
+        for (const Json& row : rows)
+            out.append(numbers.value(QString::fromStdString(row["id"].get<std::string>())));
+        out.sort();
+        return out;
     }
 
     std::unique_ptr<TripsRepository> clientPath;
@@ -139,6 +202,12 @@ TEST_F(WorkOrderSearchOnServerTest, EveryRuleInEveryOrderFindsWhatTheBaseListSea
         {"status", u"cancel"_qs, {u"N-104"_qs}},
         {"status, part of it", u"activ"_qs, {u"N-106"_qs, u"N-101"_qs, u"N-103"_qs, u"W-4"_qs, u"W-3"_qs, u"W-1"_qs}},
         {"nothing", u"no such text"_qs, {}},
+        {"driver name changed behind the back", u"driverson"_qs, {u"W-2"_qs}},
+        {"comments of a row without tokens", u"adr class"_qs, {u"N-104"_qs}},
+        {"truck plate with a blank", u"cb 1111"_qs, {u"N-101"_qs, u"W-4"_qs, u"W-1"_qs}},
+        {"trailer plate with blanks and dashes", u"pp - 7777 - t"_qs, {u"N-102"_qs}},
+        {"one unit", u"a"_qs, {}, false},
+        {"two units", u"iv"_qs, {}, false},
     };
     struct FilterCase {
         const char* name;
@@ -237,6 +306,175 @@ TEST_F(WorkOrderSearchOnServerTest, MatchesAreKeptPerSearchAndStayWithinTheCompa
     EXPECT_EQ(runTask(client->rpc(u"get_work_order_list_rows"_qs, named).execute()).size(), ids.size());
     args["p_order_values"] = "client_price";
     EXPECT_THROW(runTask(client->rpc(QString::fromLatin1(kCandidates), args).execute()), BackendException);
+}
+
+// The tokens leave out the rows that have tokens and cannot hold the text; rows without tokens,
+// or whose tokens the backend forgot, come with their envelopes; a form too short to narrow lets
+// every row through. The procedure without tokens still answers every row.
+TEST_F(WorkOrderSearchOnServerTest, TheTokensLeaveOutOnlyRowsThatCannotMatch)
+{
+    const QStringList withoutTokens{u"N-104"_qs, u"N-106"_qs, u"W-2"_qs};
+    const auto plus = [&](QStringList found) {
+        found += withoutTokens;
+        found.sort();
+        return found;
+    };
+    EXPECT_EQ(candidateNumbers(kTokenCandidates, u"keep dry"_qs), plus({u"N-103"_qs}));
+    EXPECT_EQ(candidateNumbers(kTokenCandidates, u"Acme"_qs), plus({u"N-101"_qs, u"W-1"_qs, u"W-3"_qs}));
+    // The plate form narrows on its own: no text field holds "cb-1111".
+    EXPECT_EQ(candidateNumbers(kTokenCandidates, u"cb-1111"_qs), plus({u"N-101"_qs, u"W-1"_qs, u"W-4"_qs}));
+    // Rows that matched a plain field come whatever their tokens.
+    EXPECT_EQ(candidateNumbers(kTokenCandidates, u"n-10"_qs),
+        (QStringList{u"N-101"_qs, u"N-102"_qs, u"N-103"_qs, u"N-104"_qs, u"N-105"_qs, u"N-106"_qs, u"W-2"_qs}));
+    EXPECT_EQ(candidateNumbers(kTokenCandidates, u"ke"_qs).size(), 10);
+    // A part of the company's name, which rows show without storing it, narrows nothing either.
+    EXPECT_EQ(candidateNumbers(kTokenCandidates, u"lists"_qs).size(), 10);
+    EXPECT_EQ(candidateNumbers(kCandidates, u"keep dry"_qs).size(), 10);
+
+    // A backend without the procedure that takes tokens gets the one without, with the same answers.
+    TripsRepository older(*client, encryption.fields, clock);
+    older.setCompanyName(u"Lists Transport"_qs);
+    {
+        HiddenFunction hidden(seed, kTokenCandidates);
+        WorkOrderListQuery q;
+        q.search.searchQuery = u"keep dry"_qs;
+        EXPECT_EQ(numbersOf(runTask(older.fetchWorkOrderListPage(q)).rows), QStringList{u"N-103"_qs});
+    }
+    for (const QString& text : {u"acme"_qs, u"driverson"_qs, u"cb-1111"_qs}) {
+        SCOPED_TRACE(text.toStdString());
+        WorkOrderListQuery q;
+        q.search.searchQuery = text;
+        EXPECT_EQ(idsOf(runTask(older.fetchWorkOrderListPage(q)).rows), idsOf(runTask(clientPath->fetchWorkOrderListPage(q)).rows));
+        EXPECT_EQ(idsOf(runTask(repository->fetchWorkOrderListPage(q)).rows), idsOf(runTask(clientPath->fetchWorkOrderListPage(q)).rows));
+    }
+}
+
+// Another company's key makes other tokens of the very same texts.
+TEST_F(WorkOrderSearchOnServerTest, AnotherCompanysTokensOfTheSameTextsDiffer)
+{
+    auto otherClient = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Tokens Other Transport"_qs);
+    signIn(*otherClient, otherCompany);
+    testing::TestEncryption otherKey;
+    TripsRepository other(*otherClient, otherKey.fields, testing::systemClock());
+    runTask(other.createTripWithNumber(valuesFor("Acme Logistics", "2026-12-20T08:00:00", "CB 1111 AA"), u"O-1"_qs));
+    const auto tokensIn = [&](const QString& company, const char* number) {
+        const std::optional<QString> listed = seed.value(u"select k.tokens::text from app.trip_search_tokens k join public.trips t "
+                                                         "on t.id = k.trip_id where t.company_id = $1 and t.trip_number = $2"_qs,
+            nlohmann::json::array({company.toStdString(), number}));
+        const QStringList tokens = listed ? listed->mid(1, listed->size() - 2).split(u',') : QStringList();
+        return QSet<QString>(tokens.begin(), tokens.end());
+    };
+    const QSet<QString> ours = tokensIn(companyId, "W-1");
+    const QSet<QString> theirs = tokensIn(otherCompany, "O-1");
+    ASSERT_GT(ours.size(), 10);
+    EXPECT_EQ(theirs.size(), ours.size()) << "the same pieces";
+    EXPECT_FALSE(ours.intersects(theirs));
+}
+
+// The fill-in gives every row without tokens the tokens the saves would have stored, and a row
+// changed between its read and the store keeps none; only the caller's company is written.
+TEST_F(WorkOrderSearchOnServerTest, TheFillInComputesWhatTheSavesStoredAndSkipsARowChangedMeanwhile)
+{
+    const QString saved = QString::fromStdString(seed.rows(u"select string_agg(t.trip_number || '=' || k.tokens::text, ';' order by t.trip_number) as s "
+                                                            "from app.trip_search_tokens k join public.trips t on t.id = k.trip_id "
+                                                            "where t.company_id = $1"_qs,
+                                                      nlohmann::json::array({companyId.toStdString()}))[0]["s"]
+                                                .get<std::string>());
+    seed.exec(u"delete from app.trip_search_tokens where company_id = $1"_qs, nlohmann::json::array({companyId.toStdString()}));
+    WorkOrderSearchTokenBackfill backfill(*client, encryption.fields, *repository);
+    EXPECT_EQ(runTask(backfill.run(companyId)), 10);
+    EXPECT_TRUE(backfill.isDone(companyId));
+    EXPECT_EQ(indexedCount(), 10);
+    for (const QString& entry : saved.split(u';')) {
+        const QString number = entry.section(u'=', 0, 0);
+        SCOPED_TRACE(number.toStdString());
+        EXPECT_EQ(tokensOf(number.toLatin1().constData()).value_or(QString()), entry.section(u'=', 1));
+    }
+    // The row changed behind the back is found by its new text through its new tokens.
+    WorkOrderListQuery q;
+    q.search.searchQuery = u"driverson"_qs;
+    repository->clearPageCaches();
+    EXPECT_EQ(numbersOf(runTask(repository->fetchWorkOrderListPage(q)).rows), QStringList{u"W-2"_qs});
+    EXPECT_EQ(candidateNumbers(kTokenCandidates, u"driverson"_qs), QStringList{u"W-2"_qs});
+
+    // Read, then changed by someone else, then stored: that row keeps none.
+    seed.exec(u"delete from app.trip_search_tokens where company_id = $1"_qs, nlohmann::json::array({companyId.toStdString()}));
+    const Json read = runTask(client->rpc(u"get_work_order_search_token_sources"_qs, {{"p_company_id", companyId.toStdString()}}).execute());
+    ASSERT_EQ(read.size(), 10u);
+    setEnvelope("customer_name", "W-1", u"Changed Meanwhile"_qs);
+    Json rows = Json::array();
+    for (const Json& row : read) {
+        Json stored = searchTokenSourceValues(row);
+        stored["tokens"] = Json::array({1, 2, 3});
+        rows.push_back(std::move(stored));
+    }
+    const Json store = {{"p_company_id", companyId.toStdString()}, {"p_rows", rows}};
+    EXPECT_EQ(runTask(client->rpc(u"set_work_order_search_tokens"_qs, store).execute()), Json(9));
+    EXPECT_FALSE(tokensOf("W-1"));
+    EXPECT_EQ(tokensOf("W-3"), u"{1,2,3}"_qs);
+
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    EXPECT_THROW(runTask(otherClient->rpc(u"set_work_order_search_tokens"_qs, store).execute()), BackendException);
+    EXPECT_EQ(runTask(otherClient->rpc(u"get_work_order_search_token_sources"_qs, {{"p_company_id", companyId.toStdString()}}).execute()).dump(), "[]");
+}
+
+// A write that changes a column the tokens are made of drops them, whoever writes it; other
+// writes keep them; a save stores the tokens of what it wrote.
+TEST_F(WorkOrderSearchOnServerTest, WritesOfTheSourceColumnsDropTheTokensAndSavesStoreNewOnes)
+{
+    const struct {
+        const char* set;
+        bool kept;
+    } writes[] = {
+        {"customer_name = customer_name || 'x'", false},
+        {"supplier_name = coalesce(supplier_name, '') || 'x'", false},
+        {"contractor_name = coalesce(contractor_name, '') || 'x'", false},
+        {"is_forwarder = not is_forwarder", false},
+        {"pricing_configuration = coalesce(pricing_configuration, '{}') || '{\"x\": 1}'", false},
+        {"driver_name = coalesce(driver_name, '') || 'x'", false},
+        {"additional_comments = coalesce(additional_comments, '') || 'x'", false},
+        {"truck_plate_number = truck_plate_number || 'x'", false},
+        {"trailer_plate_number = coalesce(trailer_plate_number, '') || 'x'", false},
+        {"company_id = company_id, customer_name = customer_name", true},
+        {"status = 'completed', tags = array['x'], total_distance = 5", true},
+        {"activities = '[]'", true},
+    };
+    for (const auto& write : writes) {
+        SCOPED_TRACE(write.set);
+        seed.exec(u"insert into app.trip_search_tokens select id, company_id, '{7}' from public.trips "
+                  "where company_id = $1 and trip_number = 'N-101' on conflict (trip_id) do update set tokens = excluded.tokens"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
+        seed.exec(u"update public.trips set %1 where company_id = $1 and trip_number = 'N-101'"_qs.arg(QString::fromLatin1(write.set)),
+            nlohmann::json::array({companyId.toStdString()}));
+        EXPECT_EQ(tokensOf("N-101").has_value(), write.kept);
+    }
+
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(key);
+    SearchTokenHasher hasher(*key);
+    const auto holds = [&](const char* number, const QString& text) {
+        const std::optional<QString> stored = tokensOf(number);
+        if (!stored)
+            return false;
+        const QStringList listed = stored->mid(1, stored->size() - 2).split(u',');
+        const SearchQueryTokens wanted = searchQueryTokens(text, std::nullopt, hasher);
+        return std::all_of(wanted.text->begin(), wanted.text->end(),
+            [&](qint32 token) { return listed.contains(QString::number(token)); });
+    };
+    // A quick edit writes only what changed; the tokens come from the row as stored after it.
+    const QList<Trip> held = runTask(repository->fetchAllTrips());
+    const auto opened = std::find_if(held.begin(), held.end(), [](const Trip& t) { return t.tripNumber == u"W-3"_qs; });
+    ASSERT_NE(opened, held.end());
+    ASSERT_TRUE(holds("W-3", u"acme logistics"_qs));
+    Trip edited = *opened;
+    edited.customerName = u"Zagora Haulage"_qs;
+    runTask(repository->saveQuickEdit(*opened, edited, std::nullopt));
+    EXPECT_TRUE(holds("W-3", u"zagora haulage"_qs));
+    EXPECT_FALSE(holds("W-3", u"acme logistics"_qs));
+    create(valuesFor("Strandja Lines", "2026-12-08T08:00:00", "K 4444 AB"), "N-107");
+    EXPECT_TRUE(holds("N-107", u"strandja lines"_qs));
 }
 
 } // namespace

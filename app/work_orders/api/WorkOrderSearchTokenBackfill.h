@@ -1,0 +1,58 @@
+#pragma once
+
+// Work orders written before the search kept tokens, or changed by a write that sent none, have
+// no search tokens: the search reads their envelopes each time. Their tokens are filled in once
+// while the application runs, decrypted and computed here (the key never leaves the client), and
+// stored only while each row still holds what was read.
+
+#include "core/runtime/ProviderContainer.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QThreadPool>
+
+#include <memory>
+
+#include <qcoro/qcorotask.h>
+
+namespace quorvane {
+
+class BackendClient;
+class FieldEncryption;
+class TripsRepository;
+
+class WorkOrderSearchTokenBackfill {
+public:
+    WorkOrderSearchTokenBackfill(BackendClient& client, const FieldEncryption& encryption, TripsRepository& trips);
+    ~WorkOrderSearchTokenBackfill();
+
+    // Fills the tokens of the company's work orders that have none, in ranges of ids side by
+    // side, a page at a time. A second call while one runs waits for the same run; once a run
+    // completed the company is done for this run of the application. Failures are dropped (the
+    // next call tries again). Answers how many work orders got tokens.
+    QCoro::Task<int> run(QString companyId);
+    // The same, for a caller that needs no count.
+    QCoro::Task<void> runInBackground(QString companyId);
+    bool isDone(const QString& companyId) const { return m_done.contains(companyId); }
+
+private:
+    struct Running;
+    QCoro::Task<int> fill(QString companyId);
+    QCoro::Task<int> fillRange(QString companyId, QString from, QString to);
+
+    BackendClient& m_client;
+    const FieldEncryption& m_encryption;
+    TripsRepository& m_trips;
+    QSet<QString> m_done;
+    QHash<QString, std::shared_ptr<Running>> m_running;
+    // Last, so that the work on its threads ends before anything it reads goes.
+    QObject m_lifetime;
+    QThreadPool m_workers;
+};
+
+// Started beside the fill-in of the plate keys.
+extern const Provider<WorkOrderSearchTokenBackfill> workOrderSearchTokenBackfillProvider;
+
+} // namespace quorvane

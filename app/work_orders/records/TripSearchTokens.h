@@ -1,0 +1,58 @@
+#pragma once
+
+// The blind index of the work-order search over the fields stored encrypted. Each work order
+// carries the keyed tokens of the three-unit pieces of exactly the texts the search compares there
+// (encryptedFieldSearchForms); a search sends the tokens of its own pieces, and the backend leaves
+// out the rows whose tokens lack one of them: those cannot match. The client still decides for
+// every row that comes. The tokens are computed from the same table row the search reads.
+
+#include "core/runtime/Json.h"
+#include "work_orders/records/TripTableRow.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace quorvane {
+
+class SearchTokenHasher;
+
+inline constexpr char kTextSearchTokenKind = 't';
+inline constexpr char kPlateSearchTokenKind = 'p';
+// The length of a piece: a form shorter than this narrows nothing.
+inline constexpr qsizetype kSearchTokenPieceUnits = 3;
+
+// The columns of trips the tokens are made of: the backend forgets a work order's tokens when a
+// write changes one of them, and stores new ones only while the row still holds what they were
+// computed from.
+inline constexpr std::array<const char*, 9> kSearchTokenSourceColumns{"customer_name", "supplier_name",
+    "contractor_name", "is_forwarder", "pricing_configuration", "driver_name", "additional_comments",
+    "truck_plate_number", "trailer_plate_number"};
+
+// The tokens of every piece of `form`, appended to `out`.
+void appendPieceTokens(SearchTokenHasher& hasher, char kind, QStringView form, std::vector<qint32>& out);
+
+// The row's tokens, sorted and distinct. The row is built without the company's name (the name
+// shown for a work order without a second party), which the search checks on its own.
+std::vector<qint32> tripRowSearchTokens(const TripTableRow& row, SearchTokenHasher& hasher);
+
+// What a search asks of a row's tokens; none where that form narrows nothing (shorter than a
+// piece, or, for the text, a part of the company's name, which rows show without storing it).
+struct SearchQueryTokens {
+    std::optional<std::vector<qint32>> text;
+    std::optional<std::vector<qint32>> plate;
+};
+SearchQueryTokens searchQueryTokens(const QString& trimmedQuery, const std::optional<QString>& fallbackName,
+    SearchTokenHasher& hasher);
+
+// The id and the source columns of a stored trips row (envelopes as stored): what a store of its
+// tokens is guarded by.
+Json searchTokenSourceValues(const Json& stored);
+
+// Tokens as a JSON array of integers, for a write or a call.
+Json searchTokensJson(const std::vector<qint32>& tokens);
+
+} // namespace quorvane

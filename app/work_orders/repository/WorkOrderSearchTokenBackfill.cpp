@@ -1,0 +1,173 @@
+#include "work_orders/api/WorkOrderSearchTokenBackfill.h"
+
+#include "core/auth/AuthProviders.h"
+#include "core/auth/EncryptionProviders.h"
+#include "core/backend/BackendClient.h"
+#include "core/encryption/EncryptionService.h"
+#include "core/encryption/FieldEncryption.h"
+#include "core/encryption/SearchTokenKey.h"
+#include "core/runtime/WorkerThread.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/records/TripRows.h"
+#include "work_orders/records/TripSearchTokens.h"
+#include "work_orders/records/TripTableRow.h"
+
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <vector>
+
+namespace quorvane {
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString kSourcesProcedure = u"get_work_order_search_token_sources"_s;
+const QString kStoreProcedure = u"set_work_order_search_tokens"_s;
+constexpr int kPage = 500;
+// Ids are random: this many even shares of the id space are filled side by side.
+constexpr int kRanges = 8;
+
+QString rangeBound(int k)
+{
+    const quint64 first = (quint64(k) << 32) / quint64(kRanges);
+    return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
+}
+
+// The rows to store: each read row's id and source values as read, with the tokens of its
+// decrypted values. A row that does not decrypt is left out (it stays without tokens).
+Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, const Json& read)
+{
+    SearchTokenHasher hasher(tokenKey);
+    Json out = Json::array();
+    for (const Json& stored : read) {
+        Json row = searchTokenSourceValues(stored);
+        Json plain;
+        try {
+            plain = decryptTripRowNow(encryption, stored);
+        } catch (...) {
+            continue;
+        }
+        row["tokens"] = searchTokensJson(tripRowSearchTokens(TripTableRow::fromListRow(std::nullopt, plain), hasher));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+} // namespace
+
+struct WorkOrderSearchTokenBackfill::Running {
+    QTimer finished;
+};
+
+WorkOrderSearchTokenBackfill::WorkOrderSearchTokenBackfill(BackendClient& client, const FieldEncryption& encryption,
+    TripsRepository& trips)
+    : m_client(client), m_encryption(encryption), m_trips(trips)
+{
+    m_workers.setMaxThreadCount(4);
+}
+
+WorkOrderSearchTokenBackfill::~WorkOrderSearchTokenBackfill()
+{
+    m_workers.waitForDone();
+}
+
+QCoro::Task<int> WorkOrderSearchTokenBackfill::run(QString companyId)
+{
+    if (companyId.isEmpty() || m_done.contains(companyId))
+        co_return 0;
+    if (const auto running = m_running.value(companyId)) {
+        co_await qCoro(&running->finished, &QTimer::timeout);
+        co_return 0;
+    }
+    auto running = std::make_shared<Running>();
+    running->finished.setSingleShot(true);
+    m_running.insert(companyId, running);
+    int stored = 0;
+    bool completed = false;
+    try {
+        QCoro::Task<int> filling = fill(companyId);
+        stored = co_await std::move(filling);
+        completed = true;
+    } catch (...) {
+        // Left for the next call: the search reads the envelopes of rows without tokens.
+    }
+    if (completed)
+        m_done.insert(companyId);
+    m_running.remove(companyId);
+    running->finished.start(0);
+    co_return stored;
+}
+
+QCoro::Task<void> WorkOrderSearchTokenBackfill::runInBackground(QString companyId)
+{
+    QCoro::Task<int> running = run(std::move(companyId));
+    co_await std::move(running);
+}
+
+QCoro::Task<int> WorkOrderSearchTokenBackfill::fill(QString companyId)
+{
+    QCoro::Task<void> ready = m_trips.ensureEncryptionReady();
+    co_await std::move(ready);
+    std::vector<QCoro::Task<int>> ranges;
+    for (int k = 0; k < kRanges; ++k)
+        ranges.push_back(fillRange(companyId, k == 0 ? QString() : rangeBound(k), k + 1 == kRanges ? QString() : rangeBound(k + 1)));
+    int stored = 0;
+    for (QCoro::Task<int>& range : ranges)
+        stored += co_await std::move(range);
+    co_return stored;
+}
+
+QCoro::Task<int> WorkOrderSearchTokenBackfill::fillRange(QString companyId, QString from, QString to)
+{
+    const std::optional<QByteArray> tokenKey = companySearchTokenKey(m_encryption.service(), companyId);
+    if (!tokenKey)
+        throw std::runtime_error("The company key is not held");
+    QString after;
+    int stored = 0;
+    for (;;) {
+        Json args = Json::object();
+        args["p_company_id"] = companyId.toStdString();
+        args["p_after_id"] = after.isEmpty() ? Json() : Json(after.toStdString());
+        args["p_id_from"] = from.isEmpty() ? Json() : Json(from.toStdString());
+        args["p_id_to"] = to.isEmpty() ? Json() : Json(to.toStdString());
+        args["p_limit"] = kPage;
+        const RestQuery reading = m_client.rpc(kSourcesProcedure, std::move(args));
+        QCoro::Task<Json> read = reading.execute();
+        Json rows = co_await std::move(read);
+        if (!rows.is_array() || rows.empty())
+            co_return stored;
+        after = QString::fromStdString(rows.back().value("id", std::string()));
+        const bool last = int(rows.size()) < kPage || after.isEmpty();
+        const FieldEncryption& encryption = m_encryption;
+        const std::int64_t epoch = encryption.service().keyEpoch();
+        QCoro::Task<Json> computing = onWorkerThread(m_workers, &m_lifetime,
+            [&encryption, key = *tokenKey, rows = std::move(rows)] { return tokenRows(encryption, key, rows); });
+        Json tokens = co_await std::move(computing);
+        // Rows decrypted while the key changed would get tokens of what did not decrypt.
+        encryption.service().checkKeyEpoch(epoch);
+        if (!tokens.empty()) {
+            Json store = Json::object();
+            store["p_company_id"] = companyId.toStdString();
+            store["p_rows"] = std::move(tokens);
+            const RestQuery storing = m_client.rpc(kStoreProcedure, std::move(store));
+            QCoro::Task<Json> written = storing.execute();
+            const Json count = co_await std::move(written);
+            if (count.is_number_integer())
+                stored += count.get<int>();
+        }
+        if (last)
+            co_return stored;
+    }
+}
+
+const Provider<WorkOrderSearchTokenBackfill> workOrderSearchTokenBackfillProvider{"workOrderSearchTokenBackfill",
+    ProviderScope::account, [](Ref& ref) {
+        return std::make_unique<WorkOrderSearchTokenBackfill>(ref.watch(backendClientProvider),
+            ref.watch(fieldEncryptionProvider), ref.watch(tripsRepositoryProvider));
+    }};
+
+} // namespace quorvane
