@@ -299,9 +299,6 @@ private:
     // created, changed or due to complete from its lower bound on).
     RestQuery buildWorkOrderWindowQuery(const QString& companyId, const QString& columns, const DateWindow& window) const;
     QCoro::Task<QList<Trip>> readRowsByIdKeyset(QString companyId, QString columns, DateWindow window);
-    // The window's rows with ids from `from` (inclusive) below `to`, page by page in id order.
-    QCoro::Task<QList<Trip>> readIdRange(QString companyId, QString columns, DateWindow window, std::optional<QString> from,
-        std::optional<QString> to);
     // The work orders of the query's answer, its body decoded on a worker thread.
     QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
     // The work orders of an answer's body, decoded on a worker thread from now on.
@@ -310,11 +307,13 @@ private:
     static QString idRangeBound(int range);
     // The rows `base` selects, cut into kIdRanges ranges of ids read side by side (kIdRangesInFlight
     // at a time), each page by page in id order and decoded on the worker pool as it arrives.
-    // No page is asked for once `wanted` (when given) answers false.
+    // No page is asked for once `wanted` (when given) answers false; a page that does not move past
+    // the last id fails with `stalled`.
     QCoro::Task<QList<Trip>> readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
-        std::function<bool()> wanted = {});
+        std::function<bool()> wanted = {}, QString stalled = QStringLiteral("Work-order pagination did not advance"));
+    // The rows of `base` with ids from `from` (inclusive) below `to`, page by page in id order.
     QCoro::Task<QList<Trip>> readQueryIdRange(std::function<RestQuery()> base, int pageSize, std::optional<QString> from,
-        std::optional<QString> to, std::function<bool()> wanted);
+        std::optional<QString> to, std::function<bool()> wanted, QString stalled);
     // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
     QString windowReadColumns() const;
     static constexpr int kIdRanges = 16;

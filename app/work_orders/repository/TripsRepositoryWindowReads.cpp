@@ -103,39 +103,11 @@ RestQuery TripsRepository::buildWorkOrderWindowQuery(const QString& companyId, c
 
 QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, QString columns, DateWindow window)
 {
-    // The ids are cut into ranges by their first hex digit, read side by side: the backend reads
-    // and sends the next pages of some while the ones that arrived are decoded here. Any ids will
-    // do (each range is read to its end, however many it holds); random ones spread evenly.
-    std::deque<QCoro::Task<QList<Trip>>> inFlight;
-    int started = 0;
-    const auto startNext = [&] {
-        const std::optional<QString> from = started == 0 ? std::nullopt : std::optional(idRangeBound(started));
-        const std::optional<QString> to = started + 1 == kIdRanges ? std::nullopt : std::optional(idRangeBound(started + 1));
-        inFlight.push_back(readIdRange(companyId, columns, window, from, to));
-        ++started;
-    };
-    std::vector<QList<Trip>> ranges;
-    std::exception_ptr failure;
-    while (started < kIdRanges || !inFlight.empty()) {
-        while (started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure)
-            startNext();
-        if (inFlight.empty())
-            break;
-        QCoro::Task<QList<Trip>> arriving = std::move(inFlight.front());
-        inFlight.pop_front();
-        try {
-            QList<Trip> range = co_await std::move(arriving);
-            if (!failure)
-                ranges.push_back(std::move(range));
-        } catch (...) {
-            // The ranges still being read end first: they belong to this repository.
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
-    co_return concatenated(std::move(ranges));
+    const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
+    QCoro::Task<QList<Trip>> reading = readQueryInIdRanges(
+        [this, companyId, columns, window] { return buildWorkOrderWindowQuery(companyId, columns, window); }, pageSize,
+        {}, u"Dashboard pagination did not advance"_qs);
+    co_return co_await std::move(reading);
 }
 
 QString TripsRepository::idRangeBound(int range)
@@ -143,12 +115,53 @@ QString TripsRepository::idRangeBound(int range)
     return QString::number(range * 16 / kIdRanges, 16) + u"0000000-0000-0000-0000-000000000000"_qs;
 }
 
-QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString columns, DateWindow window,
-    std::optional<QString> from, std::optional<QString> to)
+QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
+    std::function<bool()> wanted, QString stalled)
 {
-    const int pageSize = m_dashboardRelation == u"trips_dashboard"_qs ? 250 : 25;
-    const auto pageAfter = [&](const std::optional<QString>& after) {
-        RestQuery query = buildWorkOrderWindowQuery(companyId, columns, window);
+    // Ranges are awaited in id order while later ones are already on their way: the backend reads
+    // and sends some while those that arrived are decoded.
+    std::deque<QCoro::Task<QList<Trip>>> inFlight;
+    int started = 0;
+    QList<Trip> all;
+    std::exception_ptr failure;
+    while (started < kIdRanges || !inFlight.empty()) {
+        for (; started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure; ++started) {
+            std::optional<QString> from;
+            std::optional<QString> to;
+            if (started > 0)
+                from = idRangeBound(started);
+            if (started + 1 < kIdRanges)
+                to = idRangeBound(started + 1);
+            inFlight.push_back(readQueryIdRange(base, pageSize, std::move(from), std::move(to), wanted, stalled));
+        }
+        if (inFlight.empty())
+            break;
+        QCoro::Task<QList<Trip>> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            QList<Trip> range = co_await std::move(arriving);
+            if (!failure)
+                all.append(std::move(range));
+        } catch (...) {
+            // The ranges still on their way are awaited first: they belong to this repository.
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return all;
+}
+
+QCoro::Task<QList<Trip>> TripsRepository::readQueryIdRange(std::function<RestQuery()> base, int pageSize,
+    std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, QString stalled)
+{
+    QList<Trip> all;
+    std::optional<QString> after;
+    for (;;) {
+        if (wanted && !wanted())
+            throw StateError(u"The work-order read is no longer wanted"_qs);
+        RestQuery query = base();
         if (after)
             query.gt(u"id"_qs, *after);
         else if (from)
@@ -156,28 +169,20 @@ QCoro::Task<QList<Trip>> TripsRepository::readIdRange(QString companyId, QString
         if (to)
             query.lt(u"id"_qs, *to);
         query.order(u"id"_qs).limit(pageSize);
-        return query;
-    };
-    // Each page is decoded on a worker thread as it comes, its rows let go there: the event loop
-    // only carries the bytes, and the ranges read side by side decode side by side. The whole
-    // company's rows are never held as JSON beside the work orders made of them.
-    std::vector<QList<Trip>> pages;
-    std::optional<QString> after;
-    for (;;) {
-        QCoro::Task<QList<Trip>> reading = readTripsOffThread(pageAfter(after));
+        QCoro::Task<QList<Trip>> reading = readTripsOffThread(std::move(query));
         QList<Trip> page = co_await std::move(reading);
         if (page.isEmpty())
             break;
         const QString last = page.constLast().id;
-        if (after && last == *after)
-            throw StateError(u"Dashboard pagination did not advance"_qs);
+        if (after && last <= *after)
+            throw StateError(stalled);
         const bool full = page.size() >= pageSize;
-        pages.push_back(std::move(page));
+        all.append(std::move(page));
         if (!full)
             break;
         after = last;
     }
-    co_return concatenated(std::move(pages));
+    co_return all;
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::readTripsOffThread(RestQuery query)
