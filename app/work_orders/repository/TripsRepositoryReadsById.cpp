@@ -54,11 +54,13 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
     const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
         return loadTripsByIds(companyId, std::move(missing), false);
     };
-    const QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
+    QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
+    // Each wanted id is distinct, so every work order is moved out of the answer once.
     QList<Trip> out;
+    out.reserve(found.size());
     for (const QString& id : wanted) {
-        if (const auto it = found.constFind(id); it != found.constEnd())
-            out.append(*it);
+        if (const auto it = found.find(id); it != found.end())
+            out.append(std::move(*it));
     }
     co_return out;
 }
@@ -79,7 +81,14 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
     };
     const QList<QString> wanted = distinctTripIds(ids);
     const QHash<QString, Trip> found = co_await m_finance.getMany(wanted, loader);
-    co_return orderTripsByIds(ids, found.values());
+    // In the asked order, straight from the answer (an id asked twice gives its work order twice).
+    QList<Trip> out;
+    out.reserve(ids.size());
+    for (const QString& id : ids) {
+        if (const auto it = found.constFind(id.trimmed()); it != found.constEnd())
+            out.append(*it);
+    }
+    co_return out;
 }
 
 QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
