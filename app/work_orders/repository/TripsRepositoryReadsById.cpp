@@ -5,6 +5,7 @@
 #include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/WorkerThread.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripsByIds.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
@@ -128,7 +129,18 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
         QByteArray body = co_await std::move(arriving);
         // The next chunk goes out before this answer is handed to its decoder.
         sendUpToFour();
-        decoding.push_back(decodeTripsOffThread(std::move(body)));
+        if (inFlight.empty()) {
+            // The last answer is cut into parts decoded side by side: nothing else is left to
+            // overlap with.
+            decoding.push_back(decodeTripsOffThread(std::move(body)));
+        } else {
+            // The others are decoded whole on one worker each while later chunks are read, so
+            // the event loop does not spend its time cutting them.
+            const FieldEncryption& encryption = m_encryption;
+            decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, answer = std::move(body)] {
+                return decodeTripAnswer(encryption, answer);
+            }));
+        }
     }
     // In the chunks' order: the caller keeps them by id, the later of two with one id.
     QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));

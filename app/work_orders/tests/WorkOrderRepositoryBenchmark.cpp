@@ -409,7 +409,7 @@ int main(int argc, char** argv)
         std::vector<double> times;
         for (int r = 0; r < rounds; ++r) {
             TripsRepository own(*a.client, encryption, testing::systemClock());
-            testing::runTask(own.countTrips());
+            testing::runTask(own.fetchTrip(ids.first(), true));
             times.push_back(ms([&] { testing::runTask(own.fetchTripsByIds(ids)); }));
         }
         std::printf("%-58s median %7.1f ms  best %7.1f ms\n", "500 work orders by id, company known", median(times),
