@@ -211,6 +211,13 @@ struct Counted {
     Counted& operator=(Counted&&) noexcept = default;
 };
 
+// Read without a copy (QHash::value copies).
+QString textOf(const QHash<QString, Counted>& hash, const QString& key)
+{
+    const auto it = hash.constFind(key);
+    return it == hash.cend() ? QString() : it->text;
+}
+
 } // namespace
 
 // Values may be large: a load stores each once and every answer, from a load or from the
@@ -225,7 +232,7 @@ TEST_F(TtlLookupCacheTest, EachAnswerCopiesAValueOnce)
         QHash<QString, Counted> found;
         for (const QString& key : keys) {
             if (key != u"missing"_qs)
-                found.insert(key, Counted(key + u"!"_qs));
+                found.emplace(key, Counted(key + u"!"_qs)); // no copy
         }
         co_return found;
     };
@@ -237,16 +244,16 @@ TEST_F(TtlLookupCacheTest, EachAnswerCopiesAValueOnce)
     const QHash<QString, Counted> one = runTask(std::move(first));
     const QHash<QString, Counted> two = runTask(std::move(second));
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(one.value(u"a"_qs).text, u"a!"_qs);
-    EXPECT_EQ(one.value(u"b"_qs).text, u"b!"_qs);
+    EXPECT_EQ(textOf(one, u"a"_qs), u"a!"_qs);
+    EXPECT_EQ(textOf(one, u"b"_qs), u"b!"_qs);
     EXPECT_FALSE(one.contains(u"missing"_qs));
-    EXPECT_EQ(two.value(u"b"_qs).text, u"b!"_qs);
+    EXPECT_EQ(textOf(two, u"b"_qs), u"b!"_qs);
     EXPECT_EQ(Counted::copies, 3);
 
     // Held: one copy per key, the missing one remembered without a load.
     const QHash<QString, Counted> again = runTask(cache.getMany({u"a"_qs, u"b"_qs, u"missing"_qs}, loader));
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(again.value(u"b"_qs).text, u"b!"_qs);
+    EXPECT_EQ(textOf(again, u"b"_qs), u"b!"_qs);
     EXPECT_FALSE(again.contains(u"missing"_qs));
     EXPECT_EQ(Counted::copies, 5);
 }
@@ -261,7 +268,7 @@ TEST_F(TtlLookupCacheTest, ALoadersKeptAnswerIsLeftIntact)
     kept.insert(u"a"_qs, Counted(u"first"_qs));
     const Cache::Loader loader = [&kept](QList<QString>) -> QCoro::Task<QHash<QString, Counted>> { co_return kept; };
     const QHash<QString, Counted> answer = runTask(cache.getMany({u"a"_qs}, loader));
-    EXPECT_EQ(answer.value(u"a"_qs).text, u"first"_qs);
-    EXPECT_EQ(kept.value(u"a"_qs).text, u"first"_qs);
-    EXPECT_EQ(runTask(cache.getMany({u"a"_qs}, loader)).value(u"a"_qs).text, u"first"_qs);
+    EXPECT_EQ(textOf(answer, u"a"_qs), u"first"_qs);
+    EXPECT_EQ(textOf(kept, u"a"_qs), u"first"_qs);
+    EXPECT_EQ(textOf(runTask(cache.getMany({u"a"_qs}, loader)), u"a"_qs), u"first"_qs);
 }
