@@ -13,7 +13,6 @@
 #include <exception>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include <qcoro/qcorotask.h>
@@ -96,8 +95,8 @@ public:
             if (waited->error) {
                 if (!firstError)
                     firstError = waited->error;
-            } else if (const auto it = waited->result.constFind(key); it != waited->result.cend()) {
-                result.insert(key, *it);
+            } else if (const auto it = waited->result.constFind(key); it != waited->result.cend() && *it) {
+                result.insert(key, **it);
             }
         }
         if (firstError)
@@ -111,9 +110,12 @@ public:
     std::size_t entryCount() const { return m_state->entries.size(); }
 
 private:
-    using Flight = detail::CacheFlight<Result>;
+    // Values are held once, shared by the entry and the load's waiters, and copied only into
+    // each caller's answer: a value may be large.
+    using Held = std::shared_ptr<const V>;
+    using Flight = detail::CacheFlight<QHash<K, Held>>;
     // An entry without a value: the loader did not return the key.
-    using State = detail::TtlCacheState<K, std::optional<V>, Flight>;
+    using State = detail::TtlCacheState<K, Held, Flight>;
     using Entry = typename State::Entry;
     using FlightAwaiter = detail::CacheFlightAwaiter<Flight>;
 
@@ -130,18 +132,22 @@ private:
     {
         const std::uint64_t generation = state->generation;
         try {
-            flight->result = co_await loader(keys);
+            Result loaded = co_await loader(keys);
+            // Only the asked keys are ever looked up; each value is moved, not copied, into
+            // its holder (an answer shared with the loader is detached first).
+            flight->result.reserve(keys.size());
+            for (const K& key : keys) {
+                const auto it = loaded.find(key);
+                flight->result.insert(key, it != loaded.end() ? std::make_shared<const V>(std::move(*it)) : Held());
+            }
         } catch (...) {
             flight->error = std::current_exception();
         }
         if (state->generation == generation) {
             if (!flight->error) {
                 const Instant now = state->clock->now();
-                for (const K& key : keys) {
-                    const auto it = flight->result.constFind(key);
-                    state->entries.insertOrAssign(key,
-                        Entry{now, it != flight->result.cend() ? std::optional<V>(*it) : std::nullopt});
-                }
+                for (const K& key : keys)
+                    state->entries.insertOrAssign(key, Entry{now, flight->result.value(key)});
                 state->entries.trimOldest(state->maxEntries);
             }
         }

@@ -5,6 +5,7 @@
 #include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/WorkerThread.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripsByIds.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
@@ -54,11 +55,13 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
     const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
         return loadTripsByIds(companyId, std::move(missing), false);
     };
-    const QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
+    QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
+    // Each wanted id is distinct, so every work order is moved out of the answer once.
     QList<Trip> out;
+    out.reserve(found.size());
     for (const QString& id : wanted) {
-        if (const auto it = found.constFind(id); it != found.constEnd())
-            out.append(*it);
+        if (const auto it = found.find(id); it != found.end())
+            out.append(std::move(*it));
     }
     co_return out;
 }
@@ -79,7 +82,14 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> 
     };
     const QList<QString> wanted = distinctTripIds(ids);
     const QHash<QString, Trip> found = co_await m_finance.getMany(wanted, loader);
-    co_return orderTripsByIds(ids, found.values());
+    // In the asked order, straight from the answer (an id asked twice gives its work order twice).
+    QList<Trip> out;
+    out.reserve(ids.size());
+    for (const QString& id : ids) {
+        if (const auto it = found.constFind(id.trimmed()); it != found.constEnd())
+            out.append(*it);
+    }
+    co_return out;
 }
 
 QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString companyId, QList<QString> ids, bool finance)
@@ -119,7 +129,18 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString>
         QByteArray body = co_await std::move(arriving);
         // The next chunk goes out before this answer is handed to its decoder.
         sendUpToFour();
-        decoding.push_back(decodeTripsOffThread(std::move(body)));
+        if (inFlight.empty()) {
+            // The last answer is cut into parts decoded side by side: nothing else is left to
+            // overlap with.
+            decoding.push_back(decodeTripsOffThread(std::move(body)));
+        } else {
+            // The others are decoded whole on one worker each while later chunks are read, so
+            // the event loop does not spend its time cutting them.
+            const FieldEncryption& encryption = m_encryption;
+            decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, answer = std::move(body)] {
+                return decodeTripAnswer(encryption, answer);
+            }));
+        }
     }
     // In the chunks' order: the caller keeps them by id, the later of two with one id.
     QCoro::Task<QList<Trip>> joined = joinTripsInOrder(std::move(decoding));

@@ -5,6 +5,7 @@
 //   build/app/work_orders/tests/work_orders_repository_benchmark [title part ...]
 // With title parts, only the timings whose titles contain one of them run (the seed always does).
 
+#include "core/auth/AccountContext.h"
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendHttpChain.h"
@@ -414,6 +415,22 @@ int main(int argc, char** argv)
             ids.append(result.text(row, 0));
     }
     timedRepo("500 work orders by id", [&](TripsRepository& r) { testing::runTask(r.fetchTripsByIds(ids)); });
+    // The application makes one repository per account, so its company is read once: the same
+    // read by a fresh repository whose company is already known (its cache of work orders empty),
+    // and beside it the company request the cold figure includes.
+    if (wanted("500 work orders by id, company known")) {
+        std::vector<double> times;
+        for (int r = 0; r < rounds; ++r) {
+            TripsRepository own(*a.client, encryption, testing::systemClock());
+            testing::runTask(own.fetchTrip(ids.first(), true));
+            times.push_back(ms([&] { testing::runTask(own.fetchTripsByIds(ids)); }));
+        }
+        std::printf("%-58s median %7.1f ms  best %7.1f ms\n", "500 work orders by id, company known", median(times),
+            *std::min_element(times.begin(), times.end()));
+    }
+    timedRepo("500 by id, beside: the company request alone", [&](TripsRepository&) {
+        testing::runTask(resolveCurrentCompanyId(*a.client));
+    });
     if (wanted("decoding one chunk")) {
         const QByteArray body = testing::runTask(selectTripsByIds(*a.client, a.companyId, chunkTripIds(ids).first(), false).executeBody());
         std::vector<double> times;

@@ -191,3 +191,84 @@ TEST_F(TtlLookupCacheTest, ACacheDestroyedDuringALoadStillAnswersItsCaller)
     fake.releaseNext();
     EXPECT_EQ(runTask(std::move(pending)), (Result{{"a", 1}}));
 }
+
+namespace {
+
+// A value that counts its copies (moves are free), standing for a large record.
+struct Counted {
+    static inline int copies = 0;
+    QString text;
+    Counted() = default;
+    explicit Counted(QString t) : text(std::move(t)) {}
+    Counted(const Counted& other) : text(other.text) { ++copies; }
+    Counted& operator=(const Counted& other)
+    {
+        text = other.text;
+        ++copies;
+        return *this;
+    }
+    Counted(Counted&&) noexcept = default;
+    Counted& operator=(Counted&&) noexcept = default;
+};
+
+// Read without a copy (QHash::value copies).
+QString textOf(const QHash<QString, Counted>& hash, const QString& key)
+{
+    const auto it = hash.constFind(key);
+    return it == hash.cend() ? QString() : it->text;
+}
+
+} // namespace
+
+// Values may be large: a load stores each once and every answer, from a load or from the
+// cache, costs one copy per key.
+TEST_F(TtlLookupCacheTest, EachAnswerCopiesAValueOnce)
+{
+    using Cache = TtlLookupCache<QString, Counted>;
+    Cache cache(clock);
+    int loads = 0;
+    const Cache::Loader loader = [&loads](QList<QString> keys) -> QCoro::Task<QHash<QString, Counted>> {
+        ++loads;
+        QHash<QString, Counted> found;
+        for (const QString& key : keys) {
+            if (key != u"missing"_qs)
+                found.emplace(key, Counted(key + u"!"_qs)); // no copy
+        }
+        co_return found;
+    };
+    Counted::copies = 0;
+
+    // Cold, two callers sharing one load: three keys answered, three copies.
+    auto first = cache.getMany({u"a"_qs, u"b"_qs, u"missing"_qs}, loader);
+    auto second = cache.getMany({u"b"_qs}, loader);
+    const QHash<QString, Counted> one = runTask(std::move(first));
+    const QHash<QString, Counted> two = runTask(std::move(second));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(textOf(one, u"a"_qs), u"a!"_qs);
+    EXPECT_EQ(textOf(one, u"b"_qs), u"b!"_qs);
+    EXPECT_FALSE(one.contains(u"missing"_qs));
+    EXPECT_EQ(textOf(two, u"b"_qs), u"b!"_qs);
+    EXPECT_EQ(Counted::copies, 3);
+
+    // Held: one copy per key, the missing one remembered without a load.
+    const QHash<QString, Counted> again = runTask(cache.getMany({u"a"_qs, u"b"_qs, u"missing"_qs}, loader));
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(textOf(again, u"b"_qs), u"b!"_qs);
+    EXPECT_FALSE(again.contains(u"missing"_qs));
+    EXPECT_EQ(Counted::copies, 5);
+}
+
+// A loader that keeps the answer it gives (a shared hash) keeps it intact while the cache
+// takes its values.
+TEST_F(TtlLookupCacheTest, ALoadersKeptAnswerIsLeftIntact)
+{
+    using Cache = TtlLookupCache<QString, Counted>;
+    Cache cache(clock);
+    QHash<QString, Counted> kept;
+    kept.insert(u"a"_qs, Counted(u"first"_qs));
+    const Cache::Loader loader = [&kept](QList<QString>) -> QCoro::Task<QHash<QString, Counted>> { co_return kept; };
+    const QHash<QString, Counted> answer = runTask(cache.getMany({u"a"_qs}, loader));
+    EXPECT_EQ(textOf(answer, u"a"_qs), u"first"_qs);
+    EXPECT_EQ(textOf(kept, u"a"_qs), u"first"_qs);
+    EXPECT_EQ(textOf(runTask(cache.getMany({u"a"_qs}, loader)), u"a"_qs), u"first"_qs);
+}
