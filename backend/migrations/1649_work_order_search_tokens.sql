@@ -93,6 +93,10 @@ BEGIN
     AND t.additional_comments IS NOT DISTINCT FROM r.additional_comments
     AND t.truck_plate_number IS NOT DISTINCT FROM r.truck_plate_number
     AND t.trailer_plate_number IS NOT DISTINCT FROM r.trailer_plate_number
+  -- The row is locked and its newest version compared: a change committed after this statement
+  -- began, whose trigger found no tokens to drop, cannot be paired with the tokens of the old
+  -- values; a change still to come waits, and its trigger drops these.
+  FOR SHARE OF t
   ON CONFLICT (trip_id) DO UPDATE SET company_id = excluded.company_id, tokens = excluded.tokens;
   GET DIAGNOSTICS stored = ROW_COUNT;
   RETURN stored;

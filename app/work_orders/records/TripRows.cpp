@@ -7,6 +7,7 @@
 #include "core/models/RecordJsonDom.h"
 #include "work_orders/records/TripJson.h"
 
+#include <QScopeGuard>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -289,6 +290,8 @@ QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray
     }
     thread_local DecryptedTexts plaintexts;
     const bool decrypting = encryption.decryptEnvelopesNow(envelopes, plaintexts);
+    // The answer's plaintexts go when it is read, also when a row of it fails.
+    const auto wipe = qScopeGuard([] { plaintexts.clear(); });
     static const Json noActivities = Json::array();
     static const std::size_t activitiesField = index.at("activities");
     std::vector<Json> given(slotList.size());
@@ -336,7 +339,6 @@ QList<Trip> decodeTripAnswer(const FieldEncryption& encryption, const QByteArray
             in[activitiesField] = &noActivities;
         trips.append(records::fromElement<Trip>(row, in));
     }
-    plaintexts.clear();
     return trips;
 }
 

@@ -1,5 +1,6 @@
 #include "work_orders/records/TripSearchTokens.h"
 
+#include "core/encryption/EncryptionService.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -65,6 +66,17 @@ Json searchTokenSourceValues(const Json& stored)
     for (const char* column : kSearchTokenSourceColumns)
         row[column] = stored.value(column, Json());
     return row;
+}
+
+bool searchTokenSourcesDecrypted(const Json& plain)
+{
+    return std::none_of(kSearchTokenSourceColumns.begin(), kSearchTokenSourceColumns.end(), [&](const char* column) {
+        const auto found = plain.find(column);
+        if (found == plain.end() || !found->is_string())
+            return false;
+        const std::string& text = found->get_ref<const std::string&>();
+        return isEncryptedEnvelope(QByteArrayView(text.data(), qsizetype(text.size())));
+    });
 }
 
 Json searchTokensJson(const std::vector<qint32>& tokens)

@@ -52,6 +52,11 @@ SearchQueryTokens searchQueryTokens(const QString& trimmedQuery, const std::opti
 // tokens is guarded by.
 Json searchTokenSourceValues(const Json& stored);
 
+// Whether every text source column of a decrypted trips row was read: an envelope left in place
+// (another key, a damaged one) would give tokens of the envelope, which no later change of the row
+// would make the backend forget.
+bool searchTokenSourcesDecrypted(const Json& plain);
+
 // Tokens as a JSON array of integers, for a write or a call.
 Json searchTokensJson(const std::vector<qint32>& tokens);
 

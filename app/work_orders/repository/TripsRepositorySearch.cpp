@@ -127,6 +127,8 @@ QCoro::Task<void> TripsRepository::rememberSearchTokens(Json stored, Json plain)
         const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
         if (!key)
             co_return;
+        if (!searchTokenSourcesDecrypted(plain))
+            co_return;
         SearchTokenHasher hasher(*key);
         Json row = searchTokenSourceValues(stored);
         row["tokens"] = searchTokensJson(tripRowSearchTokens(TripTableRow::fromListRow(std::nullopt, plain), hasher));

@@ -51,6 +51,8 @@ Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, co
         } catch (...) {
             continue;
         }
+        if (!searchTokenSourcesDecrypted(plain))
+            continue;
         row["tokens"] = searchTokensJson(tripRowSearchTokens(TripTableRow::fromListRow(std::nullopt, plain), hasher));
         out.push_back(std::move(row));
     }
@@ -115,9 +117,19 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fill(QString companyId)
     std::vector<QCoro::Task<int>> ranges;
     for (int k = 0; k < kRanges; ++k)
         ranges.push_back(fillRange(companyId, k == 0 ? QString() : rangeBound(k), k + 1 == kRanges ? QString() : rangeBound(k + 1)));
+    // Every range is awaited, also after one failed: they run on this object's members.
     int stored = 0;
-    for (QCoro::Task<int>& range : ranges)
-        stored += co_await std::move(range);
+    std::exception_ptr failure;
+    for (QCoro::Task<int>& range : ranges) {
+        try {
+            stored += co_await std::move(range);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     co_return stored;
 }
 

@@ -76,5 +76,23 @@ TEST(TripSearchTokensTest, FormsThatCannotNarrowAskNothing)
     EXPECT_TRUE(searchQueryTokens(u"lists tr"_qs, std::nullopt, hasher).text) << "without a company name";
 }
 
+TEST(TripSearchTokensTest, ARowWhoseSourceDidNotDecryptGetsNoTokens)
+{
+    // An envelope left in place by the decryption (another key, a damaged one) is no text of the row.
+    const std::string envelope = R"({"v":1,"iv":"AAAA","ct":"BBBB"})";
+    const struct {
+        Json row;
+        bool decrypted;
+    } cases[] = {
+        {Json{{"customer_name", "Balkan Trans"}, {"driver_name", "Ivan"}, {"is_forwarder", true}}, true},
+        {Json{{"customer_name", nullptr}, {"pricing_configuration", Json::object()}}, true},
+        {Json{{"customer_name", "{not an envelope"}}, true},
+        {Json{{"customer_name", "Balkan Trans"}, {"driver_name", envelope}}, false},
+        {Json{{"trailer_plate_number", envelope}}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(searchTokenSourcesDecrypted(c.row), c.decrypted) << c.row.dump();
+}
+
 } // namespace
 } // namespace quorvane
