@@ -27,6 +27,14 @@ inline const QString kTrips = u"trips"_qs;
 // The rows of one chunk of the list reads, through the list procedures or from `trips`.
 inline constexpr int kListChunk = 500;
 
+// The lowest id of share `range` when the id space is cut into `ranges` even shares: ids are
+// random, so each share holds about as many rows, and reads of the shares can run side by side.
+inline QString idShareLowerBound(int range, int ranges)
+{
+    const quint64 first = (quint64(range) << 32) / quint64(ranges);
+    return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
+}
+
 // The rows are taken apart as they are turned into table rows.
 inline QList<TripTableRow> rowsOf(const FieldEncryption& encryption, const std::optional<QString>& fallbackName, Json rows)
 {

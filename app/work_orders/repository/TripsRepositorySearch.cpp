@@ -23,6 +23,7 @@
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <algorithm>
 #include <deque>
@@ -71,14 +72,6 @@ const char* orderValuesOf(TripSortOption sort)
     case TripSortOption::statusPriority: return "status";
     }
     return "created";
-}
-
-// Where range `k` of kCandidateRanges starts: an even share of the id space. (Named apart from
-// TripsRepository::idRangeBound, whose sixteen ranges would hide it inside members.)
-QString candidateRangeBound(int k)
-{
-    const quint64 first = (quint64(k) << 32) / quint64(kCandidateRanges);
-    return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
 }
 
 // Keeps up to `limit` of `count` requests out (`send(k)` starts request k) and hands each answer
@@ -213,8 +206,8 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     // reads them side by side, and each answer is decoded on a worker thread as it arrives.
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
         Json range = args;
-        range["p_id_from"] = k == 0 ? Json() : Json(candidateRangeBound(int(k)).toStdString());
-        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(candidateRangeBound(int(k) + 1).toStdString());
+        range["p_id_from"] = k == 0 ? Json() : Json(idShareLowerBound(int(k), kCandidateRanges).toStdString());
+        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(idShareLowerBound(int(k) + 1, kCandidateRanges).toStdString());
         return readCandidateRange(procedure, std::move(range), trimmed);
     };
     QList<TripTableRow> matched;

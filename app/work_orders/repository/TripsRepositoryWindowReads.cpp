@@ -112,7 +112,7 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
 
 QString TripsRepository::idRangeBound(int range)
 {
-    return QString::number(range * 16 / kIdRanges, 16) + u"0000000-0000-0000-0000-000000000000"_qs;
+    return idShareLowerBound(range, kIdRanges);
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,

@@ -12,6 +12,7 @@
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/records/TripTableRow.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <QTimer>
 
@@ -30,12 +31,6 @@ const QString kStoreProcedure = u"set_work_order_search_tokens"_s;
 constexpr int kPage = 500;
 // Ids are random: this many even shares of the id space are filled side by side.
 constexpr int kRanges = 8;
-
-QString rangeBound(int k)
-{
-    const quint64 first = (quint64(k) << 32) / quint64(kRanges);
-    return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
-}
 
 // The rows to store: each read row's id and source values as read, with the tokens of its
 // decrypted values. A row that does not decrypt is left out (it stays without tokens).
@@ -116,7 +111,7 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::fill(QString companyId)
     co_await std::move(ready);
     std::vector<QCoro::Task<int>> ranges;
     for (int k = 0; k < kRanges; ++k)
-        ranges.push_back(fillRange(companyId, k == 0 ? QString() : rangeBound(k), k + 1 == kRanges ? QString() : rangeBound(k + 1)));
+        ranges.push_back(fillRange(companyId, k == 0 ? QString() : idShareLowerBound(k, kRanges), k + 1 == kRanges ? QString() : idShareLowerBound(k + 1, kRanges)));
     // Every range is awaited, also after one failed: they run on this object's members.
     int stored = 0;
     std::exception_ptr failure;
