@@ -764,6 +764,8 @@ void HttpConnection::fail(int status, const QByteArray &message)
     m_keepAlive = false;
     nlohmann::json body = {{"message", message.toStdString()}};
     writeResponse(HttpResponse::json(status, body));
+    if (m_fd < 0)
+        return; // the client went away meanwhile
     arm(lingerMs);
     closeWhenSent();
 }

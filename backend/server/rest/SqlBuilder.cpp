@@ -824,7 +824,13 @@ QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema
     QByteArray sql = builder.read(relation, query, page, withBody, withTotal);
     if (cache.shapes.size() >= maxShapes)
         cache.shapes.clear();
-    cache.shapes.insert(shape.key, learn(*schema, relation, query, page, withBody, withTotal, sql, params, shape.filters));
+    Shape learnt;
+    try {
+        learnt = learn(*schema, relation, query, page, withBody, withTotal, sql, params, shape.filters);
+    } catch (const std::exception &) {
+        // The marked build failed where the request's did not: the shape is built every time.
+    }
+    cache.shapes.insert(shape.key, std::move(learnt));
     return sql;
 }
 

@@ -100,7 +100,7 @@ public:
                            PgParams &params);
 
     // Shapes kept per thread; past this the set starts afresh.
-    static constexpr int maxShapes = 512;
+    static constexpr int maxShapes = 256;
 };
 
 // A PostgreSQL array literal ({"a","b"}) of texts, each quoted and escaped.
