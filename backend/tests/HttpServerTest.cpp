@@ -133,6 +133,22 @@ public:
         const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
         return n > 0 ? QByteArray(chunk, n) : QByteArray();
     }
+    // Reads until `count` answers have come (or nothing more does).
+    QByteArray readAnswers(int count)
+    {
+        QByteArray answers;
+        qsizetype seen = 0;
+        while (seen < count) {
+            const QByteArray more = readSome();
+            if (more.isEmpty())
+                break;
+            // An answer's status line may straddle two reads: count from just before the new part.
+            const qsizetype from = std::max<qsizetype>(0, answers.size() - 8);
+            answers += more;
+            seen += QByteArrayView(answers).sliced(from).count("HTTP/1.1 ");
+        }
+        return answers;
+    }
     QByteArray readUntilClosed()
     {
         QByteArray all;
@@ -173,13 +189,7 @@ TEST(HttpConnectionIo, manyPipelinedRequestsToAClientThatReadsLateAllArriveInOrd
                                : QByteArray("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
     std::thread writer([&] { socket.sendAll(requests); });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    QByteArray answers;
-    while (answers.count("HTTP/1.1 ") < count) {
-        const QByteArray more = socket.readSome();
-        if (more.isEmpty())
-            break;
-        answers += more;
-    }
+    const QByteArray answers = socket.readAnswers(count);
     writer.join();
     ASSERT_EQ(answers.count("HTTP/1.1 "), count);
     qsizetype at = 0;
@@ -207,13 +217,7 @@ TEST(HttpConnectionIo, whileAnAnswerWaitsTheConnectionReadsAheadOnlySoFarAndThen
     for (int i = 0; i < count; ++i)
         requests += "GET /health HTTP/1.1\r\nHost: t\r\n\r\n";
     std::thread writer([&] { socket.sendAll(requests); });
-    QByteArray answers;
-    while (answers.count("HTTP/1.1 200 OK") < count) {
-        const QByteArray more = socket.readSome();
-        if (more.isEmpty())
-            break;
-        answers += more;
-    }
+    const QByteArray answers = socket.readAnswers(count);
     socket.stopSending();
     writer.join();
     service.request("DELETE", "/_standin/faults");
