@@ -132,6 +132,40 @@ double cpuMicros(int pid)
     return total;
 }
 
+// The processes whose parent is pid.
+std::vector<int> childrenOf(int pid)
+{
+    std::vector<int> children;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const int child = entry.toInt(&numeric);
+        if (!numeric)
+            continue;
+        QFile stat(proc.filePath(entry) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (comm) state ppid ...: the name may hold blanks, so read from its closing bracket.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == pid)
+            children.push_back(child);
+    }
+    return children;
+}
+
+// CPU time of the database cluster the server started (its postmaster and every backend).
+double databaseCpuMicros(int serverPid)
+{
+    double total = 0;
+    for (int postmaster : childrenOf(serverPid)) {
+        total += cpuMicros(postmaster);
+        for (int backend : childrenOf(postmaster))
+            total += cpuMicros(backend);
+    }
+    return total;
+}
+
 long residentKiB(int pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
@@ -333,9 +367,10 @@ ANALYZE;
             std::vector<std::unique_ptr<PgConnection>> superuser(clients);
             std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
             std::vector<Result> viaHttp, viaHarnessClient, sameSql, bare;
-            std::vector<double> serverCpu;
+            std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql;
             for (int round = 0; round < rounds; ++round) {
                 const double cpuBefore = cpuMicros(backend->serverPid());
+                const double databaseBefore = databaseCpuMicros(backend->serverPid());
                 viaHttp.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -352,6 +387,7 @@ ANALYZE;
                         }
                     }));
                 serverCpu.push_back((cpuMicros(backend->serverPid()) - cpuBefore) / (clients * perClient));
+                databaseCpuViaHttp.push_back((databaseCpuMicros(backend->serverPid()) - databaseBefore) / (clients * perClient));
                 viaHarnessClient.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -369,6 +405,7 @@ ANALYZE;
                         }
                     }));
                 served += 2 * clients * perClient;
+                const double databaseBeforeSameSql = databaseCpuMicros(backend->serverPid());
                 sameSql.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -380,6 +417,8 @@ ANALYZE;
                         transaction.setCacheStatements(true);
                         transaction.execAndCommit(built[s].sql, built[s].params);
                     }));
+                databaseCpuSameSql.push_back((databaseCpuMicros(backend->serverPid()) - databaseBeforeSameSql) /
+                                             (clients * perClient));
                 bare.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -406,6 +445,13 @@ ANALYZE;
             std::sort(serverCpu.begin(), serverCpu.end());
             std::printf("%-32s %-32s %8d %10.1f us of server CPU a request\n", scenario.name, "HTTP, server's own work", clients,
                         serverCpu[serverCpu.size() / 2]);
+            // With the machine's cores all busy, requests per second follow CPU time per request:
+            // these say how much of the difference is the database's and how much the server's.
+            std::sort(databaseCpuViaHttp.begin(), databaseCpuViaHttp.end());
+            std::sort(databaseCpuSameSql.begin(), databaseCpuSameSql.end());
+            std::printf("%-32s %-32s %8d %10.1f us of database CPU a request via HTTP, %.1f us with libpq\n", scenario.name,
+                        "database's work", clients, databaseCpuViaHttp[databaseCpuViaHttp.size() / 2],
+                        databaseCpuSameSql[databaseCpuSameSql.size() / 2]);
             std::fflush(stdout);
         }
     }

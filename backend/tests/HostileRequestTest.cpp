@@ -266,13 +266,14 @@ public:
     };
 
     // The server's answer to the upgrade request's head (status line and fields).
-    QByteArray open(const BackendHarness &backend, const QByteArray &fields)
+    // behind: bytes sent in the same write as the request, before any answer.
+    QByteArray open(const BackendHarness &backend, const QByteArray &fields, const QByteArray &behind = {})
     {
         m_socket.connectToHost(QStringLiteral("127.0.0.1"), backend.port());
         if (!m_socket.waitForConnected(5000))
             return {};
         m_socket.write("GET /realtime/v1/websocket?apikey=" + backend.anonKey() + "&vsn=1.0.0 HTTP/1.1\r\nHost: t\r\n" +
-                       fields + "\r\n");
+                       fields + "\r\n" + behind);
         while (!m_buffer.contains("\r\n\r\n") && m_socket.waitForReadyRead(5000))
             m_buffer += m_socket.readAll();
         const qsizetype end = m_buffer.indexOf("\r\n\r\n");
@@ -535,6 +536,24 @@ TEST(WebSocketFrames, fragmentsInterleavedWithPingsMakeOneMessage)
     EXPECT_EQ(socket.next().opcode, 10);
     EXPECT_TRUE(socket.next().payload.contains(R"("ref":"41")"));
     EXPECT_TRUE(socket.next().payload.contains(R"("ref":"41")"));
+}
+
+TEST(WebSocketFrames, framesSentBehindTheUpgradeRequestAreReadInOrder)
+{
+    RawWebSocket socket;
+    const QByteArray head = socket.open(Sample::backend(),
+                                        "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Version: 13\r\n"
+                                        "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n",
+                                        RawWebSocket::frame("first", true, 9) + RawWebSocket::frame(heartbeat(7)) +
+                                            RawWebSocket::frame("last", true, 9));
+    ASSERT_TRUE(head.startsWith("HTTP/1.1 101")) << head.constData();
+    const RawWebSocket::Frame first = socket.next();
+    EXPECT_EQ(first.opcode, 10);
+    EXPECT_EQ(first.payload, "first");
+    EXPECT_TRUE(socket.next().payload.contains(R"("ref":"7")"));
+    const RawWebSocket::Frame last = socket.next();
+    EXPECT_EQ(last.opcode, 10);
+    EXPECT_EQ(last.payload, "last");
 }
 
 TEST(WebSocketFrames, aSubscriberReceivesWhatIsPublishedOnItsTopic)

@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 namespace quorvane::backend::testing {
 namespace {
 
@@ -82,6 +91,137 @@ TEST_F(HttpServerTest, unknownHeadersAndTheClientBuildTagAreAccepted)
                                                {"X-Client-Info", "test"}, {"Accept-Encoding", "gzip"}});
     EXPECT_EQ(response.status, 200);
     EXPECT_TRUE(response.header("content-encoding").isEmpty());
+}
+
+// A plain socket, for what the harness's client does not do: a small receive window, a read
+// that waits, a client that stops sending.
+class PlainSocket
+{
+public:
+    explicit PlainSocket(int receiveBuffer = 0)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (receiveBuffer > 0)
+            ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(Sample::backend().port());
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    }
+    ~PlainSocket() { ::close(m_fd); }
+
+    bool connected() const { return m_connected; }
+    bool sendAll(const QByteArray &bytes)
+    {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t n = ::send(m_fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
+    }
+    void stopSending() { ::shutdown(m_fd, SHUT_WR); }
+    // What arrives next; empty when the server closed or nothing came for timeoutMs.
+    QByteArray readSome(int timeoutMs = 5000)
+    {
+        pollfd wait{m_fd, POLLIN, 0};
+        if (::poll(&wait, 1, timeoutMs) <= 0)
+            return {};
+        char chunk[65536];
+        const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+        return n > 0 ? QByteArray(chunk, n) : QByteArray();
+    }
+    // Reads until `count` answers have come (or nothing more does).
+    QByteArray readAnswers(int count)
+    {
+        QByteArray answers;
+        qsizetype seen = 0;
+        while (seen < count) {
+            const QByteArray more = readSome();
+            if (more.isEmpty())
+                break;
+            // An answer's status line may straddle two reads: count from just before the new part.
+            const qsizetype from = std::max<qsizetype>(0, answers.size() - 8);
+            answers += more;
+            seen += QByteArrayView(answers).sliced(from).count("HTTP/1.1 ");
+        }
+        return answers;
+    }
+    QByteArray readUntilClosed()
+    {
+        QByteArray all;
+        for (QByteArray more = readSome(); !more.isEmpty(); more = readSome())
+            all += more;
+        return all;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+TEST(HttpConnectionIo, aClientThatStopsSendingGetsEveryAnswerItAskedForAndThenTheEnd)
+{
+    PlainSocket socket;
+    ASSERT_TRUE(socket.connected());
+    const QByteArray health = "GET /health HTTP/1.1\r\nHost: t\r\n\r\n";
+    ASSERT_TRUE(socket.sendAll(health + health + "GET /nowhere HTTP/1.1\r\nHost: t\r\n\r\n" + "GET /hea"));
+    socket.stopSending();
+    const QByteArray answers = socket.readUntilClosed();
+    EXPECT_EQ(answers.count("HTTP/1.1 200 OK"), 2) << answers.constData();
+    EXPECT_EQ(answers.count("HTTP/1.1 404"), 1);
+    EXPECT_TRUE(answers.endsWith(R"({"message":"no Route matched with those values"})")) << answers.constData();
+}
+
+TEST(HttpConnectionIo, manyPipelinedRequestsToAClientThatReadsLateAllArriveInOrder)
+{
+    // More requests than the server reads ahead, and more answers than the socket's buffers
+    // take: the server stops reading, queues what the kernel does not take, and goes on as the
+    // client reads.
+    PlainSocket socket(4096);
+    ASSERT_TRUE(socket.connected());
+    const int count = 12000;
+    QByteArray requests;
+    for (int i = 0; i < count; ++i)
+        requests += i % 3 == 2 ? QByteArray("GET /nowhere-" + QByteArray::number(i) + " HTTP/1.1\r\nHost: t\r\n\r\n")
+                               : QByteArray("GET /health HTTP/1.1\r\nHost: t\r\n\r\n");
+    std::thread writer([&] { socket.sendAll(requests); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const QByteArray answers = socket.readAnswers(count);
+    writer.join();
+    ASSERT_EQ(answers.count("HTTP/1.1 "), count);
+    qsizetype at = 0;
+    for (int i = 0; i < count; ++i) {
+        at = answers.indexOf("HTTP/1.1 ", at);
+        const QByteArray status = answers.mid(at + 9, 3);
+        if (status != (i % 3 == 2 ? "404" : "200")) {
+            ADD_FAILURE() << "answer " << i << " is " << status.constData();
+            break;
+        }
+        ++at;
+    }
+}
+
+TEST(HttpConnectionIo, whileAnAnswerWaitsTheConnectionReadsAheadOnlySoFarAndThenGoesOn)
+{
+    // The first answer is held back; what the client sends meanwhile is more than the server
+    // reads ahead of it, so reading stops and must start again once the held answer is out.
+    BackendClient service(QStringLiteral("127.0.0.1"), Sample::backend().port(), Sample::backend().serviceKey());
+    ASSERT_EQ(service.post("/_standin/faults", nlohmann::json{{"kind", "delay"}, {"path", "/health"}, {"delay_ms", 300}}).status, 201);
+    PlainSocket socket;
+    ASSERT_TRUE(socket.connected());
+    const int count = 20000; // about 700 KB of requests
+    QByteArray requests;
+    for (int i = 0; i < count; ++i)
+        requests += "GET /health HTTP/1.1\r\nHost: t\r\n\r\n";
+    std::thread writer([&] { socket.sendAll(requests); });
+    const QByteArray answers = socket.readAnswers(count);
+    socket.stopSending();
+    writer.join();
+    service.request("DELETE", "/_standin/faults");
+    EXPECT_EQ(answers.count("HTTP/1.1 200 OK"), count);
 }
 
 struct MalformedCase

@@ -9,11 +9,18 @@
 #include "http/Router.h"
 #include "http/WorkerDatabase.h"
 
+#include "http/WebSocketConnection.h"
+
+#include <QSocketNotifier>
 #include <QTcpSocket>
 
 #include <malloc.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 
@@ -27,6 +34,10 @@ constexpr qint64 maxChunkLine = 1024;
 constexpr qint64 trimAfterBodyBytes = 1024 * 1024;
 // A connection that was answered with an error gets this long to read the answer.
 constexpr int lingerMs = 5000;
+// The input buffer starts this large (a request head with its token fits) and grows as needed;
+// one that grew past the second size is let go once it is empty again.
+constexpr qsizetype initialInputBytes = 4096;
+constexpr qsizetype keptInputBytes = 64 * 1024;
 
 bool isTokenChar(char c)
 {
@@ -70,7 +81,7 @@ bool containsToken(const QByteArray &list, QByteArrayView token)
 
 // The end of the first CRLF-terminated line in data: the index of its CR, -1 when no line ends
 // yet, -2 when a line ends in a bare LF.
-qsizetype lineEnd(const QByteArray &data)
+qsizetype lineEnd(QByteArrayView data)
 {
     const qsizetype lf = data.indexOf('\n');
     if (lf < 0)
@@ -82,31 +93,34 @@ qsizetype lineEnd(const QByteArray &data)
 
 } // namespace
 
-HttpConnection::HttpConnection(QTcpSocket *socket, HttpWorker &worker, quint64 id)
+HttpConnection::HttpConnection(int descriptor, HttpWorker &worker, quint64 id)
     : QObject(&worker)
-    , m_socket(socket)
+    , m_fd(descriptor)
+    , m_readNotifier(new QSocketNotifier(descriptor, QSocketNotifier::Read, this))
+    , m_ticket(new ConnectionTicket(worker.budget(), id, this))
+    // No further ahead than one head (or a good slice of body) while the connection is busy: a
+    // client cannot park data in the server faster than it is consumed.
+    , m_readAhead(std::max<qint64>(256 * 1024, worker.services().config().maxHeaderBytes + 8))
     , m_worker(worker)
     , m_id(id)
 {
     m_worker.track(m_id, this);
-    m_socket->setParent(this);
-    // The socket reads no further ahead than one head (or a good slice of body) while the
-    // connection is busy: a client cannot park data in the server faster than it is consumed.
-    m_socket->setReadBufferSize(std::max<qint64>(256 * 1024, m_worker.services().config().maxHeaderBytes + 8));
-    m_request.peer = m_socket->peerAddress();
-    connect(m_socket, &QTcpSocket::readyRead, this, &HttpConnection::onReadyRead);
-    connect(m_socket, &QTcpSocket::disconnected, this, &HttpConnection::close);
+    sockaddr_storage peer{};
+    socklen_t peerSize = sizeof peer;
+    if (::getpeername(m_fd, reinterpret_cast<sockaddr *>(&peer), &peerSize) == 0)
+        m_request.peer = QHostAddress(reinterpret_cast<const sockaddr *>(&peer));
+    connect(m_readNotifier, &QSocketNotifier::activated, this, &HttpConnection::onReadable);
     m_deadline.setSingleShot(true);
     connect(&m_deadline, &QTimer::timeout, this, &HttpConnection::onTimer);
     waitForNextRequest();
     m_headDeadlineAt = steadyMs() + m_worker.services().config().headTimeoutMs;
     armAt(m_headDeadlineAt);
-    if (m_socket->bytesAvailable() > 0)
-        QMetaObject::invokeMethod(this, &HttpConnection::onReadyRead, Qt::QueuedConnection);
 }
 
 HttpConnection::~HttpConnection()
 {
+    if (m_fd >= 0)
+        ::close(m_fd);
     m_worker.untrack(m_id);
     releaseBody();
     m_worker.connectionClosed();
@@ -116,7 +130,144 @@ void HttpConnection::evict()
 {
     if (m_heardFrom || m_state == State::Closed)
         return; // it spoke first: heard() told it that its place is gone, and it closes itself
-    m_socket->abort();
+    abort();
+}
+
+bool HttpConnection::fill()
+{
+    for (;;) {
+        if (m_inPos > 0 && m_inPos == m_in.size()) {
+            m_in.resize(0);
+            m_inPos = 0;
+        } else if (m_inPos > 0 && m_inPos >= m_in.size() / 2) {
+            m_in.remove(0, m_inPos);
+            m_inPos = 0;
+        }
+        const qint64 room = m_readAhead - buffered();
+        if (room <= 0) {
+            // Read on once consume() has made room.
+            m_readNotifier->setEnabled(false);
+            return true;
+        }
+        if (m_in.capacity() - m_in.size() < 1024)
+            m_in.reserve(std::max<qsizetype>(initialInputBytes, 2 * m_in.capacity()));
+        const qsizetype start = m_in.size();
+        const qsizetype want = static_cast<qsizetype>(std::min<qint64>(room, m_in.capacity() - start));
+        m_in.resize(start + want);
+        const ssize_t n = ::recv(m_fd, m_in.data() + start, static_cast<size_t>(want), 0);
+        m_in.resize(start + std::max<ssize_t>(n, 0));
+        if (n == want)
+            continue; // there may be more
+        if (n > 0)
+            return true;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        if (n == 0) {
+            // The client is done sending: what it sent in full is still answered, then the
+            // connection ends.
+            m_readNotifier->setEnabled(false);
+            if (m_state != State::Waiting && m_state != State::Closed)
+                process();
+            if (m_state != State::Closed && m_state != State::Waiting)
+                closeWhenSent();
+            else if (m_state == State::Waiting)
+                m_closeWhenSent = true;
+            return false;
+        }
+        abort(); // reset by the peer, or worse
+        return false;
+    }
+}
+
+void HttpConnection::consume(qint64 count)
+{
+    m_inPos += static_cast<qsizetype>(count);
+    if (m_inPos == m_in.size()) {
+        m_inPos = 0;
+        if (m_in.capacity() > keptInputBytes)
+            m_in = QByteArray();
+        else
+            m_in.resize(0);
+    }
+    if (m_fd >= 0 && m_state != State::Closed && !m_readNotifier->isEnabled() && buffered() < m_readAhead)
+        m_readNotifier->setEnabled(true);
+}
+
+void HttpConnection::send(QByteArrayView head, QByteArrayView body)
+{
+    if (m_fd < 0)
+        return;
+    // With nothing queued before it, the answer goes to the kernel at once, head and body in one
+    // call; whatever the kernel does not take now waits for the socket to be writable.
+    qsizetype sent = 0;
+    const qsizetype total = head.size() + body.size();
+    if (m_out.isEmpty()) {
+        iovec parts[2] = {{const_cast<char *>(head.data()), static_cast<size_t>(head.size())},
+                          {const_cast<char *>(body.data()), static_cast<size_t>(body.size())}};
+        msghdr message{};
+        message.msg_iov = parts;
+        message.msg_iovlen = body.isEmpty() ? 1 : 2;
+        ssize_t n;
+        do {
+            n = ::sendmsg(m_fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            abort(); // the client is gone
+            return;
+        }
+        sent = std::max<ssize_t>(n, 0);
+    }
+    if (sent == total)
+        return;
+    if (sent < head.size()) {
+        m_out.append(head.sliced(sent));
+        m_out.append(body);
+    } else {
+        m_out.append(body.sliced(sent - head.size()));
+    }
+    if (!m_writeNotifier) {
+        m_writeNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
+        connect(m_writeNotifier, &QSocketNotifier::activated, this, &HttpConnection::onWritable);
+    }
+    m_writeNotifier->setEnabled(true);
+}
+
+void HttpConnection::onWritable()
+{
+    while (!m_out.isEmpty()) {
+        const ssize_t n = ::send(m_fd, m_out.constData(), static_cast<size_t>(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            abort();
+            return;
+        }
+        m_out.remove(0, n);
+    }
+    m_out = QByteArray();
+    m_writeNotifier->setEnabled(false);
+    if (m_closeWhenSent && m_state != State::Waiting)
+        close();
+}
+
+void HttpConnection::closeWhenSent()
+{
+    if (m_fd < 0)
+        return;
+    m_state = State::Closed;
+    m_readNotifier->setEnabled(false);
+    m_closeWhenSent = true;
+    if (m_out.isEmpty())
+        close();
+}
+
+void HttpConnection::abort()
+{
+    m_out = QByteArray();
     close();
 }
 
@@ -168,8 +319,10 @@ void HttpConnection::onTimer()
     onDeadline();
 }
 
-void HttpConnection::onReadyRead()
+void HttpConnection::onReadable()
 {
+    if (!fill())
+        return;
     if (m_state == State::Waiting || m_state == State::Closed)
         return;
     process();
@@ -181,14 +334,11 @@ void HttpConnection::onDeadline()
     case State::Waiting:
         return; // the answer is on its way
     case State::Closed:
-        if (m_socket)
-            m_socket->abort(); // the client does not read its answer
-        close();
+        abort(); // the client does not read its answer
         return;
     case State::Head:
         if (!m_headStarted) {
-            m_socket->abort(); // idle between requests: nothing to answer
-            close();
+            abort(); // idle between requests: nothing to answer
             return;
         }
         break;
@@ -220,9 +370,9 @@ bool HttpConnection::readHead()
 {
     const Config &config = m_worker.services().config();
     // Blank lines before a request line are allowed (RFC 9112, 2.2).
-    while (m_socket->bytesAvailable() >= 2 && m_socket->peek(2) == "\r\n")
-        m_socket->skip(2);
-    const qint64 available = m_socket->bytesAvailable();
+    while (buffered() >= 2 && unread().first(2) == "\r\n")
+        consume(2);
+    const qint64 available = buffered();
     if (available == 0)
         return false;
     if (!m_headStarted) {
@@ -231,8 +381,7 @@ bool HttpConnection::readHead()
             // The first request's head has been timed since the accept.
             m_heardFrom = true;
             if (!m_worker.budget().heard(m_id)) {
-                m_socket->abort(); // its place went to a newcomer meanwhile
-                close();
+                abort(); // its place went to a newcomer meanwhile
                 return false;
             }
         } else {
@@ -241,8 +390,8 @@ bool HttpConnection::readHead()
             m_headDeadlineAt = steadyMs() + config.headTimeoutMs;
         }
     }
-    // Peek rather than read: a head that has not fully arrived stays in the socket.
-    const QByteArray data = m_socket->peek(std::min(available, config.maxHeaderBytes + 4));
+    // A head that has not fully arrived stays in the buffer.
+    const QByteArrayView data = unread().first(std::min(available, config.maxHeaderBytes + 4));
     const qsizetype end = findHeadEnd(data);
     if (end == -2)
         return false;
@@ -256,7 +405,7 @@ bool HttpConnection::readHead()
 
     resetRequest();
     // Every line of the head ends in CRLF (findHeadEnd checked).
-    const QByteArrayView head = QByteArrayView(data).first(end + 2);
+    const QByteArrayView head = data.first(end + 2);
     const qsizetype firstLineEnd = head.indexOf('\n');
     if (!parseRequestLine(head.first(firstLineEnd - 1)))
         return false;
@@ -268,9 +417,9 @@ bool HttpConnection::readHead()
                                                    : containsToken(connection, "keep-alive");
     m_headOnly = m_request.method == "HEAD";
 
-    m_socket->skip(end + 4);
+    consume(end + 4);
     // A WebSocket upgrade leaves this connection, its request read and answered by the
-    // handler; frames the client sent behind it stay in the socket.
+    // handler; frames the client sent behind it go with the socket.
     if (containsToken(m_request.header("upgrade"), "websocket") && containsToken(connection, "upgrade") &&
         m_worker.router().findUpgrade(m_request.path))
         return upgrade();
@@ -282,7 +431,7 @@ bool HttpConnection::readHead()
     return true;
 }
 
-qsizetype HttpConnection::findHeadEnd(const QByteArray &data)
+qsizetype HttpConnection::findHeadEnd(QByteArrayView data)
 {
     // Every LF must close a CRLF pair; a head with bare LF line ends is refused as soon as one
     // shows, rather than waited on for a CRLF CRLF that never comes.
@@ -400,7 +549,7 @@ bool HttpConnection::startBody()
     if (m_state != State::Head) {
         arm(config.bodyTimeoutMs);
         if (m_request.header("expect").compare("100-continue", Qt::CaseInsensitive) == 0)
-            m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
+            send("HTTP/1.1 100 Continue\r\n\r\n");
     }
     return true;
 }
@@ -411,15 +560,32 @@ bool HttpConnection::upgrade()
     if (upgrade->options.requireApiKey && !CallerResolver::hasValidApiKey(m_request, m_worker.services().config())) {
         m_keepAlive = false;
         writeResponse(HttpResponse::json(401, QByteArray(R"({"message":"Invalid API key"})")));
-        m_socket->disconnectFromHost();
-        m_state = State::Closed;
         arm(lingerMs);
+        closeWhenSent();
         return false;
     }
-    QTcpSocket *socket = m_socket;
-    disconnect(socket, nullptr, this, nullptr);
-    socket->setParent(nullptr);
-    m_socket = nullptr;
+    delete m_readNotifier;
+    m_readNotifier = nullptr;
+    delete m_writeNotifier;
+    m_writeNotifier = nullptr;
+    auto *socket = new QTcpSocket;
+    if (!socket->setSocketDescriptor(m_fd)) {
+        delete socket;
+        close();
+        return false;
+    }
+    m_fd = -1;
+    // The place in the budget follows the socket, wherever the handler takes it.
+    m_ticket->setParent(socket);
+    m_ticket = nullptr;
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    if (!m_out.isEmpty())
+        socket->write(m_out);
+    m_out = QByteArray();
+    if (buffered() > 0)
+        WebSocketConnection::setReadAhead(socket, unread().toByteArray());
+    m_in = QByteArray();
+    m_inPos = 0;
     m_state = State::Closed;
     disarm();
     m_deadline.stop();
@@ -445,13 +611,14 @@ bool HttpConnection::takeBodyBytes(qint64 count)
         return false;
     }
     m_bodyReserved += count;
-    m_request.body += m_socket->read(count);
+    m_request.body += unread().first(count);
+    consume(count);
     return true;
 }
 
 bool HttpConnection::readBody()
 {
-    const qint64 take = std::min(m_remaining, m_socket->bytesAvailable());
+    const qint64 take = std::min(m_remaining, buffered());
     if (take <= 0)
         return false;
     if (!takeBodyBytes(take))
@@ -465,7 +632,7 @@ bool HttpConnection::readBody()
 bool HttpConnection::readChunked()
 {
     if (m_state == State::ChunkSize) {
-        const QByteArray peeked = m_socket->peek(std::min(m_socket->bytesAvailable(), maxChunkLine + 2));
+        const QByteArrayView peeked = unread().first(std::min(buffered(), maxChunkLine + 2));
         const qsizetype end = lineEnd(peeked);
         if (end == -2 || (end == -1 && peeked.size() >= maxChunkLine + 2)) {
             fail(400, "malformed chunk");
@@ -473,8 +640,8 @@ bool HttpConnection::readChunked()
         }
         if (end == -1)
             return false;
-        const QByteArray line = peeked.left(end);
-        m_socket->skip(end + 2);
+        const QByteArray line = peeked.first(end).toByteArray();
+        consume(end + 2);
         // chunk-size = 1*HEXDIG, then nothing or chunk extensions: no sign, no "0x", no blanks
         // in front.
         qsizetype digits = 0;
@@ -501,7 +668,7 @@ bool HttpConnection::readChunked()
         return true;
     }
     if (m_state == State::ChunkData) {
-        const qint64 take = std::min(m_remaining, m_socket->bytesAvailable());
+        const qint64 take = std::min(m_remaining, buffered());
         if (take <= 0)
             return false;
         if (!takeBodyBytes(take))
@@ -520,7 +687,7 @@ bool HttpConnection::readChunked()
     // Trailer fields are read and ignored, up to the blank line; all of them together count
     // against the head limit.
     const qint64 limit = m_worker.services().config().maxHeaderBytes;
-    const QByteArray peeked = m_socket->peek(std::min(m_socket->bytesAvailable(), limit - m_remaining + 2));
+    const QByteArrayView peeked = unread().first(std::min(buffered(), limit - m_remaining + 2));
     const qsizetype end = lineEnd(peeked);
     if (end == -2) {
         fail(400, "malformed trailer");
@@ -531,7 +698,7 @@ bool HttpConnection::readChunked()
             fail(431, "trailer too large");
         return false;
     }
-    m_socket->skip(end + 2);
+    consume(end + 2);
     m_remaining += end + 2;
     if (end == 0)
         dispatch();
@@ -566,20 +733,20 @@ void HttpConnection::dispatch()
 
 void HttpConnection::finishAndWrite(HttpResponse response)
 {
-    if (!m_socket)
+    if (m_fd < 0 || m_state == State::Closed)
         return;
     if (response.dropConnection) {
-        m_socket->abort();
-        close();
+        abort();
         return;
     }
     if (response.closeConnection)
         m_keepAlive = false;
     writeResponse(response);
-    if (!m_keepAlive) {
-        m_state = State::Closed;
-        m_socket->disconnectFromHost();
+    if (m_fd < 0)
+        return; // the client went away meanwhile
+    if (!m_keepAlive || m_closeWhenSent) {
         arm(lingerMs);
+        closeWhenSent();
         return;
     }
     waitForNextRequest();
@@ -588,32 +755,7 @@ void HttpConnection::finishAndWrite(HttpResponse response)
 void HttpConnection::writeResponse(const HttpResponse &response)
 {
     const HttpResponse::Wire out = response.wire(m_keepAlive, m_headOnly);
-    const qsizetype total = out.head.size() + out.body.size();
-    // With nothing queued before it, the answer goes to the kernel at once, head and body in one
-    // call, without a copy into the socket's buffer and the bookkeeping of a buffered write;
-    // whatever the kernel does not take now (or an error, which the socket then reports itself)
-    // goes the buffered way.
-    qsizetype sent = 0;
-    if (m_socket->bytesToWrite() == 0 && m_socket->state() == QAbstractSocket::ConnectedState) {
-        iovec parts[2] = {{const_cast<char *>(out.head.constData()), static_cast<size_t>(out.head.size())},
-                          {const_cast<char *>(out.body.constData()), static_cast<size_t>(out.body.size())}};
-        msghdr message{};
-        message.msg_iov = parts;
-        message.msg_iovlen = out.body.isEmpty() ? 1 : 2;
-        const ssize_t n = ::sendmsg(static_cast<int>(m_socket->socketDescriptor()), &message, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0)
-            sent = n;
-    }
-    if (sent == total)
-        return;
-    if (sent < out.head.size()) {
-        m_socket->write(out.head.constData() + sent, out.head.size() - sent);
-        m_socket->write(out.body);
-    } else {
-        m_socket->write(out.body.constData() + (sent - out.head.size()), out.body.size() - (sent - out.head.size()));
-    }
-    // Out now rather than on the next event-loop round: the client is waiting for it.
-    m_socket->flush();
+    send(out.head, out.body);
 }
 
 void HttpConnection::fail(int status, const QByteArray &message)
@@ -622,9 +764,10 @@ void HttpConnection::fail(int status, const QByteArray &message)
     m_keepAlive = false;
     nlohmann::json body = {{"message", message.toStdString()}};
     writeResponse(HttpResponse::json(status, body));
-    m_state = State::Closed;
-    m_socket->disconnectFromHost();
+    if (m_fd < 0)
+        return; // the client went away meanwhile
     arm(lingerMs);
+    closeWhenSent();
 }
 
 void HttpConnection::close()
@@ -633,6 +776,14 @@ void HttpConnection::close()
     disarm();
     m_deadline.stop();
     releaseBody();
+    if (m_readNotifier)
+        m_readNotifier->setEnabled(false);
+    if (m_writeNotifier)
+        m_writeNotifier->setEnabled(false);
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
     deleteLater();
 }
 

@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
-class QTcpSocket;
+class QSocketNotifier;
 
 namespace quorvane::backend {
 
@@ -21,12 +21,18 @@ struct HttpResponse;
 // and then its whole body within the body limit. A byte now and then does not extend either.
 // The first request's head limit runs from the accept: a connection that never says anything
 // holds its place no longer than one that sends a slow head.
+//
+// The socket is read and written on its descriptor, into and out of the connection's own
+// buffers: a request costs one read and one write, and its head is parsed where it was read.
+// Only a WebSocket upgrade turns the descriptor into a QTcpSocket, for the handler that takes it.
 class HttpConnection : public QObject
 {
     Q_OBJECT
 
 public:
-    HttpConnection(QTcpSocket *socket, HttpWorker &worker, quint64 id);
+    // Takes the connected, non-blocking descriptor and the connection's place `id` in the
+    // budget: both are given back when the connection ends.
+    HttpConnection(int descriptor, HttpWorker &worker, quint64 id);
     ~HttpConnection() override;
 
     // Closes a connection that gave its place in the budget to a newcomer before it sent a byte.
@@ -38,7 +44,19 @@ private:
     // What the head says about the body that follows it.
     enum class Framing { None, Length, Chunked };
 
-    void onReadyRead();
+    void onReadable();
+    void onWritable();
+    // Reads what the kernel holds, up to the read-ahead limit; false when the connection ended.
+    bool fill();
+    qint64 buffered() const { return m_in.size() - m_inPos; }
+    QByteArrayView unread() const { return QByteArrayView(m_in).sliced(m_inPos); }
+    void consume(qint64 count);
+    // The answer's bytes, sent at once where the kernel takes them, the rest queued.
+    void send(QByteArrayView head, QByteArrayView body = {});
+    // Closes once everything queued is sent (or at the linger deadline).
+    void closeWhenSent();
+    // Closes at once, dropping whatever is queued.
+    void abort();
     void onTimer();
     void onDeadline();
     static qint64 steadyMs();
@@ -49,7 +67,7 @@ private:
 
     // The head, in three steps: find its end, then the request line, then the header fields.
     bool readHead();
-    qsizetype findHeadEnd(const QByteArray &data);
+    qsizetype findHeadEnd(QByteArrayView data);
     bool parseRequestLine(QByteArrayView line);
     bool parseHeaderFields(QByteArrayView fields); // the lines after the request line, each ending in CRLF
     // The body's framing from the header fields; false after answering an error.
@@ -68,7 +86,15 @@ private:
     void releaseBody();
     void waitForNextRequest();
 
-    QTcpSocket *m_socket;
+    int m_fd;
+    QSocketNotifier *m_readNotifier;
+    QSocketNotifier *m_writeNotifier = nullptr; // only while answers wait for the kernel
+    QObject *m_ticket;                          // the place in the budget
+    QByteArray m_in;                            // read, and not yet taken from m_inPos on
+    qsizetype m_inPos = 0;
+    qint64 m_readAhead;                         // at most this much unread input is held
+    QByteArray m_out;                           // answers the kernel has not taken yet
+    bool m_closeWhenSent = false;
     HttpWorker &m_worker;
     State m_state = State::Head;
     HttpRequest m_request;

@@ -5,8 +5,10 @@
 #include "http/HttpConnection.h"
 #include "http/WorkerDatabase.h"
 
-#include <QTcpSocket>
-
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace quorvane::backend {
@@ -44,18 +46,18 @@ void HttpWorker::evict(quint64 id)
 
 void HttpWorker::adoptOnThread(qintptr socketDescriptor, quint64 id)
 {
-    auto *socket = new QTcpSocket;
-    if (!socket->setSocketDescriptor(socketDescriptor)) {
-        delete socket;
-        ::close(static_cast<int>(socketDescriptor));
+    const int fd = static_cast<int>(socketDescriptor);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) {
+        ::close(fd);
         m_budget.close(id);
         connectionClosed();
         return;
     }
-    new ConnectionTicket(m_budget, id, socket);
     // Answers are written in one piece; waiting for more data (Nagle) would only add latency.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    new HttpConnection(socket, *this, id);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    new HttpConnection(fd, *this, id);
 }
 
 } // namespace quorvane::backend

@@ -4,6 +4,7 @@
 
 #include <QCryptographicHash>
 #include <QTcpSocket>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +28,9 @@ constexpr qsizetype maxCloseReason = maxControlPayload - 2;
 constexpr qint64 readBufferBytes = 256 * 1024;
 // Frames handled in one go before the connection lets the hub's other sockets have a turn.
 constexpr int framesPerTurn = 64;
+
+// Where the bytes read ahead of the socket wait between the HTTP connection and this one.
+constexpr const char *readAheadProperty = "quorvane.webSocketReadAhead";
 
 bool isControl(quint8 opcode)
 {
@@ -103,6 +107,45 @@ bool WebSocketConnection::isValidUtf8(QByteArrayView bytes)
     return true;
 }
 
+void WebSocketConnection::setReadAhead(QTcpSocket *socket, QByteArray bytes)
+{
+    socket->setProperty(readAheadProperty, bytes);
+}
+
+qint64 WebSocketConnection::available() const
+{
+    return m_readAhead.size() + m_socket->bytesAvailable();
+}
+
+QByteArray WebSocketConnection::peek(qint64 count) const
+{
+    if (m_readAhead.isEmpty())
+        return m_socket->peek(count);
+    QByteArray bytes = m_readAhead.left(count);
+    if (bytes.size() < count)
+        bytes += m_socket->peek(count - bytes.size());
+    return bytes;
+}
+
+void WebSocketConnection::skip(qint64 count)
+{
+    const qint64 ahead = std::min<qint64>(count, m_readAhead.size());
+    m_readAhead.remove(0, ahead);
+    if (count > ahead)
+        m_socket->skip(count - ahead);
+}
+
+qint64 WebSocketConnection::read(char *into, qint64 count)
+{
+    const qint64 ahead = std::min<qint64>(count, m_readAhead.size());
+    std::memcpy(into, m_readAhead.constData(), static_cast<size_t>(ahead));
+    m_readAhead.remove(0, ahead);
+    if (count == ahead)
+        return ahead;
+    const qint64 got = m_socket->read(into + ahead, count - ahead);
+    return got < 0 ? (ahead > 0 ? ahead : got) : ahead + got;
+}
+
 WebSocketConnection::WebSocketConnection(QTcpSocket *socket, const QByteArray &key, Limits limits, QObject *parent)
     : QObject(parent)
     , m_socket(socket)
@@ -111,6 +154,8 @@ WebSocketConnection::WebSocketConnection(QTcpSocket *socket, const QByteArray &k
 {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(readBufferBytes);
+    m_readAhead = m_socket->property(readAheadProperty).toByteArray();
+    m_socket->setProperty(readAheadProperty, QVariant());
     m_closeTimer.setSingleShot(true);
     connect(&m_closeTimer, &QTimer::timeout, this, &WebSocketConnection::abort);
     connect(m_socket, &QTcpSocket::readyRead, this, &WebSocketConnection::process);
@@ -189,10 +234,10 @@ void WebSocketConnection::process()
 
 bool WebSocketConnection::readHeader()
 {
-    const qint64 available = m_socket->bytesAvailable();
+    const qint64 available = this->available();
     if (available < 2)
         return false;
-    const QByteArray head = m_socket->peek(std::min<qint64>(available, 14));
+    const QByteArray head = peek(std::min<qint64>(available, 14));
     const auto first = static_cast<quint8>(head[0]);
     const auto second = static_cast<quint8>(head[1]);
     const quint8 opcode = first & 0x0f;
@@ -256,7 +301,7 @@ bool WebSocketConnection::readHeader()
     }
 
     std::memcpy(m_mask, head.constData() + 2 + lengthBytes, 4);
-    m_socket->skip(headerSize);
+    skip(headerSize);
     m_inFrame = true;
     m_opcode = opcode;
     m_final = final;
@@ -275,17 +320,17 @@ bool WebSocketConnection::readPayload()
 {
     const bool control = isControl(m_opcode);
     while (m_remaining > 0) {
-        const qint64 available = m_socket->bytesAvailable();
+        const qint64 available = this->available();
         if (available <= 0)
             return false;
         const auto take = static_cast<qint64>(std::min<quint64>(m_remaining, static_cast<quint64>(available)));
         if (!control && m_state != State::Open) {
-            m_socket->skip(take);
+            skip(take);
         } else {
             QByteArray &target = control ? m_control : m_message;
             const qsizetype start = target.size();
             target.resize(start + take);
-            const qint64 got = m_socket->read(target.data() + start, take);
+            const qint64 got = read(target.data() + start, take);
             if (got <= 0) {
                 target.truncate(start);
                 return false;

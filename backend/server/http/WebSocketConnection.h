@@ -52,6 +52,10 @@ public:
     // U+10FFFF).
     static bool isValidUtf8(QByteArrayView bytes);
 
+    // Bytes the client sent behind its upgrade request that were read from the socket already:
+    // kept with the socket and read before anything the socket itself holds.
+    static void setReadAhead(QTcpSocket *socket, QByteArray bytes);
+
     // Takes the socket (on this thread, with no parent) and answers the handshake whose
     // Sec-WebSocket-Key is key with 101. Frames already buffered behind the request are read on
     // the next turn of the event loop, once the caller has connected to the signals.
@@ -80,6 +84,11 @@ private:
     enum class State { Open, Closing, Closed };
 
     void process();
+    // The socket's input, behind what was read ahead of it.
+    qint64 available() const;
+    QByteArray peek(qint64 count) const;
+    void skip(qint64 count);
+    qint64 read(char *into, qint64 count);
     bool readHeader();
     bool readPayload();
     void finishFrame();
@@ -92,6 +101,7 @@ private:
     void onSocketDisconnected();
 
     QTcpSocket *m_socket;
+    QByteArray m_readAhead;
     Limits m_limits;
     State m_state = State::Open;
     QTimer m_closeTimer;

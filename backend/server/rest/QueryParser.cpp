@@ -410,10 +410,9 @@ QList<SelectNode> QueryParser::parseSelect(const QString &text, const QueryLimit
 
 Filter QueryParser::parseFilter(const QString &column, const QString &operatorAndValue)
 {
-    const QString text = column + QLatin1Char('=') + operatorAndValue;
     Cursor cursor(operatorAndValue, QStringLiteral("filter"));
     if (!operatorAndValue.contains(QLatin1Char('.')))
-        syntaxError(QStringLiteral("filter"), text, QStringLiteral("expected operator.value"));
+        syntaxError(QStringLiteral("filter"), column + QLatin1Char('=') + operatorAndValue, QStringLiteral("expected operator.value"));
     Filter filter = filterBody(cursor, column, false);
     if (filter.op == FilterOp::In && !cursor.atEnd())
         cursor.fail(QStringLiteral("unexpected text after the list"));

@@ -202,7 +202,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
     if (method == "GET" || method == "HEAD") {
         const SqlBuilder::Page page = pageOf(request, query);
         const bool head = method == "HEAD";
-        const QByteArray sql = builder.read(relation, query, page, !head, preferences.exactCount);
+        const QByteArray sql = ReadStatements::read(schema, relation, query, page, !head, preferences.exactCount, params);
         auto transaction = context.transaction(caller);
         transaction.setCacheStatements(true);
         const Outcome outcome = outcomeOf(transaction.execAndCommit(sql, params));

@@ -556,4 +556,282 @@ QByteArray SqlBuilder::rpc(const SchemaCache::Function &function, const QByteArr
     return "SELECT coalesce(" + aggregate + ", '[]')::text, count(*), NULL::bigint FROM (" + inner + ") AS \"_r\"";
 }
 
+namespace {
+
+// Where a parameter of a shape's statement comes from.
+struct ParamSource
+{
+    enum Kind { Fixed, Value, Values, Limit, Offset } kind = Fixed;
+    int slot = 0;                   // Value, Values: the filter, in the order of ShapeKey's walk
+    std::optional<QByteArray> fixed; // Fixed
+};
+
+struct Shape
+{
+    bool reusable = false;
+    QByteArray sql;
+    std::vector<ParamSource> sources;
+    std::vector<PgParams::Oid> types;
+};
+
+// The shape of a read as text, and the filters whose values it leaves out, in order.
+class ShapeKey
+{
+public:
+    QByteArray key;
+    std::vector<const Filter *> filters;
+
+    void name(const QString &text)
+    {
+        key += text.toUtf8();
+        key += '\x1f';
+    }
+    void flag(char c) { key += c; }
+
+    void filter(const Filter &f)
+    {
+        key += 'f';
+        name(f.column);
+        key += char('A' + static_cast<int>(f.op));
+        key += f.negated ? '!' : '.';
+        // The value of "is" is part of the statement's text, the others are parameters.
+        if (f.op == FilterOp::Is)
+            name(f.value);
+        else
+            filters.push_back(&f);
+        // An empty list is a fixed parameter ("{}"), any other a list of values.
+        if (f.op == FilterOp::In)
+            key += f.values.isEmpty() ? '0' : 'n';
+    }
+    void tree(const LogicTree &t)
+    {
+        key += t.isOr ? "(|" : "(&";
+        key += t.negated ? '!' : '.';
+        for (const LogicItem &item : t.items) {
+            if (const auto *f = std::get_if<Filter>(&item.item))
+                filter(*f);
+            else
+                tree(*std::get<std::shared_ptr<LogicTree>>(item.item));
+        }
+        key += ')';
+    }
+    void scope(const ScopedConditions &conditions)
+    {
+        key += '{';
+        for (const Filter &f : conditions.filters)
+            filter(f);
+        for (const LogicTree &t : conditions.trees)
+            tree(t);
+        for (const OrderTerm &term : conditions.order) {
+            key += 'o';
+            name(term.column);
+            key += term.descending ? 'd' : 'a';
+            key += !term.nullsFirst ? '-' : *term.nullsFirst ? 'f' : 'l';
+        }
+        key += '}';
+    }
+    void select(const QList<SelectNode> &nodes)
+    {
+        key += '[';
+        for (const SelectNode &node : nodes) {
+            if (const auto *field = std::get_if<SelectField>(&node.item)) {
+                key += 'c';
+                name(field->alias);
+                name(field->column);
+                if (field->jsonIndex)
+                    key += QByteArray::number(*field->jsonIndex);
+                key += '\x1f';
+                continue;
+            }
+            const auto &embed = std::get<SelectEmbed>(node.item);
+            key += embed.inner ? 'E' : 'e';
+            name(embed.alias);
+            name(embed.target);
+            name(embed.hint);
+            select(embed.children);
+        }
+        key += ']';
+    }
+};
+
+QByteArray limitMarker() { return QByteArrayLiteral("1000000000000000007"); }
+QByteArray offsetMarker() { return QByteArrayLiteral("1000000000000000013"); }
+QString valueMarker(int slot, int element)
+{
+    return QStringLiteral("\x01%1.%2\x01").arg(slot).arg(element);
+}
+
+// The query and page with every left-out value replaced by its marker.
+struct Probe
+{
+    ParsedQuery query;
+    SqlBuilder::Page page;
+};
+
+void markFilter(Filter &f, int &slot)
+{
+    if (f.op == FilterOp::Is)
+        return;
+    f.value = valueMarker(slot, -1);
+    for (qsizetype i = 0; i < f.values.size(); ++i)
+        f.values[i] = valueMarker(slot, static_cast<int>(i));
+    ++slot;
+}
+
+void markTree(LogicTree &t, int &slot)
+{
+    for (LogicItem &item : t.items) {
+        if (auto *f = std::get_if<Filter>(&item.item)) {
+            markFilter(*f, slot);
+        } else {
+            // The tree is shared with the request's query: the probe gets its own copy.
+            auto copy = std::make_shared<LogicTree>(*std::get<std::shared_ptr<LogicTree>>(item.item));
+            markTree(*copy, slot);
+            item.item = copy;
+        }
+    }
+}
+
+// The same walk as ShapeKey, so that slot numbers agree.
+void markScope(ScopedConditions &conditions, int &slot)
+{
+    for (Filter &f : conditions.filters)
+        markFilter(f, slot);
+    for (LogicTree &t : conditions.trees)
+        markTree(t, slot);
+}
+
+std::optional<QByteArray> valueOf(const std::vector<const Filter *> &filters, const ParamSource &source,
+                                  const SqlBuilder::Page &page)
+{
+    switch (source.kind) {
+    case ParamSource::Fixed: return source.fixed;
+    case ParamSource::Value: return filters[static_cast<size_t>(source.slot)]->value.toUtf8();
+    case ParamSource::Values: return arrayLiteral(filters[static_cast<size_t>(source.slot)]->values);
+    case ParamSource::Limit: return QByteArray::number(*page.limit);
+    case ParamSource::Offset: return QByteArray::number(page.offset);
+    }
+    return std::nullopt;
+}
+
+void appendParams(PgParams &params, const Shape &shape, const std::vector<const Filter *> &filters, const SqlBuilder::Page &page)
+{
+    for (size_t i = 0; i < shape.sources.size(); ++i) {
+        const std::optional<QByteArray> value = valueOf(filters, shape.sources[i], page);
+        if (value)
+            params.append(*value, shape.types[i]);
+        else
+            params.addNull(shape.types[i]);
+    }
+}
+
+// Traces every parameter of the marked build back to its marker; a shape it cannot trace, or
+// whose text the values change, is not reused.
+Shape learn(const SchemaCache &schema, const SchemaCache::Relation &relation, const ParsedQuery &query,
+            const SqlBuilder::Page &page, bool withBody, bool withTotal, const QByteArray &sql, const PgParams &params,
+            const std::vector<const Filter *> &filters)
+{
+    Shape shape;
+    Probe probe{query, page};
+    int slot = 0;
+    // The order of ShapeKey's walk: the root's conditions, then each embed's in the query's order.
+    markScope(probe.query.root, slot);
+    for (auto &[path, conditions] : probe.query.embedded)
+        markScope(conditions, slot);
+    if (slot != static_cast<int>(filters.size()))
+        return shape;
+    if (probe.page.limit)
+        probe.page.limit = limitMarker().toLongLong();
+    if (probe.page.offset > 0)
+        probe.page.offset = offsetMarker().toLongLong();
+    PgParams marked;
+    SqlBuilder builder(schema, marked);
+    const QByteArray markedSql = builder.read(relation, probe.query, probe.page, withBody, withTotal);
+    if (markedSql != sql || marked.size() != params.size() || marked.types() != params.types())
+        return shape;
+
+    QHash<QByteArray, ParamSource> markers;
+    for (int k = 0; k < static_cast<int>(filters.size()); ++k) {
+        markers.insert(valueMarker(k, -1).toUtf8(), {ParamSource::Value, k, std::nullopt});
+        QStringList elements;
+        for (qsizetype i = 0; i < filters[static_cast<size_t>(k)]->values.size(); ++i)
+            elements.append(valueMarker(k, static_cast<int>(i)));
+        if (!elements.isEmpty())
+            markers.insert(arrayLiteral(elements), {ParamSource::Values, k, std::nullopt});
+    }
+    markers.insert(limitMarker(), {ParamSource::Limit, 0, std::nullopt});
+    markers.insert(offsetMarker(), {ParamSource::Offset, 0, std::nullopt});
+    for (int i = 0; i < marked.size(); ++i) {
+        const std::optional<QByteArray> &value = marked.values()[static_cast<size_t>(i)];
+        const auto found = value ? markers.constFind(*value) : markers.constEnd();
+        if (found != markers.constEnd())
+            shape.sources.push_back(*found);
+        else if (value && value->contains('\x01'))
+            return shape; // a marker the builder changed on its way into a parameter
+        else
+            shape.sources.push_back({ParamSource::Fixed, 0, value});
+    }
+    shape.sql = sql;
+    shape.types = params.types();
+    // The request's own parameters, rebuilt from the shape, must be what the builder gave.
+    PgParams rebuilt;
+    appendParams(rebuilt, shape, filters, page);
+    shape.reusable = rebuilt.values() == params.values();
+    return shape;
+}
+
+struct ThreadShapes
+{
+    std::shared_ptr<const SchemaCache> schema; // held, so that its address names no other snapshot
+    QHash<QByteArray, Shape> shapes;
+};
+
+} // namespace
+
+QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema, const SchemaCache::Relation &relation,
+                                const ParsedQuery &query, const SqlBuilder::Page &page, bool withBody, bool withTotal,
+                                PgParams &params)
+{
+    thread_local ThreadShapes cache;
+    if (cache.schema != schema) {
+        cache.shapes.clear();
+        cache.schema = schema;
+    }
+    ShapeKey shape;
+    shape.key.reserve(128);
+    shape.name(relation.name);
+    shape.flag(withBody ? 'b' : '-');
+    shape.flag(withTotal ? 't' : '-');
+    shape.flag(page.limit ? 'l' : '-');
+    shape.flag(page.offset > 0 ? 'o' : '-');
+    shape.flag(query.hasSelect ? 's' : '-');
+    shape.select(query.select);
+    shape.scope(query.root);
+    for (const auto &[path, conditions] : query.embedded) {
+        shape.name(path);
+        shape.scope(conditions);
+    }
+
+    if (const auto found = cache.shapes.constFind(shape.key); found != cache.shapes.constEnd()) {
+        if (found->reusable) {
+            appendParams(params, *found, shape.filters, page);
+            return found->sql;
+        }
+        SqlBuilder builder(*schema, params);
+        return builder.read(relation, query, page, withBody, withTotal);
+    }
+    SqlBuilder builder(*schema, params);
+    QByteArray sql = builder.read(relation, query, page, withBody, withTotal);
+    if (cache.shapes.size() >= maxShapes)
+        cache.shapes.clear();
+    Shape learnt;
+    try {
+        learnt = learn(*schema, relation, query, page, withBody, withTotal, sql, params, shape.filters);
+    } catch (const std::exception &) {
+        // The marked build failed where the request's did not: the shape is built every time.
+    }
+    cache.shapes.insert(shape.key, std::move(learnt));
+    return sql;
+}
+
 } // namespace quorvane::backend::rest

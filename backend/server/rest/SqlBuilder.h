@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QSet>
 
+#include <memory>
+
 #include <nlohmann/json.hpp>
 
 namespace quorvane::backend::rest {
@@ -79,6 +81,26 @@ private:
     PgParams &m_params;
     int m_aliasCounter = 0;
     QSet<QString> m_usedScopes;
+};
+
+// The statement of a read built once per query shape (what is selected, filtered, ordered and
+// paged, without the values) and reused with each request's values: the same text and the same
+// parameters as SqlBuilder::read(). Each worker thread keeps its own bounded set of shapes for
+// one schema snapshot; a new snapshot starts it afresh.
+//
+// A shape's statement is learnt from the builder itself: built once with the request's values
+// and once with markers in their place, it must come out as the same text, and every parameter
+// must be traced to a marker (or be the same in both); a shape where that fails is built anew
+// every time.
+class ReadStatements
+{
+public:
+    static QByteArray read(const std::shared_ptr<const SchemaCache> &schema, const SchemaCache::Relation &relation,
+                           const ParsedQuery &query, const SqlBuilder::Page &page, bool withBody, bool withTotal,
+                           PgParams &params);
+
+    // Shapes kept per thread; past this the set starts afresh.
+    static constexpr int maxShapes = 256;
 };
 
 // A PostgreSQL array literal ({"a","b"}) of texts, each quoted and escaped.
