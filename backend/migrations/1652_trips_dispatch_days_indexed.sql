@@ -1,5 +1,5 @@
 -- The dispatch relation's days as functions of the row, so that a condition on the first stop day
--- is read as a range of an index rather than worked out for every row of the company. A period's
+-- is checked in an index rather than worked out for every row of the company. A period's
 -- read (a year of work orders) had reckoned the first day of every row its window selected, two
 -- and a half times the period's rows, each through an aggregate over its stops. The days are the
 -- same as before: the first stop day is the least first ten characters of the stops' times (the
@@ -59,10 +59,10 @@ $$;
 ALTER FUNCTION app.trip_dispatch_start_day(jsonb, timestamptz) LEAKPROOF;
 ALTER FUNCTION app.trip_dispatch_end_day(jsonb, timestamptz, timestamptz) LEAKPROOF;
 
--- The id last: a read of one range of ids checks it in the index, without visiting the rows of
--- the other ranges.
-CREATE INDEX IF NOT EXISTS trips_company_dispatch_start_day_idx
-    ON public.trips (company_id, app.trip_dispatch_start_day(activities, created_at), id);
+-- In id order, the day beside the id: a read of a range of ids page by page (the pages taken in
+-- id order) checks each entry's day in the index and visits only the rows that start in its span.
+CREATE INDEX IF NOT EXISTS trips_company_id_dispatch_start_day_idx
+    ON public.trips (company_id, id, app.trip_dispatch_start_day(activities, created_at));
 
 -- The same columns in the same order; a read that names neither day reckons neither.
 CREATE OR REPLACE VIEW public.trips_dispatch WITH (security_invoker = true) AS
