@@ -3,6 +3,7 @@
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripDerivedValues.h"
 
+#include <QSet>
 #include <QStringView>
 
 #include <algorithm>
@@ -147,11 +148,19 @@ QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
     });
     QList<TripDistanceVariance> rows;
     rows.reserve(trips.size());
+    // Most work orders of a period share their route with others: the rows share its label.
+    QSet<QString> routeLabels;
     for (const qsizetype at : order) {
         const Trip& trip = trips[at];
         const auto found = results.constFind(trip.id);
-        rows.append(buildTripDistanceVariance(trip, found == results.cend() ? std::nullopt
-                                                                            : std::optional<TripActualDistanceResult>(*found)));
+        TripDistanceVariance row = buildTripDistanceVariance(trip, found == results.cend() ? std::nullopt
+                                                                                            : std::optional<TripActualDistanceResult>(*found));
+        const auto known = routeLabels.constFind(row.routeLabel);
+        if (known == routeLabels.cend())
+            routeLabels.insert(row.routeLabel);
+        else
+            row.routeLabel = *known;
+        rows.append(std::move(row));
     }
     return rows;
 }
