@@ -64,9 +64,13 @@ ALTER FUNCTION app.trip_dispatch_end_day(jsonb, timestamptz, timestamptz) LEAKPR
 CREATE INDEX IF NOT EXISTS trips_company_id_dispatch_start_day_idx
     ON public.trips (company_id, id, app.trip_dispatch_start_day(activities, created_at));
 
--- The same columns in the same order; a read that names neither day reckons neither.
+-- The same columns in the same order; a read that names neither day reckons neither. The days
+-- stay in a subquery beside the row, as before: a view over one table alone would take writes,
+-- and this one is for reading (the planner still folds the subquery into the row's scan).
 CREATE OR REPLACE VIEW public.trips_dispatch WITH (security_invoker = true) AS
-    SELECT t.*,
-        app.trip_dispatch_start_day(t.activities, t.created_at) AS dispatch_start_day,
-        app.trip_dispatch_end_day(t.activities, t.estimated_completion, t.updated_at) AS dispatch_end_day
-    FROM public.trips t;
+    SELECT t.*, days.dispatch_start_day, days.dispatch_end_day
+    FROM public.trips t
+    CROSS JOIN LATERAL (
+        SELECT app.trip_dispatch_start_day(t.activities, t.created_at) AS dispatch_start_day,
+            app.trip_dispatch_end_day(t.activities, t.estimated_completion, t.updated_at) AS dispatch_end_day
+    ) AS days;
