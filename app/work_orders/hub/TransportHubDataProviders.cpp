@@ -16,11 +16,29 @@
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TripGpsActuals.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace quorvane {
 
 namespace {
+
+// A period of many work orders leaves much freed memory behind: the answers, the pages decoded on
+// the worker threads and the lists they were joined from. The allocator keeps it for later unless
+// told, so the process would hold it as long as it runs.
+void releaseFreedMemoryAfter(qsizetype workOrders)
+{
+#if defined(__GLIBC__)
+    constexpr qsizetype kManyWorkOrders = 2000;
+    if (workOrders >= kManyWorkOrders)
+        ::malloc_trim(0);
+#else
+    Q_UNUSED(workOrders);
+#endif
+}
 
 QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, const DateTimeRange& range)
 {
@@ -28,6 +46,7 @@ QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, const Date
     const QList<Trip> trips = co_await std::move(reading);
     TransportDashboardSnapshot snapshot;
     snapshot.distanceRows = buildDistanceVarianceRows(trips, tripsWithGpsOdometer(trips));
+    releaseFreedMemoryAfter(trips.size());
     co_return snapshot;
 }
 
@@ -91,6 +110,7 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const Dat
     snapshot.expiringDocuments = buildExpiringDocuments(documents);
     snapshot.monthlyTruckCosts = buildMonthlyTruckCosts(fleet.trucks(), annualCosts);
     snapshot.distanceRows = buildDistanceVarianceRows(trips, tripsWithGpsOdometer(trips));
+    releaseFreedMemoryAfter(trips.size());
     co_return snapshot;
 }
 

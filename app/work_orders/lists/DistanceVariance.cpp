@@ -3,7 +3,8 @@
 #include "core/util/PlateNumbers.h"
 #include "work_orders/records/TripDerivedValues.h"
 
-#include <QStringList>
+#include <QSet>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,16 @@ namespace {
 
 const QString kNone = u"—"_s;
 
+// The second-to-last comma part, else the whole text; found without splitting the text, as a
+// year of work orders asks this of every stop.
 QString cityOf(const QString& address)
 {
-    const QStringList parts = address.split(u',');
-    return (parts.size() >= 2 ? parts[parts.size() - 2] : parts.first()).trimmed();
+    const QStringView text(address);
+    const qsizetype last = text.lastIndexOf(u',');
+    if (last < 0)
+        return text.trimmed().toString();
+    const qsizetype before = last == 0 ? -1 : text.first(last).lastIndexOf(u',');
+    return text.sliced(before + 1, last - before - 1).trimmed().toString();
 }
 
 bool newerFirst(const TripDistanceVariance& a, const TripDistanceVariance& b)
@@ -29,6 +36,26 @@ bool newerFirst(const TripDistanceVariance& a, const TripDistanceVariance& b)
     if (a.firstStopAt != b.firstStopAt)
         return b.firstStopAt < a.firstStopAt;
     return a.trip.tripNumber < b.trip.tripNumber;
+}
+
+// The result-dependent fields of a row that has none yet.
+void applyActualDistance(TripDistanceVariance& row, const std::optional<TripActualDistanceResult>& result)
+{
+    if (!result)
+        return;
+    row.status = result->status;
+    if (result->actual_distance_meters)
+        row.actualKm = *result->actual_distance_meters / 1000.0;
+    row.providerLabel = result->provider_label;
+    row.providerVehicleName = result->provider_vehicle_name;
+    row.source = result->source;
+    row.queryStartAt = result->query_start_at;
+    row.queryEndAt = result->query_end_at;
+    row.startOdometerKm = result->start_odometer_km;
+    row.endOdometerKm = result->end_odometer_km;
+    row.actualDistance = result;
+    row.fuelConsumedLiters = result->fuel_consumed_liters;
+    row.fuelConsumptionLPer100Km = result->fuel_consumption_l_per_100_km;
 }
 
 } // namespace
@@ -54,21 +81,7 @@ TripDistanceVariance TripDistanceVariance::withActualDistance(const std::optiona
     next.firstStopAt = firstStopAt;
     next.routeLabel = routeLabel;
     next.truckLabel = truckLabel;
-    if (!result)
-        return next;
-    next.status = result->status;
-    if (result->actual_distance_meters)
-        next.actualKm = *result->actual_distance_meters / 1000.0;
-    next.providerLabel = result->provider_label;
-    next.providerVehicleName = result->provider_vehicle_name;
-    next.source = result->source;
-    next.queryStartAt = result->query_start_at;
-    next.queryEndAt = result->query_end_at;
-    next.startOdometerKm = result->start_odometer_km;
-    next.endOdometerKm = result->end_odometer_km;
-    next.actualDistance = result;
-    next.fuelConsumedLiters = result->fuel_consumed_liters;
-    next.fuelConsumptionLPer100Km = result->fuel_consumption_l_per_100_km;
+    applyActualDistance(next, result);
     return next;
 }
 
@@ -76,17 +89,20 @@ QString tripRouteLabel(const Trip& trip)
 {
     QString loading;
     QString unloading;
+    // Only the last unloading stop's city counts: the others are not worked out.
+    const QString* lastUnloading = nullptr;
     for (const TripActivity& stop : trip.activities) {
-        const QString address = stop.address.trimmed();
-        if (address.isEmpty())
+        if (QStringView(stop.address).trimmed().isEmpty())
             continue;
         if (stop.type == TripActivityType::loading) {
             if (loading.isEmpty())
-                loading = cityOf(address);
+                loading = cityOf(stop.address);
         } else if (stop.type == TripActivityType::unloading) {
-            unloading = cityOf(address);
+            lastUnloading = &stop.address;
         }
     }
+    if (lastUnloading)
+        unloading = cityOf(*lastUnloading);
     if (loading.isEmpty() && unloading.isEmpty())
         return kNone;
     if (loading.isEmpty())
@@ -106,29 +122,46 @@ TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::opti
     row.routeLabel = tripRouteLabel(trip);
     const QString plate = trip.truckPlateNumber.trimmed();
     row.truckLabel = plate.isEmpty() ? kNone : plate;
-    return row.withActualDistance(result);
+    // Filled in place: a copy of the row would copy its whole work order once more.
+    applyActualDistance(row, result);
+    return row;
 }
 
 QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
                                                       const QHash<QString, TripActualDistanceResult>& results)
 {
-    QList<TripDistanceVariance> built;
-    built.reserve(trips.size());
-    for (const Trip& trip : trips) {
-        const auto found = results.constFind(trip.id);
-        built.append(buildTripDistanceVariance(trip, found == results.cend() ? std::nullopt
-                                                                             : std::optional<TripActualDistanceResult>(*found)));
-    }
-    // The positions are sorted, not the rows: a row holds its whole work order, and a year's rows
-    // moved about by the sort cost more than building them.
-    std::vector<qsizetype> order(size_t(built.size()));
+    // The order is settled before any row is built, and each row is built once in its place: a
+    // row holds its whole work order, and a year's rows built, sorted and moved into a second list
+    // took longer than building them.
+    std::vector<Instant> firstStops;
+    firstStops.reserve(size_t(trips.size()));
+    for (const Trip& trip : trips)
+        firstStops.push_back(tripStartDate(trip));
+    std::vector<qsizetype> order(size_t(trips.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
-    const QList<TripDistanceVariance>& view = built;
-    std::stable_sort(order.begin(), order.end(), [&view](qsizetype a, qsizetype b) { return newerFirst(view[a], view[b]); });
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        const Instant& left = firstStops[size_t(a)];
+        const Instant& right = firstStops[size_t(b)];
+        if (left != right)
+            return right < left;
+        return trips[a].tripNumber < trips[b].tripNumber;
+    });
     QList<TripDistanceVariance> rows;
-    rows.reserve(built.size());
-    for (const qsizetype at : order)
-        rows.append(std::move(built[at]));
+    rows.reserve(trips.size());
+    // Most work orders of a period share their route with others: the rows share its label.
+    QSet<QString> routeLabels;
+    for (const qsizetype at : order) {
+        const Trip& trip = trips[at];
+        const auto found = results.constFind(trip.id);
+        TripDistanceVariance row = buildTripDistanceVariance(trip, found == results.cend() ? std::nullopt
+                                                                                            : std::optional<TripActualDistanceResult>(*found));
+        const auto known = routeLabels.constFind(row.routeLabel);
+        if (known == routeLabels.cend())
+            routeLabels.insert(row.routeLabel);
+        else
+            row.routeLabel = *known;
+        rows.append(std::move(row));
+    }
     return rows;
 }
 

@@ -57,6 +57,16 @@ TEST(DistanceVarianceTest, RouteLabels)
             "Sofia → Hamburg"},
         {"an address without commas is the city", {stop(TripActivityType::unloading, "  Varna  ")}, "Varna"},
         {"only loading", {stop(TripActivityType::loading, "a, Sofia, BG"), stop(TripActivityType::unloading, "   ")}, "Sofia"},
+        // The comma parts at the edges of an address.
+        {"two parts: the first", {stop(TripActivityType::loading, " Ruse , BG")}, "Ruse"},
+        {"a trailing comma", {stop(TripActivityType::loading, "Ruse,")}, "Ruse"},
+        {"a leading comma: an empty city", {stop(TripActivityType::unloading, ",Varna")}, "—"},
+        {"an empty second-to-last part", {stop(TripActivityType::loading, "a,, BG"), stop(TripActivityType::unloading, "b, Varna, BG")},
+            "Varna"},
+        {"a loading stop without a city leaves the next one's", {stop(TripActivityType::loading, ", BG"),
+            stop(TripActivityType::loading, "x, Plovdiv, BG"), stop(TripActivityType::unloading, "y, Varna, BG")}, "Plovdiv → Varna"},
+        {"the last unloading stop counts, also without a city", {stop(TripActivityType::loading, "x, Plovdiv, BG"),
+            stop(TripActivityType::unloading, "y, Varna, BG"), stop(TripActivityType::unloading, ", BG")}, "Plovdiv"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(tripRouteLabel(trip("W", c.stops)), QString::fromUtf8(c.label)) << c.name;

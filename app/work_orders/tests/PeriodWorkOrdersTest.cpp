@@ -203,6 +203,71 @@ TEST_F(PeriodWorkOrdersTest, DashboardFiguresEqualThoseOfTheWholeRows)
     EXPECT_EQ(distances.size(), expected.size());
 }
 
+// The dispatch relation's first and last days, which the period's read and the dispatch board
+// filter on, are those its stops gave when each row's stops were aggregated: for stops that are no
+// list, elements that are no object, times missing, null, empty or short, slot ends, stops out of
+// order, an expected completion, and rows without stops created late in the evening.
+TEST_F(PeriodWorkOrdersTest, DispatchDaysAreThoseTheStopsGive)
+{
+    struct Row {
+        const char* number;
+        const char* activities;
+        const char* created;
+        const char* due;
+    };
+    const std::vector<Row> rows = {
+        {"D-1", "[]", "2026-03-01T22:30:00Z", nullptr},
+        {"D-2", "null", "2026-03-01T21:30:00Z", nullptr},
+        {"D-3", R"({"dateTime": "2026-01-01T10:00:00"})", "2026-03-01T10:00:00Z", nullptr},
+        {"D-4", R"([1, "x", null, [], {"dateTime": "2026-03-05T08:00:00"}])", "2026-03-01T10:00:00Z", nullptr},
+        {"D-5", R"([{"type": "loading"}, {"dateTime": null}, {"dateTime": "2026-02-10T08:00:00"}])", "2026-03-01T10:00:00Z", nullptr},
+        {"D-6", R"([{"dateTime": ""}, {"dateTime": "2026-02-10T08:00:00"}])", "2026-03-01T10:00:00Z", nullptr},
+        {"D-7", R"([{"dateTime": "2026-04-10T08:00:00", "slotEndTime": "2026-04-12T18:00:00"}, {"dateTime": "2026-04-03T08:00:00"}])",
+            "2026-03-01T10:00:00Z", nullptr},
+        {"D-8", R"([{"slotEndTime": "2026-09-01T00:00:00"}, {"dateTime": "2026-05-01T08:00:00"}])", "2026-03-01T10:00:00Z", nullptr},
+        {"D-9", R"([{"dateTime": "2026-05-01T08:00:00"}])", "2026-03-01T10:00:00Z", "2026-06-30T21:30:00Z"},
+        {"D-10", R"([{"dateTime": "2026-5-1"}, {"dateTime": "2026-05-01T08:00:00", "slotEndTime": "2026-5-3"}])", "2026-03-01T10:00:00Z", nullptr},
+        {"D-11", R"([{"dateTime": {"at": "2026-05-01"}}, {"dateTime": 20260501}])", "2026-03-01T10:00:00Z", nullptr},
+    };
+    for (const Row& row : rows) {
+        seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities, created_at, updated_at, "
+                  "estimated_completion) values (gen_random_uuid(), $1, $2, 'active', $3::jsonb, $4::timestamptz, "
+                  "$4::timestamptz + interval '1 day', $5::timestamptz)"_qs,
+            nlohmann::json::array({companyId.toStdString(), row.number, row.activities, row.created,
+                row.due ? nlohmann::json(row.due) : nlohmann::json(nullptr)}));
+    }
+    // The days as the relation first reckoned them, through an aggregate over each row's stops.
+    const QString differing = seed.value(
+        u"select coalesce(string_agg(d.trip_number || ' ' || d.dispatch_start_day || '..' || d.dispatch_end_day || ' against ' "
+        "|| r.start_day || '..' || r.end_day, '; ' order by d.trip_number), '') "
+        "from public.trips_dispatch d cross join lateral ("
+        "  select coalesce(stops.first_day, to_char(d.created_at at time zone 'Europe/Sofia', 'YYYY-MM-DD')) as start_day,"
+        "    coalesce(to_char(d.estimated_completion at time zone 'Europe/Sofia', 'YYYY-MM-DD'), stops.last_day,"
+        "      to_char(d.updated_at at time zone 'Europe/Sofia', 'YYYY-MM-DD')) as end_day"
+        "  from (select min(left(s ->> 'dateTime', 10)) as first_day,"
+        "          max(left(coalesce(s ->> 'slotEndTime', s ->> 'dateTime'), 10)) as last_day"
+        "        from jsonb_array_elements(case when jsonb_typeof(d.activities) = 'array' then d.activities else '[]'::jsonb end) as s"
+        "        where s ->> 'dateTime' is not null) as stops) as r "
+        "where d.company_id = $1 and (d.dispatch_start_day is distinct from r.start_day or d.dispatch_end_day is distinct from r.end_day)"_qs,
+        nlohmann::json::array({companyId.toStdString()}))
+                                  .value_or(u"(no answer)"_qs);
+    EXPECT_EQ(differing, QString());
+    // A few by hand, so that the reference above cannot drift with the relation.
+    const auto daysOf = [&](const char* number) {
+        return seed.value(u"select dispatch_start_day || '..' || dispatch_end_day from public.trips_dispatch "
+                          "where company_id = $1 and trip_number = $2"_qs,
+                   nlohmann::json::array({companyId.toStdString(), number}))
+            .value_or(QString());
+    };
+    EXPECT_EQ(daysOf("D-1"), u"2026-03-02..2026-03-03"_qs);
+    EXPECT_EQ(daysOf("D-3"), u"2026-03-01..2026-03-02"_qs);
+    EXPECT_EQ(daysOf("D-6"), u"..2026-02-10"_qs);
+    EXPECT_EQ(daysOf("D-7"), u"2026-04-03..2026-04-12"_qs);
+    EXPECT_EQ(daysOf("D-8"), u"2026-05-01..2026-05-01"_qs);
+    EXPECT_EQ(daysOf("D-9"), u"2026-05-01..2026-07-01"_qs);
+    EXPECT_EQ(daysOf("D-10"), u"2026-05-01..2026-5-3"_qs);
+}
+
 // A read whose caller no longer wants it fails at once, and one still wanted reads to its end.
 TEST_F(PeriodWorkOrdersTest, ReadNoLongerWantedStopsBeforeItsPages)
 {
