@@ -36,6 +36,9 @@ namespace {
 const QString kCandidatesProcedure = u"get_work_order_search_candidates"_qs;
 // The same candidates less the rows whose search tokens show they cannot match.
 const QString kTokenCandidatesProcedure = u"get_work_order_search_candidates_v2"_qs;
+// The same answer again, found through indexes of the tokens and of the plain fields rather than
+// by a look at every row.
+const QString kIndexedCandidatesProcedure = u"get_work_order_search_candidates_v3"_qs;
 const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
 const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
 // The candidates are read in this many ranges of ids, so many at a time: small ranges keep every
@@ -43,6 +46,9 @@ const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
 // answered in 60 % of the time 16 ranges 8 at a time took).
 constexpr int kCandidateRanges = 64;
 constexpr size_t kRangesInFlight = 16;
+// Through the indexes each range pays a fixed part (its index scans and plans) and then only for
+// the rows that may match: fewer, larger ranges, all at once.
+constexpr int kIndexedCandidateRanges = 16;
 // The page's rows are read by id, this many to a request, a few requests at a time.
 constexpr qsizetype kRowsPerRequest = 1000;
 constexpr size_t kRowRequestsInFlight = 8;
@@ -191,8 +197,10 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
     args["p_order_values"] = orderValuesOf(query.search.sortOption);
     // With the company key held, the backend is also sent the query's search tokens, and leaves
-    // out the rows that cannot match; a backend without that procedure gets the plain one.
-    const bool withTokens = !m_missingListProcedures.contains(kTokenCandidatesProcedure);
+    // out the rows that cannot match: through its indexes where it has them, else row by row; a
+    // backend without either procedure gets the plain one.
+    const bool indexed = !m_missingListProcedures.contains(kIndexedCandidatesProcedure);
+    const bool withTokens = indexed || !m_missingListProcedures.contains(kTokenCandidatesProcedure);
     if (withTokens) {
         if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
             SearchTokenHasher hasher(*key);
@@ -201,22 +209,23 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
             args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
         }
     }
-    const QString procedure = withTokens ? kTokenCandidatesProcedure : kCandidatesProcedure;
+    const QString procedure = indexed ? kIndexedCandidatesProcedure : withTokens ? kTokenCandidatesProcedure : kCandidatesProcedure;
+    const int ranges = indexed ? kIndexedCandidateRanges : kCandidateRanges;
     // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
     // reads them side by side, and each answer is decoded on a worker thread as it arrives.
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
         Json range = args;
-        range["p_id_from"] = k == 0 ? Json() : Json(idShareLowerBound(int(k), kCandidateRanges).toStdString());
-        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(idShareLowerBound(int(k) + 1, kCandidateRanges).toStdString());
+        range["p_id_from"] = k == 0 ? Json() : Json(idShareLowerBound(int(k), ranges).toStdString());
+        range["p_id_to"] = k + 1 == ranges ? Json() : Json(idShareLowerBound(int(k) + 1, ranges).toStdString());
         return readCandidateRange(procedure, std::move(range), trimmed);
     };
     QList<TripTableRow> matched;
     const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) { matched.append(std::move(rows)); };
-    QCoro::Task<bool> reading = readInOrderUnlessMissing(procedure, kCandidateRanges, kRangesInFlight, sendRange, take);
+    QCoro::Task<bool> reading = readInOrderUnlessMissing(procedure, ranges, kRangesInFlight, sendRange, take);
     if (!co_await std::move(reading)) {
         if (!withTokens)
             co_return std::nullopt;
-        // Noted as missing: the search asks again, of the procedure without tokens.
+        // Noted as missing: the search asks again, of the next procedure.
         QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
         co_return co_await std::move(again);
     }

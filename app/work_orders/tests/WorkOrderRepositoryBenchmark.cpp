@@ -333,6 +333,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("QUORVANE_BENCH_HOLD")) {
         std::printf("holding: %s\n  user %s, company %s; press Enter to go on\n", backend->superuserConnInfo().constData(),
             qPrintable(a.userId), qPrintable(a.companyId));
+        // The tokens a search of "balkan" sends, for the search procedures' statements by hand.
+        const std::optional<QByteArray> key = companySearchTokenKey(service, a.companyId);
+        SearchTokenHasher hasher(key.value_or(QByteArray(32, '\0')));
+        const SearchQueryTokens balkan = searchQueryTokens(u"balkan"_qs, std::nullopt, hasher);
+        std::printf("  \"balkan\": text tokens %s, plate tokens %s\n",
+            balkan.text ? searchTokensJson(*balkan.text).dump().c_str() : "none",
+            balkan.plate ? searchTokensJson(*balkan.plate).dump().c_str() : "none");
         std::getchar();
     }
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
@@ -576,9 +583,25 @@ int main(int argc, char** argv)
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
     // The same on a backend without the procedure that takes the search tokens: every filtered
     // row that matches no plain field comes with its envelopes (the figure before the tokens).
+    const auto hideIndexes = [&](bool hidden) {
+        hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v3"}, {"hidden", hidden}});
+    };
     const auto hideTokens = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v2"}, {"hidden", hidden}});
+        hideIndexes(hidden);
     };
+    // The same through the procedure that looks at every filtered row (the figure before the
+    // indexes of the tokens and the plain fields).
+    if (wanted("row by row")) {
+        hideIndexes(true);
+        timedRepo("table page of a search, cold, row by row (no indexes)", tableSearch);
+        timedRepo("search, server path, cold, every match as a row, row by row", [&](TripsRepository& r) {
+            WorkOrderListQuery every = search;
+            every.pagination = ListPagination{0, 0};
+            testing::runTask(r.fetchWorkOrderListPage(every), kLongRead);
+        });
+        hideIndexes(false);
+    }
     if (wanted("without tokens")) {
         hideTokens(true);
         timedRepo("table page of a search, cold, without tokens", tableSearch);
@@ -634,11 +657,25 @@ int main(int argc, char** argv)
     });
     if (tokenCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(tokenCandidateBytes));
-    // The same search as one statement over bare libpq: the procedure with the tokens.
-    for (const auto& [title, text] : {std::pair{"search procedure with tokens, \"balkan\", as JSON text", "balkan"},
-             std::pair{"search procedure with tokens, \"city 5\", as JSON text", "city 5"}}) {
+    qint64 indexedCandidateBytes = 0;
+    timedRepo("search, the candidate requests alone, through the indexes (16 ranges at once)", [&](TripsRepository&) {
+        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
+        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        indexedCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v3"_qs, extra, 16, 16);
+    });
+    if (indexedCandidateBytes > 0)
+        std::printf("  %lld bytes of candidates\n", qlonglong(indexedCandidateBytes));
+    // The same search as one statement over bare libpq: the procedure with the tokens, through the
+    // indexes and row by row.
+    for (const auto& [title, text, procedure] :
+        {std::tuple{"search procedure through the indexes, \"balkan\", as JSON text", "balkan", "v3"},
+            std::tuple{"search procedure through the indexes, \"city 5\", as JSON text", "city 5", "v3"},
+            std::tuple{"search procedure with tokens, \"balkan\", as JSON text", "balkan", "v2"},
+            std::tuple{"search procedure with tokens, \"city 5\", as JSON text", "city 5", "v2"}}) {
         const SearchQueryTokens tokens = queryTokens(QString::fromLatin1(text));
-        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates_v2("
+        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates_" +
+                                      QByteArray(procedure) + "("
                                       "p_company_id := " + company + ", p_lowered_query := '" + QByteArray(text) +
                                       "', p_order_values := 'loading', p_text_tokens := " + tokensSql(tokens.text) +
                                       ", p_plate_tokens := " + tokensSql(tokens.plate) + ") AS \"_r\"(\"v\")";

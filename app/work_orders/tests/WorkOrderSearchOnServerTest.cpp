@@ -21,6 +21,7 @@ using namespace quorvane::testing;
 
 const char* kCandidates = "get_work_order_search_candidates";
 const char* kTokenCandidates = "get_work_order_search_candidates_v2";
+const char* kIndexedCandidates = "get_work_order_search_candidates_v3";
 
 // The backend without the search procedure while it lives.
 struct HiddenFunction {
@@ -75,7 +76,7 @@ protected:
             seed.exec(QString::fromUtf8(sql) + u" where company_id = $1 and trip_number = $2"_qs,
                 nlohmann::json::array({companyId.toStdString(), number}));
         };
-        set("update public.trips set tags = array['urgent', null], created_at = '2026-11-01T10:00:00Z', "
+        set("update public.trips set tags = array['urgent', null, 'half_50%\\off'], created_at = '2026-11-01T10:00:00Z', "
             "updated_at = '2026-12-01T00:00:00Z', total_distance = 310000, total_duration = 14400", "N-101");
         set("update public.trips set status = 'completed', created_at = '2026-11-02T23:59:00Z', "
             "updated_at = '2026-11-30T00:00:00Z', total_distance = 120000", "N-102");
@@ -102,12 +103,17 @@ protected:
             nlohmann::json::array({companyId.toStdString()}));
         setEnvelope("driver_name", "W-2", u"Stale Driverson"_qs);
         ASSERT_EQ(indexedCount(), 7);
+        // One row lost the kept text of its plain fields: the backend matches them all the same.
+        seed.exec(u"delete from app.trip_search_texts where trip_id = "
+                  "(select id from public.trips where company_id = $1 and trip_number = 'N-105')"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
         // The other path: a repository that found no search procedure keeps to the base list.
         clientPath = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
         clientPath->setCompanyName(u"Lists Transport"_qs);
         HiddenFunction hidden(seed, kCandidates);
         HiddenFunction hiddenWithTokens(seed, kTokenCandidates);
+        HiddenFunction hiddenIndexed(seed, kIndexedCandidates);
         WorkOrderListQuery probe;
         probe.search.searchQuery = u"n-10"_qs;
         EXPECT_EQ(runTask(clientPath->fetchWorkOrderListPage(probe)).totalCount, 6) << "the base list searched here";
@@ -148,7 +154,7 @@ protected:
         SearchTokenHasher hasher(key.value_or(QByteArray(32, 'k')));
         const SearchQueryTokens tokens = searchQueryTokens(text, u"Lists Transport"_qs, hasher);
         Json args = {{"p_company_id", companyId.toStdString()}, {"p_lowered_query", text.toLower().toStdString()}};
-        if (QByteArray(procedure) == kTokenCandidates) {
+        if (QByteArray(procedure) != kCandidates) {
             args["p_text_tokens"] = tokens.text ? searchTokensJson(*tokens.text) : Json();
             args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
         }
@@ -206,6 +212,8 @@ TEST_F(WorkOrderSearchOnServerTest, EveryRuleInEveryOrderFindsWhatTheBaseListSea
         {"comments of a row without tokens", u"adr class"_qs, {u"N-104"_qs}},
         {"truck plate with a blank", u"cb 1111"_qs, {u"N-101"_qs, u"W-4"_qs, u"W-1"_qs}},
         {"trailer plate with blanks and dashes", u"pp - 7777 - t"_qs, {u"N-102"_qs}},
+        {"a tag holding the characters of a pattern", u"f_50%\\o"_qs, {u"N-101"_qs}},
+        {"the characters of a pattern are text", u"n_10"_qs, {}},
         {"one unit", u"a"_qs, {}, false},
         {"two units", u"iv"_qs, {}, false},
     };
@@ -308,6 +316,43 @@ TEST_F(WorkOrderSearchOnServerTest, MatchesAreKeptPerSearchAndStayWithinTheCompa
     EXPECT_THROW(runTask(client->rpc(QString::fromLatin1(kCandidates), args).execute()), BackendException);
 }
 
+// The search through the indexes answers the same rows with the same values as the search that
+// looks at every row, for texts of every field, texts too short for tokens, and in each order; a
+// row written behind the back after the indexes were built (N-106), one without its kept plain
+// text (N-105) and one whose tokens were forgotten (W-2) among them. Another company's id gets
+// nothing.
+TEST_F(WorkOrderSearchOnServerTest, TheIndexedSearchAnswersWhatTheRowByRowSearchAnswers)
+{
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(key);
+    SearchTokenHasher hasher(*key);
+    const auto answer = [&](BackendClient& by, const char* procedure, const QString& text, const char* order) {
+        const SearchQueryTokens tokens = searchQueryTokens(text, u"Lists Transport"_qs, hasher);
+        Json args = {{"p_company_id", companyId.toStdString()}, {"p_lowered_query", text.trimmed().toLower().toStdString()},
+            {"p_order_values", order}, {"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        Json rows = runTask(by.rpc(QString::fromLatin1(procedure), args).execute());
+        std::vector<std::string> out;
+        for (const Json& row : rows)
+            out.push_back(row.dump());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const QString& text : {u"keep dry"_qs, u"acme"_qs, u"cb-1111"_qs, u"n-10"_qs, u"N-105"_qs, u"urgent"_qs, u"софия център"_qs,
+             u"driverson"_qs, u"adr class"_qs, u"→ varna"_qs, u"activ"_qs, u"f_50%\\o"_qs, u"no such text"_qs, u"ke"_qs}) {
+        for (const char* order : {"created", "loading", "delivery", "revenue", "status"}) {
+            SCOPED_TRACE(text.toStdString() + ", " + order);
+            const std::vector<std::string> indexed = answer(*client, kIndexedCandidates, text, order);
+            EXPECT_EQ(indexed, answer(*client, kTokenCandidates, text, order));
+            EXPECT_FALSE(indexed.empty() && text != u"no such text"_qs);
+        }
+    }
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    EXPECT_TRUE(answer(*otherClient, kIndexedCandidates, u"n-10"_qs, "created").empty());
+    EXPECT_TRUE(answer(*otherClient, kIndexedCandidates, u"ke"_qs, "created").empty());
+}
+
 // The tokens leave out the rows that have tokens and cannot hold the text; rows without tokens,
 // or whose tokens the backend forgot, come with their envelopes; a form too short to narrow lets
 // every row through. The procedure without tokens still answers every row.
@@ -336,6 +381,7 @@ TEST_F(WorkOrderSearchOnServerTest, TheTokensLeaveOutOnlyRowsThatCannotMatch)
     older.setCompanyName(u"Lists Transport"_qs);
     {
         HiddenFunction hidden(seed, kTokenCandidates);
+        HiddenFunction hiddenIndexed(seed, kIndexedCandidates);
         WorkOrderListQuery q;
         q.search.searchQuery = u"keep dry"_qs;
         EXPECT_EQ(numbersOf(runTask(older.fetchWorkOrderListPage(q)).rows), QStringList{u"N-103"_qs});
