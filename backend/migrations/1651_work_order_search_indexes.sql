@@ -92,16 +92,16 @@ ON CONFLICT (trip_id) DO NOTHING;
 CREATE INDEX IF NOT EXISTS trip_search_texts_trigrams_idx ON app.trip_search_texts USING gin (lowered extensions.gin_trgm_ops);
 
 -- The company's work orders in a range of ids (either end open) that a search of `p_lowered_query`
--- must look at, with what each may match: `encrypted` when its tokens hold the query's text or
--- plate tokens, or it has none; `plain` when its kept text holds the text, or it has none. Rows
--- neither index lets through cannot match and are not named.
+-- must look at, with what each may match: `by_text` when its tokens hold the query's text tokens,
+-- `by_plate` when they hold its plate tokens (both when it has no tokens); `plain` when its kept
+-- text holds the text, or it has none. Rows no index lets through cannot match and are not named.
 --
 -- Under row-level security no index answers a condition whose function is not leakproof (the
 -- array and pattern operators are not), so this runs as its owner, for the caller's own company
 -- only, and names nothing but ids of it; the search that reads the rows runs as the caller.
 CREATE OR REPLACE FUNCTION app.work_order_search_index_candidates(p_company_id uuid, p_lowered_query text,
     p_text_tokens integer[], p_plate_tokens integer[], p_id_from uuid DEFAULT NULL, p_id_to uuid DEFAULT NULL)
-RETURNS TABLE (trip_id uuid, encrypted boolean, plain boolean)
+RETURNS TABLE (trip_id uuid, by_text boolean, by_plate boolean, plain boolean)
 LANGUAGE plpgsql STABLE SECURITY DEFINER
 SET search_path = ''
 SET jit = off
@@ -122,10 +122,10 @@ BEGIN
                      CASE WHEN p_id_to IS NOT NULL THEN ' AND %1$s < $6' END);
   RETURN QUERY EXECUTE
     'WITH encrypted AS ('
-    '  SELECT k.trip_id FROM app.trip_search_tokens k'
+    '  SELECT k.trip_id, k.tokens @> $3 AS by_text, k.tokens @> $4 AS by_plate FROM app.trip_search_tokens k'
     '  WHERE k.company_id = $1 AND (k.tokens @> $3 OR k.tokens @> $4)' || format(range_of, 'k.trip_id') ||
     '  UNION ALL'
-    '  SELECT t.id FROM public.trips t WHERE t.company_id = $1' || format(range_of, 't.id') ||
+    '  SELECT t.id, true, true FROM public.trips t WHERE t.company_id = $1' || format(range_of, 't.id') ||
     '    AND NOT EXISTS (SELECT 1 FROM app.trip_search_tokens k WHERE k.trip_id = t.id' || format(range_of, 'k.trip_id') || ')'
     '), plain AS ('
     '  SELECT x.trip_id FROM app.trip_search_texts x'
@@ -134,7 +134,7 @@ BEGIN
     '  SELECT t.id FROM public.trips t WHERE t.company_id = $1' || format(range_of, 't.id') ||
     '    AND NOT EXISTS (SELECT 1 FROM app.trip_search_texts x WHERE x.trip_id = t.id' || format(range_of, 'x.trip_id') || ')'
     ')'
-    ' SELECT coalesce(e.trip_id, p.trip_id), e.trip_id IS NOT NULL, p.trip_id IS NOT NULL'
+    ' SELECT coalesce(e.trip_id, p.trip_id), coalesce(e.by_text, false), coalesce(e.by_plate, false), p.trip_id IS NOT NULL'
     ' FROM encrypted e FULL JOIN plain p ON p.trip_id = e.trip_id'
     USING p_company_id,
           -- The text anywhere in the kept text, its own % _ and \ taken as they are.
@@ -147,7 +147,10 @@ GRANT EXECUTE ON FUNCTION app.work_order_search_index_candidates(uuid, text, int
     TO authenticated, service_role;
 
 -- The search's candidates as get_work_order_search_candidates_v2 answers them, the same rows with
--- the same values, found through the indexes. A query whose forms are too short for tokens narrows
+-- the same values, found through the indexes. A row that may match only by its plates comes with
+-- its plates alone, one that may match only by the other encrypted fields without its plates: the
+-- fields left out cannot hold the text (the client matches plates only in their plate form, the
+-- other fields only in their lowered form). A query whose forms are too short for tokens narrows
 -- nothing: it is answered by get_work_order_search_candidates_v2 itself.
 CREATE OR REPLACE FUNCTION public.get_work_order_search_candidates_v3(
     p_company_id uuid,
@@ -216,11 +219,17 @@ BEGIN
   RETURN QUERY EXECUTE format(
     'SELECT CASE WHEN matched.plain'
     '  THEN json_build_object(''id'', t.id, ''created_at'', t.created_at, ''search_match'', true %1$s)'
-    '  ELSE json_build_object(''id'', t.id, ''created_at'', t.created_at %1$s,'
+    '  WHEN c.by_text AND c.by_plate THEN json_build_object(''id'', t.id, ''created_at'', t.created_at %1$s,'
     '    ''customer_name'', t.customer_name, ''supplier_name'', t.supplier_name, ''contractor_name'', t.contractor_name,'
     '    ''is_forwarder'', t.is_forwarder, ''pricing_configuration'', t.pricing_configuration,'
     '    ''truck_plate_number'', t.truck_plate_number, ''trailer_plate_number'', t.trailer_plate_number,'
-    '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments) END'
+    '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments)'
+    '  WHEN c.by_text THEN json_build_object(''id'', t.id, ''created_at'', t.created_at %1$s,'
+    '    ''customer_name'', t.customer_name, ''supplier_name'', t.supplier_name, ''contractor_name'', t.contractor_name,'
+    '    ''is_forwarder'', t.is_forwarder, ''pricing_configuration'', t.pricing_configuration,'
+    '    ''driver_name'', t.driver_name, ''additional_comments'', t.additional_comments)'
+    '  ELSE json_build_object(''id'', t.id, ''created_at'', t.created_at %1$s,'
+    '    ''truck_plate_number'', t.truck_plate_number, ''trailer_plate_number'', t.trailer_plate_number) END'
     '  FROM app.work_order_search_index_candidates($1, $2, $7, $8, $5, $6) AS c'
     '  JOIN public.trips t ON t.id = c.trip_id'
     '  LEFT JOIN app.trip_list_stops s ON s.trip_id = t.id'
@@ -238,7 +247,7 @@ BEGIN
     '               OR strpos(lower(coalesce(stops.search_text, stops.route)), $2) > 0'
     '               OR strpos(lower(coalesce(t.status, ''active'')), $2) > 0'
     '                  ELSE false END AS plain) AS matched'
-    ' WHERE %2$s AND (matched.plain OR c.encrypted)',
+    ' WHERE %2$s AND (matched.plain OR c.by_text OR c.by_plate)',
     order_values, filters)
     USING p_company_id, coalesce(p_lowered_query, ''), p_created_from, p_created_to, p_id_from, p_id_to,
           p_text_tokens, p_plate_tokens;

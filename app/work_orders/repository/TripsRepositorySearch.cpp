@@ -200,6 +200,7 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     // out the rows that cannot match: through its indexes where it has them, else row by row; a
     // backend without either procedure gets the plain one.
     const bool indexed = !m_missingListProcedures.contains(kIndexedCandidatesProcedure);
+    const std::optional<QString> nameOfTokens = m_companyName;
     const bool withTokens = indexed || !m_missingListProcedures.contains(kTokenCandidatesProcedure);
     if (withTokens) {
         if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
@@ -226,6 +227,12 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
         if (!withTokens)
             co_return std::nullopt;
         // Noted as missing: the search asks again, of the next procedure.
+        QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
+        co_return co_await std::move(again);
+    }
+    // The backend may leave out fields the tokens show cannot hold the text, which the company's
+    // name then stands in for as a missing party: a name changed meanwhile needs the search again.
+    if (m_companyName != nameOfTokens) {
         QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
         co_return co_await std::move(again);
     }

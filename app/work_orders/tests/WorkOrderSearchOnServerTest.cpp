@@ -14,6 +14,10 @@
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 namespace quorvane {
 namespace {
 
@@ -319,8 +323,10 @@ TEST_F(WorkOrderSearchOnServerTest, MatchesAreKeptPerSearchAndStayWithinTheCompa
 // The search through the indexes answers the same rows with the same values as the search that
 // looks at every row, for texts of every field, texts too short for tokens, and in each order; a
 // row written behind the back after the indexes were built (N-106), one without its kept plain
-// text (N-105) and one whose tokens were forgotten (W-2) among them. Another company's id gets
-// nothing.
+// text (N-105) and one whose tokens were forgotten (W-2) among them. It leaves out only the
+// encrypted fields that the tokens show cannot hold the text: the plates of a row that may match
+// only by the other fields, those fields of a row that may match only by its plates. Another
+// company's id gets nothing.
 TEST_F(WorkOrderSearchOnServerTest, TheIndexedSearchAnswersWhatTheRowByRowSearchAnswers)
 {
     const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
@@ -331,22 +337,47 @@ TEST_F(WorkOrderSearchOnServerTest, TheIndexedSearchAnswersWhatTheRowByRowSearch
         Json args = {{"p_company_id", companyId.toStdString()}, {"p_lowered_query", text.trimmed().toLower().toStdString()},
             {"p_order_values", order}, {"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
             {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
-        Json rows = runTask(by.rpc(QString::fromLatin1(procedure), args).execute());
-        std::vector<std::string> out;
-        for (const Json& row : rows)
-            out.push_back(row.dump());
-        std::sort(out.begin(), out.end());
-        return out;
+        std::map<std::string, Json> byId;
+        for (Json& row : runTask(by.rpc(QString::fromLatin1(procedure), args).execute()))
+            byId.emplace(row["id"].get<std::string>(), std::move(row));
+        return byId;
     };
-    for (const QString& text : {u"keep dry"_qs, u"acme"_qs, u"cb-1111"_qs, u"n-10"_qs, u"N-105"_qs, u"urgent"_qs, u"софия център"_qs,
-             u"driverson"_qs, u"adr class"_qs, u"→ varna"_qs, u"activ"_qs, u"f_50%\\o"_qs, u"no such text"_qs, u"ke"_qs}) {
+    const std::set<std::string> plates{"truck_plate_number", "trailer_plate_number"};
+    const std::set<std::string> others{"customer_name", "supplier_name", "contractor_name", "is_forwarder", "pricing_configuration",
+        "driver_name", "additional_comments"};
+    std::set<std::string> leftOut;
+    for (const QString& text : {u"keep dry"_qs, u"acme"_qs, u"cb-1111"_qs, u"pp 7777"_qs, u"n-10"_qs, u"N-105"_qs, u"urgent"_qs,
+             u"софия център"_qs, u"driverson"_qs, u"adr class"_qs, u"→ varna"_qs, u"activ"_qs, u"f_50%\\o"_qs, u"no such text"_qs,
+             u"ke"_qs}) {
         for (const char* order : {"created", "loading", "delivery", "revenue", "status"}) {
             SCOPED_TRACE(text.toStdString() + ", " + order);
-            const std::vector<std::string> indexed = answer(*client, kIndexedCandidates, text, order);
-            EXPECT_EQ(indexed, answer(*client, kTokenCandidates, text, order));
-            EXPECT_FALSE(indexed.empty() && text != u"no such text"_qs);
+            const std::map<std::string, Json> indexed = answer(*client, kIndexedCandidates, text, order);
+            const std::map<std::string, Json> everyRow = answer(*client, kTokenCandidates, text, order);
+            std::vector<std::string> indexedIds, everyRowIds;
+            for (const auto& [id, row] : indexed)
+                indexedIds.push_back(id);
+            for (const auto& [id, row] : everyRow)
+                everyRowIds.push_back(id);
+            ASSERT_EQ(indexedIds, everyRowIds);
+            EXPECT_FALSE(indexed.empty()) << "the rows without tokens come for every text";
+            for (const auto& [id, row] : indexed) {
+                const Json& same = everyRow.at(id);
+                std::set<std::string> missing;
+                for (auto it = same.begin(); it != same.end(); ++it) {
+                    if (!row.contains(it.key()))
+                        missing.insert(it.key());
+                    else
+                        EXPECT_EQ(row[it.key()], it.value()) << it.key();
+                }
+                EXPECT_EQ(row.size() + missing.size(), same.size());
+                EXPECT_TRUE(std::includes(plates.begin(), plates.end(), missing.begin(), missing.end()) ||
+                    std::includes(others.begin(), others.end(), missing.begin(), missing.end()))
+                    << Json(missing).dump();
+                leftOut.insert(missing.begin(), missing.end());
+            }
         }
     }
+    EXPECT_TRUE(leftOut.count("truck_plate_number") && leftOut.count("customer_name")) << "both kinds of rows were narrowed";
     auto otherClient = testing::newBackendClient();
     signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
     EXPECT_TRUE(answer(*otherClient, kIndexedCandidates, u"n-10"_qs, "created").empty());
