@@ -21,6 +21,7 @@
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripSearchTokens.h"
+#include "work_orders/records/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <queue>
+#include <vector>
 
 namespace quorvane {
 
@@ -112,6 +115,34 @@ QList<TripTableRow> matchingCandidates(const FieldEncryption& encryption, const 
             out.append(std::move(rows[i]));
     }
     return out;
+}
+
+// The ids of rows sorted range by range, in the order of all of them sorted at once: the table's
+// comparison orders every two rows (ties go by creation time, then id), so merging the sorted
+// ranges gives exactly what one sort of their rows would.
+QStringList idsOfMergedRanges(const std::vector<QList<TripTableRow>>& ranges, const WorkOrderListQuery& order)
+{
+    using Head = std::pair<size_t, qsizetype>; // a range and its next row
+    const auto later = [&](const Head& a, const Head& b) {
+        return compareTripTableRows(ranges[a.first][a.second], ranges[b.first][b.second], order) > 0;
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+    qsizetype total = 0;
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        total += ranges[r].size();
+        if (!ranges[r].isEmpty())
+            heads.push({r, 0});
+    }
+    QStringList ids;
+    ids.reserve(total);
+    while (!heads.empty()) {
+        Head next = heads.top();
+        heads.pop();
+        ids.append(ranges[next.first][next.second].id);
+        if (++next.second < ranges[next.first].size())
+            heads.push(next);
+    }
+    return ids;
 }
 
 } // namespace
@@ -220,8 +251,18 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
         range["p_id_to"] = k + 1 == ranges ? Json() : Json(idShareLowerBound(int(k) + 1, ranges).toStdString());
         return readCandidateRange(procedure, std::move(range), trimmed);
     };
-    QList<TripTableRow> matched;
-    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) { matched.append(std::move(rows)); };
+    // Each range's matches are put in the table's order of this search as they arrive, while the
+    // later ranges are still on their way; the sorted ranges are merged at the end.
+    WorkOrderListQuery order;
+    order.search.sortOption = query.search.sortOption;
+    std::vector<QList<TripTableRow>> sortedRanges;
+    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) {
+        QList<TripTableRow> sorted;
+        sorted.reserve(rows.size());
+        for (const qsizetype position : evaluateWorkOrderRowPositions(rows, order))
+            sorted.append(std::move(rows[position]));
+        sortedRanges.push_back(std::move(sorted));
+    };
     QCoro::Task<bool> reading = readInOrderUnlessMissing(procedure, ranges, kRangesInFlight, sendRange, take);
     if (!co_await std::move(reading)) {
         if (!withTokens)
@@ -236,13 +277,7 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
         QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
         co_return co_await std::move(again);
     }
-    // The matches in the table's order of this search: the same comparison as over held rows.
-    WorkOrderListQuery order;
-    order.search.sortOption = query.search.sortOption;
-    QStringList ids;
-    ids.reserve(matched.size());
-    for (const qsizetype position : evaluateWorkOrderRowPositions(matched, order))
-        ids.append(matched[position].id);
+    const QStringList ids = idsOfMergedRanges(sortedRanges, order);
     // Kept only when no write cleared the caches meanwhile.
     if (generation == m_pageGeneration)
         m_searchMatches.insertOrAssign(key, SearchEntry{ids, m_clock.now()});

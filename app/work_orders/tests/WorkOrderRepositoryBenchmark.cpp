@@ -298,7 +298,12 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The whole company's work orders take longer than a test's default wait.
     constexpr std::chrono::milliseconds kLongRead = std::chrono::minutes(2);
-    auto backend = BackendHarness::start({});
+    // QUORVANE_BENCH_WORKERS gives the server more workers (each one database connection) than
+    // the harness's four; the server's own default is sixteen.
+    BackendHarness::Options options;
+    if (qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0)
+        options.workers = qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS");
+    auto backend = BackendHarness::start(options);
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
     ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
