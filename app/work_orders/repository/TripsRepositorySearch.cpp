@@ -49,9 +49,10 @@ const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
 // answered in 60 % of the time 16 ranges 8 at a time took).
 constexpr int kCandidateRanges = 64;
 constexpr size_t kRangesInFlight = 16;
-// Through the indexes each range pays a fixed part (its index scans and plans) and then only for
-// the rows that may match: fewer, larger ranges, all at once.
-constexpr int kIndexedCandidateRanges = 16;
+// Through the indexes each range pays a fixed part (its index scans and plans, about a third of a
+// sixteenth's time) and then only for the rows that may match: fewer, larger ranges, all at once
+// (at 100,000 work orders 8 ranges answered in 90 % of the time 16 took).
+constexpr int kIndexedCandidateRanges = 8;
 // The page's rows are read by id, this many to a request, a few requests at a time.
 constexpr qsizetype kRowsPerRequest = 1000;
 constexpr size_t kRowRequestsInFlight = 8;

@@ -663,11 +663,11 @@ int main(int argc, char** argv)
     if (tokenCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(tokenCandidateBytes));
     qint64 indexedCandidateBytes = 0;
-    timedRepo("search, the candidate requests alone, through the indexes (16 ranges at once)", [&](TripsRepository&) {
+    timedRepo("search, the candidate requests alone, through the indexes (8 ranges at once)", [&](TripsRepository&) {
         const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
         const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
             {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
-        indexedCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v3"_qs, extra, 16, 16);
+        indexedCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v3"_qs, extra, 8, 8);
     });
     if (indexedCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(indexedCandidateBytes));
