@@ -586,8 +586,6 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
-    // The same on a backend without the procedure that takes the search tokens: every filtered
-    // row that matches no plain field comes with its envelopes (the figure before the tokens).
     const auto hideIndexes = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v3"}, {"hidden", hidden}});
     };
@@ -595,28 +593,26 @@ int main(int argc, char** argv)
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v2"}, {"hidden", hidden}});
         hideIndexes(hidden);
     };
-    // The same through the procedure that looks at every filtered row (the figure before the
-    // indexes of the tokens and the plain fields).
-    if (wanted("row by row")) {
-        hideIndexes(true);
-        timedRepo("table page of a search, cold, row by row (no indexes)", tableSearch);
-        timedRepo("search, server path, cold, every match as a row, row by row", [&](TripsRepository& r) {
+    // A page and every match as rows of the same search while `hide` keeps procedures from the
+    // backend: `how` names that path in the titles.
+    const auto timedSearchWithout = [&](const char* how, const std::function<void(bool)>& hide) {
+        if (!wanted(how))
+            return;
+        hide(true);
+        timedRepo(("table page of a search, cold, " + std::string(how)).c_str(), tableSearch);
+        timedRepo(("search, server path, cold, every match as a row, " + std::string(how)).c_str(), [&](TripsRepository& r) {
             WorkOrderListQuery every = search;
             every.pagination = ListPagination{0, 0};
             testing::runTask(r.fetchWorkOrderListPage(every), kLongRead);
         });
-        hideIndexes(false);
-    }
-    if (wanted("without tokens")) {
-        hideTokens(true);
-        timedRepo("table page of a search, cold, without tokens", tableSearch);
-        timedRepo("search, server path, cold, every match as a row, without tokens", [&](TripsRepository& r) {
-            WorkOrderListQuery every = search;
-            every.pagination = ListPagination{0, 0};
-            testing::runTask(r.fetchWorkOrderListPage(every), kLongRead);
-        });
-        hideTokens(false);
-    }
+        hide(false);
+    };
+    // Through the procedure that looks at every filtered row (the figure before the indexes of the
+    // tokens and the plain fields), and on a backend without the procedures that take the search
+    // tokens: every filtered row that matches no plain field comes with its envelopes (the figure
+    // before the tokens).
+    timedSearchWithout("row by row", hideIndexes);
+    timedSearchWithout("without tokens", hideTokens);
     // The query's tokens, as the repository sends them (no company name set here).
     const std::optional<QByteArray> tokenKey = companySearchTokenKey(service, a.companyId);
     const auto queryTokens = [&](const QString& text) {
