@@ -331,6 +331,12 @@ int main(int argc, char** argv)
         const double took = ms([&] { filled = testing::runTask(backfill.run(a.companyId), kLongRead); });
         std::printf("search tokens filled in for %d work orders: %.0f ms (load %s)\n", filled, took, loadAverages().constData());
         backend->superuser()->exec("VACUUM (ANALYZE) app.trip_search_tokens");
+        // The kept plain texts the seeding wrote beside the work orders, as a table in use: its
+        // trigram index's pending entries merged and its pages all-visible (else the first search
+        // reads them while autovacuum gets to them).
+        auto db = backend->superuser();
+        if (!db->exec("SELECT to_regclass('app.trip_search_texts')").isNull(0, 0))
+            db->exec("VACUUM (ANALYZE) app.trip_search_texts");
     }
     Bare bare(*backend, a.userId);
     // QUORVANE_BENCH_HOLD=1 keeps the seeded cluster up for a look at the plans by hand, until a
