@@ -21,6 +21,7 @@
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripSearchTokens.h"
+#include "work_orders/records/TripTableRow.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 #include "work_orders/repository/TripsRepositoryInternal.h"
@@ -28,6 +29,8 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <queue>
+#include <vector>
 
 namespace quorvane {
 
@@ -36,6 +39,9 @@ namespace {
 const QString kCandidatesProcedure = u"get_work_order_search_candidates"_qs;
 // The same candidates less the rows whose search tokens show they cannot match.
 const QString kTokenCandidatesProcedure = u"get_work_order_search_candidates_v2"_qs;
+// The same answer again, found through indexes of the tokens and of the plain fields rather than
+// by a look at every row.
+const QString kIndexedCandidatesProcedure = u"get_work_order_search_candidates_v3"_qs;
 const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
 const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
 // The candidates are read in this many ranges of ids, so many at a time: small ranges keep every
@@ -43,6 +49,10 @@ const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
 // answered in 60 % of the time 16 ranges 8 at a time took).
 constexpr int kCandidateRanges = 64;
 constexpr size_t kRangesInFlight = 16;
+// Through the indexes each range pays a fixed part (its index scans and plans, about a third of a
+// sixteenth's time) and then only for the rows that may match: fewer, larger ranges, all at once
+// (at 100,000 work orders 8 ranges answered in 90 % of the time 16 took).
+constexpr int kIndexedCandidateRanges = 8;
 // The page's rows are read by id, this many to a request, a few requests at a time.
 constexpr qsizetype kRowsPerRequest = 1000;
 constexpr size_t kRowRequestsInFlight = 8;
@@ -106,6 +116,34 @@ QList<TripTableRow> matchingCandidates(const FieldEncryption& encryption, const 
             out.append(std::move(rows[i]));
     }
     return out;
+}
+
+// The ids of rows sorted range by range, in the order of all of them sorted at once: the table's
+// comparison orders every two rows (ties go by creation time, then id), so merging the sorted
+// ranges gives exactly what one sort of their rows would.
+QStringList idsOfMergedRanges(const std::vector<QList<TripTableRow>>& ranges, const WorkOrderListQuery& order)
+{
+    using Head = std::pair<size_t, qsizetype>; // a range and its next row
+    const auto later = [&](const Head& a, const Head& b) {
+        return compareTripTableRows(ranges[a.first][a.second], ranges[b.first][b.second], order) > 0;
+    };
+    std::priority_queue<Head, std::vector<Head>, decltype(later)> heads(later);
+    qsizetype total = 0;
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        total += ranges[r].size();
+        if (!ranges[r].isEmpty())
+            heads.push({r, 0});
+    }
+    QStringList ids;
+    ids.reserve(total);
+    while (!heads.empty()) {
+        Head next = heads.top();
+        heads.pop();
+        ids.append(ranges[next.first][next.second].id);
+        if (++next.second < ranges[next.first].size())
+            heads.push(next);
+    }
+    return ids;
 }
 
 } // namespace
@@ -191,8 +229,11 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     args["p_invoice_filter"] = enumName(query.search.invoiceFilter).toStdString();
     args["p_order_values"] = orderValuesOf(query.search.sortOption);
     // With the company key held, the backend is also sent the query's search tokens, and leaves
-    // out the rows that cannot match; a backend without that procedure gets the plain one.
-    const bool withTokens = !m_missingListProcedures.contains(kTokenCandidatesProcedure);
+    // out the rows that cannot match: through its indexes where it has them, else row by row; a
+    // backend without either procedure gets the plain one.
+    const bool indexed = !m_missingListProcedures.contains(kIndexedCandidatesProcedure);
+    const std::optional<QString> nameOfTokens = m_companyName;
+    const bool withTokens = indexed || !m_missingListProcedures.contains(kTokenCandidatesProcedure);
     if (withTokens) {
         if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
             SearchTokenHasher hasher(*key);
@@ -201,32 +242,43 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
             args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
         }
     }
-    const QString procedure = withTokens ? kTokenCandidatesProcedure : kCandidatesProcedure;
+    const QString procedure = indexed ? kIndexedCandidatesProcedure : withTokens ? kTokenCandidatesProcedure : kCandidatesProcedure;
+    const int ranges = indexed ? kIndexedCandidateRanges : kCandidateRanges;
     // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
     // reads them side by side, and each answer is decoded on a worker thread as it arrives.
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
         Json range = args;
-        range["p_id_from"] = k == 0 ? Json() : Json(idShareLowerBound(int(k), kCandidateRanges).toStdString());
-        range["p_id_to"] = k + 1 == kCandidateRanges ? Json() : Json(idShareLowerBound(int(k) + 1, kCandidateRanges).toStdString());
+        range["p_id_from"] = k == 0 ? Json() : Json(idShareLowerBound(int(k), ranges).toStdString());
+        range["p_id_to"] = k + 1 == ranges ? Json() : Json(idShareLowerBound(int(k) + 1, ranges).toStdString());
         return readCandidateRange(procedure, std::move(range), trimmed);
     };
-    QList<TripTableRow> matched;
-    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) { matched.append(std::move(rows)); };
-    QCoro::Task<bool> reading = readInOrderUnlessMissing(procedure, kCandidateRanges, kRangesInFlight, sendRange, take);
+    // Each range's matches are put in the table's order of this search as they arrive, while the
+    // later ranges are still on their way; the sorted ranges are merged at the end.
+    WorkOrderListQuery order;
+    order.search.sortOption = query.search.sortOption;
+    std::vector<QList<TripTableRow>> sortedRanges;
+    const std::function<void(QList<TripTableRow>)> take = [&](QList<TripTableRow> rows) {
+        QList<TripTableRow> sorted;
+        sorted.reserve(rows.size());
+        for (const qsizetype position : evaluateWorkOrderRowPositions(rows, order))
+            sorted.append(std::move(rows[position]));
+        sortedRanges.push_back(std::move(sorted));
+    };
+    QCoro::Task<bool> reading = readInOrderUnlessMissing(procedure, ranges, kRangesInFlight, sendRange, take);
     if (!co_await std::move(reading)) {
         if (!withTokens)
             co_return std::nullopt;
-        // Noted as missing: the search asks again, of the procedure without tokens.
+        // Noted as missing: the search asks again, of the next procedure.
         QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
         co_return co_await std::move(again);
     }
-    // The matches in the table's order of this search: the same comparison as over held rows.
-    WorkOrderListQuery order;
-    order.search.sortOption = query.search.sortOption;
-    QStringList ids;
-    ids.reserve(matched.size());
-    for (const qsizetype position : evaluateWorkOrderRowPositions(matched, order))
-        ids.append(matched[position].id);
+    // The backend may leave out fields the tokens show cannot hold the text, which the company's
+    // name then stands in for as a missing party: a name changed meanwhile needs the search again.
+    if (m_companyName != nameOfTokens) {
+        QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
+        co_return co_await std::move(again);
+    }
+    const QStringList ids = idsOfMergedRanges(sortedRanges, order);
     // Kept only when no write cleared the caches meanwhile.
     if (generation == m_pageGeneration)
         m_searchMatches.insertOrAssign(key, SearchEntry{ids, m_clock.now()});

@@ -298,7 +298,12 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The whole company's work orders take longer than a test's default wait.
     constexpr std::chrono::milliseconds kLongRead = std::chrono::minutes(2);
-    auto backend = BackendHarness::start({});
+    // QUORVANE_BENCH_WORKERS gives the server more workers (each one database connection) than
+    // the harness's four; the server's own default is sixteen.
+    BackendHarness::Options options;
+    if (qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0)
+        options.workers = qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS");
+    auto backend = BackendHarness::start(options);
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
     ConnectionMonitor monitor(std::make_shared<ConnectionProbe>(QUrl(backend->baseUrl()), QString::fromLatin1(backend->anonKey()),
@@ -326,6 +331,12 @@ int main(int argc, char** argv)
         const double took = ms([&] { filled = testing::runTask(backfill.run(a.companyId), kLongRead); });
         std::printf("search tokens filled in for %d work orders: %.0f ms (load %s)\n", filled, took, loadAverages().constData());
         backend->superuser()->exec("VACUUM (ANALYZE) app.trip_search_tokens");
+        // The kept plain texts the seeding wrote beside the work orders, as a table in use: its
+        // trigram index's pending entries merged and its pages all-visible (else the first search
+        // reads them while autovacuum gets to them).
+        auto db = backend->superuser();
+        if (!db->exec("SELECT to_regclass('app.trip_search_texts')").isNull(0, 0))
+            db->exec("VACUUM (ANALYZE) app.trip_search_texts");
     }
     Bare bare(*backend, a.userId);
     // QUORVANE_BENCH_HOLD=1 keeps the seeded cluster up for a look at the plans by hand, until a
@@ -333,6 +344,13 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("QUORVANE_BENCH_HOLD")) {
         std::printf("holding: %s\n  user %s, company %s; press Enter to go on\n", backend->superuserConnInfo().constData(),
             qPrintable(a.userId), qPrintable(a.companyId));
+        // The tokens a search of "balkan" sends, for the search procedures' statements by hand.
+        const std::optional<QByteArray> key = companySearchTokenKey(service, a.companyId);
+        SearchTokenHasher hasher(key.value_or(QByteArray(32, '\0')));
+        const SearchQueryTokens balkan = searchQueryTokens(u"balkan"_qs, std::nullopt, hasher);
+        std::printf("  \"balkan\": text tokens %s, plate tokens %s\n",
+            balkan.text ? searchTokensJson(*balkan.text).dump().c_str() : "none",
+            balkan.plate ? searchTokensJson(*balkan.plate).dump().c_str() : "none");
         std::getchar();
     }
     const QByteArray company = "'" + a.companyId.toLatin1() + "'";
@@ -574,21 +592,33 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
-    // The same on a backend without the procedure that takes the search tokens: every filtered
-    // row that matches no plain field comes with its envelopes (the figure before the tokens).
+    const auto hideIndexes = [&](bool hidden) {
+        hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v3"}, {"hidden", hidden}});
+    };
     const auto hideTokens = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v2"}, {"hidden", hidden}});
+        hideIndexes(hidden);
     };
-    if (wanted("without tokens")) {
-        hideTokens(true);
-        timedRepo("table page of a search, cold, without tokens", tableSearch);
-        timedRepo("search, server path, cold, every match as a row, without tokens", [&](TripsRepository& r) {
+    // A page and every match as rows of the same search while `hide` keeps procedures from the
+    // backend: `how` names that path in the titles.
+    const auto timedSearchWithout = [&](const char* how, const std::function<void(bool)>& hide) {
+        if (!wanted(how))
+            return;
+        hide(true);
+        timedRepo(("table page of a search, cold, " + std::string(how)).c_str(), tableSearch);
+        timedRepo(("search, server path, cold, every match as a row, " + std::string(how)).c_str(), [&](TripsRepository& r) {
             WorkOrderListQuery every = search;
             every.pagination = ListPagination{0, 0};
             testing::runTask(r.fetchWorkOrderListPage(every), kLongRead);
         });
-        hideTokens(false);
-    }
+        hide(false);
+    };
+    // Through the procedure that looks at every filtered row (the figure before the indexes of the
+    // tokens and the plain fields), and on a backend without the procedures that take the search
+    // tokens: every filtered row that matches no plain field comes with its envelopes (the figure
+    // before the tokens).
+    timedSearchWithout("row by row", hideIndexes);
+    timedSearchWithout("without tokens", hideTokens);
     // The query's tokens, as the repository sends them (no company name set here).
     const std::optional<QByteArray> tokenKey = companySearchTokenKey(service, a.companyId);
     const auto queryTokens = [&](const QString& text) {
@@ -634,11 +664,25 @@ int main(int argc, char** argv)
     });
     if (tokenCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(tokenCandidateBytes));
-    // The same search as one statement over bare libpq: the procedure with the tokens.
-    for (const auto& [title, text] : {std::pair{"search procedure with tokens, \"balkan\", as JSON text", "balkan"},
-             std::pair{"search procedure with tokens, \"city 5\", as JSON text", "city 5"}}) {
+    qint64 indexedCandidateBytes = 0;
+    timedRepo("search, the candidate requests alone, through the indexes (8 ranges at once)", [&](TripsRepository&) {
+        const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
+        const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        indexedCandidateBytes = candidateBodies(u"get_work_order_search_candidates_v3"_qs, extra, 8, 8);
+    });
+    if (indexedCandidateBytes > 0)
+        std::printf("  %lld bytes of candidates\n", qlonglong(indexedCandidateBytes));
+    // The same search as one statement over bare libpq: the procedure with the tokens, through the
+    // indexes and row by row.
+    for (const auto& [title, text, procedure] :
+        {std::tuple{"search procedure through the indexes, \"balkan\", as JSON text", "balkan", "v3"},
+            std::tuple{"search procedure through the indexes, \"city 5\", as JSON text", "city 5", "v3"},
+            std::tuple{"search procedure with tokens, \"balkan\", as JSON text", "balkan", "v2"},
+            std::tuple{"search procedure with tokens, \"city 5\", as JSON text", "city 5", "v2"}}) {
         const SearchQueryTokens tokens = queryTokens(QString::fromLatin1(text));
-        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates_v2("
+        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates_" +
+                                      QByteArray(procedure) + "("
                                       "p_company_id := " + company + ", p_lowered_query := '" + QByteArray(text) +
                                       "', p_order_values := 'loading', p_text_tokens := " + tokensSql(tokens.text) +
                                       ", p_plate_tokens := " + tokensSql(tokens.plate) + ") AS \"_r\"(\"v\")";

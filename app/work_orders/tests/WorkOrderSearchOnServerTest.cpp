@@ -14,6 +14,10 @@
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/tests/WorkOrderListPagesFixture.h"
 
+#include <algorithm>
+#include <map>
+#include <set>
+
 namespace quorvane {
 namespace {
 
@@ -21,6 +25,7 @@ using namespace quorvane::testing;
 
 const char* kCandidates = "get_work_order_search_candidates";
 const char* kTokenCandidates = "get_work_order_search_candidates_v2";
+const char* kIndexedCandidates = "get_work_order_search_candidates_v3";
 
 // The backend without the search procedure while it lives.
 struct HiddenFunction {
@@ -75,7 +80,7 @@ protected:
             seed.exec(QString::fromUtf8(sql) + u" where company_id = $1 and trip_number = $2"_qs,
                 nlohmann::json::array({companyId.toStdString(), number}));
         };
-        set("update public.trips set tags = array['urgent', null], created_at = '2026-11-01T10:00:00Z', "
+        set("update public.trips set tags = array['urgent', null, 'half_50%\\off'], created_at = '2026-11-01T10:00:00Z', "
             "updated_at = '2026-12-01T00:00:00Z', total_distance = 310000, total_duration = 14400", "N-101");
         set("update public.trips set status = 'completed', created_at = '2026-11-02T23:59:00Z', "
             "updated_at = '2026-11-30T00:00:00Z', total_distance = 120000", "N-102");
@@ -102,12 +107,17 @@ protected:
             nlohmann::json::array({companyId.toStdString()}));
         setEnvelope("driver_name", "W-2", u"Stale Driverson"_qs);
         ASSERT_EQ(indexedCount(), 7);
+        // One row lost the kept text of its plain fields: the backend matches them all the same.
+        seed.exec(u"delete from app.trip_search_texts where trip_id = "
+                  "(select id from public.trips where company_id = $1 and trip_number = 'N-105')"_qs,
+            nlohmann::json::array({companyId.toStdString()}));
         repository->invalidateAll();
         // The other path: a repository that found no search procedure keeps to the base list.
         clientPath = std::make_unique<TripsRepository>(*client, encryption.fields, clock);
         clientPath->setCompanyName(u"Lists Transport"_qs);
         HiddenFunction hidden(seed, kCandidates);
         HiddenFunction hiddenWithTokens(seed, kTokenCandidates);
+        HiddenFunction hiddenIndexed(seed, kIndexedCandidates);
         WorkOrderListQuery probe;
         probe.search.searchQuery = u"n-10"_qs;
         EXPECT_EQ(runTask(clientPath->fetchWorkOrderListPage(probe)).totalCount, 6) << "the base list searched here";
@@ -148,7 +158,7 @@ protected:
         SearchTokenHasher hasher(key.value_or(QByteArray(32, 'k')));
         const SearchQueryTokens tokens = searchQueryTokens(text, u"Lists Transport"_qs, hasher);
         Json args = {{"p_company_id", companyId.toStdString()}, {"p_lowered_query", text.toLower().toStdString()}};
-        if (QByteArray(procedure) == kTokenCandidates) {
+        if (QByteArray(procedure) != kCandidates) {
             args["p_text_tokens"] = tokens.text ? searchTokensJson(*tokens.text) : Json();
             args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
         }
@@ -206,6 +216,8 @@ TEST_F(WorkOrderSearchOnServerTest, EveryRuleInEveryOrderFindsWhatTheBaseListSea
         {"comments of a row without tokens", u"adr class"_qs, {u"N-104"_qs}},
         {"truck plate with a blank", u"cb 1111"_qs, {u"N-101"_qs, u"W-4"_qs, u"W-1"_qs}},
         {"trailer plate with blanks and dashes", u"pp - 7777 - t"_qs, {u"N-102"_qs}},
+        {"a tag holding the characters of a pattern", u"f_50%\\o"_qs, {u"N-101"_qs}},
+        {"the characters of a pattern are text", u"n_10"_qs, {}},
         {"one unit", u"a"_qs, {}, false},
         {"two units", u"iv"_qs, {}, false},
     };
@@ -308,6 +320,70 @@ TEST_F(WorkOrderSearchOnServerTest, MatchesAreKeptPerSearchAndStayWithinTheCompa
     EXPECT_THROW(runTask(client->rpc(QString::fromLatin1(kCandidates), args).execute()), BackendException);
 }
 
+// The search through the indexes answers the same rows with the same values as the search that
+// looks at every row, for texts of every field, texts too short for tokens, and in each order; a
+// row written behind the back after the indexes were built (N-106), one without its kept plain
+// text (N-105) and one whose tokens were forgotten (W-2) among them. It leaves out only the
+// encrypted fields that the tokens show cannot hold the text: the plates of a row that may match
+// only by the other fields, those fields of a row that may match only by its plates. Another
+// company's id gets nothing.
+TEST_F(WorkOrderSearchOnServerTest, TheIndexedSearchAnswersWhatTheRowByRowSearchAnswers)
+{
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(key);
+    SearchTokenHasher hasher(*key);
+    const auto answer = [&](BackendClient& by, const char* procedure, const QString& text, const char* order) {
+        const SearchQueryTokens tokens = searchQueryTokens(text, u"Lists Transport"_qs, hasher);
+        Json args = {{"p_company_id", companyId.toStdString()}, {"p_lowered_query", text.trimmed().toLower().toStdString()},
+            {"p_order_values", order}, {"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+        std::map<std::string, Json> byId;
+        for (Json& row : runTask(by.rpc(QString::fromLatin1(procedure), args).execute()))
+            byId.emplace(row["id"].get<std::string>(), std::move(row));
+        return byId;
+    };
+    const std::set<std::string> plates{"truck_plate_number", "trailer_plate_number"};
+    const std::set<std::string> others{"customer_name", "supplier_name", "contractor_name", "is_forwarder", "pricing_configuration",
+        "driver_name", "additional_comments"};
+    std::set<std::string> leftOut;
+    for (const QString& text : {u"keep dry"_qs, u"acme"_qs, u"cb-1111"_qs, u"pp 7777"_qs, u"n-10"_qs, u"N-105"_qs, u"urgent"_qs,
+             u"софия център"_qs, u"driverson"_qs, u"adr class"_qs, u"→ varna"_qs, u"activ"_qs, u"f_50%\\o"_qs, u"no such text"_qs,
+             u"ke"_qs}) {
+        for (const char* order : {"created", "loading", "delivery", "revenue", "status"}) {
+            SCOPED_TRACE(text.toStdString() + ", " + order);
+            const std::map<std::string, Json> indexed = answer(*client, kIndexedCandidates, text, order);
+            const std::map<std::string, Json> everyRow = answer(*client, kTokenCandidates, text, order);
+            std::vector<std::string> indexedIds, everyRowIds;
+            for (const auto& [id, row] : indexed)
+                indexedIds.push_back(id);
+            for (const auto& [id, row] : everyRow)
+                everyRowIds.push_back(id);
+            ASSERT_EQ(indexedIds, everyRowIds);
+            EXPECT_FALSE(indexed.empty()) << "the rows without tokens come for every text";
+            for (const auto& [id, row] : indexed) {
+                const Json& same = everyRow.at(id);
+                std::set<std::string> missing;
+                for (auto it = same.begin(); it != same.end(); ++it) {
+                    if (!row.contains(it.key()))
+                        missing.insert(it.key());
+                    else
+                        EXPECT_EQ(row[it.key()], it.value()) << it.key();
+                }
+                EXPECT_EQ(row.size() + missing.size(), same.size());
+                EXPECT_TRUE(std::includes(plates.begin(), plates.end(), missing.begin(), missing.end()) ||
+                    std::includes(others.begin(), others.end(), missing.begin(), missing.end()))
+                    << Json(missing).dump();
+                leftOut.insert(missing.begin(), missing.end());
+            }
+        }
+    }
+    EXPECT_TRUE(leftOut.count("truck_plate_number") && leftOut.count("customer_name")) << "both kinds of rows were narrowed";
+    auto otherClient = testing::newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    EXPECT_TRUE(answer(*otherClient, kIndexedCandidates, u"n-10"_qs, "created").empty());
+    EXPECT_TRUE(answer(*otherClient, kIndexedCandidates, u"ke"_qs, "created").empty());
+}
+
 // The tokens leave out the rows that have tokens and cannot hold the text; rows without tokens,
 // or whose tokens the backend forgot, come with their envelopes; a form too short to narrow lets
 // every row through. The procedure without tokens still answers every row.
@@ -336,6 +412,7 @@ TEST_F(WorkOrderSearchOnServerTest, TheTokensLeaveOutOnlyRowsThatCannotMatch)
     older.setCompanyName(u"Lists Transport"_qs);
     {
         HiddenFunction hidden(seed, kTokenCandidates);
+        HiddenFunction hiddenIndexed(seed, kIndexedCandidates);
         WorkOrderListQuery q;
         q.search.searchQuery = u"keep dry"_qs;
         EXPECT_EQ(numbersOf(runTask(older.fetchWorkOrderListPage(q)).rows), QStringList{u"N-103"_qs});
