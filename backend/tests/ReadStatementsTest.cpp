@@ -112,6 +112,21 @@ TEST(ReadStatements, aReusedStatementIsWhatTheBuilderGives)
             expectSameAsBuilder(schema, read);
 }
 
+// Names come from the client and may hold any character: a read whose names spell another's
+// shape must get its own statement (or its own error), never the other's.
+TEST(ReadStatements, namesThatHoldAnyCharacterAreTheirOwnShape)
+{
+    const auto schema = loadSchema();
+    const SchemaCache::Relation &relation = *schema->relation(customers);
+    expectSameAsBuilder(schema, Read{customers, "select=x:id,y:id"});
+    expectSameAsBuilder(schema, Read{customers, "select=%22x%1Fid%1Fcy%22:id"});
+    // Two filters, then one on a column that does not exist whose name spells the two.
+    expectSameAsBuilder(schema, Read{customers, "select=id&id=not.eq.c0000000-0000-4000-8000-000000000001&id=not.eq.c0000000-0000-4000-8000-000000000002"});
+    const rest::ParsedQuery spelled = parsed(Read{customers, "select=id&id%1FA!fid=not.eq.c0000000-0000-4000-8000-000000000003"});
+    PgParams params;
+    EXPECT_ANY_THROW(ReadStatements::read(schema, relation, spelled, SqlBuilder::Page{}, true, false, params));
+}
+
 TEST(ReadStatements, eachThreadAndEachSchemaSnapshotLearnsItsOwn)
 {
     auto db = Sample::backend().superuser();

@@ -572,6 +572,7 @@ struct Shape
     QByteArray sql;
     std::vector<ParamSource> sources;
     std::vector<PgParams::Oid> types;
+    size_t valueFilters = 0; // the filters whose values the shape takes
 };
 
 // The shape of a read as text, and the filters whose values it leaves out, in order.
@@ -581,10 +582,14 @@ public:
     QByteArray key;
     std::vector<const Filter *> filters;
 
+    // Names come from the client and may hold any character, so each is written with its length:
+    // no two different reads give one key.
     void name(const QString &text)
     {
-        key += text.toUtf8();
-        key += '\x1f';
+        const QByteArray utf8 = text.toUtf8();
+        key += QByteArray::number(utf8.size());
+        key += ':';
+        key += utf8;
     }
     void flag(char c) { key += c; }
 
@@ -773,6 +778,7 @@ Shape learn(const SchemaCache &schema, const SchemaCache::Relation &relation, co
     }
     shape.sql = sql;
     shape.types = params.types();
+    shape.valueFilters = filters.size();
     // The request's own parameters, rebuilt from the shape, must be what the builder gave.
     PgParams rebuilt;
     appendParams(rebuilt, shape, filters, page);
@@ -813,7 +819,7 @@ QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema
     }
 
     if (const auto found = cache.shapes.constFind(shape.key); found != cache.shapes.constEnd()) {
-        if (found->reusable) {
+        if (found->reusable && found->valueFilters == shape.filters.size()) {
             appendParams(params, *found, shape.filters, page);
             return found->sql;
         }
