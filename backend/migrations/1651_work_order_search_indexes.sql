@@ -179,7 +179,9 @@ DECLARE
   filters text;
   order_values text;
 BEGIN
-  IF p_text_tokens IS NULL OR p_plate_tokens IS NULL THEN
+  -- Without the tokens of both forms the indexes narrow nothing; for a company other than the
+  -- signed-in user's own (the service role's reads) the index helper names no rows.
+  IF p_text_tokens IS NULL OR p_plate_tokens IS NULL OR p_company_id IS DISTINCT FROM app.current_company_id() THEN
     RETURN QUERY SELECT v FROM public.get_work_order_search_candidates_v2(p_company_id, p_lowered_query,
         p_show_only_completed, p_created_from, p_created_to, p_invoice_filter, p_order_values, p_id_from, p_id_to,
         p_text_tokens, p_plate_tokens) AS v;

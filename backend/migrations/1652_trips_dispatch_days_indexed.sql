@@ -10,6 +10,14 @@
 -- elements. They raise nothing and tell nothing but their answer, whatever the stops hold, so the
 -- company policy need not wait for them (as with the stop times of the list).
 
+-- The day of a time in Sofia; none for an infinite time or one so late that Sofia's offset would
+-- carry it past the last timestamp (where the conversion would raise).
+CREATE OR REPLACE FUNCTION app.trip_sofia_day(p_at timestamptz) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE
+AS $$
+  SELECT CASE WHEN p_at < '294276-12-31 20:00:00+00' THEN to_char(p_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD') END
+$$;
+
 CREATE OR REPLACE FUNCTION app.trip_dispatch_start_day(stops jsonb, created_at timestamptz) RETURNS text
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE COST 20
 AS $$
@@ -25,7 +33,7 @@ BEGIN
       END IF;
     END LOOP;
   END IF;
-  RETURN coalesce(first_day, to_char(created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD'));
+  RETURN coalesce(first_day, app.trip_sofia_day(created_at));
 END
 $$;
 
@@ -38,8 +46,10 @@ DECLARE
   day text;
   stop jsonb;
 BEGIN
-  IF estimated_completion IS NOT NULL THEN
-    RETURN to_char(estimated_completion AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD');
+  -- An infinite expected completion has no day: the stops' or the last change's day stands.
+  day := app.trip_sofia_day(estimated_completion);
+  IF day IS NOT NULL THEN
+    RETURN day;
   END IF;
   IF jsonb_typeof(stops) = 'array' THEN
     FOR i IN 0 .. jsonb_array_length(stops) - 1 LOOP
@@ -52,10 +62,11 @@ BEGIN
       END IF;
     END LOOP;
   END IF;
-  RETURN coalesce(last_day, to_char(updated_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD'));
+  RETURN coalesce(last_day, app.trip_sofia_day(updated_at));
 END
 $$;
 
+ALTER FUNCTION app.trip_sofia_day(timestamptz) LEAKPROOF;
 ALTER FUNCTION app.trip_dispatch_start_day(jsonb, timestamptz) LEAKPROOF;
 ALTER FUNCTION app.trip_dispatch_end_day(jsonb, timestamptz, timestamptz) LEAKPROOF;
 

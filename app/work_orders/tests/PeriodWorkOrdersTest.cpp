@@ -228,6 +228,8 @@ TEST_F(PeriodWorkOrdersTest, DispatchDaysAreThoseTheStopsGive)
         {"D-9", R"([{"dateTime": "2026-05-01T08:00:00"}])", "2026-03-01T10:00:00Z", "2026-06-30T21:30:00Z"},
         {"D-10", R"([{"dateTime": "2026-5-1"}, {"dateTime": "2026-05-01T08:00:00", "slotEndTime": "2026-5-3"}])", "2026-03-01T10:00:00Z", nullptr},
         {"D-11", R"([{"dateTime": {"at": "2026-05-01"}}, {"dateTime": 20260501}])", "2026-03-01T10:00:00Z", nullptr},
+        // An infinite expected completion has no day: the stops' stands.
+        {"D-12", R"([{"dateTime": "2026-05-01T08:00:00"}])", "2026-03-01T10:00:00Z", "infinity"},
     };
     for (const Row& row : rows) {
         seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities, created_at, updated_at, "
@@ -266,6 +268,17 @@ TEST_F(PeriodWorkOrdersTest, DispatchDaysAreThoseTheStopsGive)
     EXPECT_EQ(daysOf("D-8"), u"2026-05-01..2026-05-01"_qs);
     EXPECT_EQ(daysOf("D-9"), u"2026-05-01..2026-07-01"_qs);
     EXPECT_EQ(daysOf("D-10"), u"2026-05-01..2026-5-3"_qs);
+    EXPECT_EQ(daysOf("D-12"), u"2026-05-01..2026-05-01"_qs);
+    // Times so late that Sofia's offset would carry them past the last timestamp (where the day
+    // reckoned the first way raised): the row is written and such a time gives no day.
+    seed.exec(u"insert into public.trips (id, company_id, trip_number, status, activities, created_at, updated_at) "
+              "values (gen_random_uuid(), $1, 'D-13', 'active', '[]'::jsonb, '294276-12-30T23:00:00Z', '294276-12-31T23:00:00Z')"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    EXPECT_EQ(seed.value(u"select dispatch_start_day || '..' || coalesce(dispatch_end_day, 'none') from public.trips_dispatch "
+                         "where company_id = $1 and trip_number = 'D-13'"_qs,
+                  nlohmann::json::array({companyId.toStdString()}))
+                  .value_or(QString()),
+        u"294276-12-31..none"_qs);
 }
 
 // A read whose caller no longer wants it fails at once, and one still wanted reads to its end.

@@ -382,6 +382,25 @@ TEST_F(WorkOrderSearchOnServerTest, TheIndexedSearchAnswersWhatTheRowByRowSearch
     signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
     EXPECT_TRUE(answer(*otherClient, kIndexedCandidates, u"n-10"_qs, "created").empty());
     EXPECT_TRUE(answer(*otherClient, kIndexedCandidates, u"ke"_qs, "created").empty());
+    // Read by the service role (no signed-in user, past row-level security), it answers what the
+    // row-by-row search answers.
+    const SearchQueryTokens tokens = searchQueryTokens(u"acme"_qs, u"Lists Transport"_qs, hasher);
+    ASSERT_TRUE(tokens.text && tokens.plate);
+    const auto arrayText = [](const std::vector<qint32>& values) {
+        QStringList listed;
+        for (const qint32 value : values)
+            listed.append(QString::number(value));
+        return (u'{' + listed.join(u',') + u'}').toStdString();
+    };
+    const auto serviceIds = [&](const char* procedure) {
+        return seed.value(u"select coalesce(string_agg(v ->> 'id', ',' order by v ->> 'id'), '') from public.%1(p_company_id := $1::uuid, "
+                          "p_lowered_query := 'acme', p_text_tokens := $2::integer[], p_plate_tokens := $3::integer[]) as v"_qs
+                              .arg(QString::fromLatin1(procedure)),
+            Json::array({companyId.toStdString(), arrayText(*tokens.text), arrayText(*tokens.plate)}));
+    };
+    const std::optional<QString> byService = serviceIds(kIndexedCandidates);
+    ASSERT_TRUE(byService && !byService->isEmpty());
+    EXPECT_EQ(byService, serviceIds(kTokenCandidates));
 }
 
 // The tokens leave out the rows that have tokens and cannot hold the text; rows without tokens,
