@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
+
 namespace quorvane::backend {
 
 namespace {
@@ -82,6 +84,12 @@ PgConnection::~PgConnection()
 bool PgConnection::isHealthy() const
 {
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool PgConnection::dateStyleIso() const
+{
+    const char *style = PQparameterStatus(m_conn, "DateStyle");
+    return style && std::strncmp(style, "ISO", 3) == 0;
 }
 
 bool PgConnection::inTransaction() const

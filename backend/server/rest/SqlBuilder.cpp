@@ -399,6 +399,8 @@ QByteArray SqlBuilder::read(const Relation &relation, const ParsedQuery &query, 
     } else {
         inner = "SELECT " + items + " FROM " + qualified(relation) + " AS " + alias + joins + where + order + paging;
     }
+    if (m_rowsOnly && withBody && !withTotal)
+        return inner;
 
     QByteArray sql = "SELECT ";
     sql += withBody ? "coalesce(json_agg(\"_r\"), '[]')::text" : "''::text";
