@@ -20,40 +20,33 @@ struct TypeForm
     bool array = false;
 };
 
+// The built-in types written here, each with the type of its arrays.
+struct KnownType
+{
+    PgParams::Oid type;
+    PgParams::Oid arrayType;
+    Kind kind;
+};
+
+constexpr KnownType knownTypes[] = {
+    {21, 1005, Kind::Number},   {23, 1007, Kind::Number},    {20, 1016, Kind::Number},    // int2, int4, int8
+    {700, 1021, Kind::Number},  {701, 1022, Kind::Number},   {1700, 1231, Kind::Number},  // float4, float8, numeric
+    {16, 1000, Kind::Bool},
+    {25, 1009, Kind::String},   {1043, 1015, Kind::String},  {1042, 1014, Kind::String},  // text, varchar, bpchar
+    {19, 1003, Kind::String},   {2950, 2951, Kind::String},                               // name, uuid
+    {114, 199, Kind::Json},     {3802, 3807, Kind::Json},
+    {1082, 1182, Kind::Date},   {1114, 1115, Kind::Timestamp}, {1184, 1185, Kind::Timestamptz},
+};
+
 std::optional<TypeForm> formOf(PgParams::Oid type)
 {
-    switch (type) {
-    case 21: case 23: case 20: case 700: case 701: case 1700: // int2, int4, int8, float4, float8, numeric
-        return TypeForm{Kind::Number, false};
-    case 16:
-        return TypeForm{Kind::Bool, false};
-    case 25: case 1043: case 1042: case 19: case 2950: // text, varchar, bpchar, name, uuid
-        return TypeForm{Kind::String, false};
-    case 114: case 3802:
-        return TypeForm{Kind::Json, false};
-    case 1082:
-        return TypeForm{Kind::Date, false};
-    case 1114:
-        return TypeForm{Kind::Timestamp, false};
-    case 1184:
-        return TypeForm{Kind::Timestamptz, false};
-    case 1005: case 1007: case 1016: case 1021: case 1022: case 1231:
-        return TypeForm{Kind::Number, true};
-    case 1000:
-        return TypeForm{Kind::Bool, true};
-    case 1009: case 1015: case 1014: case 1003: case 2951:
-        return TypeForm{Kind::String, true};
-    case 199: case 3807:
-        return TypeForm{Kind::Json, true};
-    case 1182:
-        return TypeForm{Kind::Date, true};
-    case 1115:
-        return TypeForm{Kind::Timestamp, true};
-    case 1185:
-        return TypeForm{Kind::Timestamptz, true};
-    default:
-        return std::nullopt;
+    for (const KnownType &known : knownTypes) {
+        if (known.type == type)
+            return TypeForm{known.kind, false};
+        if (known.arrayType == type)
+            return TypeForm{known.kind, true};
     }
+    return std::nullopt;
 }
 
 bool isDigit(char c)
