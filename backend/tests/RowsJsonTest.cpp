@@ -192,5 +192,26 @@ TEST_F(RowsJsonTest, readsThroughTheServerAnswerAsTheAggregate)
     Sample::sql("DELETE FROM public.trips WHERE id = " + Sample::quotedId(id));
 }
 
+// A column whose type changes while the server runs: the kept statement of the rows fails once
+// on its connection and the read is answered by the aggregate's statement, then by rows again.
+TEST_F(RowsJsonTest, aColumnAlteredUnderAKeptStatementStillAnswers)
+{
+    Sample::sql("CREATE TABLE public.shape_probe (id int PRIMARY KEY, a int); INSERT INTO public.shape_probe VALUES (1, 7);"
+                " GRANT SELECT ON public.shape_probe TO service_role");
+    std::unique_ptr<BackendClient> service = Sample::service();
+    ASSERT_EQ(service->request("POST", "/_standin/schema/reload", {{"Content-Type", "application/json"}}, "{}").status, 200);
+    const QByteArray target = "/rest/v1/shape_probe?select=*&order=id.asc";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(service->get(target).body, R"([{"id":1,"a":7}])");
+    Sample::sql("ALTER TABLE public.shape_probe ALTER a TYPE numeric; UPDATE public.shape_probe SET a = 7.5");
+    for (int i = 0; i < 3; ++i) {
+        const TestResponse response = service->get(target);
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.body, R"([{"id":1,"a":7.5}])");
+    }
+    Sample::sql("DROP TABLE public.shape_probe");
+    EXPECT_EQ(service->request("POST", "/_standin/schema/reload", {{"Content-Type", "application/json"}}, "{}").status, 200);
+}
+
 } // namespace
 } // namespace quorvane::backend::testing

@@ -62,6 +62,7 @@ public:
 
 private:
     [[noreturn]] void throwConnectionError(const char *what) const;
+    void forgetPrepared(const Statement &statement);
     pg_conn *m_conn = nullptr;
     struct Prepared
     {

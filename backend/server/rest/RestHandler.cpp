@@ -169,7 +169,16 @@ std::optional<Outcome> writtenOutcome(RequestContext &context, SqlBuilder &build
     const QByteArray sql = builder.read(relation, query, page, true, false);
     auto transaction = context.transaction(context.caller());
     transaction.setCacheStatements(true);
-    const PgResult rows = transaction.execAndCommit(sql, params);
+    PgResult rows;
+    try {
+        rows = transaction.execAndCommit(sql, params);
+    } catch (const PgError &error) {
+        // A kept statement whose columns changed type under it ("cached plan must not change
+        // result type"); the connection forgot it, and the aggregate's statement answers now.
+        if (error.sqlState() == "0A000")
+            return std::nullopt;
+        throw;
+    }
     std::optional<QByteArray> body = rowsAsJson(rows);
     if (!body)
         return std::nullopt;
