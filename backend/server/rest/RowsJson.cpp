@@ -164,6 +164,8 @@ public:
         data[m_at++] = '"';
     }
 
+    size_t size() const { return m_at; }
+
     QByteArray take()
     {
         m_bytes.resize(qsizetype(m_at));
@@ -349,10 +351,12 @@ std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso)
     const int columns = result.columns();
     const int rows = result.rows();
     std::vector<TypeForm> forms;
-    std::vector<QByteArray> keys; // "name": with the name escaped, made once for all rows
     forms.reserve(size_t(columns));
-    keys.reserve(size_t(columns));
-    qsizetype keyBytes = 0;
+    // Every column's key ("name": with the name escaped, a comma before all but the first),
+    // made once for all rows into one text.
+    Out keyOut(qsizetype(columns) * 24);
+    std::vector<size_t> keyEnds;
+    keyEnds.reserve(size_t(columns));
     for (int column = 0; column < columns; ++column) {
         const auto form = formOf(result.type(column));
         if (!form)
@@ -360,16 +364,16 @@ std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso)
         if (!dateStyleIso && (form->kind == Kind::Date || form->kind == Kind::Timestamp || form->kind == Kind::Timestamptz))
             return std::nullopt;
         forms.push_back(*form);
-        Out key(16);
         if (column > 0)
-            key.put(',');
-        key.putString(result.name(column));
-        key.put(':');
-        keys.push_back(key.take());
-        keyBytes += keys.back().size();
+            keyOut.put(',');
+        keyOut.putString(result.name(column));
+        keyOut.put(':');
+        keyEnds.push_back(keyOut.size());
     }
     if (rows == 0)
         return QByteArray("[]");
+    const QByteArray keyText = keyOut.take();
+    const qsizetype keyBytes = keyText.size();
 
     qsizetype valueBytes = 0;
     for (int row = 0; row < rows; ++row) {
@@ -383,8 +387,8 @@ std::optional<QByteArray> rowsAsJson(const PgResult &result, bool dateStyleIso)
             out.put(", \n ");
         out.put('{');
         for (int column = 0; column < columns; ++column) {
-            const QByteArray &key = keys[size_t(column)];
-            out.put(std::string_view(key.constData(), size_t(key.size())));
+            const size_t keyStart = column > 0 ? keyEnds[size_t(column) - 1] : 0;
+            out.put(std::string_view(keyText.constData() + keyStart, keyEnds[size_t(column)] - keyStart));
             if (result.isNull(row, column)) {
                 out.put("null");
                 continue;
