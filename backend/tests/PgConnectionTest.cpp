@@ -3,6 +3,7 @@
 #include "SampleBackend.h"
 
 #include "db/PgConnection.h"
+#include "db/PgError.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,29 @@ TEST(PreparedStatements, theSameTextWithOtherParameterTypesIsAnotherStatement)
     }
     const PgResult onServer = connection->exec("SELECT count(*) FROM pg_prepared_statements");
     EXPECT_EQ(onServer.text(0, 0), QStringLiteral("3"));
+}
+
+// A kept statement fails once its rows change type under it (a column altered); the connection
+// then forgets it, and the next run prepares it again.
+TEST(PreparedStatements, aStatementWhoseRowsChangedTypeIsPreparedAgain)
+{
+    const auto connection = Sample::backend().superuser();
+    connection->exec("CREATE TEMP TABLE shape_probe (a int)");
+    connection->exec("INSERT INTO shape_probe VALUES (7)");
+    const PgConnection::Statement read{"SELECT a FROM shape_probe", {}, true};
+    EXPECT_EQ(connection->pipeline({read}).front().type(0), 23u);
+    connection->exec("ALTER TABLE shape_probe ALTER a TYPE bigint");
+    try {
+        connection->pipeline({read});
+        ADD_FAILURE() << "the kept statement ran with its old row type";
+    } catch (const PgError &error) {
+        EXPECT_EQ(error.sqlState(), "0A000");
+    }
+    std::vector<PgResult> results = connection->pipeline({read});
+    const PgResult &again = results.front();
+    EXPECT_EQ(again.type(0), 20u);
+    EXPECT_EQ(again.text(0, 0), QStringLiteral("7"));
+    EXPECT_EQ(connection->preparedCount(), 1);
 }
 
 } // namespace

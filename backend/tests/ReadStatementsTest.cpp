@@ -26,6 +26,7 @@ struct Read
     qint64 offset = 0;
     bool withBody = true;
     bool withTotal = false;
+    bool rowsOnly = false; // the rows themselves, for the server to write as JSON
 };
 
 rest::ParsedQuery parsed(const Read &read)
@@ -50,9 +51,10 @@ void expectSameAsBuilder(const std::shared_ptr<const SchemaCache> &schema, const
     const SqlBuilder::Page page{read.limit, read.offset};
     PgParams fresh;
     SqlBuilder builder(*schema, fresh);
+    builder.setRowsOnly(read.rowsOnly);
     const QByteArray expected = builder.read(relation, query, page, read.withBody, read.withTotal);
     PgParams reused;
-    const QByteArray sql = ReadStatements::read(schema, relation, query, page, read.withBody, read.withTotal, reused);
+    const QByteArray sql = ReadStatements::read(schema, relation, query, page, read.withBody, read.withTotal, reused, read.rowsOnly);
     EXPECT_EQ(sql, expected);
     EXPECT_EQ(reused.types(), fresh.types());
     EXPECT_EQ(reused.values(), fresh.values());
@@ -102,6 +104,10 @@ const Read reads[] = {
     {invoices, "select=*,sample_customers(name)&total=gt.20&created_at=lt.2031-01-01T00:00:00Z", 50},
     {invoices, "select=id&invoice_number=eq.&total=eq.1"},
     {invoices, "select=id&invoice_number=eq.INV-3&total=eq.1"},
+    // The same read as rows and as the database's JSON: two statements.
+    {customers, "select=id,name&rank=gt.4", 10, 0, true, false, true},
+    {customers, "select=id,name&rank=gt.3", 10},
+    {customers, "select=id,name&rank=gt.2", 10, 0, true, false, true},
 };
 
 TEST(ReadStatements, aReusedStatementIsWhatTheBuilderGives)

@@ -55,11 +55,12 @@ public:
         QList<K> distinct;
         distinct.reserve(keys.size());
         QSet<K> seen;
+        seen.reserve(keys.size());
         for (const K& key : keys) {
-            if (!seen.contains(key)) {
-                seen.insert(key);
+            const qsizetype before = seen.size();
+            seen.insert(key);
+            if (seen.size() != before)
                 distinct.append(key);
-            }
         }
 
         QList<K> missing;
@@ -75,6 +76,7 @@ public:
         }
 
         Result result;
+        result.reserve(distinct.size());
         std::vector<std::pair<K, std::shared_ptr<Flight>>> waits;
         for (const K& key : distinct) {
             if (const auto it = state->inFlight.constFind(key); it != state->inFlight.cend()) {

@@ -16,14 +16,19 @@ const QString kFinanceColumns = u"id,trip_number,truck_id,truck_plate_number,pri
 
 QList<QString> distinctTripIds(const QList<QString>& ids)
 {
+    // Sized once and each id hashed once: a read by id passes its ids through here more than once.
     QList<QString> out;
+    out.reserve(ids.size());
     QSet<QString> seen;
+    seen.reserve(ids.size());
     for (const QString& id : ids) {
-        const QString trimmed = id.trimmed();
-        if (!trimmed.isEmpty() && !seen.contains(trimmed)) {
-            seen.insert(trimmed);
-            out.append(trimmed);
-        }
+        QString trimmed = id.trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        const qsizetype before = seen.size();
+        seen.insert(trimmed);
+        if (seen.size() != before)
+            out.append(std::move(trimmed));
     }
     return out;
 }

@@ -85,6 +85,44 @@ TEST_F(TripsRepositoryTest, ReadsByIdKeepFourChunksInFlight)
     EXPECT_EQ(trips.at(1), runTask(repository->fetchTripsByIds({first.id})).value(0));
 }
 
+// A read of 300 work orders over three chunks, the last one decoded in parts: every one once, in
+// the asked order, whole, from the load and from the cache.
+TEST_F(TripsRepositoryTest, ManyWorkOrdersByIdComeBackWholeInTheAskedOrder)
+{
+    const Trip model = runTask(repository->createTripWithNumber(filledValues(), u"M-0"_qs));
+    seed.exec(u"insert into public.trips select (jsonb_populate_record(t, jsonb_build_object('id', gen_random_uuid(), "
+              "'trip_number', 'M-' || g, 'driver_name', t.driver_name || g))).* "
+              "from public.trips t, generate_series(1, 299) g where t.id = $1::uuid"_qs,
+        nlohmann::json::array({model.id.toStdString()}));
+    const nlohmann::json rows = seed.rows(u"select id::text as id from public.trips where company_id = $1::uuid order by md5(id::text)"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    QList<QString> stored;
+    for (const auto& row : rows)
+        stored.append(QString::fromStdString(row.at("id").get<std::string>()));
+    ASSERT_EQ(stored.size(), 300);
+    // Asked with unknown ids between and one id twice.
+    QList<QString> asked;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        asked.append(stored.at(i));
+        if (i % 50 == 0)
+            asked.append(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+    asked.append(stored.at(7));
+
+    TripsRepository reads(*client, encryption.fields, testing::systemClock());
+    for (const char* pass : {"loaded", "held"}) {
+        SCOPED_TRACE(pass);
+        const QList<Trip> trips = runTask(reads.fetchTripsByIds(asked));
+        ASSERT_EQ(trips.size(), stored.size());
+        for (qsizetype i = 0; i < trips.size(); ++i)
+            ASSERT_EQ(trips.at(i).id, stored.at(i)) << i;
+        for (const qsizetype i : {qsizetype(0), qsizetype(149), qsizetype(150), qsizetype(299)}) {
+            TripsRepository single(*client, encryption.fields, testing::systemClock());
+            EXPECT_EQ(trips.at(i), runTask(single.fetchTripsByIds({stored.at(i)})).value(0)) << i;
+        }
+    }
+}
+
 // Pages of the table read by offset, after a cursor, and from the far end of a known total give
 // the same work orders in the same order, by created time and by number; the first page agrees.
 TEST_F(TripsRepositoryTest, TablePagesByOffsetCursorAndFarEndAgree)

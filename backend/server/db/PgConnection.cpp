@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
+
 namespace quorvane::backend {
 
 namespace {
@@ -82,6 +84,12 @@ PgConnection::~PgConnection()
 bool PgConnection::isHealthy() const
 {
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
+}
+
+bool PgConnection::dateStyleIso() const
+{
+    const char *style = PQparameterStatus(m_conn, "DateStyle");
+    return style && std::strncmp(style, "ISO", 3) == 0;
 }
 
 bool PgConnection::inTransaction() const
@@ -213,6 +221,9 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     std::vector<PgResult> results;
     results.reserve(statements.size());
     std::optional<PgError> error;
+    // A kept statement whose rows changed type (a column altered under it) fails for good: it is
+    // forgotten, so that the next run prepares it again.
+    std::optional<size_t> changedShape;
     for (size_t i = 0; i < statements.size(); ++i) {
         if (prepares[i]) {
             PGresult *prepared = PQgetResult(m_conn);
@@ -240,8 +251,11 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         }
         PgResult result(raw);
         const auto status = PQresultStatus(raw);
-        if (!error && status != PGRES_PIPELINE_ABORTED && !isSuccess(status))
+        if (!error && status != PGRES_PIPELINE_ABORTED && !isSuccess(status)) {
             error = errorOf(m_conn, raw);
+            if (statements[i].cache && error->sqlState() == "0A000")
+                changedShape = i;
+        }
         while (PGresult *extra = PQgetResult(m_conn)) // the end-of-query marker is a null result
             PQclear(extra);
         results.push_back(std::move(result));
@@ -256,9 +270,30 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     }
     if (error) {
         rollbackQuietly();
+        if (changedShape)
+            forgetPrepared(statements[*changedShape]);
         throw *error;
     }
     return results;
+}
+
+void PgConnection::forgetPrepared(const Statement &statement)
+{
+    const auto known = m_prepared.find(statement.sql);
+    if (known == m_prepared.end())
+        return;
+    const QByteArrayView types(reinterpret_cast<const char *>(statement.params.types().data()),
+                               static_cast<qsizetype>(statement.params.types().size() * sizeof(Oid)));
+    for (qsizetype i = 0; i < known->size(); ++i) {
+        if (known->at(i).types != types)
+            continue;
+        PQclear(PQexec(m_conn, ("DEALLOCATE " + known->at(i).name).constData()));
+        known->removeAt(i);
+        --m_preparedCount;
+        break;
+    }
+    if (known->isEmpty())
+        m_prepared.erase(known);
 }
 
 void PgConnection::rollbackQuietly()

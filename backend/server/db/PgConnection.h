@@ -51,6 +51,10 @@ public:
     // Rolls back whatever transaction is open; quiet when none is.
     void rollbackQuietly();
 
+    // The session's DateStyle puts dates in ISO form ("ISO, MDY"): their text is then the
+    // text json's form is made from.
+    bool dateStyleIso() const;
+
     pg_conn *raw() const { return m_conn; }
     QByteArray escapeIdentifier(const QByteArray &identifier) const;
 
@@ -58,6 +62,7 @@ public:
 
 private:
     [[noreturn]] void throwConnectionError(const char *what) const;
+    void forgetPrepared(const Statement &statement);
     pg_conn *m_conn = nullptr;
     struct Prepared
     {

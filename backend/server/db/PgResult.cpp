@@ -70,6 +70,16 @@ int PgResult::column(const char *name) const
     return PQfnumber(m_result.get(), name);
 }
 
+unsigned int PgResult::type(int column) const
+{
+    return PQftype(m_result.get(), column);
+}
+
+const char *PgResult::name(int column) const
+{
+    return PQfname(m_result.get(), column);
+}
+
 qint64 PgResult::affectedRows() const
 {
     const char *tuples = m_result ? PQcmdTuples(m_result.get()) : nullptr;

@@ -26,6 +26,8 @@ public:
     qint64 toInt(int row, int column, qint64 fallback = 0) const;
     bool toBool(int row, int column) const; // "t"
     int column(const char *name) const;     // -1 when absent
+    unsigned int type(int column) const;    // the column's type oid
+    const char *name(int column) const;     // the column's name as the database sent it
     qint64 affectedRows() const;             // from the command tag
     pg_result *raw() const { return m_result.get(); }
 

@@ -10,9 +10,12 @@
 #include "http/RequestContext.h"
 #include "rest/Preferences.h"
 #include "rest/QueryParser.h"
+#include "rest/RowsJson.h"
 #include "rest/SqlBuilder.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace quorvane::backend::rest {
 
@@ -130,6 +133,61 @@ Outcome outcomeOf(const PgResult &result)
     return outcome;
 }
 
+// A read the server answers by writing the JSON of the rows itself: plain columns (no embeds)
+// whose every type it writes as the database's aggregate would.
+bool rowsWrittenHere(const SchemaCache::Relation &relation, const ParsedQuery &query)
+{
+    const auto allWritten = [&relation] {
+        return std::all_of(relation.columns.begin(), relation.columns.end(),
+                           [](const SchemaCache::Column &column) { return writesAsJson(column.type); });
+    };
+    if (query.select.isEmpty())
+        return !query.hasSelect && allWritten();
+    for (const SelectNode &node : query.select) {
+        const auto *field = std::get_if<SelectField>(&node.item);
+        if (!field)
+            return false;
+        if (field->column == QLatin1String("*")) {
+            if (!allWritten())
+                return false;
+            continue;
+        }
+        const SchemaCache::Column *column = relation.column(field->column);
+        if (!column)
+            return false; // the aggregate's statement throws the error
+        if (field->jsonIndex ? column->type != PgOid::Json && column->type != PgOid::Jsonb : !writesAsJson(column->type))
+            return false;
+    }
+    return true;
+}
+
+std::optional<Outcome> writtenOutcome(RequestContext &context, const std::shared_ptr<const SchemaCache> &schema,
+                                      const SchemaCache::Relation &relation, const ParsedQuery &query,
+                                      const SqlBuilder::Page &page)
+{
+    PgParams params;
+    const QByteArray sql = ReadStatements::read(schema, relation, query, page, true, false, params, true);
+    auto transaction = context.transaction(context.caller());
+    transaction.setCacheStatements(true);
+    PgResult rows;
+    try {
+        rows = transaction.execAndCommit(sql, params);
+    } catch (const PgError &error) {
+        // A kept statement whose columns changed type under it ("cached plan must not change
+        // result type"); the connection forgot it, and the aggregate's statement answers now.
+        if (error.sqlState() == "0A000")
+            return std::nullopt;
+        throw;
+    }
+    std::optional<QByteArray> body = rowsAsJson(rows);
+    if (!body)
+        return std::nullopt;
+    Outcome outcome;
+    outcome.body = std::move(*body);
+    outcome.rows = rows.rows();
+    return outcome;
+}
+
 const SchemaCache::Relation &relationOrThrow(const SchemaCache &schema, const QString &name)
 {
     const SchemaCache::Relation *relation = schema.relation(name);
@@ -202,10 +260,20 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
     if (method == "GET" || method == "HEAD") {
         const SqlBuilder::Page page = pageOf(request, query);
         const bool head = method == "HEAD";
-        const QByteArray sql = ReadStatements::read(schema, relation, query, page, !head, preferences.exactCount, params);
-        auto transaction = context.transaction(caller);
-        transaction.setCacheStatements(true);
-        const Outcome outcome = outcomeOf(transaction.execAndCommit(sql, params));
+        std::optional<Outcome> written;
+        if (!head && !preferences.exactCount && rowsWrittenHere(relation, query) && context.db().dateStyleIso())
+            written = writtenOutcome(context, schema, relation, query, page);
+        Outcome outcome;
+        if (written) {
+            outcome = std::move(*written);
+        } else {
+            // Also when the rows came back in a type the server does not write (the schema
+            // changed since it was read): read again with the database's aggregate.
+            const QByteArray sql = ReadStatements::read(schema, relation, query, page, !head, preferences.exactCount, params);
+            auto transaction = context.transaction(caller);
+            transaction.setCacheStatements(true);
+            outcome = outcomeOf(transaction.execAndCommit(sql, params));
+        }
         if (singular && outcome.rows != 1)
             notSingular(outcome.rows);
 

@@ -399,6 +399,8 @@ QByteArray SqlBuilder::read(const Relation &relation, const ParsedQuery &query, 
     } else {
         inner = "SELECT " + items + " FROM " + qualified(relation) + " AS " + alias + joins + where + order + paging;
     }
+    if (m_rowsOnly && withBody && !withTotal)
+        return inner;
 
     QByteArray sql = "SELECT ";
     sql += withBody ? "coalesce(json_agg(\"_r\"), '[]')::text" : "''::text";
@@ -734,7 +736,7 @@ void appendParams(PgParams &params, const Shape &shape, const std::vector<const 
 // whose text the values change, is not reused.
 Shape learn(const SchemaCache &schema, const SchemaCache::Relation &relation, const ParsedQuery &query,
             const SqlBuilder::Page &page, bool withBody, bool withTotal, const QByteArray &sql, const PgParams &params,
-            const std::vector<const Filter *> &filters)
+            const std::vector<const Filter *> &filters, bool rowsOnly)
 {
     Shape shape;
     Probe probe{query, page};
@@ -751,6 +753,7 @@ Shape learn(const SchemaCache &schema, const SchemaCache::Relation &relation, co
         probe.page.offset = offsetMarker().toLongLong();
     PgParams marked;
     SqlBuilder builder(schema, marked);
+    builder.setRowsOnly(rowsOnly);
     const QByteArray markedSql = builder.read(relation, probe.query, probe.page, withBody, withTotal);
     if (markedSql != sql || marked.size() != params.size() || marked.types() != params.types())
         return shape;
@@ -796,7 +799,7 @@ struct ThreadShapes
 
 QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema, const SchemaCache::Relation &relation,
                                 const ParsedQuery &query, const SqlBuilder::Page &page, bool withBody, bool withTotal,
-                                PgParams &params)
+                                PgParams &params, bool rowsOnly)
 {
     thread_local ThreadShapes cache;
     if (cache.schema != schema) {
@@ -811,6 +814,7 @@ QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema
     shape.flag(page.limit ? 'l' : '-');
     shape.flag(page.offset > 0 ? 'o' : '-');
     shape.flag(query.hasSelect ? 's' : '-');
+    shape.flag(rowsOnly ? 'r' : '-');
     shape.select(query.select);
     shape.scope(query.root);
     for (const auto &[path, conditions] : query.embedded) {
@@ -824,15 +828,17 @@ QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema
             return found->sql;
         }
         SqlBuilder builder(*schema, params);
+        builder.setRowsOnly(rowsOnly);
         return builder.read(relation, query, page, withBody, withTotal);
     }
     SqlBuilder builder(*schema, params);
+    builder.setRowsOnly(rowsOnly);
     QByteArray sql = builder.read(relation, query, page, withBody, withTotal);
     if (cache.shapes.size() >= maxShapes)
         cache.shapes.clear();
     Shape learnt;
     try {
-        learnt = learn(*schema, relation, query, page, withBody, withTotal, sql, params, shape.filters);
+        learnt = learn(*schema, relation, query, page, withBody, withTotal, sql, params, shape.filters, rowsOnly);
     } catch (const std::exception &) {
         // The marked build failed where the request's did not: the shape is built every time.
     }

@@ -30,6 +30,10 @@ public:
         qint64 offset = 0;
     };
 
+    // With rows only, read() with a body and no total gives the selected rows themselves, one
+    // result row each, for an answer the server writes from them.
+    void setRowsOnly(bool rowsOnly) { m_rowsOnly = rowsOnly; }
+
     // GET/HEAD. withBody false leaves the body empty (HEAD, counts only).
     QByteArray read(const SchemaCache::Relation &relation, const ParsedQuery &query, const Page &page, bool withBody,
                     bool withTotal);
@@ -80,6 +84,7 @@ private:
     const SchemaCache &m_schema;
     PgParams &m_params;
     int m_aliasCounter = 0;
+    bool m_rowsOnly = false;
     QSet<QString> m_usedScopes;
 };
 
@@ -97,7 +102,7 @@ class ReadStatements
 public:
     static QByteArray read(const std::shared_ptr<const SchemaCache> &schema, const SchemaCache::Relation &relation,
                            const ParsedQuery &query, const SqlBuilder::Page &page, bool withBody, bool withTotal,
-                           PgParams &params);
+                           PgParams &params, bool rowsOnly = false);
 
     // Shapes kept per thread; past this the set starts afresh.
     static constexpr int maxShapes = 256;
