@@ -31,11 +31,17 @@ QString cityOf(const QString& address)
     return text.sliced(before + 1, last - before - 1).trimmed().toString();
 }
 
+// Rows by their first stop, newest first, then by work-order number.
+bool newerFirstBy(const Instant& aFirstStop, const QString& aNumber, const Instant& bFirstStop, const QString& bNumber)
+{
+    if (aFirstStop != bFirstStop)
+        return bFirstStop < aFirstStop;
+    return aNumber < bNumber;
+}
+
 bool newerFirst(const TripDistanceVariance& a, const TripDistanceVariance& b)
 {
-    if (a.firstStopAt != b.firstStopAt)
-        return b.firstStopAt < a.firstStopAt;
-    return a.trip.tripNumber < b.trip.tripNumber;
+    return newerFirstBy(a.firstStopAt, a.trip.tripNumber, b.firstStopAt, b.trip.tripNumber);
 }
 
 // The result-dependent fields of a row that has none yet.
@@ -140,11 +146,7 @@ QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
     std::vector<qsizetype> order(size_t(trips.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        const Instant& left = firstStops[size_t(a)];
-        const Instant& right = firstStops[size_t(b)];
-        if (left != right)
-            return right < left;
-        return trips[a].tripNumber < trips[b].tripNumber;
+        return newerFirstBy(firstStops[size_t(a)], trips[a].tripNumber, firstStops[size_t(b)], trips[b].tripNumber);
     });
     QList<TripDistanceVariance> rows;
     rows.reserve(trips.size());
