@@ -63,13 +63,7 @@ Instant exclusiveRangeEnd(const DateTimeRange& range)
 
 QList<Trip> filterWorkOrdersInRange(const QList<Trip>& trips, const DateTimeRange& range)
 {
-    const Instant end = exclusiveRangeEnd(range);
-    QList<Trip> kept;
-    for (const Trip& trip : trips) {
-        if (startsWithin(trip, range.start, end))
-            kept.append(trip);
-    }
-    return kept;
+    return takeWorkOrdersInRange(trips, range);
 }
 
 QList<Trip> takeWorkOrdersInRange(QList<Trip> trips, const DateTimeRange& range)

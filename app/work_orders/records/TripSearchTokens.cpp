@@ -87,4 +87,13 @@ Json searchTokensJson(const std::vector<qint32>& tokens)
     return out;
 }
 
+std::optional<Json> searchTokenRow(const Json& stored, const Json& plain, SearchTokenHasher& hasher)
+{
+    if (!searchTokenSourcesDecrypted(plain))
+        return std::nullopt;
+    Json row = searchTokenSourceValues(stored);
+    row["tokens"] = searchTokensJson(tripRowSearchTokens(TripTableRow::fromListRow(std::nullopt, plain), hasher));
+    return row;
+}
+
 } // namespace quorvane

@@ -60,4 +60,8 @@ bool searchTokenSourcesDecrypted(const Json& plain);
 // Tokens as a JSON array of integers, for a write or a call.
 Json searchTokensJson(const std::vector<qint32>& tokens);
 
+// The row a store of a work order's tokens sends: its id and source values as stored, with the
+// tokens of its decrypted values; none when a source did not decrypt (it stays without tokens).
+std::optional<Json> searchTokenRow(const Json& stored, const Json& plain, SearchTokenHasher& hasher);
+
 } // namespace quorvane

@@ -11,7 +11,6 @@
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 
-#include <deque>
 #include <exception>
 
 namespace quorvane {

@@ -158,14 +158,13 @@ QCoro::Task<void> TripsRepository::rememberSearchTokens(Json stored, Json plain)
         const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId);
         if (!key)
             co_return;
-        if (!searchTokenSourcesDecrypted(plain))
-            co_return;
         SearchTokenHasher hasher(*key);
-        Json row = searchTokenSourceValues(stored);
-        row["tokens"] = searchTokensJson(tripRowSearchTokens(TripTableRow::fromListRow(std::nullopt, plain), hasher));
+        std::optional<Json> row = searchTokenRow(stored, plain, hasher);
+        if (!row)
+            co_return;
         Json args = Json::object();
         args["p_company_id"] = companyId.toStdString();
-        args["p_rows"] = Json::array({std::move(row)});
+        args["p_rows"] = Json::array({std::move(*row)});
         const RestQuery call = m_client.rpc(kSetTokensProcedure, std::move(args));
         QCoro::Task<Json> storing = call.execute();
         co_await std::move(storing);

@@ -39,17 +39,14 @@ Json tokenRows(const FieldEncryption& encryption, const QByteArray& tokenKey, co
     SearchTokenHasher hasher(tokenKey);
     Json out = Json::array();
     for (const Json& stored : read) {
-        Json row = searchTokenSourceValues(stored);
         Json plain;
         try {
             plain = decryptTripRowNow(encryption, stored);
         } catch (...) {
             continue;
         }
-        if (!searchTokenSourcesDecrypted(plain))
-            continue;
-        row["tokens"] = searchTokensJson(tripRowSearchTokens(TripTableRow::fromListRow(std::nullopt, plain), hasher));
-        out.push_back(std::move(row));
+        if (std::optional<Json> row = searchTokenRow(stored, plain, hasher))
+            out.push_back(std::move(*row));
     }
     return out;
 }

@@ -822,18 +822,16 @@ QByteArray ReadStatements::read(const std::shared_ptr<const SchemaCache> &schema
         shape.scope(conditions);
     }
 
-    if (const auto found = cache.shapes.constFind(shape.key); found != cache.shapes.constEnd()) {
-        if (found->reusable && found->valueFilters == shape.filters.size()) {
-            appendParams(params, *found, shape.filters, page);
-            return found->sql;
-        }
-        SqlBuilder builder(*schema, params);
-        builder.setRowsOnly(rowsOnly);
-        return builder.read(relation, query, page, withBody, withTotal);
+    const auto found = cache.shapes.constFind(shape.key);
+    if (found != cache.shapes.constEnd() && found->reusable && found->valueFilters == shape.filters.size()) {
+        appendParams(params, *found, shape.filters, page);
+        return found->sql;
     }
     SqlBuilder builder(*schema, params);
     builder.setRowsOnly(rowsOnly);
     QByteArray sql = builder.read(relation, query, page, withBody, withTotal);
+    if (found != cache.shapes.constEnd())
+        return sql; // a shape that is built every time
     if (cache.shapes.size() >= maxShapes)
         cache.shapes.clear();
     Shape learnt;
