@@ -71,12 +71,18 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool containsToken(const QByteArray &list, QByteArrayView token)
+// Whether a comma-separated field value names token (case-insensitive), read in place.
+bool containsToken(QByteArrayView list, QByteArrayView token)
 {
-    for (const QByteArray &part : list.split(','))
+    for (;;) {
+        const qsizetype comma = list.indexOf(',');
+        const QByteArrayView part = comma < 0 ? list : list.first(comma);
         if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
             return true;
-    return false;
+        if (comma < 0)
+            return false;
+        list = list.sliced(comma + 1);
+    }
 }
 
 // The end of the first CRLF-terminated line in data: the index of its CR, -1 when no line ends
