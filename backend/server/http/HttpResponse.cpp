@@ -6,9 +6,13 @@ namespace quorvane::backend {
 
 HttpResponse HttpResponse::json(int status, QByteArray body)
 {
+    // Shared texts: most answers carry this header, and copying these costs no allocation.
+    static const QByteArray contentType("Content-Type");
+    static const QByteArray jsonType("application/json; charset=utf-8");
     HttpResponse response;
     response.status = status;
-    response.headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
+    response.headers.reserve(2);
+    response.headers.emplaceBack(contentType, jsonType);
     response.body = std::move(body);
     return response;
 }
