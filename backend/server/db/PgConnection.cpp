@@ -248,7 +248,12 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
             }
             if (name.isEmpty()) {
                 name = "qv" + QByteArray::number(++m_nextPrepared);
-                prepares[i] = Pending{statement.sql, typeBytes.toByteArray(), name};
+                // Kept as a key: a text over raw data (fromRawData) is copied, since its bytes
+                // belong to the caller and may change.
+                prepares[i] = Pending{storageOf(statement.sql).isMutable()
+                                          ? statement.sql
+                                          : QByteArray(statement.sql.constData(), statement.sql.size()),
+                                      typeBytes.toByteArray(), name};
                 if (!PQsendPrepare(m_conn, name.constData(), statement.sql.constData(), statement.params.size(), types)) {
                     PQexitPipelineMode(m_conn);
                     throwConnectionError("cannot send a query");
