@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <charconv>
+
 namespace quorvane::backend {
 
 HttpResponse HttpResponse::json(int status, QByteArray body)
@@ -87,12 +89,18 @@ HttpResponse::Wire HttpResponse::wire(bool keepAlive, bool headOnly) const
             return json(500, QByteArray(R"({"message":"Internal server error"})")).wire(keepAlive, headOnly);
         }
     }
+    // Numbers written in place: the head is the one allocation of the answer's framing.
+    const auto putNumber = [](QByteArray &text, qint64 value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.append(digits, end - digits);
+    };
     Wire out;
     out.head.reserve(256);
     out.head += "HTTP/1.1 ";
-    out.head += QByteArray::number(status);
+    putNumber(out.head, status);
     out.head += ' ';
-    out.head += reasonPhrase(status);
+    out.head += reasonText(status);
     out.head += "\r\n";
     for (const auto &[name, value] : headers) {
         out.head += name;
@@ -103,7 +111,7 @@ HttpResponse::Wire HttpResponse::wire(bool keepAlive, bool headOnly) const
     const bool bodyless = status < 200 || status == 204 || status == 304;
     if (!bodyless) {
         out.head += "Content-Length: ";
-        out.head += QByteArray::number(body.size());
+        putNumber(out.head, body.size());
         out.head += "\r\n";
     }
     if (!keepAlive)
@@ -114,7 +122,7 @@ HttpResponse::Wire HttpResponse::wire(bool keepAlive, bool headOnly) const
     return out;
 }
 
-QByteArray HttpResponse::reasonPhrase(int status)
+const char *HttpResponse::reasonText(int status)
 {
     switch (status) {
     case 100: return "Continue";
@@ -155,6 +163,11 @@ QByteArray HttpResponse::reasonPhrase(int status)
     case 505: return "HTTP Version Not Supported";
     default: return "Status";
     }
+}
+
+QByteArray HttpResponse::reasonPhrase(int status)
+{
+    return reasonText(status);
 }
 
 } // namespace quorvane::backend
