@@ -1,14 +1,15 @@
 // Requests per second and median latency of three REST calls through quorvane-backend, with 1
 // and 16 keep-alive clients, next to the same statements run directly with libpq on the same
-// cluster: once with the very SQL and per-request transaction the server sends, once bare. The
-// difference is the cost of the HTTP and REST layer. Ends with the server's memory after the
-// runs (more than 10,000 requests).
+// cluster: once with the SQL and per-request transaction of the database's JSON aggregate, once
+// bare, and for a read whose JSON the server writes from the rows, once with the very statement
+// the server sends. The difference is the cost of the HTTP and REST layer. Ends with the
+// server's memory after the runs (more than 10,000 requests).
 //
 // The HTTP figure uses a plain blocking socket client, as lean as libpq is on its side, so that
 // the difference is the server's and not the test client's (the harness's Qt client costs tens
 // of microseconds a request of its own).
 //
-// The three ways take turns, round after round, so that drift in the machine's load falls on
+// The ways take turns, round after round, so that drift in the machine's load falls on
 // all of them alike; each figure is the median over the rounds, and the load average is printed
 // with the table.
 //
@@ -258,6 +259,9 @@ struct Scenario
     QByteArray body;
     QList<std::pair<QByteArray, QByteArray>> headers;
     QByteArray bareSql; // the plain statement for the bare libpq figure ($1 = a customer id when used)
+    // The server answers this read with JSON it writes from the rows, so the statement it
+    // sends returns the rows rather than their aggregate: timed with libpq as well.
+    bool rowsWrittenByServer = false;
 };
 
 } // namespace
@@ -303,7 +307,7 @@ ANALYZE;
 
     const QList<Scenario> scenarios = {
         {"1-row select by id", "GET", "/rest/v1/sample_customers?select=*&id=eq." + customer.toLatin1(), {}, {},
-         "SELECT row_to_json(c)::text FROM public.sample_customers c WHERE c.id = $1"},
+         "SELECT row_to_json(c)::text FROM public.sample_customers c WHERE c.id = $1", true},
         {"50-row page, one embed", "GET",
          "/rest/v1/sample_invoices?select=*,sample_invoice_lines(*)&order=created_at.desc,id.desc&limit=50", {}, {},
          "SELECT json_agg(r)::text FROM (SELECT i.*, (SELECT json_agg(l) FROM public.sample_invoice_lines l WHERE l.invoice_id = i.id) "
@@ -329,6 +333,8 @@ ANALYZE;
     {
         QByteArray sql;
         PgParams params;
+        QByteArray serverSql; // the statement the server sends, when not sql (see rowsWrittenByServer)
+        PgParams serverParams;
     };
     std::vector<Built> built;
     for (const Scenario &scenario : scenarios) {
@@ -343,6 +349,9 @@ ANALYZE;
             rest::SqlBuilder::Page page;
             page.limit = query.limit;
             b.sql = builder.read(*schema->relation(relation), query, page, true, false);
+            if (scenario.rowsWrittenByServer)
+                b.serverSql = rest::ReadStatements::read(schema, *schema->relation(relation), query, page, true, false,
+                                                         b.serverParams, true);
         } else {
             b.sql = builder.insert(*schema->relation(relation), query, nlohmann::json::array({nlohmann::json::parse(scenario.body.toStdString())}),
                                    rest::SqlBuilder::Conflict::None, {true});
@@ -366,8 +375,8 @@ ANALYZE;
             std::vector<std::unique_ptr<PgConnection>> pg(clients);
             std::vector<std::unique_ptr<PgConnection>> superuser(clients);
             std::vector<std::unique_ptr<BackendClient>> harnessClients(clients);
-            std::vector<Result> viaHttp, viaHarnessClient, sameSql, bare;
-            std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql;
+            std::vector<Result> viaHttp, viaHarnessClient, sameSql, serverStatement, bare;
+            std::vector<double> serverCpu, databaseCpuViaHttp, databaseCpuSameSql, databaseCpuServerStatement;
             for (int round = 0; round < rounds; ++round) {
                 const double cpuBefore = cpuMicros(backend->serverPid());
                 const double databaseBefore = databaseCpuMicros(backend->serverPid());
@@ -419,6 +428,18 @@ ANALYZE;
                     }));
                 databaseCpuSameSql.push_back((databaseCpuMicros(backend->serverPid()) - databaseBeforeSameSql) /
                                              (clients * perClient));
+                if (!built[s].serverSql.isEmpty()) {
+                    const double databaseBeforeServerStatement = databaseCpuMicros(backend->serverPid());
+                    serverStatement.push_back(measure(
+                        clients, perClient, [](int) {},
+                        [&](int c, int) {
+                            CallerTransaction transaction(*pg[c], caller, {15000, {}});
+                            transaction.setCacheStatements(true);
+                            transaction.execAndCommit(built[s].serverSql, built[s].serverParams);
+                        }));
+                    databaseCpuServerStatement.push_back(
+                        (databaseCpuMicros(backend->serverPid()) - databaseBeforeServerStatement) / (clients * perClient));
+                }
                 bare.push_back(measure(
                     clients, perClient,
                     [&](int c) {
@@ -442,6 +463,13 @@ ANALYZE;
                             result.medianMicros, result.p99Micros);
             std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", scenario.name, "HTTP against same SQL", clients,
                         100.0 * http1.requestsPerSecond / same1.requestsPerSecond, http1.medianMicros / same1.medianMicros);
+            if (!serverStatement.empty()) {
+                const Result own = medianOf(serverStatement);
+                std::printf("%-32s %-32s %8d %12.0f %10.0f %10.0f\n", scenario.name, "libpq, the server's statement", clients,
+                            own.requestsPerSecond, own.medianMicros, own.p99Micros);
+                std::printf("%-32s %-32s %8d %11.0f%% %9.2fx\n", scenario.name, "HTTP against server's statement", clients,
+                            100.0 * http1.requestsPerSecond / own.requestsPerSecond, http1.medianMicros / own.medianMicros);
+            }
             std::sort(serverCpu.begin(), serverCpu.end());
             std::printf("%-32s %-32s %8d %10.1f us of server CPU a request\n", scenario.name, "HTTP, server's own work", clients,
                         serverCpu[serverCpu.size() / 2]);
@@ -452,6 +480,12 @@ ANALYZE;
             std::printf("%-32s %-32s %8d %10.1f us of database CPU a request via HTTP, %.1f us with libpq\n", scenario.name,
                         "database's work", clients, databaseCpuViaHttp[databaseCpuViaHttp.size() / 2],
                         databaseCpuSameSql[databaseCpuSameSql.size() / 2]);
+            if (!databaseCpuServerStatement.empty()) {
+                std::sort(databaseCpuServerStatement.begin(), databaseCpuServerStatement.end());
+                std::printf("%-32s %-32s %8d %10.1f us of database CPU a request with libpq and the server's statement\n",
+                            scenario.name, "database's work", clients,
+                            databaseCpuServerStatement[databaseCpuServerStatement.size() / 2]);
+            }
             std::fflush(stdout);
         }
     }

@@ -1,7 +1,9 @@
 // Prepared statements kept by a connection: one per text and parameter types, found again on
-// later calls and within one pipeline.
+// later calls and within one pipeline; and the caller's values a transaction sets.
 #include "SampleBackend.h"
 
+#include "core/Caller.h"
+#include "db/CallerTransaction.h"
 #include "db/PgConnection.h"
 #include "db/PgError.h"
 
@@ -59,6 +61,84 @@ TEST(PreparedStatements, aStatementWhoseRowsChangedTypeIsPreparedAgain)
     EXPECT_EQ(again.type(0), 20u);
     EXPECT_EQ(again.text(0, 0), QStringLiteral("7"));
     EXPECT_EQ(connection->preparedCount(), 1);
+}
+
+
+// A kept statement is found again by its text, never by where the text lies: a text freed and
+// another of the same length made in its place, or a caller's raw buffer written over, is a
+// statement of its own.
+TEST(PreparedStatements, aTextIsFoundByItsBytesNotByWhereTheyLie)
+{
+    const auto connection = Sample::backend().superuser();
+    const auto valueOf = [&](const QByteArray &sql) {
+        return connection->pipeline({{sql, {}, true}}).front().text(0, 0);
+    };
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        // Fresh storage each time, of the same size as the last one, which was just freed.
+        const QByteArray sql = "SELECT " + QByteArray::number(i) + " AS n";
+        EXPECT_EQ(valueOf(sql), QString::number(i));
+        EXPECT_EQ(valueOf(sql), QString::number(i)); // found again
+    }
+    char buffer[] = "SELECT 5 AS n";
+    const QByteArray raw = QByteArray::fromRawData(buffer, sizeof buffer - 1);
+    EXPECT_EQ(valueOf(raw), QStringLiteral("5"));
+    EXPECT_EQ(valueOf(raw), QStringLiteral("5"));
+    buffer[7] = '6';
+    EXPECT_EQ(valueOf(raw), QStringLiteral("6"));
+    EXPECT_EQ(valueOf("SELECT 5 AS n"), QStringLiteral("5"));
+}
+
+// Transactions one after another on one connection and thread, each for another caller or with
+// other settings: each runs with its own caller's values, none with the last one's.
+TEST(CallerTransactions, eachRunsWithItsOwnCallersValues)
+{
+    struct Case
+    {
+        const char *name;
+        Caller::Role role;
+        QString user;
+        QByteArray clockNow;
+        int workMemKb;
+        const char *expectedRole;
+        const char *expectedTimeout;
+        const char *expectedWorkMem;
+    };
+    const Case cases[] = {
+        {"user A", Caller::Role::Authenticated, Sample::userA, {}, 4096, "authenticated", "15s", "4MB"},
+        {"user B", Caller::Role::Authenticated, Sample::userB, {}, 4096, "authenticated", "15s", "4MB"},
+        {"anonymous", Caller::Role::Anon, {}, {}, 4096, "anon", "5s", "4MB"},
+        {"user B, the clock set", Caller::Role::Authenticated, Sample::userB, "2030-01-02T03:04:05Z", 4096, "authenticated",
+         "15s", "4MB"},
+        {"user B, more work memory", Caller::Role::Authenticated, Sample::userB, {}, 8192, "authenticated", "15s", "8MB"},
+        {"service role", Caller::Role::ServiceRole, {}, {}, 4096, "service_role", "15s", "4MB"},
+        {"user A again", Caller::Role::Authenticated, Sample::userA, {}, 4096, "authenticated", "15s", "4MB"},
+    };
+    const auto connection = Sample::backend().superuser();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Caller caller;
+        caller.role = c.role;
+        caller.userId = c.user;
+        caller.claims = {{"role", caller.roleName().toStdString()}};
+        if (!c.user.isEmpty())
+            caller.claims["sub"] = c.user.toStdString();
+        caller.claimsJson = QByteArray::fromStdString(caller.claims.dump());
+        CallerTransaction::Settings settings;
+        settings.clockNow = c.clockNow;
+        settings.workMemKb = c.workMemKb;
+        CallerTransaction transaction(*connection, caller, settings);
+        transaction.setCacheStatements(true);
+        const PgResult row = transaction.execAndCommit(
+            "SELECT current_setting('role'), current_setting('request.jwt.claims'), current_setting('request.jwt.claim.sub'), "
+            "current_setting('statement_timeout'), current_setting('work_mem'), current_setting('app.clock_now')");
+        EXPECT_EQ(row.text(0, 0), QLatin1String(c.expectedRole));
+        EXPECT_EQ(row.bytes(0, 1), caller.claimsJson);
+        EXPECT_EQ(row.text(0, 2), c.user);
+        EXPECT_EQ(row.text(0, 3), QLatin1String(c.expectedTimeout));
+        EXPECT_EQ(row.text(0, 4), QLatin1String(c.expectedWorkMem));
+        EXPECT_EQ(row.bytes(0, 5), c.clockNow);
+    }
 }
 
 } // namespace

@@ -30,21 +30,43 @@ PgConnection::Statement CallerTransaction::setupStatement() const
                                   "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $4, true), "
                                   "set_config('statement_timeout', $5, true), set_config('work_mem', $6, true), "
                                   "set_config('app.clock_now', $7, true)";
-    PgConnection::Statement setup;
-    setup.cache = true;
-    setup.sql = sql;
-    auto &p = setup.params;
     const int timeoutMs = m_caller.isAnon() ? std::min(m_settings.anonStatementTimeoutMs, m_settings.statementTimeoutMs)
                                             : m_settings.statementTimeoutMs;
-    const QByteArray role = m_caller.roleName();
-    p.append(role);
-    p.append(m_caller.claimsJson);
-    p.append(m_caller.userId.toUtf8());
-    p.append(role);
-    p.append(QByteArray::number(timeoutMs));
-    p.append(QByteArray::number(m_settings.workMemKb) + "kB");
-    p.append(m_settings.clockNow);
-    return setup;
+    // A client sends one token request after request: the values made last on this thread are
+    // used again while the caller and the settings are the same.
+    struct Values
+    {
+        Caller::Role role = Caller::Role::Anon;
+        QByteArray claimsJson;
+        QString userId;
+        int timeoutMs = -1;
+        int workMemKb = -1;
+        QByteArray clockNow;
+        PgParams params;
+    };
+    thread_local Values last;
+    if (last.timeoutMs != timeoutMs || last.workMemKb != m_settings.workMemKb || last.role != m_caller.role ||
+        last.claimsJson != m_caller.claimsJson || last.userId != m_caller.userId || last.clockNow != m_settings.clockNow) {
+        Values values;
+        values.role = m_caller.role;
+        values.claimsJson = m_caller.claimsJson;
+        values.userId = m_caller.userId;
+        values.timeoutMs = timeoutMs;
+        values.workMemKb = m_settings.workMemKb;
+        values.clockNow = m_settings.clockNow;
+        auto &p = values.params;
+        p.reserve(7);
+        const QByteArray role = m_caller.roleName();
+        p.append(role);
+        p.append(m_caller.claimsJson);
+        p.append(m_caller.userId.toUtf8());
+        p.append(role);
+        p.append(QByteArray::number(timeoutMs));
+        p.append(QByteArray::number(m_settings.workMemKb) + "kB");
+        p.append(m_settings.clockNow);
+        last = std::move(values);
+    }
+    return {sql, last.params, true};
 }
 
 PgResult CallerTransaction::run(const QByteArray &sql, const PgParams &params, bool commit)
@@ -54,13 +76,17 @@ PgResult CallerTransaction::run(const QByteArray &sql, const PgParams &params, b
     std::vector<PgConnection::Statement> batch;
     batch.reserve(4);
     const bool begin = m_state == State::NotStarted;
+    // Texts of their own storage, so that the connection finds their prepared statements
+    // without reading them.
+    static const QByteArray beginText("BEGIN");
+    static const QByteArray commitText("COMMIT");
     if (begin) {
-        batch.push_back({"BEGIN", {}, true});
+        batch.push_back({beginText, {}, true});
         batch.push_back(setupStatement());
     }
     batch.push_back({sql, params, m_cacheStatements});
     if (commit)
-        batch.push_back({"COMMIT", {}, true});
+        batch.push_back({commitText, {}, true});
     m_state = State::Open;
     std::vector<PgResult> results;
     try {

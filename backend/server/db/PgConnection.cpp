@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <QVarLengthArray>
+
 #include <cstring>
 
 namespace quorvane::backend {
@@ -143,6 +145,49 @@ void PgConnection::execScript(const QByteArray &sql)
         throwConnectionError("connection lost");
 }
 
+namespace {
+
+// The storage behind a byte array (data_ptr() has no const form; reading it does not detach).
+const QByteArray::DataPointer &storageOf(const QByteArray &bytes)
+{
+    return const_cast<QByteArray &>(bytes).data_ptr();
+}
+
+} // namespace
+
+QByteArrayView PgConnection::typesOf(const PgParams &params)
+{
+    return QByteArrayView(reinterpret_cast<const char *>(params.types().data()),
+                          static_cast<qsizetype>(params.types().size() * sizeof(Oid)));
+}
+
+QByteArray PgConnection::findPrepared(const QByteArray &sql, QByteArrayView types)
+{
+    // Most statements are texts the server keeps (the transaction's own, the read statements
+    // kept per query shape): the same bytes come again, and they are found by their storage
+    // without reading, let alone hashing, the text. An entry holds a reference to the bytes, so
+    // while it exists they can be neither freed nor changed, and equal storage means equal text.
+    for (const Recent &recent : m_recent)
+        if (storageOf(recent.sql).isSharedWith(storageOf(sql)) && recent.sql.constData() == sql.constData() &&
+            recent.sql.size() == sql.size() && recent.types == types)
+            return recent.name;
+    const auto known = m_prepared.constFind(sql);
+    if (known == m_prepared.constEnd())
+        return {};
+    for (const Prepared &prepared : *known) {
+        if (prepared.types != types)
+            continue;
+        if (storageOf(sql).isMutable()) { // text in storage of its own (not raw data that may change)
+            if (m_recent.size() < recentLimit)
+                m_recent.append({sql, prepared.types, prepared.name});
+            else
+                m_recent[m_nextRecent++ % recentLimit] = {sql, prepared.types, prepared.name};
+        }
+        return prepared.name;
+    }
+    return {};
+}
+
 std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &statements)
 {
     if (statements.size() == 1 && !statements.front().cache) {
@@ -157,14 +202,26 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     if (m_preparedCount + static_cast<qsizetype>(statements.size()) > cacheLimit) {
         PQclear(PQexec(m_conn, "DEALLOCATE ALL"));
         m_prepared.clear();
+        m_recent.clear();
         m_preparedCount = 0;
     }
 
-    // Every parameter is checked before anything is sent.
-    std::vector<ParamArrays> arrays;
-    arrays.reserve(statements.size());
-    for (const Statement &statement : statements)
-        arrays.emplace_back(statement.params);
+    // Every parameter is checked before anything is sent. The values of all statements go in
+    // one pair of arrays, on the stack for the usual few.
+    QVarLengthArray<const char *, 32> values;
+    QVarLengthArray<int, 32> lengths;
+    QVarLengthArray<qsizetype, 9> firstParam;
+    for (const Statement &statement : statements) {
+        firstParam.append(values.size());
+        for (const auto &value : statement.params.values()) {
+            // Text parameters end at a NUL byte, and PostgreSQL text cannot hold one: refuse it
+            // rather than compare or store a silently shortened value.
+            if (value && value->contains('\0'))
+                throw PgError("22021", QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
+            values.append(value ? value->constData() : nullptr);
+            lengths.append(value ? static_cast<int>(value->size()) : 0);
+        }
+    }
 
     if (!PQenterPipelineMode(m_conn))
         throwConnectionError("cannot enter pipeline mode");
@@ -174,23 +231,16 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
         QByteArray types;
         QByteArray name;
     };
-    const auto typesOf = [](const Statement &statement) {
-        return QByteArrayView(reinterpret_cast<const char *>(statement.params.types().data()),
-                              static_cast<qsizetype>(statement.params.types().size() * sizeof(Oid)));
-    };
-    std::vector<std::optional<Pending>> prepares(statements.size());
+    QVarLengthArray<std::optional<Pending>, 8> prepares(static_cast<qsizetype>(statements.size()));
     for (size_t i = 0; i < statements.size(); ++i) {
         const Statement &statement = statements[i];
-        const ParamArrays &params = arrays[i];
+        const char *const *paramValues = values.constData() + firstParam[static_cast<qsizetype>(i)];
+        const int *paramLengths = lengths.constData() + firstParam[static_cast<qsizetype>(i)];
         const Oid *types = statement.params.types().empty() ? nullptr : statement.params.types().data();
         bool sent = false;
         if (statement.cache) {
-            const QByteArrayView typeBytes = typesOf(statement);
-            QByteArray name;
-            if (const auto known = m_prepared.constFind(statement.sql); known != m_prepared.constEnd())
-                for (const Prepared &prepared : *known)
-                    if (prepared.types == typeBytes)
-                        name = prepared.name;
+            const QByteArrayView typeBytes = typesOf(statement.params);
+            QByteArray name = findPrepared(statement.sql, typeBytes);
             if (name.isEmpty()) {
                 for (size_t j = 0; j < i && name.isEmpty(); ++j) // the same statement twice in one batch
                     if (prepares[j] && prepares[j]->sql == statement.sql && prepares[j]->types == typeBytes)
@@ -198,17 +248,22 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
             }
             if (name.isEmpty()) {
                 name = "qv" + QByteArray::number(++m_nextPrepared);
-                prepares[i] = Pending{statement.sql, typeBytes.toByteArray(), name};
+                // Kept as a key: a text over raw data (fromRawData) is copied, since its bytes
+                // belong to the caller and may change.
+                prepares[i] = Pending{storageOf(statement.sql).isMutable()
+                                          ? statement.sql
+                                          : QByteArray(statement.sql.constData(), statement.sql.size()),
+                                      typeBytes.toByteArray(), name};
                 if (!PQsendPrepare(m_conn, name.constData(), statement.sql.constData(), statement.params.size(), types)) {
                     PQexitPipelineMode(m_conn);
                     throwConnectionError("cannot send a query");
                 }
             }
-            sent = PQsendQueryPrepared(m_conn, name.constData(), statement.params.size(), params.values.data(),
-                                       params.lengths.data(), nullptr, 0);
+            sent = PQsendQueryPrepared(m_conn, name.constData(), statement.params.size(), paramValues, paramLengths,
+                                       nullptr, 0);
         } else {
-            sent = PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(), types,
-                                     params.values.data(), params.lengths.data(), nullptr, 0);
+            sent = PQsendQueryParams(m_conn, statement.sql.constData(), statement.params.size(), types, paramValues,
+                                     paramLengths, nullptr, 0);
         }
         if (!sent) {
             PQexitPipelineMode(m_conn);
@@ -282,11 +337,12 @@ void PgConnection::forgetPrepared(const Statement &statement)
     const auto known = m_prepared.find(statement.sql);
     if (known == m_prepared.end())
         return;
-    const QByteArrayView types(reinterpret_cast<const char *>(statement.params.types().data()),
-                               static_cast<qsizetype>(statement.params.types().size() * sizeof(Oid)));
+    const QByteArrayView types = typesOf(statement.params);
     for (qsizetype i = 0; i < known->size(); ++i) {
         if (known->at(i).types != types)
             continue;
+        const QByteArray name = known->at(i).name;
+        m_recent.removeIf([&name](const Recent &recent) { return recent.name == name; });
         PQclear(PQexec(m_conn, ("DEALLOCATE " + known->at(i).name).constData()));
         known->removeAt(i);
         --m_preparedCount;

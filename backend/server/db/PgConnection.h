@@ -63,6 +63,9 @@ public:
 private:
     [[noreturn]] void throwConnectionError(const char *what) const;
     void forgetPrepared(const Statement &statement);
+    static QByteArrayView typesOf(const PgParams &params);
+    // The name of the prepared statement for this text and these parameter types; empty when none.
+    QByteArray findPrepared(const QByteArray &sql, QByteArrayView types);
     pg_conn *m_conn = nullptr;
     struct Prepared
     {
@@ -72,6 +75,16 @@ private:
     // Keyed by the SQL text itself, so that finding a statement copies nothing; the same text
     // with other parameter types is another statement.
     QHash<QByteArray, QList<Prepared>> m_prepared;
+    // The statements used last, found by the storage of their text (see findPrepared).
+    struct Recent
+    {
+        QByteArray sql;
+        QByteArray types;
+        QByteArray name;
+    };
+    static constexpr qsizetype recentLimit = 16;
+    QList<Recent> m_recent;
+    qsizetype m_nextRecent = 0;
     int m_preparedCount = 0;
     int m_nextPrepared = 0;
 };

@@ -26,6 +26,12 @@ public:
     // The same as add() for a statement whose text numbers its placeholders itself.
     void append(const QByteArray &value, Oid type = 0);
 
+    void reserve(int count)
+    {
+        m_types.reserve(size_t(count));
+        m_values.reserve(size_t(count));
+    }
+
     int size() const { return static_cast<int>(m_values.size()); }
     const std::vector<Oid> &types() const { return m_types; }
     const std::vector<std::optional<QByteArray>> &values() const { return m_values; }

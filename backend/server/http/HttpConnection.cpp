@@ -71,12 +71,36 @@ bool isHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-bool containsToken(const QByteArray &list, QByteArrayView token)
+// Whether a comma-separated field value names token (case-insensitive), read in place.
+bool containsToken(QByteArrayView list, QByteArrayView token)
 {
-    for (const QByteArray &part : list.split(','))
+    for (;;) {
+        const qsizetype comma = list.indexOf(',');
+        const QByteArrayView part = comma < 0 ? list : list.first(comma);
         if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
             return true;
-    return false;
+        if (comma < 0)
+            return false;
+        list = list.sliced(comma + 1);
+    }
+}
+
+// The text of a method, version or header name: for the usual ones a copy of one shared text
+// (no allocation), else text of its own; header names in lower case.
+QByteArray sharedText(QByteArrayView text, bool headerName = false)
+{
+    static const QByteArray known[] = {
+        "GET", "POST", "PATCH", "PUT", "DELETE", "HEAD", "OPTIONS", "HTTP/1.1", "HTTP/1.0",
+        "host", "apikey", "authorization", "accept", "accept-encoding", "accept-language", "accept-profile",
+        "content-type", "content-length", "content-profile", "connection", "user-agent", "prefer", "range",
+        "range-unit", "expect", "upgrade", "origin", "x-client-info", "x-quorvane-client-build",
+        "transfer-encoding", "sec-websocket-key", "sec-websocket-version", "cache-control",
+    };
+    for (const QByteArray &candidate : known)
+        if (candidate.size() == text.size() &&
+            (headerName ? text.compare(candidate, Qt::CaseInsensitive) == 0 : text == candidate))
+            return candidate;
+    return headerName ? text.toByteArray().toLower() : text.toByteArray();
 }
 
 // The end of the first CRLF-terminated line in data: the index of its CR, -1 when no line ends
@@ -467,9 +491,9 @@ bool HttpConnection::parseRequestLine(QByteArrayView line)
         fail(505, "HTTP version not supported");
         return false;
     }
-    m_request.method = method.toByteArray();
+    m_request.method = sharedText(method);
     m_request.target = target.toByteArray();
-    m_request.version = version.toByteArray();
+    m_request.version = sharedText(version);
     const qsizetype question = m_request.target.indexOf('?');
     m_request.path = question < 0 ? m_request.target : m_request.target.left(question);
     m_request.rawQuery = question < 0 ? QByteArray() : m_request.target.mid(question + 1);
@@ -489,7 +513,7 @@ bool HttpConnection::parseHeaderFields(QByteArrayView fields)
             fail(400, "malformed header line");
             return false;
         }
-        m_request.headers.append({line.first(colon).toByteArray().toLower(), line.sliced(colon + 1).trimmed().toByteArray()});
+        m_request.headers.append({sharedText(line.first(colon), true), line.sliced(colon + 1).trimmed().toByteArray()});
     }
     return true;
 }

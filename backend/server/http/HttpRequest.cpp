@@ -2,7 +2,7 @@
 
 namespace quorvane::backend {
 
-QByteArray HttpRequest::header(const QByteArray &name) const
+QByteArray HttpRequest::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers)
         if (key == name)
@@ -10,7 +10,7 @@ QByteArray HttpRequest::header(const QByteArray &name) const
     return {};
 }
 
-bool HttpRequest::hasHeader(const QByteArray &name) const
+bool HttpRequest::hasHeader(QByteArrayView name) const
 {
     for (const auto &header : headers)
         if (header.first == name)

@@ -25,9 +25,10 @@ struct HttpRequest
     QByteArray body;
     QHostAddress peer;
 
-    // The first value of a header, empty when absent. name must be lower-case.
-    QByteArray header(const QByteArray &name) const;
-    bool hasHeader(const QByteArray &name) const;
+    // The first value of a header, empty when absent. name must be lower-case. A view, so that
+    // a literal name costs no allocation.
+    QByteArray header(QByteArrayView name) const;
+    bool hasHeader(QByteArrayView name) const;
 
     // Query items in their order, decoded as the URL form encoding has it: "+" is a blank,
     // then percent escapes as UTF-8 (so "%2B" is a plus).

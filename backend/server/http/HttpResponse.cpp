@@ -2,13 +2,19 @@
 
 #include <QDebug>
 
+#include <charconv>
+
 namespace quorvane::backend {
 
 HttpResponse HttpResponse::json(int status, QByteArray body)
 {
+    // Shared texts: most answers carry this header, and copying these costs no allocation.
+    static const QByteArray contentType("Content-Type");
+    static const QByteArray jsonType("application/json; charset=utf-8");
     HttpResponse response;
     response.status = status;
-    response.headers.emplaceBack("Content-Type", "application/json; charset=utf-8");
+    response.headers.reserve(2);
+    response.headers.emplaceBack(contentType, jsonType);
     response.body = std::move(body);
     return response;
 }
@@ -83,12 +89,18 @@ HttpResponse::Wire HttpResponse::wire(bool keepAlive, bool headOnly) const
             return json(500, QByteArray(R"({"message":"Internal server error"})")).wire(keepAlive, headOnly);
         }
     }
+    // Numbers written in place: the head is the one allocation of the answer's framing.
+    const auto putNumber = [](QByteArray &text, qint64 value) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.append(digits, end - digits);
+    };
     Wire out;
     out.head.reserve(256);
     out.head += "HTTP/1.1 ";
-    out.head += QByteArray::number(status);
+    putNumber(out.head, status);
     out.head += ' ';
-    out.head += reasonPhrase(status);
+    out.head += reasonText(status);
     out.head += "\r\n";
     for (const auto &[name, value] : headers) {
         out.head += name;
@@ -99,7 +111,7 @@ HttpResponse::Wire HttpResponse::wire(bool keepAlive, bool headOnly) const
     const bool bodyless = status < 200 || status == 204 || status == 304;
     if (!bodyless) {
         out.head += "Content-Length: ";
-        out.head += QByteArray::number(body.size());
+        putNumber(out.head, body.size());
         out.head += "\r\n";
     }
     if (!keepAlive)
@@ -110,7 +122,7 @@ HttpResponse::Wire HttpResponse::wire(bool keepAlive, bool headOnly) const
     return out;
 }
 
-QByteArray HttpResponse::reasonPhrase(int status)
+const char *HttpResponse::reasonText(int status)
 {
     switch (status) {
     case 100: return "Continue";
@@ -151,6 +163,11 @@ QByteArray HttpResponse::reasonPhrase(int status)
     case 505: return "HTTP Version Not Supported";
     default: return "Status";
     }
+}
+
+QByteArray HttpResponse::reasonPhrase(int status)
+{
+    return reasonText(status);
 }
 
 } // namespace quorvane::backend

@@ -33,6 +33,7 @@ struct HttpResponse
     QByteArray header(const QByteArray &name) const; // case-insensitive
 
     static QByteArray reasonPhrase(int status);
+    static const char *reasonText(int status); // the same without a copy
 
     // The answer as it goes on the wire, with Content-Length and, when the connection ends
     // after it, "Connection: close". A header name or value that would break the framing (CR,

@@ -7,8 +7,11 @@ namespace quorvane::backend::rest {
 Preferences Preferences::parse(const QByteArray &header)
 {
     Preferences preferences;
-    for (const QByteArray &part : header.split(',')) {
-        const QByteArray token = part.trimmed().toLower();
+    QByteArrayView rest(header);
+    while (!rest.isEmpty()) {
+        const qsizetype comma = rest.indexOf(',');
+        const QByteArray token = (comma < 0 ? rest : rest.first(comma)).trimmed().toByteArray().toLower();
+        rest = comma < 0 ? QByteArrayView() : rest.sliced(comma + 1);
         if (token == "return=representation")
             preferences.returning = Return::Representation;
         else if (token == "return=minimal")

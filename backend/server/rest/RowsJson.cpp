@@ -38,8 +38,33 @@ constexpr KnownType knownTypes[] = {
     {1082, 1182, Kind::Date},   {1114, 1115, Kind::Timestamp}, {1184, 1185, Kind::Timestamptz},
 };
 
+// The table above as a direct lookup for the low oids (all of them but two fit), since every
+// column of every read asks: no walk of the table per column.
+struct FormTable
+{
+    static constexpr PgParams::Oid size = 4096;
+    std::array<unsigned char, size> entries{}; // 0: not known; else 1 + kind, +0x80 for arrays
+};
+
+constexpr FormTable formTable = [] {
+    FormTable table;
+    for (const KnownType &known : knownTypes) {
+        if (known.type < FormTable::size)
+            table.entries[known.type] = static_cast<unsigned char>(1 + static_cast<int>(known.kind));
+        if (known.arrayType < FormTable::size)
+            table.entries[known.arrayType] = static_cast<unsigned char>(0x80 | (1 + static_cast<int>(known.kind)));
+    }
+    return table;
+}();
+
 std::optional<TypeForm> formOf(PgParams::Oid type)
 {
+    if (type < FormTable::size) {
+        const unsigned char entry = formTable.entries[type];
+        if (entry == 0)
+            return std::nullopt;
+        return TypeForm{static_cast<Kind>((entry & 0x7f) - 1), (entry & 0x80) != 0};
+    }
     for (const KnownType &known : knownTypes) {
         if (known.type == type)
             return TypeForm{known.kind, false};
