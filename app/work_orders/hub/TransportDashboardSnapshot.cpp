@@ -21,6 +21,16 @@ int attentionRank(const QString& kind)
     return kind == u"unassigned"_s ? 1 : 2;
 }
 
+// The work orders of a list, in its order.
+std::vector<const Trip*> pointersTo(const QList<Trip>& trips)
+{
+    std::vector<const Trip*> pointers;
+    pointers.reserve(size_t(trips.size()));
+    for (const Trip& trip : trips)
+        pointers.push_back(&trip);
+    return pointers;
+}
+
 } // namespace
 
 TransportDashboardSnapshot TransportDashboardSnapshot::withActualDistances(
@@ -36,8 +46,24 @@ TransportDashboardSnapshot TransportDashboardSnapshot::withActualDistances(
 
 QList<TransportAttentionItem> buildAttentionItems(const QList<Trip>& trips, Instant now)
 {
+    return buildAttentionItems(pointersTo(trips), now);
+}
+
+QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now)
+{
+    return buildUpcomingStops(pointersTo(trips), now);
+}
+
+QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const QString& reportingCurrency)
+{
+    return buildCustomerRevenue(pointersTo(trips), reportingCurrency);
+}
+
+QList<TransportAttentionItem> buildAttentionItems(const std::vector<const Trip*>& trips, Instant now)
+{
     QList<TransportAttentionItem> items;
-    for (const Trip& trip : trips) {
+    for (const Trip* workOrder : trips) {
+        const Trip& trip = *workOrder;
         if (isTripCompleted(trip) || isTripCancelled(trip))
             continue;
         std::optional<Instant> next;
@@ -64,13 +90,13 @@ QList<TransportAttentionItem> buildAttentionItems(const QList<Trip>& trips, Inst
     return items.mid(0, 8);
 }
 
-QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now)
+QList<TripActivity> buildUpcomingStops(const std::vector<const Trip*>& trips, Instant now)
 {
     QList<TripActivity> stops;
-    for (const Trip& trip : trips) {
-        if (isTripCancelled(trip))
+    for (const Trip* trip : trips) {
+        if (isTripCancelled(*trip))
             continue;
-        for (const TripActivity& stop : trip.activities) {
+        for (const TripActivity& stop : trip->activities) {
             if ((isLoadingStop(stop) || isUnloadingStop(stop)) && !(stop.dateTime < now))
                 stops.append(stop);
         }
@@ -79,11 +105,12 @@ QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now)
     return stops.mid(0, 10);
 }
 
-QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const QString& reportingCurrency)
+QList<CustomerRevenueEntry> buildCustomerRevenue(const std::vector<const Trip*>& trips, const QString& reportingCurrency)
 {
     QList<CustomerRevenueEntry> entries;
     QHash<QString, qsizetype> positions;
-    for (const Trip& trip : trips) {
+    for (const Trip* workOrder : trips) {
+        const Trip& trip = *workOrder;
         if (isTripCancelled(trip))
             continue;
         const QString name = trip.customerName.value_or(QString()).trimmed();
