@@ -152,11 +152,11 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const Dat
     if (!ref.isCurrent())
         co_return {};
     const Instant now = ref.container().clock().now();
-    const std::vector<const Trip*> trips = period.tripsAsRead();
+    TransportTripFigures figures = buildTripFigures(period.tripsAsRead(), now, currency.trimmed());
     TransportDashboardSnapshot snapshot;
-    snapshot.attentionItems = buildAttentionItems(trips, now);
-    snapshot.upcomingStops = buildUpcomingStops(trips, now);
-    snapshot.customerRevenue = buildCustomerRevenue(trips, currency.trimmed());
+    snapshot.attentionItems = std::move(figures.attentionItems);
+    snapshot.upcomingStops = std::move(figures.upcomingStops);
+    snapshot.customerRevenue = std::move(figures.customerRevenue);
     snapshot.maintenanceStatuses = maintenance.mid(0, 8);
     snapshot.expiringDocuments = buildExpiringDocuments(documents);
     snapshot.monthlyTruckCosts = buildMonthlyTruckCosts(fleet.trucks(), annualCosts);

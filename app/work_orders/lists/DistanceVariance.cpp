@@ -121,11 +121,10 @@ QString tripRouteLabel(const Trip& trip)
 
 namespace {
 
-// A row of the work order, copied or moved into it.
+// Fills a new row with the work order, copied or moved into it.
 template<typename T>
-TripDistanceVariance rowOf(T&& workOrder, const std::optional<TripActualDistanceResult>& result)
+void fillRow(TripDistanceVariance& row, T&& workOrder, const std::optional<TripActualDistanceResult>& result)
 {
-    TripDistanceVariance row;
     row.trip = std::forward<T>(workOrder);
     const Trip& trip = row.trip;
     const double planned = tripPlannedDistanceKm(trip);
@@ -136,7 +135,6 @@ TripDistanceVariance rowOf(T&& workOrder, const std::optional<TripActualDistance
     row.truckLabel = plate.isEmpty() ? kNone : plate;
     // Filled in place: a copy of the row would copy its whole work order once more.
     applyActualDistance(row, result);
-    return row;
 }
 
 // The rows of the work orders `trips` points at, in the rows' order; a pointer to a work order that
@@ -171,17 +169,17 @@ QList<TripDistanceVariance> rowsInOrder(const std::vector<TripPointer>& trips,
         const auto found = results.constFind(trips[size_t(at)]->id);
         const std::optional<TripActualDistanceResult> result =
             found == results.cend() ? std::nullopt : std::optional<TripActualDistanceResult>(*found);
-        TripDistanceVariance row;
+        // Built in its place in the list: a row moved there would move its whole work order again.
+        TripDistanceVariance& row = rows.emplaceBack();
         if constexpr (std::is_const_v<std::remove_pointer_t<TripPointer>>)
-            row = rowOf(*trips[size_t(at)], result);
+            fillRow(row, *trips[size_t(at)], result);
         else
-            row = rowOf(std::move(*trips[size_t(at)]), result);
+            fillRow(row, std::move(*trips[size_t(at)]), result);
         const auto known = routeLabels.constFind(row.routeLabel);
         if (known == routeLabels.cend())
             routeLabels.insert(row.routeLabel);
         else
             row.routeLabel = *known;
-        rows.append(std::move(row));
     }
     return rows;
 }
@@ -190,7 +188,9 @@ QList<TripDistanceVariance> rowsInOrder(const std::vector<TripPointer>& trips,
 
 TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::optional<TripActualDistanceResult>& result)
 {
-    return rowOf(trip, result);
+    TripDistanceVariance row;
+    fillRow(row, trip, result);
+    return row;
 }
 
 QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
