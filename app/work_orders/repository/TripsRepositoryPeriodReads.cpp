@@ -189,7 +189,14 @@ QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesOfIdRange(
         QCoro::Task<QByteArray> sending = query.executeBody();
         const QByteArray body = co_await std::move(sending);
         const int parts = int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4));
-        const QList<QByteArray> slices = parts > 1 ? splitTripAnswer(body, parts) : QList<QByteArray>{body};
+        // The answer is cut on a worker too: finding where its elements end reads every byte of
+        // it, a year's answers some 40 MB, which the event loop would otherwise read in between.
+        QList<QByteArray> slices{body};
+        if (parts > 1) {
+            QCoro::Task<QList<QByteArray>> cutting =
+                onWorkerThread(m_decoders, this, [body, parts] { return splitTripAnswer(body, parts); });
+            slices = co_await std::move(cutting);
+        }
         std::deque<QCoro::Task<KeptPart>> decoding;
         for (const QByteArray& slice : slices) {
             decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, slice, keep] {
