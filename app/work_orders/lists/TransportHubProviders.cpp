@@ -178,7 +178,7 @@ QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& rang
 const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersProvider{"periodWorkOrders",
     ProviderScope::account, loadPeriodWorkOrders};
 
-QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, const DateTimeRange& range)
+QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range)
 {
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
     PeriodRead read = periodRead(ref, range);

@@ -23,7 +23,7 @@ extern const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersPr
 // The same work orders read afresh, page by page in id order (the provider's list is these pages
 // joined), for a caller that keeps only what it builds from them; `ref` then depends on what the
 // provider depends on. Call it before the load function's first wait.
-QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, const DateTimeRange& range);
+QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range);
 
 // The rows of the finance order-status view whose first loading day is on or after the range
 // start's day and before the day after its end's day.
