@@ -253,10 +253,18 @@ TrucksNotifier::TrucksNotifier(TrucksRepository& repository, QObject* parent)
 
 QCoro::Task<void> TrucksNotifier::loadOnce()
 {
-    if (m_loaded || m_loading)
+    QPointer<TrucksNotifier> self(this);
+    // A read already on its way is waited for: a caller that goes on to read the list finds it
+    // there, as after a read of its own (ending at once gave it the empty list of before).
+    while (m_loading) {
+        auto changed = nextSignal(this, &TrucksNotifier::stateChanged);
+        co_await std::move(changed);
+        if (!self)
+            co_return;
+    }
+    if (m_loaded)
         co_return;
     m_loading = true;
-    QPointer<TrucksNotifier> self(this);
     std::optional<QList<Truck>> trucks;
     try {
         trucks = co_await m_repository.fetchTrucks();

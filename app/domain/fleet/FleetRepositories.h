@@ -112,7 +112,8 @@ public:
     // read, does not mean that the company has no trucks.
     bool hasLoadedList() const { return m_listLoaded; }
 
-    // Reads the list unless a read has already ended; a failure leaves the list as it was.
+    // Reads the list unless a read has already ended, or waits for the read on its way; a failure
+    // leaves the list as it was.
     QCoro::Task<void> loadOnce();
     // Reads the list again, whatever was read before.
     QCoro::Task<void> reload();

@@ -32,6 +32,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <qcoro/qcorotask.h>
 
@@ -122,8 +123,16 @@ public:
     // needs. A backend without the dispatch relation answers the whole window, so the caller
     // applies its exact rule to what comes back, with a day to spare on each side. Once `wanted`
     // answers false no further page is asked for and the read fails with a StateError.
+    // What `keep` leaves of a read's work orders: applied to each decoded part of a page on the
+    // decoding thread (so it reads nothing but the list it is given), or to the whole list.
+    using TripPageFilter = std::function<QList<Trip>(QList<Trip>)>;
     QCoro::Task<QList<Trip>> fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince, QDate firstDay,
-        QDate lastDay, std::function<bool()> wanted = {});
+        QDate lastDay, std::function<bool()> wanted = {}, TripPageFilter keep = {});
+    // The same read, each page through `keep` as it is decoded, handed back as the pages came
+    // (in id order) rather than joined: a caller that builds something else from every work order
+    // moves each into it once, and no list of the whole period is made.
+    QCoro::Task<std::vector<QList<Trip>>> fetchTripPagesFirstStopWithin(Instant createdBefore, Instant changedSince,
+        QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep);
     // Every work order of the company, all columns, newest created first (ties: larger id first);
     // a list read at most 60 s ago is reused and concurrent callers share one read.
     QCoro::Task<QList<Trip>> fetchAllTrips(bool forceRefresh = false);
@@ -316,6 +325,12 @@ private:
         std::optional<QString> to, std::function<bool()> wanted, QString stalled);
     // The columns the window reads ask for, without the actual-distance ones on a backend that lacks them.
     QString windowReadColumns() const;
+    // The period read's pages of the rows of `base`, each through `keep` on the decoding thread:
+    // every range of ids side by side as readQueryInIdRanges reads them, the pages in id order.
+    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesInIdRanges(std::function<RestQuery()> base, int pageSize,
+        std::function<bool()> wanted, TripPageFilter keep);
+    QCoro::Task<std::vector<QList<Trip>>> readPeriodPagesOfIdRange(std::function<RestQuery()> base, int pageSize,
+        std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted, TripPageFilter keep);
     static constexpr int kIdRanges = 16;
     static constexpr int kIdRangesInFlight = 8;
     QCoro::Task<Json> insertRowOnce(Json row);

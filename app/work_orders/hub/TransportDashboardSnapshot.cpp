@@ -34,61 +34,87 @@ TransportDashboardSnapshot TransportDashboardSnapshot::withActualDistances(
     return next;
 }
 
-QList<TransportAttentionItem> buildAttentionItems(const QList<Trip>& trips, Instant now)
-{
-    QList<TransportAttentionItem> items;
-    for (const Trip& trip : trips) {
-        if (isTripCompleted(trip) || isTripCancelled(trip))
-            continue;
+namespace {
+
+// Each figure of the work orders is gathered as they are visited, one after the other in the order
+// given: the dashboard's three figures then visit a year of work orders once, not three times.
+
+class AttentionTally {
+public:
+    explicit AttentionTally(Instant now) : m_now(now) {}
+
+    void add(const Trip& trip, TripStatusEnum status)
+    {
+        if (status == TripStatusEnum::completed || status == TripStatusEnum::cancelled)
+            return;
         std::optional<Instant> next;
         for (const TripActivity& stop : trip.activities) {
-            if (!(stop.dateTime < now) && (!next || stop.dateTime < *next))
+            if (!(stop.dateTime < m_now) && (!next || stop.dateTime < *next))
                 next = stop.dateTime;
         }
         const Instant nextTime = next ? *next : trip.estimatedCompletion.value_or(trip.createdAt);
-        const bool overdue = trip.estimatedCompletion && *trip.estimatedCompletion < now;
+        const bool overdue = trip.estimatedCompletion && *trip.estimatedCompletion < m_now;
         const bool unassigned = trip.truckId.value_or(QString()).trimmed().isEmpty() && trip.truckPlateNumber.trimmed().isEmpty();
-        const bool startsSoon = now < nextTime && nextTime < now.addSecs(kStartsSoonSeconds);
+        const bool startsSoon = m_now < nextTime && nextTime < m_now.addSecs(kStartsSoonSeconds);
         if (overdue)
-            items.append({u"overdue"_s, *trip.estimatedCompletion, trip});
+            m_items.append({u"overdue"_s, *trip.estimatedCompletion, trip});
         else if (unassigned)
-            items.append({u"unassigned"_s, nextTime, trip});
+            m_items.append({u"unassigned"_s, nextTime, trip});
         else if (startsSoon)
-            items.append({u"starts_soon"_s, nextTime, trip});
+            m_items.append({u"starts_soon"_s, nextTime, trip});
     }
-    std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
-        const int left = attentionRank(a.kind);
-        const int right = attentionRank(b.kind);
-        return left != right ? left < right : a.at < b.at;
-    });
-    return items.mid(0, 8);
-}
 
-QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now)
-{
-    QList<TripActivity> stops;
-    for (const Trip& trip : trips) {
-        if (isTripCancelled(trip))
-            continue;
+    QList<TransportAttentionItem> result()
+    {
+        std::stable_sort(m_items.begin(), m_items.end(), [](const auto& a, const auto& b) {
+            const int left = attentionRank(a.kind);
+            const int right = attentionRank(b.kind);
+            return left != right ? left < right : a.at < b.at;
+        });
+        return m_items.mid(0, 8);
+    }
+
+private:
+    Instant m_now;
+    QList<TransportAttentionItem> m_items;
+};
+
+class UpcomingStopsTally {
+public:
+    explicit UpcomingStopsTally(Instant now) : m_now(now) {}
+
+    void add(const Trip& trip, TripStatusEnum status)
+    {
+        if (status == TripStatusEnum::cancelled)
+            return;
         for (const TripActivity& stop : trip.activities) {
-            if ((isLoadingStop(stop) || isUnloadingStop(stop)) && !(stop.dateTime < now))
-                stops.append(stop);
+            if ((isLoadingStop(stop) || isUnloadingStop(stop)) && !(stop.dateTime < m_now))
+                m_stops.append(stop);
         }
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const auto& a, const auto& b) { return a.dateTime < b.dateTime; });
-    return stops.mid(0, 10);
-}
 
-QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const QString& reportingCurrency)
-{
-    QList<CustomerRevenueEntry> entries;
-    QHash<QString, qsizetype> positions;
-    for (const Trip& trip : trips) {
-        if (isTripCancelled(trip))
-            continue;
+    QList<TripActivity> result()
+    {
+        std::stable_sort(m_stops.begin(), m_stops.end(), [](const auto& a, const auto& b) { return a.dateTime < b.dateTime; });
+        return m_stops.mid(0, 10);
+    }
+
+private:
+    Instant m_now;
+    QList<TripActivity> m_stops;
+};
+
+class CustomerRevenueTally {
+public:
+    explicit CustomerRevenueTally(QString reportingCurrency) : m_currency(std::move(reportingCurrency)) {}
+
+    void add(const Trip& trip, TripStatusEnum status)
+    {
+        if (status == TripStatusEnum::cancelled)
+            return;
         const QString name = trip.customerName.value_or(QString()).trimmed();
         if (name.isEmpty())
-            continue;
+            return;
         double amount = trip.clientPrice.value_or(0);
         if (amount == 0 && trip.pricingConfiguration)
             amount = trip.pricingConfiguration->clientPrice;
@@ -96,17 +122,65 @@ QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const
         if (from.isEmpty())
             from = u"EUR"_s;
         if (amount != 0)
-            amount = convertCurrency(from, reportingCurrency, amount);
-        const auto found = positions.constFind(name);
-        if (found == positions.constEnd()) {
-            positions.insert(name, entries.size());
-            entries.append({name, amount});
+            amount = convertCurrency(from, m_currency, amount);
+        const auto found = m_positions.constFind(name);
+        if (found == m_positions.constEnd()) {
+            m_positions.insert(name, m_entries.size());
+            m_entries.append({name, amount});
         } else {
-            entries[*found].revenue += amount;
+            m_entries[*found].revenue += amount;
         }
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.revenue > b.revenue; });
-    return entries.mid(0, 8);
+
+    QList<CustomerRevenueEntry> result()
+    {
+        std::stable_sort(m_entries.begin(), m_entries.end(), [](const auto& a, const auto& b) { return a.revenue > b.revenue; });
+        return m_entries.mid(0, 8);
+    }
+
+private:
+    QString m_currency;
+    QList<CustomerRevenueEntry> m_entries;
+    QHash<QString, qsizetype> m_positions;
+};
+
+template<typename Tally>
+auto tallied(const QList<Trip>& trips, Tally tally)
+{
+    for (const Trip& trip : trips)
+        tally.add(trip, tripStatusEnum(trip));
+    return tally.result();
+}
+
+} // namespace
+
+QList<TransportAttentionItem> buildAttentionItems(const QList<Trip>& trips, Instant now)
+{
+    return tallied(trips, AttentionTally(now));
+}
+
+QList<TripActivity> buildUpcomingStops(const QList<Trip>& trips, Instant now)
+{
+    return tallied(trips, UpcomingStopsTally(now));
+}
+
+QList<CustomerRevenueEntry> buildCustomerRevenue(const QList<Trip>& trips, const QString& reportingCurrency)
+{
+    return tallied(trips, CustomerRevenueTally(reportingCurrency));
+}
+
+TransportTripFigures buildTripFigures(const std::vector<const Trip*>& trips, Instant now, const QString& reportingCurrency)
+{
+    AttentionTally attention(now);
+    UpcomingStopsTally upcoming(now);
+    CustomerRevenueTally revenue(reportingCurrency);
+    for (const Trip* trip : trips) {
+        const TripStatusEnum status = tripStatusEnum(*trip);
+        attention.add(*trip, status);
+        upcoming.add(*trip, status);
+        revenue.add(*trip, status);
+    }
+    return {attention.result(), upcoming.result(), revenue.result()};
 }
 
 QList<TruckDocument> buildExpiringDocuments(const QList<TruckDocument>& documents)

@@ -40,27 +40,67 @@ void releaseFreedMemoryAfter(qsizetype workOrders)
 #endif
 }
 
+// The period's distance rows, built once from its work orders and shared by both snapshots (their
+// lists of rows are this one list), with where each work order's row stands in the order the work
+// orders were read (by id), the order the other figures are built in.
+struct PeriodDistanceRows {
+    QList<TripDistanceVariance> rows;
+    std::vector<qsizetype> rowOfTrip;
+
+    // The work orders in the order read.
+    std::vector<const Trip*> tripsAsRead() const
+    {
+        std::vector<const Trip*> trips;
+        trips.reserve(rowOfTrip.size());
+        for (const qsizetype row : rowOfTrip)
+            trips.push_back(&rows[row].trip);
+        return trips;
+    }
+};
+
+// The work orders are read page by page and each is moved into its row as the rows are built: no
+// list of the period's work orders is made or kept beside the rows, which hold every one of them.
+QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, const DateTimeRange& range)
+{
+    QCoro::Task<std::vector<QList<Trip>>> reading = readPeriodWorkOrderPages(ref, range);
+    std::vector<QList<Trip>> pages = co_await std::move(reading);
+    QHash<QString, TripActualDistanceResult> stored;
+    qsizetype workOrders = 0;
+    for (const QList<Trip>& page : pages) {
+        workOrders += page.size();
+        const QHash<QString, TripActualDistanceResult> ofPage = tripsWithGpsOdometer(page);
+        for (auto it = ofPage.cbegin(); it != ofPage.cend(); ++it)
+            stored.insert(it.key(), it.value());
+    }
+    PeriodDistanceRows built;
+    built.rows = buildDistanceVarianceRows(std::move(pages), stored, &built.rowOfTrip);
+    releaseFreedMemoryAfter(workOrders);
+    co_return built;
+}
+
+const FutureProviderFamily<PeriodDistanceRows, DateTimeRange> periodDistanceRowsProvider{"periodDistanceRows",
+    ProviderScope::account, loadPeriodDistanceRows};
+
 QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, const DateTimeRange& range)
 {
-    QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
-    const QList<Trip> trips = co_await std::move(reading);
+    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
+    const PeriodDistanceRows period = co_await std::move(reading);
     TransportDashboardSnapshot snapshot;
-    snapshot.distanceRows = buildDistanceVarianceRows(trips, tripsWithGpsOdometer(trips));
-    releaseFreedMemoryAfter(trips.size());
+    snapshot.distanceRows = period.rows;
     co_return snapshot;
 }
 
 QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref ref, const DateTimeRange& range)
 {
     const TripGpsActualsSource& source = ref.watch(tripGpsActualsSourceProvider);
-    QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
-    const QList<Trip> trips = co_await std::move(reading);
-    if (!source.watch || trips.isEmpty())
+    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
+    const PeriodDistanceRows period = co_await std::move(reading);
+    if (!source.watch || period.rows.isEmpty())
         co_return {};
     QList<QString> ids;
-    ids.reserve(trips.size());
-    for (const Trip& trip : trips)
-        ids.append(trip.id);
+    ids.reserve(period.rows.size());
+    for (const Trip* trip : period.tripsAsRead())
+        ids.append(trip->id);
     QCoro::Task<QHash<QString, TripActualDistanceResult>> watching = source.watch(ref.container(), std::move(ids));
     co_return co_await std::move(watching);
 }
@@ -79,38 +119,48 @@ QCoro::Task<T> orStandIn(QCoro::Task<T> step, T standIn)
 QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const DateTimeRange& range)
 {
     TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
+    // Every list is asked for before the first wait, so that the small ones arrive while the
+    // period's work orders are read rather than one after the other behind them.
     // The period's work orders are the one step whose failure fails the snapshot.
-    QCoro::Task<QList<Trip>> reading = watchFuture(ref, periodWorkOrdersProvider(range));
-    const QList<Trip> trips = co_await std::move(reading);
+    QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
     QCoro::Task<QString> currencyRead = orStandIn(watchFuture(ref, companyCurrencyProvider), u"EUR"_s);
+    QCoro::Task<QList<ServiceDueSummary>> maintenanceRead =
+        orStandIn(watchFuture(ref, transportMaintenanceStatusesProvider()(false)), QList<ServiceDueSummary>{});
+    QCoro::Task<QList<TruckDocument>> documentsRead =
+        orStandIn(watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
+    QCoro::Task<QHash<QString, double>> costsRead =
+        orStandIn(watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
+    const PeriodDistanceRows period = co_await std::move(reading);
     QString currency = co_await std::move(currencyRead);
     if (currency.trimmed().isEmpty())
         currency = u"EUR"_s;
-    QCoro::Task<QList<ServiceDueSummary>> maintenanceRead =
-        orStandIn(watchFuture(ref, transportMaintenanceStatusesProvider()(false)), QList<ServiceDueSummary>{});
     const QList<ServiceDueSummary> maintenance = co_await std::move(maintenanceRead);
-    QCoro::Task<QList<TruckDocument>> documentsRead =
-        orStandIn(watchFuture(ref, expiringTruckDocumentsProvider), QList<TruckDocument>{});
     const QList<TruckDocument> documents = co_await std::move(documentsRead);
-    QCoro::Task<QHash<QString, double>> costsRead =
-        orStandIn(watchFuture(ref, annualTruckCostsProvider), QHash<QString, double>{});
     const QHash<QString, double> annualCosts = co_await std::move(costsRead);
+    // A run replaced while it waited (a list it depends on arrived or was renewed) builds nothing:
+    // its snapshot would be dropped, and a year's figures take a while.
+    if (!ref.isCurrent())
+        co_return {};
+    // After the costs, which read the fleet first: a second read of it started while one is on its
+    // way ends at once, before the list is there.
     QCoro::Task<void> fleetRead = fleet.loadOnce();
     try {
         co_await std::move(fleetRead);
     } catch (...) {
         // Without the fleet no truck has a cost line; the rest of the dashboard stands.
     }
+    if (!ref.isCurrent())
+        co_return {};
     const Instant now = ref.container().clock().now();
+    TransportTripFigures figures = buildTripFigures(period.tripsAsRead(), now, currency.trimmed());
     TransportDashboardSnapshot snapshot;
-    snapshot.attentionItems = buildAttentionItems(trips, now);
-    snapshot.upcomingStops = buildUpcomingStops(trips, now);
-    snapshot.customerRevenue = buildCustomerRevenue(trips, currency.trimmed());
+    snapshot.attentionItems = std::move(figures.attentionItems);
+    snapshot.upcomingStops = std::move(figures.upcomingStops);
+    snapshot.customerRevenue = std::move(figures.customerRevenue);
     snapshot.maintenanceStatuses = maintenance.mid(0, 8);
     snapshot.expiringDocuments = buildExpiringDocuments(documents);
     snapshot.monthlyTruckCosts = buildMonthlyTruckCosts(fleet.trucks(), annualCosts);
-    snapshot.distanceRows = buildDistanceVarianceRows(trips, tripsWithGpsOdometer(trips));
-    releaseFreedMemoryAfter(trips.size());
+    snapshot.distanceRows = period.rows;
     co_return snapshot;
 }
 
@@ -245,6 +295,7 @@ void invalidateWorkOrderDashboardProviders(ProviderContainer& container)
     container.invalidate(expiringTruckDocumentsProvider);
     container.invalidate(annualTruckCostsProvider);
     invalidateFamily(container, periodWorkOrdersProvider);
+    invalidateFamily(container, periodDistanceRowsProvider);
     invalidateFamily(container, transportDashboardSnapshotProvider);
     invalidateFamily(container, transportDistanceSnapshotProvider);
     invalidateFamily(container, financeWorkOrdersProvider);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <type_traits>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -118,10 +119,14 @@ QString tripRouteLabel(const Trip& trip)
     return loading + u" → "_s + unloading;
 }
 
-TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::optional<TripActualDistanceResult>& result)
+namespace {
+
+// Fills a new row with the work order, copied or moved into it.
+template<typename T>
+void fillRow(TripDistanceVariance& row, T&& workOrder, const std::optional<TripActualDistanceResult>& result)
 {
-    TripDistanceVariance row;
-    row.trip = trip;
+    row.trip = std::forward<T>(workOrder);
+    const Trip& trip = row.trip;
     const double planned = tripPlannedDistanceKm(trip);
     row.plannedKm = std::isnan(planned) || planned > 0 ? planned : 0;
     row.firstStopAt = tripStartDate(trip);
@@ -130,40 +135,84 @@ TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::opti
     row.truckLabel = plate.isEmpty() ? kNone : plate;
     // Filled in place: a copy of the row would copy its whole work order once more.
     applyActualDistance(row, result);
+}
+
+// The rows of the work orders `trips` points at, in the rows' order; a pointer to a work order that
+// may be changed moves it into its row.
+template<typename TripPointer>
+QList<TripDistanceVariance> rowsInOrder(const std::vector<TripPointer>& trips,
+    const QHash<QString, TripActualDistanceResult>& results, std::vector<qsizetype>* rowOfTrip)
+{
+    // The order is settled before any row is built, and each row is built once in its place: a
+    // row holds its whole work order, and a year's rows built, sorted and moved into a second list
+    // took longer than building them.
+    std::vector<Instant> firstStops;
+    firstStops.reserve(trips.size());
+    for (const Trip* trip : trips)
+        firstStops.push_back(tripStartDate(*trip));
+    std::vector<qsizetype> order(trips.size());
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return newerFirstBy(firstStops[size_t(a)], trips[size_t(a)]->tripNumber, firstStops[size_t(b)],
+            trips[size_t(b)]->tripNumber);
+    });
+    if (rowOfTrip) {
+        rowOfTrip->assign(trips.size(), 0);
+        for (size_t row = 0; row < order.size(); ++row)
+            (*rowOfTrip)[size_t(order[row])] = qsizetype(row);
+    }
+    QList<TripDistanceVariance> rows;
+    rows.reserve(qsizetype(trips.size()));
+    // Most work orders of a period share their route with others: the rows share its label.
+    QSet<QString> routeLabels;
+    for (const qsizetype at : order) {
+        const auto found = results.constFind(trips[size_t(at)]->id);
+        const std::optional<TripActualDistanceResult> result =
+            found == results.cend() ? std::nullopt : std::optional<TripActualDistanceResult>(*found);
+        // Built in its place in the list: a row moved there would move its whole work order again.
+        TripDistanceVariance& row = rows.emplaceBack();
+        if constexpr (std::is_const_v<std::remove_pointer_t<TripPointer>>)
+            fillRow(row, *trips[size_t(at)], result);
+        else
+            fillRow(row, std::move(*trips[size_t(at)]), result);
+        const auto known = routeLabels.constFind(row.routeLabel);
+        if (known == routeLabels.cend())
+            routeLabels.insert(row.routeLabel);
+        else
+            row.routeLabel = *known;
+    }
+    return rows;
+}
+
+} // namespace
+
+TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::optional<TripActualDistanceResult>& result)
+{
+    TripDistanceVariance row;
+    fillRow(row, trip, result);
     return row;
 }
 
 QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
                                                       const QHash<QString, TripActualDistanceResult>& results)
 {
-    // The order is settled before any row is built, and each row is built once in its place: a
-    // row holds its whole work order, and a year's rows built, sorted and moved into a second list
-    // took longer than building them.
-    std::vector<Instant> firstStops;
-    firstStops.reserve(size_t(trips.size()));
+    std::vector<const Trip*> pointers;
+    pointers.reserve(size_t(trips.size()));
     for (const Trip& trip : trips)
-        firstStops.push_back(tripStartDate(trip));
-    std::vector<qsizetype> order(size_t(trips.size()));
-    std::iota(order.begin(), order.end(), qsizetype(0));
-    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return newerFirstBy(firstStops[size_t(a)], trips[a].tripNumber, firstStops[size_t(b)], trips[b].tripNumber);
-    });
-    QList<TripDistanceVariance> rows;
-    rows.reserve(trips.size());
-    // Most work orders of a period share their route with others: the rows share its label.
-    QSet<QString> routeLabels;
-    for (const qsizetype at : order) {
-        const Trip& trip = trips[at];
-        const auto found = results.constFind(trip.id);
-        TripDistanceVariance row = buildTripDistanceVariance(trip, found == results.cend() ? std::nullopt
-                                                                                            : std::optional<TripActualDistanceResult>(*found));
-        const auto known = routeLabels.constFind(row.routeLabel);
-        if (known == routeLabels.cend())
-            routeLabels.insert(row.routeLabel);
-        else
-            row.routeLabel = *known;
-        rows.append(std::move(row));
+        pointers.push_back(&trip);
+    return rowsInOrder(pointers, results, nullptr);
+}
+
+QList<TripDistanceVariance> buildDistanceVarianceRows(std::vector<QList<Trip>>&& pages,
+    const QHash<QString, TripActualDistanceResult>& results, std::vector<qsizetype>* rowOfTrip)
+{
+    std::vector<Trip*> pointers;
+    for (QList<Trip>& page : pages) {
+        for (Trip& trip : page)
+            pointers.push_back(&trip);
     }
+    QList<TripDistanceVariance> rows = rowsInOrder(pointers, results, rowOfTrip);
+    pages.clear();
     return rows;
 }
 

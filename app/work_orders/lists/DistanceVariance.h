@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -60,6 +61,11 @@ TripDistanceVariance buildTripDistanceVariance(const Trip& trip, const std::opti
 // One row per work order, newest first stop first, equal times by trip number.
 QList<TripDistanceVariance> buildDistanceVarianceRows(const QList<Trip>& trips,
                                                       const QHash<QString, TripActualDistanceResult>& results);
+// The same rows of the work orders of a read's pages (taken in order, and emptied: each work order
+// is moved into its row). `rowOfTrip`, when given, gets the position of each work order's row, in
+// the order the work orders were given.
+QList<TripDistanceVariance> buildDistanceVarianceRows(std::vector<QList<Trip>>&& pages,
+    const QHash<QString, TripActualDistanceResult>& results, std::vector<qsizetype>* rowOfTrip = nullptr);
 // By truck id ("id:…"), else by normalised plate ("plate:…"); rows of neither are left out. Largest
 // absolute variance first, equal ones by label.
 QList<TruckDistanceVarianceSummary> groupDistanceVarianceByTruck(const QList<TripDistanceVariance>& rows);

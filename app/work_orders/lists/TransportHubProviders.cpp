@@ -121,43 +121,71 @@ QCoro::Task<QList<TruckPeriodRevenue>> loadTruckRevenue(Ref ref, const DateTimeR
     co_return summarizeTruckRevenue(range, currency, merged, fleet);
 }
 
-QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& range)
+// What of the period's read the provider keeps, and how each of its reads is asked for.
+struct PeriodRead {
+    Instant createdBefore;
+    Instant changedSince;
+    QDate firstDay;
+    QDate lastDay;
+    std::function<bool()> wanted;
+    TripsRepository::TripPageFilter keep;
+};
+
+// Makes `ref` depend on what the period's work orders are read from; call it before the first wait.
+PeriodRead periodRead(Ref& ref, const DateTimeRange& range)
 {
     ref.watch(tripsRefreshProvider);
-    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    PeriodRead read;
     // The window is that of the whole months around the period (created before the month after
     // it, created, changed or due from the look-back on), as the period's rule has always read it.
     const QDate first = dayOf(range.start);
     const QDate last = dayOf(range.end);
     const DateTimeRange months{localMidnight(QDate(first.year(), first.month(), 1)),
         localMidnight(QDate(last.year(), last.month(), last.daysInMonth()))};
-    const Instant createdBefore = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
+    read.createdBefore = localMidnight(QDate(last.year(), last.month(), 1).addMonths(1));
+    read.changedSince = periodLookBackStart(months);
     // Only the rows that can start in the period leave the database: its first stop day may differ
     // from the local day of the first stop by the zones of the texts and of this machine, so two
-    // days are spared on each side and the exact rule below decides.
-    const QDate firstDay = dayOf(range.start).addDays(-2);
-    const QDate lastDay = dayOf(exclusiveRangeEnd(range)).addDays(2);
+    // days are spared on each side and the exact rule decides, on the decoding threads as each
+    // page comes (the rule reads nothing but the page).
+    read.firstDay = dayOf(range.start).addDays(-2);
+    read.lastDay = dayOf(exclusiveRangeEnd(range)).addDays(2);
+    read.keep = [range](QList<Trip> trips) {
+        // Taken, not copied: a year's work orders are many and each is wide.
+        QList<Trip> within = takeWorkOrdersInRange(std::move(trips), range);
+        within.removeIf([](const Trip& trip) { return trip.status.trimmed().compare(u"cancelled"_s, Qt::CaseInsensitive) == 0; });
+        return within;
+    };
     // A run replaced by a newer one (the company's name arriving while the account starts renews
     // the work orders) stops asking for pages: its answer would never be used.
     const auto wanted = std::make_shared<bool>(true);
     ref.onDispose([wanted] { *wanted = false; });
-    QCoro::Task<QList<Trip>> reading = repository.fetchTripsFirstStopWithin(createdBefore, periodLookBackStart(months),
-        firstDay, lastDay, [wanted] { return *wanted; });
-    QList<Trip> trips = co_await std::move(reading);
-    // Taken, not copied: a year's work orders are many and each is wide.
-    QList<Trip> within = takeWorkOrdersInRange(std::move(trips), range);
-    QList<Trip> kept;
-    kept.reserve(within.size());
-    for (Trip& trip : within)
-        if (trip.status.trimmed().compare(u"cancelled"_s, Qt::CaseInsensitive) != 0)
-            kept.append(std::move(trip));
-    co_return kept;
+    read.wanted = [wanted] { return *wanted; };
+    return read;
+}
+
+QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& range)
+{
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    PeriodRead read = periodRead(ref, range);
+    QCoro::Task<QList<Trip>> reading = repository.fetchTripsFirstStopWithin(read.createdBefore, read.changedSince,
+        read.firstDay, read.lastDay, std::move(read.wanted), std::move(read.keep));
+    co_return co_await std::move(reading);
 }
 
 } // namespace
 
 const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersProvider{"periodWorkOrders",
     ProviderScope::account, loadPeriodWorkOrders};
+
+QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range)
+{
+    TripsRepository& repository = ref.watch(tripsRepositoryProvider);
+    PeriodRead read = periodRead(ref, range);
+    QCoro::Task<std::vector<QList<Trip>>> reading = repository.fetchTripPagesFirstStopWithin(read.createdBefore,
+        read.changedSince, read.firstDay, read.lastDay, std::move(read.wanted), std::move(read.keep));
+    co_return co_await std::move(reading);
+}
 
 const FutureProviderFamily<QList<Trip>, DateTimeRange> financeWorkOrdersProvider{"financeWorkOrders",
     ProviderScope::account, loadFinanceWorkOrders};

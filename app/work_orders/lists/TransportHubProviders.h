@@ -11,11 +11,19 @@
 
 #include <QList>
 
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
 namespace quorvane {
 
 // The period's work orders by their first stop time (creation without stops), cancelled ones left
 // out; read over the whole months around the period.
 extern const FutureProviderFamily<QList<Trip>, DateTimeRange> periodWorkOrdersProvider;
+// The same work orders read afresh, page by page in id order (the provider's list is these pages
+// joined), for a caller that keeps only what it builds from them; `ref` then depends on what the
+// provider depends on. Call it before the load function's first wait.
+QCoro::Task<std::vector<QList<Trip>>> readPeriodWorkOrderPages(Ref ref, DateTimeRange range);
 
 // The rows of the finance order-status view whose first loading day is on or after the range
 // start's day and before the day after its end's day.

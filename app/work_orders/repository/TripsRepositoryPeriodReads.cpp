@@ -3,14 +3,23 @@
 // long before their stops; most rows it selects start outside the span. The dispatch relation
 // reckons each row's first stop day in the database, so those rows never leave it, and the
 // rows that do come are read in ranges of ids side by side and decoded on the worker pool.
+//
+// A caller's own rule for what it keeps runs on the decoding threads, page by page, and the pages
+// are handed back as they came: a year of work orders is some 50 MB of records, and every list of
+// all of them made on the way (joined ranges, a filtered copy) cost the event loop as much again in
+// fresh memory as in moving the records.
 
 #include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/WorkerThread.h"
+#include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 
+#include <algorithm>
+#include <deque>
 #include <exception>
 
 namespace quorvane {
@@ -20,13 +29,59 @@ namespace {
 // Named once: GCC 12 destroys a temporary that an awaited call takes by value twice.
 const QString kDispatchRelation = u"trips_dispatch"_qs;
 
+// One decoded part of a page: what the caller's rule kept of it, with how many work orders the
+// part held and the last one's id, which decide whether and where the next page starts.
+struct KeptPart {
+    QList<Trip> kept;
+    qsizetype read = 0;
+    QString lastId;
+};
+
+QList<Trip> joinedPages(std::vector<QList<Trip>> pages)
+{
+    if (pages.size() == 1)
+        return std::move(pages.front());
+    qsizetype total = 0;
+    for (const QList<Trip>& page : pages)
+        total += page.size();
+    QList<Trip> out;
+    out.reserve(total);
+    for (QList<Trip>& page : pages) {
+        for (Trip& trip : page)
+            out.append(std::move(trip));
+        page = QList<Trip>();
+    }
+    return out;
+}
+
+// Without the dispatch relation the whole window comes, as one list: the caller's rule is applied to
+// it here.
+QCoro::Task<std::vector<QList<Trip>>> wholeWindowAsOnePage(TripsRepository& repository, Instant createdBefore,
+    Instant changedSince, TripsRepository::TripPageFilter keep)
+{
+    QCoro::Task<QList<Trip>> whole = repository.fetchTrips(false, createdBefore, changedSince);
+    QList<Trip> trips = co_await std::move(whole);
+    std::vector<QList<Trip>> pages;
+    pages.push_back(keep ? keep(std::move(trips)) : std::move(trips));
+    co_return pages;
+}
+
 } // namespace
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant createdBefore, Instant changedSince,
-    QDate firstDay, QDate lastDay, std::function<bool()> wanted)
+    QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep)
+{
+    QCoro::Task<std::vector<QList<Trip>>> reading =
+        fetchTripPagesFirstStopWithin(createdBefore, changedSince, firstDay, lastDay, std::move(wanted), std::move(keep));
+    std::vector<QList<Trip>> pages = co_await std::move(reading);
+    co_return joinedPages(std::move(pages));
+}
+
+QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,
+    Instant changedSince, QDate firstDay, QDate lastDay, std::function<bool()> wanted, TripPageFilter keep)
 {
     if (!m_dispatchRelation || !firstDay.isValid() || !lastDay.isValid()) {
-        QCoro::Task<QList<Trip>> whole = fetchTrips(false, createdBefore, changedSince);
+        QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(*this, createdBefore, changedSince, keep);
         co_return co_await std::move(whole);
     }
     co_await ensureEncryptionReady();
@@ -48,15 +103,15 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant crea
             return query;
         };
         std::exception_ptr failure;
-        QList<Trip> trips;
+        std::vector<QList<Trip>> pages;
         try {
-            QCoro::Task<QList<Trip>> reading = readQueryInIdRanges(base, 250, wanted);
-            trips = co_await std::move(reading);
+            QCoro::Task<std::vector<QList<Trip>>> reading = readPeriodPagesInIdRanges(base, 250, wanted, keep);
+            pages = co_await std::move(reading);
         } catch (...) {
             failure = std::current_exception();
         }
         if (!failure)
-            co_return trips;
+            co_return pages;
         const auto error = asBackendError(failure);
         if (error && m_actualDistanceColumns && isMissingActualDistanceColumnError(*error)) {
             m_actualDistanceColumns = false;
@@ -64,11 +119,117 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant crea
         }
         if (error && isMissingRelationError(*error, kDispatchRelation)) {
             m_dispatchRelation = false;
-            QCoro::Task<QList<Trip>> whole = fetchTrips(false, createdBefore, changedSince);
+            QCoro::Task<std::vector<QList<Trip>>> whole = wholeWindowAsOnePage(*this, createdBefore, changedSince, keep);
             co_return co_await std::move(whole);
         }
         std::rethrow_exception(failure);
     }
+}
+
+QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesInIdRanges(std::function<RestQuery()> base,
+    int pageSize, std::function<bool()> wanted, TripPageFilter keep)
+{
+    // Ranges are awaited in id order while later ones are already on their way: the backend reads
+    // and sends some while those that arrived are decoded.
+    std::deque<QCoro::Task<std::vector<QList<Trip>>>> inFlight;
+    int started = 0;
+    std::vector<QList<Trip>> pages;
+    std::exception_ptr failure;
+    while (started < kIdRanges || !inFlight.empty()) {
+        for (; started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure; ++started) {
+            std::optional<QString> from;
+            std::optional<QString> to;
+            if (started > 0)
+                from = idRangeBound(started);
+            if (started + 1 < kIdRanges)
+                to = idRangeBound(started + 1);
+            inFlight.push_back(readPeriodPagesOfIdRange(base, pageSize, std::move(from), std::move(to), wanted, keep));
+        }
+        if (inFlight.empty())
+            break;
+        QCoro::Task<std::vector<QList<Trip>>> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        try {
+            std::vector<QList<Trip>> range = co_await std::move(arriving);
+            if (!failure) {
+                for (QList<Trip>& page : range)
+                    pages.push_back(std::move(page));
+            }
+        } catch (...) {
+            // The ranges still on their way are awaited first: they belong to this repository.
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return pages;
+}
+
+QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesOfIdRange(std::function<RestQuery()> base,
+    int pageSize, std::optional<QString> from, std::optional<QString> to, std::function<bool()> wanted,
+    TripPageFilter keep)
+{
+    // As the decoding of any large answer: in parts side by side (see decodeTripsOffThread).
+    constexpr qsizetype kBytesAPart = 64 * 1024;
+    const FieldEncryption& encryption = m_encryption;
+    std::vector<QList<Trip>> pages;
+    std::optional<QString> after;
+    for (;;) {
+        if (wanted && !wanted())
+            throw StateError(u"The work-order read is no longer wanted"_qs);
+        RestQuery query = base();
+        if (after)
+            query.gt(u"id"_qs, *after);
+        else if (from)
+            query.gte(u"id"_qs, *from);
+        if (to)
+            query.lt(u"id"_qs, *to);
+        query.order(u"id"_qs).limit(pageSize);
+        QCoro::Task<QByteArray> sending = query.executeBody();
+        const QByteArray body = co_await std::move(sending);
+        const int parts = int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4));
+        // The answer is cut on a worker too: finding where its elements end reads every byte of
+        // it, a year's answers some 40 MB, which the event loop would otherwise read in between.
+        QList<QByteArray> slices{body};
+        if (parts > 1) {
+            QCoro::Task<QList<QByteArray>> cutting =
+                onWorkerThread(m_decoders, this, [body, parts] { return splitTripAnswer(body, parts); });
+            slices = co_await std::move(cutting);
+        }
+        std::deque<QCoro::Task<KeptPart>> decoding;
+        for (const QByteArray& slice : slices) {
+            decoding.push_back(onWorkerThread(m_decoders, this, [&encryption, slice, keep] {
+                KeptPart part;
+                QList<Trip> trips = decodeTripAnswer(encryption, slice);
+                part.read = trips.size();
+                if (!trips.isEmpty())
+                    part.lastId = trips.constLast().id;
+                part.kept = keep ? keep(std::move(trips)) : std::move(trips);
+                return part;
+            }));
+        }
+        qsizetype read = 0;
+        QString last;
+        while (!decoding.empty()) {
+            QCoro::Task<KeptPart> next = std::move(decoding.front());
+            decoding.pop_front();
+            KeptPart part = co_await std::move(next);
+            read += part.read;
+            if (part.read > 0)
+                last = part.lastId;
+            if (!part.kept.isEmpty())
+                pages.push_back(std::move(part.kept));
+        }
+        if (read == 0)
+            break;
+        if (after && last <= *after)
+            throw StateError(u"Work-order pagination did not advance"_qs);
+        if (read < pageSize)
+            break;
+        after = last;
+    }
+    co_return pages;
 }
 
 } // namespace quorvane

@@ -4,6 +4,8 @@
 
 #include "work_orders/lists/DistanceVariance.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace quorvane {
@@ -147,6 +149,61 @@ TEST(DistanceVarianceTest, PeriodRowsAndTruckSummaries)
     EXPECT_EQ(regrouped[0].key, u"id:truck-3"_qs);
     EXPECT_DOUBLE_EQ(regrouped[0].varianceKm, -100) << "a negative driven distance is not comparable";
     EXPECT_TRUE(groupDistanceVarianceByTruck({}).isEmpty());
+}
+
+// The rows of a read's pages, each work order moved into its row, are those of the pages joined,
+// however the work orders fall into pages (empty ones among them), in the same order with equal
+// first stops and numbers as given; each work order's row position is where its row stands.
+TEST(DistanceVarianceTest, RowsOfPagesAreThoseOfTheJoinedList)
+{
+    const auto at = [](const char* number, const char* time, const char* plate = "CB 1111 AA") {
+        return trip(number, {stop(TripActivityType::loading, "a, Sofia, BG", time), stop(TripActivityType::unloading, "b, Varna, BG", time)},
+            plate);
+    };
+    QList<Trip> trips{at("W-2", "2026-12-10T08:00:00Z"), at("W-1", "2026-12-10T08:00:00Z", "CB 2222 BB"),
+        at("W-3", "2026-12-12T08:00:00Z"), at("W-2", "2026-12-10T08:00:00Z", "CB 3333 CC"), at("W-5", "2026-12-09T08:00:00Z")};
+    // Two work orders of the same number and first stop: only their ids tell them apart.
+    trips[3].id = u"W-2b"_qs;
+    const QHash<QString, TripActualDistanceResult> results{{u"W-1"_qs, driven(60000)}, {u"W-2b"_qs, driven(90000)}};
+    const QList<TripDistanceVariance> expected = buildDistanceVarianceRows(trips, results);
+    const struct {
+        const char* name;
+        std::vector<qsizetype> pageSizes;
+    } layouts[] = {
+        {"one page", {5}},
+        {"a page each", {1, 1, 1, 1, 1}},
+        {"empty pages among them", {0, 2, 0, 3, 0}},
+    };
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        std::vector<QList<Trip>> pages;
+        qsizetype from = 0;
+        for (const qsizetype size : layout.pageSizes) {
+            pages.push_back(trips.mid(from, size));
+            from += size;
+        }
+        std::vector<qsizetype> rowOfTrip;
+        const QList<TripDistanceVariance> rows = buildDistanceVarianceRows(std::move(pages), results, &rowOfTrip);
+        EXPECT_TRUE(pages.empty());
+        ASSERT_EQ(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            EXPECT_EQ(rows[i].trip, expected[i].trip) << i;
+            EXPECT_EQ(rows[i].plannedKm, expected[i].plannedKm);
+            EXPECT_EQ(rows[i].actualKm, expected[i].actualKm);
+            EXPECT_EQ(rows[i].status, expected[i].status);
+            EXPECT_EQ(rows[i].firstStopAt, expected[i].firstStopAt);
+            EXPECT_EQ(rows[i].routeLabel, expected[i].routeLabel);
+            EXPECT_EQ(rows[i].truckLabel, expected[i].truckLabel);
+            EXPECT_EQ(rows[i].providerLabel, expected[i].providerLabel);
+        }
+        ASSERT_EQ(rowOfTrip.size(), size_t(trips.size()));
+        for (qsizetype i = 0; i < trips.size(); ++i)
+            EXPECT_EQ(rows[rowOfTrip[size_t(i)]].trip.id, trips[i].id) << i;
+    }
+    QStringList order;
+    for (const TripDistanceVariance& row : expected)
+        order.append(row.trip.id);
+    EXPECT_EQ(order, (QStringList{u"W-3"_qs, u"W-1"_qs, u"W-2"_qs, u"W-2b"_qs, u"W-5"_qs}));
 }
 
 } // namespace

@@ -233,6 +233,62 @@ TEST(HubDistanceInsightsTest, CustomerRevenueInTheReportingCurrency)
     EXPECT_NEAR(entries[0].revenue, 200, 0.01);
 }
 
+// The three figures gathered in one visit of the work orders are each what its own builder gives,
+// over work orders of every kind (cancelled in either spelling, completed, due, unassigned,
+// starting soon, in other currencies) and with more of each than a figure shows, equal times among
+// them so that the order given decides.
+TEST(HubDistanceInsightsTest, FiguresGatheredTogetherAreThoseBuiltOneByOne)
+{
+    const Instant now = at("2026-12-10T12:00:00Z");
+    QList<Trip> trips;
+    const char* statuses[] = {"active", "completed", "cancelled", " Cancelled ", "in_progress"};
+    const char* customers[] = {"Acme", " Acme ", "Balkan", "", "Rila", "Pirin", "Danube", "Black Sea", "Vitosha", "Strandzha", "Osogovo"};
+    for (int i = 0; i < 40; ++i) {
+        const QString when = u"2026-12-%1T%2:00:00Z"_qs.arg(9 + i % 6, 2, 10, QChar(u'0')).arg(8 + i % 3, 2, 10, QChar(u'0'));
+        Trip t = trip("W", 100, statuses[i % 5], when.toLatin1().constData());
+        t.id = u"W-%1"_qs.arg(i);
+        t.tripNumber = t.id;
+        t.customerName = QString::fromLatin1(customers[i % 11]);
+        t.clientPrice = 100.1 * (i % 7);
+        if (i % 4 == 0) {
+            PricingConfiguration pricing;
+            pricing.clientPrice = 33.3 * i;
+            pricing.currency = i % 8 == 0 ? u"BGN"_qs : u" EUR "_qs;
+            t.pricingConfiguration = pricing;
+            t.clientPrice.reset();
+        }
+        if (i % 6 == 1)
+            t.estimatedCompletion = at("2026-12-09T08:00:00Z");
+        if (i % 9 == 2)
+            t.truckPlateNumber.clear();
+        trips.append(t);
+    }
+    std::vector<const Trip*> pointers;
+    for (const Trip& t : trips)
+        pointers.push_back(&t);
+    for (const QString& currency : {u"EUR"_qs, u"BGN"_qs}) {
+        SCOPED_TRACE(currency.toStdString());
+        const TransportTripFigures figures = buildTripFigures(pointers, now, currency);
+        const QList<TransportAttentionItem> attention = buildAttentionItems(trips, now);
+        ASSERT_EQ(figures.attentionItems.size(), attention.size());
+        EXPECT_EQ(attention.size(), 8);
+        for (qsizetype i = 0; i < attention.size(); ++i) {
+            EXPECT_EQ(figures.attentionItems[i].kind, attention[i].kind);
+            EXPECT_EQ(figures.attentionItems[i].at, attention[i].at);
+            EXPECT_EQ(figures.attentionItems[i].trip, attention[i].trip);
+        }
+        EXPECT_EQ(figures.upcomingStops, buildUpcomingStops(trips, now));
+        EXPECT_EQ(figures.upcomingStops.size(), 10);
+        const QList<CustomerRevenueEntry> revenue = buildCustomerRevenue(trips, currency);
+        ASSERT_EQ(figures.customerRevenue.size(), revenue.size());
+        EXPECT_EQ(revenue.size(), 8);
+        for (qsizetype i = 0; i < revenue.size(); ++i) {
+            EXPECT_EQ(figures.customerRevenue[i].customerName, revenue[i].customerName);
+            EXPECT_EQ(figures.customerRevenue[i].revenue, revenue[i].revenue) << "the same sums, added in the same order";
+        }
+    }
+}
+
 } // namespace
 } // namespace quorvane
 

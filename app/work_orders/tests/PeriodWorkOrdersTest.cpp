@@ -298,5 +298,57 @@ TEST_F(PeriodWorkOrdersTest, ReadNoLongerWantedStopsBeforeItsPages)
     EXPECT_FALSE(read.isEmpty());
 }
 
+// The read's pages through a rule of the caller's, over more rows than a page holds: what the rule
+// keeps of every row, each once and in id order, whichever rows it drops (the last of a page among
+// them, which must not decide where the next page starts); a rule that keeps nothing gives nothing.
+TEST_F(PeriodWorkOrdersTest, PagesThroughARuleHoldWhatItKeepsOfEveryRow)
+{
+    // 600 copies of P-1 with ids of one range, so that its pages of 250 follow one another.
+    seed.exec(u"insert into public.trips (id, company_id, trip_number, customer_name, truck_plate_number, pricing_configuration, "
+              "status, activities, total_distance, created_at, updated_at) "
+              "select ('00000000-0000-4000-8000-' || lpad(i::text, 12, '0'))::uuid, company_id, 'R-' || lpad(i::text, 3, '0'), "
+              "customer_name, truck_plate_number, pricing_configuration, status, activities, total_distance, created_at, updated_at "
+              "from public.trips, generate_series(1, 600) as i where company_id = $1 and trip_number = 'P-1'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const Instant before = localMidnight(QDate(2026, 12, 1));
+    const Instant since = localMidnight(QDate(2026, 8, 3));
+    const QList<Trip> whole = runTask(repository->fetchTripsFirstStopWithin(before, since, QDate(2026, 10, 30), QDate(2026, 12, 3)));
+    ASSERT_GT(whole.size(), 600);
+    const auto oddOnly = [](const Trip& trip) { return trip.tripNumber.startsWith(u"R-"_qs) && trip.tripNumber.back().digitValue() % 2 == 1; };
+    const struct {
+        const char* name;
+        TripsRepository::TripPageFilter keep;
+        qsizetype expected;
+    } rules[] = {
+        {"every second copy", [&](QList<Trip> trips) {
+             trips.removeIf([&](const Trip& trip) { return !oddOnly(trip); });
+             return trips;
+         }, 300},
+        {"nothing", [](QList<Trip>) { return QList<Trip>(); }, 0},
+    };
+    for (const auto& rule : rules) {
+        SCOPED_TRACE(rule.name);
+        QList<Trip> expected = whole;
+        expected = rule.keep(std::move(expected));
+        ASSERT_EQ(expected.size(), rule.expected);
+        const std::vector<QList<Trip>> pages = runTask(repository->fetchTripPagesFirstStopWithin(
+            before, since, QDate(2026, 10, 30), QDate(2026, 12, 3), {}, rule.keep));
+        QStringList ids;
+        for (const QList<Trip>& page : pages) {
+            EXPECT_FALSE(page.isEmpty()) << "no empty page is handed back";
+            for (const Trip& trip : page)
+                ids.append(trip.id);
+        }
+        QStringList expectedIds;
+        for (const Trip& trip : expected)
+            expectedIds.append(trip.id);
+        EXPECT_EQ(ids, expectedIds);
+        // The joined read through the same rule is the same list.
+        const QList<Trip> joined = runTask(repository->fetchTripsFirstStopWithin(before, since, QDate(2026, 10, 30),
+            QDate(2026, 12, 3), {}, rule.keep));
+        EXPECT_EQ(numbersOf(joined), numbersOf(expected));
+    }
+}
+
 } // namespace
 } // namespace quorvane::testing

@@ -69,6 +69,31 @@ TEST_F(CompanyDataTest, WorkersAndTrucksReadDecryptedAndTrailersStayOut)
     EXPECT_EQ(trucks.trucks()[1].year, 2019);
 }
 
+// A caller that asks for the list while the notifier's first read is on its way, as the
+// dashboard's figures do while the account starts, finds the list there when its wait ends; so do
+// several callers at once, with one read between them.
+TEST_F(CompanyDataTest, TruckListAskedForDuringTheFirstReadEndsWithTheList)
+{
+    insert(u"trucks"_qs, {{"plate_number", "CB 1000 KX"}, {"vehicle_type", "truck"}}, &truckEncryptedFieldSchema());
+    insert(u"trucks"_qs, {{"plate_number", "CB 2000 KX"}, {"vehicle_type", "truck"}}, &truckEncryptedFieldSchema());
+    ProviderContainer& container = openAccount();
+    TrucksNotifier& trucks = container.read(trucksNotifierProvider);
+    ASSERT_FALSE(trucks.isLoaded()) << "the notifier's own read is still on its way";
+    int changes = 0;
+    QObject::connect(&trucks, &TrucksNotifier::stateChanged, [&changes] { ++changes; });
+    QCoro::Task<void> first = trucks.loadOnce();
+    QCoro::Task<void> second = trucks.loadOnce();
+    runTask(std::move(second));
+    ASSERT_TRUE(trucks.hasLoadedList());
+    EXPECT_EQ(trucks.trucks().size(), 2);
+    runTask(std::move(first));
+    EXPECT_EQ(trucks.trucks().size(), 2);
+    EXPECT_EQ(changes, 1) << "one read for the three callers";
+    // Once loaded, a call ends at once without reading again.
+    runTask(trucks.loadOnce());
+    EXPECT_EQ(changes, 1);
+}
+
 TEST_F(CompanyDataTest, CustomersWithLabelsAndNothingForAnotherCompany)
 {
     const Json label = insert(u"customer_labels"_qs, {{"name", "VIP"}, {"color", "#ff0000"}});
