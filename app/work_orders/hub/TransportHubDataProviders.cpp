@@ -141,8 +141,8 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const Dat
     // its snapshot would be dropped, and a year's figures take a while.
     if (!ref.isCurrent())
         co_return {};
-    // After the costs, which read the fleet first: a second read of it started while one is on its
-    // way ends at once, before the list is there.
+    // After the costs, which read the fleet first: a second read started while that one is on its
+    // way waits for it.
     QCoro::Task<void> fleetRead = fleet.loadOnce();
     try {
         co_await std::move(fleetRead);

@@ -520,7 +520,7 @@ int main(int argc, char** argv)
             std::printf("%-58s median %7.1f ms  best %7.1f ms\n", title, median(times), *std::min_element(times.begin(), times.end()));
             std::printf("  %lld distance rows; resident memory %+ld MB on the first round (largest %+ld MB), heap in use %+ld MB\n",
                 qlonglong(rowsShown), firstGrowthMb, largestGrowthMb, heapGrowthMb);
-            // What of it is the period's read: its work orders alone, through the same provider.
+            // What of it is the period's read: its work orders alone, through the period's provider.
             std::vector<double> readTimes;
             qsizetype periodOrders = 0;
             for (int r = 0; r < rounds; ++r) {
