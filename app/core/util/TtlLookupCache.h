@@ -187,13 +187,22 @@ private:
         try {
             QCoro::Task<HeldResult> loading = loader(keys);
             HeldResult loaded = co_await std::move(loading);
-            // The answer is kept as it came when it holds asked keys with values only (a
-            // loader's usual answer); otherwise only those are taken from it.
+            // One pass over the asked keys stores each (unless the cache was invalidated since
+            // the load began) and counts those found. The answer is kept as it came when it
+            // holds only those (a loader's usual answer); otherwise only they are taken from it.
+            const bool storing = state->generation == generation;
+            const Instant now = state->clock->now();
             qsizetype asked = 0;
             for (const K& key : keys) {
-                if (const auto it = loaded.constFind(key); it != loaded.cend() && *it)
+                const auto it = loaded.constFind(key);
+                Held found = it != loaded.cend() ? *it : Held();
+                if (found)
                     ++asked;
+                if (storing)
+                    state->entries.insertOrAssign(key, Entry{now, std::move(found)});
             }
+            if (storing)
+                state->entries.trimOldest(state->maxEntries);
             if (asked == loaded.size()) {
                 flight->result = std::move(loaded);
             } else {
@@ -205,14 +214,6 @@ private:
             }
         } catch (...) {
             flight->error = std::current_exception();
-        }
-        if (state->generation == generation) {
-            if (!flight->error) {
-                const Instant now = state->clock->now();
-                for (const K& key : keys)
-                    state->entries.insertOrAssign(key, Entry{now, flight->result.value(key)});
-                state->entries.trimOldest(state->maxEntries);
-            }
         }
         for (const K& key : keys) {
             if (const auto it = state->inFlight.find(key); it != state->inFlight.end() && *it == flight)
