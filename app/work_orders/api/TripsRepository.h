@@ -43,6 +43,7 @@ class FieldEncryption;
 class Clock;
 class RealtimeChannel;
 class RestQuery;
+struct TripsByIdLoad;
 
 struct FirstTripPage {
     bool hasMore = false;
@@ -298,6 +299,10 @@ private:
     QCoro::Task<Trip> createTrip(TripSaveValues values, std::optional<QString> number);
     QCoro::Task<QList<Trip>> selectTripsWithColumnFallback(QString companyId, DateWindow window);
     QCoro::Task<QHash<QString, Trip>> loadTripsByIds(QString companyId, QList<QString> ids, bool finance);
+    // The cache's loader of full work orders by id: the values it holds, and in `own` the same
+    // work orders for the read that started the load.
+    QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> loadHeldTripsByIds(QString companyId, QList<QString> ids,
+        std::shared_ptr<TripsByIdLoad> own);
     // The work orders of the ids chunk after chunk, read in chunks of 100, at most four chunks at a time.
     QCoro::Task<QList<Trip>> fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance);
     QCoro::Task<QSet<QString>> loadInvoicedTripIds(QString companyId);

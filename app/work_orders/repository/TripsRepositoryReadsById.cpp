@@ -1,10 +1,14 @@
 // Work orders by id, in full or in the narrow finance form: each id kept in its cache for the
 // user and company it was read for, the missing ones read in chunks of 100 ids, at most four
-// chunks at a time.
+// chunks at a time. A full read's chunks are decoded on the repository's decoder threads, which
+// also copy each work order for the cache and put the chunk in the asked order; the event loop
+// takes each chunk in as soon as it is decoded, so that once the last answer is in only that
+// chunk is left to take.
 
 #include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/encryption/FieldEncryption.h"
 #include "core/runtime/WorkerThread.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripsByIds.h"
@@ -12,8 +16,86 @@
 
 #include <algorithm>
 #include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace quorvane {
+
+namespace {
+
+using HeldTrip = std::shared_ptr<const Trip>;
+using HeldTripsById = QHash<QString, HeldTrip>;
+
+// The chunks of one load as they are decoded, taken in on the event loop: the cache's values by
+// id at once, the read's own work orders in the chunks' order (a chunk decoded before an earlier
+// one waits for it).
+struct TakenChunks {
+    TakenChunks(std::shared_ptr<TripsByIdLoad> load, qsizetype chunks, qsizetype ids) : own(std::move(load)), waiting(std::size_t(chunks))
+    {
+        held.reserve(ids);
+        own->trips.reserve(ids);
+    }
+
+    void take(qsizetype index, HeldTrips chunk)
+    {
+        for (HeldTrip& trip : chunk.held) {
+            const QString id = trip->id;
+            held.insert(id, std::move(trip));
+        }
+        chunk.held.clear();
+        waiting[std::size_t(index)] = std::move(chunk.trips);
+        while (next < waiting.size() && waiting[next]) {
+            for (Trip& trip : *waiting[next])
+                own->trips.append(std::move(trip));
+            waiting[next].reset();
+            ++next;
+        }
+    }
+
+    std::shared_ptr<TripsByIdLoad> own;
+    HeldTripsById held;
+    std::vector<std::optional<QList<Trip>>> waiting;
+    std::size_t next = 0;
+};
+
+// One answer decoded on `pool`: whole on one thread, or with `parts` > 1 cut into parts decoded
+// side by side. The work and its result are passed by a shared pointer: the future that carries
+// it keeps a copy of what it carries, which a list taken apart afterwards would otherwise detach
+// from, copying every work order.
+QCoro::Task<void> takeChunk(QThreadPool& pool, QObject* owner, const FieldEncryption& encryption,
+    std::shared_ptr<TakenChunks> taken, qsizetype index, QList<QString> ids, QByteArray body, int parts)
+{
+    if (parts <= 1) {
+        QCoro::Task<std::shared_ptr<HeldTrips>> decoding = onWorkerThread(pool, owner, [&encryption, ids, body = std::move(body)] {
+            std::vector<HeldTrips> whole;
+            whole.push_back(withHeldCopies(decodeTripAnswer(encryption, body)));
+            return std::make_shared<HeldTrips>(inAskedOrder(ids, std::move(whole)));
+        });
+        const std::shared_ptr<HeldTrips> decoded = co_await std::move(decoding);
+        taken->take(index, std::move(*decoded));
+        co_return;
+    }
+    const QList<QByteArray> slices = splitTripAnswer(body, parts);
+    std::deque<QCoro::Task<std::shared_ptr<HeldTrips>>> decoding;
+    for (const QByteArray& slice : slices) {
+        decoding.push_back(onWorkerThread(pool, owner, [&encryption, slice] {
+            return std::make_shared<HeldTrips>(withHeldCopies(decodeTripAnswer(encryption, slice)));
+        }));
+    }
+    // Awaited in order: the first failure met is that of the earliest part.
+    std::vector<HeldTrips> decoded;
+    decoded.reserve(decoding.size());
+    while (!decoding.empty()) {
+        QCoro::Task<std::shared_ptr<HeldTrips>> next = std::move(decoding.front());
+        decoding.pop_front();
+        const std::shared_ptr<HeldTrips> part = co_await std::move(next);
+        decoded.push_back(std::move(*part));
+    }
+    taken->take(index, inAskedOrder(ids, std::move(decoded)));
+}
+
+} // namespace
 
 QCoro::Task<std::optional<Trip>> TripsRepository::fetchTrip(QString id, bool forceRefresh)
 {
@@ -52,18 +134,14 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIds(QList<QString> ids)
         m_byId.invalidate();
         m_byIdScope = scope;
     }
-    const TtlLookupCache<QString, Trip>::Loader loader = [this, companyId](QList<QString> missing) {
-        return loadTripsByIds(companyId, std::move(missing), false);
+    // What this read's own load finds comes to it as decoded; the cache holds copies of it.
+    const auto own = std::make_shared<TripsByIdLoad>();
+    const TtlLookupCache<QString, Trip>::HeldLoader loader = [this, companyId, own](QList<QString> missing) {
+        return loadHeldTripsByIds(companyId, std::move(missing), own);
     };
-    QHash<QString, Trip> found = co_await m_byId.getMany(wanted, loader);
-    // Each wanted id is distinct, so every work order is moved out of the answer once.
-    QList<Trip> out;
-    out.reserve(found.size());
-    for (const QString& id : wanted) {
-        if (const auto it = found.find(id); it != found.end())
-            out.append(std::move(*it));
-    }
-    co_return out;
+    QCoro::Task<HeldTripsById> reading = m_byId.getManyHeld(wanted, loader);
+    const HeldTripsById held = co_await std::move(reading);
+    co_return tripsInAskedOrder(wanted, held, std::move(*own));
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchFinanceTripsByIds(QList<QString> ids)
@@ -102,6 +180,54 @@ QCoro::Task<QHash<QString, Trip>> TripsRepository::loadTripsByIds(QString compan
         out.insert(id, std::move(trip));
     }
     co_return out;
+}
+
+QCoro::Task<QHash<QString, std::shared_ptr<const Trip>>> TripsRepository::loadHeldTripsByIds(QString companyId,
+    QList<QString> ids, std::shared_ptr<TripsByIdLoad> own)
+{
+    constexpr qsizetype kChunksAtOnce = 4;
+    // The cache asks for distinct ids, each once.
+    const QList<QList<QString>> chunks = chunkDistinctTripIds(ids);
+    own->asked = std::move(ids);
+    const auto taken = std::make_shared<TakenChunks>(own, chunks.size(), own->asked.size());
+    // As in fetchTripsByIdsUncached: at most four chunks asked for at a time, the next sent as
+    // the oldest answer is taken. Each request is built while the ones before it are read, so
+    // that the one sent on an answer's arrival is only sent.
+    std::deque<QCoro::Task<QByteArray>> inFlight;
+    std::deque<QCoro::Task<void>> taking;
+    qsizetype next = 0;
+    std::optional<BackendRequest> prepared;
+    const auto sendUpToFour = [&] {
+        while (next < chunks.size() && qsizetype(inFlight.size()) < kChunksAtOnce) {
+            BackendRequest request = prepared ? std::move(*prepared)
+                                              : selectTripsByIds(m_client, companyId, chunks.at(next), false).buildRequest();
+            prepared.reset();
+            ++next;
+            inFlight.push_back(readTripsBody(m_client, std::move(request)));
+        }
+        if (!prepared && next < chunks.size())
+            prepared = selectTripsByIds(m_client, companyId, chunks.at(next), false).buildRequest();
+    };
+    sendUpToFour();
+    qsizetype index = 0;
+    while (!inFlight.empty()) {
+        QCoro::Task<QByteArray> arriving = std::move(inFlight.front());
+        inFlight.pop_front();
+        QByteArray body = co_await std::move(arriving);
+        sendUpToFour();
+        // The last answer is cut into parts decoded side by side: nothing else is left to overlap
+        // with. The others are decoded whole on one worker each while later chunks are read.
+        constexpr qsizetype kBytesAPart = 64 * 1024;
+        const int parts = inFlight.empty() ? int(std::clamp<qsizetype>(body.size() / kBytesAPart, 1, 4)) : 1;
+        taking.push_back(takeChunk(m_decoders, this, m_encryption, taken, index, chunks.at(index), std::move(body), parts));
+        ++index;
+    }
+    while (!taking.empty()) {
+        QCoro::Task<void> chunk = std::move(taking.front());
+        taking.pop_front();
+        co_await std::move(chunk);
+    }
+    co_return std::move(taken->held);
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::fetchTripsByIdsUncached(QList<QString> ids, QString companyId, bool finance)

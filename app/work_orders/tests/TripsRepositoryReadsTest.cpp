@@ -123,6 +123,42 @@ TEST_F(TripsRepositoryTest, ManyWorkOrdersByIdComeBackWholeInTheAskedOrder)
     }
 }
 
+// Two reads by id that overlap: the second loads only the work order the first is not already
+// loading and takes the others from the first's load. Each gets every work order whole, in its
+// own order, and so does a read from the cache after them.
+TEST_F(TripsRepositoryTest, OverlappingReadsByIdShareALoadAndEachGetsWholeWorkOrders)
+{
+    QList<Trip> stored;
+    for (const char* number : {"S-1", "S-2", "S-3"})
+        stored.append(runTask(repository->createTripWithNumber(filledValues(), QString::fromLatin1(number))));
+    auto counting = std::make_shared<HeldReadsById>(buildBackendHttpClient(nullptr, testing::systemClock()));
+    counting->released = 1000;
+    const std::unique_ptr<BackendClient> own = testing::newBackendClient(counting);
+    signIn(*own, companyId);
+    TripsRepository reads(*own, encryption.fields, testing::systemClock());
+    // The company and the key known first, so that both reads start their loads at once.
+    ASSERT_TRUE(runTask(reads.fetchTrip(stored.at(0).id, true)).has_value());
+
+    auto first = reads.fetchTripsByIds({stored.at(0).id, stored.at(1).id});
+    auto second = reads.fetchTripsByIds({stored.at(1).id, stored.at(2).id, u"  "_qs + stored.at(0).id});
+    const QList<Trip> one = runTask(std::move(first));
+    const QList<Trip> two = runTask(std::move(second));
+    EXPECT_EQ(counting->sent, 2) << "the second read loads only the third work order";
+    const QList<Trip> cached = runTask(reads.fetchTripsByIds({stored.at(2).id, stored.at(0).id, stored.at(1).id}));
+    EXPECT_EQ(counting->sent, 2);
+
+    const auto expectWhole = [&](const QList<Trip>& got, const QList<int>& order, const char* read) {
+        ASSERT_EQ(got.size(), order.size()) << read;
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            TripsRepository single(*client, encryption.fields, testing::systemClock());
+            EXPECT_EQ(got.at(i), runTask(single.fetchTripsByIds({stored.at(order.at(i)).id})).value(0)) << read << " " << i;
+        }
+    };
+    expectWhole(one, {0, 1}, "first");
+    expectWhole(two, {1, 2, 0}, "second");
+    expectWhole(cached, {2, 0, 1}, "cached");
+}
+
 // Pages of the table read by offset, after a cursor, and from the far end of a known total give
 // the same work orders in the same order, by created time and by number; the first page agrees.
 TEST_F(TripsRepositoryTest, TablePagesByOffsetCursorAndFarEndAgree)

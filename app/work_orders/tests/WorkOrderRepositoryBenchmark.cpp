@@ -52,6 +52,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -436,15 +437,30 @@ int main(int argc, char** argv)
     // The application makes one repository per account, so its company is read once: the same
     // read by a fresh repository whose company is already known (its cache of work orders empty),
     // and beside it the company request the cold figure includes.
+    // Beside it, the processor time of this thread (the event loop's, the decoder threads' not
+    // counted) within the read: what of the read is the client's own on its event loop, a figure
+    // that the machine's load and the backend's speed move far less than the read's.
     if (wanted("500 work orders by id, company known")) {
+        const auto threadCpuMs = [] {
+            timespec at{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &at);
+            return double(at.tv_sec) * 1e3 + double(at.tv_nsec) / 1e6;
+        };
         std::vector<double> times;
+        std::vector<double> busy;
         for (int r = 0; r < rounds; ++r) {
             TripsRepository own(*a.client, encryption, testing::systemClock());
             testing::runTask(own.fetchTrip(ids.first(), true));
-            times.push_back(ms([&] { testing::runTask(own.fetchTripsByIds(ids)); }));
+            times.push_back(ms([&] {
+                const double before = threadCpuMs();
+                testing::runTask(own.fetchTripsByIds(ids));
+                busy.push_back(threadCpuMs() - before);
+            }));
         }
         std::printf("%-58s median %7.1f ms  best %7.1f ms\n", "500 work orders by id, company known", median(times),
             *std::min_element(times.begin(), times.end()));
+        std::printf("%-58s median %7.2f ms  best %7.2f ms\n", "  the event loop's own time in it", median(busy),
+            *std::min_element(busy.begin(), busy.end()));
     }
     timedRepo("500 by id, beside: the company request alone", [&](TripsRepository&) {
         testing::runTask(resolveCurrentCompanyId(*a.client));

@@ -272,3 +272,66 @@ TEST_F(TtlLookupCacheTest, ALoadersKeptAnswerIsLeftIntact)
     EXPECT_EQ(textOf(kept, u"a"_qs), u"first"_qs);
     EXPECT_EQ(textOf(runTask(cache.getMany({u"a"_qs}, loader)), u"a"_qs), u"first"_qs);
 }
+
+// Held answers share the cache's values: a load's values are never copied, a request made only
+// of its own load's keys gets that load's answer, and a request that joins the load takes the
+// same values. A loader's stray keys and null values are neither answered nor held.
+TEST_F(TtlLookupCacheTest, HeldAnswersShareTheLoadedValues)
+{
+    using Cache = TtlLookupCache<QString, Counted>;
+    Cache cache(clock);
+    int loads = 0;
+    bool hold = true;
+    std::vector<std::coroutine_handle<>> held;
+    struct Gate {
+        bool* hold;
+        std::vector<std::coroutine_handle<>>* waiting;
+        bool await_ready() const noexcept { return !*hold; }
+        void await_suspend(std::coroutine_handle<> h) { waiting->push_back(h); }
+        void await_resume() const noexcept {}
+    };
+    const Cache::HeldLoader loader = [&](QList<QString> keys) -> QCoro::Task<Cache::HeldResult> {
+        ++loads;
+        co_await Gate{&hold, &held};
+        Cache::HeldResult found;
+        for (const QString& key : keys) {
+            if (key == u"null"_qs)
+                found.insert(key, nullptr);
+            else if (key != u"missing"_qs)
+                found.insert(key, std::make_shared<const Counted>(Counted(key + u"!"_qs)));
+        }
+        if (!keys.contains(u"stray"_qs))
+            found.insert(u"stray"_qs, std::make_shared<const Counted>(Counted(u"not asked"_qs)));
+        co_return found;
+    };
+    Counted::copies = 0;
+
+    auto own = cache.getManyHeld({u"a"_qs, u"b"_qs, u"missing"_qs, u"null"_qs, u"a"_qs}, loader);
+    auto joining = cache.getManyHeld({u"b"_qs, u"c"_qs}, loader);
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(loads, 2) << "the joining request loads only the key no load holds";
+    hold = false;
+    for (const auto waiting : std::exchange(held, {}))
+        waiting.resume();
+    const Cache::HeldResult first = runTask(std::move(own));
+    const Cache::HeldResult second = runTask(std::move(joining));
+    EXPECT_EQ(QSet<QString>(first.keyBegin(), first.keyEnd()), (QSet<QString>{u"a"_qs, u"b"_qs}));
+    ASSERT_TRUE(second.contains(u"b"_qs) && second.contains(u"c"_qs));
+    EXPECT_EQ(second.size(), 2);
+    EXPECT_EQ(first.value(u"b"_qs).get(), second.value(u"b"_qs).get()) << "one value, shared";
+    EXPECT_EQ(first.value(u"a"_qs)->text, u"a!"_qs);
+
+    // From the cache: the same values, the missing, null and stray keys not found.
+    const Cache::HeldResult again = runTask(cache.getManyHeld({u"a"_qs, u"missing"_qs, u"null"_qs, u"stray"_qs}, loader));
+    EXPECT_EQ(loads, 3) << "only the stray key, never asked before, is loaded";
+    EXPECT_EQ(again.size(), 2);
+    EXPECT_EQ(again.value(u"a"_qs).get(), first.value(u"a"_qs).get());
+    EXPECT_EQ(again.value(u"stray"_qs)->text, u"stray!"_qs);
+    EXPECT_EQ(Counted::copies, 0);
+
+    // A plain answer still copies each value once and leaves the held one intact.
+    const QHash<QString, Counted> copied = runTask(cache.getMany({u"a"_qs, u"b"_qs}, Cache::Loader()));
+    EXPECT_EQ(textOf(copied, u"a"_qs), u"a!"_qs);
+    EXPECT_EQ(Counted::copies, 2);
+    EXPECT_EQ(first.value(u"a"_qs)->text, u"a!"_qs);
+}
