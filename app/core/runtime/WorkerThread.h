@@ -48,7 +48,10 @@ QCoro::Task<std::invoke_result_t<Work>> onWorkerThread(QThreadPool& pool, QObjec
     watcher->setFuture(future);
     co_await qCoro(watcher, &QFutureWatcherBase::finished);
     watcher->deleteLater();
-    co_return future.result();
+    // Taken rather than copied: a copy would share its storage with the future's own result,
+    // which lives until the watcher goes, so that the caller's first change copied it all.
+    QFuture<T> done = future;
+    co_return done.takeResult();
 }
 
 } // namespace quorvane

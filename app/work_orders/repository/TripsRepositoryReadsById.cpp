@@ -66,14 +66,17 @@ struct TakenChunks {
 QCoro::Task<void> takeChunk(QThreadPool& pool, QObject* owner, const FieldEncryption& encryption,
     std::shared_ptr<TakenChunks> taken, qsizetype index, QList<QString> ids, QByteArray body, int parts)
 {
+    // Awaited into a variable of the function's own scope: GCC 12 loses a variable of a nested
+    // block that is initialised from co_await.
+    std::shared_ptr<HeldTrips> whole;
     if (parts <= 1) {
         QCoro::Task<std::shared_ptr<HeldTrips>> decoding = onWorkerThread(pool, owner, [&encryption, ids, body = std::move(body)] {
-            std::vector<HeldTrips> whole;
-            whole.push_back(withHeldCopies(decodeTripAnswer(encryption, body)));
-            return std::make_shared<HeldTrips>(inAskedOrder(ids, std::move(whole)));
+            std::vector<HeldTrips> answer;
+            answer.push_back(withHeldCopies(decodeTripAnswer(encryption, body)));
+            return std::make_shared<HeldTrips>(inAskedOrder(ids, std::move(answer)));
         });
-        const std::shared_ptr<HeldTrips> decoded = co_await std::move(decoding);
-        taken->take(index, std::move(*decoded));
+        whole = co_await std::move(decoding);
+        taken->take(index, std::move(*whole));
         co_return;
     }
     const QList<QByteArray> slices = splitTripAnswer(body, parts);
