@@ -37,6 +37,7 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TransportPeriodRules.h"
+#include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/records/TripTableRow.h"
@@ -592,8 +593,12 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    const auto hideWholeRows = [&](bool hidden) {
+        hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_rows"}, {"hidden", hidden}});
+    };
     const auto hideIndexes = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v3"}, {"hidden", hidden}});
+        hideWholeRows(hidden);
     };
     const auto hideTokens = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v2"}, {"hidden", hidden}});
@@ -617,6 +622,9 @@ int main(int argc, char** argv)
     // tokens and the plain fields), and on a backend without the procedures that take the search
     // tokens: every filtered row that matches no plain field comes with its envelopes (the figure
     // before the tokens).
+    // Without the search that answers whole rows: the compact candidates, then the page's rows
+    // read by id (the figure before the whole rows).
+    timedSearchWithout("two steps", hideWholeRows);
     timedSearchWithout("row by row", hideIndexes);
     timedSearchWithout("without tokens", hideTokens);
     // The query's tokens, as the repository sends them (no company name set here).
@@ -635,7 +643,8 @@ int main(int argc, char** argv)
     };
     // The candidate requests of "balkan" as the repository sends them, in `ranges` ranges of ids,
     // `inFlight` at a time, their bodies not decoded; answers their bytes.
-    const auto candidateBodies = [&](const QString& procedure, const Json& extra, int ranges, size_t inFlight) {
+    const auto candidateBodies = [&](const QString& procedure, const Json& extra, int ranges, size_t inFlight,
+                                     QList<QByteArray>* kept = nullptr) {
         qint64 bytes = 0;
         std::vector<QCoro::Task<QByteArray>> wave;
         for (int k = 0; k < ranges; ++k) {
@@ -648,8 +657,12 @@ int main(int argc, char** argv)
             args.update(extra);
             wave.push_back(a.client->rpc(procedure, args).executeBody());
             if (wave.size() == inFlight || k + 1 == ranges) {
-                for (QCoro::Task<QByteArray>& body : wave)
-                    bytes += testing::runTask(std::move(body)).size();
+                for (QCoro::Task<QByteArray>& body : wave) {
+                    const QByteArray answer = testing::runTask(std::move(body));
+                    bytes += answer.size();
+                    if (kept)
+                        kept->append(answer);
+                }
                 wave.clear();
             }
         }
@@ -673,16 +686,58 @@ int main(int argc, char** argv)
     });
     if (indexedCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(indexedCandidateBytes));
+    // The whole-row answers of the same search, in 16 and in 8 ranges, all at once; then what the
+    // decoding and matching of them costs on one thread (the repository spreads the ranges over
+    // its eight decoder threads).
+    QList<QByteArray> wholeRowBodies;
+    for (const auto& [title, ranges] : {std::pair{"search, the whole-row requests alone (16 ranges at once)", 16},
+             std::pair{"search, the whole-row requests alone (8 ranges at once)", 8}}) {
+        qint64 wholeRowBytes = 0;
+        timedRepo(title, [&](TripsRepository&) {
+            const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
+            const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+                {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+            wholeRowBodies.clear();
+            wholeRowBytes = candidateBodies(u"get_work_order_search_rows"_qs, extra, ranges, size_t(ranges), &wholeRowBodies);
+        });
+        if (wholeRowBytes > 0)
+            std::printf("  %lld bytes of whole rows\n", qlonglong(wholeRowBytes));
+    }
+    if (!wholeRowBodies.isEmpty()) {
+        std::vector<double> decodeTimes;
+        std::vector<double> matchTimes;
+        qsizetype matched = 0;
+        for (int r = 0; r < rounds; ++r) {
+            QList<QList<TripTableRow>> decoded;
+            decodeTimes.push_back(ms([&] {
+                for (const QByteArray& body : wholeRowBodies)
+                    decoded.append(TripListAnswer(body).rows(encryption, std::nullopt));
+            }));
+            matchTimes.push_back(ms([&] {
+                matched = 0;
+                for (const QList<TripTableRow>& rows : decoded) {
+                    for (const bool match : rowsMatchingSearchInEncryptedFields(rows, u"balkan"_qs))
+                        matched += match ? 1 : 0;
+                }
+            }));
+        }
+        std::printf("%-58s median %7.1f ms\n", "  decoding the whole-row answers, one thread", median(decodeTimes));
+        std::printf("%-58s median %7.1f ms  (%lld matches)\n", "  matching their encrypted fields, one thread", median(matchTimes),
+            qlonglong(matched));
+    }
     // The same search as one statement over bare libpq: the procedure with the tokens, through the
     // indexes and row by row.
     for (const auto& [title, text, procedure] :
         {std::tuple{"search procedure through the indexes, \"balkan\", as JSON text", "balkan", "v3"},
             std::tuple{"search procedure through the indexes, \"city 5\", as JSON text", "city 5", "v3"},
+            std::tuple{"search procedure with whole rows, \"balkan\", as JSON text", "balkan", "rows"},
+            std::tuple{"search procedure with whole rows, \"city 5\", as JSON text", "city 5", "rows"},
             std::tuple{"search procedure with tokens, \"balkan\", as JSON text", "balkan", "v2"},
             std::tuple{"search procedure with tokens, \"city 5\", as JSON text", "city 5", "v2"}}) {
         const SearchQueryTokens tokens = queryTokens(QString::fromLatin1(text));
-        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates_" +
-                                      QByteArray(procedure) + "("
+        const QByteArray name = QByteArray(procedure) == "rows" ? "get_work_order_search_rows"
+                                                                : "get_work_order_search_candidates_" + QByteArray(procedure);
+        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public." + name + "("
                                       "p_company_id := " + company + ", p_lowered_query := '" + QByteArray(text) +
                                       "', p_order_values := 'loading', p_text_tokens := " + tokensSql(tokens.text) +
                                       ", p_plate_tokens := " + tokensSql(tokens.plate) + ") AS \"_r\"(\"v\")";
@@ -703,6 +758,30 @@ int main(int argc, char** argv)
     timedRepo("search, server path, cold (every match as a row)", [&](TripsRepository& r) {
         testing::runTask(r.fetchWorkOrderListPage(everyMatch), kLongRead);
     });
+    // The second step of the read in two steps alone: every match's row read by id, as the
+    // repository asks for them (chunks of 1,000, eight at a time), their bodies not decoded.
+    if (wanted("rows read by id")) {
+        const WorkOrderListPage every =
+            testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchWorkOrderListPage(everyMatch), kLongRead);
+        qint64 rowBytes = 0;
+        timedRepo("search, every match's rows read by id alone (bodies, no decoding)", [&](TripsRepository&) {
+            rowBytes = 0;
+            std::vector<QCoro::Task<QByteArray>> wave;
+            for (qsizetype start = 0; start < every.rows.size(); start += 1000) {
+                Json chunk = Json::array();
+                for (qsizetype i = start; i < std::min<qsizetype>(start + 1000, every.rows.size()); ++i)
+                    chunk.push_back(every.rows[i].id.toStdString());
+                wave.push_back(a.client->rpc(u"get_work_order_list_rows"_qs, {{"p_company_id", a.companyId.toStdString()}, {"p_ids", chunk}})
+                        .executeBody());
+                if (wave.size() == 8 || start + 1000 >= every.rows.size()) {
+                    for (QCoro::Task<QByteArray>& body : wave)
+                        rowBytes += testing::runTask(std::move(body)).size();
+                    wave.clear();
+                }
+            }
+        });
+        std::printf("  %lld matches, %lld bytes of rows\n", qlonglong(every.rows.size()), qlonglong(rowBytes));
+    }
     // A text in the stops' addresses, which the backend searches itself.
     WorkOrderListQuery plainSearch;
     plainSearch.search.searchQuery = u"city 5"_qs;
