@@ -58,12 +58,17 @@ constexpr size_t kRangesInFlight = 16;
 // sixteenth's time) and then only for the rows that may match: fewer, larger ranges, all at once
 // (at 100,000 work orders 8 ranges answered in 90 % of the time 16 took).
 constexpr int kIndexedCandidateRanges = 8;
-// Whole rows take longer to write and to decode than compact candidates: in more ranges, every
-// decoder thread has one of them.
-constexpr int kSearchRowsRanges = 16;
-// From this many rows a page is read with the search as whole rows: at 100,000 work orders and a
-// sixth of them matching, the whole rows cost about what a second read of a few hundred rows by
-// id costs beside the compact candidates. A limit of 0 is every match.
+// Whole rows take longer to write and to decode than compact candidates, and the fixed part of a
+// range is small beside them: more ranges (still 16 at a time) keep the backend's workers and the
+// decoder threads busy to the end. At 100,000 work orders, every match of "balkan" (16,667 rows)
+// took 350, 304 and 259 ms in 8, 16 and 32 ranges with 4 server workers, 244, 211 and 188 ms with
+// 16; 64 ranges took longer again.
+constexpr int kSearchRowsRanges = 32;
+// From this many rows a page is read with the search as whole rows. At 100,000 work orders and a
+// sixth of them matching, a page of 50 costs a little less as compact candidates and a read of its
+// rows by id (230 against 255 ms), a page of 1,000 about the same either way (260-350 ms), and
+// every match as whole rows about half what it costs in two steps (210-260 against 450-650 ms).
+// A limit of 0 is every match.
 constexpr int kWholeRowsFromLimit = 1000;
 // The page's rows are read by id, this many to a request, a few requests at a time.
 constexpr qsizetype kRowsPerRequest = 1000;

@@ -593,6 +593,13 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    // A page of 1,000 rows of it, read with the search as whole rows.
+    const auto largePageSearch = [&](TripsRepository& r) {
+        WorkOrderListQuery large = search;
+        large.pagination = ListPagination{0, 1000};
+        testing::runTask(r.fetchWorkOrderListPage(large), kLongRead);
+    };
+    timedRepo("table page of 1,000 of a search, cold", largePageSearch);
     const auto hideWholeRows = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_rows"}, {"hidden", hidden}});
     };
@@ -611,6 +618,7 @@ int main(int argc, char** argv)
             return;
         hide(true);
         timedRepo(("table page of a search, cold, " + std::string(how)).c_str(), tableSearch);
+        timedRepo(("table page of 1,000 of a search, cold, " + std::string(how)).c_str(), largePageSearch);
         timedRepo(("search, server path, cold, every match as a row, " + std::string(how)).c_str(), [&](TripsRepository& r) {
             WorkOrderListQuery every = search;
             every.pagination = ListPagination{0, 0};
