@@ -4,6 +4,7 @@
 // with the plans. Prints the figures; run by hand:
 //   build/app/work_orders/tests/work_orders_repository_benchmark [title part ...]
 // With title parts, only the timings whose titles contain one of them run (the seed always does).
+// The server has its own default of 16 workers; QUORVANE_BENCH_WORKERS=N gives it N.
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/AuthClient.h"
@@ -299,11 +300,14 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The whole company's work orders take longer than a test's default wait.
     constexpr std::chrono::milliseconds kLongRead = std::chrono::minutes(2);
-    // QUORVANE_BENCH_WORKERS gives the server more workers (each one database connection) than
-    // the harness's four; the server's own default is sixteen.
+    // The server runs with its own default of sixteen workers (each one database connection), as
+    // deployed, rather than the test harness's four; QUORVANE_BENCH_WORKERS gives it another number.
+    // The reads that go side by side depend on it: every match of a search took 260 ms with four
+    // workers and 190-210 ms with sixteen, a page of it 230-300 against 200-250 ms.
+    constexpr int kServerDefaultWorkers = 16;
     BackendHarness::Options options;
-    if (qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0)
-        options.workers = qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS");
+    options.workers = qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS")
+                                                                                 : kServerDefaultWorkers;
     auto backend = BackendHarness::start(options);
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
@@ -385,7 +389,10 @@ int main(int argc, char** argv)
         std::printf("%-58s median %7.1f ms\n", title, median(times));
     };
 
-    std::printf("\nload averages at the start: %s\n", loadAverages().constData());
+    std::printf("\nserver workers: %d (%s)\n", options.workers,
+        qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0 ? "from QUORVANE_BENCH_WORKERS"
+                                                             : "the server's own default; QUORVANE_BENCH_WORKERS sets another number");
+    std::printf("load averages at the start: %s\n", loadAverages().constData());
     std::printf("\nthrough TripsRepository (each round a new repository: no cache)\n");
     timedRepo("count", [](TripsRepository& r) { testing::runTask(r.countTrips()); });
     timedRepo("count, the HEAD request alone", [&](TripsRepository&) {
