@@ -249,18 +249,22 @@ QCoro::Task<std::optional<TripsRepository::SearchMatches>> TripsRepository::sear
     // With the company key held, the backend is also sent the query's search tokens, and leaves
     // out the rows that cannot match: through its indexes where it has them, else row by row; a
     // backend without either procedure gets the plain one. Whole rows are asked of the procedure
-    // that answers them, which takes the same arguments.
-    const bool whole = wholeRows && !m_missingListProcedures.contains(kSearchRowsProcedure);
-    const bool indexed = whole || !m_missingListProcedures.contains(kIndexedCandidatesProcedure);
+    // that answers them (it takes the same arguments) only where the tokens of both forms narrow
+    // the candidates: for a text too short for them every row of the company is one, and its whole
+    // rows cost about three times the compact candidates and a read of the matches by id.
     const std::optional<QString> nameOfTokens = m_companyName;
-    const bool withTokens = indexed || !m_missingListProcedures.contains(kTokenCandidatesProcedure);
-    if (withTokens) {
-        if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
-            SearchTokenHasher hasher(*key);
-            const SearchQueryTokens tokens = searchQueryTokens(trimmed, m_companyName, hasher);
-            args["p_text_tokens"] = tokens.text ? searchTokensJson(*tokens.text) : Json();
-            args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
-        }
+    std::optional<SearchQueryTokens> tokens;
+    if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
+        SearchTokenHasher hasher(*key);
+        tokens = searchQueryTokens(trimmed, m_companyName, hasher);
+    }
+    const bool whole = wholeRows && tokens && tokens->text && tokens->plate &&
+                       !m_missingListProcedures.contains(kSearchRowsProcedure);
+    const bool indexed = !m_missingListProcedures.contains(kIndexedCandidatesProcedure);
+    const bool withTokens = whole || indexed || !m_missingListProcedures.contains(kTokenCandidatesProcedure);
+    if (withTokens && tokens) {
+        args["p_text_tokens"] = tokens->text ? searchTokensJson(*tokens->text) : Json();
+        args["p_plate_tokens"] = tokens->plate ? searchTokensJson(*tokens->plate) : Json();
     }
     const QString procedure = whole     ? kSearchRowsProcedure
                               : indexed ? kIndexedCandidatesProcedure

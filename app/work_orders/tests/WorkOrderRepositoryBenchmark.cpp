@@ -303,7 +303,7 @@ int main(int argc, char** argv)
     // The server runs with its own default of sixteen workers (each one database connection), as
     // deployed, rather than the test harness's four; QUORVANE_BENCH_WORKERS gives it another number.
     // The reads that go side by side depend on it: every match of a search took 260 ms with four
-    // workers and 190-210 ms with sixteen, a page of it 230-300 against 200-250 ms.
+    // workers and 190-210 ms with sixteen, a page of it 230-310 against 175-250 ms.
     constexpr int kServerDefaultWorkers = 16;
     BackendHarness::Options options;
     options.workers = qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS")
@@ -642,6 +642,22 @@ int main(int argc, char** argv)
     timedSearchWithout("two steps", hideWholeRows);
     timedSearchWithout("row by row", hideIndexes);
     timedSearchWithout("without tokens", hideTokens);
+    // A text too short for tokens ("ar", in a sixth of the customers' names): the indexes narrow
+    // nothing, every row of the company is a candidate. Every match as whole rows, and in two steps.
+    if (wanted("too short for tokens")) {
+        WorkOrderListQuery shortText;
+        shortText.search.searchQuery = u"ar"_qs;
+        shortText.pagination = ListPagination{0, 0};
+        qsizetype shortMatches = 0;
+        const auto everyShortMatch = [&](TripsRepository& r) {
+            shortMatches = testing::runTask(r.fetchWorkOrderListPage(shortText), kLongRead).totalCount;
+        };
+        timedRepo("search of a text too short for tokens, every match as a row", everyShortMatch);
+        hideWholeRows(true);
+        timedRepo("search of a text too short for tokens, every match as a row, two steps", everyShortMatch);
+        hideWholeRows(false);
+        std::printf("  %lld matches\n", qlonglong(shortMatches));
+    }
     // The query's tokens, as the repository sends them (no company name set here).
     const std::optional<QByteArray> tokenKey = companySearchTokenKey(service, a.companyId);
     const auto queryTokens = [&](const QString& text) {
@@ -701,19 +717,19 @@ int main(int argc, char** argv)
     });
     if (indexedCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(indexedCandidateBytes));
-    // The whole-row answers of the same search, in 16 and in 8 ranges, all at once; then what the
-    // decoding and matching of them costs on one thread (the repository spreads the ranges over
-    // its eight decoder threads).
+    // The whole-row answers of the same search in 32 ranges, 16 at a time, as the repository asks
+    // for them, and in 16 ranges at once; then what the decoding and matching of them costs on one
+    // thread (the repository spreads the ranges over its eight decoder threads).
     QList<QByteArray> wholeRowBodies;
-    for (const auto& [title, ranges] : {std::pair{"search, the whole-row requests alone (16 ranges at once)", 16},
-             std::pair{"search, the whole-row requests alone (8 ranges at once)", 8}}) {
+    for (const auto& [title, ranges, inFlight] : {std::tuple{"search, the whole-row requests alone (32 ranges, 16 at a time)", 32, 16},
+             std::tuple{"search, the whole-row requests alone (16 ranges at once)", 16, 16}}) {
         qint64 wholeRowBytes = 0;
         timedRepo(title, [&](TripsRepository&) {
             const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
             const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
                 {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
             wholeRowBodies.clear();
-            wholeRowBytes = candidateBodies(u"get_work_order_search_rows"_qs, extra, ranges, size_t(ranges), &wholeRowBodies);
+            wholeRowBytes = candidateBodies(u"get_work_order_search_rows"_qs, extra, ranges, size_t(inFlight), &wholeRowBodies);
         });
         if (wholeRowBytes > 0)
             std::printf("  %lld bytes of whole rows\n", qlonglong(wholeRowBytes));

@@ -657,8 +657,9 @@ private:
 
 // A large page is read with the search as whole rows: the same rows with the same values in the
 // same order as the compact candidates and a read of the matches by id give, for texts of every
-// rule (those too short for tokens among them), each kind of order and each filter; the read asks
-// nothing of the compact procedures or of the rows by id.
+// rule, each kind of order and each filter; the read asks nothing of the compact procedures or of
+// the rows by id. A text whose forms are too short for tokens narrows nothing, and is read in two
+// steps all the same.
 TEST_F(WorkOrderSearchRowsTest, WholeRowsGiveWhatTheReadInTwoStepsGives)
 {
     Counted& whole = counted();
@@ -695,8 +696,15 @@ TEST_F(WorkOrderSearchRowsTest, WholeRowsGiveWhatTheReadInTwoStepsGives)
             },
             "created days"});
     }
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(key);
+    SearchTokenHasher hasher(*key);
+    int narrowedReads = 0;
+    int otherReads = 0;
     int found = 0;
     for (const Case& c : cases) {
+        const SearchQueryTokens tokens = searchQueryTokens(c.text.trimmed(), u"Lists Transport"_qs, hasher);
+        (tokens.text && tokens.plate ? narrowedReads : otherReads) += 2;
         SCOPED_TRACE(c.text.toStdString() + ", " + enumName(c.sort).toStdString() + ", " + c.filterName);
         for (const ListPagination pagination : {ListPagination{0, 0}, ListPagination{1, 1000}}) {
             WorkOrderListQuery q = searchOf(c.text, c.sort, pagination);
@@ -712,8 +720,11 @@ TEST_F(WorkOrderSearchRowsTest, WholeRowsGiveWhatTheReadInTwoStepsGives)
         }
     }
     EXPECT_GT(found, 100) << "the cases find rows";
-    EXPECT_EQ(whole.calls(kSearchRows), int(cases.size()) * 2 * 32) << "every range of every read";
-    EXPECT_EQ(whole.calls(kIndexedCandidates) + whole.calls(kTokenCandidates) + whole.calls("get_work_order_list_rows"), 0);
+    ASSERT_TRUE(narrowedReads > 0 && otherReads > 0);
+    EXPECT_EQ(whole.calls(kSearchRows), narrowedReads * 32) << "every range of every read the tokens narrow";
+    EXPECT_EQ(whole.calls(kIndexedCandidates), otherReads * 8);
+    EXPECT_LE(whole.calls("get_work_order_list_rows"), otherReads);
+    EXPECT_EQ(whole.calls(kTokenCandidates), 0);
     EXPECT_EQ(twoSteps.calls(kSearchRows), askedOnce) << "known to be missing";
 }
 
