@@ -377,8 +377,15 @@ private:
     // A search the backend's search procedures can take: a search text, the order of the search
     // part, no column filter or header sort.
     bool canSearchOnServer(const WorkOrderListQuery& query) const;
-    // The ids of the search's matches in its order; none on a backend without the procedure.
-    QCoro::Task<std::optional<QStringList>> searchMatchesOnServer(WorkOrderListQuery query);
+    // The matches of a search in its order: their ids, and, when `wholeRows` is asked for and the
+    // backend answers the search with whole rows, their table rows one for one (`withRows`).
+    struct SearchMatches {
+        QStringList ids;
+        QList<TripTableRow> rows;
+        bool withRows = false;
+    };
+    // None on a backend without the procedure.
+    QCoro::Task<std::optional<SearchMatches>> searchMatchesOnServer(WorkOrderListQuery query, bool wholeRows);
     QCoro::Task<std::optional<WorkOrderListPage>> searchListPageOnServer(WorkOrderListQuery query);
     // Reads `count` answers of `procedure`, `limit` at a time, handing each to `take` in order;
     // false after noting a backend without the procedure (any other failure is rethrown).

@@ -3,8 +3,10 @@
 // that passes the filters compactly (its id, the values its order needs, and, where no plain
 // field matched, the envelopes of the encrypted fields). The envelopes are decrypted and searched
 // here on worker threads, the matches sorted with the table's own order, and only the page's rows
-// are read whole. The matches of a search are kept for its next pages. A backend without the
-// procedures gets the search over the whole base list instead (TripsRepositoryListPages.cpp).
+// are read whole. A large page (every match, for one) is read with the search instead: the backend
+// answers each candidate as its whole table row, and the rows that match are the page. The
+// matches of a search are kept for its next pages. A backend without the procedures gets the
+// search over the whole base list instead (TripsRepositoryListPages.cpp).
 
 #include "work_orders/api/TripsRepository.h"
 
@@ -30,6 +32,7 @@
 #include <deque>
 #include <functional>
 #include <queue>
+#include <utility>
 #include <vector>
 
 namespace quorvane {
@@ -42,6 +45,8 @@ const QString kTokenCandidatesProcedure = u"get_work_order_search_candidates_v2"
 // The same answer again, found through indexes of the tokens and of the plain fields rather than
 // by a look at every row.
 const QString kIndexedCandidatesProcedure = u"get_work_order_search_candidates_v3"_qs;
+// The candidates of v3 again, each as its whole table row.
+const QString kSearchRowsProcedure = u"get_work_order_search_rows"_qs;
 const QString kRowsProcedure = u"get_work_order_list_rows"_qs;
 const QString kSetTokensProcedure = u"set_work_order_search_tokens"_qs;
 // The candidates are read in this many ranges of ids, so many at a time: small ranges keep every
@@ -53,6 +58,18 @@ constexpr size_t kRangesInFlight = 16;
 // sixteenth's time) and then only for the rows that may match: fewer, larger ranges, all at once
 // (at 100,000 work orders 8 ranges answered in 90 % of the time 16 took).
 constexpr int kIndexedCandidateRanges = 8;
+// Whole rows take longer to write and to decode than compact candidates, and the fixed part of a
+// range is small beside them: more ranges (still 16 at a time) keep the backend's workers and the
+// decoder threads busy to the end. At 100,000 work orders, every match of "balkan" (16,667 rows)
+// took 350, 304 and 259 ms in 8, 16 and 32 ranges with 4 server workers, 244, 211 and 188 ms with
+// 16; 64 ranges took longer again.
+constexpr int kSearchRowsRanges = 32;
+// From this many rows a page is read with the search as whole rows. At 100,000 work orders and a
+// sixth of them matching, a page of 50 costs a little less as compact candidates and a read of its
+// rows by id (230 against 255 ms), a page of 1,000 about the same either way (260-350 ms), and
+// every match as whole rows about half what it costs in two steps (210-260 against 450-650 ms).
+// A limit of 0 is every match.
+constexpr int kWholeRowsFromLimit = 1000;
 // The page's rows are read by id, this many to a request, a few requests at a time.
 constexpr qsizetype kRowsPerRequest = 1000;
 constexpr size_t kRowRequestsInFlight = 8;
@@ -118,10 +135,10 @@ QList<TripTableRow> matchingCandidates(const FieldEncryption& encryption, const 
     return out;
 }
 
-// The ids of rows sorted range by range, in the order of all of them sorted at once: the table's
+// The rows sorted range by range, in the order of all of them sorted at once: the table's
 // comparison orders every two rows (ties go by creation time, then id), so merging the sorted
-// ranges gives exactly what one sort of their rows would.
-QStringList idsOfMergedRanges(const std::vector<QList<TripTableRow>>& ranges, const WorkOrderListQuery& order)
+// ranges gives exactly what one sort of their rows would. The rows are moved out of `ranges`.
+QList<TripTableRow> mergedRanges(std::vector<QList<TripTableRow>>& ranges, const WorkOrderListQuery& order)
 {
     using Head = std::pair<size_t, qsizetype>; // a range and its next row
     const auto later = [&](const Head& a, const Head& b) {
@@ -134,16 +151,17 @@ QStringList idsOfMergedRanges(const std::vector<QList<TripTableRow>>& ranges, co
         if (!ranges[r].isEmpty())
             heads.push({r, 0});
     }
-    QStringList ids;
-    ids.reserve(total);
+    QList<TripTableRow> merged;
+    merged.reserve(total);
     while (!heads.empty()) {
         Head next = heads.top();
         heads.pop();
-        ids.append(ranges[next.first][next.second].id);
+        // Taken once it is no head: no comparison reads it again.
+        merged.append(std::move(ranges[next.first][next.second]));
         if (++next.second < ranges[next.first].size())
             heads.push(next);
     }
-    return ids;
+    return merged;
 }
 
 } // namespace
@@ -206,13 +224,14 @@ QCoro::Task<bool> TripsRepository::readInOrderUnlessMissing(QString procedure, q
     co_return false;
 }
 
-QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(WorkOrderListQuery query)
+QCoro::Task<std::optional<TripsRepository::SearchMatches>> TripsRepository::searchMatchesOnServer(WorkOrderListQuery query,
+    bool wholeRows)
 {
     const QString key = query.unpaged().jsonText();
     pruneTimedMap(m_searchMatches, [](const SearchEntry& e) { return e.fetchedAt; }, kMaxSearches, kSearchTimeToLive,
         m_clock.now());
     if (const auto it = m_searchMatches.find(key); it != m_searchMatches.end())
-        co_return QStringList(it->second.ids);
+        co_return SearchMatches{it->second.ids, {}, false};
     const int generation = m_pageGeneration;
     const QString companyId = co_await currentCompanyId();
     const QString trimmed = query.search.searchQuery.trimmed();
@@ -229,20 +248,29 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
     args["p_order_values"] = orderValuesOf(query.search.sortOption);
     // With the company key held, the backend is also sent the query's search tokens, and leaves
     // out the rows that cannot match: through its indexes where it has them, else row by row; a
-    // backend without either procedure gets the plain one.
-    const bool indexed = !m_missingListProcedures.contains(kIndexedCandidatesProcedure);
+    // backend without either procedure gets the plain one. Whole rows are asked of the procedure
+    // that answers them (it takes the same arguments) only where the tokens of both forms narrow
+    // the candidates: for a text too short for them every row of the company is one, and its whole
+    // rows cost about three times the compact candidates and a read of the matches by id.
     const std::optional<QString> nameOfTokens = m_companyName;
-    const bool withTokens = indexed || !m_missingListProcedures.contains(kTokenCandidatesProcedure);
-    if (withTokens) {
-        if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
-            SearchTokenHasher hasher(*key);
-            const SearchQueryTokens tokens = searchQueryTokens(trimmed, m_companyName, hasher);
-            args["p_text_tokens"] = tokens.text ? searchTokensJson(*tokens.text) : Json();
-            args["p_plate_tokens"] = tokens.plate ? searchTokensJson(*tokens.plate) : Json();
-        }
+    std::optional<SearchQueryTokens> tokens;
+    if (const std::optional<QByteArray> key = companySearchTokenKey(m_encryption.service(), companyId)) {
+        SearchTokenHasher hasher(*key);
+        tokens = searchQueryTokens(trimmed, m_companyName, hasher);
     }
-    const QString procedure = indexed ? kIndexedCandidatesProcedure : withTokens ? kTokenCandidatesProcedure : kCandidatesProcedure;
-    const int ranges = indexed ? kIndexedCandidateRanges : kCandidateRanges;
+    const bool whole = wholeRows && tokens && tokens->text && tokens->plate &&
+                       !m_missingListProcedures.contains(kSearchRowsProcedure);
+    const bool indexed = !m_missingListProcedures.contains(kIndexedCandidatesProcedure);
+    const bool withTokens = whole || indexed || !m_missingListProcedures.contains(kTokenCandidatesProcedure);
+    if (withTokens && tokens) {
+        args["p_text_tokens"] = tokens->text ? searchTokensJson(*tokens->text) : Json();
+        args["p_plate_tokens"] = tokens->plate ? searchTokensJson(*tokens->plate) : Json();
+    }
+    const QString procedure = whole     ? kSearchRowsProcedure
+                              : indexed ? kIndexedCandidatesProcedure
+                              : withTokens ? kTokenCandidatesProcedure
+                                           : kCandidatesProcedure;
+    const int ranges = whole ? kSearchRowsRanges : indexed ? kIndexedCandidateRanges : kCandidateRanges;
     // The candidates in ranges of ids (random, so evenly spread), several at a time: the backend
     // reads them side by side, and each answer is decoded on a worker thread as it arrives.
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendRange = [&](qsizetype k) {
@@ -268,20 +296,28 @@ QCoro::Task<std::optional<QStringList>> TripsRepository::searchMatchesOnServer(W
         if (!withTokens)
             co_return std::nullopt;
         // Noted as missing: the search asks again, of the next procedure.
-        QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
+        QCoro::Task<std::optional<SearchMatches>> again = searchMatchesOnServer(std::move(query), wholeRows);
         co_return co_await std::move(again);
     }
     // The backend may leave out fields the tokens show cannot hold the text, which the company's
     // name then stands in for as a missing party: a name changed meanwhile needs the search again.
     if (m_companyName != nameOfTokens) {
-        QCoro::Task<std::optional<QStringList>> again = searchMatchesOnServer(std::move(query));
+        QCoro::Task<std::optional<SearchMatches>> again = searchMatchesOnServer(std::move(query), wholeRows);
         co_return co_await std::move(again);
     }
-    const QStringList ids = idsOfMergedRanges(sortedRanges, order);
+    SearchMatches matches;
+    matches.rows = mergedRanges(sortedRanges, order);
+    matches.ids.reserve(matches.rows.size());
+    for (const TripTableRow& row : std::as_const(matches.rows))
+        matches.ids.append(row.id);
+    // Compact candidates are no rows of the table.
+    matches.withRows = whole;
+    if (!whole)
+        matches.rows.clear();
     // Kept only when no write cleared the caches meanwhile.
     if (generation == m_pageGeneration)
-        m_searchMatches.insertOrAssign(key, SearchEntry{ids, m_clock.now()});
-    co_return ids;
+        m_searchMatches.insertOrAssign(key, SearchEntry{matches.ids, m_clock.now()});
+    co_return matches;
 }
 
 QCoro::Task<QList<TripTableRow>> TripsRepository::readCandidateRange(QString procedure, Json arguments, QString trimmedQuery)
@@ -299,23 +335,30 @@ QCoro::Task<QList<TripTableRow>> TripsRepository::readCandidateRange(QString pro
 
 QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnServer(WorkOrderListQuery query)
 {
-    QCoro::Task<std::optional<QStringList>> searching = searchMatchesOnServer(query);
-    const std::optional<QStringList> ids = co_await std::move(searching);
-    if (!ids)
+    const bool wholeRows = query.pagination.limit <= 0 || query.pagination.limit >= kWholeRowsFromLimit;
+    QCoro::Task<std::optional<SearchMatches>> searching = searchMatchesOnServer(query, wholeRows);
+    std::optional<SearchMatches> matches = co_await std::move(searching);
+    if (!matches)
         co_return std::nullopt;
+    const QStringList& ids = matches->ids;
     WorkOrderListPage page;
-    page.totalCount = ids->size();
+    page.totalCount = ids.size();
     const qsizetype start = std::clamp<qsizetype>(query.pagination.offset, 0, page.totalCount);
     const qsizetype end = query.pagination.limit > 0 ? std::clamp<qsizetype>(start + query.pagination.limit, start, page.totalCount)
                                                      : page.totalCount;
     if (end == start)
         co_return page;
+    // Read with the search: the page is its part of the matches.
+    if (matches->withRows) {
+        page.rows = start == 0 && end == page.totalCount ? std::move(matches->rows) : matches->rows.mid(start, end - start);
+        co_return page;
+    }
     const QString companyId = co_await currentCompanyId();
     const FieldEncryption& encryption = m_encryption;
     const std::function<QCoro::Task<QList<TripTableRow>>(qsizetype)> sendChunk = [&](qsizetype k) {
         Json chunk = Json::array();
         for (qsizetype i = start + k * kRowsPerRequest; i < std::min(end, start + (k + 1) * kRowsPerRequest); ++i)
-            chunk.push_back((*ids)[i].toStdString());
+            chunk.push_back(ids[i].toStdString());
         Json args = Json::object();
         args["p_company_id"] = companyId.toStdString();
         args["p_ids"] = std::move(chunk);
@@ -342,7 +385,7 @@ QCoro::Task<std::optional<WorkOrderListPage>> TripsRepository::searchListPageOnS
     // A match deleted since the search is left out of its page.
     page.rows.reserve(end - start);
     for (qsizetype i = start; i < end; ++i) {
-        const auto it = byId.constFind((*ids)[i]);
+        const auto it = byId.constFind(ids[i]);
         if (it != byId.constEnd())
             page.rows.append(*it);
     }

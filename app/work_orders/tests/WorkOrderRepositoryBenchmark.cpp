@@ -4,6 +4,7 @@
 // with the plans. Prints the figures; run by hand:
 //   build/app/work_orders/tests/work_orders_repository_benchmark [title part ...]
 // With title parts, only the timings whose titles contain one of them run (the seed always does).
+// The server has its own default of 16 workers; QUORVANE_BENCH_WORKERS=N gives it N.
 
 #include "core/auth/AccountContext.h"
 #include "core/backend/AuthClient.h"
@@ -37,6 +38,7 @@
 #include "work_orders/hub/TransportHubDataProviders.h"
 #include "work_orders/lists/TransportHubProviders.h"
 #include "work_orders/lists/TransportPeriodRules.h"
+#include "work_orders/records/TripListAnswer.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/records/TripTableRow.h"
@@ -299,11 +301,14 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // The whole company's work orders take longer than a test's default wait.
     constexpr std::chrono::milliseconds kLongRead = std::chrono::minutes(2);
-    // QUORVANE_BENCH_WORKERS gives the server more workers (each one database connection) than
-    // the harness's four; the server's own default is sixteen.
+    // The server runs with its own default of sixteen workers (each one database connection), as
+    // deployed, rather than the test harness's four; QUORVANE_BENCH_WORKERS gives it another number.
+    // The reads that go side by side depend on it: every match of a search took 260 ms with four
+    // workers and 190-210 ms with sixteen, a page of it 230-310 against 175-250 ms.
+    constexpr int kServerDefaultWorkers = 16;
     BackendHarness::Options options;
-    if (qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0)
-        options.workers = qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS");
+    options.workers = qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0 ? qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS")
+                                                                                 : kServerDefaultWorkers;
     auto backend = BackendHarness::start(options);
     StandinHooks hooks(*backend);
     hooks.relaxAuth();
@@ -385,7 +390,10 @@ int main(int argc, char** argv)
         std::printf("%-58s median %7.1f ms\n", title, median(times));
     };
 
-    std::printf("\nload averages at the start: %s\n", loadAverages().constData());
+    std::printf("\nserver workers: %d (%s)\n", options.workers,
+        qEnvironmentVariableIntValue("QUORVANE_BENCH_WORKERS") > 0 ? "from QUORVANE_BENCH_WORKERS"
+                                                             : "the server's own default; QUORVANE_BENCH_WORKERS sets another number");
+    std::printf("load averages at the start: %s\n", loadAverages().constData());
     std::printf("\nthrough TripsRepository (each round a new repository: no cache)\n");
     timedRepo("count", [](TripsRepository& r) { testing::runTask(r.countTrips()); });
     timedRepo("count, the HEAD request alone", [&](TripsRepository&) {
@@ -608,8 +616,19 @@ int main(int argc, char** argv)
     const auto tableSearch = [&](TripsRepository& r) { testing::runTask(r.fetchWorkOrderListPage(search), kLongRead); };
     timedRepo("table page of a search, cold (server search + page)", tableSearch);
     timedRepo("table page of a search, warm (kept matches)", tableSearch, false);
+    // A page of 1,000 rows of it, read with the search as whole rows.
+    const auto largePageSearch = [&](TripsRepository& r) {
+        WorkOrderListQuery large = search;
+        large.pagination = ListPagination{0, 1000};
+        testing::runTask(r.fetchWorkOrderListPage(large), kLongRead);
+    };
+    timedRepo("table page of 1,000 of a search, cold", largePageSearch);
+    const auto hideWholeRows = [&](bool hidden) {
+        hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_rows"}, {"hidden", hidden}});
+    };
     const auto hideIndexes = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v3"}, {"hidden", hidden}});
+        hideWholeRows(hidden);
     };
     const auto hideTokens = [&](bool hidden) {
         hooks.service().post("/_standin/schema/hide", {{"function", "get_work_order_search_candidates_v2"}, {"hidden", hidden}});
@@ -622,6 +641,7 @@ int main(int argc, char** argv)
             return;
         hide(true);
         timedRepo(("table page of a search, cold, " + std::string(how)).c_str(), tableSearch);
+        timedRepo(("table page of 1,000 of a search, cold, " + std::string(how)).c_str(), largePageSearch);
         timedRepo(("search, server path, cold, every match as a row, " + std::string(how)).c_str(), [&](TripsRepository& r) {
             WorkOrderListQuery every = search;
             every.pagination = ListPagination{0, 0};
@@ -633,8 +653,27 @@ int main(int argc, char** argv)
     // tokens and the plain fields), and on a backend without the procedures that take the search
     // tokens: every filtered row that matches no plain field comes with its envelopes (the figure
     // before the tokens).
+    // Without the search that answers whole rows: the compact candidates, then the page's rows
+    // read by id (the figure before the whole rows).
+    timedSearchWithout("two steps", hideWholeRows);
     timedSearchWithout("row by row", hideIndexes);
     timedSearchWithout("without tokens", hideTokens);
+    // A text too short for tokens ("ar", in a sixth of the customers' names): the indexes narrow
+    // nothing, every row of the company is a candidate. Every match as whole rows, and in two steps.
+    if (wanted("too short for tokens")) {
+        WorkOrderListQuery shortText;
+        shortText.search.searchQuery = u"ar"_qs;
+        shortText.pagination = ListPagination{0, 0};
+        qsizetype shortMatches = 0;
+        const auto everyShortMatch = [&](TripsRepository& r) {
+            shortMatches = testing::runTask(r.fetchWorkOrderListPage(shortText), kLongRead).totalCount;
+        };
+        timedRepo("search of a text too short for tokens, every match as a row", everyShortMatch);
+        hideWholeRows(true);
+        timedRepo("search of a text too short for tokens, every match as a row, two steps", everyShortMatch);
+        hideWholeRows(false);
+        std::printf("  %lld matches\n", qlonglong(shortMatches));
+    }
     // The query's tokens, as the repository sends them (no company name set here).
     const std::optional<QByteArray> tokenKey = companySearchTokenKey(service, a.companyId);
     const auto queryTokens = [&](const QString& text) {
@@ -651,7 +690,8 @@ int main(int argc, char** argv)
     };
     // The candidate requests of "balkan" as the repository sends them, in `ranges` ranges of ids,
     // `inFlight` at a time, their bodies not decoded; answers their bytes.
-    const auto candidateBodies = [&](const QString& procedure, const Json& extra, int ranges, size_t inFlight) {
+    const auto candidateBodies = [&](const QString& procedure, const Json& extra, int ranges, size_t inFlight,
+                                     QList<QByteArray>* kept = nullptr) {
         qint64 bytes = 0;
         std::vector<QCoro::Task<QByteArray>> wave;
         for (int k = 0; k < ranges; ++k) {
@@ -664,8 +704,12 @@ int main(int argc, char** argv)
             args.update(extra);
             wave.push_back(a.client->rpc(procedure, args).executeBody());
             if (wave.size() == inFlight || k + 1 == ranges) {
-                for (QCoro::Task<QByteArray>& body : wave)
-                    bytes += testing::runTask(std::move(body)).size();
+                for (QCoro::Task<QByteArray>& body : wave) {
+                    const QByteArray answer = testing::runTask(std::move(body));
+                    bytes += answer.size();
+                    if (kept)
+                        kept->append(answer);
+                }
                 wave.clear();
             }
         }
@@ -689,16 +733,58 @@ int main(int argc, char** argv)
     });
     if (indexedCandidateBytes > 0)
         std::printf("  %lld bytes of candidates\n", qlonglong(indexedCandidateBytes));
+    // The whole-row answers of the same search in 32 ranges, 16 at a time, as the repository asks
+    // for them, and in 16 ranges at once; then what the decoding and matching of them costs on one
+    // thread (the repository spreads the ranges over its eight decoder threads).
+    QList<QByteArray> wholeRowBodies;
+    for (const auto& [title, ranges, inFlight] : {std::tuple{"search, the whole-row requests alone (32 ranges, 16 at a time)", 32, 16},
+             std::tuple{"search, the whole-row requests alone (16 ranges at once)", 16, 16}}) {
+        qint64 wholeRowBytes = 0;
+        timedRepo(title, [&](TripsRepository&) {
+            const SearchQueryTokens tokens = queryTokens(u"balkan"_qs);
+            const Json extra = {{"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+                {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+            wholeRowBodies.clear();
+            wholeRowBytes = candidateBodies(u"get_work_order_search_rows"_qs, extra, ranges, size_t(inFlight), &wholeRowBodies);
+        });
+        if (wholeRowBytes > 0)
+            std::printf("  %lld bytes of whole rows\n", qlonglong(wholeRowBytes));
+    }
+    if (!wholeRowBodies.isEmpty()) {
+        std::vector<double> decodeTimes;
+        std::vector<double> matchTimes;
+        qsizetype matched = 0;
+        for (int r = 0; r < rounds; ++r) {
+            QList<QList<TripTableRow>> decoded;
+            decodeTimes.push_back(ms([&] {
+                for (const QByteArray& body : wholeRowBodies)
+                    decoded.append(TripListAnswer(body).rows(encryption, std::nullopt));
+            }));
+            matchTimes.push_back(ms([&] {
+                matched = 0;
+                for (const QList<TripTableRow>& rows : decoded) {
+                    for (const bool match : rowsMatchingSearchInEncryptedFields(rows, u"balkan"_qs))
+                        matched += match ? 1 : 0;
+                }
+            }));
+        }
+        std::printf("%-58s median %7.1f ms\n", "  decoding the whole-row answers, one thread", median(decodeTimes));
+        std::printf("%-58s median %7.1f ms  (%lld matches)\n", "  matching their encrypted fields, one thread", median(matchTimes),
+            qlonglong(matched));
+    }
     // The same search as one statement over bare libpq: the procedure with the tokens, through the
     // indexes and row by row.
     for (const auto& [title, text, procedure] :
         {std::tuple{"search procedure through the indexes, \"balkan\", as JSON text", "balkan", "v3"},
             std::tuple{"search procedure through the indexes, \"city 5\", as JSON text", "city 5", "v3"},
+            std::tuple{"search procedure with whole rows, \"balkan\", as JSON text", "balkan", "rows"},
+            std::tuple{"search procedure with whole rows, \"city 5\", as JSON text", "city 5", "rows"},
             std::tuple{"search procedure with tokens, \"balkan\", as JSON text", "balkan", "v2"},
             std::tuple{"search procedure with tokens, \"city 5\", as JSON text", "city 5", "v2"}}) {
         const SearchQueryTokens tokens = queryTokens(QString::fromLatin1(text));
-        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public.get_work_order_search_candidates_" +
-                                      QByteArray(procedure) + "("
+        const QByteArray name = QByteArray(procedure) == "rows" ? "get_work_order_search_rows"
+                                                                : "get_work_order_search_candidates_" + QByteArray(procedure);
+        const QByteArray candidates = "SELECT coalesce(json_agg(\"_r\".\"v\"), '[]')::text FROM public." + name + "("
                                       "p_company_id := " + company + ", p_lowered_query := '" + QByteArray(text) +
                                       "', p_order_values := 'loading', p_text_tokens := " + tokensSql(tokens.text) +
                                       ", p_plate_tokens := " + tokensSql(tokens.plate) + ") AS \"_r\"(\"v\")";
@@ -719,6 +805,30 @@ int main(int argc, char** argv)
     timedRepo("search, server path, cold (every match as a row)", [&](TripsRepository& r) {
         testing::runTask(r.fetchWorkOrderListPage(everyMatch), kLongRead);
     });
+    // The second step of the read in two steps alone: every match's row read by id, as the
+    // repository asks for them (chunks of 1,000, eight at a time), their bodies not decoded.
+    if (wanted("rows read by id")) {
+        const WorkOrderListPage every =
+            testing::runTask(TripsRepository(*a.client, encryption, testing::systemClock()).fetchWorkOrderListPage(everyMatch), kLongRead);
+        qint64 rowBytes = 0;
+        timedRepo("search, every match's rows read by id alone (bodies, no decoding)", [&](TripsRepository&) {
+            rowBytes = 0;
+            std::vector<QCoro::Task<QByteArray>> wave;
+            for (qsizetype start = 0; start < every.rows.size(); start += 1000) {
+                Json chunk = Json::array();
+                for (qsizetype i = start; i < std::min<qsizetype>(start + 1000, every.rows.size()); ++i)
+                    chunk.push_back(every.rows[i].id.toStdString());
+                wave.push_back(a.client->rpc(u"get_work_order_list_rows"_qs, {{"p_company_id", a.companyId.toStdString()}, {"p_ids", chunk}})
+                        .executeBody());
+                if (wave.size() == 8 || start + 1000 >= every.rows.size()) {
+                    for (QCoro::Task<QByteArray>& body : wave)
+                        rowBytes += testing::runTask(std::move(body)).size();
+                    wave.clear();
+                }
+            }
+        });
+        std::printf("  %lld matches, %lld bytes of rows\n", qlonglong(every.rows.size()), qlonglong(rowBytes));
+    }
     // A text in the stops' addresses, which the backend searches itself.
     WorkOrderListQuery plainSearch;
     plainSearch.search.searchQuery = u"city 5"_qs;

@@ -7,6 +7,7 @@
 // held to the same answers.
 
 #include "core/backend/BackendErrors.h"
+#include "core/backend/NetworkHttpClient.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/SearchTokenKey.h"
 #include "core/enums/EnumSupport.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <type_traits>
 
 namespace quorvane {
 namespace {
@@ -571,6 +573,290 @@ TEST_F(WorkOrderSearchOnServerTest, WritesOfTheSourceColumnsDropTheTokensAndSave
     EXPECT_FALSE(holds("W-3", u"acme logistics"_qs));
     create(valuesFor("Strandja Lines", "2026-12-08T08:00:00", "K 4444 AB"), "N-107");
     EXPECT_TRUE(holds("N-107", u"strandja lines"_qs));
+}
+
+} // namespace
+} // namespace quorvane
+
+namespace quorvane {
+namespace {
+
+using namespace quorvane::testing;
+
+const char* kSearchRows = "get_work_order_search_rows";
+
+// Every value of a table row, to hold two reads of the same rows to the same values.
+QString describe(const TripTableRow& r)
+{
+    const auto opt = [](const auto& value) {
+        if (!value)
+            return u"<none>"_qs;
+        if constexpr (std::is_same_v<std::decay_t<decltype(*value)>, QString>)
+            return *value;
+        else
+            return QString::number(*value);
+    };
+    return QStringList{r.id, r.tripNumber, r.status, r.customerName, r.supplierName, opt(r.truckPlate), opt(r.trailerPlate), r.route,
+        r.loadingDateText, r.loadingDateSort, r.deliveryDateText, r.deliveryDateSort, QString::number(r.completedStops),
+        QString::number(r.totalStops), opt(r.distanceMeters), opt(r.totalDuration), QString::number(r.revenue, 'g', 17),
+        QString::number(r.carrierPrice, 'g', 17), r.currency, QString::number(r.profit, 'g', 17), QString::number(r.hasPdf),
+        QString::number(r.isForwarder), r.createdAt.toIsoUtc(), r.updatedAt.toIsoUtc(), opt(r.driverId), opt(r.driverName),
+        opt(r.additionalComments), r.tags.join(u'|'), r.stopSearchText}
+        .join(u" ; "_qs);
+}
+
+QStringList describe(const QList<TripTableRow>& rows)
+{
+    QStringList out;
+    for (const TripTableRow& row : rows)
+        out.append(describe(row));
+    return out;
+}
+
+// The same seeded work orders, read by repositories whose requests are counted by procedure.
+class WorkOrderSearchRowsTest : public WorkOrderSearchOnServerTest {
+protected:
+    struct Counted {
+        std::shared_ptr<CountingHttpClient> http = std::make_shared<CountingHttpClient>(std::make_shared<NetworkHttpClient>());
+        std::unique_ptr<BackendClient> client = newBackendClient(http);
+        std::unique_ptr<TripsRepository> repository;
+        int calls(const char* procedure) const { return http->counts.value("POST /rest/v1/rpc/" + QByteArray(procedure)); }
+    };
+
+    // A repository of its own over a client of its own, signed in to the seeded company.
+    Counted& counted()
+    {
+        auto c = std::make_unique<Counted>();
+        signIn(*c->client, companyId);
+        c->repository = std::make_unique<TripsRepository>(*c->client, encryption.fields, clock);
+        c->repository->setCompanyName(u"Lists Transport"_qs);
+        m_counted.push_back(std::move(c));
+        return *m_counted.back();
+    }
+
+    void TearDown() override
+    {
+        for (const std::unique_ptr<Counted>& c : m_counted)
+            c->client->abortInFlight();
+        m_counted.clear();
+        WorkOrderSearchOnServerTest::TearDown();
+    }
+
+    static WorkOrderListQuery searchOf(const QString& text, TripSortOption sort, ListPagination pagination)
+    {
+        WorkOrderListQuery q;
+        q.search.searchQuery = text;
+        q.search.sortOption = sort;
+        q.pagination = pagination;
+        return q;
+    }
+
+private:
+    std::vector<std::unique_ptr<Counted>> m_counted;
+};
+
+// A large page is read with the search as whole rows: the same rows with the same values in the
+// same order as the compact candidates and a read of the matches by id give, for texts of every
+// rule, each kind of order and each filter; the read asks nothing of the compact procedures or of
+// the rows by id. A text whose forms are too short for tokens narrows nothing, and is read in two
+// steps all the same.
+TEST_F(WorkOrderSearchRowsTest, WholeRowsGiveWhatTheReadInTwoStepsGives)
+{
+    Counted& whole = counted();
+    Counted& twoSteps = counted();
+    {
+        HiddenFunction hidden(seed, kSearchRows);
+        ASSERT_EQ(runTask(twoSteps.repository->fetchWorkOrderListPage(searchOf(u"acme"_qs, TripSortOption::newestFirst, {0, 0}))).totalCount, 3);
+    }
+    ASSERT_EQ(twoSteps.calls("get_work_order_list_rows"), 1) << "the two-step read is the one compared with";
+    const int askedOnce = twoSteps.calls(kSearchRows);
+    const QList<QString> texts{u"acme"_qs, u"БАЛКАН"_qs, u"cb1111"_qs, u"pp - 7777 - t"_qs, u"driverson"_qs, u"adr class"_qs, u"n-10"_qs,
+        u"→ varna"_qs, u"f_50%\\o"_qs, u"lists transport"_qs, u"iv"_qs, u"no such text"_qs};
+    // One order of each kind of order values the search sends, and the filters with one order.
+    const std::vector<TripSortOption> sorts{TripSortOption::newestFirst, TripSortOption::modifiedOldestFirst,
+        TripSortOption::issueDateNewestFirst, TripSortOption::dueDateOldestFirst, TripSortOption::highestRevenue,
+        TripSortOption::shortestDistance, TripSortOption::longestDuration, TripSortOption::tripNumberAsc, TripSortOption::statusPriority};
+    struct Case {
+        QString text;
+        TripSortOption sort;
+        std::function<void(WorkOrderSearchFilters&)> filter;
+        const char* filterName;
+    };
+    std::vector<Case> cases;
+    for (const QString& text : texts) {
+        for (const TripSortOption sort : sorts)
+            cases.push_back({text, sort, [](WorkOrderSearchFilters&) {}, "no filter"});
+        cases.push_back({text, TripSortOption::issueDateNewestFirst, [](WorkOrderSearchFilters& f) { f.showOnlyCompleted = true; }, "completed"});
+        cases.push_back({text, TripSortOption::oldestFirst, [](WorkOrderSearchFilters& f) { f.invoiceFilter = TripInvoiceFilter::invoiced; }, "invoiced"});
+        cases.push_back({text, TripSortOption::oldestFirst, [](WorkOrderSearchFilters& f) { f.invoiceFilter = TripInvoiceFilter::uninvoiced; }, "uninvoiced"});
+        cases.push_back({text, TripSortOption::newestFirst,
+            [](WorkOrderSearchFilters& f) {
+                f.dateFrom = Instant::parseIso(u"2026-11-02T00:00:00Z"_qs);
+                f.dateTo = Instant::parseIso(u"2026-11-04T00:00:00Z"_qs);
+            },
+            "created days"});
+    }
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(key);
+    SearchTokenHasher hasher(*key);
+    int narrowedReads = 0;
+    int otherReads = 0;
+    int found = 0;
+    for (const Case& c : cases) {
+        const SearchQueryTokens tokens = searchQueryTokens(c.text.trimmed(), u"Lists Transport"_qs, hasher);
+        (tokens.text && tokens.plate ? narrowedReads : otherReads) += 2;
+        SCOPED_TRACE(c.text.toStdString() + ", " + enumName(c.sort).toStdString() + ", " + c.filterName);
+        for (const ListPagination pagination : {ListPagination{0, 0}, ListPagination{1, 1000}}) {
+            WorkOrderListQuery q = searchOf(c.text, c.sort, pagination);
+            c.filter(q.search);
+            // Each read a search of its own, not the kept matches of the one before.
+            whole.repository->clearPageCaches();
+            twoSteps.repository->clearPageCaches();
+            const WorkOrderListPage byWholeRows = runTask(whole.repository->fetchWorkOrderListPage(q));
+            const WorkOrderListPage byTwoSteps = runTask(twoSteps.repository->fetchWorkOrderListPage(q));
+            ASSERT_EQ(describe(byWholeRows.rows), describe(byTwoSteps.rows));
+            EXPECT_EQ(byWholeRows.totalCount, byTwoSteps.totalCount);
+            found += int(byWholeRows.rows.size());
+        }
+    }
+    EXPECT_GT(found, 100) << "the cases find rows";
+    ASSERT_TRUE(narrowedReads > 0 && otherReads > 0);
+    EXPECT_EQ(whole.calls(kSearchRows), narrowedReads * 32) << "every range of every read the tokens narrow";
+    EXPECT_EQ(whole.calls(kIndexedCandidates), otherReads * 8);
+    EXPECT_LE(whole.calls("get_work_order_list_rows"), otherReads);
+    EXPECT_EQ(whole.calls(kTokenCandidates), 0);
+    EXPECT_EQ(twoSteps.calls(kSearchRows), askedOnce) << "known to be missing";
+}
+
+// A page small enough is read in two steps; a backend without the whole rows answers the large
+// read in two steps too, and is not asked for them again; the matches of a large read serve the
+// next pages of its search.
+TEST_F(WorkOrderSearchRowsTest, TheSearchFallsBackWithoutTheWholeRowsAndKeepsItsMatches)
+{
+    Counted& c = counted();
+    const QStringList acme{u"W-3"_qs, u"W-1"_qs, u"N-101"_qs};
+    EXPECT_EQ(numbersOf(runTask(c.repository->fetchWorkOrderListPage(searchOf(u"acme"_qs, TripSortOption::newestFirst, {0, 50}))).rows), acme);
+    EXPECT_EQ(c.calls(kSearchRows), 0);
+    EXPECT_EQ(c.calls(kIndexedCandidates), 8);
+    EXPECT_EQ(c.calls("get_work_order_list_rows"), 1);
+
+    // Every match of a search read whole; the next page of the same search is its kept match read
+    // by id, though a work order renamed behind the back would match it now.
+    const WorkOrderListPage every = runTask(c.repository->fetchWorkOrderListPage(searchOf(u"keep dry"_qs, TripSortOption::newestFirst, {0, 0})));
+    EXPECT_EQ(numbersOf(every.rows), QStringList{u"N-103"_qs});
+    EXPECT_EQ(c.calls(kSearchRows), 32);
+    seed.exec(u"update public.trips set trip_number = 'KEEP DRY-9' where company_id = $1 and trip_number = 'N-106'"_qs,
+        nlohmann::json::array({companyId.toStdString()}));
+    const WorkOrderListPage next = runTask(c.repository->fetchWorkOrderListPage(searchOf(u"keep dry"_qs, TripSortOption::newestFirst, {0, 50})));
+    EXPECT_EQ(next.totalCount, 1);
+    EXPECT_EQ(describe(next.rows), describe(every.rows));
+    EXPECT_EQ(c.calls(kSearchRows), 32);
+    EXPECT_EQ(c.calls(kIndexedCandidates), 8) << "the kept matches answered";
+    EXPECT_EQ(c.calls("get_work_order_list_rows"), 2);
+    c.repository->clearPageCaches();
+    EXPECT_EQ(runTask(c.repository->fetchWorkOrderListPage(searchOf(u"keep dry"_qs, TripSortOption::newestFirst, {0, 0}))).totalCount, 2);
+    EXPECT_EQ(c.calls(kSearchRows), 64);
+
+    // Without the procedure: the read in two steps, the same rows as the base list held here.
+    const WorkOrderListQuery driver = searchOf(u"petrov"_qs, TripSortOption::issueDateNewestFirst, {0, 0});
+    {
+        HiddenFunction hidden(seed, kSearchRows);
+        const WorkOrderListPage page = runTask(c.repository->fetchWorkOrderListPage(driver));
+        EXPECT_EQ(numbersOf(page.rows), QStringList{u"N-102"_qs});
+        EXPECT_EQ(describe(page.rows), describe(runTask(clientPath->fetchWorkOrderListPage(driver)).rows));
+    }
+    const int asked = c.calls(kSearchRows);
+    EXPECT_GT(asked, 64);
+    EXPECT_EQ(c.calls(kIndexedCandidates), 16);
+    EXPECT_EQ(c.calls("get_work_order_list_rows"), 3);
+    EXPECT_EQ(numbersOf(runTask(c.repository->fetchWorkOrderListPage(searchOf(u"danube"_qs, TripSortOption::newestFirst, {0, 0}))).rows),
+        (QStringList{u"W-4"_qs, u"N-103"_qs}));
+    EXPECT_EQ(c.calls(kSearchRows), asked) << "known to be missing";
+    EXPECT_EQ(c.calls(kIndexedCandidates), 24);
+
+    // Nor the indexed candidates: the row-by-row ones, then the rows by id.
+    Counted& older = counted();
+    {
+        HiddenFunction hidden(seed, kSearchRows);
+        HiddenFunction hiddenIndexed(seed, kIndexedCandidates);
+        const WorkOrderListPage page = runTask(older.repository->fetchWorkOrderListPage(driver));
+        EXPECT_EQ(describe(page.rows), describe(runTask(clientPath->fetchWorkOrderListPage(driver)).rows));
+    }
+    EXPECT_GT(older.calls(kTokenCandidates), 0);
+    EXPECT_EQ(older.calls("get_work_order_list_rows"), 1);
+}
+
+// The procedure answers the candidates of v3, each as the row get_work_order_list_rows gives, with
+// whether a plain field matched; where the indexes narrow nothing (a text too short for tokens,
+// the service role's read), those of the row-by-row search. Another company gets nothing, and
+// the order and the invoice filter are checked.
+TEST_F(WorkOrderSearchRowsTest, TheProcedureAnswersTheCandidatesAsListRows)
+{
+    const std::optional<QByteArray> key = companySearchTokenKey(encryption.service, companyId);
+    ASSERT_TRUE(key);
+    SearchTokenHasher hasher(*key);
+    const auto argumentsFor = [&](const QString& text) {
+        const SearchQueryTokens tokens = searchQueryTokens(text, u"Lists Transport"_qs, hasher);
+        return Json{{"p_company_id", companyId.toStdString()}, {"p_lowered_query", text.toLower().toStdString()},
+            {"p_text_tokens", tokens.text ? searchTokensJson(*tokens.text) : Json()},
+            {"p_plate_tokens", tokens.plate ? searchTokensJson(*tokens.plate) : Json()}};
+    };
+    const auto byId = [](const Json& rows) {
+        std::map<std::string, Json> out;
+        for (const Json& row : rows)
+            out.emplace(row.at("id").get<std::string>(), row);
+        return out;
+    };
+    for (const QString& text : {u"acme"_qs, u"cb-1111"_qs, u"n-10"_qs, u"софия център"_qs, u"driverson"_qs, u"adr class"_qs, u"ke"_qs,
+             u"no such text"_qs}) {
+        SCOPED_TRACE(text.toStdString());
+        const Json args = argumentsFor(text);
+        const std::map<std::string, Json> rows = byId(runTask(client->rpc(QString::fromLatin1(kSearchRows), args).execute()));
+        const std::map<std::string, Json> candidates = byId(runTask(client->rpc(QString::fromLatin1(kIndexedCandidates), args).execute()));
+        std::vector<std::string> rowIds, candidateIds;
+        Json named = Json::array();
+        for (const auto& [id, row] : rows) {
+            rowIds.push_back(id);
+            named.push_back(id);
+        }
+        for (const auto& [id, row] : candidates)
+            candidateIds.push_back(id);
+        ASSERT_EQ(rowIds, candidateIds);
+        const std::map<std::string, Json> listRows =
+            byId(runTask(client->rpc(u"get_work_order_list_rows"_qs, {{"p_company_id", companyId.toStdString()}, {"p_ids", named}}).execute()));
+        for (const auto& [id, row] : rows) {
+            Json listed = listRows.at(id);
+            listed["search_match"] = candidates.at(id).value("search_match", false);
+            EXPECT_EQ(row, listed);
+        }
+    }
+    // The service role's read names the row-by-row search's candidates.
+    const Json dry = argumentsFor(u"dry"_qs);
+    ASSERT_TRUE(dry["p_text_tokens"].is_array() && dry["p_plate_tokens"].is_array());
+    const auto arrayText = [](const Json& tokens) {
+        std::string listed = tokens.dump();
+        return "{" + listed.substr(1, listed.size() - 2) + "}";
+    };
+    const auto serviceIds = [&](const char* procedure) {
+        return seed.value(u"select coalesce(string_agg(v ->> 'id', ',' order by v ->> 'id'), '') from public.%1(p_company_id := $1::uuid, "
+                          "p_lowered_query := 'dry', p_text_tokens := $2::integer[], p_plate_tokens := $3::integer[]) as v"_qs
+                              .arg(QString::fromLatin1(procedure)),
+            Json::array({companyId.toStdString(), arrayText(dry["p_text_tokens"]), arrayText(dry["p_plate_tokens"])}));
+    };
+    const std::optional<QString> byService = serviceIds(kSearchRows);
+    ASSERT_TRUE(byService && !byService->isEmpty());
+    EXPECT_EQ(byService, serviceIds(kTokenCandidates));
+
+    auto otherClient = newBackendClient();
+    signIn(*otherClient, seed.createCompany(u"Other Transport"_qs));
+    EXPECT_EQ(runTask(otherClient->rpc(QString::fromLatin1(kSearchRows), argumentsFor(u"n-10"_qs)).execute()).dump(), "[]");
+    EXPECT_EQ(runTask(otherClient->rpc(QString::fromLatin1(kSearchRows), argumentsFor(u"ke"_qs)).execute()).dump(), "[]");
+    for (const auto& [name, value] : {std::pair{"p_order_values", "client_price"}, std::pair{"p_invoice_filter", "paid"}}) {
+        SCOPED_TRACE(name);
+        Json args = argumentsFor(u"n-10"_qs);
+        args[name] = value;
+        EXPECT_THROW(runTask(client->rpc(QString::fromLatin1(kSearchRows), args).execute()), BackendException);
+    }
 }
 
 } // namespace
