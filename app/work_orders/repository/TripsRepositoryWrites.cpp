@@ -205,7 +205,17 @@ QCoro::Task<bool> TripsRepository::deleteTrip(QString id)
 QCoro::Task<QList<QString>> TripsRepository::fetchMatchingTripIds(WorkOrderListQuery query)
 {
     co_await ensureEncryptionReady();
-    QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(query.unpaged());
+    // A search the backend evaluates gives the ids of its matches in the table's order without
+    // their rows (the matches kept from its pages at once).
+    const WorkOrderListQuery every = query.unpaged();
+    std::optional<SearchMatches> matches;
+    if (!every.canUseServerPaging() && canSearchOnServer(every)) {
+        QCoro::Task<std::optional<SearchMatches>> searching = searchMatchesOnServer(every, false);
+        matches = co_await std::move(searching);
+    }
+    if (matches)
+        co_return matches->ids;
+    QCoro::Task<WorkOrderListPage> read = fetchWorkOrderListPage(every);
     const WorkOrderListPage page = co_await read;
     QList<QString> ids;
     ids.reserve(page.rows.size());

@@ -786,6 +786,34 @@ TEST_F(WorkOrderSearchRowsTest, TheSearchFallsBackWithoutTheWholeRowsAndKeepsIts
     EXPECT_EQ(older.calls("get_work_order_list_rows"), 1);
 }
 
+// The ids of every match (the table's "select all") come in the table's order without a read of
+// the matches' rows: the matches kept from a page answer at once, and a search not yet made asks
+// only for its compact candidates.
+TEST_F(WorkOrderSearchRowsTest, TheMatchingIdsOfASearchNeedNoRows)
+{
+    for (const auto& [text, sort] : {std::pair{u"acme"_qs, TripSortOption::newestFirst},
+             std::pair{u"petrov"_qs, TripSortOption::issueDateNewestFirst}, std::pair{u"danube"_qs, TripSortOption::tripNumberAsc}}) {
+        SCOPED_TRACE(text.toStdString());
+        const WorkOrderListQuery page = searchOf(text, sort, {0, 50});
+        const QList<QString> expected = idsOf(runTask(clientPath->fetchWorkOrderListPage(page.unpaged())).rows);
+        ASSERT_FALSE(expected.isEmpty());
+
+        Counted& kept = counted();
+        EXPECT_EQ(idsOf(runTask(kept.repository->fetchWorkOrderListPage(page)).rows), expected);
+        const int rowReads = kept.calls("get_work_order_list_rows");
+        EXPECT_EQ(runTask(kept.repository->fetchMatchingTripIds(page)), expected);
+        EXPECT_EQ(kept.calls(kIndexedCandidates), 8) << "the kept matches answered";
+        EXPECT_EQ(kept.calls("get_work_order_list_rows"), rowReads);
+        EXPECT_EQ(kept.calls(kSearchRows), 0);
+
+        Counted& cold = counted();
+        EXPECT_EQ(runTask(cold.repository->fetchMatchingTripIds(page)), expected);
+        EXPECT_EQ(cold.calls(kIndexedCandidates), 8);
+        EXPECT_EQ(cold.calls("get_work_order_list_rows"), 0);
+        EXPECT_EQ(cold.calls(kSearchRows), 0);
+    }
+}
+
 // The procedure answers the candidates of v3, each as the row get_work_order_list_rows gives, with
 // whether a plain field matched; where the indexes narrow nothing (a text too short for tokens,
 // the service role's read), those of the row-by-row search. Another company gets nothing, and
