@@ -15,6 +15,7 @@
 #include "core/runtime/Clock.h"
 #include "work_orders/records/TripJson.h"
 #include "work_orders/records/TripRows.h"
+#include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
 #include "work_orders/repository/TripsByIds.h"
 
@@ -210,7 +211,11 @@ QCoro::Task<QList<QString>> TripsRepository::fetchMatchingTripIds(WorkOrderListQ
     const WorkOrderListQuery every = query.unpaged();
     std::optional<SearchMatches> matches;
     if (!every.canUseServerPaging() && canSearchOnServer(every)) {
-        QCoro::Task<std::optional<SearchMatches>> searching = searchMatchesOnServer(every, false);
+        // Tried again on a passing failure, as a page of the table is.
+        const std::function<QCoro::Task<std::optional<SearchMatches>>()> search = [this, every]() {
+            return searchMatchesOnServer(every, false);
+        };
+        QCoro::Task<std::optional<SearchMatches>> searching = retryTransientBackendCall<std::optional<SearchMatches>>(m_clock, search);
         matches = co_await std::move(searching);
     }
     if (matches)
