@@ -16,6 +16,7 @@
 #include <chrono>
 #include <deque>
 #include <optional>
+#include <vector>
 
 namespace quorvane {
 
@@ -60,5 +61,9 @@ Json listRpcRows(Json answer);
 // The work orders of `parts` one after the other, each awaited in its turn: the first failure
 // met is that of the earliest part.
 QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> parts);
+
+// The parts one after the other, each work order moved once: appending part by part would move
+// every work order held so far each time the list grows, and a work order is a wide record.
+QList<Trip> concatenatedTrips(std::vector<QList<Trip>> parts);
 
 } // namespace quorvane

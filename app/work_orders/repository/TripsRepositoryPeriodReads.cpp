@@ -17,6 +17,7 @@
 #include "work_orders/records/TripRows.h"
 #include "work_orders/repository/TripErrorClassification.h"
 #include "work_orders/repository/TripTableQueries.h"
+#include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <algorithm>
 #include <deque>
@@ -37,22 +38,6 @@ struct KeptPart {
     QString lastId;
 };
 
-QList<Trip> joinedPages(std::vector<QList<Trip>> pages)
-{
-    if (pages.size() == 1)
-        return std::move(pages.front());
-    qsizetype total = 0;
-    for (const QList<Trip>& page : pages)
-        total += page.size();
-    QList<Trip> out;
-    out.reserve(total);
-    for (QList<Trip>& page : pages) {
-        for (Trip& trip : page)
-            out.append(std::move(trip));
-        page = QList<Trip>();
-    }
-    return out;
-}
 
 // Without the dispatch relation the whole window comes, as one list: the caller's rule is applied to
 // it here.
@@ -74,7 +59,7 @@ QCoro::Task<QList<Trip>> TripsRepository::fetchTripsFirstStopWithin(Instant crea
     QCoro::Task<std::vector<QList<Trip>>> reading =
         fetchTripPagesFirstStopWithin(createdBefore, changedSince, firstDay, lastDay, std::move(wanted), std::move(keep));
     std::vector<QList<Trip>> pages = co_await std::move(reading);
-    co_return joinedPages(std::move(pages));
+    co_return concatenatedTrips(std::move(pages));
 }
 
 QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWithin(Instant createdBefore,

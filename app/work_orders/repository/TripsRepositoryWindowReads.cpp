@@ -60,9 +60,13 @@ QCoro::Task<Json> readRowsInIdOrder(std::function<RestQuery()> filtered, int pag
     co_return rows;
 }
 
-// The parts one after the other, each work order moved once: appending part by part moves every
-// work order held so far each time the list grows, and a work order is a wide record.
-QList<Trip> concatenated(std::vector<QList<Trip>> parts)
+const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
+                                 "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
+                                 "activities,created_at,updated_at,estimated_completion"_qs;
+
+} // namespace
+
+QList<Trip> concatenatedTrips(std::vector<QList<Trip>> parts)
 {
     if (parts.size() == 1)
         return std::move(parts.front());
@@ -74,15 +78,11 @@ QList<Trip> concatenated(std::vector<QList<Trip>> parts)
     for (QList<Trip>& part : parts) {
         for (Trip& trip : part)
             out.append(std::move(trip));
+        // Each part's storage goes as soon as it is moved from.
+        part = QList<Trip>();
     }
     return out;
 }
-
-const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
-                                 "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"
-                                 "activities,created_at,updated_at,estimated_completion"_qs;
-
-} // namespace
 
 QString TripsRepository::windowReadColumns() const
 {
@@ -220,7 +220,7 @@ QCoro::Task<QList<Trip>> joinTripsInOrder(std::deque<QCoro::Task<QList<Trip>>> p
         QList<Trip> part = co_await std::move(next);
         taken.push_back(std::move(part));
     }
-    co_return concatenated(std::move(taken));
+    co_return concatenatedTrips(std::move(taken));
 }
 
 QCoro::Task<QList<Trip>> TripsRepository::selectTripsWithColumnFallback(QString companyId, DateWindow window)
