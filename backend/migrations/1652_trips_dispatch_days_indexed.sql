@@ -10,14 +10,6 @@
 -- elements. They raise nothing and tell nothing but their answer, whatever the stops hold, so the
 -- company policy need not wait for them (as with the stop times of the list).
 
--- The day of a time in Sofia; none for an infinite time or one so late that Sofia's offset would
--- carry it past the last timestamp (where the conversion would raise).
-CREATE OR REPLACE FUNCTION app.trip_sofia_day(p_at timestamptz) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE
-AS $$
-  SELECT CASE WHEN p_at < '294276-12-31 20:00:00+00' THEN to_char(p_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD') END
-$$;
-
 CREATE OR REPLACE FUNCTION app.trip_dispatch_start_day(stops jsonb, created_at timestamptz) RETURNS text
 LANGUAGE plpgsql IMMUTABLE PARALLEL SAFE COST 20
 AS $$
@@ -33,7 +25,7 @@ BEGIN
       END IF;
     END LOOP;
   END IF;
-  RETURN coalesce(first_day, app.trip_sofia_day(created_at));
+  RETURN coalesce(first_day, to_char(created_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD'));
 END
 $$;
 
@@ -46,10 +38,8 @@ DECLARE
   day text;
   stop jsonb;
 BEGIN
-  -- An infinite expected completion has no day: the stops' or the last change's day stands.
-  day := app.trip_sofia_day(estimated_completion);
-  IF day IS NOT NULL THEN
-    RETURN day;
+  IF estimated_completion IS NOT NULL THEN
+    RETURN to_char(estimated_completion AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD');
   END IF;
   IF jsonb_typeof(stops) = 'array' THEN
     FOR i IN 0 .. jsonb_array_length(stops) - 1 LOOP
@@ -62,11 +52,10 @@ BEGIN
       END IF;
     END LOOP;
   END IF;
-  RETURN coalesce(last_day, app.trip_sofia_day(updated_at));
+  RETURN coalesce(last_day, to_char(updated_at AT TIME ZONE 'Europe/Sofia', 'YYYY-MM-DD'));
 END
 $$;
 
-ALTER FUNCTION app.trip_sofia_day(timestamptz) LEAKPROOF;
 ALTER FUNCTION app.trip_dispatch_start_day(jsonb, timestamptz) LEAKPROOF;
 ALTER FUNCTION app.trip_dispatch_end_day(jsonb, timestamptz, timestamptz) LEAKPROOF;
 
@@ -75,13 +64,9 @@ ALTER FUNCTION app.trip_dispatch_end_day(jsonb, timestamptz, timestamptz) LEAKPR
 CREATE INDEX IF NOT EXISTS trips_company_id_dispatch_start_day_idx
     ON public.trips (company_id, id, app.trip_dispatch_start_day(activities, created_at));
 
--- The same columns in the same order; a read that names neither day reckons neither. The days
--- stay in a subquery beside the row, as before: a view over one table alone would take writes,
--- and this one is for reading (the planner still folds the subquery into the row's scan).
+-- The same columns in the same order; a read that names neither day reckons neither.
 CREATE OR REPLACE VIEW public.trips_dispatch WITH (security_invoker = true) AS
-    SELECT t.*, days.dispatch_start_day, days.dispatch_end_day
-    FROM public.trips t
-    CROSS JOIN LATERAL (
-        SELECT app.trip_dispatch_start_day(t.activities, t.created_at) AS dispatch_start_day,
-            app.trip_dispatch_end_day(t.activities, t.estimated_completion, t.updated_at) AS dispatch_end_day
-    ) AS days;
+    SELECT t.*,
+        app.trip_dispatch_start_day(t.activities, t.created_at) AS dispatch_start_day,
+        app.trip_dispatch_end_day(t.activities, t.estimated_completion, t.updated_at) AS dispatch_end_day
+    FROM public.trips t;
