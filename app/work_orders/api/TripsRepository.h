@@ -317,8 +317,6 @@ private:
     QCoro::Task<QList<Trip>> readTripsOffThread(RestQuery query);
     // The work orders of an answer's body, decoded on a worker thread from now on.
     QCoro::Task<QList<Trip>> decodeTripsOffThread(QByteArray body);
-    // The lowest id of range `range` of kIdRanges.
-    static QString idRangeBound(int range);
     // The rows `base` selects, cut into kIdRanges ranges of ids read side by side (kIdRangesInFlight
     // at a time), each page by page in id order and decoded on the worker pool as it arrives.
     // No page is asked for once `wanted` (when given) answers false; a page that does not move past

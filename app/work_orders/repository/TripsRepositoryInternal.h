@@ -15,6 +15,8 @@
 
 #include <chrono>
 #include <deque>
+#include <exception>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +36,45 @@ inline QString idShareLowerBound(int range, int ranges)
 {
     const quint64 first = (quint64(range) << 32) / quint64(ranges);
     return QStringLiteral("%1-0000-0000-0000-000000000000").arg(first, 8, 16, QLatin1Char('0'));
+}
+
+// Reads `ranges` ranges of ids (`read(from, to)`: from included, to excluded, the first and last
+// open), `inFlight` at a time, and hands each answer to `take` in id order while later ones are on
+// their way: the backend reads and sends some while those that arrived are decoded. After a
+// failure no range is started; those on their way are awaited first (they belong to the caller),
+// then the first failure is rethrown.
+template <typename T>
+QCoro::Task<void> readIdRangesInOrder(int ranges, int inFlight,
+    std::function<QCoro::Task<T>(std::optional<QString>, std::optional<QString>)> read, std::function<void(T)> take)
+{
+    std::deque<QCoro::Task<T>> out;
+    int started = 0;
+    std::exception_ptr failure;
+    while (started < ranges || !out.empty()) {
+        for (; started < ranges && int(out.size()) < inFlight && !failure; ++started) {
+            std::optional<QString> from;
+            std::optional<QString> to;
+            if (started > 0)
+                from = idShareLowerBound(started, ranges);
+            if (started + 1 < ranges)
+                to = idShareLowerBound(started + 1, ranges);
+            out.push_back(read(std::move(from), std::move(to)));
+        }
+        if (out.empty())
+            break;
+        QCoro::Task<T> arriving = std::move(out.front());
+        out.pop_front();
+        try {
+            T range = co_await std::move(arriving);
+            if (!failure)
+                take(std::move(range));
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // The rows are taken apart as they are turned into table rows.

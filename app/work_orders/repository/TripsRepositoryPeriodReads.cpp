@@ -114,40 +114,17 @@ QCoro::Task<std::vector<QList<Trip>>> TripsRepository::fetchTripPagesFirstStopWi
 QCoro::Task<std::vector<QList<Trip>>> TripsRepository::readPeriodPagesInIdRanges(std::function<RestQuery()> base,
     int pageSize, std::function<bool()> wanted, TripPageFilter keep)
 {
-    // Ranges are awaited in id order while later ones are already on their way: the backend reads
-    // and sends some while those that arrived are decoded.
-    std::deque<QCoro::Task<std::vector<QList<Trip>>>> inFlight;
-    int started = 0;
     std::vector<QList<Trip>> pages;
-    std::exception_ptr failure;
-    while (started < kIdRanges || !inFlight.empty()) {
-        for (; started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure; ++started) {
-            std::optional<QString> from;
-            std::optional<QString> to;
-            if (started > 0)
-                from = idRangeBound(started);
-            if (started + 1 < kIdRanges)
-                to = idRangeBound(started + 1);
-            inFlight.push_back(readPeriodPagesOfIdRange(base, pageSize, std::move(from), std::move(to), wanted, keep));
-        }
-        if (inFlight.empty())
-            break;
-        QCoro::Task<std::vector<QList<Trip>>> arriving = std::move(inFlight.front());
-        inFlight.pop_front();
-        try {
-            std::vector<QList<Trip>> range = co_await std::move(arriving);
-            if (!failure) {
-                for (QList<Trip>& page : range)
-                    pages.push_back(std::move(page));
-            }
-        } catch (...) {
-            // The ranges still on their way are awaited first: they belong to this repository.
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    const std::function<QCoro::Task<std::vector<QList<Trip>>>(std::optional<QString>, std::optional<QString>)> read =
+        [&](std::optional<QString> from, std::optional<QString> to) {
+            return readPeriodPagesOfIdRange(base, pageSize, std::move(from), std::move(to), wanted, keep);
+        };
+    const std::function<void(std::vector<QList<Trip>>)> take = [&pages](std::vector<QList<Trip>> range) {
+        for (QList<Trip>& page : range)
+            pages.push_back(std::move(page));
+    };
+    QCoro::Task<void> reading = readIdRangesInOrder<std::vector<QList<Trip>>>(kIdRanges, kIdRangesInFlight, read, take);
+    co_await std::move(reading);
     co_return pages;
 }
 

@@ -110,46 +110,17 @@ QCoro::Task<QList<Trip>> TripsRepository::readRowsByIdKeyset(QString companyId, 
     co_return co_await std::move(reading);
 }
 
-QString TripsRepository::idRangeBound(int range)
-{
-    return idShareLowerBound(range, kIdRanges);
-}
-
 QCoro::Task<QList<Trip>> TripsRepository::readQueryInIdRanges(std::function<RestQuery()> base, int pageSize,
     std::function<bool()> wanted, QString stalled)
 {
-    // Ranges are awaited in id order while later ones are already on their way: the backend reads
-    // and sends some while those that arrived are decoded.
-    std::deque<QCoro::Task<QList<Trip>>> inFlight;
-    int started = 0;
     QList<Trip> all;
-    std::exception_ptr failure;
-    while (started < kIdRanges || !inFlight.empty()) {
-        for (; started < kIdRanges && int(inFlight.size()) < kIdRangesInFlight && !failure; ++started) {
-            std::optional<QString> from;
-            std::optional<QString> to;
-            if (started > 0)
-                from = idRangeBound(started);
-            if (started + 1 < kIdRanges)
-                to = idRangeBound(started + 1);
-            inFlight.push_back(readQueryIdRange(base, pageSize, std::move(from), std::move(to), wanted, stalled));
-        }
-        if (inFlight.empty())
-            break;
-        QCoro::Task<QList<Trip>> arriving = std::move(inFlight.front());
-        inFlight.pop_front();
-        try {
-            QList<Trip> range = co_await std::move(arriving);
-            if (!failure)
-                all.append(std::move(range));
-        } catch (...) {
-            // The ranges still on their way are awaited first: they belong to this repository.
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    const std::function<QCoro::Task<QList<Trip>>(std::optional<QString>, std::optional<QString>)> read =
+        [&](std::optional<QString> from, std::optional<QString> to) {
+            return readQueryIdRange(base, pageSize, std::move(from), std::move(to), wanted, stalled);
+        };
+    QCoro::Task<void> reading =
+        readIdRangesInOrder<QList<Trip>>(kIdRanges, kIdRangesInFlight, read, [&all](QList<Trip> range) { all.append(std::move(range)); });
+    co_await std::move(reading);
     co_return all;
 }
 
