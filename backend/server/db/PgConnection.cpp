@@ -12,6 +12,20 @@ namespace quorvane::backend {
 
 namespace {
 
+// Appends the parameters' texts and lengths to `values` and `lengths`, as libpq takes them.
+template <typename Values, typename Lengths>
+void appendParams(const PgParams &params, Values &values, Lengths &lengths)
+{
+    for (const auto &value : params.values()) {
+        // Text parameters end at a NUL byte, and PostgreSQL text cannot hold one: refuse it
+        // rather than compare or store a silently shortened value.
+        if (value && value->contains('\0'))
+            throw PgError("22021", QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
+        values.push_back(value ? value->constData() : nullptr);
+        lengths.push_back(value ? static_cast<int>(value->size()) : 0);
+    }
+}
+
 struct ParamArrays
 {
     std::vector<const char *> values;
@@ -21,14 +35,7 @@ struct ParamArrays
     {
         values.reserve(params.values().size());
         lengths.reserve(params.values().size());
-        for (const auto &value : params.values()) {
-            // Text parameters end at a NUL byte, and PostgreSQL text cannot hold one: refuse it
-            // rather than compare or store a silently shortened value.
-            if (value && value->contains('\0'))
-                throw PgError("22021", QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
-            values.push_back(value ? value->constData() : nullptr);
-            lengths.push_back(value ? static_cast<int>(value->size()) : 0);
-        }
+        appendParams(params, values, lengths);
     }
 };
 
@@ -213,14 +220,7 @@ std::vector<PgResult> PgConnection::pipeline(const std::vector<Statement> &state
     QVarLengthArray<qsizetype, 9> firstParam;
     for (const Statement &statement : statements) {
         firstParam.append(values.size());
-        for (const auto &value : statement.params.values()) {
-            // Text parameters end at a NUL byte, and PostgreSQL text cannot hold one: refuse it
-            // rather than compare or store a silently shortened value.
-            if (value && value->contains('\0'))
-                throw PgError("22021", QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
-            values.append(value ? value->constData() : nullptr);
-            lengths.append(value ? static_cast<int>(value->size()) : 0);
-        }
+        appendParams(statement.params, values, lengths);
     }
 
     if (!PQenterPipelineMode(m_conn))
@@ -343,7 +343,7 @@ void PgConnection::forgetPrepared(const Statement &statement)
             continue;
         const QByteArray name = known->at(i).name;
         m_recent.removeIf([&name](const Recent &recent) { return recent.name == name; });
-        PQclear(PQexec(m_conn, ("DEALLOCATE " + known->at(i).name).constData()));
+        PQclear(PQexec(m_conn, ("DEALLOCATE " + name).constData()));
         known->removeAt(i);
         --m_preparedCount;
         break;

@@ -165,9 +165,4 @@ const char *HttpResponse::reasonText(int status)
     }
 }
 
-QByteArray HttpResponse::reasonPhrase(int status)
-{
-    return reasonText(status);
-}
-
 } // namespace quorvane::backend

@@ -32,7 +32,6 @@ struct HttpResponse
     HttpResponse &setHeader(const QByteArray &name, const QByteArray &value);
     QByteArray header(const QByteArray &name) const; // case-insensitive
 
-    static QByteArray reasonPhrase(int status);
     static const char *reasonText(int status); // the same without a copy
 
     // The answer as it goes on the wire, with Content-Length and, when the connection ends
