@@ -33,7 +33,7 @@ QCoro::Task<std::invoke_result_t<Work>> onWorkerThread(QThreadPool& pool, QObjec
     using T = std::invoke_result_t<Work>;
     static_assert(!std::is_void_v<T>, "the work gives a value");
     auto promise = std::make_shared<QPromise<T>>();
-    const QFuture<T> future = promise->future();
+    QFuture<T> future = promise->future();
     promise->start();
     pool.start([promise, work = std::move(work)]() mutable {
         try {
@@ -50,8 +50,7 @@ QCoro::Task<std::invoke_result_t<Work>> onWorkerThread(QThreadPool& pool, QObjec
     watcher->deleteLater();
     // Taken rather than copied: a copy would share its storage with the future's own result,
     // which lives until the watcher goes, so that the caller's first change copied it all.
-    QFuture<T> done = future;
-    co_return done.takeResult();
+    co_return future.takeResult();
 }
 
 } // namespace quorvane

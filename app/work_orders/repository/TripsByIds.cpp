@@ -13,20 +13,6 @@ namespace {
 const QString kFinanceColumns = u"id,trip_number,truck_id,truck_plate_number,pricing_configuration,client_price,"
                                 "supplier_price,is_forwarder,created_at,updated_at"_qs;
 
-// Letters, digits and dashes (every work order's id) mean nothing to the list grammar: such an
-// id stands as it is, as rest::quoteValue would leave it; any other is quoted by it.
-bool isPlainId(const QString& id)
-{
-    if (id.isEmpty())
-        return false;
-    for (const QChar c : id) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || u == u'-'))
-            return false;
-    }
-    return true;
-}
-
 // `(a,b,...)` as RestQuery::in writes a list, built in one text.
 QString idListText(const QList<QString>& ids)
 {
@@ -39,8 +25,7 @@ QString idListText(const QList<QString>& ids)
     for (qsizetype i = 0; i < ids.size(); ++i) {
         if (i > 0)
             text += u',';
-        const QString& id = ids.at(i);
-        text += isPlainId(id) ? id : rest::quoteValue(id);
+        text += rest::quoteValue(ids.at(i));
     }
     text += u')';
     return text;

@@ -43,7 +43,6 @@ struct TakenChunks {
             const QString id = trip->id;
             held.insert(id, std::move(trip));
         }
-        chunk.held.clear();
         waiting[std::size_t(index)] = std::move(chunk.trips);
         while (next < waiting.size() && waiting[next]) {
             for (Trip& trip : *waiting[next])
@@ -60,40 +59,35 @@ struct TakenChunks {
 };
 
 // One answer decoded on `pool`: whole on one thread, or with `parts` > 1 cut into parts decoded
-// side by side. The work and its result are passed by a shared pointer: the future that carries
-// it keeps a copy of what it carries, which a list taken apart afterwards would otherwise detach
-// from, copying every work order.
+// side by side.
 QCoro::Task<void> takeChunk(QThreadPool& pool, QObject* owner, const FieldEncryption& encryption,
     std::shared_ptr<TakenChunks> taken, qsizetype index, QList<QString> ids, QByteArray body, int parts)
 {
     // Awaited into a variable of the function's own scope: GCC 12 loses a variable of a nested
     // block that is initialised from co_await.
-    std::shared_ptr<HeldTrips> whole;
+    HeldTrips whole;
     if (parts <= 1) {
-        QCoro::Task<std::shared_ptr<HeldTrips>> decoding = onWorkerThread(pool, owner, [&encryption, ids, body = std::move(body)] {
+        QCoro::Task<HeldTrips> decoding = onWorkerThread(pool, owner, [&encryption, ids, body = std::move(body)] {
             std::vector<HeldTrips> answer;
             answer.push_back(withHeldCopies(decodeTripAnswer(encryption, body)));
-            return std::make_shared<HeldTrips>(inAskedOrder(ids, std::move(answer)));
+            return inAskedOrder(ids, std::move(answer));
         });
         whole = co_await std::move(decoding);
-        taken->take(index, std::move(*whole));
+        taken->take(index, std::move(whole));
         co_return;
     }
     const QList<QByteArray> slices = splitTripAnswer(body, parts);
-    std::deque<QCoro::Task<std::shared_ptr<HeldTrips>>> decoding;
-    for (const QByteArray& slice : slices) {
-        decoding.push_back(onWorkerThread(pool, owner, [&encryption, slice] {
-            return std::make_shared<HeldTrips>(withHeldCopies(decodeTripAnswer(encryption, slice)));
-        }));
-    }
+    std::deque<QCoro::Task<HeldTrips>> decoding;
+    for (const QByteArray& slice : slices)
+        decoding.push_back(onWorkerThread(pool, owner, [&encryption, slice] { return withHeldCopies(decodeTripAnswer(encryption, slice)); }));
     // Awaited in order: the first failure met is that of the earliest part.
     std::vector<HeldTrips> decoded;
     decoded.reserve(decoding.size());
     while (!decoding.empty()) {
-        QCoro::Task<std::shared_ptr<HeldTrips>> next = std::move(decoding.front());
+        QCoro::Task<HeldTrips> next = std::move(decoding.front());
         decoding.pop_front();
-        const std::shared_ptr<HeldTrips> part = co_await std::move(next);
-        decoded.push_back(std::move(*part));
+        HeldTrips part = co_await std::move(next);
+        decoded.push_back(std::move(part));
     }
     taken->take(index, inAskedOrder(ids, std::move(decoded)));
 }
