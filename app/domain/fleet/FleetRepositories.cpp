@@ -251,17 +251,26 @@ TrucksNotifier::TrucksNotifier(TrucksRepository& repository, QObject* parent)
 {
 }
 
+QCoro::Task<bool> TrucksNotifier::readOnItsWayEnded()
+{
+    QPointer<TrucksNotifier> self(this);
+    while (m_loading) {
+        auto changed = nextSignal(this, &TrucksNotifier::stateChanged);
+        co_await std::move(changed);
+        if (!self)
+            co_return false;
+    }
+    co_return true;
+}
+
 QCoro::Task<void> TrucksNotifier::loadOnce()
 {
     QPointer<TrucksNotifier> self(this);
     // A read already on its way is waited for: a caller that goes on to read the list finds it
     // there, as after a read of its own (ending at once gave it the empty list of before).
-    while (m_loading) {
-        auto changed = nextSignal(this, &TrucksNotifier::stateChanged);
-        co_await std::move(changed);
-        if (!self)
-            co_return;
-    }
+    QCoro::Task<bool> waiting = readOnItsWayEnded();
+    if (!co_await std::move(waiting))
+        co_return;
     if (m_loaded)
         co_return;
     m_loading = true;
@@ -284,14 +293,10 @@ QCoro::Task<void> TrucksNotifier::loadOnce()
 
 QCoro::Task<void> TrucksNotifier::reload()
 {
-    QPointer<TrucksNotifier> self(this);
     // A load in flight ends as it would; this read follows it.
-    while (m_loading) {
-        auto changed = nextSignal(this, &TrucksNotifier::stateChanged);
-        co_await std::move(changed);
-        if (!self)
-            co_return;
-    }
+    QCoro::Task<bool> waiting = readOnItsWayEnded();
+    if (!co_await std::move(waiting))
+        co_return;
     m_loaded = false;
     co_await loadOnce();
 }

@@ -124,6 +124,9 @@ signals:
     void stateChanged();
 
 private:
+    // Waits until no read is on its way; false when this notifier went meanwhile.
+    QCoro::Task<bool> readOnItsWayEnded();
+
     TrucksRepository& m_repository;
     QList<Truck> m_trucks;
     bool m_loaded = false;
