@@ -38,7 +38,6 @@ struct KeptPart {
     QString lastId;
 };
 
-
 // Without the dispatch relation the whole window comes, as one list: the caller's rule is applied to
 // it here.
 QCoro::Task<std::vector<QList<Trip>>> wholeWindowAsOnePage(TripsRepository& repository, Instant createdBefore,

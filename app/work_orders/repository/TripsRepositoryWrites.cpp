@@ -210,7 +210,7 @@ QCoro::Task<QList<QString>> TripsRepository::fetchMatchingTripIds(WorkOrderListQ
     // their rows (the matches kept from its pages at once).
     const WorkOrderListQuery every = query.unpaged();
     std::optional<SearchMatches> matches;
-    if (!every.canUseServerPaging() && canSearchOnServer(every)) {
+    if (canSearchOnServer(every)) {
         // Tried again on a passing failure, as a page of the table is.
         const std::function<QCoro::Task<std::optional<SearchMatches>>()> search = [this, every]() {
             return searchMatchesOnServer(every, false);
