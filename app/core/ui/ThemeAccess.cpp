@@ -30,13 +30,11 @@ void refreshFromScope(QWidget* widget)
 {
     if (!widget)
         return;
+    // A widget hands the event on to the children it has once its own change handler ran, so a
+    // widget that rebuilds what lies under it on a language change is given only the widgets it
+    // rebuilt, never ones it deleted. A list of every descendant taken up front would hold those.
     QEvent change(QEvent::LanguageChange);
     QCoreApplication::sendEvent(widget, &change);
-    const QList<QWidget*> children = widget->findChildren<QWidget*>();
-    for (QWidget* child : children) {
-        QEvent childChange(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(child, &childChange);
-    }
 }
 
 QString cssColor(const QColor& color)

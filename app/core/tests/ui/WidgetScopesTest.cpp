@@ -63,6 +63,60 @@ TEST(AppStrings, ScopeReachesEveryWidgetBelowIt)
     EXPECT_EQ(leaf->changes, 2);
 }
 
+namespace {
+// Rebuilds its content on a language change, as the filter chips and list panels do: the old
+// widgets are deleted at once and new ones made.
+class RebuildingPanel : public QWidget {
+public:
+    explicit RebuildingPanel(QWidget* parent) : QWidget(parent) { rebuild(); }
+    int rebuilds = 0;
+    QList<LanguageProbe*> probes;
+
+protected:
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::LanguageChange) {
+            ++rebuilds;
+            rebuild();
+        }
+        QWidget::changeEvent(event);
+    }
+
+private:
+    void rebuild()
+    {
+        qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+        auto* row = new QWidget(this);
+        probes = {new LanguageProbe(row), new LanguageProbe(row)};
+    }
+};
+} // namespace
+
+// A page moved into the window re-reads its texts once: every live widget gets one change, and a
+// widget that rebuilds what lies under it is not followed by the widgets it deleted.
+TEST(ThemeAccess, RefreshReachesEveryLiveWidgetOnce)
+{
+    LanguageProbe page;
+    auto* before = new LanguageProbe(&page);
+    auto* panel = new RebuildingPanel(&page);
+    auto* after = new LanguageProbe(&page);
+    auto* nested = new LanguageProbe(after);
+
+    refreshFromScope(&page);
+    EXPECT_EQ(page.changes, 1);
+    EXPECT_EQ(before->changes, 1);
+    EXPECT_EQ(panel->rebuilds, 1);
+    EXPECT_EQ(after->changes, 1);
+    EXPECT_EQ(nested->changes, 1);
+    // Made in the new language by the rebuild; their parent's walk may tell them once more.
+    for (const LanguageProbe* probe : panel->probes)
+        EXPECT_LE(probe->changes, 1);
+
+    refreshFromScope(&page);
+    EXPECT_EQ(panel->rebuilds, 2);
+    EXPECT_EQ(nested->changes, 2);
+}
+
 TEST(QtDesktopRuntimeHost, BringsTheWindowBackAndSizesIt)
 {
     QWidget window;
