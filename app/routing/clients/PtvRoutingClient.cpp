@@ -53,8 +53,12 @@ ServiceEndpoint endpointFor(const QUrl& host)
     ServiceEndpoint endpoint;
     endpoint.baseUrl = host;
     endpoint.deadline = PtvRoutingClient::kAttemptTimeout;
-    // The client repeats 429 answers itself, with PTV's own pauses.
-    endpoint.retry = ServiceRetryPolicy::never();
+    // Three attempts in all, a rate limit alone repeated (see errors()), after 1 s and then 2 s, or
+    // after the longer wait a Retry-After asks for.
+    endpoint.retry.attempts = 3;
+    endpoint.retry.firstDelay = std::chrono::seconds(1);
+    endpoint.retry.factor = 2.0;
+    endpoint.retry.jitter = 0.0;
     return endpoint;
 }
 
@@ -69,7 +73,11 @@ ServiceErrors errors()
         return std::make_exception_ptr(StateError(u"PTV API request failed"_s));
     };
     errors.cancelled = [] { return std::make_exception_ptr(StateError(u"PTV API request cancelled"_s)); };
-    errors.retryable = [](const ServiceFailure&) { return false; };
+    // Only a rate limit is worth another attempt; a refusal, a time-out or a lost connection ends
+    // the call at once.
+    errors.retryable = [](const ServiceFailure& failure) {
+        return failure.kind == ServiceFailure::Kind::answer && failure.answer && failure.answer->statusCode == 429;
+    };
     return errors;
 }
 
@@ -395,47 +403,52 @@ QCoro::Task<BackendResponse> PtvRoutingClient::request(QString label, QByteArray
     if (method != "GET" && method != "POST")
         throw StateError(u"Unsupported PTV HTTP method: "_s + QString::fromLatin1(method));
     const QString path = ptv_routing_client::pathOf(pathAndQuery);
-    for (int attempt = 1; attempt <= 3; ++attempt) {
-        const Instant started = m_clock.now();
+    ServiceCall call;
+    call.method = method;
+    const qsizetype q = pathAndQuery.indexOf(u'?');
+    call.url = m_service.endpoint().url(path, QUrl::StrictMode);
+    if (q >= 0)
+        call.url.setQuery(pathAndQuery.mid(q + 1), QUrl::TolerantMode);
+    call.setHeader("Content-Type", "application/json");
+    call.setHeader("ApiKey", m_apiKey.toUtf8());
+    call.body = std::move(body);
+    call.idempotent = true;
+    // Every attempt is a request made, answered or not.
+    const auto countRequest = [this, budget] {
         ++m_requestCount;
         if (budget)
             ++budget->ptvRequests;
-        ServiceCall call;
-        call.method = method;
-        const qsizetype q = pathAndQuery.indexOf(u'?');
-        call.url = m_service.endpoint().url(path, QUrl::StrictMode);
-        if (q >= 0)
-            call.url.setQuery(pathAndQuery.mid(q + 1), QUrl::TolerantMode);
-        call.setHeader("Content-Type", "application/json");
-        call.setHeader("ApiKey", m_apiKey.toUtf8());
-        call.body = body;
-        call.idempotent = true;
-        auto exchange = m_service.send(std::move(call));
-        const BackendResponse response = co_await std::move(exchange);
-        qDebug().noquote() << u"PTVTiming: %1: %2 ms, HTTP %3, attempt %4"_s.arg(label)
-                                  .arg((m_clock.now().microsSinceEpoch() - started.microsSinceEpoch()) / 1000)
-                                  .arg(response.statusCode)
-                                  .arg(attempt);
-        if (accepted.contains(response.statusCode)) {
-            if (path.contains(u"/routing/"_s) || (method == "POST" && path.endsWith(u"/tracks"_s))) {
-                ++m_billableCount;
-                if (budget)
-                    ++budget->billablePtvTransactions;
-            }
-            co_return response;
-        }
-        if (response.statusCode != 429) {
-            if (auto waypoints = ptvWaypointError(response.statusCode, path, ptv_routing_client::waypointParameters(pathAndQuery), response.body))
-                throw *waypoints;
-            throw AppError(u"Failed to "_s + label + u": "_s + QString::fromUtf8(response.body));
-        }
-        PtvRateLimitException limited = ptvRateLimitError(ptv_routing_client::bodyText(response).toUtf8());
-        if (attempt == 3)
-            throw limited;
-        auto pause = m_sleep(std::chrono::seconds(attempt));
-        co_await std::move(pause);
+    };
+    // Each answer is read here, a rate limit too: the base repeats it, and the last one's error
+    // is the call's.
+    auto exchange = m_service.call(std::move(call), [&](const BackendResponse& response) {
+        countRequest();
+        if (accepted.contains(response.statusCode))
+            return response;
+        if (response.statusCode == 429)
+            throw ptvRateLimitError(ptv_routing_client::bodyText(response).toUtf8());
+        if (auto waypoints = ptvWaypointError(response.statusCode, path, ptv_routing_client::waypointParameters(pathAndQuery), response.body))
+            throw *waypoints;
+        throw AppError(u"Failed to "_s + label + u": "_s + QString::fromUtf8(response.body));
+    });
+    std::optional<BackendResponse> response;
+    try {
+        response = co_await std::move(exchange);
+    } catch (const TimeoutError&) {
+        // No answer came: the attempt was made all the same. Such a failure is never repeated,
+        // so it is the last attempt.
+        countRequest();
+        throw;
+    } catch (const StateError&) {
+        countRequest();
+        throw;
     }
-    throw StateError(u"PTV API request failed"_s);
+    if (path.contains(u"/routing/"_s) || (method == "POST" && path.endsWith(u"/tracks"_s))) {
+        ++m_billableCount;
+        if (budget)
+            ++budget->billablePtvTransactions;
+    }
+    co_return std::move(*response);
 }
 
 QCoro::Task<RouteResult> PtvRoutingClient::getJson(QString label, QString pathAndQuery, PtvRequestBudget* budget)

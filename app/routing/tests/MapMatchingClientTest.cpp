@@ -3,6 +3,7 @@
 // matched and priced under the company's routing setting, with the toll panel's state.
 
 #include "core/backend/NetworkHttpClient.h"
+#include "core/tests/backend/ClockDriver.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/GeoMath.h"
 #include "routing/api/RoutingErrors.h"
@@ -140,7 +141,8 @@ TEST(PtvMapMatchingClient, Failures)
         f.ptvFake.setMatchScript(c.script);
         f.ptvFake.queue(c.queued);
         try {
-            runTask(f.ptv->matchTrackDetailed(track(c.positions)));
+            testing::driveWithClock(f.ptv->matchTrackDetailed(track(c.positions)), f.clock, std::chrono::milliseconds(50),
+                std::chrono::milliseconds(20));
             ADD_FAILURE() << c.name;
         } catch (const PtvRateLimitException&) {
             EXPECT_EQ(c.requests, 3) << c.name << ": three attempts on 429";
@@ -152,8 +154,10 @@ TEST(PtvMapMatchingClient, Failures)
     // 429 on creation, then success: the client's own retry.
     MatchFixture f;
     f.ptvFake.queue({RoutingFakeFailure::rateLimited});
-    EXPECT_EQ(runTask(f.ptv->matchTrackDetailed(track(4))).positions.size(), 4);
-    EXPECT_EQ(f.pauses.first(), std::chrono::milliseconds(1000));
+    const Instant started = f.clock.now();
+    EXPECT_EQ(testing::driveWithClock(f.ptv->matchTrackDetailed(track(4)), f.clock, std::chrono::milliseconds(50),
+                  std::chrono::milliseconds(20)).positions.size(), 4);
+    EXPECT_GE(f.clock.now().microsSinceEpoch() - started.microsSinceEpoch(), 1000000) << "a second before the repeat";
 }
 
 TEST(TomTomTrackMatching, SnapsAndRefuses)

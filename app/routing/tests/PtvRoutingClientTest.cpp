@@ -3,6 +3,7 @@
 // 30 s limit, an unreachable stop, tolls by route id) with the key only in its header.
 
 #include "core/backend/NetworkHttpClient.h"
+#include "core/tests/backend/ClockDriver.h"
 #include "core/runtime/AppErrors.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/clients/PtvRoutingClient.h"
@@ -146,16 +147,26 @@ TEST(PtvRoutingClient, ALegWithTollsSharedAndCached)
 
 TEST(PtvRoutingClient, ThreeAttemptsOnRateLimits)
 {
+    // The pauses between attempts run on the clock: 1 s, then 2 s.
+    const auto drivenSeconds = [](PtvFixture& fixture, auto task) {
+        const Instant started = fixture.clock.now();
+        auto result = testing::driveWithClock(std::move(task), fixture.clock, std::chrono::milliseconds(50), std::chrono::milliseconds(20));
+        return std::pair{std::move(result), double(fixture.clock.now().microsSinceEpoch() - started.microsSinceEpoch()) / 1e6};
+    };
     PtvFixture f;
     f.fake.queue({RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited});
-    EXPECT_TRUE(testing::runTask(f.leg()).tollTotal);
-    EXPECT_EQ(f.pauses, (QList<std::chrono::milliseconds>{std::chrono::seconds(1), std::chrono::seconds(2)}));
+    const auto [route, waited] = drivenSeconds(f, f.leg());
+    EXPECT_TRUE(route.tollTotal);
+    EXPECT_GE(waited, 3.0);
+    EXPECT_LT(waited, 4.0);
+    EXPECT_TRUE(f.pauses.isEmpty()) << "the client's own sleep is for polls only";
     EXPECT_EQ(f.client.requestCount(), 3);
 
     PtvFixture limited;
     limited.fake.queue({RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited, RoutingFakeFailure::rateLimited});
-    EXPECT_THROW(testing::runTask(limited.leg()), PtvRateLimitException);
+    EXPECT_THROW(drivenSeconds(limited, limited.leg()), PtvRateLimitException);
     EXPECT_EQ(limited.fake.requestLog().size(), 3);
+    EXPECT_EQ(limited.client.requestCount(), 3);
     EXPECT_EQ(limited.client.cachedEntries(), 0);
 
     PtvFixture down;
