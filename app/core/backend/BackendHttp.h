@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QUrl>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,9 @@ struct BackendRequest {
     // The caller's own cancel signal, if any. Firing it ends the request with the aborted form of
     // the HTTP client error.
     std::shared_ptr<AbortTrigger> abortTrigger;
+    // An answer whose body would pass this many bytes is cut off and the exchange fails; none: no
+    // limit. Only the network client reads it: the backend's own chains have limits of their own.
+    std::optional<qint64> maxBodyBytes;
 
     QByteArray header(QByteArrayView name) const { return headerValue(headers, name); }
     void setHeader(const QByteArray& name, const QByteArray& value)

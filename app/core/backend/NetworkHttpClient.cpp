@@ -137,6 +137,18 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
     }
     if (trigger)
         reply.keep(QObject::connect(trigger.get(), &AbortTrigger::fired, reply.get(), &QNetworkReply::abort));
+    bool tooLarge = false;
+    if (const std::optional<qint64> limit = request.maxBodyBytes) {
+        // The announced length or what came so far: a body over the limit is not read to its end.
+        QNetworkReply* raw = reply.get();
+        reply.keep(QObject::connect(raw, &QNetworkReply::downloadProgress, raw,
+            [raw, limit = *limit, &tooLarge](qint64 received, qint64 total) {
+                if (!tooLarge && (received > limit || total > limit)) {
+                    tooLarge = true;
+                    raw->abort();
+                }
+            }));
+    }
 
     ExchangeReply::Finished finished{reply};
     co_await std::move(finished);
@@ -144,6 +156,9 @@ QCoro::Task<BackendResponse> NetworkHttpClient::send(BackendRequest request)
     if (trigger && trigger->isFired())
         throw HttpClientException(
             HttpClientException::Kind::Aborted, QString::fromLatin1(kRequestAbortedMessage), request.url);
+    if (tooLarge)
+        throw HttpClientException(HttpClientException::Kind::General,
+            QStringLiteral("The answer is larger than %1 bytes").arg(*request.maxBodyBytes), request.url);
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {

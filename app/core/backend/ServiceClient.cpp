@@ -283,6 +283,7 @@ QCoro::Task<void> ServiceClient::run(std::shared_ptr<Core> core, ServiceCall cal
     request.headers = std::move(call.headers);
     request.body = std::move(call.body);
     request.abortTrigger = trigger;
+    request.maxBodyBytes = call.maxBodyBytes;
     if (!core->endpoint.userAgent.isEmpty() && !hasHeader(request.headers, "User-Agent"))
         request.setHeader("User-Agent", core->endpoint.userAgent);
 

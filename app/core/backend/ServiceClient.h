@@ -51,6 +51,9 @@ struct ServiceCall {
     bool idempotent = false;
     // This call's own deadline per attempt; none: the endpoint's.
     std::optional<std::chrono::milliseconds> deadline;
+    // An answer whose body would pass this many bytes fails as a transport failure, its download
+    // cut off; none: no limit.
+    std::optional<qint64> maxBodyBytes;
 
     void setHeader(const QByteArray& name, const QByteArray& value) { quorvane::setHeader(headers, name, value); }
 };

@@ -2,6 +2,8 @@
 
 namespace quorvane {
 
-const Provider<PdfResources> pdfResourcesProvider{"pdfResources", [](Ref&) { return std::make_unique<PdfResources>(); }};
+const Provider<PdfResources> pdfResourcesProvider{"pdfResources", [](Ref& ref) {
+    return std::make_unique<PdfResources>(PdfResourceSettings::defaults(), &ref.clock());
+}};
 
 } // namespace quorvane

@@ -1,15 +1,14 @@
 #include "core/pdf/PdfResources.h"
 
+#include "core/backend/ServiceClient.h"
+#include "core/runtime/Clock.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
-#include <qcoro/qcoronetworkreply.h>
 #include <qcoro/qcorosignal.h>
 
 namespace quorvane {
@@ -93,8 +92,23 @@ struct PdfResources::ImageEntry {
     std::unique_ptr<QObject> signal = std::make_unique<QObject>();
 };
 
-PdfResources::PdfResources(PdfResourceSettings settings)
-    : m_settings(std::move(settings)), m_network(std::make_unique<QNetworkAccessManager>())
+namespace {
+
+// Fonts and pictures come from any address a document names: no base of their own, one attempt
+// each (a failed load is asked again by the next document), redirects followed.
+ServiceEndpoint downloadEndpoint(const PdfResourceSettings& settings)
+{
+    ServiceEndpoint endpoint;
+    endpoint.deadline = settings.downloadTimeout;
+    endpoint.retry = ServiceRetryPolicy::never();
+    return endpoint;
+}
+
+} // namespace
+
+PdfResources::PdfResources(PdfResourceSettings settings, Clock* clock)
+    : m_settings(std::move(settings))
+    , m_service(std::make_unique<ServiceClient>(downloadEndpoint(m_settings), clock ? *clock : SystemClock::instance()))
 {
 }
 
@@ -120,23 +134,20 @@ QCoro::Task<std::optional<QByteArray>> PdfResources::download(QUrl url, qint64 m
 {
     if (!isFetchable(url))
         co_return std::nullopt;
-    QNetworkRequest request(url);
-    request.setTransferTimeout(int(m_settings.downloadTimeout.count()));
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-    QNetworkReply* raw = reply.get();
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [raw, maxBytes](qint64 received, qint64 total) {
-        if (received > maxBytes || total > maxBytes)
-            raw->abort();
-    });
-    co_await qCoro(raw).waitForFinished();
-    const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (raw->error() != QNetworkReply::NoError || status != 200)
+    ServiceCall call;
+    call.url = std::move(url);
+    call.maxBodyBytes = maxBytes;
+    std::optional<BackendResponse> answer;
+    try {
+        auto exchange = m_service->send(std::move(call));
+        answer = co_await std::move(exchange);
+    } catch (...) {
+        // Too slow, too large or unreachable: the document goes without it.
         co_return std::nullopt;
-    QByteArray body = raw->readAll();
-    if (body.isEmpty() || body.size() > maxBytes)
+    }
+    if (answer->statusCode != 200 || answer->body.isEmpty() || answer->body.size() > maxBytes)
         co_return std::nullopt;
-    co_return body;
+    co_return std::move(answer->body);
 }
 
 QCoro::Task<PdfFont> PdfResources::loadChain(QStringList files, QList<QUrl> downloads, bool bold)

@@ -19,9 +19,10 @@
 
 #include <qcoro/qcorotask.h>
 
-class QNetworkAccessManager;
-
 namespace quorvane {
+
+class Clock;
+class ServiceClient;
 
 // Whether the bytes can be a TrueType or OpenType font: at least 12 bytes starting with
 // 00 01 00 00, "OTTO" or "true".
@@ -57,7 +58,8 @@ struct PdfResourceSettings {
 
 class PdfResources {
 public:
-    explicit PdfResources(PdfResourceSettings settings = PdfResourceSettings::defaults());
+    // Downloads end by the settings' time limit on `clock` (none: the system's clock).
+    explicit PdfResources(PdfResourceSettings settings = PdfResourceSettings::defaults(), Clock* clock = nullptr);
     ~PdfResources();
     PdfResources(const PdfResources&) = delete;
     PdfResources& operator=(const PdfResources&) = delete;
@@ -80,7 +82,7 @@ private:
     std::optional<QString> registerFont(const QByteArray& bytes);
 
     PdfResourceSettings m_settings;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<ServiceClient> m_service;
     QHash<QString, std::shared_ptr<ImageEntry>> m_images;
     QHash<QByteArray, QString> m_registeredFamilies;
     int m_imageDownloads = 0;
