@@ -10,6 +10,8 @@ bash "$QUORVANE_ROOT/scripts/setup.sh"
 quorvane_configure -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=ON "$@"
 # The layers (which folder may include which, which library may link which) before the long build.
 python3 "$QUORVANE_ROOT/scripts/check-architecture.py" "$QUORVANE_BUILD_DIR"
+# No conditional operator in a statement that awaits (the compiler frees its temporaries twice).
+python3 "$QUORVANE_ROOT/scripts/check-coroutines.py" "$QUORVANE_ROOT"
 cmake --build "$QUORVANE_BUILD_DIR"
 if [ "${QUORVANE_CHECK_INCLUDES:-0}" = 1 ]; then
   python3 "$QUORVANE_ROOT/scripts/check-includes.py" "$QUORVANE_BUILD_DIR"

@@ -112,10 +112,10 @@ QCoro::Task<QString> CompanyDocumentStorage::uploadWithContext(DocumentLocation 
         DocumentLocation::create(given.bucket(), given.path().startsWith(prefix) ? given.path() : prefix + given.path());
     checkSession(context, generation);
     co_await authorize(location, QStringLiteral("insert"), context, generation);
+    const StorageUpsert upsert = options.upsert ? StorageUpsert::replace : StorageUpsert::keep;
     co_await m_client.storage()
         .from(location.bucket())
-        .upload(location.path(), std::move(bytes), options.contentType,
-            options.upsert ? StorageUpsert::replace : StorageUpsert::keep, options.cacheControlSeconds);
+        .upload(location.path(), std::move(bytes), options.contentType, upsert, options.cacheControlSeconds);
     checkSession(context, generation);
     Json registration = Json::object();
     registration["p_bucket"] = location.bucket().toStdString();

@@ -326,9 +326,9 @@ QCoro::Task<AuthSession> AuthClient::exchangeCodeForSession(QString authCode)
     m_memoryVerifier.reset();
     if (!ticket)
         co_return session;
-    AuthSession adopted = co_await adoptSession(std::move(session),
-        redirectType == QLatin1String(kPasswordRecovery) ? AuthChangeEvent::passwordRecovery
-                                                          : AuthChangeEvent::signedIn);
+    const AuthChangeEvent event
+        = redirectType == QLatin1String(kPasswordRecovery) ? AuthChangeEvent::passwordRecovery : AuthChangeEvent::signedIn;
+    AuthSession adopted = co_await adoptSession(std::move(session), event);
     co_return adopted;
 }
 

@@ -201,7 +201,8 @@ QCoro::Task<Json> FinanceDocumentSaver::save(Json header, QList<InvoiceLineItem>
         }
         if (attempt >= 3 || !isRetryableBackendError(failure))
             std::rethrow_exception(failure);
-        co_await m_client.clock().sleep(attempt == 1 ? 500ms : 1000ms);
+        const std::chrono::milliseconds pause = attempt == 1 ? 500ms : 1000ms;
+        co_await m_client.clock().sleep(pause);
     }
 }
 

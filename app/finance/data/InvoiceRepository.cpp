@@ -211,9 +211,11 @@ QCoro::Task<QList<Invoice>> fetchFinanceRowsPaged(BackendClient& client, Finance
         FinanceRowsPaging issued = paging;
         issued.filter = FinanceRowFilter{paging.filter->issuedFrom, paging.filter->issuedTo, std::nullopt, false};
         result = co_await fetchFinanceRowsPaged(client, parse, select, table, issued);
-        const QList<QString> ids = findByLineDate
-            ? co_await findByLineDate(table, *paging.filter->issuedFrom, *paging.filter->issuedTo)
-            : co_await findDocumentIdsByLineDate(client, table, *paging.filter->issuedFrom, *paging.filter->issuedTo);
+        QList<QString> ids;
+        if (findByLineDate)
+            ids = co_await findByLineDate(table, *paging.filter->issuedFrom, *paging.filter->issuedTo);
+        else
+            ids = co_await findDocumentIdsByLineDate(client, table, *paging.filter->issuedFrom, *paging.filter->issuedTo);
         for (qsizetype start = 0; start < ids.size(); start += 100) {
             FinanceRowsPaging batch;
             batch.pageSize = paging.pageSize;
@@ -702,9 +704,11 @@ QCoro::Task<std::optional<QString>> InvoiceRepository::checkNumberAvailable(QStr
     if (number.isEmpty())
         co_return std::nullopt;
     const bool noSupplier = !eik && !name && !vatNumber;
-    const bool taken = paymentType != PaymentType::credit && noSupplier
-        ? co_await isOutgoingNumberTaken(number, excludeId)
-        : co_await hasIncomingDuplicate(number, eik, name, vatNumber, excludeId);
+    bool taken = false;
+    if (paymentType != PaymentType::credit && noSupplier)
+        taken = co_await isOutgoingNumberTaken(number, excludeId);
+    else
+        taken = co_await hasIncomingDuplicate(number, eik, name, vatNumber, excludeId);
     if (!taken)
         co_return std::nullopt;
     if (language == u"bg"_qs)
@@ -715,9 +719,11 @@ QCoro::Task<std::optional<QString>> InvoiceRepository::checkNumberAvailable(QStr
 QCoro::Task<Invoice> InvoiceRepository::insertWithNumberCheck(Invoice invoice, bool autoNumbered, std::optional<QByteArray> pdf)
 {
     const QString number = invoice.invoiceNumber.trimmed();
-    const bool taken = invoice.paymentType == PaymentType::credit
-        ? co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber)
-        : co_await isFinanceDocumentNumberTaken(m_client, number);
+    bool taken = false;
+    if (invoice.paymentType == PaymentType::credit)
+        taken = co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber);
+    else
+        taken = co_await isFinanceDocumentNumberTaken(m_client, number);
     if (taken)
         throw DuplicateInvoiceNumberException(number);
     invoice.invoiceNumber = number;
@@ -859,9 +865,11 @@ QCoro::Task<Invoice> InvoiceRepository::updateInvoice(Invoice invoice, std::opti
         if (invoice.status == InvoiceStatus::draft)
             invoice.status = InvoiceStatus::received;
     }
-    const bool taken = invoice.paymentType == PaymentType::credit
-        ? co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber, invoice.id)
-        : co_await isOutgoingNumberTaken(number, invoice.id);
+    bool taken = false;
+    if (invoice.paymentType == PaymentType::credit)
+        taken = co_await hasIncomingDuplicate(number, invoice.clientEik, invoice.clientName, invoice.clientVatNumber, invoice.id);
+    else
+        taken = co_await isOutgoingNumberTaken(number, invoice.id);
     if (taken)
         throw DuplicateInvoiceNumberException(number);
     Json header = co_await encryptHeader(invoiceUpdateHeader(invoice, m_client.clock().now()));
@@ -1150,8 +1158,12 @@ QCoro::Task<NoteSearchResult> findNotesForSearchText(FinanceNoteSource* creditNo
 
 QCoro::Task<qint64> countCreditAndDebitNotes(FinanceNoteSource* creditNotes, FinanceNoteSource* debitNotes)
 {
-    const qint64 credits = creditNotes ? co_await creditNotes->countNotes() : 0;
-    const qint64 debits = debitNotes ? co_await debitNotes->countNotes() : 0;
+    qint64 credits = 0;
+    if (creditNotes)
+        credits = co_await creditNotes->countNotes();
+    qint64 debits = 0;
+    if (debitNotes)
+        debits = co_await debitNotes->countNotes();
     co_return credits + debits;
 }
 

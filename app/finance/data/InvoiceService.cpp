@@ -50,11 +50,13 @@ InvoiceService::InvoiceService(InvoiceRepository& repository,
 
 QCoro::Task<QString> InvoiceService::nextInvoiceNumber(Instant issueDate)
 {
-    const InvoiceNumberingMode mode = m_preferences.numberingMode ? co_await m_preferences.numberingMode()
-                                                                  : InvoiceNumberingMode::monthly;
+    InvoiceNumberingMode mode = InvoiceNumberingMode::monthly;
+    if (m_preferences.numberingMode)
+        mode = co_await m_preferences.numberingMode();
     if (mode == InvoiceNumberingMode::consecutive) {
-        const std::optional<qint64> last = m_preferences.lastUsedNumber ? co_await m_preferences.lastUsedNumber()
-                                                                        : std::nullopt;
+        std::optional<qint64> last;
+        if (m_preferences.lastUsedNumber)
+            last = co_await m_preferences.lastUsedNumber();
         co_return co_await m_repository.nextConsecutiveNumber(last.value_or(0));
     }
     co_return co_await m_repository.nextMonthlyNumber(issueDate);
@@ -83,10 +85,16 @@ QCoro::Task<void> InvoiceService::ensureNumberUnique(Invoice invoice)
     const QString number = invoice.invoiceNumber.trimmed();
     if (!invoice.id || number.isEmpty())
         co_return;
-    const bool incoming = invoice.paymentType == PaymentType::credit;
-    const auto message = co_await m_repository.checkNumberAvailable(number, incoming ? invoice.clientEik : std::nullopt,
-        incoming ? std::optional(invoice.clientName) : std::nullopt, incoming ? invoice.clientVatNumber : std::nullopt,
-        invoice.id, invoice.paymentType);
+    // A sale's number is checked among the company's own; a purchase's against its supplier.
+    std::optional<QString> eik;
+    std::optional<QString> name;
+    std::optional<QString> vatNumber;
+    if (invoice.paymentType == PaymentType::credit) {
+        eik = invoice.clientEik;
+        name = invoice.clientName;
+        vatNumber = invoice.clientVatNumber;
+    }
+    const auto message = co_await m_repository.checkNumberAvailable(number, eik, name, vatNumber, invoice.id, invoice.paymentType);
     if (message)
         throw DuplicateInvoiceNumberException(number);
 }

@@ -52,7 +52,9 @@ QCoro::Task<Invoice> WorkOrderAttachmentFinanceService::regeneratePdfAfterChange
             co_return co_await service.saveWithPdf(updated, language.value_or(u"en"_qs), method.value_or(u"none"_qs));
         }
         const auto fetchProfile = m_container.read(financeCompanyProfileProvider);
-        const std::optional<CompanyProfile> profile = fetchProfile ? co_await fetchProfile() : std::nullopt;
+        std::optional<CompanyProfile> profile;
+        if (fetchProfile)
+            profile = co_await fetchProfile();
         if (!profile)
             throw StateError(u"Company profile unavailable for PDF refresh"_qs);
         check(activeCheck);

@@ -262,9 +262,10 @@ QCoro::Task<TruckDocument> TruckDocumentEditor::update(TruckDocument document, T
     std::optional<PickedDocumentFile> file)
 {
     std::optional<StoredFile> stored;
-    if (file)
-        stored = co_await m_storage.store(file->content, file->name.isEmpty() ? document.fileName.value_or(QString()) : file->name,
-            document.truckId);
+    if (file) {
+        const QString name = file->name.isEmpty() ? document.fileName.value_or(QString()) : file->name;
+        stored = co_await m_storage.store(file->content, name, document.truckId);
+    }
     const TruckDocument updated = co_await m_repository.update(document.id, std::move(values), stored);
     if (stored && hasFile(document)) {
         try {

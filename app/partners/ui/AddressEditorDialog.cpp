@@ -453,8 +453,9 @@ QCoro::Task<bool> showDuplicateAddressWarning(QWidget* context, Address duplicat
     const AppStrings& strings = AppStrings::of(context);
     const QString message = strings(addressEditorDialogTexts::duplicateLead) + duplicate.companyName + strings(addressEditorDialogTexts::duplicateClose)
         + duplicate.address;
-    const std::optional<bool> answer = co_await showConfirmDialog(context, strings(addressEditorDialogTexts::duplicateTitle), message,
-                                                                 strings(editing ? addressEditorDialogTexts::saveAnyway : addressEditorDialogTexts::createAnyway));
+    const QString confirm = strings(editing ? addressEditorDialogTexts::saveAnyway : addressEditorDialogTexts::createAnyway);
+    const std::optional<bool> answer
+        = co_await showConfirmDialog(context, strings(addressEditorDialogTexts::duplicateTitle), message, confirm);
     co_return answer.value_or(false);
 }
 

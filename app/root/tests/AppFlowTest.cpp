@@ -2,6 +2,7 @@
 // registration with the confirmation e-mail from the outbox, sign-in, and a password reset from
 // the e-mailed link.
 #include "core/tests/auth/AccountTestBackend.h"
+#include "core/auth/AccountSession.h"
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/backend/AppErrorReporter.h"
 #include "core/backend/BackendClient.h"
@@ -30,7 +31,14 @@
 #include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
+#include "settings/data/CompanyProfileRepository.h"
+#include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/PictureViews.h"
+#include "work_orders/api/TripsRepository.h"
+#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/editor/ui/TripEditorPage.h"
+#include "partners/tests/UrlCapture.h"
+#include "testing/PdfReadBack.h"
 #include "testing/ManualClock.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
@@ -46,6 +54,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTableView>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -538,6 +547,37 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
     app.window.reset();
 }
 
+namespace {
+
+// A confirmed owner of a new company, with a profile of `name` there.
+struct SeededOwner {
+    QString companyId;
+    QString email;
+};
+
+SeededOwner seedOwner(quorvane::testing::AccountSeed& seed, const QString& company, const QString& tag, const QString& name)
+{
+    SeededOwner owner;
+    owner.companyId = seed.createCompany(company);
+    owner.email = quorvane::testing::uniqueEmail(tag);
+    const QString userId = seed.createUser(owner.email, quorvane::testing::kTestPassword);
+    seed.addMember(owner.companyId, userId, QStringLiteral("owner"));
+    seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, $2, $3)"),
+        nlohmann::json::array({userId.toStdString(), name.toStdString(), owner.companyId.toStdString()}));
+    return owner;
+}
+
+// Types the address and the password into the login page and presses Sign In.
+void signInFromLoginPage(QWidget* w, const QString& email)
+{
+    ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
+    type(w, "loginEmail", email);
+    type(w, "loginPassword", quorvane::testing::kTestPassword);
+    click(find<QPushButton>(w, "loginSignIn"));
+}
+
+} // namespace
+
 // A member of a company lands on the dashboard after signing in, and every entry of the side
 // navigation, the bottom bar and the More menu opens its screen or is disabled, never the
 // not-found page.
@@ -545,18 +585,11 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
 {
     quorvane::testing::AccountSeed seed;
     BackendHarness& backend = quorvane::testing::accountBackend();
-    const QString companyId = seed.createCompany(QStringLiteral("Landing Freight"));
-    const QString email = quorvane::testing::uniqueEmail(QStringLiteral("landing"));
-    const QString userId = seed.createUser(email, quorvane::testing::kTestPassword);
-    seed.addMember(companyId, userId, QStringLiteral("owner"));
-    seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'Lara', $2)"),
-        nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+    const SeededOwner owner = seedOwner(seed, QStringLiteral("Landing Freight"), QStringLiteral("landing"), QStringLiteral("Lara"));
+    const QString& companyId = owner.companyId;
     App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
     QWidget* w = app.window.get();
-    ASSERT_TRUE(eventually([&] { return find(w, "loginPage") != nullptr; }));
-    type(w, "loginEmail", email);
-    type(w, "loginPassword", quorvane::testing::kTestPassword);
-    click(find<QPushButton>(w, "loginSignIn"));
+    signInFromLoginPage(w, owner.email);
     ASSERT_TRUE(eventually([&] { return app.router().currentLocation() == QStringLiteral("/dashboard"); }, 20000))
         << app.router().currentLocation().toStdString();
     ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }))
@@ -716,3 +749,184 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     EXPECT_TRUE(lifecycle.inForeground());
 }
 
+
+namespace {
+
+// A work order of two stops, Plovdiv to Burgas, straight through the account's repository.
+Trip createWorkOrder(ProviderContainer& account, const QString& number)
+{
+    TripSaveValues values;
+    TripActivity loading;
+    loading.stopId = u"load"_qs;
+    loading.type = TripActivityType::loading;
+    loading.dateTime = *Instant::parseIso(u"2026-12-21T08:00:00Z"_qs);
+    loading.timeType = TimeType::fixed;
+    loading.address = u"Plovdiv"_qs;
+    loading.lat = 42.14;
+    loading.lng = 24.75;
+    TripActivity unloading = loading;
+    unloading.stopId = u"unload"_qs;
+    unloading.type = TripActivityType::unloading;
+    unloading.dateTime = *Instant::parseIso(u"2026-12-22T08:00:00Z"_qs);
+    unloading.address = u"Burgas"_qs;
+    unloading.lat = 42.50;
+    unloading.lng = 27.47;
+    values.stops = {loading, unloading};
+    values.customerName = u"Thracian Foods"_qs;
+    values.typedTruckPlate = u"PB 4821 KT"_qs;
+    return quorvane::testing::runTask(account.read(tripsRepositoryProvider).createTripWithNumber(values, number));
+}
+
+// The text of the PDF the application handed to the desktop as the `index`th file it opened.
+QString openedPdfText(const quorvane::testing::UrlCapture& desktop, qsizetype index, const quorvane::testing::TempDir& temp)
+{
+    if (desktop.opened.size() <= index)
+        return {};
+    QFile file(desktop.opened[index].toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return quorvane::testing::pdfToText(file.readAll(), temp);
+}
+
+// Waits for `done` and keeps every message the window showed meanwhile, for a failure to name.
+template<typename Predicate>
+::testing::AssertionResult waitShowing(QWidget* root, Predicate done, int timeoutMs = 30000)
+{
+    QStringList said;
+    const bool reached = QTest::qWaitFor([&] {
+        for (QLabel* text : root->findChildren<QLabel*>(QStringLiteral("snackMessageText")))
+            if (text->isVisible() && !said.contains(text->text()))
+                said.append(text->text());
+        return done();
+    }, timeoutMs);
+    if (reached)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "messages shown: " << said.join(u" | "_qs).toStdString();
+}
+
+// Clicks the entry `name` of the visible menu `menuName` where it is drawn.
+void clickMenuEntry(QWidget* root, const char* menuName, const char* name)
+{
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        menu = nullptr;
+        for (QMenu* candidate : root->findChildren<QMenu*>(QString::fromLatin1(menuName)))
+            if (candidate->isVisible())
+                menu = candidate;
+        return menu != nullptr;
+    })) << menuName;
+    QAction* entry = menu->findChild<QAction*>(QString::fromLatin1(name));
+    ASSERT_NE(entry, nullptr) << name;
+    ASSERT_TRUE(entry->isEnabled()) << name;
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(entry).center());
+}
+
+} // namespace
+
+// Every work-order document a user asks for, from the screens of the application as it is composed
+// (every area's module, the signed-in account's own container, the real backend): the editor's
+// Generate PDF, the driver sheet's two PDFs, the detail menu's Generate PDF. Each PDF is rendered,
+// stored and opened, and carries the work order.
+TEST(WorkOrderDocuments, EveryPdfOfTheEditorTheDriverSheetAndTheDetailMenu)
+{
+    quorvane::testing::AccountSeed seed;
+    BackendHarness& backend = quorvane::testing::accountBackend();
+    const SeededOwner owner = seedOwner(seed, QStringLiteral("Thracian Haulage"), QStringLiteral("documents"), QStringLiteral("Desislava"));
+    quorvane::testing::UrlCapture desktop({QStringLiteral("file")});
+    quorvane::testing::TempDir temp;
+    App app(QUrl(backend.baseUrl()), QString::fromLatin1(backend.anonKey()));
+    QWidget* w = app.window.get();
+    app.window->resize(1440, 900);
+    signInFromLoginPage(w, owner.email);
+    ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardScreen") != nullptr; }, 20000));
+    ProviderContainer* account = nullptr;
+    ASSERT_TRUE(eventually([&] { return (account = app.root()->result().account->container()) != nullptr; }))
+        << app.root()->result().account->userId().value_or(u"none"_qs).toStdString();
+    // The company details the documents print, as the settings screen stores them from a VAT number.
+    const VatCheck confirmed = [](QString country, QString number) -> QCoro::Task<VatCheckResult> {
+        VatCheckResult result;
+        result.valid = true;
+        result.companyName = u"Thracian Haulage Ltd"_qs;
+        result.street = u"12 Tsar Boris III Blvd"_qs;
+        result.countryCode = country;
+        result.vatNumber = number;
+        co_return result;
+    };
+    // The account's key is made while the dashboard loads; the first save waits for it.
+    QString notSaved;
+    ASSERT_TRUE(eventually([&] {
+        try {
+            quorvane::testing::runTask(account->read(companyProfileRepositoryProvider)
+                                           .createFromVat(u"BG204676177"_qs, std::nullopt, std::nullopt, confirmed));
+            return true;
+        } catch (const std::exception& error) {
+            notSaved = QString::fromUtf8(error.what());
+            return false;
+        }
+    })) << notSaved.toStdString();
+    const Trip trip = createWorkOrder(*account, u"TH-7"_qs);
+    const auto pdfLink = [&] {
+        return seed.value(QStringLiteral("select pdf_url from public.trips where id = $1"), nlohmann::json::array({trip.id.toStdString()}))
+            .value_or(QString());
+    };
+
+    // The editor's Generate PDF saves, renders, stores and opens the transport order.
+    app.router().go(u"/transport/work-orders/edit-trip/"_qs + trip.id);
+    // Loaded: the number field shows the work order's number.
+    QPushButton* generate = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        QWidget* numberField = find(w, "work-order-number-field");
+        QLineEdit* number = numberField ? numberField->findChild<QLineEdit*>() : nullptr;
+        generate = find<QPushButton>(w, "work-order-generate-pdf");
+        return number && number->text() == u"TH-7"_qs && generate && generate->isEnabled();
+    }, 20000));
+    click(generate);
+    ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 1; }));
+    const QString order = openedPdfText(desktop, 0, temp);
+    EXPECT_TRUE(order.contains(u"TH-7"_qs) && order.contains(u"Thracian Haulage Ltd"_qs)) << order.toStdString();
+    EXPECT_FALSE(pdfLink().isEmpty());
+
+    // The driver sheet's "Share Bulgarian and English PDFs" writes both into the chosen folder.
+    quorvane::testing::TempDir shared;
+    // The page declares no meta-object of its own: found by its name.
+    auto* editor = dynamic_cast<TripEditorPage*>(find(w, "work-order-editor"));
+    ASSERT_NE(editor, nullptr);
+    editor->setShareFolderChooser([&](QWidget*) { return std::optional<QString>(shared.path()); });
+    QPushButton* instructions = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        instructions = find<QPushButton>(w, "work-order-copy-instructions");
+        return instructions && instructions->isEnabled();
+    }));
+    click(instructions);
+    QPushButton* sharePdfs = nullptr;
+    ASSERT_TRUE(eventually([&] { return (sharePdfs = find<QPushButton>(w, "driver-share-pdfs")) != nullptr; }, 20000));
+    EXPECT_EQ(sharePdfs->text(), u"Share Bulgarian and English PDFs"_qs);
+    click(sharePdfs);
+    ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 2; }));
+    const QStringList written = QDir(shared.path()).entryList({u"*.pdf"_qs}, QDir::Files, QDir::Name);
+    ASSERT_EQ(written.size(), 2) << written.join(u", "_qs).toStdString();
+    for (const QString& name : written) {
+        QFile file(QDir(shared.path()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = quorvane::testing::pdfToText(file.readAll(), temp);
+        EXPECT_TRUE(text.contains(u"TH-7"_qs)) << name.toStdString();
+        EXPECT_TRUE(text.contains(name.endsWith(u"_BG.pdf"_qs) ? u"Инструкции за шофьора"_qs : u"Driver Instructions"_qs))
+            << name.toStdString();
+    }
+
+    // The detail beside the list: its menu's Generate PDF renders and opens the order again.
+    app.router().go(u"/transport/work-orders"_qs);
+    QTableView* table = nullptr;
+    ASSERT_TRUE(eventually([&] {
+        table = find<QTableView>(w, "workOrderListTable");
+        return table && table->model() && table->model()->rowCount() == 1;
+    }, 20000));
+    const QModelIndex cell = table->model()->index(0, 1);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, table->visualRect(cell).center());
+    QToolButton* more = nullptr;
+    ASSERT_TRUE(eventually([&] { return (more = find<QToolButton>(w, "detailMore")) != nullptr; }, 20000));
+    click(more);
+    clickMenuEntry(w, "detailMoreMenu", "pdf");
+    ASSERT_TRUE(waitShowing(w, [&] { return desktop.opened.size() == 3; }));
+    EXPECT_TRUE(openedPdfText(desktop, 2, temp).contains(u"TH-7"_qs));
+}

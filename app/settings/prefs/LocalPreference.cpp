@@ -109,7 +109,8 @@ QCoro::Task<void> LocalPreference::save(QString value)
 
 QCoro::Task<void> LocalPreference::saveBool(bool value)
 {
-    co_await save(value ? QStringLiteral("true") : QStringLiteral("false"));
+    const QString text = value ? QStringLiteral("true") : QStringLiteral("false");
+    co_await save(text);
 }
 
 bool LocalPreference::accepts(const QString& value) const

@@ -124,10 +124,10 @@ QCoro::Task<Trip> DispatchAssignmentService::assign(DispatchResourceRow row, Tri
             if (fresh->truckId == row.truckId) {
                 result = *fresh;
             } else {
-                result = co_await reassign(*fresh, row.truckId, row.truckPlate,
-                    row.trailerId ? row.trailerId : fresh->trailerId,
-                    row.trailerPlate ? row.trailerPlate : fresh->trailerPlateNumber, fresh->driverId, fresh->driverName,
-                    fresh->driverPhone);
+                const auto trailerId = row.trailerId ? row.trailerId : fresh->trailerId;
+                const auto trailerPlate = row.trailerPlate ? row.trailerPlate : fresh->trailerPlateNumber;
+                result = co_await reassign(*fresh, row.truckId, row.truckPlate, trailerId, trailerPlate, fresh->driverId,
+                    fresh->driverName, fresh->driverPhone);
             }
         }
     } catch (...) {

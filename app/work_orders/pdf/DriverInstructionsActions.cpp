@@ -50,9 +50,9 @@ QCoro::Task<std::optional<Trip>> runDriverInstructionsAction(Trip trip, Language
             hooks.replaceTrip(result.trip);
             progressOpen = false;
             hooks.closeProgress();
-            const DriverShareResult shared = hooks.share
-                ? co_await hooks.share(shareRequest(result.pdfs, result.trip.tripNumber, language))
-                : DriverShareResult::unavailable;
+            DriverShareResult shared = DriverShareResult::unavailable;
+            if (hooks.share)
+                shared = co_await hooks.share(shareRequest(result.pdfs, result.trip.tripNumber, language));
             if (hooks.mounted()) {
                 hooks.showMessage(shared == DriverShareResult::dismissed ? kSharingCancelled.pick(language)
                         : shared == DriverShareResult::unavailable      ? kSharingUnavailable.pick(language)

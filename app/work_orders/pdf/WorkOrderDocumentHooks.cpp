@@ -25,9 +25,10 @@ workOrderAttachmentUpload(ProviderContainer& account, std::function<void(const Q
             files.append(PickedAttachmentFile{QFileInfo(path).fileName(), file.readAll()});
         }
         WorkOrderDocumentUploader& uploader = container->read(workOrderDocumentUploaderProvider);
-        const std::optional<QString> warning = co_await uploader.uploadFiles(std::move(files), shared,
-            note.isEmpty() ? std::nullopt : std::optional<QString>(note),
-            category.isEmpty() ? std::nullopt : std::optional<QString>(category), paymentDate, tripId);
+        const std::optional<QString> givenNote = note.isEmpty() ? std::nullopt : std::optional<QString>(note);
+        const std::optional<QString> givenCategory = category.isEmpty() ? std::nullopt : std::optional<QString>(category);
+        const std::optional<QString> warning
+            = co_await uploader.uploadFiles(std::move(files), shared, givenNote, givenCategory, paymentDate, tripId);
         if (warning && warn)
             warn(*warning);
     };

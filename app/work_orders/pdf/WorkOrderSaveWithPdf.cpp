@@ -132,7 +132,9 @@ QCoro::Task<std::optional<Trip>> saveWorkOrderWithPdf(TripEditorActionContext& c
         if (!options.regeneratePdf && trip.pdfUrl && !trip.pdfUrl->isEmpty()) {
             result = trip;
         } else {
-            WorkOrderPdfService service = serviceLoad ? co_await std::move(*serviceLoad) : co_await hooks.pdfService();
+            if (!serviceLoad)
+                serviceLoad.emplace(hooks.pdfService());
+            WorkOrderPdfService service = co_await std::move(*serviceLoad);
             const std::optional<Customer> customer = form.read(editorCustomerProvider);
             const std::optional<Worker> driver = form.read(editorDriverProvider);
             const PricingConfiguration pricing = trip.pricingConfiguration.value_or(defaultWorkOrderPricing());

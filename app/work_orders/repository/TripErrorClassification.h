@@ -51,7 +51,8 @@ QCoro::Task<T> retryTransientBackendCall(Clock& clock, std::function<QCoro::Task
         }
         if (attempt == 3 || !isTransientListError(failure))
             std::rethrow_exception(failure);
-        co_await clock.sleep(std::chrono::milliseconds(attempt == 1 ? 350 : 700));
+        const std::chrono::milliseconds pause(attempt == 1 ? 350 : 700);
+        co_await clock.sleep(pause);
     }
 }
 
