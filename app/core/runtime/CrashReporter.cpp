@@ -56,6 +56,8 @@ struct CrashState {
     void* alternateStack = nullptr;
     // 0: nothing written yet; 1: a thread is writing; 2: the report is written.
     std::atomic<int> stage{0};
+    // The thread writing it: a fault inside the writer must not wait for itself.
+    std::atomic<long> writer{0};
     std::atomic<bool> installed{false};
 };
 
@@ -332,14 +334,16 @@ int openReportFile(const CrashTime& time)
 void writeReportOnce(const char* cause, const char* exceptionType, void* const* frames, int frameCount, int firstFrame,
                      std::uintptr_t pc)
 {
+    const long thread = ::syscall(SYS_gettid);
     int expected = 0;
     if (!crashState.stage.compare_exchange_strong(expected, 1)) {
-        for (int wait = 0; wait < 500 && crashState.stage.load() == 1; ++wait) {
+        for (int wait = 0; wait < 500 && crashState.stage.load() == 1 && crashState.writer.load() != thread; ++wait) {
             const timespec pause{0, 10 * 1000 * 1000};
             ::nanosleep(&pause, nullptr);
         }
         return;
     }
+    crashState.writer = thread;
     timespec now{};
     ::clock_gettime(CLOCK_REALTIME, &now);
     const CrashTime time = civilFromSeconds(now.tv_sec);
@@ -368,7 +372,6 @@ void writeReportOnce(const char* cause, const char* exceptionType, void* const* 
                 out.text(exceptionType);
                 out.text("\n");
             }
-            const long thread = ::syscall(SYS_gettid);
             out.text("Thread: ");
             if (thread == ::getpid()) {
                 out.text("main\n");
