@@ -10,6 +10,7 @@
 #include <cxxabi.h>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <elfutils/libdwfl.h>
 #include <gelf.h>
@@ -75,9 +76,8 @@ public:
             return {};
         // A return address is the instruction after the call: the call is one byte back.
         const GElf_Addr lookup = bias + *address - (returnAddress && *address > 0 ? 1 : 0);
-        QString text;
         const char* function = dwfl_module_addrname(module, lookup);
-        text = function ? demangled(function) : QStringLiteral("??");
+        QString text = function ? demangled(function) : QStringLiteral("??");
         if (Dwfl_Line* line = dwfl_module_getsrc(module, lookup)) {
             int lineNumber = 0;
             if (const char* file = dwfl_lineinfo(line, nullptr, &lineNumber, nullptr, nullptr, nullptr))
