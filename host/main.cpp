@@ -3,9 +3,12 @@
 // the host side of the desktop runtime channel.
 #include "core/auth/PasswordRecoveryListener.h"
 #include "core/runtime/Clock.h"
+#include "core/runtime/CrashReportFolder.h"
+#include "core/runtime/CrashReporter.h"
 #include "core/runtime/InProcessMessenger.h"
 #include "core/runtime/PreferenceStore.h"
 #include "core/runtime/TaskOutcome.h"
+#include "core/shell/AppRouter.h"
 #include "FreedesktopNotificationSink.h"
 #include "core/shell/DesktopNotifier.h"
 #include "core/shell/DesktopRuntime.h"
@@ -13,9 +16,14 @@
 #include "core/shell/LocalSocketRecoveryHandoff.h"
 #include "core/shell/RecoveryLink.h"
 #include "core/ui/AppFonts.h"
+#include "core/ui/CrashReportNotice.h"
+#include "core/ui/NavigationModel.h"
+#include "core/ui/SystemOpener.h"
 #include "core/ui/QtDesktopRuntimeHost.h"
 #include "root/AppEntry.h"
+#include "root/AppRoot.h"
 #include "root/AppServices.h"
+#include "root/Bootstrap.h"
 #include "root/BootstrapGate.h"
 #include "root/MainWindow.h"
 
@@ -91,6 +99,10 @@ int main(int argc, char** argv)
 
     using namespace quorvane;
     prepareApplication();
+    // A crash from here on leaves a report in the data folder, which the next start announces.
+    CrashReporter crashReporter(crashReportFolderPath(),
+                                versionLabelText(QCoreApplication::applicationVersion(),
+                                                 application.property("buildNumber").toString()));
     Clock& clock = SystemClock::instance();
     const QStringList arguments = QApplication::arguments().mid(1);
     LocalSocketRecoveryHandoff handoff(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock);
@@ -121,11 +133,22 @@ int main(int argc, char** argv)
     hooks.setUpDesktopNotifications = [&runtime] { return runtime.setUpDesktopNotifications(); };
     AppServices services(StartupSettings::fromEnvironment(), std::make_unique<SettingsPreferenceStore>(), clock,
                          std::move(hooks));
+    // Before the window, which may show the crash notice's button until it closes.
+    DesktopSystemOpener crashFolderOpener;
+    const CrashReportFolder crashReports(crashReportFolderPath());
     MainWindow window(services);
     QtDesktopRuntimeHost host(&window, &handoff);
     DesktopRuntimeChannelHandler channel(messenger.hostSide(), host);
     FreedesktopNotificationSink notifications(QStringLiteral("Quorvane"));
     DesktopNotifierChannelHandler notifierChannel(messenger.hostSide(), notifications);
+
+    // Once the application is on screen: the crash report follows its navigation, and the reports
+    // of an earlier crash are announced, with the folder opened on request.
+    QObject::connect(window.gate(), &BootstrapGate::rootShown, &window,
+                     [&crashReporter, &crashReports, &crashFolderOpener](AppRoot* root) {
+                         root->result().router->setNavigationTrail(&crashReporter);
+                         announceCrashReports(root, crashReports, crashFolderOpener);
+                     });
 
     QObject::connect(&handoff, &RecoveryLinkHandoff::activationRequested, &window, [&host] { host.activateWindow(); });
 

@@ -12,6 +12,8 @@ packages=(
   # libraries
   nlohmann-json3-dev libsimdjson-dev libssl-dev libpq-dev libsodium-dev zlib1g-dev
   libxlsxwriter-dev libqpdf-dev qt6-image-formats-plugins
+  # crash reports: the stack's frames as files and lines, at the start after a crash
+  libdw-dev
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # local backend

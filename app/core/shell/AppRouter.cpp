@@ -17,6 +17,20 @@ void AppRouter::setRefreshNotifier(RouterRefreshNotifier* notifier)
         m_notifierConnection = connect(notifier, &RouterRefreshNotifier::refreshRequested, this, &AppRouter::refresh);
 }
 
+void AppRouter::setNavigationTrail(NavigationTrail* trail)
+{
+    m_trail = trail;
+    noteShownRoute();
+}
+
+void AppRouter::noteShownRoute()
+{
+    if (!m_trail)
+        return;
+    const RouteResolution& shown = current();
+    m_trail->noteRoute(shown.isError() || !shown.route ? QStringLiteral("(page not found)") : shown.route->path);
+}
+
 void AppRouter::go(const QString& location, std::any extra)
 {
     if (leaveAllowed(location))
@@ -47,6 +61,7 @@ void AppRouter::push(const QString& location, std::any extra)
     m_lastChange = RouteChange::pushed;
     if (m_observer)
         m_observer->didPush(m_stack.back(), m_stack[m_stack.size() - 2]);
+    noteShownRoute();
     emit navigated(m_stack.back());
 }
 
@@ -59,6 +74,7 @@ bool AppRouter::pop()
     m_lastChange = RouteChange::popped;
     if (m_observer)
         m_observer->didPop(popped, m_stack.back());
+    noteShownRoute();
     emit navigated(m_stack.back());
     return true;
 }
@@ -142,6 +158,7 @@ void AppRouter::apply(RouteResolution resolution)
     m_stack.clear();
     m_stack.push_back(std::move(resolution));
     m_lastChange = RouteChange::replaced;
+    noteShownRoute();
     emit navigated(m_stack.back());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/CrashReporter.h"
 #include "core/shell/RouteTable.h"
 
 #include <QObject>
@@ -68,6 +69,11 @@ public:
     // replaced first.
     void setNavigationObserver(NavigationObserver* observer) { m_observer = observer; }
 
+    // Tells `trail` (none: nobody) of the route on screen, now and after every change: the route's
+    // pattern only, or "(page not found)" on the error page. It must outlive the router or be
+    // replaced first.
+    void setNavigationTrail(NavigationTrail* trail);
+
     // Starts at "/" until the first navigation.
     const RouteResolution& current() const { return m_stack.back(); }
     QString currentLocation() const { return current().state.location.toString(); }
@@ -104,6 +110,7 @@ signals:
 
 private:
     void apply(RouteResolution resolution);
+    void noteShownRoute();
     bool leaveAllowed(const QString& location);
 
     const RouteTable& m_table;
@@ -112,6 +119,7 @@ private:
     std::vector<RouteResolution> m_stack;
     RouteChange m_lastChange = RouteChange::replaced;
     NavigationObserver* m_observer = nullptr;
+    NavigationTrail* m_trail = nullptr;
     QMetaObject::Connection m_notifierConnection;
     std::vector<std::weak_ptr<LeaveCheck>> m_leaveChecks;
 };

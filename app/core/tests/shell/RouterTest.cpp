@@ -281,6 +281,29 @@ TEST(PageRouteObserver, TellsAPageThatIsShownAgainAfterAPop)
     EXPECT_EQ(reloads, 1);
 }
 
+// The crash report's trail hears of every page shown, as its route's pattern: never the path's
+// values, the query or the location of a page that is not found.
+TEST(AppRouter, TellsTheNavigationTrailThePatternOfEveryPageShown)
+{
+    struct Trail final : NavigationTrail {
+        QStringList routes;
+        void noteRoute(QStringView route) override { routes << route.toString(); }
+    } trail;
+    FakeAuth auth = authFor(Who::signedIn);
+    AppRouter router(RouteTable::app(), auth);
+    router.go(QStringLiteral("/dashboard"));
+    router.setNavigationTrail(&trail);
+    router.go(QStringLiteral("/transport/fleet/trucks/truck-42?search=ACME"));
+    router.push(QStringLiteral("/no/such/page?token=abc"));
+    router.pop();
+    auth.user.reset();
+    router.refresh();
+    router.setNavigationTrail(nullptr);
+    router.go(QStringLiteral("/login"));
+    EXPECT_EQ(trail.routes, (QStringList{"/dashboard", "/transport/fleet/trucks/:id", "(page not found)",
+                                         "/transport/fleet/trucks/:id", "/"}));
+}
+
 TEST(PageRegistry, OnlyPathsOfTheTable)
 {
     PageRegistry registry;
