@@ -186,6 +186,13 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.gmailTimeoutMs = int(v); }, config.gmailTimeoutMs, 100, 600000},
         {"realtime-max-message-kb", "Largest realtime WebSocket frame and message in KiB",
          [&](qint64 v) { config.realtimeMaxMessageBytes = v; }, config.realtimeMaxMessageBytes, 1, 1024 * 1024, 1024},
+        {"rest-max-rows", "Rows of one REST read: a read without a Range or limit gets at most this many, "
+                          "a larger Range or limit is cut to it",
+         [&](qint64 v) { config.restMaxRows = v; }, config.restMaxRows, 1, 100000000},
+        {"rest-max-answer-mb", "Largest answer of one REST read or procedure in MiB",
+         [&](qint64 v) { config.restMaxAnswerBytes = v; }, config.restMaxAnswerBytes, 1, 64 * 1024, mib},
+        {"max-requests-per-user", "Requests of one signed-in user handled at once; more are answered 429 at once",
+         [&](qint64 v) { config.maxRequestsPerUser = int(v); }, config.maxRequestsPerUser, 1, 256},
     };
     std::vector<QCommandLineOption> limitOptions;
     for (const Limit &limit : limits) {

@@ -42,6 +42,14 @@ struct Config
     int maxPasswordChecks = 4;                    // password hashes computed at once (64 MiB each)
     int realtimeMaxChannels = 100;                // channels joined on one socket
     qint64 realtimeMaxMessageBytes = 1024 * 1024; // one WebSocket frame and one message
+    // REST reads: rows of one answer (a read without a Range or limit gets at most this many,
+    // and a larger Range or limit is cut to it, as the hosted service's max-rows), and the bytes
+    // of one answer of a read or a procedure.
+    qint64 restMaxRows = 10000;
+    qint64 restMaxAnswerBytes = 64LL * 1024 * 1024;
+    // Requests of one signed-in user handled at once: half of the default 16 workers, above the
+    // six connections per host the application's network stack opens.
+    int maxRequestsPerUser = 8;
 
     // The recurring-invoices job: how often it runs on its own (0: only through the test hook),
     // the key file that opens what clients sealed for it (empty: <data>/sealing.key), and Google's
