@@ -193,6 +193,8 @@ ParsedOptions parseOptions(const QCoreApplication &app)
          [&](qint64 v) { config.restMaxAnswerBytes = v; }, config.restMaxAnswerBytes, 1, 64 * 1024, mib},
         {"max-requests-per-user", "Requests of one signed-in user handled at once; more are answered 429 at once",
          [&](qint64 v) { config.maxRequestsPerUser = int(v); }, config.maxRequestsPerUser, 1, 256},
+        {"max-document-lines", "Lines of one finance document in one save",
+         [&](qint64 v) { config.maxDocumentLines = int(v); }, config.maxDocumentLines, 1, 1000000},
     };
     std::vector<QCommandLineOption> limitOptions;
     for (const Limit &limit : limits) {

@@ -50,6 +50,8 @@ struct Config
     // Requests of one signed-in user handled at once: half of the default 16 workers, above the
     // six connections per host the application's network stack opens.
     int maxRequestsPerUser = 8;
+    // Lines of one finance document (an invoice or a note) in one save.
+    int maxDocumentLines = 2000;
 
     // The recurring-invoices job: how often it runs on its own (0: only through the test hook),
     // the key file that opens what clients sealed for it (empty: <data>/sealing.key), and Google's
