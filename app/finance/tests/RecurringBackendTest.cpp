@@ -212,9 +212,11 @@ protected:
 
     // The signed-in user's Gmail as connected, with the sealed copies the job needs.
     void connectSender(BackendClient& c, const QString& user, const QString& company, const QString& scheduleId,
-        const QString& recipient = u"billing@acme.example"_qs)
+        const QString& recipient = u"billing@acme.example"_qs, const QString& accessSuffix = {},
+        const char* subject = "Invoice {{number}}")
     {
-        const auto [access, refresh] = google->grant(u"dispatch@recurring.example"_qs);
+        auto [access, refresh] = google->grant(u"dispatch@recurring.example"_qs);
+        access += accessSuffix;
         seed.exec(u"insert into public.gmail_connections (user_id, company_id, email, access_token, refresh_token, "
                   "expires_at) values ($1, $2, 'dispatch@recurring.example', 'envelope:a', 'envelope:r', "
                   "'2099-01-01T00:00:00Z') on conflict (user_id, company_id) do nothing"_qs,
@@ -225,7 +227,7 @@ protected:
         runTask(c.rpc(u"store_gmail_sender_seal"_qs,
                      Json{{"p_sealed", sealForBackend(key, QByteArray::fromStdString(tokens.dump())).toStdString()}})
                     .execute());
-        const Json delivery{{"recipient_email", recipient.toStdString()}, {"email_subject", "Invoice {{number}}"},
+        const Json delivery{{"recipient_email", recipient.toStdString()}, {"email_subject", subject},
             {"email_body", "Dear Acme <Logistics>,\n\nPlease find attached your Invoice {{number}} for 240.00 EUR.\n"
                            "Payment due: {{due_date}}.\n\nKind regards,\nRecurring Transport"}};
         runTask(c.rpc(u"store_recurring_invoice_delivery_seal"_qs,
@@ -548,6 +550,7 @@ TEST_F(RecurringBackendTest, GmailAnswersDecideTheRunAndNothingIsResentByItself)
         {"503 twice", {Fake::SendAnswer::unavailable, Fake::SendAnswer::unavailable}, false, "failed", "gmail_unavailable", 2},
         {"429 twice", {Fake::SendAnswer::rateLimited, Fake::SendAnswer::rateLimited}, false, "failed", "gmail_rate_limited", 2},
         {"answer lost", {Fake::SendAnswer::stall}, false, "delivery_unknown", nullptr, 1},
+        {"success that names no message", {Fake::SendAnswer::noMessageId}, false, "delivery_unknown", nullptr, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -567,6 +570,46 @@ TEST_F(RecurringBackendTest, GmailAnswersDecideTheRunAndNothingIsResentByItself)
         EXPECT_EQ(google->sendAttempts() - attemptsBefore, c.attempts);
         runJob();
         EXPECT_EQ(google->sendAttempts() - attemptsBefore, c.attempts) << "nothing is sent again without the user";
+    }
+}
+
+// A line break in a sealed token, the recipient or the subject would write a header (or a second
+// request) of its own: such a send is refused before anything reaches Gmail.
+TEST_F(RecurringBackendTest, ControlCharactersInTheSealedTokenOrTheDeliveryFieldsSendNothing)
+{
+    struct Case {
+        const char* what;
+        QString accessSuffix;
+        QString recipient;
+        const char* subject;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"token with a header after it", u"\r\nX-Injected: yes"_qs, u"billing@acme.example"_qs, "Invoice {{number}}",
+            "sender_unavailable"},
+        {"token with a second request", u"\r\n\r\nPOST /gmail/v1/users/me/messages/send HTTP/1.1"_qs,
+            u"billing@acme.example"_qs, "Invoice {{number}}", "sender_unavailable"},
+        {"recipient with a header after it", {}, u"billing@acme.example\r\nBcc: spy@evil.example"_qs,
+            "Invoice {{number}}", "recipient_invalid"},
+        {"subject with a header after it", {}, u"billing@acme.example"_qs, "Invoice {{number}}\r\nBcc: spy@evil.example",
+            "subject_invalid"},
+        {"subject with another control character", {}, u"billing@acme.example"_qs, "Invoice\x01{{number}}",
+            "subject_invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setToday(u"2026-03-05T10:00:00Z"_qs);
+        const QString id = idOf(newSchedule(true));
+        connectSender(*client, userId, companyId, id, c.recipient, c.accessSuffix, c.subject);
+        const int attemptsBefore = google->sendAttempts();
+        setToday(u"2026-03-10T09:00:00Z"_qs);
+        runJob();
+        const Json result = runs(id);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0]["status"], "failed");
+        EXPECT_EQ(result[0]["error_code"], c.error);
+        EXPECT_TRUE(result[0]["emailed_at"].is_null());
+        EXPECT_EQ(google->sendAttempts(), attemptsBefore) << "nothing reached Gmail";
     }
 }
 
