@@ -60,6 +60,17 @@ struct Config
     QString sealingKeyFile;
     QString googleHost;
     int gmailTimeoutMs = 30000;
+    // What one recurring template may be, checked at upload and again at each fill, and how long
+    // and how widely fills run: fills at once, of one company at once, and one fill's deadline.
+    qint64 templateMaxBytes = 10LL * 1024 * 1024;
+    int templateMaxPages = 100;
+    int templateMaxFields = 200;
+    qint64 templateMaxStreamBytes = 16LL * 1024 * 1024;   // one stream, decoded
+    qint64 templateMaxDecodedBytes = 64LL * 1024 * 1024;  // every stream together, decoded
+    int templateMaxFilters = 2;                            // compression filters chained on one stream
+    int templateFillDeadlineMs = 20000;
+    int recurringFillWorkers = 4;
+    int recurringFillsPerCompany = 1;
 
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;
