@@ -105,6 +105,8 @@ RecurringInvoicesJob::RecurringInvoicesJob(ServerServices &services, std::shared
                                            std::shared_ptr<const SealingKey> key, Settings settings)
     : m_services(services), m_storage(std::move(storage)), m_key(std::move(key)), m_settings(std::move(settings))
 {
+    // Every fill watches this job's stop.
+    m_settings.limits.stop = &m_stopping;
 }
 
 nlohmann::json RecurringInvoicesJob::run(PgConnection &connection)
