@@ -311,6 +311,8 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
         }
         if (!body.is_object() || !body.value("raw", Json()).is_string())
             return oauthError("invalid_request");
+        if (scripted == SendAnswer::noMessageId)
+            return HttpAnswer::json(Json::object());
         state->sent << QString::fromStdString(body["raw"].get<std::string>());
         const HttpAnswer answer =
             HttpAnswer::json(Json{{"id", state->next("message").toStdString()}, {"labelIds", Json::array({"SENT"})}});
@@ -359,6 +361,8 @@ GoogleOAuthFake::GoogleOAuthFake(FakeHttpServer& server) : m_state(std::make_sha
             return HttpAnswer::closeConnection();
         case SendAnswer::stall:
             return HttpAnswer::json(Json{{"id", "late"}}).after(std::chrono::minutes(2));
+        case SendAnswer::noMessageId:
+            return HttpAnswer::json(Json::object());
         case SendAnswer::partial:
         case SendAnswer::accept:
             break;

@@ -57,6 +57,7 @@ public:
         badRequest,   // 400 with an error message
         drop,         // closes the connection without an answer
         partial,      // a resumable PUT keeps the first half and answers 308
+        noMessageId,  // 200 with an empty object: nothing says the message was stored
     };
 
     // One uploaded message as a mail reader sees it.

@@ -4,6 +4,7 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
+#include "core/backend/RowsInIdOrder.h"
 #include "core/backend/SharedFlight.h"
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
@@ -33,6 +34,19 @@ namespace {
 
 // Line look-ups read two columns a page at a time.
 constexpr int kLineDatePageSize = 500;
+
+// Every outgoing invoice the company ever issued, `select` of each (which names "id"): read in
+// pages of 1,000, past any cap of the server on one answer.
+QCoro::Task<Json> outgoingInvoiceHistory(BackendClient& client, QString company, QString select)
+{
+    return readRowsInIdOrder(
+        [&client, company, select] {
+            RestQuery query = client.from(u"invoices"_qs);
+            query.select(select).eq(u"company_id"_qs, company).eq(u"payment_type"_qs, u"debit"_qs);
+            return query;
+        },
+        1000, u"Invoice pagination did not advance."_qs);
+}
 
 using namespace std::chrono_literals;
 
@@ -621,18 +635,18 @@ QCoro::Task<QList<TripInvoiceLink>> InvoiceRepository::fetchTripInvoiceLinks(std
     if (wanted.isEmpty())
         co_return {};
     const QString company = co_await currentCompanyId();
-    const Json rows = co_await m_client.from(u"invoices"_qs)
-                          .select(u"id, company_id, invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs)
-                          .eq(u"company_id"_qs, company).eq(u"payment_type"_qs, u"debit"_qs).execute();
+    QCoro::Task<Json> reading = outgoingInvoiceHistory(
+        m_client, company, u"id, company_id, invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs);
+    const Json rows = co_await std::move(reading);
     co_return collectTripInvoiceLinks(company, rows, wanted, excludeInvoiceId);
 }
 
 QCoro::Task<QHash<QString, QString>> InvoiceRepository::fetchInvoiceNumbersByTrip()
 {
     const QString company = co_await currentCompanyId();
-    const Json rows = co_await m_client.from(u"invoices"_qs)
-                          .select(u"invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs)
-                          .eq(u"company_id"_qs, company).eq(u"payment_type"_qs, u"debit"_qs).execute();
+    QCoro::Task<Json> reading = outgoingInvoiceHistory(
+        m_client, company, u"id, invoice_number, trip_ids, payment_type, status, invoice_line_items(trip_id)"_qs);
+    const Json rows = co_await std::move(reading);
     co_return invoiceNumbersByTrip(rows);
 }
 

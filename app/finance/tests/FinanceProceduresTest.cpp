@@ -7,6 +7,7 @@
 #include "core/backend/RealtimeTokenKeeper.h"
 #include "core/backend/RestQuery.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "db/PgError.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 #include "testing/WaitUntil.h"
@@ -345,6 +346,64 @@ TEST_F(FinanceProceduresTest, PaymentsAreRecordedRepeatedVoidedAndSummarised)
                                         {"p_reference", nullptr}, {"p_note", nullptr}})
                              .execute()),
         u"22023"_qs);
+}
+
+// Amounts that are not finite, or beyond a trillion, would turn totals and balances into NaN or
+// an overflow for good: every write refuses them with 22023, and the summary stays readable.
+TEST_F(FinanceProceduresTest, NonFiniteAndOutOfRangeAmountsAreRefusedEverywhere)
+{
+    const Json invoice = runTask(save(*client, userId, "invoice", invoiceHeader(u"NF-1"_qs), Json::array({line(1, 100)})));
+    const QString id = QString::fromStdString(invoice["id"]);
+    const std::vector<std::pair<const char*, Json>> unsound = {
+        {"NaN", "NaN"}, {"infinity", "Infinity"}, {"minus infinity", "-Infinity"}, {"beyond a trillion", 1e15},
+        {"near the float limit", 1e300}};
+    for (const auto& [what, amount] : unsound) {
+        SCOPED_TRACE(what);
+        EXPECT_EQ(errorCode(client->rpc(u"record_invoice_payment"_qs,
+                                Json{{"p_invoice_id", id.toStdString()}, {"p_request_id", newRequestId().toStdString()},
+                                    {"p_paid_on", "2025-03-05"}, {"p_amount", amount}, {"p_currency", "EUR"},
+                                    {"p_method", "cash"}, {"p_reference", nullptr}, {"p_note", nullptr}})
+                                .execute()),
+            u"22023"_qs);
+        Json header = invoiceHeader(u"NF-H-"_qs + newRequestId().left(6));
+        header["total_amount_override"] = amount;
+        EXPECT_EQ(errorCode(save(*client, userId, "invoice", header, Json::array({line(1, 1)}))), u"22023"_qs) << "header";
+        Json item = line(1, 1);
+        item["unit_price"] = amount;
+        EXPECT_EQ(errorCode(save(*client, userId, "credit_note", noteHeader("credit_note_number", u"NF-C-"_qs + newRequestId().left(6)),
+                      Json::array({item}))),
+            u"22023"_qs) << "line";
+        // Clients change no amount directly; every other writer (the server's own jobs) meets the
+        // same refusal in the table.
+        const std::string literal = amount.is_string() ? "'" + amount.get<std::string>() + "'" : amount.dump();
+        try {
+            testing::accountBackend().superuser()->exec(
+                QByteArray::fromStdString("update public.invoice_line_items set unit_price = " + literal +
+                                          " where invoice_id = '" + id.toStdString() + "'"));
+            ADD_FAILURE() << "a direct write was taken";
+        } catch (const backend::PgError& error) {
+            EXPECT_EQ(error.sqlState(), "22023") << "a direct write";
+        }
+    }
+    const Json summary = runTask(client->rpc(u"invoice_payment_summary"_qs, Json{{"p_invoice_id", id.toStdString()}}).execute());
+    EXPECT_EQ(summary["paidTotal"], 0) << summary.dump();
+    EXPECT_EQ(summary["balance"], 120);
+    Json item = line(1, 1);
+    item["quantity"] = 999999999999.0;
+    EXPECT_NO_THROW(runTask(save(*client, userId, "invoice", invoiceHeader(u"NF-BIG"_qs), Json::array({item}))))
+        << "a trillion less one is still an amount";
+}
+
+// One save carries at most the server's max-document-lines lines (2,000 unless set).
+TEST_F(FinanceProceduresTest, ADocumentOfMoreLinesThanTheServerAllowsIsRefused)
+{
+    Json lines = Json::array();
+    for (int i = 0; i < 2000; ++i)
+        lines.push_back(line(1, 1, nullptr, i));
+    EXPECT_NO_THROW(runTask(save(*client, userId, "invoice", invoiceHeader(u"L-2000"_qs), lines)));
+    lines.push_back(line(1, 1, nullptr, 2000));
+    EXPECT_EQ(errorCode(save(*client, userId, "invoice", invoiceHeader(u"L-2001"_qs), lines)), u"22023"_qs);
+    EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number = 'L-2001'"_qs), u"0"_qs);
 }
 
 } // namespace

@@ -16,12 +16,23 @@
 #include "testing/TestSupport.h"
 #include "testing/fakes/GoogleOAuthFake.h"
 
+#define POINTERHOLDER_TRANSITION 4
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+
 #include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPdfDocument>
 #include <QUuid>
+
+#include <iostream>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +124,61 @@ QByteArray templatePdf()
     return pdf;
 }
 
+// The template with one thing past the server's default template limits.
+enum class Excess { fields, pages, chainedFilters, expandingStream };
+
+QByteArray excessiveTemplate(Excess excess)
+{
+    QPDF pdf;
+    const std::string bytes = templatePdf().toStdString();
+    pdf.processMemoryFile("template.pdf", bytes.data(), bytes.size());
+    QPDFObjectHandle root = pdf.getRoot();
+    QPDFPageDocumentHelper pages(pdf);
+    QPDFObjectHandle page = pages.getAllPages().front().getObjectHandle();
+    const auto compressed = [](const QByteArray& plain) { return qCompress(plain, 9).mid(4).toStdString(); };
+    switch (excess) {
+    case Excess::fields: {
+        QPDFObjectHandle fields = root.getKey("/AcroForm").getKey("/Fields");
+        QPDFObjectHandle annots = page.getKey("/Annots");
+        for (int i = 0; i < 250; ++i) {
+            QPDFObjectHandle field = pdf.makeIndirectObject(QPDFObjectHandle::parse(
+                "<< /FT /Tx /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /T (extra_" + std::to_string(i) + ") >>"));
+            field.replaceKey("/P", page);
+            fields.appendItem(field);
+            annots.appendItem(field);
+        }
+        break;
+    }
+    case Excess::pages:
+        for (int i = 0; i < 100; ++i)
+            pages.addPage(pages.getAllPages().front().shallowCopyPage(), false);
+        break;
+    case Excess::chainedFilters: {
+        const std::string data = compressed(QByteArray::fromStdString(compressed(QByteArray::fromStdString(
+            compressed(QByteArray(64 * 1024, '0'))))));
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
+        stream.replaceStreamData(data, QPDFObjectHandle::parse("[/FlateDecode /FlateDecode /FlateDecode]"),
+            QPDFObjectHandle::newNull());
+        root.replaceKey("/QvExtra", stream);
+        break;
+    }
+    case Excess::expandingStream: {
+        QPDFObjectHandle stream = QPDFObjectHandle::newStream(&pdf);
+        stream.replaceStreamData(compressed(QByteArray(40 * 1024 * 1024, '0')), QPDFObjectHandle::newName("/FlateDecode"),
+            QPDFObjectHandle::newNull());
+        root.replaceKey("/QvExtra", stream);
+        break;
+    }
+    }
+    QPDFWriter writer(pdf);
+    writer.setOutputMemory();
+    writer.setCompressStreams(false);
+    writer.setDecodeLevel(qpdf_dl_none);
+    writer.write();
+    const std::shared_ptr<Buffer> out = writer.getBufferSharedPointer();
+    return QByteArray(reinterpret_cast<const char*>(out->getBuffer()), static_cast<qsizetype>(out->getSize()));
+}
+
 QString pdfText(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -142,6 +208,18 @@ QByteArray headersOf(const QString& raw)
 {
     const QByteArray mime = QByteArray::fromBase64(raw.toLatin1(), QByteArray::Base64UrlEncoding);
     return mime.left(mime.indexOf("\r\n\r\n"));
+}
+
+// Replaces the stored bytes of an uploaded template, as a template stored before the upload
+// checks (or by another way than an upload) would be.
+void overwriteStoredTemplate(testing::AccountSeed& seed, const QString& path, const QByteArray& bytes)
+{
+    const QString version = *seed.value(u"select version::text from storage.objects where bucket_id = "
+                                         "'recurring_invoice_templates' and name = $1"_qs,
+        Json::array({path.toStdString()}));
+    QFile file(QDir(testing::accountBackend().dataDir()).filePath(u"storage/objects/"_qs + version.left(2) + u'/' + version));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
 }
 
 class RecurringBackendTest : public ::testing::Test {
@@ -212,9 +290,11 @@ protected:
 
     // The signed-in user's Gmail as connected, with the sealed copies the job needs.
     void connectSender(BackendClient& c, const QString& user, const QString& company, const QString& scheduleId,
-        const QString& recipient = u"billing@acme.example"_qs)
+        const QString& recipient = u"billing@acme.example"_qs, const QString& accessSuffix = {},
+        const char* subject = "Invoice {{number}}")
     {
-        const auto [access, refresh] = google->grant(u"dispatch@recurring.example"_qs);
+        auto [access, refresh] = google->grant(u"dispatch@recurring.example"_qs);
+        access += accessSuffix;
         seed.exec(u"insert into public.gmail_connections (user_id, company_id, email, access_token, refresh_token, "
                   "expires_at) values ($1, $2, 'dispatch@recurring.example', 'envelope:a', 'envelope:r', "
                   "'2099-01-01T00:00:00Z') on conflict (user_id, company_id) do nothing"_qs,
@@ -225,7 +305,7 @@ protected:
         runTask(c.rpc(u"store_gmail_sender_seal"_qs,
                      Json{{"p_sealed", sealForBackend(key, QByteArray::fromStdString(tokens.dump())).toStdString()}})
                     .execute());
-        const Json delivery{{"recipient_email", recipient.toStdString()}, {"email_subject", "Invoice {{number}}"},
+        const Json delivery{{"recipient_email", recipient.toStdString()}, {"email_subject", subject},
             {"email_body", "Dear Acme <Logistics>,\n\nPlease find attached your Invoice {{number}} for 240.00 EUR.\n"
                            "Payment due: {{due_date}}.\n\nKind regards,\nRecurring Transport"}};
         runTask(c.rpc(u"store_recurring_invoice_delivery_seal"_qs,
@@ -548,6 +628,7 @@ TEST_F(RecurringBackendTest, GmailAnswersDecideTheRunAndNothingIsResentByItself)
         {"503 twice", {Fake::SendAnswer::unavailable, Fake::SendAnswer::unavailable}, false, "failed", "gmail_unavailable", 2},
         {"429 twice", {Fake::SendAnswer::rateLimited, Fake::SendAnswer::rateLimited}, false, "failed", "gmail_rate_limited", 2},
         {"answer lost", {Fake::SendAnswer::stall}, false, "delivery_unknown", nullptr, 1},
+        {"success that names no message", {Fake::SendAnswer::noMessageId}, false, "delivery_unknown", nullptr, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -567,6 +648,46 @@ TEST_F(RecurringBackendTest, GmailAnswersDecideTheRunAndNothingIsResentByItself)
         EXPECT_EQ(google->sendAttempts() - attemptsBefore, c.attempts);
         runJob();
         EXPECT_EQ(google->sendAttempts() - attemptsBefore, c.attempts) << "nothing is sent again without the user";
+    }
+}
+
+// A line break in a sealed token, the recipient or the subject would write a header (or a second
+// request) of its own: such a send is refused before anything reaches Gmail.
+TEST_F(RecurringBackendTest, ControlCharactersInTheSealedTokenOrTheDeliveryFieldsSendNothing)
+{
+    struct Case {
+        const char* what;
+        QString accessSuffix;
+        QString recipient;
+        const char* subject;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"token with a header after it", u"\r\nX-Injected: yes"_qs, u"billing@acme.example"_qs, "Invoice {{number}}",
+            "sender_unavailable"},
+        {"token with a second request", u"\r\n\r\nPOST /gmail/v1/users/me/messages/send HTTP/1.1"_qs,
+            u"billing@acme.example"_qs, "Invoice {{number}}", "sender_unavailable"},
+        {"recipient with a header after it", {}, u"billing@acme.example\r\nBcc: spy@evil.example"_qs,
+            "Invoice {{number}}", "recipient_invalid"},
+        {"subject with a header after it", {}, u"billing@acme.example"_qs, "Invoice {{number}}\r\nBcc: spy@evil.example",
+            "subject_invalid"},
+        {"subject with another control character", {}, u"billing@acme.example"_qs, "Invoice\x01{{number}}",
+            "subject_invalid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setToday(u"2026-03-05T10:00:00Z"_qs);
+        const QString id = idOf(newSchedule(true));
+        connectSender(*client, userId, companyId, id, c.recipient, c.accessSuffix, c.subject);
+        const int attemptsBefore = google->sendAttempts();
+        setToday(u"2026-03-10T09:00:00Z"_qs);
+        runJob();
+        const Json result = runs(id);
+        ASSERT_EQ(result.size(), 1u);
+        EXPECT_EQ(result[0]["status"], "failed");
+        EXPECT_EQ(result[0]["error_code"], c.error);
+        EXPECT_TRUE(result[0]["emailed_at"].is_null());
+        EXPECT_EQ(google->sendAttempts(), attemptsBefore) << "nothing reached Gmail";
     }
 }
 
@@ -642,8 +763,11 @@ TEST_F(RecurringBackendTest, AnEditedInvoiceAMissingSenderAndABadTemplateFailThe
     // A template that is not a PDF.
     setToday(u"2026-03-05T10:00:00Z"_qs);
     const QString source = saveSource(*client, userId, u"SRC-T"_qs);
-    const QString bad = idOf(saveSchedule(*client,
-        scheduleArguments(source, uploadTemplate(*client, companyId, userId, QByteArrayLiteral("%PDF-1.7 not really")))));
+    EXPECT_ANY_THROW(uploadTemplate(*client, companyId, userId, QByteArrayLiteral("%PDF-1.7 not really")))
+        << "refused at upload";
+    const QString stored = uploadTemplate(*client, companyId, userId);
+    overwriteStoredTemplate(seed, stored, QByteArrayLiteral("%PDF-1.7 not really"));
+    const QString bad = idOf(saveSchedule(*client, scheduleArguments(source, stored)));
     setToday(u"2026-03-10T09:00:00Z"_qs);
     runJob();
     EXPECT_EQ(runs(bad)[0]["error_code"], "template_invalid");
@@ -661,6 +785,85 @@ TEST_F(RecurringBackendTest, AnEditedInvoiceAMissingSenderAndABadTemplateFailThe
     setToday(u"2026-03-10T09:00:00Z"_qs);
     runJob();
     EXPECT_EQ(runs(left)[0]["error_code"], "sender_unavailable");
+}
+
+// A template past a limit (fields, pages, chained filters, a stream that expands past its
+// bound) is refused at upload; one stored anyway fails its own run at once, and another company's
+// run due the same day is filled in the same job run.
+TEST_F(RecurringBackendTest, ATemplatePastALimitIsRefusedAtUploadAndFailsOnlyItsOwnRunQuickly)
+{
+    auto other = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Neighbour Transport"_qs);
+    const QString otherUser = seed.signInMember(*other, otherCompany, u"neighbour"_qs);
+    const std::vector<std::pair<const char*, Excess>> cases = {{"fields", Excess::fields}, {"pages", Excess::pages},
+        {"chained filters", Excess::chainedFilters}, {"expanding stream", Excess::expandingStream}};
+    for (const auto& [what, excess] : cases) {
+        SCOPED_TRACE(what);
+        setToday(u"2026-03-05T10:00:00Z"_qs);
+        const QByteArray bad = excessiveTemplate(excess);
+        EXPECT_LT(bad.size(), 1024 * 1024);
+        QElapsedTimer upload;
+        upload.start();
+        EXPECT_ANY_THROW(runTask(client->storage()
+                                     .from(u"recurring_invoice_templates"_qs)
+                                     .upload(companyId + u'/' + userId + u'/' + newId() + u".pdf"_qs, bad, u"application/pdf"_qs)))
+            << "refused at upload";
+        const qint64 uploadMs = upload.elapsed();
+
+        const QString badPath = uploadTemplate(*client, companyId, userId);
+        overwriteStoredTemplate(seed, badPath, bad);
+        const QString badSchedule =
+            idOf(saveSchedule(*client, scheduleArguments(saveSource(*client, userId, u"SRC-X"_qs + newId().left(6)), badPath)));
+        const QString otherSource = saveSource(*other, otherUser, u"SRC-N"_qs + newId().left(6));
+        const QString otherSchedule = idOf(saveSchedule(*other, scheduleArguments(otherSource, uploadTemplate(*other, otherCompany, otherUser))));
+
+        setToday(u"2026-03-10T09:00:00Z"_qs);
+        QElapsedTimer job;
+        job.start();
+        runJob();
+        const qint64 jobMs = job.elapsed();
+        EXPECT_EQ(runs(badSchedule)[0]["status"], "failed");
+        EXPECT_EQ(runs(badSchedule)[0]["error_code"], "template_invalid");
+        EXPECT_EQ(runs(otherSchedule)[0]["status"], "completed") << "another company's run is filled";
+        EXPECT_LT(jobMs, 5000);
+        std::cout << "[ figures ] " << what << ": refused at upload in " << uploadMs << " ms; the job run with it and "
+                  << "another company's fill took " << jobMs << " ms" << std::endl;
+        runTask(client->rpc(u"set_recurring_invoice_active"_qs, Json{{"p_id", badSchedule.toStdString()}, {"p_active", false}}).execute());
+        runTask(other->rpc(u"set_recurring_invoice_active"_qs, Json{{"p_id", otherSchedule.toStdString()}, {"p_active", false}}).execute());
+    }
+}
+
+// A fill that never ended (the server was killed under it) is not claimed again while its
+// template is the one it was claimed with; a new template is filled.
+TEST_F(RecurringBackendTest, AFillThatNeverEndedIsNotClaimedAgainUntilTheTemplateChanges)
+{
+    const Json schedule = newSchedule();
+    const QString id = idOf(schedule);
+    const QString path = QString::fromStdString(schedule["pdf_template_path"].get<std::string>());
+    setToday(u"2026-03-10T09:00:00Z"_qs);
+    runJob();
+    ASSERT_EQ(runs(id)[0]["status"], "completed");
+    const auto strand = [&](const char* version) {
+        // As a server killed mid-fill leaves it: claimed long ago, no PDF stored.
+        seed.exec(u"delete from storage.objects where bucket_id = 'invoice_files' and name = (select pdf_path from "
+                  "public.recurring_invoice_runs where recurring_invoice_id = $1)"_qs,
+            Json::array({id.toStdString()}));
+        seed.exec(u"update public.recurring_invoice_runs set status = 'processing', pdf_path = null, "
+                  "claim_id = gen_random_uuid(), claimed_at = '2026-03-10T08:00:00Z', template_version = %1 "
+                  "where recurring_invoice_id = $1"_qs.arg(QLatin1String(version)),
+            Json::array({id.toStdString()}));
+    };
+    const char* current = "(select o.version from storage.objects o where o.bucket_id = 'recurring_invoice_templates' "
+                          "and o.name = (select pdf_template_path from public.recurring_invoices where id = $1))";
+    strand(current);
+    runJob();
+    EXPECT_EQ(runs(id)[0]["status"], "failed") << "the same template is not filled again";
+    EXPECT_EQ(runs(id)[0]["error_code"], "template_invalid");
+
+    strand("gen_random_uuid()");
+    runJob();
+    EXPECT_EQ(runs(id)[0]["status"], "completed") << "a changed template is filled";
+    EXPECT_FALSE(path.isEmpty());
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "harness/TemplateStandIn.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -122,7 +123,7 @@ protected:
         save.emailSubject = u"Invoice {{number}}"_qs;
         save.emailBody = u"Dear Acme"_qs;
         save.sourceInvoice = runTask(account->read(invoiceRepositoryProvider).fetchInvoiceWithLines(sourceId));
-        save.templatePdf = QByteArrayLiteral("%PDF-1.7\n");
+        save.templatePdf = backend::testing::recurringTemplateStandIn();
         return runTask(account->read(recurringInvoiceRepositoryProvider)->saveSchedule(save));
     }
 

@@ -15,6 +15,7 @@
 #include "finance/recurring/RecurringTexts.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
+#include "harness/TemplateStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ protected:
         save.emailSubject = u"Фактура {{number}}"_qs;
         save.emailBody = u"Здравейте"_qs;
         save.sourceInvoice = source;
-        save.templatePdf = QByteArrayLiteral("%PDF-1.7\n% template\n");
+        save.templatePdf = backend::testing::recurringTemplateStandIn("template");
         return save;
     }
 
@@ -279,7 +280,7 @@ protected:
         s.lastUsedNumber = []() -> QCoro::Task<std::optional<qint64>> { co_return 77; };
         s.renderPdf = [this](Invoice invoice, CompanyProfile, QString language, bool recurringTemplate) -> QCoro::Task<QByteArray> {
             rendered.append({invoice, language, recurringTemplate});
-            co_return QByteArrayLiteral("%PDF-1.7\n% ") + invoice.invoiceNumber.toUtf8() + '\n';
+            co_return backend::testing::recurringTemplateStandIn(invoice.invoiceNumber.toUtf8());
         };
         s.today = [this] { return today; };
         s.schedulesChanged = [this] { ++listInvalidations; };

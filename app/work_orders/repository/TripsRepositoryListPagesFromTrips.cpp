@@ -8,6 +8,7 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RowsInIdOrder.h"
 #include "core/runtime/AppErrors.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripTableRow.h"
@@ -80,11 +81,17 @@ QCoro::Task<QSet<QString>> TripsRepository::loadInvoicedTripIds(QString companyI
     Json invoices = Json::array();
     std::exception_ptr failure;
     try {
-        invoices = co_await m_client.from(u"invoices"_qs)
-                       .select(u"company_id,trip_ids,payment_type,status,invoice_line_items(trip_id)"_qs)
-                       .eq(u"company_id"_qs, companyId)
-                       .eq(u"payment_type"_qs, u"debit"_qs)
-                       .execute();
+        // The company's whole invoice history, in pages past any cap of one answer.
+        QCoro::Task<Json> reading = readRowsInIdOrder(
+            [this, companyId] {
+                RestQuery query = m_client.from(u"invoices"_qs);
+                query.select(u"id,company_id,trip_ids,payment_type,status,invoice_line_items(trip_id)"_qs)
+                    .eq(u"company_id"_qs, companyId)
+                    .eq(u"payment_type"_qs, u"debit"_qs);
+                return query;
+            },
+            1000, u"Invoice pagination did not advance."_qs);
+        invoices = co_await std::move(reading);
     } catch (...) {
         failure = std::current_exception();
     }

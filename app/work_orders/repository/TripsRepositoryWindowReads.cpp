@@ -5,6 +5,7 @@
 #include "work_orders/api/TripsRepository.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/backend/RowsInIdOrder.h"
 #include "core/encryption/AccountScope.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/WorkerThread.h"
@@ -34,31 +35,6 @@ const QString kBaseColumns = u"id,trip_number,customer_id,customer_name,truck_id
 
 const QString kFinanceOrderColumns = u"id,truck_id,status,is_forwarder,pricing_configuration,client_price,supplier_price,"
                                      "created_at,updated_at,trip_number,truck_plate_number,activities"_qs;
-
-// Every row of a relation that `filtered` selects, page by page in id order. A page that does not
-// move past the last id read fails with `stalled` rather than reading it again forever.
-QCoro::Task<Json> readRowsInIdOrder(std::function<RestQuery()> filtered, int pageSize, QString stalled)
-{
-    Json rows = Json::array();
-    std::optional<QString> after;
-    for (;;) {
-        RestQuery query = filtered();
-        if (after)
-            query.gt(u"id"_qs, *after);
-        const Json page = co_await query.order(u"id"_qs).limit(pageSize).execute();
-        if (!page.is_array() || page.empty())
-            break;
-        for (const Json& row : page)
-            rows.push_back(row);
-        if (page.size() < size_t(pageSize))
-            break;
-        const QString last = QString::fromStdString(page.back().value("id", std::string()));
-        if (after && last <= *after)
-            throw StateError(stalled);
-        after = last;
-    }
-    co_return rows;
-}
 
 const QString kDispatchColumns = u"id,trip_number,status,customer_name,supplier_name,is_forwarder,truck_id,"
                                  "truck_plate_number,trailer_id,trailer_plate_number,driver_id,driver_name,driver_phone,"

@@ -42,6 +42,16 @@ struct Config
     int maxPasswordChecks = 4;                    // password hashes computed at once (64 MiB each)
     int realtimeMaxChannels = 100;                // channels joined on one socket
     qint64 realtimeMaxMessageBytes = 1024 * 1024; // one WebSocket frame and one message
+    // REST reads: rows of one answer (a read without a Range or limit gets at most this many,
+    // and a larger Range or limit is cut to it, as the hosted service's max-rows), and the bytes
+    // of one answer of a read or a procedure.
+    qint64 restMaxRows = 10000;
+    qint64 restMaxAnswerBytes = 64LL * 1024 * 1024;
+    // Requests of one signed-in user handled at once: half of the default 16 workers, above the
+    // six connections per host the application's network stack opens.
+    int maxRequestsPerUser = 8;
+    // Lines of one finance document (an invoice or a note) in one save.
+    int maxDocumentLines = 2000;
 
     // The recurring-invoices job: how often it runs on its own (0: only through the test hook),
     // the key file that opens what clients sealed for it (empty: <data>/sealing.key), and Google's
@@ -50,6 +60,17 @@ struct Config
     QString sealingKeyFile;
     QString googleHost;
     int gmailTimeoutMs = 30000;
+    // What one recurring template may be, checked at upload and again at each fill, and how long
+    // and how widely fills run: fills at once, of one company at once, and one fill's deadline.
+    qint64 templateMaxBytes = 10LL * 1024 * 1024;
+    int templateMaxPages = 100;
+    int templateMaxFields = 200;
+    qint64 templateMaxStreamBytes = 16LL * 1024 * 1024;   // one stream, decoded
+    qint64 templateMaxDecodedBytes = 64LL * 1024 * 1024;  // every stream together, decoded
+    int templateMaxFilters = 2;                            // compression filters chained on one stream
+    int templateFillDeadlineMs = 20000;
+    int recurringFillWorkers = 4;
+    int recurringFillsPerCompany = 1;
 
     // Where the traffic-ban-refresh job fetches the calendar (http or https); empty: no refresh.
     QString trafficBanSourceUrl;

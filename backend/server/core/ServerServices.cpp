@@ -24,7 +24,8 @@ std::unique_ptr<PgConnection> ServerServices::openAdminConnection() const
 
 CallerTransaction::Settings ServerServices::transactionSettings() const
 {
-    return {m_config.statementTimeoutMs, m_clock.databaseNow(), m_config.anonStatementTimeoutMs, m_config.workMemKb};
+    return {m_config.statementTimeoutMs, m_clock.databaseNow(), m_config.anonStatementTimeoutMs, m_config.workMemKb,
+            m_config.maxDocumentLines};
 }
 
 QString ServerServices::baseUrl() const

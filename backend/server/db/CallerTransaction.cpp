@@ -29,7 +29,7 @@ PgConnection::Statement CallerTransaction::setupStatement() const
     static const QByteArray sql = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                                   "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $4, true), "
                                   "set_config('statement_timeout', $5, true), set_config('work_mem', $6, true), "
-                                  "set_config('app.clock_now', $7, true)";
+                                  "set_config('app.clock_now', $7, true), set_config('app.max_document_lines', $8, true)";
     const int timeoutMs = m_caller.isAnon() ? std::min(m_settings.anonStatementTimeoutMs, m_settings.statementTimeoutMs)
                                             : m_settings.statementTimeoutMs;
     // A client sends one token request after request: the values made last on this thread are
@@ -41,11 +41,13 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         QString userId;
         int timeoutMs = -1;
         int workMemKb = -1;
+        int maxDocumentLines = -1;
         QByteArray clockNow;
         PgParams params;
     };
     thread_local Values last;
-    if (last.timeoutMs != timeoutMs || last.workMemKb != m_settings.workMemKb || last.role != m_caller.role ||
+    if (last.timeoutMs != timeoutMs || last.workMemKb != m_settings.workMemKb ||
+        last.maxDocumentLines != m_settings.maxDocumentLines || last.role != m_caller.role ||
         last.claimsJson != m_caller.claimsJson || last.userId != m_caller.userId || last.clockNow != m_settings.clockNow) {
         Values values;
         values.role = m_caller.role;
@@ -54,8 +56,9 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         values.timeoutMs = timeoutMs;
         values.workMemKb = m_settings.workMemKb;
         values.clockNow = m_settings.clockNow;
+        values.maxDocumentLines = m_settings.maxDocumentLines;
         auto &p = values.params;
-        p.reserve(7);
+        p.reserve(8);
         const QByteArray role = m_caller.roleName();
         p.append(role);
         p.append(m_caller.claimsJson);
@@ -64,6 +67,7 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         p.append(QByteArray::number(timeoutMs));
         p.append(QByteArray::number(m_settings.workMemKb) + "kB");
         p.append(m_settings.clockNow);
+        p.append(QByteArray::number(m_settings.maxDocumentLines));
         last = std::move(values);
     }
     return {sql, last.params, true};

@@ -9,8 +9,8 @@ namespace quorvane::backend {
 struct Caller;
 
 // One transaction run as the caller: the caller's role (SET LOCAL ROLE through set_config), JWT
-// claims in request.jwt.claims (and request.jwt.claim.sub / .role), a statement timeout, work_mem
-// and the server clock for app.now(). Nothing is sent until the first statement, which travels in one
+// claims in request.jwt.claims (and request.jwt.claim.sub / .role), a statement timeout, work_mem,
+// the server clock for app.now() and the server's limits that procedures read (app.max_*). Nothing is sent until the first statement, which travels in one
 // pipeline with BEGIN and the set-up; execAndCommit adds COMMIT to the same round trip.
 // Destroyed while open, it rolls back.
 class CallerTransaction
@@ -24,6 +24,8 @@ public:
         // sorts and hashes are held to work_mem.
         int anonStatementTimeoutMs = 5000;
         int workMemKb = 4096;
+        // The most lines one finance document may carry (app.max_document_lines).
+        int maxDocumentLines = 2000;
     };
 
     CallerTransaction(PgConnection &connection, const Caller &caller, Settings settings);

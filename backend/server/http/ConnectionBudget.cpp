@@ -1,12 +1,35 @@
 #include "http/ConnectionBudget.h"
 
+#include <algorithm>
+
 namespace quorvane::backend {
 
-ConnectionBudget::ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes)
+ConnectionBudget::ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes, int maxRequestsPerUser)
     : m_maxConnections(maxConnections)
     , m_maxPerPeer(maxPerPeer)
     , m_maxBodyBytes(maxBodyBytes)
+    , m_maxRequestsPerUser(std::max(1, maxRequestsPerUser))
 {
+}
+
+bool ConnectionBudget::tryStartUserRequest(const QString &user)
+{
+    std::lock_guard lock(m_userMutex);
+    int &running = m_userRequests[user];
+    if (running >= m_maxRequestsPerUser)
+        return false;
+    ++running;
+    return true;
+}
+
+void ConnectionBudget::endUserRequest(const QString &user)
+{
+    std::lock_guard lock(m_userMutex);
+    const auto found = m_userRequests.find(user);
+    if (found == m_userRequests.end())
+        return;
+    if (--found.value() <= 0)
+        m_userRequests.erase(found);
 }
 
 ConnectionBudget::Admission ConnectionBudget::tryOpen(const QByteArray &peer, QObject *owner)

@@ -11,7 +11,8 @@
 namespace quorvane::backend {
 
 // What all connections together may hold: how many are open (in total and from one address),
-// and how many request-body bytes sit in memory at once. Shared by the accepting thread and
+// how many request-body bytes sit in memory at once, and how many requests of one signed-in user
+// are being handled at once (so that one user cannot hold every worker). Shared by the accepting thread and
 // every worker; thread-safe.
 //
 // A connection counts as silent until it sends its first byte. When every place is taken, the
@@ -20,7 +21,7 @@ namespace quorvane::backend {
 class ConnectionBudget
 {
 public:
-    ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes);
+    ConnectionBudget(int maxConnections, int maxPerPeer, qint64 maxBodyBytes, int maxRequestsPerUser = 1 << 30);
 
     struct Admission
     {
@@ -40,10 +41,15 @@ public:
     void releaseBody(qint64 bytes);
     qint64 bodyBytesHeld() const { return m_bodyBytes.load(std::memory_order_relaxed); }
 
+    // A request of `user` starts being handled; false when the user has the most at once already.
+    bool tryStartUserRequest(const QString &user);
+    void endUserRequest(const QString &user);
+
 private:
     const int m_maxConnections;
     const int m_maxPerPeer;
     const qint64 m_maxBodyBytes;
+    const int m_maxRequestsPerUser;
     struct Place
     {
         QByteArray peer;
@@ -60,6 +66,8 @@ private:
     std::set<quint64> m_silent; // ids grow with every accept: the first is the oldest
     quint64 m_lastId = 0;
     std::atomic<qint64> m_bodyBytes{0};
+    std::mutex m_userMutex;
+    QHash<QString, int> m_userRequests;
 };
 
 // Holds one connection's place in the budget for as long as it lives. A child of the client's

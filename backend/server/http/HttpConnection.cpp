@@ -736,13 +736,36 @@ void HttpConnection::dispatch()
     HttpResponse response;
     {
         RequestContext context(m_request, m_worker.services(), m_worker.database());
-        response = m_worker.router().dispatch(context);
+        // A signed-in user's requests take at most their share of the workers; the rest are
+        // answered at once, so that they hold no worker while they wait.
+        const CallerResolver::Result &resolved = context.callerResult();
+        const QString user = resolved.caller && resolved.caller->role == Caller::Role::Authenticated
+                                 ? resolved.caller->userId : QString();
+        if (!user.isEmpty() && !m_worker.budget().tryStartUserRequest(user)) {
+            response = HttpResponse::json(429, nlohmann::json{{"code", "QV429"},
+                                                              {"message", "Too many requests of this user at once"},
+                                                              {"details", nullptr},
+                                                              {"hint", "Send it again in a moment"}});
+            response.setHeader("Retry-After", "1");
+        } else {
+            try {
+                response = m_worker.router().dispatch(context);
+            } catch (...) {
+                if (!user.isEmpty())
+                    m_worker.budget().endUserRequest(user);
+                throw;
+            }
+            if (!user.isEmpty())
+                m_worker.budget().endUserRequest(user);
+        }
     }
     m_worker.database().afterRequest();
     const qint64 bodySize = m_request.body.size();
     m_request.body = QByteArray();
     releaseBody();
-    if (bodySize >= trimAfterBodyBytes)
+    // What a large request or answer took (the body, the database's rows, the JSON built from
+    // them) goes back to the system rather than staying with this thread's heap.
+    if (bodySize >= trimAfterBodyBytes || response.body.size() >= trimAfterBodyBytes)
         ::malloc_trim(0);
     if (response.delayMs > 0) {
         QTimer::singleShot(response.delayMs, this, [this, response = std::move(response)]() mutable {

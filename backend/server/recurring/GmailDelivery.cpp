@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+
 namespace quorvane::backend::recurring {
 
 namespace {
@@ -36,6 +38,23 @@ QByteArray headerText(const QString &text)
     if (plain)
         return flat.toLatin1();
     return "=?UTF-8?B?" + flat.toUtf8().toBase64() + "?=";
+}
+
+// A value that goes into a request line or a header as it is: a control character there would
+// end the header and start another, or a second request.
+bool hasControlCharacters(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+// Gmail's answer to a send names the message it stored; an answer without one confirms nothing.
+bool confirmsMessage(const QByteArray &body)
+{
+    const auto json = nlohmann::json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    if (!json.is_object())
+        return false;
+    const auto id = json.find("id");
+    return id != json.end() && id->is_string() && !id->get<std::string>().empty();
 }
 
 QByteArray wrapped(const QByteArray &base64)
@@ -113,6 +132,8 @@ std::optional<GmailTokens> refresh(QNetworkAccessManager &network, const GoogleS
     next.accessToken = QString::fromStdString(json["access_token"].get<std::string>());
     if (json.value("refresh_token", nlohmann::json()).is_string())
         next.refreshToken = QString::fromStdString(json["refresh_token"].get<std::string>());
+    if (next.accessToken.isEmpty() || hasControlCharacters(next.accessToken) || hasControlCharacters(next.refreshToken))
+        return std::nullopt;
     const int expiresIn = json.value("expires_in", nlohmann::json(3600)).is_number_integer()
                               ? json["expires_in"].get<int>() : 3600;
     next.expiresAt = now.addSecs(expiresIn);
@@ -149,8 +170,22 @@ QByteArray buildMimeMessage(const OutgoingMail &mail)
 DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailTokens &tokens, const OutgoingMail &mail,
                                  const QDateTime &now)
 {
-    QNetworkAccessManager network;
     DeliveryOutcome outcome;
+    // Refused before anything leaves: nothing of them may reach a header raw.
+    if (tokens.accessToken.isEmpty() || hasControlCharacters(tokens.accessToken) ||
+        hasControlCharacters(tokens.refreshToken) || hasControlCharacters(tokens.email) || hasControlCharacters(mail.from)) {
+        outcome.errorCode = QStringLiteral("sender_unavailable");
+        return outcome;
+    }
+    if (hasControlCharacters(mail.to)) {
+        outcome.errorCode = QStringLiteral("recipient_invalid");
+        return outcome;
+    }
+    if (hasControlCharacters(mail.subject)) {
+        outcome.errorCode = QStringLiteral("subject_invalid");
+        return outcome;
+    }
+    QNetworkAccessManager network;
     GmailTokens current = tokens;
     bool refreshed = false;
     const auto refreshOnce = [&]() -> bool {
@@ -178,7 +213,8 @@ DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailToke
         request.setRawHeader("Authorization", "Bearer " + current.accessToken.toUtf8());
         const HttpResult answer = post(network, request, body, settings.timeout);
         if (answer.status >= 200 && answer.status < 300) {
-            outcome.kind = DeliveryOutcome::Kind::sent;
+            // Sent only when Gmail names the message; any other success may or may not be one.
+            outcome.kind = confirmsMessage(answer.body) ? DeliveryOutcome::Kind::sent : DeliveryOutcome::Kind::unknown;
             return outcome;
         }
         if (answer.status == 0) {

@@ -54,7 +54,10 @@ struct DeliveryOutcome
 QByteArray buildMimeMessage(const OutgoingMail &mail);
 
 // Sends through Gmail's API: refreshes an expired token first and once after a 401, retries a
-// 429 or 5xx once, and never resends after a time-out of a request that went out. Blocks the
+// 429 or 5xx once, and never resends after a time-out of a request that went out. Tokens,
+// addresses and a subject with control characters are refused before anything is sent
+// ("sender_unavailable", "recipient_invalid", "subject_invalid"); a send counts as sent only when
+// Gmail's answer names the stored message (any other success is "unknown"). Blocks the
 // calling thread on a local event loop; tokens and bodies are never logged.
 DeliveryOutcome sendThroughGmail(const GoogleSettings &settings, const GmailTokens &tokens, const OutgoingMail &mail,
                                  const QDateTime &now);

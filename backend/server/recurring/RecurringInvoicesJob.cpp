@@ -16,6 +16,11 @@
 #include <QRegularExpression>
 #include <QUuid>
 
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
 namespace quorvane::backend::recurring {
 
 namespace {
@@ -100,6 +105,8 @@ RecurringInvoicesJob::RecurringInvoicesJob(ServerServices &services, std::shared
                                            std::shared_ptr<const SealingKey> key, Settings settings)
     : m_services(services), m_storage(std::move(storage)), m_key(std::move(key)), m_settings(std::move(settings))
 {
+    // Every fill watches this job's stop.
+    m_settings.limits.stop = &m_stopping;
 }
 
 nlohmann::json RecurringInvoicesJob::run(PgConnection &connection)
@@ -107,10 +114,10 @@ nlohmann::json RecurringInvoicesJob::run(PgConnection &connection)
     Json report = {{"issued", 0},  {"skipped", 0},          {"issue_failed", 0},   {"filled", 0},
                    {"fill_failed", 0}, {"emailed", 0}, {"delivery_unknown", 0}, {"delivery_failed", 0}};
     issue(connection, report);
-    // Claimed a batch at a time until one comes back short.
-    for (int round = 0; round < 1000 && fill(connection, report) == m_settings.batch; ++round) {
+    // Claimed a batch at a time until one comes back short (or the server stops).
+    for (int round = 0; round < 1000 && !m_stopping.load() && fill(connection, report) == m_settings.batch; ++round) {
     }
-    for (int round = 0; round < 1000 && deliver(connection, report) == m_settings.batch; ++round) {
+    for (int round = 0; round < 1000 && !m_stopping.load() && deliver(connection, report) == m_settings.batch; ++round) {
     }
     return report;
 }
@@ -138,74 +145,140 @@ void RecurringInvoicesJob::issue(PgConnection &connection, Json &report)
 int RecurringInvoicesJob::fill(PgConnection &connection, Json &report)
 {
     const QString claim = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    PgResult claimed;
+    std::vector<ClaimedFill> rows;
     {
         CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
         PgParams p;
-        claimed = tx.execAndCommit("select run_id, company_id, invoice_number, issue_date, due_date, template_path "
-                                   "from app.claim_recurring_fills(" + p.add(claim, PgOid::Uuid) + ", " +
-                                       p.add(QString::number(m_settings.batch)) + "::integer)",
-                                   p);
+        const PgResult claimed = tx.execAndCommit("select run_id, company_id, invoice_number, issue_date, due_date, template_path "
+                                                  "from app.claim_recurring_fills(" + p.add(claim, PgOid::Uuid) + ", " +
+                                                      p.add(QString::number(m_settings.batch)) + "::integer)",
+                                                  p);
+        for (int row = 0; row < claimed.rows(); ++row)
+            rows.push_back({claimed.text(row, 0), claimed.text(row, 1), claimed.text(row, 2), dateOf(claimed, row, 3),
+                            dateOf(claimed, row, 4), claimed.text(row, 5)});
     }
-    for (int row = 0; row < claimed.rows(); ++row) {
-        const QString run = claimed.text(row, 0);
-        const QString company = claimed.text(row, 1);
-        const QString number = claimed.text(row, 2);
-        try {
-            CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
-            const std::optional<QByteArray> templateBytes =
-                readObject(tx, *m_storage, QStringLiteral("recurring_invoice_templates"), claimed.text(row, 5),
-                           kMaxTemplateBytes);
-            QByteArray pdf;
-            try {
-                if (!templateBytes)
-                    throw TemplateInvalid("the template is missing or too large");
-                pdf = fillRecurringTemplate(*templateBytes, {number, dateOf(claimed, row, 3), dateOf(claimed, row, 4)});
-            } catch (const TemplateInvalid &error) {
-                qWarning().noquote() << "recurring: the template of run" << run << "cannot be filled:" << error.what();
-                PgParams p;
-                tx.execAndCommit("select app.fail_recurring_run(" + p.add(run, PgOid::Uuid) + ", 'template_invalid')", p);
-                count(report, "fill_failed");
-                continue;
-            }
 
-            const QString path = company + QStringLiteral("/invoices/") + pathSafe(number) + u'_' + run + QStringLiteral(".pdf");
-            const QString fileUrl = QStringLiteral("storage://invoice_files/") + path;
-            PgParams p;
-            const PgResult finished = tx.exec("select app.finish_recurring_fill(" + p.add(run, PgOid::Uuid) + ", " +
-                                                  p.add(claim, PgOid::Uuid) + ", " + p.add(path) + ", " + p.add(fileUrl) + ")",
-                                              p);
-            const QString status = finished.rows() > 0 ? finished.text(0, 0) : QString();
-            if (status != QLatin1String("pending") && status != QLatin1String("completed")) {
-                tx.commit();
-                count(report, "fill_failed");
-                continue;
+    // Rows are taken in their order, each by the first free thread, skipping the rows of a
+    // company whose share of threads is busy.
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<bool> taken(rows.size(), false);
+    std::map<QString, int> busy;
+    size_t done = 0;
+    const auto next = [&]() -> std::optional<size_t> {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            bool left = false;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (taken[i])
+                    continue;
+                left = true;
+                if (busy[rows[i].company] < std::max(1, m_settings.fillsPerCompany)) {
+                    taken[i] = true;
+                    ++busy[rows[i].company];
+                    return i;
+                }
             }
-            const std::optional<QString> staged = m_storage->files().stage(pdf);
-            if (!staged)
-                throw std::runtime_error("the filled PDF could not be staged");
-            const QString version = QUuid::createUuid().toString(QUuid::WithoutBraces);
-            storage::StorageService::Written written;
-            try {
-                const QByteArray md5 = QCryptographicHash::hash(pdf, QCryptographicHash::Md5).toHex();
-                written = storage::StorageService::writeObjectRow(
-                    tx, {QStringLiteral("invoice_files"), path}, version,
-                    storage::StorageService::objectMetadata(md5, pdf.size(), QStringLiteral("application/pdf"),
-                                                            QStringLiteral("max-age=3600")),
-                    storage::StorageService::WriteMode::Insert);
-            } catch (...) {
-                m_storage->files().discard(*staged);
-                throw;
-            }
-            m_storage->commitObject(tx, *staged, version, written);
-            count(report, "filled");
-        } catch (const std::exception &error) {
-            // Left claimed: a later run takes it up again once the claim is old.
-            qWarning().noquote() << "recurring: run" << run << "was not filled:" << error.what();
-            count(report, "fill_failed");
+            if (!left)
+                return std::nullopt;
+            changed.wait(lock);
         }
+    };
+    const auto work = [&](PgConnection &db) {
+        while (const std::optional<size_t> index = next()) {
+            const FillEnd end = fillOne(db, rows[*index], claim);
+            std::lock_guard lock(mutex);
+            --busy[rows[*index].company];
+            ++done;
+            if (end == FillEnd::filled)
+                count(report, "filled");
+            else if (end == FillEnd::failed)
+                count(report, "fill_failed");
+            changed.notify_all();
+        }
+    };
+    const int threads = static_cast<int>(std::min<size_t>(std::max(1, m_settings.fillWorkers), rows.size()));
+    std::vector<std::thread> helpers;
+    for (int i = 1; i < threads; ++i) {
+        helpers.emplace_back([&] {
+            try {
+                PgConnection own(m_services.appConnInfo());
+                work(own);
+            } catch (const std::exception &error) {
+                // The other threads take the rows that are left.
+                qWarning().noquote() << "recurring: a fill thread has no database:" << error.what();
+            }
+        });
     }
-    return claimed.rows();
+    work(connection);
+    for (std::thread &helper : helpers)
+        helper.join();
+    return static_cast<int>(rows.size());
+}
+
+RecurringInvoicesJob::FillEnd RecurringInvoicesJob::fillOne(PgConnection &connection, const ClaimedFill &row,
+                                                             const QString &claim)
+{
+    const QString &run = row.run;
+    try {
+        CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+        const std::optional<QByteArray> templateBytes =
+            readObject(tx, *m_storage, QStringLiteral("recurring_invoice_templates"), row.templatePath,
+                       m_settings.limits.maxBytes);
+        QByteArray pdf;
+        try {
+            if (m_stopping.load())
+                throw FillInterrupted("the server is stopping");
+            if (!templateBytes)
+                throw TemplateInvalid("the template is missing or too large");
+            pdf = fillRecurringTemplate(*templateBytes, {row.number, row.issueDate, row.dueDate}, m_settings.limits);
+        } catch (const TemplateInvalid &error) {
+            qWarning().noquote() << "recurring: the template of run" << run << "cannot be filled:" << error.what();
+            PgParams p;
+            tx.execAndCommit("select app.fail_recurring_run(" + p.add(run, PgOid::Uuid) + ", 'template_invalid')", p);
+            return FillEnd::failed;
+        } catch (const FillInterrupted &) {
+            // Given back as it was: the next start fills it.
+            PgParams p;
+            tx.execAndCommit("select app.release_recurring_fill(" + p.add(run, PgOid::Uuid) + ", " + p.add(claim, PgOid::Uuid) + ")",
+                             p);
+            return FillEnd::interrupted;
+        }
+
+        const QString path = row.company + QStringLiteral("/invoices/") + pathSafe(row.number) + u'_' + run + QStringLiteral(".pdf");
+        const QString fileUrl = QStringLiteral("storage://invoice_files/") + path;
+        PgParams p;
+        const PgResult finished = tx.exec("select app.finish_recurring_fill(" + p.add(run, PgOid::Uuid) + ", " +
+                                              p.add(claim, PgOid::Uuid) + ", " + p.add(path) + ", " + p.add(fileUrl) + ")",
+                                          p);
+        const QString status = finished.rows() > 0 ? finished.text(0, 0) : QString();
+        if (status != QLatin1String("pending") && status != QLatin1String("completed")) {
+            tx.commit();
+            return FillEnd::failed;
+        }
+        const std::optional<QString> staged = m_storage->files().stage(pdf);
+        if (!staged)
+            throw std::runtime_error("the filled PDF could not be staged");
+        const QString version = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        storage::StorageService::Written written;
+        try {
+            const QByteArray md5 = QCryptographicHash::hash(pdf, QCryptographicHash::Md5).toHex();
+            written = storage::StorageService::writeObjectRow(
+                tx, {QStringLiteral("invoice_files"), path}, version,
+                storage::StorageService::objectMetadata(md5, pdf.size(), QStringLiteral("application/pdf"),
+                                                        QStringLiteral("max-age=3600")),
+                storage::StorageService::WriteMode::Insert);
+        } catch (...) {
+            m_storage->files().discard(*staged);
+            throw;
+        }
+        m_storage->commitObject(tx, *staged, version, written);
+        return FillEnd::filled;
+    } catch (const std::exception &error) {
+        // Left claimed: a later run takes it up again once the claim is old.
+        qWarning().noquote() << "recurring: run" << run << "was not filled:" << error.what();
+        return FillEnd::failed;
+    }
 }
 
 int RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)

@@ -8,6 +8,7 @@
 #include "db/PgParams.h"
 #include "recurring/RecurringInvoicesJob.h"
 #include "recurring/SealingKey.h"
+#include "recurring/TemplateFill.h"
 #include "storage/StorageService.h"
 
 #include <QDebug>
@@ -52,9 +53,22 @@ void registerRecurringModule(ModuleContext &module)
         // Issuing and filling go on; only deliveries, which need the key, fail.
         qWarning().noquote() << "recurring: the sealing key is unavailable:" << error.what();
     }
-    const auto job = std::make_shared<recurring::RecurringInvoicesJob>(
-        services, storage::StorageService::of(services), key,
-        recurring::RecurringInvoicesJob::Settings{googleSettings(config), 100});
+    recurring::RecurringInvoicesJob::Settings settings;
+    settings.google = googleSettings(config);
+    settings.limits = recurring::TemplateLimits::of(config);
+    settings.fillWorkers = config.recurringFillWorkers;
+    settings.fillsPerCompany = config.recurringFillsPerCompany;
+    const auto storage = storage::StorageService::of(services);
+    const auto job = std::make_shared<recurring::RecurringInvoicesJob>(services, storage, key, settings);
+    // A template is held to the same limits when it is uploaded as when it is filled.
+    storage->setContentCheck(QStringLiteral("recurring_invoice_templates"), [limits = settings.limits](const QByteArray &bytes) {
+        try {
+            recurring::checkRecurringTemplate(bytes, limits);
+        } catch (const recurring::TemplateInvalid &error) {
+            return QString::fromStdString(error.what());
+        }
+        return QString();
+    });
     services.jobs().add(QString::fromLatin1(kJobName), [job](JobRegistry::Context &context) {
         return job->run(context.connection);
     });
@@ -98,7 +112,8 @@ void registerRecurringModule(ModuleContext &module)
         });
         (*timer)->start(std::chrono::seconds(interval));
     });
-    services.onStopping([timer] {
+    services.onStopping([timer, job] {
+        job->stop();
         timer->reset();
         QThreadPool::globalInstance()->waitForDone();
     });

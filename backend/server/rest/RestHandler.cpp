@@ -84,8 +84,9 @@ struct Range
     std::optional<qint64> end; // inclusive
 };
 
-// Range: a-b (Range-Unit: items), intersected with limit and offset.
-SqlBuilder::Page pageOf(const HttpRequest &request, const ParsedQuery &query)
+// Range: a-b (Range-Unit: items), intersected with limit and offset, and never more than
+// maxRows rows: a read that names no end gets maxRows.
+SqlBuilder::Page pageOf(const HttpRequest &request, const ParsedQuery &query, qint64 maxRows)
 {
     Range range;
     const QByteArray header = request.header("range").trimmed();
@@ -113,7 +114,19 @@ SqlBuilder::Page pageOf(const HttpRequest &request, const ParsedQuery &query)
     page.offset = start;
     if (end)
         page.limit = std::max<qint64>(0, *end - start + 1);
+    if (!page.limit || *page.limit > maxRows)
+        page.limit = maxRows;
     return page;
+}
+
+// An answer larger than the server hands out in one piece is refused rather than sent.
+void checkAnswerSize(const QByteArray &body, const Config &config)
+{
+    if (body.size() <= config.restMaxAnswerBytes)
+        return;
+    throw ApiError::rest(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                         QStringLiteral("The answer would be larger than %1 MiB: read fewer rows (Range or limit) or columns")
+                             .arg(config.restMaxAnswerBytes / (1024 * 1024)));
 }
 
 struct Outcome
@@ -258,7 +271,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
     SqlBuilder builder(*schema, params);
 
     if (method == "GET" || method == "HEAD") {
-        const SqlBuilder::Page page = pageOf(request, query);
+        const SqlBuilder::Page page = pageOf(request, query, context.services().config().restMaxRows);
         const bool head = method == "HEAD";
         std::optional<Outcome> written;
         if (!head && !preferences.exactCount && rowsWrittenHere(relation, query) && context.db().dateStyleIso())
@@ -276,6 +289,7 @@ HttpResponse RestHandler::relation(RequestContext &context, const QString &name)
         }
         if (singular && outcome.rows != 1)
             notSingular(outcome.rows);
+        checkAnswerSize(outcome.body, context.services().config());
 
         const QByteArray total = outcome.total ? QByteArray::number(*outcome.total) : QByteArray("*");
         // HEAD fetches no rows, so it names no range, only the count.
@@ -430,11 +444,16 @@ HttpResponse RestHandler::rpc(RequestContext &context, const QString &name)
     call += ')';
 
     const ParsedQuery query = QueryParser::parse(request.queryItems(), queryLimits(context));
+    const Config &config = context.services().config();
+    // A procedure's set is not cut to max-rows: the procedures page with arguments of their own
+    // (ranges of ids, chunk sizes) and a cut set would lose rows silently. Its answer is held to
+    // the size of one answer like a read's.
     SqlBuilder builder(*schema, params);
     const QByteArray sql = builder.rpc(function, call, query);
     auto transaction = context.transaction(caller);
     transaction.setCacheStatements(true);
     const Outcome outcome = outcomeOf(transaction.execAndCommit(sql, params));
+    checkAnswerSize(outcome.body, config);
 
     if (function.returnsVoid)
         return HttpResponse::empty(204);

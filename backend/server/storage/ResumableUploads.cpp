@@ -316,6 +316,11 @@ HttpResponse ResumableUploads::patchUpload(RequestContext &ctx)
             QCryptographicHash md5(QCryptographicHash::Md5);
             if (!file.open(QIODevice::ReadOnly) || !md5.addData(&file))
                 return tusAnswer(500, "The upload could not be read back");
+            QByteArray checked;
+            if (m_storage->hasContentCheck(row.bucket)) {
+                file.seek(0);
+                checked = file.readAll();
+            }
             file.close();
             const StorageService::Target target{row.bucket, row.name};
             auto tx = ctx.transaction(caller);
@@ -323,6 +328,7 @@ HttpResponse ResumableUploads::patchUpload(RequestContext &ctx)
             const auto written = StorageService::writeObjectRow(
                 tx, target, version, StorageService::objectMetadata(md5.result().toHex(), row.length, row.contentType, row.cacheControl),
                 row.upsert ? StorageService::WriteMode::Upsert : StorageService::WriteMode::Insert);
+            m_storage->runContentCheck(row.bucket, checked);
             m_storage->commitObject(tx, files.resumablePath(id), version, written);
         } catch (const ApiError &) {
             // The object can no longer be written as asked (it appeared meanwhile, or the right

@@ -107,6 +107,32 @@ StorageService::StorageService(ServerServices &services)
 {
 }
 
+void StorageService::setContentCheck(const QString &bucket, ContentCheck check)
+{
+    std::lock_guard lock(m_checksMutex);
+    m_checks[bucket] = std::move(check);
+}
+
+bool StorageService::hasContentCheck(const QString &bucket) const
+{
+    std::lock_guard lock(m_checksMutex);
+    return m_checks.count(bucket) > 0;
+}
+
+void StorageService::runContentCheck(const QString &bucket, const QByteArray &bytes) const
+{
+    ContentCheck check;
+    {
+        std::lock_guard lock(m_checksMutex);
+        const auto found = m_checks.find(bucket);
+        if (found == m_checks.end())
+            return;
+        check = found->second;
+    }
+    if (const QString refused = check(bytes); !refused.isEmpty())
+        throw storageError(400, "InvalidRequest", QStringLiteral("The file cannot be stored here: %1").arg(refused));
+}
+
 StorageService::Target StorageService::checkedTarget(const QString &bucket, const QString &name)
 {
     if (!ObjectKey::isValidBucketId(bucket))
@@ -316,6 +342,8 @@ HttpResponse StorageService::upload(RequestContext &ctx, bool replace)
         const QByteArray md5 = QCryptographicHash::hash(incoming.bytes, QCryptographicHash::Md5).toHex();
         written = writeObjectRow(tx, target, version, objectMetadata(md5, incoming.bytes.size(), contentType, cacheControl),
                                  replace ? WriteMode::Replace : upsert ? WriteMode::Upsert : WriteMode::Insert);
+        // After the policies had their say: a caller without the right hears that first.
+        runContentCheck(target.bucket, incoming.bytes);
     } catch (...) {
         m_files.discard(*staged);
         throw;

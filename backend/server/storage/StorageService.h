@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace quorvane::backend {
@@ -31,6 +34,14 @@ public:
     explicit StorageService(ServerServices &services);
 
     ObjectFileStore &files() { return m_files; }
+
+    // A bucket whose objects must pass a check of their bytes before they are stored (a module's
+    // own file format, say): the check answers why it refuses, empty when it takes them.
+    using ContentCheck = std::function<QString(const QByteArray &bytes)>;
+    void setContentCheck(const QString &bucket, ContentCheck check);
+    bool hasContentCheck(const QString &bucket) const;
+    // Throws 400 InvalidRequest with the check's reason.
+    void runContentCheck(const QString &bucket, const QByteArray &bytes) const;
 
     // POST (insert, or upsert with x-upsert: true) and PUT (replace an existing object).
     HttpResponse upload(RequestContext &ctx, bool replace);
@@ -93,6 +104,8 @@ private:
 
     ServerServices &m_services;
     ObjectFileStore m_files;
+    mutable std::mutex m_checksMutex;
+    std::map<QString, ContentCheck> m_checks;
 };
 
 } // namespace quorvane::backend::storage

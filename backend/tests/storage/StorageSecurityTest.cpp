@@ -2,6 +2,7 @@
 // member of the other, through any storage route. Within a company, drivers reach the buckets
 // of every member and none of the office's.
 #include "StorageTestSupport.h"
+#include "harness/TemplateStandIn.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,10 @@ TEST(DriverBuckets, DriversReachTheBucketsOfEveryMemberAndNoneOfTheOffices)
         const QString folder = folderIn(Sample::companyA);
         const QString office = folder + QStringLiteral("/kept.pdf");
         // Recovery scans arrive through the server only.
-        ASSERT_EQ(upload(bucket == QLatin1String("driver_recovery_documents") ? *service : *owner, bucket, office, "kept").status, 200);
+        // Templates are held to what the recurring job can fill: a real (small) one is stored there.
+        const QByteArray bytes = bucket == QLatin1String("recurring_invoice_templates") ? recurringTemplateStandIn("kept")
+                                                                                          : QByteArray("kept");
+        ASSERT_EQ(upload(bucket == QLatin1String("driver_recovery_documents") ? *service : *owner, bucket, office, bytes).status, 200);
 
         const TestResponse read = download(*driver, bucket, office);
         EXPECT_EQ(read.status, c.driversToo ? 200 : 404);
@@ -189,7 +193,7 @@ TEST(DriverBuckets, DriversReachTheBucketsOfEveryMemberAndNoneOfTheOffices)
             EXPECT_EQ(removed.json(), Json::array());
             // The office still has its file, untouched.
             const TestResponse kept = download(bucket == QLatin1String("driver_recovery_documents") ? *service : *owner, bucket, office);
-            EXPECT_EQ(kept.body, "kept");
+            EXPECT_EQ(kept.body, bytes);
             EXPECT_EQ(download(*owner, bucket, office).status, 200);
         }
     }
