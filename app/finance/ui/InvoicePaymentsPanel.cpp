@@ -5,6 +5,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoicePaymentRules.h"
 #include "finance/ui/FinanceTextLabels.h"
@@ -137,7 +138,7 @@ InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSourc
     spinner->setFixedSize(40, 6);
     m_spinner = spinner;
     row->addWidget(spinner);
-    m_arrow = new QLabel(header);
+    m_arrow = plainTextLabel(header);
     m_arrow->setFont(materialIconFont(20));
     row->addWidget(m_arrow);
     m_column->addWidget(header);
