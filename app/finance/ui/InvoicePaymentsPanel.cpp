@@ -121,7 +121,7 @@ InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSourc
     : QWidget(parent), m_invoice(std::move(invoice)), m_source(std::move(source))
 {
     setObjectName(u"invoicePaymentsPanel"_s);
-    m_paidOn = m_source.today ? m_source.today() : QDate::currentDate();
+    m_paidOn = m_source.today();
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);

@@ -91,8 +91,6 @@ TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, QString tru
         m_selectionSubscription = m_account->listen(selectedTruckDocumentIdProvider(m_truckId));
         m_storedSelection = m_account->read(selectedTruckDocumentIdProvider(m_truckId));
     }
-    if (!m_actions.today)
-        m_actions.today = [] { return QDate::currentDate(); };
     setObjectName(QStringLiteral("truckDocumentsPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

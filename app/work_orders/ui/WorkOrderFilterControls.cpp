@@ -218,7 +218,7 @@ QCoro::Task<void> DateRangeFilterFields::pick(bool start)
     if (!m_picker)
         co_return;
     QPointer<DateRangeFilterFields> self(this);
-    const QDate today = m_today ? m_today() : QDate::currentDate();
+    const QDate today = m_today();
     const auto [first, last] = dateFilterPickerBounds(today);
     const QDate initial = (start ? m_range.from : m_range.to).value_or(today);
     auto picking = m_picker(start, initial, first, last);
