@@ -3,93 +3,419 @@
 
 Usage: check-architecture.py BUILD_DIR [SOURCE_DIR]
 
-Includes (read from the sources, tests and generated files aside):
+Includes (read from the sources, tests and generated files aside; "..." and <...> includes alike,
+each judged by the file it resolves to, so "people/api/../ui/Avatar.h" is a ui header):
   - generic core (app/core) includes no header of the domain layer (app/domain) or of an area;
   - the domain layer includes no header of an area;
   - an area includes another area's headers only from that area's api/ folder;
-  - only the clock seam reads the system's clock: SystemClock::instance() and Instant::nowUtc()
-    appear in no other product file (code that needs "now" reads the clock it is given).
-Links (read from BUILD_DIR/architecture/links.txt, which the configure step writes):
+  - nothing below the composition root includes it;
+  - a file includes a header of another library only when its own library links that library.
+Links (read from BUILD_DIR/architecture/links.txt, which the configure step writes for every
+library of the project, whatever function made it):
+  - core links no library of the domain or of an area, the domain none of an area;
+  - of another area, an area links only the library named after it (quorvane_<area>, all of its
+    logic) or one that compiles files of its api/: the areas' api/ folders are compiled into their
+    logic libraries, not libraries of their own, so no library of another area's internals alone;
+  - an area's feature libraries link only those of the area made before them (in the order
+    quorvane_add_library made them), and no libraries link in a cycle;
   - no library but a ui library (named *_ui) and the composition root links QtWidgets: the logic of
     core, the domain and every area (the empty ones too), and the backend server;
   - no area's ui library links another area's ui library (where one area shows another's widget,
     the showing area declares an extension point in its api/ and the owning area fills it).
+Code:
+  - only the clock seam reads the system's clock, however it is spelled (SystemClock::instance(),
+    Instant::nowUtc(), QDateTime::currentDateTime(), QDate::currentDate(), QTime::currentTime(),
+    std::chrono::system_clock::now(), ...): code that needs "now" reads the clock it is given.
+    Monotonic timers (QElapsedTimer, steady_clock) measure spans, not "now", and are free;
+  - the helper that lets a task go unawaited (detachSelfContained, DetachedTask.h) is used only by
+    core's own wrappers; everything else starts its work through startOwnedTask;
+  - area ui code builds no bare QLabel: a label comes from the UI kit (plainTextLabel,
+    richTextLabel), or its text format is set on it, so that text from data is never drawn as
+    markup.
+
+A violation that is kept on purpose is listed in scripts/architecture-exceptions.txt, one a line:
+"where | rule | reason", where is a file or a library; an entry that matches nothing fails too.
 
 Prints every violation as "path:line: rule: detail" (or "target: rule: detail") and exits 1 when
 there is one.
 """
 
+import collections
 import os
 import re
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-CLOCK = re.compile(r'\bSystemClock::instance\s*\(|\bInstant::nowUtc\s*\(')
-COMMENT = re.compile(r'//.*?$|/\*.*?\*/', re.S | re.M)
+INCLUDE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*([<"])([^>"]+)[>"]', re.M)
+COMMENT_OR_STRING = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"', re.S)
 
-# The files that may read the system's clock: the seam itself, and the start of the process that
-# creates the one system clock and hands it down.
+# Each spelling of "now", with a word that a file must hold for the spelling to be looked for.
+CLOCK = [
+    ('SystemClock', re.compile(r'\bSystemClock::instance\s*\(')),
+    ('nowUtc', re.compile(r'\bInstant::nowUtc\s*\(')),
+    ('QDateTime', re.compile(r'\bQDateTime::current(?:DateTime|DateTimeUtc|MSecsSinceEpoch|SecsSinceEpoch)\s*\(')),
+    ('QDate', re.compile(r'\bQDate::currentDate\s*\(')),
+    ('QTime', re.compile(r'\bQTime::currentTime\s*\(')),
+    ('_clock', re.compile(r'\b(?:system_clock|high_resolution_clock|utc_clock|tai_clock|gps_clock|file_clock)::now\s*\(')),
+    ('time', re.compile(r'\btime\s*\(\s*(?:nullptr|NULL|0)\s*\)')),
+    ('gettimeofday', re.compile(r'\bgettimeofday\s*\(')),
+    ('CLOCK_REALTIME', re.compile(r'\bclock_gettime\s*\(\s*CLOCK_REALTIME')),
+]
+# What may stand before time(nullptr) for it to be the C library's: nothing, std:: or ::.
+C_TIME = re.compile(r'(?:^|[^\w.:>])(?:std::|::)?$')
+
+# The files that may read the system's clock: the application's seam, the server's own clock, and
+# the start of the process that creates the one system clock and hands it down.
 CLOCK_SEAM = {
     'app/core/runtime/Clock.h',
     'app/core/runtime/Clock.cpp',
     'app/core/runtime/Instant.h',
     'app/core/runtime/Instant.cpp',
+    'backend/server/core/ServerClock.h',
+    'backend/server/core/ServerClock.cpp',
 }
 CLOCK_SEAM_FOLDERS = ('host/',)
 
+DETACH = re.compile(r'\bdetachSelfContained\s*\(')
+DETACHED_HEADER = 'app/core/runtime/DetachedTask.h'
+
+LABEL = re.compile(r'\bnew\s+QLabel\b|\bmake_(?:unique|shared)\s*<\s*QLabel\s*>|(?<![\w:<*&])QLabel\s+(\w+)\s*[({;]')
+# "x = new QLabel(" or "x = wrap(new QLabel(": the name the label is kept under.
+ASSIGNED = re.compile(r'([\w.\->\[\]]+)\s*=\s*(?:[\w:]+\s*\(\s*)?$')
+
 # Libraries that may link QtWidgets besides the *_ui ones: the composition root over all screens.
-WIDGET_LIBRARIES = {'quorvane_root'}
+WIDGET_LIBRARIES = {'quorvane_root', 'app'}
+
+PRODUCT_TOPS = ('app', 'backend', 'host', 'plugins')
+# Folders of test support and measurements beside the product.
+NOT_PRODUCT = {'tests', 'testing', 'harness', 'bench', 'benchmarks'}
+
+EXCEPTIONS = os.path.join('scripts', 'architecture-exceptions.txt')
 
 
 def product_files(root, top):
     for folder, dirs, files in os.walk(os.path.join(root, top)):
         rel = os.path.relpath(folder, root)
         parts = rel.split(os.sep)
-        if 'tests' in parts or 'build' in parts[:1]:
+        if NOT_PRODUCT & set(parts) or 'build' in parts[:1]:
             dirs[:] = []
             continue
-        for name in files:
+        dirs.sort()
+        for name in sorted(files):
             if name.endswith(('.h', '.cpp')):
                 yield os.path.join(rel, name).replace(os.sep, '/')
 
 
+def is_product(path):
+    parts = path.split('/')
+    return parts[0] in PRODUCT_TOPS and not NOT_PRODUCT & set(parts[:-1])
+
+
 def areas_of(root):
     app = os.path.join(root, 'app')
+    if not os.path.isdir(app):
+        return set()
     return {d for d in os.listdir(app) if os.path.isdir(os.path.join(app, d)) and d not in ('core', 'domain', 'root')}
 
 
-def check_includes(root, violations):
-    areas = areas_of(root)
-    for path in product_files(root, 'app'):
-        parts = path.split('/')
-        owner = parts[1]
-        text = open(os.path.join(root, path), encoding='utf-8').read()
+def blank_comments(text):
+    """The text with comments and string literals blanked (line breaks kept)."""
+    def blank(match):
+        token = match.group(0)
+        if token.startswith('"'):
+            return '""'
+        return '\n' * token.count('\n')
+    return COMMENT_OR_STRING.sub(blank, text)
+
+
+def line_of(text, offset):
+    return text.count('\n', 0, offset) + 1
+
+
+class Tree:
+    """The sources, read once."""
+
+    def __init__(self, root):
+        self.root = root
+        self.areas = areas_of(root)
+        self.files = [p for top in PRODUCT_TOPS if os.path.isdir(os.path.join(root, top))
+                      for p in product_files(root, top)]
+        self._texts = {}
+        self._code = {}
+        self._includes = {}
+        self.include_roots = [r for r in ('app', 'backend/server', 'backend', '') if os.path.isdir(os.path.join(root, r))]
+
+    def text(self, path):
+        if path not in self._texts:
+            with open(os.path.join(self.root, path), encoding='utf-8', errors='replace') as source:
+                self._texts[path] = source.read()
+        return self._texts[path]
+
+    def code(self, path):
+        if path not in self._code:
+            self._code[path] = blank_comments(self.text(path))
+        return self._code[path]
+
+    def resolve(self, includer, header, quoted):
+        """The project file an include reads, relative to the root, or None for a system header."""
+        candidates = []
+        if quoted:
+            candidates.append(os.path.join(os.path.dirname(includer), header))
+        candidates += [os.path.join(r, header) for r in self.include_roots]
+        for candidate in candidates:
+            path = os.path.normpath(candidate).replace(os.sep, '/')
+            if not path.startswith('../') and os.path.isfile(os.path.join(self.root, path)):
+                return path
+        return None
+
+    def includes(self, path):
+        """(line, header as written, resolved path) of each project include of a file."""
+        if path in self._includes:
+            return self._includes[path]
+        text = self.text(path)
+        found = []
         for match in INCLUDE.finditer(text):
-            header = match.group(1)
-            line = text.count('\n', 0, match.start()) + 1
-            target = header.split('/')[0]
-            if owner == 'core' and (target == 'domain' or target in areas or target == 'root'):
-                violations.append(f'{path}:{line}: core includes the domain or an area: {header}')
-            elif owner == 'domain' and (target in areas or target == 'root'):
-                violations.append(f'{path}:{line}: the domain includes an area: {header}')
-            elif owner in areas and target in areas and target != owner and not header.startswith(f'{target}/api/'):
-                violations.append(f'{path}:{line}: an area includes another area outside its api/: {header}')
-            elif owner in areas | {'core', 'domain'} and target == 'root':
-                violations.append(f'{path}:{line}: the composition root is included: {header}')
+            resolved = self.resolve(path, match.group(2), match.group(1) == '"')
+            if resolved:
+                found.append((line_of(text, match.start()), match.group(2), resolved))
+        self._includes[path] = found
+        return found
 
 
-def check_clock(root, violations):
-    for top in ('app', 'backend', 'host', 'plugins'):
-        if not os.path.isdir(os.path.join(root, top)):
+class Library:
+    def __init__(self, name, folder, closure, direct, sources, order):
+        self.name = name
+        self.folder = folder
+        self.closure = closure
+        self.direct = direct
+        self.sources = sources
+        self.order = order
+
+
+def read_libraries(build):
+    listing = os.path.join(build, 'architecture', 'links.txt')
+    if not os.path.exists(listing):
+        return None
+    libraries = {}
+    for row in open(listing, encoding='utf-8').read().splitlines():
+        if not row.strip():
             continue
-        for path in product_files(root, top):
-            if path in CLOCK_SEAM or path.startswith(CLOCK_SEAM_FOLDERS):
+        name, folder, closure, direct, sources, made = (row.split('\t') + ['', '', '', '', ''])[:6]
+        split = lambda value: [item for item in value.split(';') if item]
+        libraries[name] = Library(name, folder, set(split(closure)), split(direct), split(sources),
+                                  int(made) if made.strip().isdigit() else None)
+    return libraries
+
+
+def layer_of(path, areas):
+    """('core'|'domain'|'root'|'area', area) for a file of app/, else (None, None)."""
+    parts = path.split('/')
+    if len(parts) < 3 or parts[0] != 'app':
+        return None, None
+    top = parts[1]
+    if top in ('core', 'domain', 'root'):
+        return top, None
+    if top in areas:
+        return 'area', top
+    return None, None
+
+
+def library_layer(library, areas):
+    if library.folder == 'app':
+        return 'root', None
+    return layer_of(library.folder + '/x', areas)
+
+
+def is_product_library(library):
+    return is_product(library.folder + '/x')
+
+
+def owners(libraries, tree):
+    """Each product file's library: a source listed in it; a header beside such a source of the same
+    name, or else named as the one source of that name in its area or core; a header of an api/
+    folder with no source is the area's face, of no one library; any other header belongs to the
+    library that holds most sources of its folder."""
+    owner = {}
+    by_folder = collections.defaultdict(collections.Counter)
+    by_name = collections.defaultdict(set)
+    for library in libraries.values():
+        for source in library.sources:
+            owner.setdefault(source, library.name)
+            by_folder[os.path.dirname(source)][library.name] += 1
+            if source.endswith('.cpp'):
+                parts = source.split('/')
+                by_name[('/'.join(parts[:2]), os.path.splitext(parts[-1])[0])].add(library.name)
+    for path in tree.files:
+        if path in owner:
+            continue
+        stem = os.path.splitext(path)[0]
+        parts = path.split('/')
+        named = by_name.get(('/'.join(parts[:2]), os.path.splitext(parts[-1])[0]), set())
+        if stem + '.cpp' in owner:
+            owner[path] = owner[stem + '.cpp']
+        elif len(named) == 1:
+            owner[path] = next(iter(named))
+        elif '/api/' in path:
+            continue
+        else:
+            counts = by_folder.get(os.path.dirname(path))
+            if counts:
+                owner[path] = counts.most_common(1)[0][0]
+    return owner
+
+
+def check_includes(tree, libraries, violations):
+    areas = tree.areas
+    owner = owners(libraries, tree) if libraries else {}
+    for path in tree.files:
+        kind, area = layer_of(path, areas)
+        for line, header, resolved in tree.includes(path):
+            where = f'{path}:{line}'
+            shown = header if header == resolved.split('/', 1)[-1] else f'{header} ({resolved})'
+            target, target_area = layer_of(resolved, areas)
+            if kind == 'core' and target in ('domain', 'area', 'root'):
+                violations.append((where, 'core includes the domain or an area', shown))
+            elif kind == 'domain' and target in ('area', 'root'):
+                violations.append((where, 'the domain includes an area', shown))
+            elif kind == 'area' and target == 'area' and target_area != area \
+                    and not resolved.startswith(f'app/{target_area}/api/'):
+                violations.append((where, 'an area includes another area outside its api/', shown))
+            elif kind in ('core', 'domain', 'area') and target == 'root':
+                violations.append((where, 'the composition root is included', shown))
+            mine, theirs = owner.get(path), owner.get(resolved)
+            if mine and theirs and mine != theirs and theirs not in libraries[mine].closure:
+                violations.append((where, 'an include into a library the includer does not link',
+                                   f'{shown} is in {theirs}, which {mine} does not link'))
+
+
+def check_clock(tree, violations):
+    for path in tree.files:
+        if path in CLOCK_SEAM or path.startswith(CLOCK_SEAM_FOLDERS):
+            continue
+        code = tree.code(path)
+        for word, spelling in CLOCK:
+            if word not in code:
                 continue
-            text = open(os.path.join(root, path), encoding='utf-8').read()
-            code = COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
-            for match in CLOCK.finditer(code):
-                line = code.count('\n', 0, match.start()) + 1
-                violations.append(f'{path}:{line}: the system clock outside its seam: {match.group(0)[:-1].strip()}')
+            for match in spelling.finditer(code):
+                if word == 'time' and not C_TIME.search(code[max(0, match.start() - 8):match.start()]):
+                    continue
+                spelled = match.group(0).split('(')[0].strip()
+                violations.append((f'{path}:{line_of(code, match.start())}', 'the system clock outside its seam', spelled))
+
+
+def check_detached(tree, violations):
+    for path in tree.files:
+        if path.startswith('app/core/'):
+            continue
+        for line, header, resolved in tree.includes(path):
+            if resolved == DETACHED_HEADER:
+                violations.append((f'{path}:{line}', 'the fire-and-forget helper outside core', header))
+        code = tree.code(path)
+        for match in DETACH.finditer(code) if 'detachSelfContained' in code else ():
+            violations.append((f'{path}:{line_of(code, match.start())}', 'the fire-and-forget helper outside core',
+                               'detachSelfContained()'))
+
+
+def check_labels(tree, violations):
+    for path in tree.files:
+        kind, _ = layer_of(path, tree.areas)
+        if kind != 'area':
+            continue
+        code = tree.code(path)
+        for match in LABEL.finditer(code) if 'QLabel' in code else ():
+            name = match.group(1)
+            if name is None:
+                start = code.rfind('\n', 0, match.start()) + 1
+                statement = code[max(start, code.rfind(';', 0, match.start()) + 1, code.rfind('{', 0, match.start()) + 1):match.start()]
+                kept = ASSIGNED.search(statement)
+                name = kept.group(1) if kept else None
+            if name:
+                name = re.sub(r'^(?:auto\s*\*?\s*|QLabel\s*\*\s*|const\s+)', '', name)
+                formatted = re.compile(r'(?<![\w.>])%s\s*(?:->|\.)\s*setTextFormat\s*\(' % re.escape(name))
+                if formatted.search(code, match.end()):
+                    continue
+            violations.append((f'{path}:{line_of(code, match.start())}', 'a plain QLabel without a text format in area ui code',
+                               f'{name or "an unnamed label"}: use plainTextLabel or richTextLabel (core/ui/TextLabels.h)'))
+
+
+def check_links(libraries, tree, violations):
+    areas = tree.areas
+    api_holders = collections.defaultdict(set)
+    for library in libraries.values():
+        for source in library.sources:
+            kind, area = layer_of(source, areas)
+            if kind == 'area' and source.startswith(f'app/{area}/api/'):
+                api_holders[area].add(library.name)
+    # The library named after the area (all of its logic, api/ among it) is what other areas link.
+    for area in areas:
+        api_holders[area].add(f'quorvane_{area}')
+
+    product = {name: lib for name, lib in libraries.items() if is_product_library(lib)}
+    for name, library in product.items():
+        kind, area = library_layer(library, areas)
+        layers = {t: library_layer(libraries[t], areas) for t in library.closure if t in libraries}
+        if kind == 'core':
+            bad = sorted(t for t, (k, _) in layers.items() if k in ('domain', 'area', 'root'))
+            if bad:
+                violations.append((name, 'core links the domain or an area', ', '.join(bad)))
+        elif kind == 'domain':
+            bad = sorted(t for t, (k, _) in layers.items() if k in ('area', 'root'))
+            if bad:
+                violations.append((name, 'the domain links an area', ', '.join(bad)))
+        if kind == 'area':
+            bad = sorted(t for t in library.direct if t in libraries and library_layer(libraries[t], areas)[0] == 'area'
+                         and library_layer(libraries[t], areas)[1] != area
+                         and t not in api_holders[library_layer(libraries[t], areas)[1]])
+            if bad:
+                violations.append((name, "an area links another area's internals", ', '.join(bad)))
+            later = sorted(t for t in library.direct if t in libraries and library_layer(libraries[t], areas) == ('area', area)
+                           and library.order is not None and libraries[t].order is not None
+                           and libraries[t].order > library.order)
+            if later:
+                violations.append((name, "an area's feature library links one made after it", ', '.join(later)))
+        widgets = bool(library.closure & {'Qt6::Widgets', 'Qt::Widgets'})
+        if widgets and not name.endswith('_ui') and name not in WIDGET_LIBRARIES:
+            violations.append((name, 'a library that is not a ui library links QtWidgets', library.folder))
+        own = ui_area(name, areas)
+        if own:
+            others = sorted(t for t in library.closure if ui_area(t, areas) and ui_area(t, areas) != own)
+            if others:
+                violations.append((name, "an area's ui library links another area's", ', '.join(others)))
+    for cycle in cycles(product):
+        violations.append((cycle[0], 'libraries link in a cycle', ' -> '.join(cycle + [cycle[0]])))
+
+
+def cycles(libraries):
+    """One list of names per strongly connected group of more than one library (or one that links
+    itself), over direct links."""
+    index, low, stack, on_stack, found = {}, {}, [], set(), []
+
+    def visit(name):
+        index[name] = low[name] = len(index)
+        stack.append(name)
+        on_stack.add(name)
+        for target in libraries[name].direct:
+            if target not in libraries:
+                continue
+            if target not in index:
+                visit(target)
+                low[name] = min(low[name], low[target])
+            elif target in on_stack:
+                low[name] = min(low[name], index[target])
+        if low[name] == index[name]:
+            group = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                group.append(member)
+                if member == name:
+                    break
+            if len(group) > 1 or name in libraries[name].direct:
+                found.append(sorted(group))
+
+    for name in sorted(libraries):
+        if name not in index:
+            visit(name)
+    return found
 
 
 def ui_area(name, areas):
@@ -97,28 +423,38 @@ def ui_area(name, areas):
     return match.group(1) if match and match.group(1) in areas else None
 
 
-def check_links(build, root, violations):
-    listing = os.path.join(build, 'architecture', 'links.txt')
-    if not os.path.exists(listing):
-        violations.append(f'{listing}: missing: configure the build first')
-        return
-    areas = areas_of(root)
-    for row in open(listing, encoding='utf-8').read().splitlines():
-        if not row.strip():
+def read_exceptions(root):
+    path = os.path.join(root, EXCEPTIONS)
+    entries = []
+    if not os.path.exists(path):
+        return entries
+    for number, row in enumerate(open(path, encoding='utf-8').read().splitlines(), 1):
+        if not row.strip() or row.lstrip().startswith('#'):
             continue
-        name, folder, linked = (row.split('\t') + ['', ''])[:3]
-        closure = set(filter(None, linked.split(';')))
-        in_product = folder.startswith(('app/', 'backend/')) and '/tests' not in f'/{folder}'
-        if not in_product:
-            continue
-        widgets = bool(closure & {'Qt6::Widgets', 'Qt::Widgets'})
-        if widgets and not name.endswith('_ui') and name not in WIDGET_LIBRARIES:
-            violations.append(f'{name}: a library that is not a ui library links QtWidgets ({folder})')
-        own = ui_area(name, areas)
-        if own:
-            others = sorted(t for t in closure if ui_area(t, areas) and ui_area(t, areas) != own)
-            if others:
-                violations.append(f'{name}: an area\'s ui library links another area\'s: {", ".join(others)}')
+        fields = [field.strip() for field in row.split('|')]
+        if len(fields) != 3 or not all(fields):
+            entries.append((number, None, None, row))
+        else:
+            entries.append((number, fields[0], fields[1], fields[2]))
+    return entries
+
+
+def apply_exceptions(root, violations):
+    entries = read_exceptions(root)
+    kept, used = [], set()
+    for where, rule, detail in violations:
+        place = where.split(':', 1)[0]
+        match = next((e for e in entries if e[1] == place and e[2] == rule), None)
+        if match:
+            used.add(match[0])
+        else:
+            kept.append((where, rule, detail))
+    for number, place, rule, reason in entries:
+        if place is None:
+            kept.append((f'{EXCEPTIONS}:{number}', 'an exception that no longer applies', f'not "where | rule | reason": {reason}'))
+        elif number not in used:
+            kept.append((f'{EXCEPTIONS}:{number}', 'an exception that no longer applies', f'{place} keeps "{rule}"'))
+    return kept
 
 
 def main():
@@ -127,12 +463,21 @@ def main():
         return 2
     build = os.path.abspath(sys.argv[1])
     root = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    tree = Tree(root)
+    libraries = read_libraries(build)
     violations = []
-    check_includes(root, violations)
-    check_clock(root, violations)
-    check_links(build, root, violations)
-    for violation in violations:
-        print(violation)
+    if libraries is None:
+        violations.append((os.path.join(build, 'architecture', 'links.txt'), 'missing', 'configure the build first'))
+        libraries = {}
+    else:
+        check_links(libraries, tree, violations)
+    check_includes(tree, libraries, violations)
+    check_clock(tree, violations)
+    check_detached(tree, violations)
+    check_labels(tree, violations)
+    violations = apply_exceptions(root, violations)
+    for where, rule, detail in violations:
+        print(f'{where}: {rule}: {detail}')
     if violations:
         print(f'architecture check: {len(violations)} violation(s)', file=sys.stderr)
         return 1

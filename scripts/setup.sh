@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # toolchain
   build-essential cmake ninja-build ccache pkg-config git lld python3
+  # scripts/check-unreached.py: the declarations of the product's headers
+  universal-ctags
   # Qt 6 and friends
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-websockets-dev qt6-pdf-dev qt6-svg-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libgl-dev

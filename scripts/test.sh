@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the architecture, builds everything and runs every test. Tests
-# are switched on whatever the build folder was configured with before, and a run that finds no
-# test fails.
+# Installs what is missing, checks the architecture and that nothing declared is left unreached,
+# builds everything and runs every test. Tests are switched on whatever the build folder was
+# configured with before, and a run that finds no test fails.
 # QUORVANE_CHECK_INCLUDES=1 (as CI runs it) also checks, before the tests, that every source compiles
 # on its own, which the unity batches do not show (scripts/check-includes.py).
 set -euo pipefail
@@ -12,6 +12,8 @@ quorvane_configure -DQUORVANE_BUILD_TESTS=ON -DQUORVANE_BUILD_BENCHMARKS=ON "$@"
 python3 "$QUORVANE_ROOT/scripts/check-architecture.py" "$QUORVANE_BUILD_DIR"
 # No conditional operator in a statement that awaits (the compiler frees its temporaries twice).
 python3 "$QUORVANE_ROOT/scripts/check-coroutines.py" "$QUORVANE_ROOT"
+# Every name a product header declares is used by the product, not by tests alone.
+python3 "$QUORVANE_ROOT/scripts/check-unreached.py"
 cmake --build "$QUORVANE_BUILD_DIR"
 if [ "${QUORVANE_CHECK_INCLUDES:-0}" = 1 ]; then
   python3 "$QUORVANE_ROOT/scripts/check-includes.py" "$QUORVANE_BUILD_DIR"

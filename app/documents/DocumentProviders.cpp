@@ -3,7 +3,7 @@
 #include "core/auth/AccountSession.h"
 #include "core/auth/AuthProviders.h"
 #include "core/backend/BackendClient.h"
-#include "core/ui/SystemOpener.h"
+#include "core/shell/ExternalOpening.h"
 #include "documents/api/DocumentsExtensions.h"
 #include "documents/api/WorkOrderDocumentUploader.h"
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The architecture check against a small tree: it holds when every rule is kept, and each planted
-violation is reported under its rule."""
+violation is reported under its rule, once."""
 
 import os
 import subprocess
@@ -11,35 +11,101 @@ CHECK = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 CLEAN = {
     'app/core/runtime/Clock.cpp': 'Instant now() { return SystemClock::instance().now(); }\n',
-    'app/core/ui/Label.cpp': '#include "core/runtime/Clock.h"\n',
-    'app/domain/fleet/Trucks.cpp': '#include "core/runtime/Clock.h"\n',
-    'app/fleet/logic/FleetList.cpp': '#include "domain/fleet/Trucks.h"\n#include "people/api/PeopleProviders.h"\n',
-    'app/fleet/tests/FleetTest.cpp': '#include "people/ui/Avatar.h"\n',
+    'app/core/runtime/DetachedTask.h': 'inline void detachSelfContained(Task&& task) {}\n',
+    'app/core/runtime/TimeLimit.h': '#include "core/runtime/DetachedTask.h"\nvoid f() { detail::detachSelfContained(g()); }\n',
+    'app/core/ui/Label.cpp': '#include "core/runtime/Clock.h"\nauto* l = new QLabel(parent);\n',
+    'app/core/runtime/Clock.h': 'class Clock;\n',
+    'app/domain/fleet/Trucks.h': '#include <core/runtime/Clock.h>\n',
+    'app/domain/fleet/Trucks.cpp': '#include "Trucks.h"\n#include "../../core/runtime/Clock.h"\n',
+    'app/fleet/logic/FleetList.cpp': '#include "domain/fleet/Trucks.h"\n#include "people/api/PeopleProviders.h"\n'
+                                     '#include <QString>\n#include <vector>\n'
+                                     'QElapsedTimer held; auto t = std::chrono::steady_clock::now();\n',
+    'app/fleet/logic/FleetList.h': 'class FleetList;\n',
+    'app/fleet/tests/FleetTest.cpp': '#include "people/ui/Avatar.h"\nauto d = QDate::currentDate();\nauto* l = new QLabel;\n',
+    'app/fleet/ui/FleetScreen.cpp': '#include "fleet/logic/FleetList.h"\n'
+                                    'auto* title = plainTextLabel(name, this);\n'
+                                    'm_note = new QLabel(this);\nm_note->setTextFormat(Qt::RichText);\n'
+                                    '// new QLabel(this) in a comment is none\n',
+    'app/people/api/PeopleProviders.h': 'class People;\n',
+    'app/people/logic/Workers.h': 'class Workers;\n',
+    'app/people/ui/Avatar.h': 'class Avatar;\n',
     'app/people/ui/Avatar.cpp': '#include "people/logic/Workers.h"\n// Instant::nowUtc() in a comment is no call\n',
-    'app/root/AppRoot.cpp': '#include "people/ui/Avatar.h"\n',
+    'app/root/AppRoot.cpp': '#include "people/ui/Avatar.h"\nauto* l = new QLabel(this);\n',
+    'app/settings/gmail/Mail.cpp': 'const char* text = "QDateTime::currentDateTime() in a string";\n',
+    'backend/server/core/ServerClock.cpp': 'qint64 ServerClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }\n',
+    'backend/server/storage/Files.cpp': 'auto hourAgo = QDateTime::currentDateTimeUtc();\n',
     'host/main.cpp': 'SystemClock::instance();\n',
+    'scripts/architecture-exceptions.txt': '# kept on purpose\n'
+                                           'backend/server/storage/Files.cpp | the system clock outside its seam | file times are the real clock\n',
 }
+# (name, folder, closure, direct links, sources); the place among made libraries is the row's.
 CLEAN_LINKS = [
-    ('quorvane_core_ui', 'app/core/ui', 'Qt6::Widgets'),
-    ('quorvane_fleet', 'app/fleet', 'quorvane_domain_fleet;Qt6::Core'),
-    ('quorvane_fleet_ui', 'app/fleet/ui', 'quorvane_fleet;quorvane_core_ui;quorvane_domain_ui;Qt6::Widgets'),
-    ('quorvane_people_ui', 'app/people/ui', 'quorvane_core_ui;Qt6::Widgets'),
-    ('quorvane_root', 'app/root', 'quorvane_fleet_ui;quorvane_people_ui;Qt6::Widgets'),
-    ('quorvane_testing', 'testing', 'Qt6::Widgets'),
+    ('quorvane_core_runtime', 'app/core/runtime', 'Qt6::Core', None, 'app/core/runtime/Clock.cpp'),
+    ('quorvane_core_ui', 'app/core/ui', 'quorvane_core_runtime;Qt6::Widgets', None, 'app/core/ui/Label.cpp'),
+    ('quorvane_core', 'app/core', 'quorvane_core_runtime', None, ''),
+    ('quorvane_domain_fleet', 'app/domain/fleet', 'quorvane_core_runtime', None, 'app/domain/fleet/Trucks.cpp'),
+    ('quorvane_people', 'app/people', 'quorvane_domain_fleet;quorvane_core_runtime', 'quorvane_domain_fleet',
+     'app/people/logic/Workers.cpp;app/people/api/PeopleProviders.cpp'),
+    ('quorvane_fleet', 'app/fleet', 'quorvane_people;quorvane_domain_fleet;quorvane_core_runtime;Qt6::Core',
+     'quorvane_people;quorvane_domain_fleet', 'app/fleet/logic/FleetList.cpp'),
+    ('quorvane_fleet_ui', 'app/fleet/ui', 'quorvane_fleet;quorvane_people;quorvane_domain_fleet;quorvane_core_runtime;quorvane_core_ui;Qt6::Widgets',
+     'quorvane_fleet;quorvane_core_ui', 'app/fleet/ui/FleetScreen.cpp'),
+    ('quorvane_people_ui', 'app/people/ui', 'quorvane_people;quorvane_core_ui;Qt6::Widgets', 'quorvane_people;quorvane_core_ui',
+     'app/people/ui/Avatar.cpp'),
+    ('quorvane_root', 'app/root', 'quorvane_fleet_ui;quorvane_people_ui;Qt6::Widgets', 'quorvane_fleet_ui;quorvane_people_ui',
+     'app/root/AppRoot.cpp'),
+    ('app', 'app', 'quorvane_root;Qt6::Widgets', 'quorvane_root', None),
+    ('quorvane_testing', 'testing', 'Qt6::Widgets', None, ''),
 ]
 
 # (rule as the check names it, files to add, links to add)
 PLANTED = [
     ('core includes the domain or an area', {'app/core/util/Text.cpp': '#include "domain/fleet/Trucks.h"\n'}, []),
-    ('core includes the domain or an area', {'app/core/shell/Route.cpp': '#include "fleet/api/FleetRoutes.h"\n'}, []),
-    ('the domain includes an area', {'app/domain/home/Home.cpp': '#include "work_orders/api/Trips.h"\n'}, []),
-    ('an area includes another area outside its api/', {'app/fleet/ui/Grid.cpp': '#include "people/ui/Avatar.h"\n'}, []),
+    ('core includes the domain or an area', {'app/core/shell/Route.cpp': '#include <people/api/PeopleProviders.h>\n'}, []),
+    ('core includes the domain or an area', {'app/core/shell/Banner.cpp': '#include "../../fleet/logic/FleetList.h"\n'}, []),
+    ('the domain includes an area', {'app/domain/home/Home.cpp': '#include "people/api/PeopleProviders.h"\n'}, []),
+    ('an area includes another area outside its api/', {'app/fleet/views/Grid.cpp': '#include "people/ui/Avatar.h"\n'}, []),
+    ('an area includes another area outside its api/', {'app/fleet/ui/Card.cpp': '#include "people/api/../logic/Workers.h"\n'}, []),
+    ('an area includes another area outside its api/', {'app/fleet/ui/Row.cpp': '#include <people/logic/Workers.h>\n'}, []),
+    ('the composition root is included', {'app/fleet/views/Tab.cpp': '#include "root/AppRoot.h"\n', 'app/root/AppRoot.h': 'class AppRoot;\n'}, []),
+    ('an include into a library the includer does not link', {'app/people/logic/Workers.cpp': '#include "domain/fleet/Trucks.h"\n#include "core/ui/Label.h"\n',
+                                                               'app/core/ui/Label.h': 'class Label;\n'}, []),
+    ("an area's feature library links one made after it", {},
+     [('quorvane_team_data', 'app/team', 'quorvane_team_rules', 'quorvane_team_rules', 'app/team/data/Members.cpp'),
+      ('quorvane_team_rules', 'app/team', '', '', 'app/team/rules/Roles.cpp')]),
+    ('libraries link in a cycle', {},
+     [('quorvane_gps_track', 'app/gps', 'quorvane_domain_gps', 'quorvane_domain_gps', ''),
+      ('quorvane_domain_gps', 'app/domain/gps', 'quorvane_domain_gpx', 'quorvane_domain_gpx', ''),
+      ('quorvane_domain_gpx', 'app/domain/gps', 'quorvane_domain_gps', 'quorvane_domain_gps', '')]),
+    ('core links the domain or an area', {}, [('quorvane_core_shell', 'app/core/shell', 'quorvane_domain_fleet;quorvane_core_runtime', None, '')]),
+    ('core links the domain or an area', {}, [('quorvane_core_pdf', 'app/core/pdf', 'quorvane_fleet;quorvane_people', 'quorvane_fleet', '')]),
+    ('the domain links an area', {}, [('quorvane_domain_home', 'app/domain/home', 'quorvane_people;quorvane_domain_fleet', 'quorvane_people', '')]),
+    ("an area links another area's internals", {},
+     [('quorvane_people_rules', 'app/people', '', '', 'app/people/rules/Shifts.cpp'),
+      ('quorvane_settings', 'app/settings', 'quorvane_people_rules', 'quorvane_people_rules', 'app/settings/Prefs.cpp')]),
+    ('a library that is not a ui library links QtWidgets', {}, [('quorvane_gps', 'app/gps', 'quorvane_core;Qt6::Widgets', None, '')]),
+    ('a library that is not a ui library links QtWidgets', {}, [('quorvane_backend_rest', 'backend/server/rest', 'Qt6::Widgets', None, '')]),
+    # Made by add_library, not by the project's helper: held all the same.
+    ('a library that is not a ui library links QtWidgets', {}, [('quorvane_team', 'app/team', 'quorvane_core_ui;Qt6::Widgets', None, None)]),
+    ("an area's ui library links another area's", {}, [('quorvane_settings_ui', 'app/settings/ui', 'quorvane_people;quorvane_people_ui;Qt6::Widgets', 'quorvane_people', '')]),
     ('the system clock outside its seam', {'app/fleet/logic/Due.cpp': 'auto t = Instant::nowUtc();\n'}, []),
     ('the system clock outside its seam', {'app/core/ui/Banner.h': 'Clock& c = SystemClock::instance();\n'}, []),
-    ('a library that is not a ui library links QtWidgets', {}, [('quorvane_gps', 'app/gps', 'quorvane_core;Qt6::Widgets')]),
-    ('a library that is not a ui library links QtWidgets', {}, [('quorvane_backend_rest', 'backend/server/rest', 'Qt6::Widgets')]),
-    ("an area's ui library links another area's", {}, [('quorvane_settings_ui', 'app/settings/ui', 'quorvane_team_ui;Qt6::Widgets'),
-                                                       ('quorvane_team_ui', 'app/team/ui', 'Qt6::Widgets')]),
+    ('the system clock outside its seam', {'app/fleet/ui/Age.cpp': 'const QDate today = QDate::currentDate();\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/ui/Stamp.cpp': 'auto at = QDateTime::currentDateTimeUtc();\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/ui/Held.cpp': 'qint64 at = QDateTime::currentMSecsSinceEpoch();\n'}, []),
+    ('the system clock outside its seam', {'app/fleet/ui/Clock.cpp': 'QTime shown = QTime::currentTime();\n'}, []),
+    ('the system clock outside its seam', {'app/domain/fleet/Due.cpp': 'auto at = std::chrono::system_clock::now();\n'}, []),
+    ('the system clock outside its seam', {'backend/server/rest/Ttl.cpp': 'auto at = std::time(nullptr);\n'}, []),
+    ('the fire-and-forget helper outside core', {'app/fleet/logic/Race.cpp': 'void f() { detail::detachSelfContained(run()); }\n'}, []),
+    ('the fire-and-forget helper outside core', {'app/fleet/logic/Race.h': '#include "core/runtime/DetachedTask.h"\n'}, []),
+    ('a plain QLabel without a text format in area ui code', {'app/fleet/ui/Badge.cpp': 'auto* badge = new QLabel(name, this);\n'}, []),
+    ('a plain QLabel without a text format in area ui code', {'app/fleet/ui/Form.cpp': 'layout->addWidget(new QLabel(s(kTitle), this));\n'}, []),
+    ('a plain QLabel without a text format in area ui code', {'app/people/ui/Card.cpp': 'm_title = new QLabel;\nm_other->setTextFormat(Qt::PlainText);\n'}, []),
+    ('a plain QLabel without a text format in area ui code', {'app/people/ui/Row.cpp': 'QLabel caption(text);\n'}, []),
+    ('an exception that no longer applies', {'scripts/architecture-exceptions.txt': CLEAN['scripts/architecture-exceptions.txt']
+                                             + 'app/fleet/logic/FleetList.cpp | the system clock outside its seam | gone\n'}, []),
+    ('an exception that no longer applies', {'scripts/architecture-exceptions.txt': CLEAN['scripts/architecture-exceptions.txt']
+                                             + 'a line without its reason\n'}, []),
 ]
 
 
@@ -53,8 +119,11 @@ def make_tree(folder, files, links):
             out.write(text)
     os.makedirs(os.path.join(folder, 'build', 'architecture'), exist_ok=True)
     with open(os.path.join(folder, 'build', 'architecture', 'links.txt'), 'w', encoding='utf-8') as out:
-        for name, where, linked in links:
-            out.write(f'{name}\t{where}\t{linked}\n')
+        for made, (name, where, closure, direct, sources) in enumerate(links):
+            if direct is None:
+                direct = closure
+            # None: a library that the project's helper did not make, so it has no place.
+            out.write(f'{name}\t{where}\t{closure}\t{direct}\t{sources or ""}\t{"" if sources is None else made}\n')
 
 
 def run(files, links):
@@ -72,8 +141,8 @@ def main():
         failures.append(f'the clean tree fails:\n{out}')
     for rule, files, links in PLANTED:
         code, out = run({**CLEAN, **files}, CLEAN_LINKS + links)
-        reported = [line for line in out.splitlines() if f': {rule}' in line]
-        if code != 1 or len(reported) != 1:
+        reported = [line for line in out.splitlines() if f': {rule}: ' in line]
+        if code != 1 or len(reported) != 1 or len(out.splitlines()) != 1:
             failures.append(f'planted "{rule}" ({list(files) or [l[0] for l in links]}): exit {code}, got:\n{out}')
     for failure in failures:
         print(failure)

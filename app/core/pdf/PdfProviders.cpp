@@ -3,7 +3,7 @@
 namespace quorvane {
 
 const Provider<PdfResources> pdfResourcesProvider{"pdfResources", [](Ref& ref) {
-    return std::make_unique<PdfResources>(PdfResourceSettings::defaults(), &ref.clock());
+    return std::make_unique<PdfResources>(PdfResourceSettings::defaults(), ref.clock());
 }};
 
 } // namespace quorvane

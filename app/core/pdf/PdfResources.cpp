@@ -1,7 +1,6 @@
 #include "core/pdf/PdfResources.h"
 
 #include "core/backend/ServiceClient.h"
-#include "core/runtime/Clock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -106,9 +105,8 @@ ServiceEndpoint downloadEndpoint(const PdfResourceSettings& settings)
 
 } // namespace
 
-PdfResources::PdfResources(PdfResourceSettings settings, Clock* clock)
-    : m_settings(std::move(settings))
-    , m_service(std::make_unique<ServiceClient>(downloadEndpoint(m_settings), clock ? *clock : SystemClock::instance()))
+PdfResources::PdfResources(PdfResourceSettings settings, Clock& clock)
+    : m_settings(std::move(settings)), m_service(std::make_unique<ServiceClient>(downloadEndpoint(m_settings), clock))
 {
 }
 

@@ -58,8 +58,8 @@ struct PdfResourceSettings {
 
 class PdfResources {
 public:
-    // Downloads end by the settings' time limit on `clock` (none: the system's clock).
-    explicit PdfResources(PdfResourceSettings settings = PdfResourceSettings::defaults(), Clock* clock = nullptr);
+    // Downloads end by the settings' time limit on `clock`, which must outlive the resources.
+    PdfResources(PdfResourceSettings settings, Clock& clock);
     ~PdfResources();
     PdfResources(const PdfResources&) = delete;
     PdfResources& operator=(const PdfResources&) = delete;

@@ -70,4 +70,12 @@ void startOwnedTask(QObject* owner, QString operation, Make make)
     startOwnedTask(AsyncGuard::ticketFor(owner), std::move(operation), std::move(make));
 }
 
+// Lets a task that is already made run on, tied to `owner`: a branch of a race that may lose and
+// still runs to its end, a fill of a cache that no one waits for. The task keeps what it needs in
+// its own frame.
+inline void startOwnedTask(AsyncGuard::Ticket owner, QString operation, QCoro::Task<> task)
+{
+    startOwnedTask(std::move(owner), std::move(operation), [task = std::move(task)]() mutable { return std::move(task); });
+}
+
 } // namespace quorvane

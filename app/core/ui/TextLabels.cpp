@@ -11,6 +11,11 @@ QLabel* plainTextLabel(const QString& text, QWidget* parent)
     return label;
 }
 
+QLabel* plainTextLabel(QWidget* parent)
+{
+    return plainTextLabel(QString(), parent);
+}
+
 QLabel* plainTextLabel(const QString& text, const QString& objectName, QWidget* parent)
 {
     QLabel* label = plainTextLabel(text, parent);

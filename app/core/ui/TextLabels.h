@@ -15,6 +15,8 @@ namespace quorvane {
 
 // A label that draws `text` as it is (Qt::PlainText).
 QLabel* plainTextLabel(const QString& text, QWidget* parent = nullptr);
+// A label with no text yet that draws the text it is given as it is.
+QLabel* plainTextLabel(QWidget* parent = nullptr);
 // The same, named `objectName` (left unnamed when that is empty).
 QLabel* plainTextLabel(const QString& text, const QString& objectName, QWidget* parent);
 // A label that draws `text` as rich text.

@@ -6,9 +6,9 @@
 
 #include "core/models/CompanyRecords.h"
 #include "core/runtime/TextPair.h"
+#include "core/shell/ExternalOpening.h"
 #include "domain/catalogue/FinanceRecords.h"
 #include "finance/documents/FinanceDocumentActions.h"
-#include "core/ui/SystemOpener.h"
 #include "finance/logic/CompanyDetailsCheck.h"
 
 #include <QByteArray>

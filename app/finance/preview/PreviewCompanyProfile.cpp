@@ -9,6 +9,8 @@
 namespace quorvane {
 
 struct PreviewCompanyProfileLoader::Pending {
+    // Owns the fetch, which every load awaits through `done`, not itself.
+    AsyncGuard fetching;
     QFuture<void> done;
     std::optional<CompanyProfile> profile;
     std::exception_ptr error;
@@ -31,19 +33,19 @@ QCoro::Task<std::optional<CompanyProfile>> PreviewCompanyProfileLoader::load()
         const std::uint64_t generation = m_generation ? m_generation() : 0;
         auto alive = m_alive;
         // The loader may be gone when the fetch ends; only the shared pieces are touched then.
-        detail::detachSelfContained([](Fetch fetch, Generation current, Publish publish, std::uint64_t started,
-                                        std::shared_ptr<bool> alive, std::shared_ptr<Pending> pending,
-                                        std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<> {
-            try {
-                auto fetching = fetch();
-                pending->profile = co_await std::move(fetching);
-                if (*alive && (!current || current() == started) && publish)
-                    publish(pending->profile);
-            } catch (...) {
-                pending->error = std::current_exception();
-            }
-            promise->finish();
-        }(m_fetch, m_generation, m_publish, generation, alive, pending, promise));
+        startOwnedTask(pending->fetching.ticket(), QStringLiteral("previewCompanyProfile"),
+            [](Fetch fetch, Generation current, Publish publish, std::uint64_t started, std::shared_ptr<bool> alive,
+                std::shared_ptr<Pending> pending, std::shared_ptr<QPromise<void>> promise) -> QCoro::Task<> {
+                try {
+                    auto fetching = fetch();
+                    pending->profile = co_await std::move(fetching);
+                    if (*alive && (!current || current() == started) && publish)
+                        publish(pending->profile);
+                } catch (...) {
+                    pending->error = std::current_exception();
+                }
+                promise->finish();
+            }(m_fetch, m_generation, m_publish, generation, alive, pending, promise));
     }
     auto alive = m_alive;
     co_await pending->done;

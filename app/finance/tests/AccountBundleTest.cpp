@@ -3,6 +3,7 @@
 // cache, and another company's row is a document that could not be reloaded.
 
 #include "documents/api/CompanyDocumentStorage.h"
+#include "core/runtime/Clock.h"
 #include "documents/api/DocumentCache.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/InvoicePdfRenderer.h"
@@ -40,7 +41,7 @@ TEST(AccountBundle, MissingPdfsAreMadeAndStoredStoredOnesComeFromTheCache)
     testing::FinanceTestMember stranger(seed, seed.createCompany(u"Elsewhere"_qs), u"owner"_qs, testing::systemClock());
     testing::TempDir cacheFolder;
     DocumentCache cache(owner.session, cacheFolder.path());
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     DocumentBundler bundler(resources);
     BundleRunSettings settings;
     settings.profile = profile;

@@ -6,6 +6,7 @@
 //   build/app/finance/tests/finance_debit_preview_benchmark
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "finance/notes/NoteEditorState.h"
 #include "finance/notes/NotePdf.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
@@ -70,7 +71,7 @@ CompanyProfile profile()
 }
 
 struct Renderer {
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     InvoicePdfBuilder builder{resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; }};
     BuilderNotePdfRenderer notes{builder};
 };

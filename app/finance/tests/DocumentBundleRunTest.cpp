@@ -3,6 +3,7 @@
 // that ends the run after its group.
 
 #include "finance/api/FinanceDocuments.h"
+#include "core/runtime/Clock.h"
 #include "finance/documents/DocumentBundleRun.h"
 #include "testing/RunTask.h"
 #include "testing/SamplePdf.h"
@@ -26,7 +27,7 @@ Invoice bundledRow(const QString& number)
 }
 
 struct BundleSources {
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     DocumentBundler bundler{resources};
     QStringList gone;        // numbers whose re-read finds nothing
     QStringList withoutPdf;  // numbers without a stored PDF

@@ -5,6 +5,7 @@
 //   QT_QPA_PLATFORM=offscreen build/app/finance/tests/finance_documents_benchmark
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "finance/documents/EmailZipPackaging.h"
 #include "finance/documents/FinanceDocumentExport.h"
 #include "finance/documents/PdfBundling.h"
@@ -83,7 +84,7 @@ Invoice invoiceRow(int i)
 
 void bundledAndPacked(benchmark::State& state)
 {
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     DocumentBundler bundler(resources);
     const Inputs& in = inputs();
     for (auto _ : state) {

@@ -4,6 +4,7 @@
 //   QT_QPA_PLATFORM=offscreen build/app/finance/tests/finance_pdf_benchmark
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/preview/InvoicePreview.h"
 #include "testing/BarePdfWriter.h"
@@ -23,7 +24,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 struct Loaded {
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     InvoicePdfAssets assets;
 };
 

@@ -3,6 +3,7 @@
 
 #include "core/format/NumberFormat.h"
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/pdf/BankAccountsPdfCache.h"
 #include "testing/ManualClock.h"
@@ -84,7 +85,7 @@ protected:
         return runTask(builder.build(invoice, fixtureProfile(), options));
     }
 
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     testing::TempDir temp;
 };
 
@@ -266,7 +267,7 @@ TEST_F(InvoicePdfBuilderTest, LogoThroughThePictureCacheAndItsFailures)
     testing::DocumentAssetsFake assets(server, std::chrono::milliseconds(3000));
     PdfResourceSettings settings;
     settings.downloadTimeout = std::chrono::milliseconds(500);
-    PdfResources withTimeout(settings);
+    PdfResources withTimeout(settings, SystemClock::instance());
     InvoicePdfBuilder builder(withTimeout, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
     const auto url = [&](const char* name) { return assets.url(u"images/"_s + QString::fromLatin1(name)).toString(); };
     const InvoicePdfAssets first = runTask(builder.loadAssets(url("logo.png")));

@@ -2,6 +2,7 @@
 // object name, Refresh and Retry, and pictures in both themes and languages.
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "finance/preview/InvoicePreview.h"
@@ -78,7 +79,7 @@ InvoicePreviewRequest sampleRequest(QString language)
 
 QByteArray samplePdf(const InvoicePreviewRequest& request)
 {
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
     CompanyProfile profile;
     profile.companyName = u"Превоз ЕООД"_s;

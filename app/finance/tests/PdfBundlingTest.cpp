@@ -3,6 +3,7 @@
 // orientation, other formats decoded, frames as pages, originals kept beside the bundle.
 
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/Clock.h"
 #include "finance/documents/PdfBundling.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
@@ -173,7 +174,7 @@ TEST(PdfBundling, ImagesBecomeOnePagePerFrame)
 TEST(PdfBundling, TextFilesFlowOverPages)
 {
     testing::TempDir temp;
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     DocumentBundler bundler(resources);
     QByteArray text = "First line\r\n\r\nТретият ред\n";
     text += QByteArray(1200, 'x');
@@ -203,7 +204,7 @@ TEST(PdfBundling, TextFilesFlowOverPages)
 TEST(PdfBundling, OneBundleWithOriginalsBeside)
 {
     testing::TempDir temp;
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     DocumentBundler bundler(resources);
     const QByteArray invoice = testing::samplePdf(2, u"Invoice"_qs);
     const QList<InMemoryFile> files = {

@@ -4,6 +4,7 @@
 // dates as fillable fields, one page, `lines` lines of 100.
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "finance/pdf/InvoicePdfBuilder.h"
 #include "testing/RunTask.h"
 
@@ -26,7 +27,7 @@ inline QByteArray recurringTemplatePdf(int lines = 1)
     }
     CompanyProfile profile;
     profile.companyName = QStringLiteral("Recurring Transport");
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     InvoicePdfBuilder builder(resources, []() -> QCoro::Task<QList<BankAccount>> { co_return QList<BankAccount>{}; });
     InvoicePdfOptions options;
     options.isRecurringTemplate = true;

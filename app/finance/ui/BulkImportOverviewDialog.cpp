@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/PageContext.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "finance/ui/FinanceImportEntry.h"
 
 #include <QHBoxLayout>
@@ -53,14 +54,14 @@ BulkImportOverviewDialog::BulkImportOverviewDialog(std::shared_ptr<ImportOvervie
     const Language language = AppStrings::of(parent ? parent : this).language();
     setWindowTitle(overviewTexts::title.pick(language));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(overviewTexts::title.pick(language), this);
+    auto* title = plainTextLabel(overviewTexts::title.pick(language), this);
     title->setObjectName(u"bulkImportOverviewTitle"_s);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     layout->addWidget(title);
-    m_totals = new QLabel(this);
+    m_totals = plainTextLabel(this);
     m_totals->setObjectName(u"bulkImportOverviewTotals"_s);
     layout->addWidget(m_totals);
     auto* scroll = new QScrollArea(this);

@@ -73,9 +73,9 @@ void refreshFinanceReports(const FinanceReportScreen& screen)
 
 QCoro::Task<void> pickFinanceReportPeriod(FinanceReportScreen screen)
 {
-    if (!screen.widget || !screen.pickers.range)
+    if (!screen.widget || !screen.pickers.range || !screen.pickers.today)
         co_return;
-    const QDate today = screen.pickers.today ? screen.pickers.today() : QDate::currentDate();
+    const QDate today = screen.pickers.today();
     const QDate first(today.year() - 2, 1, 1);
     auto picking = screen.pickers.range(screen.widget.data(), screen.period, first, today);
     const std::optional<ReportPeriod> picked = co_await std::move(picking);

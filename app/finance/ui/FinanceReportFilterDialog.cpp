@@ -132,7 +132,10 @@ FinanceReportFilterDialog::FinanceReportFilterDialog(FinanceReportRequest initia
 QCoro::Task<void> FinanceReportFilterDialog::pickPeriod()
 {
     const QPointer<FinanceReportFilterDialog> alive(this);
-    const QDate today = m_pickers.today ? m_pickers.today() : QDate::currentDate();
+    // The calendar bounds count from the company's today; without it there is nothing to offer.
+    if (!m_pickers.today)
+        co_return;
+    const QDate today = m_pickers.today();
     const QDate first(2000, 1, 1);
     const QDate last(today.year() + 5, 12, 31);
     if (m_request.type == FinanceReportType::receivablesPayablesAging) {

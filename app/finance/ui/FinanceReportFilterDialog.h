@@ -47,6 +47,7 @@ struct FinanceReportRequest {
 struct FinanceReportPickers {
     std::function<QCoro::Task<std::optional<ReportPeriod>>(QWidget*, ReportPeriod initial, QDate first, QDate last)> range;
     std::function<QCoro::Task<std::optional<QDate>>(QWidget*, QDate initial, QDate first, QDate last)> day;
+    // The company's today, from the account's clock; the period pickers ask nothing without it.
     std::function<QDate()> today;
 };
 

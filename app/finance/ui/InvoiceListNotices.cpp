@@ -4,6 +4,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QFrame>
@@ -49,7 +50,7 @@ NoteListUnavailableBanner::NoteListUnavailableBanner(bool debitNotes, QWidget* p
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 10, 16, 10);
     row->setSpacing(12);
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(materialIcon::cloudOff, theme.scheme.error, 24).pixmap(24, 24));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;

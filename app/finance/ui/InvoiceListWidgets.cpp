@@ -208,14 +208,14 @@ InvoiceListCard::InvoiceListCard(const Invoice& row, std::optional<Instant> dueD
 void InvoiceListCard::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        m_pressedAt = QDateTime::currentMSecsSinceEpoch();
+        m_pressed.start();
     QFrame::mousePressEvent(event);
 }
 
 void InvoiceListCard::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool held = m_pressedAt && QDateTime::currentMSecsSinceEpoch() - *m_pressedAt >= 500;
-    m_pressedAt.reset();
+    const bool held = m_pressed.isValid() && m_pressed.elapsed() >= 500;
+    m_pressed.invalidate();
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         if (!held && m_onStatusTapped && m_statusChip && m_statusChip->geometry().contains(event->position().toPoint()))
             m_onStatusTapped(m_statusChip->mapTo(window(), m_statusChip->rect().bottomLeft()));

@@ -9,6 +9,7 @@
 #include "finance/lists/InvoiceListDisplay.h"
 #endif
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QWidget>
 
@@ -75,7 +76,7 @@ private:
     std::function<void()> m_onShowActions;
     std::function<void(QPoint)> m_onStatusTapped;
     QWidget* m_statusChip = nullptr;
-    std::optional<qint64> m_pressedAt; // ms since epoch of the current press
+    QElapsedTimer m_pressed; // running while the left button is down
 };
 
 // The compact list's sheet of a row: a header card (client, amount, status) and one tile per

@@ -5,6 +5,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoicePaymentRules.h"
 #include "finance/ui/FinanceTextLabels.h"
@@ -120,7 +121,7 @@ InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSourc
     : QWidget(parent), m_invoice(std::move(invoice)), m_source(std::move(source))
 {
     setObjectName(u"invoicePaymentsPanel"_s);
-    m_paidOn = m_source.today ? m_source.today() : QDate::currentDate();
+    m_paidOn = m_source.today();
     const AppStrings& strings = AppStrings::of(parent ? parent : this);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +138,7 @@ InvoicePaymentsPanel::InvoicePaymentsPanel(Invoice invoice, InvoicePaymentsSourc
     spinner->setFixedSize(40, 6);
     m_spinner = spinner;
     row->addWidget(spinner);
-    m_arrow = new QLabel(header);
+    m_arrow = plainTextLabel(header);
     m_arrow->setFont(materialIconFont(20));
     row->addWidget(m_arrow);
     m_column->addWidget(header);

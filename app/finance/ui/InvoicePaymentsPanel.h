@@ -41,6 +41,7 @@ struct InvoicePaymentsSource {
     std::function<void(const TextPair& message)> showMessage;
     // The editor re-reads the saved invoice (its status may have changed).
     std::function<QCoro::Task<void>()> paymentsChanged;
+    // The company's today, from the account's clock (required): the day a new payment is dated.
     std::function<QDate()> today;
     std::function<QString()> newRequestId;
 };

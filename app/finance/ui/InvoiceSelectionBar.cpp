@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/editor/InvoiceLabels.h"
 #include "finance/lists/InvoiceListDisplay.h"
@@ -55,7 +56,7 @@ InvoiceSelectionBar::InvoiceSelectionBar(Actions actions, std::function<void()> 
     setStyleSheet(u"#invoiceSelectionBarPanel { background: %1; border-radius: 12px; }"_s.arg(theme.scheme.primaryContainer.name()));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
-    auto* mark = new QLabel(this);
+    auto* mark = plainTextLabel(this);
     mark->setPixmap(materialIconOf(checkCircleGlyph, theme.scheme.primary, 20).pixmap(20, 20));
     m_mark = mark;
     row->addWidget(mark);

@@ -12,6 +12,7 @@
 #include "core/ui/KeyboardShortcutScope.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/lists/InvoicingScreenModel.h"
 #include "finance/ui/FinanceDisplayRows.h"
@@ -208,7 +209,7 @@ QWidget* InvoicingScreen::makeWide()
         m_deps.settings->filters().setColumnFilter(QString::fromUtf16(workOrderLinkFilterKey),
             value == u"all" ? QSet<QString>() : QSet<QString>{value});
     });
-    auto* linkLabel = new QLabel(strings(invoicingTexts::workOrderLinks), page);
+    auto* linkLabel = plainTextLabel(strings(invoicingTexts::workOrderLinks), page);
     linkLabel->setObjectName(u"invoiceWorkOrderLinksLabel"_s);
     linkRow->addWidget(linkLabel);
     linkRow->addWidget(m_workOrderLinks);
@@ -217,7 +218,7 @@ QWidget* InvoicingScreen::makeWide()
     m_filterBanner->setObjectName(u"invoiceFilterBanner"_s);
     auto* banner = new QHBoxLayout(m_filterBanner);
     banner->setContentsMargins(8, 4, 8, 4);
-    auto* filterIcon = new QLabel(m_filterBanner);
+    auto* filterIcon = plainTextLabel(m_filterBanner);
     filterIcon->setPixmap(materialIconOf(materialIcon::filterList, theme.scheme.primary, 18).pixmap(18, 18));
     banner->addWidget(filterIcon);
     m_filterBannerText = new QLabel(m_filterBanner);

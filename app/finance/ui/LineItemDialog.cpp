@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/TextLabels.h"
 #include "core/util/NumberText.h"
 
 #include <QDialogButtonBox>
@@ -138,7 +139,7 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
     const LineItemDialogTexts initial = lineItemDialogTexts(m_line);
 
     auto* column = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
+    auto* title = plainTextLabel(windowTitle(), this);
     title->setObjectName(u"lineItemDialogTitle"_s);
     QFont heading = title->font();
     heading.setPointSizeF(heading.pointSizeF() * 1.25);
@@ -149,7 +150,7 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
     const auto field = [&](QLayout* into, const TextPair& label, QLineEdit*& edit, const QString& name,
                            const QString& text, QLabel*& error) {
         auto* box = new QVBoxLayout;
-        box->addWidget(new QLabel(strings(label), this));
+        box->addWidget(plainTextLabel(strings(label), this));
         edit = new QLineEdit(text, this);
         edit->setObjectName(name);
         box->addWidget(edit);
@@ -170,7 +171,7 @@ LineItemDialog::LineItemDialog(std::optional<InvoiceLineItem> line, QWidget* par
     m_quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_unitPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
 
-    column->addWidget(new QLabel(strings(lineTexts::notes), this));
+    column->addWidget(plainTextLabel(strings(lineTexts::notes), this));
     m_notes = new QPlainTextEdit(initial.notes, this);
     m_notes->setObjectName(u"lineItemNotesField"_s);
     // About four lines.

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QHBoxLayout>
@@ -47,7 +48,7 @@ DocumentOptionTile::DocumentOptionTile(Look look, std::function<void()> onTap, Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 8, 16, 8);
     row->setSpacing(12);
-    auto* box = new QLabel(this);
+    auto* box = plainTextLabel(this);
     box->setObjectName(u"optionTileIconBox"_qs);
     box->setFixedSize(40, 40);
     box->setAlignment(Qt::AlignCenter);
@@ -77,7 +78,7 @@ DocumentOptionTile::DocumentOptionTile(Look look, std::function<void()> onTap, Q
         texts->addWidget(subtitle);
     }
     row->addLayout(texts, 1);
-    auto* chevron = new QLabel(this);
+    auto* chevron = plainTextLabel(this);
     chevron->setObjectName(u"optionTileChevron"_qs);
     chevron->setPixmap(materialIconOf(materialIcon::chevronRight, palette.neutral400, 20).pixmap(20, 20));
     row->addWidget(chevron);

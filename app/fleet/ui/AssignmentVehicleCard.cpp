@@ -1,6 +1,7 @@
 #include "fleet/ui/AssignmentVehicleCard.h"
 
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/TruckTrailerPairs.h"
@@ -67,7 +68,7 @@ AssignmentVehicleCard::AssignmentVehicleCard(const Truck& vehicle, bool full, st
     auto* icon = new MaterialIconLabel(truck ? kTruckIcon : kCardTrailerIcon, 20);
     icon->setColor(ink);
     head->addWidget(icon);
-    auto* plate = new QLabel(vehicle.plateNumber);
+    auto* plate = plainTextLabel(vehicle.plateNumber);
     plate->setObjectName(QStringLiteral("assignmentCardPlate"));
     plate->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(cssColor(ink)));
     head->addWidget(plate, 1);
@@ -77,7 +78,7 @@ AssignmentVehicleCard::AssignmentVehicleCard(const Truck& vehicle, bool full, st
 
     const QString makeModel = vehicleMakeModelLine(vehicle);
     if (!makeModel.isEmpty()) {
-        auto* line = new QLabel(makeModel);
+        auto* line = plainTextLabel(makeModel);
         line->setObjectName(QStringLiteral("assignmentCardMakeModel"));
         line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(withOpacity(ink, 0.8))));
         layout->addWidget(line);
@@ -89,7 +90,7 @@ AssignmentVehicleCard::AssignmentVehicleCard(const Truck& vehicle, bool full, st
         auto* person = new MaterialIconLabel(kCardPersonIcon, 16);
         person->setColor(muted);
         row->addWidget(person, 0, Qt::AlignTop);
-        auto* driver = new QLabel;
+        auto* driver = plainTextLabel();
         driver->setObjectName(QStringLiteral("assignmentCardDriver"));
         driver->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(muted)));
         driver->setText(twoLineElided(*vehicle.workerName, driver->fontMetrics(), 280 - 24 - 22));

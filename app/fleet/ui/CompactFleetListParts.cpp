@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetCompactRows.h"
@@ -39,7 +40,7 @@ QColor rowAccentColor(CompactRowAccent accent)
 
 QLabel* rowIcon(char16_t glyph, const QColor& color, int size, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
     return label;
 }
@@ -79,7 +80,7 @@ CompactFleetVehicleRow::CompactFleetVehicleRow(const TruckViewModel& model, Opti
     auto* trailingLayout = new QHBoxLayout(trailing);
     trailingLayout->setContentsMargins(0, 0, 0, 0);
     if (truck.workerName) {
-        auto* worker = new QLabel(*truck.workerName, trailing);
+        auto* worker = plainTextLabel(*truck.workerName, trailing);
         worker->setObjectName(QStringLiteral("fleetCompactRowWorker"));
         worker->setWordWrap(true);
         worker->setMaximumWidth(120);
@@ -118,7 +119,7 @@ CompactFleetSelectionBar::CompactFleetSelectionBar(Actions actions, QWidget* par
     layout->setContentsMargins(8, 4, 8, 4);
     QToolButton* close = compactIconButton(this, materialIcon::close, QString(), this);
     close->setObjectName(QStringLiteral("fleetCompactSelectionClose"));
-    m_count = new QLabel(this);
+    m_count = plainTextLabel(this);
     m_count->setObjectName(QStringLiteral("fleetCompactSelectionCount"));
     m_selectAll = variantButton(QStringLiteral("fleetCompactSelectAll"), QString(), "text", this);
     m_delete = compactIconButton(this, materialIcon::deleteOutline, QString(), this);
@@ -211,11 +212,11 @@ FleetEmptyState::FleetEmptyState(std::function<void()> onAdd, QWidget* parent) :
     QLabel* icon = rowIcon(materialIcon::localShipping, themeOf(this).scheme.onSurfaceVariant, 64, this);
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("fleetEmptyStateTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("font-weight: 600;"));
-    m_text = new QLabel(this);
+    m_text = plainTextLabel(this);
     m_text->setObjectName(QStringLiteral("fleetEmptyStateText"));
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);

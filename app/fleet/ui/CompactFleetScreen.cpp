@@ -13,6 +13,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/NoSearchResultsView.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
@@ -130,7 +131,7 @@ CompactFleetScreen::CompactFleetScreen(PageContext context, QWidget* parent)
         if (m_account)
             openFleetFilterDialog(this, *m_account);
     });
-    m_count = new QLabel;
+    m_count = plainTextLabel();
     m_count->setObjectName(QStringLiteral("fleetCompactCount"));
     filterLayout->addWidget(m_filter);
     filterLayout->addWidget(new FleetSavedViewsMenu(m_account, m_filterRow));

@@ -1,6 +1,7 @@
 #include "fleet/ui/DataSourceStatusLine.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -24,7 +25,7 @@ DataSourceStatusLine::DataSourceStatusLine(const QString& objectName, std::funct
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    m_text = new QLabel(this);
+    m_text = plainTextLabel(this);
     m_text->setObjectName(objectName + QStringLiteral("Text"));
     m_text->setWordWrap(true);
     layout->addWidget(m_text, 1);

@@ -1,6 +1,7 @@
 #include "fleet/ui/ExpansionTile.h"
 
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/ui/TapFrame.h"
 
@@ -32,9 +33,9 @@ ExpansionTile::ExpansionTile(const QString& objectName, char16_t leadingIcon, QW
     head->addWidget(m_leading);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_title = new QLabel(m_header);
+    m_title = plainTextLabel(m_header);
     m_title->setObjectName(objectName + QStringLiteral("Title"));
-    m_subtitle = new QLabel(m_header);
+    m_subtitle = plainTextLabel(m_header);
     m_subtitle->setObjectName(objectName + QStringLiteral("Subtitle"));
     m_subtitle->setWordWrap(true);
     m_subtitle->hide();

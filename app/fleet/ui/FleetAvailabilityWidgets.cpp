@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRows.h"
@@ -51,7 +52,7 @@ void clear(QVBoxLayout* layout)
 
 QLabel* line(QVBoxLayout* layout, const QString& text, const char* name = nullptr, bool bold = false)
 {
-    auto* label = new QLabel(text);
+    auto* label = plainTextLabel(text);
     label->setWordWrap(true);
     if (name)
         label->setObjectName(QString::fromLatin1(name));
@@ -115,14 +116,14 @@ void FleetPhotosAndDocuments::rebuild()
     m_line = new QWidget(this);
     auto* row = new QHBoxLayout(m_line);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(new QLabel(strings(TextPair{"Photos and documents", "Снимки и документи"}) + u':', m_line));
+    row->addWidget(plainTextLabel(strings(TextPair{"Photos and documents", "Снимки и документи"}) + u':', m_line));
     int kept = 0;
     for (const TruckDocument& document : documents) {
         if (document.truckId != m_truckId || !wanted.contains(document.id))
             continue;
         ++kept;
         if (!hasFile(document)) {
-            row->addWidget(new QLabel(document.title, m_line));
+            row->addWidget(plainTextLabel(document.title, m_line));
             continue;
         }
         auto* open = variantButton(QStringLiteral("fleetEvidenceDocument_") + document.id, document.title, "text", m_line);
@@ -132,7 +133,7 @@ void FleetPhotosAndDocuments::rebuild()
         row->addWidget(open);
     }
     if (kept < wanted.size()) {
-        auto* missing = new QLabel(strings(TextPair{"Unavailable", "Няма данни"}), m_line);
+        auto* missing = plainTextLabel(strings(TextPair{"Unavailable", "Няма данни"}), m_line);
         missing->setObjectName(QStringLiteral("fleetEvidenceUnavailable"));
         row->addWidget(missing);
     }
@@ -360,16 +361,16 @@ TrucksLoadErrorView::TrucksLoadErrorView(ProviderContainer* account, QWidget* pa
     setObjectName(QStringLiteral("trucksLoadErrorView"));
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(materialIcon::errorOutline, themeOf(this).scheme.error, 64).pixmap(64, 64));
     icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("trucksLoadErrorTitle"));
     m_title->setAlignment(Qt::AlignCenter);
     m_title->setStyleSheet(QStringLiteral("font-weight: 600;"));
     layout->addWidget(m_title);
-    m_message = new QLabel(this);
+    m_message = plainTextLabel(this);
     m_message->setObjectName(QStringLiteral("trucksLoadErrorMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MultiValueFilterField.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "fleet/logic/FleetFilterOptions.h"
@@ -101,7 +102,7 @@ FleetFilterPanel::FleetFilterPanel(ProviderContainer& account, std::function<voi
     auto* column = new QVBoxLayout(body);
     column->setSpacing(6);
     const auto heading = [&] {
-        auto* label = new QLabel;
+        auto* label = plainTextLabel();
         label->setStyleSheet(QStringLiteral("font-weight: 600; margin-top: 10px;"));
         m_headings.append(label);
         column->addWidget(label);

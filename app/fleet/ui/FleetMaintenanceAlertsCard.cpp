@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetMaintenanceAlerts.h"
 #include "fleet/logic/FleetProviders.h"
@@ -69,7 +70,7 @@ QString rgba(const QColor& color, double alpha)
 
 QLabel* alertIconLabel(char16_t glyph, const QColor& color, int size)
 {
-    auto* label = new QLabel;
+    auto* label = plainTextLabel();
     label->setPixmap(materialIconOf(glyph, color, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
@@ -91,10 +92,10 @@ public:
         layout->setContentsMargins(12, 10, 12, 10);
         auto* head = new QHBoxLayout;
         head->addWidget(alertIconLabel(materialIcon::localShipping, color, 20));
-        auto* plate = new QLabel(card.truck.plateNumber);
+        auto* plate = plainTextLabel(card.truck.plateNumber);
         plate->setStyleSheet(QStringLiteral("font-weight: 600;"));
         head->addWidget(plate, 1);
-        auto* chip = new QLabel(card.chip);
+        auto* chip = plainTextLabel(card.chip);
         chip->setObjectName(QStringLiteral("fleetAlertChip"));
         chip->setStyleSheet(QStringLiteral("background: %1; color: white; font-weight: bold; font-size: 11px; border-radius: 8px; "
                                            "padding: 2px 8px;")
@@ -106,17 +107,17 @@ public:
             row->setContentsMargins(28, 0, 0, 0);
             const QColor itemColor = levelColor(item.level);
             row->addWidget(alertIconLabel(levelIcon(item.level), itemColor, 16));
-            auto* name = new QLabel(item.name);
+            auto* name = plainTextLabel(item.name);
             name->setObjectName(QStringLiteral("fleetAlertItemName"));
             row->addWidget(name, 1);
-            auto* distance = new QLabel(item.distance);
+            auto* distance = plainTextLabel(item.distance);
             distance->setObjectName(QStringLiteral("fleetAlertItemDistance"));
             distance->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(itemColor.name()));
             row->addWidget(distance);
             layout->addLayout(row);
         }
         if (!card.more.isEmpty()) {
-            auto* more = new QLabel(card.more);
+            auto* more = plainTextLabel(card.more);
             more->setObjectName(QStringLiteral("fleetAlertMore"));
             more->setContentsMargins(28, 0, 0, 0);
             more->setStyleSheet(QStringLiteral("color: %1; font-style: italic;").arg(kGrey.name()));
@@ -161,7 +162,7 @@ FleetMaintenanceAlertsCard::FleetMaintenanceAlertsCard(ProviderContainer& accoun
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(alertIconLabel(materialIcon::buildCircle, themeOf(this).scheme.primary, 22));
-    m_title = new QLabel;
+    m_title = plainTextLabel();
     m_title->setStyleSheet(QStringLiteral("font-weight: 600; font-size: 15px;"));
     header->addWidget(m_title, 1);
     m_refresh = new QToolButton;
@@ -206,7 +207,7 @@ void FleetMaintenanceAlertsCard::rebuild()
     const AsyncValue<QList<ServiceDueSummary>>& state = m_account.read(fleetMaintenanceOverviewProvider);
     QWidget* body = nullptr;
     if (state.hasError()) {
-        auto* message = new QLabel(strings(fleetMaintenanceAlertsCardTexts::loadError));
+        auto* message = plainTextLabel(strings(fleetMaintenanceAlertsCardTexts::loadError));
         message->setObjectName(QStringLiteral("fleetAlertsError"));
         auto* retry = variantButton(QStringLiteral("fleetAlertsRetry"), strings(fleetMaintenanceAlertsCardTexts::retry), "text", nullptr);
         connect(retry, &QPushButton::clicked, this, &FleetMaintenanceAlertsCard::reload);
@@ -220,14 +221,14 @@ void FleetMaintenanceAlertsCard::rebuild()
     } else {
         const FleetMaintenanceAlerts alerts = fleetMaintenanceAlerts(*state.valueOrNull(), language);
         if (alerts.state == FleetMaintenanceAlerts::State::noTrucks) {
-            auto* message = new QLabel(strings(fleetMaintenanceAlertsCardTexts::noTrucks));
+            auto* message = plainTextLabel(strings(fleetMaintenanceAlertsCardTexts::noTrucks));
             message->setObjectName(QStringLiteral("fleetAlertsEmpty"));
             body = centred({alertIconLabel(materialIcon::checkCircle, kAlertGreen, 56), message});
         } else if (alerts.state == FleetMaintenanceAlerts::State::allOk) {
-            auto* ok = new QLabel(strings(fleetMaintenanceAlertsCardTexts::allOk));
+            auto* ok = plainTextLabel(strings(fleetMaintenanceAlertsCardTexts::allOk));
             ok->setObjectName(QStringLiteral("fleetAlertsAllOk"));
             ok->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(kAlertGreen.name()));
-            auto* line = new QLabel(alerts.okLine);
+            auto* line = plainTextLabel(alerts.okLine);
             line->setObjectName(QStringLiteral("fleetAlertsOkLine"));
             line->setStyleSheet(QStringLiteral("color: %1;").arg(kGrey.name()));
             body = centred({alertIconLabel(materialIcon::checkCircle, kAlertGreen, 56), ok, line});
@@ -237,7 +238,7 @@ void FleetMaintenanceAlertsCard::rebuild()
             auto* strip = new QHBoxLayout;
             for (const FleetAlertTotal& total : alerts.totals) {
                 const QColor color = levelColor(total.level);
-                auto* chip = new QLabel(total.text);
+                auto* chip = plainTextLabel(total.text);
                 chip->setObjectName(QStringLiteral("fleetAlertTotal"));
                 chip->setStyleSheet(QStringLiteral("color: %1; background: %2; font-size: 11px; font-weight: 600; "
                                                    "border-radius: 10px; padding: 3px 10px;")

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/FleetRecords.h"
 #include "fleet/ui/FleetMaintenanceAlertsCard.h"
@@ -46,7 +47,7 @@ void openFleetMaintenanceAlerts(QWidget* context, ProviderContainer& account, Ap
     // The page reads like a pushed page: close first, then its title. The dialog has only its
     // close button at the top right; the card below carries the title.
     if (compact) {
-        auto* title = new QLabel(strings(kAlertsTitle), dialog);
+        auto* title = plainTextLabel(strings(kAlertsTitle), dialog);
         title->setObjectName(QStringLiteral("fleetAlertsHeading"));
         title->setFont(themeOf(context).font(TextStyleRole::titleLarge));
         title->setWordWrap(true); // a narrow window wraps it rather than widening
@@ -80,7 +81,7 @@ QToolButton* newFleetAlertsButton(QWidget* parent)
 {
     auto* button = compactIconButton(parent, kBuildCircleIcon, AppStrings::of(parent)(kAlertsTitle), parent);
     button->setObjectName(QStringLiteral("fleetCompactAlerts"));
-    auto* badge = new QLabel(button);
+    auto* badge = plainTextLabel(button);
     badge->setObjectName(QStringLiteral("fleetCompactAlertsBadge"));
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: #F44336; color: white; border-radius: 8px; font-size: 10px; font-weight: 600;"

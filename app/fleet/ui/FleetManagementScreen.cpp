@@ -11,6 +11,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/PreferenceKeys.h"
 #include "domain/fleet/FleetLiveLists.h"
@@ -74,10 +75,10 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
     if (QToolButton* back = leadingBackButton(m_context.router, this))
         bar->addWidget(back, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
-    m_title = new QLabel;
+    m_title = plainTextLabel();
     m_title->setObjectName(QStringLiteral("fleetTitle"));
     m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
-    m_subtitle = new QLabel;
+    m_subtitle = plainTextLabel();
     m_subtitle->setObjectName(QStringLiteral("fleetSubtitle"));
     titles->addWidget(m_title);
     titles->addWidget(m_subtitle);
@@ -113,7 +114,7 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
     connect(m_filter, &QToolButton::clicked, this, &FleetManagementScreen::openFilters);
     searchRow->addWidget(m_filter);
     vehiclesLayout->addLayout(searchRow);
-    m_count = new QLabel;
+    m_count = plainTextLabel();
     m_count->setObjectName(QStringLiteral("fleetVehicleCount"));
     auto* listBar = new QHBoxLayout;
     listBar->setSpacing(12);
@@ -147,7 +148,7 @@ FleetManagementScreen::FleetManagementScreen(PageContext context, QWidget* paren
         skeleton->hide();
         stateLayout->addWidget(skeleton, 1);
         stateLayout->addStretch(1);
-        text = new QLabel;
+        text = plainTextLabel();
         text->setObjectName(QString::fromLatin1(textName));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
@@ -268,10 +269,11 @@ void FleetManagementScreen::refresh()
 
     // List states.
     // Both list sections show the list's state the same way until it has vehicles.
-    const auto showState = [&](const QString& text, bool retry, bool loading = false) {
+    // A QString is shown as it is, the empty-list note as the markup it is built as.
+    const auto showState = [&](const auto& text, bool retry, bool loading = false) {
         for (auto [label, button, stack, skeleton] : {std::tuple{m_stateText, m_retry, m_listStates, m_skeleton},
                  std::tuple{m_topologyStateText, m_topologyRetry, m_topologyStates, m_topologySkeleton}}) {
-            label->setText(text);
+            setLabelText(label, text);
             label->setVisible(!loading);
             button->setVisible(retry);
             skeleton->setVisible(loading);
@@ -288,9 +290,10 @@ void FleetManagementScreen::refresh()
         } catch (const std::exception& error) {
             message = QString::fromUtf8(error.what());
         }
-        showState(strings(fleetTexts::loadError) + u'\n' + strings(fleetTexts::errorPrefix) + message, true);
+        showState(QString(strings(fleetTexts::loadError) + u'\n' + strings(fleetTexts::errorPrefix) + message), true);
     } else if (all.isEmpty()) {
-        showState(QStringLiteral("<b>%1</b><br>%2").arg(strings(fleetTexts::noTrucks), strings(fleetTexts::addFirst)), false);
+        showState(RichText::fromHtml(QStringLiteral("<b>%1</b><br>%2")).arg(strings(fleetTexts::noTrucks)).arg(strings(fleetTexts::addFirst)),
+                  false);
     } else if (m_account->read(fleetVehicleLayoutProvider) == FleetVehicleLayout::grid) {
         m_grid->setVehicles(visible, m_listInputs, m_account->clock());
         m_listStates->setCurrentIndex(2);

@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/FleetEnums.h"
 #include "fleet/logic/FleetFilters.h"
@@ -160,16 +161,16 @@ QCoro::Task<std::optional<QString>> showSaveFleetViewDialog(QWidget* context)
     dialog->setObjectName(QStringLiteral("saveFleetViewDialog"));
     dialog->setWindowTitle(strings(kSaveCurrent));
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(strings(kSaveCurrent), dialog);
+    auto* title = plainTextLabel(strings(kSaveCurrent), dialog);
     title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     layout->addWidget(title);
-    auto* label = new QLabel(strings(kViewName), dialog);
+    auto* label = plainTextLabel(strings(kViewName), dialog);
     layout->addWidget(label);
     auto* field = new QLineEdit(dialog);
     field->setObjectName(QStringLiteral("saveFleetViewName"));
     field->setMaxLength(80);
     layout->addWidget(field);
-    auto* counter = new QLabel(QStringLiteral("0/80"), dialog);
+    auto* counter = plainTextLabel(QStringLiteral("0/80"), dialog);
     counter->setAlignment(Qt::AlignRight);
     QObject::connect(field, &QLineEdit::textChanged, counter,
         [counter](const QString& text) { counter->setText(QStringLiteral("%1/80").arg(text.size())); });

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -32,10 +33,10 @@ FleetSelectionBar::FleetSelectionBar(QWidget* parent) : QFrame(parent)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 8, 8);
     layout->setSpacing(12);
-    m_check = new QLabel(this);
+    m_check = plainTextLabel(this);
     m_check->setFixedSize(20, 20);
     layout->addWidget(m_check);
-    m_text = new QLabel(this);
+    m_text = plainTextLabel(this);
     m_text->setObjectName(QStringLiteral("fleetSelectionCount"));
     m_text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont font = m_text->font();

@@ -4,6 +4,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/api/FleetExtensions.h"
@@ -42,7 +43,7 @@ const QColor kGreen(0x4C, 0xAF, 0x50);
 
 QLabel* glyph(char16_t icon, const QColor& color, int size, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setPixmap(materialIconOf(icon, color, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;
@@ -50,7 +51,7 @@ QLabel* glyph(char16_t icon, const QColor& color, int size, QWidget* parent)
 
 QLabel* textLabel(const QString& text, const QString& objectName, int pixelSize, QWidget* parent, int weight = 400)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainTextLabel(text, parent);
     label->setObjectName(objectName);
     QFont font = label->font();
     font.setPixelSize(pixelSize);

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 
 #include <QCheckBox>
 #include <QDoubleValidator>
@@ -34,7 +35,7 @@ FullServiceResetDialog::FullServiceResetDialog(QList<FullServiceResetCandidate> 
     setObjectName(u"fullServiceResetDialog"_s);
     setWindowTitle(title.pick(language));
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(title.pick(language), this);
+    auto* heading = plainTextLabel(title.pick(language), this);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
@@ -45,7 +46,7 @@ FullServiceResetDialog::FullServiceResetDialog(QList<FullServiceResetCandidate> 
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
     auto* column = new QVBoxLayout(content);
-    auto* text = new QLabel(intro.pick(language), content);
+    auto* text = plainTextLabel(intro.pick(language), content);
     text->setWordWrap(true);
     column->addWidget(text);
     for (const FullServiceResetCandidate& candidate : m_candidates) {
@@ -65,7 +66,7 @@ FullServiceResetDialog::FullServiceResetDialog(QList<FullServiceResetCandidate> 
         costLine->setObjectName(u"fullServiceCost"_s);
         costLine->setTextFormat(Qt::PlainText);
         cardLayout->addWidget(costLine);
-        auto* label = new QLabel(odometerLabel.pick(language), card);
+        auto* label = plainTextLabel(odometerLabel.pick(language), card);
         cardLayout->addWidget(label);
         auto* fieldRow = new QHBoxLayout;
         row.odometer = new QLineEdit(card);
@@ -74,9 +75,9 @@ FullServiceResetDialog::FullServiceResetDialog(QList<FullServiceResetCandidate> 
         if (candidate.proposedOdometer)
             row.odometer->setText(QString::number(qRound64(*candidate.proposedOdometer)));
         fieldRow->addWidget(row.odometer, 1);
-        fieldRow->addWidget(new QLabel(u"km"_s, card));
+        fieldRow->addWidget(plainTextLabel(u"km"_s, card));
         cardLayout->addLayout(fieldRow);
-        row.error = new QLabel(invalidOdometer.pick(language), card);
+        row.error = plainTextLabel(invalidOdometer.pick(language), card);
         row.error->setObjectName(u"fullServiceOdometerError"_s);
         row.error->setStyleSheet(u"color: #d32f2f;"_s);
         row.error->hide();

@@ -38,7 +38,7 @@ InsightCard::InsightCard(Parts parts, QWidget* parent) : QFrame(parent), m_parts
     layout->setContentsMargins(spacing, spacing, spacing, spacing);
     layout->setSpacing(m_parts.compact ? 6 : 10);
     m_header = new QHBoxLayout;
-    auto* title = new QLabel(m_parts.title, this);
+    auto* title = plainTextLabel(m_parts.title, this);
     title->setObjectName(QStringLiteral("insightCardTitle"));
     QFont bold = title->font();
     bold.setBold(true);
@@ -51,7 +51,7 @@ InsightCard::InsightCard(Parts parts, QWidget* parent) : QFrame(parent), m_parts
     m_summaryLine->addStretch(1);
     layout->addLayout(m_summaryLine);
     if (!m_parts.subtitle.isEmpty()) {
-        auto* subtitle = new QLabel(m_parts.subtitle, this);
+        auto* subtitle = plainTextLabel(m_parts.subtitle, this);
         subtitle->setObjectName(QStringLiteral("insightCardSubtitle"));
         layout->addWidget(subtitle);
     }

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/ServiceDue.h"
@@ -59,11 +60,11 @@ TruckDetailsMissingPage::TruckDetailsMissingPage(AppRouter* router, QWidget* par
     auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 48, body);
     icon->setObjectName(QStringLiteral("truckMissingIcon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(body);
+    auto* title = plainTextLabel(body);
     title->setObjectName(QStringLiteral("truckMissingTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
-    auto* text = new QLabel(body);
+    auto* text = plainTextLabel(body);
     text->setObjectName(QStringLiteral("truckMissingText"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

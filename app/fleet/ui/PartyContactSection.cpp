@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/PartyContactLayout.h"
 
@@ -128,10 +129,10 @@ PartyContactSection::PartyContactSection(Texts texts, QWidget* parent) : QWidget
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    m_icon = new QLabel(this);
+    m_icon = plainTextLabel(this);
     m_icon->setObjectName(u"partyContactIcon"_qs);
     header->addWidget(m_icon);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(u"partyContactTitle"_qs);
     QFont titleFont = m_title->font();
     titleFont.setWeight(QFont::DemiBold);

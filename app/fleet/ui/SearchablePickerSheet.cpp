@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/ui/RoundBadge.h"
 
@@ -42,7 +43,7 @@ SearchablePickerSheet::SearchablePickerSheet(TextPair title, QWidget* parent) : 
     handle->setObjectName(QStringLiteral("searchablePickerHandle"));
     handle->setFixedSize(40, 4);
     layout->addWidget(handle, 0, Qt::AlignHCenter);
-    m_titleLabel = new QLabel(this);
+    m_titleLabel = plainTextLabel(this);
     m_titleLabel->setObjectName(QStringLiteral("searchablePickerTitle"));
     QFont font = m_titleLabel->font();
     font.setWeight(QFont::DemiBold);
@@ -68,7 +69,7 @@ SearchablePickerSheet::SearchablePickerSheet(TextPair title, QWidget* parent) : 
     loadingLayout->addWidget(progress);
     loadingLayout->addStretch(1);
     m_states->addWidget(loading);
-    m_error = new QLabel;
+    m_error = plainTextLabel();
     m_error->setObjectName(QStringLiteral("searchablePickerError"));
     m_error->setAlignment(Qt::AlignCenter);
     m_error->setWordWrap(true);

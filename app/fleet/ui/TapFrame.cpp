@@ -1,6 +1,7 @@
 #include "fleet/ui/TapFrame.h"
 
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QHBoxLayout>
@@ -39,12 +40,12 @@ TapRow::TapRow(const QString& objectName, char16_t icon, const QString& title, c
     layout->addWidget(leading);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title);
+    auto* titleLabel = plainTextLabel(title);
     titleLabel->setObjectName(QStringLiteral("tapRowTitle"));
     titleLabel->setFont(theme.font(TextStyleRole::bodyLarge));
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto* second = new QLabel(subtitle);
+        auto* second = plainTextLabel(subtitle);
         second->setObjectName(QStringLiteral("tapRowSubtitle"));
         second->setFont(theme.font(TextStyleRole::bodyMedium));
         second->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));

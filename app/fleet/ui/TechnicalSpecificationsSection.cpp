@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/ExpansionTile.h"
@@ -75,7 +76,7 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(16, 0, 16, 16);
     column->setSpacing(12);
-    m_typeLabel = new QLabel(body);
+    m_typeLabel = plainTextLabel(body);
     m_typeLabel->setObjectName(QStringLiteral("technicalTypeLabel"));
     column->addWidget(m_typeLabel);
     m_chooser = new TruckTypeChooser(m_profile, body);
@@ -86,7 +87,7 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     auto* description = new QHBoxLayout(m_description);
     description->setContentsMargins(12, 12, 12, 12);
     description->setSpacing(12);
-    m_descriptionPicture = new QLabel(m_description);
+    m_descriptionPicture = plainTextLabel(m_description);
     m_descriptionPicture->setObjectName(QStringLiteral("vehicleTypePicture"));
     m_descriptionPicture->setFixedSize(96, 72);
     m_descriptionPicture->setAlignment(Qt::AlignCenter);
@@ -96,11 +97,11 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     auto* verified = new MaterialIconLabel(kVerified, 18, m_description);
     verified->setObjectName(QStringLiteral("vehicleTypeVerified"));
     titleRow->addWidget(verified);
-    m_descriptionTitle = new QLabel(m_description);
+    m_descriptionTitle = plainTextLabel(m_description);
     m_descriptionTitle->setObjectName(QStringLiteral("vehicleTypeDescriptionTitle"));
     titleRow->addWidget(m_descriptionTitle, 1);
     descriptionTexts->addLayout(titleRow);
-    m_descriptionText = new QLabel(m_description);
+    m_descriptionText = plainTextLabel(m_description);
     m_descriptionText->setObjectName(QStringLiteral("vehicleTypeDescriptionText"));
     m_descriptionText->setWordWrap(true);
     descriptionTexts->addWidget(m_descriptionText);
@@ -113,7 +114,7 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     note->setContentsMargins(12, 8, 12, 8);
     auto* noteIcon = new MaterialIconLabel(materialIcon::infoOutline, 18, m_presetNote);
     note->addWidget(noteIcon, 0, Qt::AlignTop);
-    m_presetNoteText = new QLabel(m_presetNote);
+    m_presetNoteText = plainTextLabel(m_presetNote);
     m_presetNoteText->setObjectName(QStringLiteral("vehiclePresetNoteText"));
     m_presetNoteText->setWordWrap(true);
     note->addWidget(m_presetNoteText, 1);
@@ -125,12 +126,12 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
         grid->setContentsMargins(16, 12, 16, 16);
         grid->setHorizontalSpacing(16);
         grid->setVerticalSpacing(6);
-        title = new QLabel(frame);
+        title = plainTextLabel(frame);
         title->setObjectName(name + u"Title"_qs);
         grid->addWidget(title, 0, 0, 1, 2);
         for (int i = 0; i < 4; ++i) {
             const SpecNumberField& field = kNumberFields[first + i];
-            auto* label = new QLabel(frame);
+            auto* label = plainTextLabel(frame);
             auto* edit = new QLineEdit(frame);
             edit->setObjectName(QString::fromLatin1(field.name));
             label->setBuddy(edit);
@@ -154,12 +155,12 @@ TechnicalSpecificationsSection::TechnicalSpecificationsSection(QWidget* parent) 
     auto* otherGrid = new QGridLayout(other);
     otherGrid->setContentsMargins(16, 12, 16, 16);
     otherGrid->setHorizontalSpacing(16);
-    m_otherTitle = new QLabel(other);
+    m_otherTitle = plainTextLabel(other);
     m_otherTitle->setObjectName(QStringLiteral("vehicleOtherSpecificationsTitle"));
     otherGrid->addWidget(m_otherTitle, 0, 0, 1, 2);
-    m_emissionLabel = new QLabel(other);
+    m_emissionLabel = plainTextLabel(other);
     m_emission = vehicleChoiceBox(u"vehicleEmissionField"_qs, emissionClassChoices(), {}, other);
-    m_axlesLabel = new QLabel(other);
+    m_axlesLabel = plainTextLabel(other);
     m_axles = vehicleChoiceBox(u"vehicleAxlesField"_qs, axleCountChoices(QString()), {}, other);
     otherGrid->addWidget(m_emissionLabel, 1, 0);
     otherGrid->addWidget(m_emission, 2, 0);

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/TruckTrailerPairs.h"
 #include "fleet/ui/ExpansionTile.h"
@@ -78,7 +79,7 @@ void TractorTrailerList::build(QWidget* content)
     }
 
     if (!groups.unassignedTrailers.isEmpty()) {
-        auto* heading = new QLabel(strings(kUnassignedTrailers), content);
+        auto* heading = plainTextLabel(strings(kUnassignedTrailers), content);
         heading->setObjectName(QStringLiteral("tractorUnassignedHeading"));
         QFont font = theme.font(TextStyleRole::titleSmall);
         font.setWeight(QFont::DemiBold);

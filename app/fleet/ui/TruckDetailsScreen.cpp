@@ -10,6 +10,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
 #include "domain/fleet/FleetDataProviders.h"
@@ -122,10 +123,10 @@ private:
         auto* icon = new MaterialIconLabel(materialIcon::errorOutline, 48, view);
         icon->setObjectName(name + u"Icon"_qs);
         layout->addWidget(icon, 0, Qt::AlignHCenter);
-        title = new QLabel(view);
+        title = plainTextLabel(view);
         title->setObjectName(name + u"Title"_qs);
         title->setAlignment(Qt::AlignCenter);
-        text = new QLabel(view);
+        text = plainTextLabel(view);
         text->setObjectName(name + u"Text"_qs);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);

@@ -5,6 +5,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/ui/AttachmentChooserProvider.h"
@@ -53,7 +54,7 @@ constexpr int kFormWidth = 400;
 
 QLabel* caption(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
@@ -62,7 +63,7 @@ QLabel* caption(QWidget* parent)
 
 QLabel* fieldError(const QString& name, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
     label->hide();
@@ -81,10 +82,10 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     auto* outer = new QVBoxLayout(this);
 
     auto* titleRow = new QHBoxLayout;
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(materialIcon::description, theme.scheme.primary, 24).pixmap(24, 24));
     titleRow->addWidget(icon);
-    auto* heading = new QLabel(this);
+    auto* heading = plainTextLabel(this);
     heading->setObjectName(QStringLiteral("documentDialogTitle"));
     heading->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
     titleRow->addWidget(heading, 1);
@@ -162,10 +163,10 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     m_reminder->setObjectName(QStringLiteral("documentReminder"));
     m_reminder->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_reminder));
     reminderField->addWidget(m_reminder, 1);
-    auto* days = new QLabel(m_reminderRow);
+    auto* days = plainTextLabel(m_reminderRow);
     reminderField->addWidget(days);
     reminderLayout->addLayout(reminderField);
-    auto* help = new QLabel(m_reminderRow);
+    auto* help = plainTextLabel(m_reminderRow);
     help->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     reminderLayout->addWidget(help);
     form->addWidget(m_reminderRow);
@@ -193,7 +194,7 @@ TruckDocumentDialog::TruckDocumentDialog(ProviderContainer& account, QString tru
     m_progress->setTextVisible(false);
     m_progress->hide();
     form->addWidget(m_progress);
-    m_error = new QLabel(body);
+    m_error = plainTextLabel(body);
     m_error->setObjectName(QStringLiteral("documentError"));
     m_error->setWordWrap(true);
     m_error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
@@ -327,10 +328,10 @@ void TruckDocumentDialog::updateFiles()
                                .arg(cssColor(theme.scheme.outlineVariant)));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(8, 4, 4, 4);
-        auto* icon = new QLabel(row);
+        auto* icon = plainTextLabel(row);
         icon->setPixmap(materialIconOf(materialIcon::insertDriveFile, theme.scheme.primary, 20).pixmap(20, 20));
         layout->addWidget(icon);
-        auto* label = new QLabel(name, row);
+        auto* label = plainTextLabel(name, row);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         layout->addWidget(label, 1);
         if (removable) {

@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/catalogue/FleetEnums.h"
@@ -99,12 +100,12 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
 
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    auto* title = new QLabel(document.title, this);
+    auto* title = plainTextLabel(document.title, this);
     title->setObjectName(QStringLiteral("truckDocumentPreviewTitle"));
     title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
     titles->addWidget(title);
     if (document.fileName) {
-        auto* name = new QLabel(*document.fileName, this);
+        auto* name = plainTextLabel(*document.fileName, this);
         name->setEnabled(false);
         titles->addWidget(name);
     }
@@ -132,7 +133,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     m_zoomIn = toolButton(m_toolbar, materialIcon::zoomIn, QStringLiteral("truckDocumentZoomIn"), strings(TextPair{"Zoom in", "Приближаване"}));
     m_rotate = toolButton(m_toolbar, kRotateRight, QStringLiteral("truckDocumentRotate"), strings(TextPair{"Rotate view", "Завъртане на изгледа"}));
     m_previous = toolButton(m_toolbar, materialIcon::chevronLeft, QStringLiteral("truckDocumentPrevious"), strings(TextPair{"Previous", "Предишен"}));
-    m_pages = new QLabel(m_toolbar);
+    m_pages = plainTextLabel(m_toolbar);
     m_pages->setObjectName(QStringLiteral("truckDocumentPages"));
     m_next = toolButton(m_toolbar, materialIcon::chevronRight, QStringLiteral("truckDocumentNext"), strings(TextPair{"Next", "Напред"}));
     for (QWidget* widget : std::initializer_list<QWidget*>{m_fit, m_zoomOut, m_zoomIn, m_rotate, m_previous, m_pages, m_next})
@@ -150,9 +151,9 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     auto* messagePage = new QWidget;
     auto* messageLayout = new QVBoxLayout(messagePage);
     messageLayout->addStretch(1);
-    m_messageIcon = new QLabel;
+    m_messageIcon = plainTextLabel();
     m_messageIcon->setAlignment(Qt::AlignCenter);
-    m_message = new QLabel;
+    m_message = plainTextLabel();
     m_message->setObjectName(QStringLiteral("truckDocumentPreviewMessage"));
     m_message->setAlignment(Qt::AlignCenter);
     m_message->setWordWrap(true);
@@ -189,7 +190,7 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     m_imageArea = new QScrollArea;
     m_imageArea->setObjectName(QStringLiteral("truckDocumentImageArea"));
     m_imageArea->setAlignment(Qt::AlignCenter);
-    m_image = new QLabel;
+    m_image = plainTextLabel();
     m_image->setObjectName(QStringLiteral("truckDocumentImage"));
     m_imageArea->setWidget(m_image);
     m_content->addWidget(m_imageArea);
@@ -199,11 +200,11 @@ TruckDocumentPreview::TruckDocumentPreview(ProviderContainer* account, const Tru
     expiry += document.expirationDate
         ? truckDocumentExpiryText(*document.expirationDate, strings.language())
         : strings(kNoExpiry);
-    auto* footer = new QLabel(expiry, this);
+    auto* footer = plainTextLabel(expiry, this);
     footer->setObjectName(QStringLiteral("truckDocumentExpiry"));
     layout->addWidget(footer);
     if (document.notes && !document.notes->isEmpty()) {
-        auto* notes = new QLabel(*document.notes, this);
+        auto* notes = plainTextLabel(*document.notes, this);
         notes->setWordWrap(true);
         layout->addWidget(notes);
     }
@@ -439,7 +440,7 @@ void openTruckDocumentPreviewDialog(QWidget* parent, ProviderContainer* account,
     QToolButton* close = toolButton(dialog, materialIcon::close, QStringLiteral("truckDocumentPreviewClose"), QString());
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
     bar->addWidget(close);
-    bar->addWidget(new QLabel(document.title, dialog), 1);
+    bar->addWidget(plainTextLabel(document.title, dialog), 1);
     layout->addLayout(bar);
     layout->addWidget(new TruckDocumentPreview(account, document, true, std::move(openExternally), dialog), 1);
     if (parent)

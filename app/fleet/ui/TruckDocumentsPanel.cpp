@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/FleetProviders.h"
 #include "fleet/logic/TruckDocuments.h"
@@ -69,7 +70,7 @@ QWidget* centredMessage(char16_t icon, const QString& text, QWidget* extra = nul
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
     layout->addWidget(new MaterialIconLabel(icon, 40, page), 0, Qt::AlignHCenter);
-    auto* label = new QLabel(text);
+    auto* label = plainTextLabel(text);
     label->setObjectName(QStringLiteral("truckDocumentsMessage"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -90,16 +91,14 @@ TruckDocumentsPanel::TruckDocumentsPanel(ProviderContainer* account, QString tru
         m_selectionSubscription = m_account->listen(selectedTruckDocumentIdProvider(m_truckId));
         m_storedSelection = m_account->read(selectedTruckDocumentIdProvider(m_truckId));
     }
-    if (!m_actions.today)
-        m_actions.today = [] { return QDate::currentDate(); };
     setObjectName(QStringLiteral("truckDocumentsPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* header = new QHBoxLayout;
     auto* titles = new QVBoxLayout;
-    m_title = new QLabel;
+    m_title = plainTextLabel();
     m_title->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600;"));
-    m_count = new QLabel;
+    m_count = plainTextLabel();
     m_count->setObjectName(QStringLiteral("truckDocumentsCount"));
     titles->addWidget(m_title);
     titles->addWidget(m_count);
@@ -249,23 +248,23 @@ QWidget* TruckDocumentsPanel::rowFor(const TruckDocument& document, bool selecte
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout;
     lines->setSpacing(1);
-    auto* title = new QLabel(document.title);
+    auto* title = plainTextLabel(document.title);
     title->setStyleSheet(QStringLiteral("font-weight: 600;"));
     lines->addWidget(title);
     QStringList details{truckDocumentTypeLabel(document, bulgarian)};
     if (document.expirationDate)
         details.append(truckDocumentExpiryText(*document.expirationDate, bulgarian ? Language::bulgarian : Language::english));
-    auto* detail = new QLabel(details.join(QStringLiteral(" · ")));
+    auto* detail = plainTextLabel(details.join(QStringLiteral(" · ")));
     detail->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     lines->addWidget(detail);
     if (document.fileName) {
-        auto* file = new QLabel(*document.fileName);
+        auto* file = plainTextLabel(*document.fileName);
         file->setWordWrap(true);
         file->setMaximumHeight(file->fontMetrics().lineSpacing() * 2 + 2);
         file->setStyleSheet(QStringLiteral("color: %1; font-size: 11px;").arg(cssColor(theme.scheme.onSurfaceVariant)));
         lines->addWidget(file);
     }
-    auto* badge = new QLabel(expiryBadgeText(document, m_actions.today(), bulgarian));
+    auto* badge = plainTextLabel(expiryBadgeText(document, m_actions.today(), bulgarian));
     badge->setObjectName(QStringLiteral("truckDocumentBadge"));
     const DocumentExpirationStatus status = expirationStatus(document, m_actions.today());
     const QColor badgeColor = status == DocumentExpirationStatus::expired ? theme.scheme.error

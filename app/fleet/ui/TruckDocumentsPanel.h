@@ -36,7 +36,7 @@ public:
         std::function<void(const QString& id)> previewFullWindow{};
         std::function<void()> retry{};
         std::function<void(const TruckDocument&)> openExternally{};
-        // The calendar day expiry is counted from.
+        // The calendar day expiry is counted from, read from the account's clock (required).
         std::function<QDate()> today{};
     };
 

@@ -51,7 +51,8 @@ TruckDocumentsTab::TruckDocumentsTab(ProviderContainer* account, QString truckId
     actions.openExternally = [this](const TruckDocument& document) {
         startOwnedTask(this, QStringLiteral("truckDocumentOpen"), [this, id = document.id] { return openDocument(id); });
     };
-    actions.today = [this] { return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate::currentDate(); };
+    // Without an account there are no documents to count expiry for.
+    actions.today = [this] { return m_account ? m_account->clock().now().toLocal().toDateTime().date() : QDate(); };
     m_panel = new TruckDocumentsPanel(m_account, m_truckId, std::move(actions));
     layout->addWidget(m_panel, 1);
     if (m_account) {

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/VehicleSummaryTexts.h"
@@ -30,7 +31,7 @@ constexpr int kDown = 24;
 
 QLabel* mutedLabel(const QString& objectName, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     return label;
@@ -63,7 +64,7 @@ VehicleSpecificationsCard::VehicleSpecificationsCard(ProviderContainer* account,
     auto* icon = new MaterialIconLabel(kFactCheck, 22, this);
     icon->setColor(themeOf(this).scheme.onSurfaceVariant);
     head->addWidget(icon);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("vehicleSpecificationsTitle"));
     head->addWidget(m_title, 1);
     if (m_account) {
@@ -121,10 +122,10 @@ void VehicleSpecificationsCard::refresh()
         auto* column = new QVBoxLayout(pair);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        auto* caption = new QLabel(label, pair);
+        auto* caption = plainTextLabel(label, pair);
         caption->setFont(theme.font(TextStyleRole::bodySmall));
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
-        auto* text = new QLabel(value, pair);
+        auto* text = plainTextLabel(value, pair);
         text->setFont(theme.font(TextStyleRole::bodyLarge));
         text->setWordWrap(true);
         column->addWidget(caption);
@@ -151,13 +152,13 @@ MobileTruckSummaryCard::MobileTruckSummaryCard(ProviderContainer* account, QWidg
     layout->setSpacing(10);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
-    m_icon = new QLabel(this);
+    m_icon = plainTextLabel(this);
     m_icon->setFixedSize(48, 48);
     m_icon->setAlignment(Qt::AlignCenter);
     head->addWidget(m_icon);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    m_plate = new QLabel(this);
+    m_plate = plainTextLabel(this);
     m_plate->setObjectName(QStringLiteral("mobileTruckPlate"));
     m_subtitle = mutedLabel(QStringLiteral("mobileTruckSubtitle"), this);
     names->addWidget(m_plate);
@@ -231,7 +232,7 @@ NextFullServiceCard::NextFullServiceCard(QWidget* parent) : QFrame(parent)
     auto* icon = new MaterialIconLabel(materialIcon::buildCircle, 22, this);
     icon->setColor(themeOf(this).scheme.primary);
     head->addWidget(icon);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("nextFullServiceTitle"));
     head->addWidget(m_title, 1);
     layout->addLayout(head);

@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/FleetProviders.h"
@@ -52,7 +53,7 @@ constexpr TextPair kTruckUpdated{"Truck updated successfully", "Камионът
 // A field's message, in the error colour, hidden until a save finds a fault.
 QLabel* fieldMessage(const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
@@ -76,7 +77,7 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
             leaveVehicleForm(this, m_context.router, m_options, std::nullopt);
     });
     top->addWidget(m_back);
-    m_title = new QLabel;
+    m_title = plainTextLabel();
     m_title->setObjectName(QStringLiteral("vehicleFormTitle"));
     m_title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: 600;"));
     top->addWidget(m_title, 1);
@@ -92,7 +93,7 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
     grid->setHorizontalSpacing(16);
     int row = 0;
     const auto addField = [&](QLabel*& label, QWidget* field, int column = 0) {
-        label = new QLabel;
+        label = plainTextLabel();
         label->setBuddy(field);
         grid->addWidget(label, row, column * 2);
         grid->addWidget(field, row, column * 2 + 1);
@@ -107,7 +108,7 @@ TruckFormScreen::TruckFormScreen(PageContext context, VehicleFormOptions options
     m_category = vehicleChoiceBox(u"vehicleCategoryField"_qs,
         {{QString(), QString()}, {QString(), u"truck"_qs}, {QString(), u"car"_qs}, {QString(), u"trailer"_qs}});
     addField(m_categoryLabel, m_category, 1);
-    m_plateError = new QLabel;
+    m_plateError = plainTextLabel();
     m_plateError->setObjectName(QStringLiteral("vehiclePlateError"));
     m_plateError->hide();
     grid->addWidget(m_plateError, row++, 1);

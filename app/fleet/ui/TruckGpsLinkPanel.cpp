@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/ui/FleetSharedViews.h"
 
@@ -44,14 +45,14 @@ TruckGpsLinkPanel::TruckGpsLinkPanel(AppRouter* router, bool mobile, QWidget* pa
     auto* icon = new MaterialIconLabel(kSatellite, 22, this);
     icon->setColor(themeOf(this).scheme.onSurfaceVariant);
     head->addWidget(icon);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(QStringLiteral("truckGpsLinkTitle"));
     head->addWidget(m_title, 1);
-    m_badge = new QLabel(this);
+    m_badge = plainTextLabel(this);
     m_badge->setObjectName(QStringLiteral("truckGpsLinkBadge"));
     head->addWidget(m_badge);
     layout->addLayout(head);
-    m_value = new QLabel(this);
+    m_value = plainTextLabel(this);
     m_value->setObjectName(QStringLiteral("truckGpsLinkValue"));
     m_value->setWordWrap(true);
     layout->addWidget(m_value);
@@ -138,7 +139,7 @@ void TruckGpsLinkPanel::refresh()
         }
     }
     for (const QString& text : lines) {
-        auto* line = new QLabel(text, this);
+        auto* line = plainTextLabel(text, this);
         line->setObjectName(QStringLiteral("truckGpsLinkDetail"));
         line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
         m_details->addWidget(line);

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/TruckTrailerPairs.h"
 #include "fleet/ui/AssignmentVehicleCard.h"
@@ -26,7 +27,7 @@ constexpr char16_t kForwardIcon = 0xe5c8; // arrow_forward
 
 QLabel* heading(const QString& objectName, const QString& text, const AppTheme& theme)
 {
-    auto* label = new QLabel(text);
+    auto* label = plainTextLabel(text);
     label->setObjectName(objectName);
     QFont font = theme.font(TextStyleRole::titleMedium);
     font.setWeight(QFont::DemiBold);
@@ -60,7 +61,7 @@ void TruckTrailerPairsView::build(QWidget* content)
         auto* title = heading(QStringLiteral("assignmentEmptyTitle"), strings(kEmptyTitle), theme);
         title->setAlignment(Qt::AlignCenter);
         layout->addWidget(title);
-        auto* text = new QLabel(strings(kEmptyText));
+        auto* text = plainTextLabel(strings(kEmptyText));
         text->setObjectName(QStringLiteral("assignmentEmptyText"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
@@ -100,14 +101,14 @@ void TruckTrailerPairsView::build(QWidget* content)
             auto* boxLayout = new QVBoxLayout(box);
             boxLayout->setContentsMargins(0, 0, 0, 0);
             boxLayout->setSpacing(8);
-            auto* label = new QLabel(strings(title));
+            auto* label = plainTextLabel(strings(title));
             label->setObjectName(QStringLiteral("assignmentColumnTitle"));
             label->setStyleSheet(QStringLiteral("font-weight: 600;"));
             boxLayout->addWidget(label);
             for (const Truck& vehicle : vehicles)
                 boxLayout->addWidget(new AssignmentVehicleCard(vehicle, false, open, box));
             if (vehicles.isEmpty()) {
-                auto* note = new QLabel(strings(none));
+                auto* note = plainTextLabel(strings(none));
                 note->setObjectName(QStringLiteral("assignmentColumnNone"));
                 note->setStyleSheet(
                     QStringLiteral("color: %1; font-style: italic;").arg(cssColor(theme.scheme.onSurfaceVariant)));

@@ -6,6 +6,7 @@
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/FleetTexts.h"
@@ -84,7 +85,7 @@ QWidget* labelledField(const QString& label, QWidget* field, QWidget* parent)
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    auto* caption = new QLabel(label, box);
+    auto* caption = plainTextLabel(label, box);
     caption->setFont(labelFont(parent));
     caption->setBuddy(field);
     layout->addWidget(caption);
@@ -118,7 +119,7 @@ void buildExpandableCard(QFrame* card, const QString& objectName, char16_t icon,
     header->setText(title + u'\n' + subtitle);
     header->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(header);
-    auto* subtitleLabel = new QLabel(subtitle, card);
+    auto* subtitleLabel = plainTextLabel(subtitle, card);
     subtitleLabel->setObjectName(objectName + u"Subtitle"_qs);
     subtitleLabel->hide(); // the header shows it; kept for whoever reads the summary alone
     layout->addWidget(subtitleLabel);
@@ -271,7 +272,7 @@ VehicleEditorDetailsStep::VehicleEditorDetailsStep(ProviderContainer* account, c
             progress->setFixedHeight(4);
             children.append(progress);
         } else if (makes->hasError()) {
-            auto* label = new QLabel(strings(fleetTexts::makesLoadError) + failureText(makes->error()), this);
+            auto* label = plainTextLabel(strings(fleetTexts::makesLoadError) + failureText(makes->error()), this);
             label->setObjectName(QStringLiteral("vehicleMakesError"));
             label->setWordWrap(true);
             label->setStyleSheet(u"color: "_qs + cssColor(themeOf(parent ? parent : this).scheme.error) + u';');

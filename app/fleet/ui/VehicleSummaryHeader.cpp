@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetRows.h"
 #include "fleet/logic/TruckTrailerPairs.h"
@@ -42,10 +43,10 @@ VehicleMetricTile::VehicleMetricTile(const QString& objectName, char16_t icon, Q
     layout->addWidget(m_icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_value = new QLabel(this);
+    m_value = plainTextLabel(this);
     m_value->setObjectName(QStringLiteral("metricValue"));
     m_value->setWordWrap(true);
-    m_caption = new QLabel(this);
+    m_caption = plainTextLabel(this);
     m_caption->setObjectName(QStringLiteral("metricCaption"));
     m_caption->setWordWrap(true);
     texts->addWidget(m_value);
@@ -89,16 +90,16 @@ VehicleSummaryHeader::VehicleSummaryHeader(QWidget* parent) : QWidget(parent)
     layout->setSpacing(16);
     auto* head = new QHBoxLayout;
     head->setSpacing(14);
-    m_iconBox = new QLabel(this);
+    m_iconBox = plainTextLabel(this);
     m_iconBox->setObjectName(QStringLiteral("vehicleSummaryIcon"));
     m_iconBox->setFixedSize(52, 52);
     m_iconBox->setAlignment(Qt::AlignCenter);
     head->addWidget(m_iconBox);
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
-    m_plate = new QLabel(this);
+    m_plate = plainTextLabel(this);
     m_plate->setObjectName(QStringLiteral("vehicleSummaryPlate"));
-    m_subtitle = new QLabel(this);
+    m_subtitle = plainTextLabel(this);
     m_subtitle->setObjectName(QStringLiteral("vehicleSummarySubtitle"));
     m_subtitle->setWordWrap(true);
     names->addWidget(m_plate);
@@ -183,12 +184,12 @@ LinkedTruckCard::LinkedTruckCard(const Truck& truck, QWidget* parent) : QFrame(p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 10, 14, 10);
     layout->setSpacing(2);
-    auto* plate = new QLabel(truck.plateNumber, this);
+    auto* plate = plainTextLabel(truck.plateNumber, this);
     plate->setObjectName(QStringLiteral("linkedTruckPlate"));
     layout->addWidget(plate);
     const QString makeModel = vehicleMakeModelLine(truck);
     if (!makeModel.isEmpty()) {
-        auto* line = new QLabel(makeModel, this);
+        auto* line = plainTextLabel(makeModel, this);
         line->setObjectName(QStringLiteral("linkedTruckMakeModel"));
         layout->addWidget(line);
     }

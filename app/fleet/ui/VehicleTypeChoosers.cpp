@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/logic/VehicleProfileLabels.h"
 #include "fleet/ui/TapFrame.h"
@@ -28,7 +29,7 @@ public:
         layout->addStretch(1);
         m_icon = new MaterialIconLabel(choice.icon, 28, this);
         layout->addWidget(m_icon, 0, Qt::AlignHCenter);
-        m_name = new QLabel(this);
+        m_name = plainTextLabel(this);
         m_name->setObjectName(QStringLiteral("vehicleTypeCardName"));
         m_name->setAlignment(Qt::AlignCenter);
         m_name->setWordWrap(true);

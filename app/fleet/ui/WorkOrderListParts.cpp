@@ -2,6 +2,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "fleet/ui/FleetTexts.h"
 
@@ -68,7 +69,7 @@ ListLoadErrorCard::ListLoadErrorCard(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("listLoadErrorCard"));
     auto* layout = new QHBoxLayout(this);
-    m_text = new QLabel(this);
+    m_text = plainTextLabel(this);
     m_text->setObjectName(QStringLiteral("listLoadErrorText"));
     m_text->setWordWrap(true);
     layout->addWidget(m_text, 1);

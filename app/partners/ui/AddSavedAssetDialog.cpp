@@ -8,6 +8,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -134,7 +135,7 @@ AddSavedAssetDialog::AddSavedAssetDialog(ProviderContainer& account, SavedAssetK
     setWindowTitle(strings(title));
     setFixedWidth(440);
     auto* layout = new QVBoxLayout(this);
-    auto* heading = new QLabel(strings(title), this);
+    auto* heading = plainTextLabel(strings(title), this);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.2);
@@ -200,7 +201,7 @@ void AddSavedAssetDialog::setExternal(bool external)
 
 QLineEdit* AddSavedAssetDialog::addInput(const char* objectName, const QString& label, const QString& hint)
 {
-    m_bodyLayout->addWidget(new QLabel(label, m_body));
+    m_bodyLayout->addWidget(plainTextLabel(label, m_body));
     auto* edit = new QLineEdit(m_body);
     edit->setObjectName(QString::fromLatin1(objectName));
     edit->setPlaceholderText(hint);
@@ -244,7 +245,7 @@ void AddSavedAssetDialog::rebuildBody()
     }
     case SavedAssetKind::trailer: {
         m_first = addInput("savedAssetPlate", strings(addSavedAssetDialogTexts::plate), strings(addSavedAssetDialogTexts::trailerPlateHint));
-        m_bodyLayout->addWidget(new QLabel(strings(addSavedAssetDialogTexts::trailerType), m_body));
+        m_bodyLayout->addWidget(plainTextLabel(strings(addSavedAssetDialogTexts::trailerType), m_body));
         m_trailerType = new QComboBox(m_body);
         m_trailerType->setObjectName(u"savedAssetTrailerType"_qs);
         m_trailerType->addItem(QString(), QString());
@@ -357,7 +358,7 @@ void AddSavedAssetDialog::rebuildPicker()
         m_bodyLayout->addWidget(note);
         return;
     }
-    m_bodyLayout->addWidget(new QLabel(strings(m_kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::selectWorker
+    m_bodyLayout->addWidget(plainTextLabel(strings(m_kind == SavedAssetKind::driver ? addSavedAssetDialogTexts::selectWorker
                                                : m_kind == SavedAssetKind::trailer ? addSavedAssetDialogTexts::selectTrailer
                                                                                    : addSavedAssetDialogTexts::selectTruck), m_body));
     m_picker = new QComboBox(m_body);

@@ -17,6 +17,7 @@
 #include "core/ui/NoSearchResultsView.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/WidePageScaffold.h"
 #include "partners/addresses/AddressBookRules.h"
@@ -157,11 +158,11 @@ QWidget* AddressBookScreen::buildWidePage()
                                    .arg(cssColor(theme.scheme.outlineVariant)));
     auto* listColumn = new QVBoxLayout(m_listPanel);
     auto* listHeader = new QHBoxLayout;
-    auto* allLabel = new QLabel(strings(addressBookScreenTexts::allAddresses), m_listPanel);
+    auto* allLabel = plainTextLabel(strings(addressBookScreenTexts::allAddresses), m_listPanel);
     allLabel->setFont(theme.font(TextStyleRole::titleSmall));
     allLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     listHeader->addWidget(allLabel, 1);
-    m_count = new QLabel(m_listPanel);
+    m_count = plainTextLabel(m_listPanel);
     m_count->setObjectName(QStringLiteral("addressListCount"));
     listHeader->addWidget(m_count);
     listColumn->addLayout(listHeader);
@@ -340,7 +341,7 @@ CompactAddressBookScreen::CompactAddressBookScreen(PageContext services, QWidget
     auto* headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(12, 8, 12, 8);
     headerLayout->addWidget(new AddressBookSearchField(account, true, header));
-    m_modeLabel = new QLabel(header);
+    m_modeLabel = plainTextLabel(header);
     m_modeLabel->setObjectName(QStringLiteral("addressModeLabel"));
     QFont modeFont = theme.font(TextStyleRole::labelMedium);
     modeFont.setWeight(QFont::DemiBold);

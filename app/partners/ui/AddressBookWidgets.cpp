@@ -139,7 +139,7 @@ QString coordinatesText(const Address& a)
 QLabel* pinBadge(int size, QWidget* parent)
 {
     const AppTheme& theme = themeOf(parent);
-    auto* badge = new QLabel(parent);
+    auto* badge = plainTextLabel(parent);
     badge->setFixedSize(size, size);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(

@@ -7,6 +7,7 @@
 #include "core/ui/DateSelection.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/ui/TimeTypeChooserDialog.h"
 #include "partners/addresses/AddressBookRules.h"
@@ -75,12 +76,12 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     setWindowTitle(strings(isEditingExistingItem() ? addressEditorDialogTexts::editTitle : addressEditorDialogTexts::addTitle));
     setMinimumWidth(500);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
+    auto* title = plainTextLabel(windowTitle(), this);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
 
     const auto labelled = [&](const TextPair& label, QWidget* field, char16_t icon) {
-        layout->addWidget(new QLabel(strings(label), this));
+        layout->addWidget(plainTextLabel(strings(label), this));
         if (auto* edit = qobject_cast<QLineEdit*>(field))
             edit->addAction(materialIconOf(icon, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
         layout->addWidget(field);
@@ -103,7 +104,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     // A message is about the text it was given: a change of the text takes it away.
     connect(m_company, &QLineEdit::textChanged, m_companyError, &QLabel::hide);
     connect(m_address, &QLineEdit::textChanged, m_addressError, &QLabel::hide);
-    m_verified = new QLabel(strings(addressEditorDialogTexts::verified), this);
+    m_verified = plainTextLabel(strings(addressEditorDialogTexts::verified), this);
     m_verified->setObjectName(QStringLiteral("addressEditorVerified"));
     m_verified->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.primary)));
     layout->addWidget(m_verified);
@@ -135,7 +136,7 @@ AddressEditorDialog::AddressEditorDialog(ProviderContainer& account, std::option
     });
     m_address->installEventFilter(this);
 
-    layout->addWidget(new QLabel(strings(addressEditorDialogTexts::timeLabel), this));
+    layout->addWidget(plainTextLabel(strings(addressEditorDialogTexts::timeLabel), this));
     auto* timeBox = new QHBoxLayout;
     const QColor ink = themeOf(this).scheme.onSurfaceVariant;
     auto* clock = new QToolButton(this);

@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "partners/addresses/AddressBookRules.h"
@@ -36,12 +37,12 @@ QWidget* buildNoMappedAddressesView(QWidget* parent)
     auto* icon = new MaterialIconLabel(locationOffIcon, 64, page);
     icon->setColor(theme.scheme.outline);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(strings(addressMapViewTexts::noCoordinates), page);
+    auto* title = plainTextLabel(strings(addressMapViewTexts::noCoordinates), page);
     title->setObjectName(QStringLiteral("noMappedAddressesTitle"));
     title->setFont(theme.font(TextStyleRole::titleMedium));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* hint = new QLabel(strings(addressMapViewTexts::noCoordinatesHint), page);
+    auto* hint = plainTextLabel(strings(addressMapViewTexts::noCoordinatesHint), page);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     QPalette muted = hint->palette();

@@ -8,6 +8,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "partners/EntityMatcher.h"
@@ -65,7 +66,7 @@ CustomerFormDialog::CustomerFormDialog(ProviderContainer& account, std::optional
     const bool wide = windowWidth > 900;
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
+    auto* title = plainTextLabel(windowTitle(), this);
     title->setObjectName(QStringLiteral("customerFormTitle"));
     QFont bold = title->font();
     bold.setBold(true);

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CustomerLabelActionsNotifier.h"
@@ -109,7 +110,7 @@ protected:
 private:
     QLabel* iconLabel(char16_t glyph, const QColor& color)
     {
-        auto* icon = new QLabel(this);
+        auto* icon = plainTextLabel(this);
         icon->setPixmap(materialIconOf(glyph, color, 14).pixmap(14, 14));
         icon->setStyleSheet(u"background: transparent; border: none;"_qs);
         return icon;
@@ -185,7 +186,7 @@ CustomerLabelsSection::CustomerLabelsSection(ProviderContainer& account, QList<C
     setObjectName(u"customerLabelsSection"_qs);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     QFont font = m_title->font();
     font.setWeight(QFont::DemiBold);
     m_title->setFont(font);
@@ -331,7 +332,7 @@ CreateCustomerLabelDialog::CreateCustomerLabelDialog(ProviderContainer& account,
     m_name->setObjectName(u"createLabelName"_qs);
     m_name->setPlaceholderText(strings(customerLabelWidgetsTexts::labelName));
     layout->addWidget(m_name);
-    auto* heading = new QLabel(strings(customerLabelWidgetsTexts::color), this);
+    auto* heading = plainTextLabel(strings(customerLabelWidgetsTexts::color), this);
     layout->addWidget(heading);
     m_swatches = new QWidget(this);
     m_swatches->setObjectName(u"createLabelSwatches"_qs);

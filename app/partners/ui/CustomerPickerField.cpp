@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/SuggestionOverlay.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "partners/api/MatchingNormalForms.h"
@@ -57,7 +58,7 @@ CustomerPickerField::CustomerPickerField(ProviderContainer& account, TextControl
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_caption = new QLabel(this);
+    m_caption = plainTextLabel(this);
     m_caption->setObjectName(u"customerPickerCaption"_qs);
     layout->addWidget(m_caption);
     m_busy = new QProgressBar(this);

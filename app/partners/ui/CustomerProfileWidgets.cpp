@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "partners/api/CustomerProviders.h"
@@ -361,7 +362,7 @@ QWidget* CustomerContractorsSection::buildRow(int index, QWidget* parent)
     row->setObjectName(QStringLiteral("customerContractorRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 4);
-    auto* badge = new QLabel(row);
+    auto* badge = plainTextLabel(row);
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;").arg(cssColor(theme.scheme.primaryContainer)));
@@ -483,7 +484,7 @@ QWidget* AddressesUsedSection::buildRow(int index, QWidget* parent)
     row->setCursor(Qt::PointingHandCursor);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);
-    auto* badge = new QLabel(row);
+    auto* badge = plainTextLabel(row);
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
     badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 16px;").arg(cssColor(theme.scheme.primaryContainer)));

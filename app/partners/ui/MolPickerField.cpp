@@ -5,6 +5,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/SuggestionOverlay.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "domain/customers/CustomerRows.h"
@@ -33,7 +34,7 @@ MolPickerField::MolPickerField(ProviderContainer& account, TextController* contr
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    m_caption = new QLabel(AppStrings::of(parent ? parent : this)(molLabel), this);
+    m_caption = plainTextLabel(AppStrings::of(parent ? parent : this)(molLabel), this);
     layout->addWidget(m_caption);
     auto* row = new QHBoxLayout;
     m_input = new QLineEdit(this);

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/api/CustomerProviders.h"
 #include "partners/customers/CarrierAssetsRepository.h"
@@ -127,7 +128,7 @@ SavedAssetsSection::SavedAssetsSection(ProviderContainer& account, SavedAssetKin
     setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     QFont font = m_title->font();
     font.setBold(true);
     m_title->setFont(font);
@@ -259,7 +260,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(4, 2, 0, 2);
     const char16_t glyph = m_kind == SavedAssetKind::driver ? 0xe7fd : m_kind == SavedAssetKind::trailer ? 0xe558 : 0xe558;
-    auto* icon = new QLabel(box);
+    auto* icon = plainTextLabel(box);
     icon->setPixmap(materialIconOf(glyph, row.linked ? theme.scheme.primary : theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;
@@ -270,7 +271,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
     title->setTextFormat(Qt::PlainText);
     titleLine->addWidget(title);
     if (row.isDefault) {
-        auto* chip = new QLabel(strings(savedAssetsSectionTexts::defaultChip), box);
+        auto* chip = plainTextLabel(strings(savedAssetsSectionTexts::defaultChip), box);
         chip->setObjectName(u"savedAssetDefault"_qs);
         QColor tint = theme.scheme.primary;
         tint.setAlphaF(0.15);
@@ -279,7 +280,7 @@ QWidget* SavedAssetsSection::rowWidget(const SavedAssetRowData& row)
         titleLine->addWidget(chip);
     }
     if (row.linked) {
-        auto* mark = new QLabel(box);
+        auto* mark = plainTextLabel(box);
         mark->setObjectName(u"savedAssetLinked"_qs);
         mark->setPixmap(materialIconOf(verifiedGlyph, theme.scheme.primary, 14).pixmap(14, 14));
         titleLine->addWidget(mark);

@@ -11,6 +11,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/Guards.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -117,11 +118,11 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     m_switch = new QCheckBox(strings(driverAppAccountCardTexts::switchTitle), m_body);
     m_switch->setObjectName(QStringLiteral("driverAppSwitch"));
     body->addWidget(m_switch);
-    auto* subtitle = new QLabel(strings(driverAppAccountCardTexts::switchSubtitle), m_body);
+    auto* subtitle = plainTextLabel(strings(driverAppAccountCardTexts::switchSubtitle), m_body);
     subtitle->setWordWrap(true);
     subtitle->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
     body->addWidget(subtitle);
-    m_offNote = new QLabel(strings(driverAppAccountCardTexts::offNote), m_body);
+    m_offNote = plainTextLabel(strings(driverAppAccountCardTexts::offNote), m_body);
     m_offNote->setObjectName(QStringLiteral("driverAppOffNote"));
     m_offNote->setWordWrap(true);
     body->addWidget(m_offNote);
@@ -139,7 +140,7 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     m_statusDetail->setTextFormat(Qt::PlainText);
     m_statusDetail->setWordWrap(true);
     on->addWidget(m_statusDetail);
-    auto* emailCaption = new QLabel(strings(driverAppAccountCardTexts::emailLabel), m_onBox);
+    auto* emailCaption = plainTextLabel(strings(driverAppAccountCardTexts::emailLabel), m_onBox);
     emailCaption->setObjectName(QStringLiteral("driverEmailLabel"));
     on->addWidget(emailCaption);
     m_email = new QLineEdit(m_onBox);
@@ -148,7 +149,7 @@ DriverAppAccountCard::DriverAppAccountCard(PageContext context, Worker worker, Q
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->addAction(materialIconOf(0xe158, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     on->addWidget(m_email);
-    m_emailError = new QLabel(m_onBox);
+    m_emailError = plainTextLabel(m_onBox);
     m_emailError->setObjectName(QStringLiteral("driverEmailError"));
     m_emailError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     m_emailError->hide();

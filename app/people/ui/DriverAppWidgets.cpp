@@ -1,6 +1,7 @@
 #include "people/ui/DriverAppWidgets.h"
 
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QBoxLayout>
@@ -64,7 +65,7 @@ void addDialogTitleRow(QDialog* dialog, QBoxLayout* layout, const QString& prefi
 {
     const AppTheme& theme = themeOf(dialog);
     auto* header = new QHBoxLayout;
-    auto* label = new QLabel(title, dialog);
+    auto* label = plainTextLabel(title, dialog);
     label->setObjectName(prefix + QStringLiteral("Title"));
     QFont font = label->font();
     font.setBold(true);

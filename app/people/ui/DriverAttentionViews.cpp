@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/DriverAppProviders.h"
 #include "people/api/PeopleExtensions.h"
@@ -57,7 +58,7 @@ DriverAttentionButton::DriverAttentionButton(PageContext context, QWidget* paren
     setObjectName(QStringLiteral("driverAttentionButton"));
     setAutoRaise(true);
     setIconSize(QSize(24, 24));
-    m_badge = new QLabel(this);
+    m_badge = plainTextLabel(this);
     m_badge->setObjectName(QStringLiteral("driverAttentionBadge"));
     m_badge->setAlignment(Qt::AlignCenter);
     m_badge->setAttribute(Qt::WA_TransparentForMouseEvents);

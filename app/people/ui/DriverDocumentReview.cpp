@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
@@ -89,14 +90,14 @@ void DriverDocumentsReviewSection::rebuild()
     const auto* uploads = state.valueOrNull();
     if (!uploads || uploads->isEmpty())
         return;
-    auto* heading = new QLabel(strings(driverDocumentReviewTexts::heading), this);
+    auto* heading = plainTextLabel(strings(driverDocumentReviewTexts::heading), this);
     heading->setObjectName(QStringLiteral("driverDocumentsHeading"));
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.1);
     heading->setFont(font);
     m_layout->addWidget(heading);
-    auto* intro = new QLabel(strings(driverDocumentReviewTexts::intro), this);
+    auto* intro = plainTextLabel(strings(driverDocumentReviewTexts::intro), this);
     intro->setObjectName(QStringLiteral("driverDocumentsIntro"));
     intro->setWordWrap(true);
     intro->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -126,7 +127,7 @@ QWidget* DriverDocumentsReviewSection::row(const DriverDocumentUpload& upload, Q
     row->setStyleSheet(QStringLiteral("QFrame#driverDocumentRow { border: 1px solid %1; border-radius: 8px; }")
                            .arg(cssColor(theme.scheme.outlineVariant)));
     auto* layout = new QHBoxLayout(row);
-    auto* icon = new QLabel(row);
+    auto* icon = plainTextLabel(row);
     icon->setPixmap(materialIconOf(materialIcon::description, theme.scheme.primary, 24).pixmap(24, 24));
     layout->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
@@ -147,7 +148,7 @@ QWidget* DriverDocumentsReviewSection::row(const DriverDocumentUpload& upload, Q
     }
     layout->addLayout(texts, 1);
     if (open) {
-        auto* chevron = new QLabel(row);
+        auto* chevron = plainTextLabel(row);
         chevron->setObjectName(QStringLiteral("driverDocumentRowChevron"));
         chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 24).pixmap(24, 24));
         layout->addWidget(chevron);
@@ -171,7 +172,7 @@ DriverDocumentReviewPanel::DriverDocumentReviewPanel(DriverDocumentUpload upload
     const AppStrings& strings = AppStrings::of(frame->dialog());
     const AppTheme& theme = themeOf(frame->dialog());
     auto* layout = new QVBoxLayout(this);
-    m_errorLabel = new QLabel(this);
+    m_errorLabel = plainTextLabel(this);
     m_errorLabel->setObjectName(QStringLiteral("driverDocumentReviewError"));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
@@ -179,7 +180,7 @@ DriverDocumentReviewPanel::DriverDocumentReviewPanel(DriverDocumentUpload upload
     m_noteBox = new QWidget(this);
     auto* note = new QVBoxLayout(m_noteBox);
     note->setContentsMargins(0, 0, 0, 0);
-    m_noteLabel = new QLabel(strings(driverDocumentReviewTexts::noteLabel), m_noteBox);
+    m_noteLabel = plainTextLabel(strings(driverDocumentReviewTexts::noteLabel), m_noteBox);
     note->addWidget(m_noteLabel);
     m_note = new QPlainTextEdit(m_noteBox);
     m_note->setObjectName(QStringLiteral("driverDocumentReviewNote"));
@@ -308,7 +309,7 @@ QCoro::Task<void> openDriverDocumentReview(QWidget* context, PageContext people,
     QDialog* dialog = frame->dialog();
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (const auto notice = recoveryNotice(upload)) {
-        auto* label = new QLabel(AppStrings::of(context)(*notice), dialog);
+        auto* label = plainTextLabel(AppStrings::of(context)(*notice), dialog);
         label->setObjectName(QStringLiteral("driverDocumentReviewNotice"));
         label->setWordWrap(true);
         frame->addAbovePages(label);

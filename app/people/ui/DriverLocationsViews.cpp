@@ -5,6 +5,7 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/TileMapWidget.h"
 #include "people/DriverAppProviders.h"
@@ -193,7 +194,7 @@ void DriverLocationsView::rebuild()
             selected ? theme.scheme.secondary : theme.scheme.outlineVariant,
             selected ? theme.scheme.secondaryContainer : theme.scheme.surface);
         auto* head = new QHBoxLayout;
-        auto* icon = new QLabel(card);
+        auto* icon = plainTextLabel(card);
         icon->setPixmap(materialIconOf(fresh ? materialIcon::myLocation : materialIcon::locationOff,
             fresh ? theme.scheme.primary : muted, 20).pixmap(20, 20));
         head->addWidget(icon);

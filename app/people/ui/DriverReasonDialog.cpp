@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/data/DriverAttention.h"
 
@@ -34,14 +35,14 @@ QCoro::Task<std::optional<QString>> showRequiredReasonDialog(QWidget* context, R
     dialog->setWindowTitle(setup.title);
     dialog->setMinimumWidth(420);
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(setup.title, dialog);
+    auto* title = plainTextLabel(setup.title, dialog);
     title->setObjectName(QStringLiteral("reasonDialogTitle"));
     QFont font = title->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.2);
     title->setFont(font);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(strings(driverReasonDialogTexts::requiredReason), dialog));
+    layout->addWidget(plainTextLabel(strings(driverReasonDialogTexts::requiredReason), dialog));
     auto* field = new QPlainTextEdit(dialog);
     field->setObjectName(QStringLiteral("reasonField"));
     field->setPlaceholderText(setup.hint);

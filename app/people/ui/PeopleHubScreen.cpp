@@ -7,6 +7,7 @@
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/customers/CustomerDataProviders.h"
@@ -267,7 +268,7 @@ void PeopleHubScreen::build()
         card->setProperty("route", route);
         card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
                                 .arg(card->objectName(), cssColor(theme.scheme.outlineVariant)));
-        auto* icon = new QLabel(card);
+        auto* icon = plainTextLabel(card);
         icon->setPixmap(materialIconOf(entry.icon, accent, compact ? 22 : 26).pixmap(compact ? 22 : 26));
         icon->setAlignment(Qt::AlignCenter);
         icon->setFixedSize(compact ? 40 : 48, compact ? 40 : 48);

@@ -6,6 +6,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetLiveLists.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -64,14 +65,14 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     setFixedWidth(460 + 48);
 
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(windowTitle(), this);
+    auto* title = plainTextLabel(windowTitle(), this);
     title->setFont(theme.font(TextStyleRole::titleLarge));
     layout->addWidget(title);
-    auto* subject = new QLabel(m_truck ? m_truck->plateNumber : (m_worker ? m_worker->name : QString()), this);
+    auto* subject = plainTextLabel(m_truck ? m_truck->plateNumber : (m_worker ? m_worker->name : QString()), this);
     subject->setObjectName(QStringLiteral("assignmentSubject"));
     subject->setFont(theme.font(TextStyleRole::titleSmall));
     layout->addWidget(subject);
-    auto* note = new QLabel(strings(primaryTruckAssignmentDialogTexts::note), this);
+    auto* note = plainTextLabel(strings(primaryTruckAssignmentDialogTexts::note), this);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     layout->addWidget(note);
@@ -91,7 +92,7 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     layout->addWidget(m_progress);
 
     auto* errorRow = new QHBoxLayout;
-    m_loadError = new QLabel(strings(primaryTruckAssignmentDialogTexts::failed), this);
+    m_loadError = plainTextLabel(strings(primaryTruckAssignmentDialogTexts::failed), this);
     m_loadError->setObjectName(QStringLiteral("assignmentLoadError"));
     m_loadError->setWordWrap(true);
     m_retry = new QPushButton(strings(primaryTruckAssignmentDialogTexts::retry), this);
@@ -120,7 +121,7 @@ PrimaryTruckAssignmentDialog::PrimaryTruckAssignmentDialog(ProviderContainer& ac
     });
     layout->addWidget(m_options);
 
-    m_saveError = new QLabel(strings(primaryTruckAssignmentDialogTexts::failed), this);
+    m_saveError = plainTextLabel(strings(primaryTruckAssignmentDialogTexts::failed), this);
     m_saveError->setObjectName(QStringLiteral("assignmentSaveError"));
     m_saveError->setWordWrap(true);
     m_saveError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));

@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/DriverAppProviders.h"
 #include "people/ui/DriverAppWidgets.h"
@@ -75,7 +76,7 @@ QDialog* formDialog(QWidget* context, const char* name, const QString& title, QV
     dialog->setWindowTitle(title);
     dialog->setMinimumWidth(380);
     *layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(title, dialog);
+    auto* heading = plainTextLabel(title, dialog);
     QFont font = heading->font();
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.2);
@@ -145,7 +146,7 @@ QWidget* WorkOrderDriverPanel::statusBox(const DriverAssignmentStatus& assignmen
     QVBoxLayout* layout = listCardColumn(box, "driverPanelBox", theme.scheme.outlineVariant);
 
     auto* header = new QHBoxLayout;
-    auto* phone = new QLabel(box);
+    auto* phone = plainTextLabel(box);
     phone->setPixmap(materialIconOf(kDriverPanelPhoneIcon, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(phone);
     header->addWidget(boldWrappedLabel(strings(workOrderDriverPanelTexts::driverApp) + assignment.driverName.value_or(strings(workOrderDriverPanelTexts::driver)),
@@ -273,7 +274,7 @@ QCoro::Task<void> WorkOrderDriverPanel::setDriverStopArrivalRadius(DriverAssignm
     QVBoxLayout* layout = nullptr;
     QDialog* dialog = formDialog(this, "arrivalAreaDialog", strings(workOrderDriverPanelTexts::arrivalArea), &layout);
     layout->addWidget(plainWrappedLabel(strings(workOrderDriverPanelTexts::arrivalHelp), "arrivalAreaHelp", dialog));
-    layout->addWidget(new QLabel(strings(workOrderDriverPanelTexts::arrivalArea), dialog));
+    layout->addWidget(plainTextLabel(strings(workOrderDriverPanelTexts::arrivalArea), dialog));
     auto* field = new QLineEdit(QString::number(stop.arrivalRadiusM), dialog);
     field->setObjectName(QStringLiteral("arrivalAreaField"));
     field->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -327,7 +328,7 @@ QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatu
     const AppStrings& strings = AppStrings::of(this);
     QVBoxLayout* layout = nullptr;
     QDialog* dialog = formDialog(this, "driverContactsDialog", strings(workOrderDriverPanelTexts::contacts), &layout);
-    layout->addWidget(new QLabel(strings(workOrderDriverPanelTexts::dispatchPhone), dialog));
+    layout->addWidget(plainTextLabel(strings(workOrderDriverPanelTexts::dispatchPhone), dialog));
     auto* dispatch = new QLineEdit(contacts.dispatchPhone.value_or(QString()), dialog);
     dispatch->setObjectName(QStringLiteral("dispatchPhoneField"));
     dispatch->setMaxLength(kMaxPhoneLength);
@@ -343,7 +344,7 @@ QCoro::Task<void> WorkOrderDriverPanel::loadDriverContacts(DriverAssignmentStatu
         for (const DriverStopConfirmation& stop : stops)
             picker->addItem(stopLabel(strings, stop), stop.stopId);
         layout->addWidget(picker);
-        layout->addWidget(new QLabel(strings(workOrderDriverPanelTexts::stopPhone), dialog));
+        layout->addWidget(plainTextLabel(strings(workOrderDriverPanelTexts::stopPhone), dialog));
         stopPhone = new QLineEdit(contacts.stopPhones.value(stops.first().stopId), dialog);
         stopPhone->setObjectName(QStringLiteral("stopPhoneField"));
         stopPhone->setMaxLength(kMaxPhoneLength);

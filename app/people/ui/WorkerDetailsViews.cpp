@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/fleet/FleetDataProviders.h"
 #include "domain/fleet/FleetRepositories.h"
@@ -117,7 +118,7 @@ public:
         icon->setColor(theme.palette.neutral500);
         layout->addWidget(icon, 0, Qt::AlignTop);
         auto* column = new QVBoxLayout;
-        auto* caption = new QLabel(AppStrings::of(parent)(workerDetailsViewsTexts::truckAssignment), this);
+        auto* caption = plainTextLabel(AppStrings::of(parent)(workerDetailsViewsTexts::truckAssignment), this);
         caption->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.palette.neutral500)));
         column->addWidget(caption);
         auto* line = new QHBoxLayout;
@@ -359,7 +360,7 @@ WorkerDetailsSheet::WorkerDetailsSheet(PageContext context, Worker worker, QWidg
         contactLayout->addWidget(new ContactActionRow(peopleIcon::mail, strings(workerDetailsViewsTexts::email), email, ContactActionRow::Form::sheet,
             [opener, email] { openEmailComposer(opener, email); }, contact));
     if (phone.isEmpty() && email.isEmpty()) {
-        auto* none = new QLabel(strings(workerDetailsViewsTexts::noContact), contact);
+        auto* none = plainTextLabel(strings(workerDetailsViewsTexts::noContact), contact);
         none->setObjectName(QStringLiteral("workerNoContact"));
         QFont italic = none->font();
         italic.setItalic(true);

@@ -7,6 +7,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/NumberText.h"
 #include "people/api/PeopleProviders.h"
@@ -60,20 +61,20 @@ WorkerFormField addField(QWidget* dialog, QGridLayout* grid, int row, int column
     const AppStrings& strings = AppStrings::of(dialog);
     auto* box = new QVBoxLayout;
     box->setSpacing(4);
-    auto* caption = new QLabel(strings(label), dialog);
+    auto* caption = plainTextLabel(strings(label), dialog);
     box->addWidget(caption);
     auto* line = new QHBoxLayout;
     if (!prefix.isEmpty())
-        line->addWidget(new QLabel(prefix, dialog));
+        line->addWidget(plainTextLabel(prefix, dialog));
     WorkerFormField field;
     field.edit = new QLineEdit(text, dialog);
     field.edit->setObjectName(objectName);
     field.edit->setPlaceholderText(strings(hint));
     line->addWidget(field.edit, 1);
     if (!suffix.isEmpty())
-        line->addWidget(new QLabel(suffix, dialog));
+        line->addWidget(plainTextLabel(suffix, dialog));
     box->addLayout(line);
-    field.error = new QLabel(dialog);
+    field.error = plainTextLabel(dialog);
     field.error->setObjectName(objectName + QStringLiteral("Error"));
     field.error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(dialog).scheme.error)));
     field.error->hide();
@@ -155,7 +156,7 @@ WorkerFormDialog::WorkerFormDialog(ProviderContainer& account, std::optional<QSt
     setWindowTitle(strings(workerDialogsTexts::addTitle));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(workerDialogsTexts::addTitle), this);
+    auto* title = plainTextLabel(strings(workerDialogsTexts::addTitle), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
     QGridLayout* grid = nullptr;
@@ -243,7 +244,7 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
     setWindowTitle(strings(workerDialogsTexts::editTitle));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(workerDialogsTexts::editTitle), this);
+    auto* title = plainTextLabel(strings(workerDialogsTexts::editTitle), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
     QGridLayout* grid = nullptr;
@@ -255,7 +256,7 @@ EditWorkerDialog::EditWorkerDialog(ProviderContainer& account, Worker worker, QW
         m_worker.phone.value_or(QString()));
     m_email = addField(this, grid, 3, 0, 2, QStringLiteral("workerEmailField"), workerDialogsTexts::email, workerDialogsTexts::emailHint,
         m_worker.email.value_or(QString()));
-    auto* heading = new QLabel(strings(workerDialogsTexts::payment), this);
+    auto* heading = plainTextLabel(strings(workerDialogsTexts::payment), this);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
@@ -314,7 +315,7 @@ DeleteWorkerDialog::DeleteWorkerDialog(ProviderContainer& account, Worker worker
     setWindowTitle(strings(workerDialogsTexts::deleteTitle));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(workerDialogsTexts::deleteTitle), this);
+    auto* title = plainTextLabel(strings(workerDialogsTexts::deleteTitle), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
     auto* message = new QLabel(strings(workerDialogsTexts::deleteQuestion) + m_worker.name + u'?', this);

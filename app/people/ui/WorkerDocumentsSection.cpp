@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PickersAndTiles.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentProviders.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -103,10 +104,10 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     setWindowTitle(strings(workerDocumentsSectionTexts::upload));
     setModal(true);
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(workerDocumentsSectionTexts::upload), this);
+    auto* title = plainTextLabel(strings(workerDocumentsSectionTexts::upload), this);
     title->setFont(themeOf(parent).font(TextStyleRole::headlineSmall));
     layout->addWidget(title);
-    layout->addWidget(new QLabel(strings(workerDocumentsSectionTexts::documentType), this));
+    layout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::documentType), this));
     m_type = new QComboBox(this);
     m_type->setObjectName(QStringLiteral("documentTypePicker"));
     for (const WorkerDocumentType type : enumValues<WorkerDocumentType>())
@@ -115,15 +116,15 @@ WorkerDocumentUploadDialog::WorkerDocumentUploadDialog(QDate today, QWidget* par
     m_customBox = new QWidget(this);
     auto* customLayout = new QVBoxLayout(m_customBox);
     customLayout->setContentsMargins(0, 0, 0, 0);
-    customLayout->addWidget(new QLabel(strings(workerDocumentsSectionTexts::customName), m_customBox));
+    customLayout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::customName), m_customBox));
     m_customName = new QLineEdit(m_customBox);
     m_customName->setObjectName(QStringLiteral("documentCustomName"));
     m_customName->setPlaceholderText(strings(workerDocumentsSectionTexts::customHint));
     customLayout->addWidget(m_customName);
     layout->addWidget(m_customBox);
-    layout->addWidget(new QLabel(strings(workerDocumentsSectionTexts::expiryOptional), this));
+    layout->addWidget(plainTextLabel(strings(workerDocumentsSectionTexts::expiryOptional), this));
     auto* expiryRow = new QHBoxLayout;
-    m_expiry = new QLabel(this);
+    m_expiry = plainTextLabel(this);
     m_expiry->setObjectName(QStringLiteral("documentExpiryText"));
     expiryRow->addWidget(m_expiry, 1);
     const QColor ink = themeOf(parent).scheme.onSurfaceVariant;
@@ -224,7 +225,7 @@ WorkerDocumentsSection::WorkerDocumentsSection(QList<WorkerDocument> documents, 
     auto* folder = new MaterialIconLabel(kFolder, 22, this);
     folder->setColor(theme.scheme.primary);
     header->addWidget(folder);
-    auto* title = new QLabel(strings(workerDocumentsSectionTexts::documents), this);
+    auto* title = plainTextLabel(strings(workerDocumentsSectionTexts::documents), this);
     title->setFont(theme.font(TextStyleRole::titleMedium));
     header->addWidget(title, 1);
     auto* uploadButton = variantButton(QStringLiteral("documentUploadButton"), strings(workerDocumentsSectionTexts::upload), "filled", this);
@@ -265,7 +266,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
         icon->setColor(muted);
         empty->addWidget(icon, 0, Qt::AlignHCenter);
         for (const auto& [text, name] : {std::pair{workerDocumentsSectionTexts::noDocuments, "documentsEmpty"}, std::pair{workerDocumentsSectionTexts::noDocumentsHint, ""}}) {
-            auto* label = new QLabel(strings(text), host);
+            auto* label = plainTextLabel(strings(text), host);
             label->setObjectName(QString::fromLatin1(name));
             label->setAlignment(Qt::AlignCenter);
             label->setWordWrap(true);
@@ -302,7 +303,7 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
         auto* icon = new MaterialIconLabel(glyph, 20, box);
         icon->setColor(theme.scheme.primary);
         headingRow->addWidget(icon);
-        auto* headingLabel = new QLabel(strings(heading), box);
+        auto* headingLabel = plainTextLabel(strings(heading), box);
         QFont bold = headingLabel->font();
         bold.setBold(true);
         headingLabel->setFont(bold);
@@ -338,13 +339,13 @@ void WorkerDocumentsSection::setDocuments(QList<WorkerDocument> documents)
                 line->addWidget(calendar);
                 const QDateTime written = document.expiryDate->toDateTime();
                 const QDate day = document.expiryDate->isUtc() ? written.toUTC().date() : written.date();
-                auto* expiresLabel = new QLabel(strings(workerDocumentsSectionTexts::expires) + dayText(day), card);
+                auto* expiresLabel = plainTextLabel(strings(workerDocumentsSectionTexts::expires) + dayText(day), card);
                 expiresLabel->setObjectName(QStringLiteral("workerDocumentExpiry"));
                 expiresLabel->setStyleSheet(QStringLiteral("color: %1; %2").arg(cssColor(color),
                     isOld || isSoon ? QStringLiteral("font-weight: bold;") : QString()));
                 line->addWidget(expiresLabel);
                 if (isOld || isSoon) {
-                    auto* badge = new QLabel(strings(isOld ? workerDocumentsSectionTexts::expired : workerDocumentsSectionTexts::expiringSoon), card);
+                    auto* badge = plainTextLabel(strings(isOld ? workerDocumentsSectionTexts::expired : workerDocumentsSectionTexts::expiringSoon), card);
                     badge->setObjectName(QStringLiteral("workerDocumentBadge"));
                     badge->setStyleSheet(QStringLiteral("color: %1; background: %2; border-radius: 4px; padding: 1px 6px; "
                                                         "font-weight: bold;")

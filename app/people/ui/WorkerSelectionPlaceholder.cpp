@@ -3,6 +3,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QLabel>
@@ -26,12 +27,12 @@ WorkerSelectionPlaceholder::WorkerSelectionPlaceholder(std::function<void()> onA
     const AppTheme& theme = themeOf(parent);
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
-    auto* title = new QLabel(strings(kSelect), this);
+    auto* title = plainTextLabel(strings(kSelect), this);
     title->setObjectName(QStringLiteral("workerSelectionTitle"));
     title->setFont(theme.font(TextStyleRole::titleMedium));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
-    auto* hint = new QLabel(strings(kOrAdd), this);
+    auto* hint = plainTextLabel(strings(kOrAdd), this);
     hint->setAlignment(Qt::AlignCenter);
     hint->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
     layout->addWidget(hint);

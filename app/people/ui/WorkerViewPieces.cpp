@@ -6,6 +6,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "people/logic/WorkerViewRules.h"
 
@@ -221,7 +222,7 @@ WorkerStatusBadge::WorkerStatusBadge(bool active, Form form, QWidget* parent) : 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 2, 10, 2);
     layout->setSpacing(6);
-    auto* mark = new QLabel(this);
+    auto* mark = plainTextLabel(this);
     mark->setFixedSize(8, 8);
     mark->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px;").arg(cssColor(look.dot)));
     layout->addWidget(mark);

@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "people/api/PeopleProviders.h"
@@ -198,7 +199,7 @@ void WorkersScreen::build()
         connect(back, &QToolButton::clicked, this, [router] { if (router) router->pop(); });
         bar->addWidget(back);
     }
-    auto* title = new QLabel(strings(workersScreenTexts::title), m_root);
+    auto* title = plainTextLabel(strings(workersScreenTexts::title), m_root);
     title->setObjectName(QStringLiteral("workersTitle"));
     title->setFont(theme.font(TextStyleRole::titleLarge));
     bar->addWidget(title, 1);

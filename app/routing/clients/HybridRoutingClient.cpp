@@ -2,7 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/DetachedTask.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
@@ -37,6 +37,8 @@ struct Outcome {
 // when a restriction at an end stop decides it. While it runs (not decided) the providers'
 // intermediate lists are merged into progress.
 struct Comparison {
+    // Owns both provider calls, which run to their end after the comparison is decided.
+    AsyncGuard calls;
     std::coroutine_handle<> waiting;
     std::optional<Outcome> outcomes[2];
     std::exception_ptr endpointFailure;
@@ -384,8 +386,8 @@ QCoro::Task<QList<RouteResult>> HybridRoutingClient::calculateRoutes(TruckVehicl
     auto ptvCall = callProvider(comparison, 0, std::move(ptvWork));
     auto tomTomCall = callProvider(comparison, 1, std::move(tomTomWork));
     // Both run on by themselves; the comparison only waits for what decides it.
-    detail::detachSelfContained(std::move(ptvCall));
-    detail::detachSelfContained(std::move(tomTomCall));
+    startOwnedTask(comparison->calls.ticket(), u"routeComparisonPtv"_s, std::move(ptvCall));
+    startOwnedTask(comparison->calls.ticket(), u"routeComparisonTomTom"_s, std::move(tomTomCall));
     ComparisonAwaiter awaiter{comparison};
     co_await awaiter;
     comparison->decided = true;

@@ -3,7 +3,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Clock.h"
-#include "core/runtime/DetachedTask.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
@@ -633,7 +633,7 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
         }
     }
     auto state = std::make_shared<CorridorRace>();
-    detail::detachSelfContained([](QCoro::Task<RouteResult> direct, std::shared_ptr<CorridorRace> state) -> QCoro::Task<void> {
+    startOwnedTask(m_unawaited.ticket(), u"ptvPrimaryRoute"_s, [](QCoro::Task<RouteResult> direct, std::shared_ptr<CorridorRace> state) -> QCoro::Task<void> {
         try {
             RouteResult route = co_await std::move(direct);
             state->decide(std::move(route), nullptr);
@@ -642,7 +642,7 @@ QCoro::Task<RouteResult> PtvRoutingClient::verifiedPrimaryRoute(QString address,
         }
     }(calculatePrimaryTruckRoute(address, profile, waypoints, [state] { state->recoveryStarted = true; }, [state] { return !state->decided; }),
         state));
-    detail::detachSelfContained(countryCorridorRoute(state, cached, profile, waypoints, departure, key));
+    startOwnedTask(m_unawaited.ticket(), u"ptvCorridorRoute"_s, countryCorridorRoute(state, cached, profile, waypoints, departure, key));
     ptv_routing_client::RaceAwaiter awaiter{state};
     co_await awaiter;
     if (state->error)
@@ -831,8 +831,12 @@ QCoro::Task<QList<RouteResult>> PtvRoutingClient::alternativeRoutes(TruckVehicle
             }
         } else {
             // Not needed for the answer; it still fills the cache of verified routes when it ends.
-            detail::detachSelfContained([](QCoro::Task<std::optional<RouteResult>> task) -> QCoro::Task<void> {
-                co_await std::move(task);
+            // A fill that fails leaves the cache as it was: the answer did not need it.
+            startOwnedTask(m_unawaited.ticket(), u"ptvVerifiedRouteFill"_s, [](QCoro::Task<std::optional<RouteResult>> task) -> QCoro::Task<void> {
+                try {
+                    co_await std::move(task);
+                } catch (...) {
+                }
             }(std::move(*fresh)));
         }
     }

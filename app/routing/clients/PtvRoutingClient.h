@@ -6,6 +6,7 @@
 
 #include "core/backend/ServiceClient.h"
 #include "core/backend/SharedFlight.h"
+#include "core/runtime/AsyncGuard.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
@@ -192,6 +193,9 @@ private:
     QList<Corridor> m_corridors;
     // Cleared first when the client goes: runs that end during its destruction touch nothing of it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Owns the work no one awaits: the losing branch of a corridor race, the fill of the verified
+    // routes' cache.
+    AsyncGuard m_unawaited;
 };
 
 } // namespace quorvane

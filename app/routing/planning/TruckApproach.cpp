@@ -1,7 +1,7 @@
 #include "routing/planning/TruckApproach.h"
 
 #include "core/runtime/AppErrors.h"
-#include "core/runtime/DetachedTask.h"
+#include "core/runtime/BackgroundTask.h"
 #include "core/runtime/FailureText.h"
 #include "core/runtime/TimeLimit.h"
 #include "core/util/GeoMath.h"
@@ -499,6 +499,8 @@ bool usablePair(const Leg& leg, LatLng a, LatLng b)
 
 // The direct route and the city approach attempt: the first to finish decides.
 struct CityRace {
+    // Owns both branches: the loser runs on to its end unobserved.
+    AsyncGuard branches;
     std::optional<VerifiedLegRoute> result;
     std::exception_ptr failure;
     bool decided = false;
@@ -736,8 +738,8 @@ QCoro::Task<VerifiedLegRoute> TruckRouteCalculation::calculateLeg(LatLng to, boo
                 // The direct route races the provider's approach points; the loser runs on unobserved.
                 auto race = std::make_shared<CityRace>();
                 leg->racing = true;
-                detail::detachSelfContained(directBranch(leg, race));
-                detail::detachSelfContained(cityApproachBranch(leg, race));
+                startOwnedTask(race->branches.ticket(), u"cityRaceDirect"_s, directBranch(leg, race));
+                startOwnedTask(race->branches.ticket(), u"cityRaceApproach"_s, cityApproachBranch(leg, race));
                 CityRaceAwaiter awaiter{race};
                 co_await awaiter;
                 leg->racing = false;

@@ -502,7 +502,7 @@ void PassThroughPlacesSection::rebuild()
             auto* row = new QHBoxLayout(chip);
             row->setContentsMargins(8, 2, 2, 2);
             row->setSpacing(4);
-            auto* icon = new QLabel(chip);
+            auto* icon = plainTextLabel(chip);
             icon->setPixmap(materialIconOf(materialIcon::place, theme.scheme.primary, 16).pixmap(16, 16));
             row->addWidget(icon);
             QLabel* label = plainTextLabel(pointLabel(point), chip);

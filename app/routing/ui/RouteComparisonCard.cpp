@@ -38,7 +38,7 @@ QLabel* centred(const QString& text, QWidget* parent)
 
 QLabel* iconLabel(char16_t glyph, const QColor& colour, int size, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setPixmap(materialIconOf(glyph, colour, size).pixmap(size, size));
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -158,7 +158,7 @@ RouteComparisonCard::RouteComparisonCard(Dependencies deps, QWidget* parent)
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setObjectName(u"routeComparisonIcon"_s);
     header->addWidget(icon);
     m_title = plainTextLabel(QString(), this);

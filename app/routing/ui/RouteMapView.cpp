@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QDialog>
@@ -334,14 +335,14 @@ MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffi
     auto* icon = new MaterialIconLabel(materialIcon::layers, 24, this);
     icon->setColor(theme.scheme.primary);
     titleRow->addWidget(icon);
-    auto* title = remember(new QLabel(s(texts::sheetTitle), this), texts::sheetTitle);
+    auto* title = remember(plainTextLabel(s(texts::sheetTitle), this), texts::sheetTitle);
     title->setObjectName(u"mapOverlaysTitle"_s);
     QFont titleFont = scaledFont(title->font(), 1.25);
     titleFont.setWeight(QFont::DemiBold);
     title->setFont(titleFont);
     titleRow->addWidget(title, 1);
     column->addLayout(titleRow);
-    auto* intro = remember(new QLabel(s(texts::sheetIntro), this), texts::sheetIntro);
+    auto* intro = remember(plainTextLabel(s(texts::sheetIntro), this), texts::sheetIntro);
     intro->setWordWrap(true);
     column->addWidget(intro);
 
@@ -379,12 +380,12 @@ MapOverlaysSheet::MapOverlaysSheet(MapOverlayNotifier& overlays, bool liveTraffi
         layout->addWidget(badge);
         auto* words = new QVBoxLayout;
         words->setSpacing(2);
-        auto* rowTitle = remember(new QLabel(s(row.title), line), row.title);
+        auto* rowTitle = remember(plainTextLabel(s(row.title), line), row.title);
         rowTitle->setObjectName(u"mapOverlayTitle"_s);
         QFont bold = rowTitle->font();
         bold.setWeight(QFont::DemiBold);
         rowTitle->setFont(bold);
-        auto* subtitle = remember(new QLabel(s(row.subtitle), line), row.subtitle);
+        auto* subtitle = remember(plainTextLabel(s(row.subtitle), line), row.subtitle);
         subtitle->setWordWrap(true);
         QPalette muted = subtitle->palette();
         muted.setColor(QPalette::WindowText, theme.scheme.outline);
@@ -987,7 +988,7 @@ public:
     {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(40, 4, 10, 4);
-        m_label = new QLabel(this);
+        m_label = plainTextLabel(this);
         m_label->setObjectName(u"routeComparisonLegendLabel"_s);
         QFont bold = m_label->font();
         bold.setWeight(QFont::DemiBold);

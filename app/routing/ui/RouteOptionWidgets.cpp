@@ -424,7 +424,7 @@ AvoidCountriesField::AvoidCountriesField(ProviderContainer& account, std::functi
     m_field->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     auto* inside = new QHBoxLayout(m_field);
     inside->setContentsMargins(12, 6, 12, 6);
-    auto* globe = new QLabel(m_field);
+    auto* globe = plainTextLabel(m_field);
     globe->setObjectName(u"avoidCountriesGlobe"_s);
     inside->addWidget(globe);
     auto* text = plainTextLabel(QString(), m_field);
@@ -432,7 +432,7 @@ AvoidCountriesField::AvoidCountriesField(ProviderContainer& account, std::functi
     text->setWordWrap(true);
     text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 2);
     inside->addWidget(text, 1);
-    auto* expand = new QLabel(m_field);
+    auto* expand = plainTextLabel(m_field);
     expand->setObjectName(u"avoidCountriesExpand"_s);
     inside->addWidget(expand);
     m_field->setMinimumHeight(44);
@@ -557,7 +557,7 @@ void RouteRestrictionsSection::rebuild()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     auto* header = new QHBoxLayout();
-    auto* icon = new QLabel(body);
+    auto* icon = plainTextLabel(body);
     icon->setPixmap(materialIconOf(kTuneGlyph, theme.scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
     QLabel* title = plainTextLabel(s(kRouteRestrictions), body);

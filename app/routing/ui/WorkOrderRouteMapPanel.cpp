@@ -8,6 +8,7 @@
 #include "core/ui/MapTileSource.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "routing/api/CompanyRoutingSettings.h"
 #include "routing/api/CompanyRoutingSettingsWatch.h"
@@ -163,7 +164,7 @@ EditorRouteMapSection::EditorRouteMapSection(ProviderContainer& account, RouteMa
     m_placeholder->setMinimumHeight(48);
     auto* row = new QHBoxLayout(m_placeholder);
     row->setContentsMargins(14, 10, 14, 10);
-    auto* icon = new QLabel(m_placeholder);
+    auto* icon = plainTextLabel(m_placeholder);
     icon->setObjectName(u"routeMapPendingIcon"_s);
     row->addWidget(icon);
     m_placeholderText = new QLabel(m_placeholder);
@@ -349,7 +350,7 @@ QDialog* showRouteMapFullscreen(QWidget* context, ProviderContainer& account, Ro
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(16, 8, 8, 8);
     const AppStrings& strings = AppStrings::of(context);
-    auto* title = new QLabel(strings(workOrderRouteMapTexts::title), bar);
+    auto* title = plainTextLabel(strings(workOrderRouteMapTexts::title), bar);
     title->setObjectName(u"routeMapFullscreenTitle"_s);
     QFont font = title->font();
     font.setPointSizeF(font.pointSizeF() * 1.25);

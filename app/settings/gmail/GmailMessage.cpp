@@ -5,8 +5,8 @@
 #include "core/runtime/FailureText.h"
 #include "core/runtime/Json.h"
 
-#include <QDateTime>
 #include <QUrl>
+#include <QUuid>
 
 namespace quorvane {
 
@@ -84,7 +84,7 @@ QByteArray buildMimeMessage(const QList<EmailAttachment>& attachments, const QSt
         if (hasLineBreakOrNul(attachment.contentType))
             throw FormatError(QStringLiteral("Invalid attachment content type"));
     const QByteArray mark = boundary.isEmpty()
-        ? "----=_Part_" + QByteArray::number(QDateTime::currentMSecsSinceEpoch())
+        ? "----=_Part_" + QUuid::createUuid().toByteArray(QUuid::Id128)
         : boundary.toUtf8();
     qint64 expected = htmlBody.size() * 2 + 1024;
     for (const EmailAttachment& attachment : attachments)

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/shell/BankAccountRules.h"
@@ -89,7 +90,7 @@ QLabel* mutedLabel(const QString& text, QWidget* parent, const QString& name = Q
 
 QLabel* errorLabel(QWidget* parent, const QString& name)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setObjectName(name);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
     label->hide();
@@ -207,7 +208,7 @@ QCoro::Task<std::optional<BankAccount>> showBankAccountEditorSheet(QWidget* cont
     QList<QLineEdit*> edits;
     QLabel* required = nullptr;
     for (const Row& row : rows) {
-        column->addWidget(new QLabel(strings(row.label), content));
+        column->addWidget(plainTextLabel(strings(row.label), content));
         QLineEdit* edit = field(QString::fromLatin1(row.name), row.value, strings(row.hint), content);
         column->addWidget(edit);
         edits.append(edit);
@@ -378,7 +379,7 @@ void BankAccountsPanel::rebuild()
                 QLabel* caption = mutedLabel(label, card);
                 caption->setFixedWidth(80);
                 row->addWidget(caption);
-                auto* text = new QLabel(*value, card);
+                auto* text = plainTextLabel(*value, card);
                 text->setStyleSheet(QStringLiteral("font-family: monospace;"));
                 row->addWidget(text, 1);
                 cardColumn->addLayout(row);

@@ -11,6 +11,7 @@
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/shell/BankAccountRules.h"
@@ -76,7 +77,7 @@ bool ownerFlag(ProviderContainer& account)
 QWidget* detailRow(char16_t icon, const QString& label, const QString& value, QWidget* parent)
 {
     return settingsRow(icon, label, QString(), [&] {
-        auto* text = new QLabel(value);
+        auto* text = plainTextLabel(value);
         text->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return text;
     }(), parent);
@@ -123,7 +124,7 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
                            QBoxLayout* into) {
         auto* column = new QVBoxLayout;
         column->setSpacing(4);
-        column->addWidget(new QLabel(strings(label), dialog));
+        column->addWidget(plainTextLabel(strings(label), dialog));
         auto* edit = new QLineEdit(value.value_or(QString()), dialog);
         edit->setObjectName(QString::fromLatin1(name));
         leadingIcon(edit, icon);
@@ -144,7 +145,7 @@ void openCompanyDetailsDialog(QWidget* section, ProviderContainer& account, cons
     cityRow->setStretch(0, 2);
     cityRow->setStretch(1, 1);
     layout->addLayout(cityRow);
-    layout->addWidget(new QLabel(strings({"Country", "Държава"}), dialog));
+    layout->addWidget(plainTextLabel(strings({"Country", "Държава"}), dialog));
     auto* country = new QComboBox(dialog);
     country->setObjectName(QStringLiteral("companyCountryField"));
     for (const RoutingCountry& entry : routingCountries())
@@ -381,7 +382,7 @@ void CompanySectionView::rebuild()
         headerLayout->addWidget(name);
         if (!profile.vatNumber.isEmpty()) {
             // "VAT: " in both languages: the chip names the field as it is printed on documents.
-            auto* vat = new QLabel(u"VAT: "_qs + profile.vatNumber, header);
+            auto* vat = plainTextLabel(u"VAT: "_qs + profile.vatNumber, header);
             vat->setObjectName(QStringLiteral("companyVatChip"));
             vat->setStyleSheet(QStringLiteral("font-family: monospace;"));
             headerLayout->addWidget(vat, 0, Qt::AlignHCenter);
@@ -491,7 +492,7 @@ constexpr TextPair error{"Error: ", "Грешка: "};
 
 QLabel* fieldLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainTextLabel(text, parent);
     QFont font = label->font();
     font.setWeight(QFont::DemiBold);
     label->setFont(font);
@@ -661,7 +662,7 @@ QWidget* bankValueRow(char16_t icon, const QString& label, const std::optional<Q
     texts->setSpacing(2);
     texts->addWidget(settingsMutedLabel(label, row));
     const bool present = value && !value->isEmpty();
-    auto* text = new QLabel(present ? *value : strings({"Not provided", "Не е предоставено"}), row);
+    auto* text = plainTextLabel(present ? *value : strings({"Not provided", "Не е предоставено"}), row);
     text->setObjectName(valueName);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont font = text->font();
@@ -754,7 +755,7 @@ void BankAccountsView::rebuild()
             name->setObjectName(QStringLiteral("bankAccountName"));
             headRow->addWidget(name, 1);
             if (account.currency && !account.currency->isEmpty()) {
-                auto* badge = new QLabel(*account.currency, head);
+                auto* badge = plainTextLabel(*account.currency, head);
                 badge->setObjectName(QStringLiteral("bankAccountCurrency"));
                 badge->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 8px; padding: 2px 8px;")
                                          .arg(cssColor(theme.scheme.primaryContainer), cssColor(theme.scheme.onPrimaryContainer)));

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/gmail/GmailProviders.h"
 #include "settings/ui/SettingsWidgets.h"
@@ -70,7 +71,7 @@ void GmailConnectionCard::refresh()
         status = settingsMutedLabel(strings({"Loading", "Зареждане"}), card);
         layout->addWidget(status);
     } else if (state.error) {
-        status = new QLabel(strings({"Connection error: ", "Грешка при връзката: "}) + *state.error, card);
+        status = plainTextLabel(strings({"Connection error: ", "Грешка при връзката: "}) + *state.error, card);
         status->setWordWrap(true);
         status->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.error)));
         layout->addWidget(status);

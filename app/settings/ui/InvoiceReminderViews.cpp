@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/LocalPreference.h"
@@ -32,7 +33,7 @@ constexpr char16_t kNotificationsIcon = 0xe7f4;
 
 QLabel* reminderErrorLabel(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.error)));
     label->setVisible(false);
     return label;
@@ -74,7 +75,7 @@ NumberPreferenceRow::NumberPreferenceRow(const QString& objectName, char16_t ico
     m_field->setText(decimals ? formatNumberForInput(holder.number()) : holder.value());
     fieldLine->addWidget(m_field);
     if (!texts.suffix.isEmpty())
-        fieldLine->addWidget(new QLabel(texts.suffix, box));
+        fieldLine->addWidget(plainTextLabel(texts.suffix, box));
     boxLayout->addLayout(fieldLine);
     m_error = reminderErrorLabel(box);
     m_error->setObjectName(objectName + QStringLiteral("Error"));
@@ -200,7 +201,7 @@ void OverdueInvoiceRemindersBlock::rebuild()
     auto* frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(16, 12, 16, 12);
     column->addWidget(frame);
-    auto* title = new QLabel(s(kRemindersTitle), frame);
+    auto* title = plainTextLabel(s(kRemindersTitle), frame);
     QFont f = title->font();
     f.setWeight(QFont::Medium);
     title->setFont(f);
@@ -240,7 +241,7 @@ void OverdueInvoiceRemindersBlock::rebuild()
     row->addLayout(texts, 1);
     if (settings.enabled) {
         auto* daysBox = new QVBoxLayout;
-        daysBox->addWidget(new QLabel(s({"Days", "Дни"}), frame));
+        daysBox->addWidget(plainTextLabel(s({"Days", "Дни"}), frame));
         m_days = new QLineEdit(m_daysText, frame);
         m_days->setObjectName(QStringLiteral("reminderDays"));
         m_days->setFixedWidth(88);
@@ -326,7 +327,7 @@ void OverdueInvoiceRemindersBlock::rebuild()
     } else {
         for (const InvoiceReminderAttempt& attempt : attempts.value()) {
             const Instant when = attempt.sentAt.value_or(attempt.createdAt);
-            auto* item = new QLabel(attempt.invoiceNumber + u'\n' + reminderAttemptStatusLabel(attempt.status, s.language())
+            auto* item = plainTextLabel(attempt.invoiceNumber + u'\n' + reminderAttemptStatusLabel(attempt.status, s.language())
                     + QStringLiteral(" · ") + when.toLocal().toDateTime().date().toString(QStringLiteral("dd.MM.yyyy")),
                 frame);
             item->setObjectName(QStringLiteral("reminderAttempt"));

@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/ProfileImageRepository.h"
 #include "settings/shell/PersonalProfileRules.h"
@@ -57,12 +58,12 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
     cardLayout->setContentsMargins(16, 16, 16, 16);
     const QColor errorColor = themeOf(this).scheme.error;
     const auto field = [&](const TextPair& label, const TextPair& hint, const char* name, QLabel*& error) {
-        cardLayout->addWidget(new QLabel(strings(label), card));
+        cardLayout->addWidget(plainTextLabel(strings(label), card));
         auto* edit = new QLineEdit(card);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setPlaceholderText(strings(hint));
         cardLayout->addWidget(edit);
-        error = new QLabel(card);
+        error = plainTextLabel(card);
         error->setObjectName(QString::fromLatin1(name) + QStringLiteral("Error"));
         error->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(errorColor)));
         error->hide();
@@ -92,7 +93,7 @@ PersonalSectionView::PersonalSectionView(ProviderContainer& account, std::functi
         auto* box = new QWidget(pictures);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
-        boxLayout->addWidget(new QLabel(strings(label), box));
+        boxLayout->addWidget(plainTextLabel(strings(label), box));
         boxLayout->addWidget(view, 0, Qt::AlignLeft);
         boxLayout->addStretch(1);
         return box;

@@ -11,6 +11,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/PickersAndTiles.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/ProfileImageRepository.h"
 #include "settings/data/SettingsDataProviders.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -28,6 +28,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
+#include <QUuid>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorosignal.h>
@@ -52,10 +53,10 @@ QString stripExceptionKind(QString text)
 QString newCroppedImagePath()
 {
     const QDir temp(QDir::tempPath());
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    QString path = temp.filePath(QStringLiteral("cropped_image_%1.jpg").arg(now));
+    const QString unique = QUuid::createUuid().toString(QUuid::Id128);
+    QString path = temp.filePath(QStringLiteral("cropped_image_%1.jpg").arg(unique));
     for (int n = 1; QFile::exists(path); ++n)
-        path = temp.filePath(QStringLiteral("cropped_image_%1_%2.jpg").arg(now).arg(n));
+        path = temp.filePath(QStringLiteral("cropped_image_%1_%2.jpg").arg(unique).arg(n));
     return path;
 }
 
@@ -312,7 +313,7 @@ PictureUploadSlot::PictureUploadSlot(ProviderContainer& container, PictureFrame*
     column->setSpacing(4);
     frame->setParent(this);
     column->addWidget(frame, 0, Qt::AlignHCenter);
-    m_failure = new QLabel(this);
+    m_failure = plainTextLabel(this);
     m_failure->setObjectName(QStringLiteral("pictureFailure"));
     m_failure->setWordWrap(true);
     m_failure->setAlignment(Qt::AlignHCenter);

@@ -7,6 +7,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/prefs/PreferenceLabels.h"
@@ -193,7 +194,7 @@ void AttachmentDatesRow::rebuild()
     const AppStrings& strings = AppStrings::of(this);
     const QString title = strings({"Use attachment dates for payment terms", "Използвай датите на прикачване за сроковете за плащане"});
     CompanySettingsFeed& feed = m_account.read(companySettingsFeedProvider);
-    auto* titleLabel = new QLabel(title, m_body);
+    auto* titleLabel = plainTextLabel(title, m_body);
     QFont f = titleLabel->font();
     f.setWeight(QFont::Medium);
     titleLabel->setFont(f);

@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/ReleaseVersion.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsDataProviders.h"
 #include "settings/ui/SettingsWidgets.h"
@@ -36,7 +37,7 @@ public:
         texts->setSpacing(4);
         texts->addWidget(settingsTitleLabel(destination.title, 15, this));
         texts->addWidget(settingsMutedLabel(destination.subtitle, this));
-        m_summary = new QLabel(this);
+        m_summary = plainTextLabel(this);
         m_summary->setObjectName(QStringLiteral("settingsCardSummary"));
         m_summary->setStyleSheet(QStringLiteral("color: %1; font-weight: 600;").arg(cssColor(theme.scheme.primary)));
         texts->addSpacing(4);

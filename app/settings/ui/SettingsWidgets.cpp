@@ -3,6 +3,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "settings/data/SettingsSaveStatusNotifier.h"
 
@@ -43,7 +44,7 @@ QFrame* settingsCard(QWidget* parent, const QString& objectName)
 
 QLabel* settingsTitleLabel(const QString& text, int pixelSize, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainTextLabel(text, parent);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(true);
@@ -54,7 +55,7 @@ QLabel* settingsTitleLabel(const QString& text, int pixelSize, QWidget* parent)
 
 QLabel* settingsMutedLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainTextLabel(text, parent);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
     return label;
@@ -62,7 +63,7 @@ QLabel* settingsMutedLabel(const QString& text, QWidget* parent)
 
 QLabel* settingsIconLabel(char16_t glyph, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    auto* label = plainTextLabel(QString(QChar(glyph)), parent);
     label->setFont(materialIconFont(size));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(color)));
     label->setFixedSize(size + 8, size + 8);
@@ -76,7 +77,7 @@ SettingsSaveStatusChip::SettingsSaveStatusChip(SettingsSaveStatusNotifier& notif
     setObjectName(QStringLiteral("settingsSaveStatusChip"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_label = new QLabel(this);
+    m_label = plainTextLabel(this);
     m_label->setObjectName(QStringLiteral("settingsSaveStatusLabel"));
     m_label->setTextInteractionFlags(Qt::NoTextInteraction);
     layout->addWidget(m_label);
@@ -224,7 +225,7 @@ QWidget* settingsRow(char16_t icon, const QString& title, const QString& descrip
     layout->addWidget(iconLabel);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* titleLabel = new QLabel(title, row);
+    auto* titleLabel = plainTextLabel(title, row);
     titleLabel->setWordWrap(true);
     QFont f = titleLabel->font();
     f.setWeight(QFont::Medium);

@@ -9,6 +9,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "partners/api/ViesProviders.h"
 #include "settings/data/SettingsDataProviders.h"
@@ -55,7 +56,7 @@ VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent, bool com
     const AppTheme& theme = themeOf(parent ? parent : this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* caption = new QLabel(s({"VAT Number", "ДДС номер"}), this);
+    auto* caption = plainTextLabel(s({"VAT Number", "ДДС номер"}), this);
     QFont medium = caption->font();
     medium.setWeight(QFont::Medium);
     caption->setFont(medium);
@@ -67,7 +68,7 @@ VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent, bool com
     m_vat->setInputMethodHints(Qt::ImhPreferUppercase);
     m_vat->addAction(materialIconOf(kReceiptIcon, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(m_vat);
-    m_vatError = new QLabel(this);
+    m_vatError = plainTextLabel(this);
     m_vatError->setObjectName(QStringLiteral("vatSetupNumberError"));
     m_vatError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     m_vatError->setVisible(false);
@@ -86,11 +87,11 @@ VatSetupForm::VatSetupForm(ProviderContainer& account, QWidget* parent, bool com
     manual->addWidget(settingsMutedLabel(s({"VAT number is valid. Some company details are unavailable from VIES. Please enter or review the company name and address manually.",
                                              "ДДС номерът е валиден. Част от фирмените данни не са налични във VIES. Моля, въведете или проверете ръчно името и адреса на фирмата."}),
         m_manual));
-    manual->addWidget(new QLabel(s({"Company Name", "Име на компанията"}), m_manual));
+    manual->addWidget(plainTextLabel(s({"Company Name", "Име на компанията"}), m_manual));
     m_name = new QLineEdit(m_manual);
     m_name->setObjectName(QStringLiteral("vatSetupCompanyName"));
     manual->addWidget(m_name);
-    manual->addWidget(new QLabel(s({"Address", "Адрес"}), m_manual));
+    manual->addWidget(plainTextLabel(s({"Address", "Адрес"}), m_manual));
     m_address = new QLineEdit(m_manual);
     m_address->setObjectName(QStringLiteral("vatSetupAddress"));
     manual->addWidget(m_address);

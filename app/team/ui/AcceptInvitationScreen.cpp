@@ -7,6 +7,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthWidgets.h"
 #include "team/logic/TeamFormat.h"
@@ -71,19 +72,19 @@ AcceptInvitationScreen::AcceptInvitationScreen(AcceptInvitationPorts ports, std:
     auto* icon = new MaterialIconLabel(teamIcons::groupAdd, 64, column);
     icon->setColor(themeOf(this).scheme.primary);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    m_title = new QLabel(column);
+    m_title = plainTextLabel(column);
     QFont bold = m_title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     m_title->setFont(bold);
     m_title->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_title);
-    m_subtitle = new QLabel(column);
+    m_subtitle = plainTextLabel(column);
     m_subtitle->setAlignment(Qt::AlignCenter);
     m_subtitle->setWordWrap(true);
     layout->addWidget(m_subtitle);
 
-    m_codeLabel = new QLabel(column);
+    m_codeLabel = plainTextLabel(column);
     m_codeLabel->setObjectName(QStringLiteral("invitationCodeLabel"));
     layout->addWidget(m_codeLabel);
     auto* codeRow = new QHBoxLayout;
@@ -113,14 +114,14 @@ AcceptInvitationScreen::AcceptInvitationScreen(AcceptInvitationPorts ports, std:
     m_details->setStyleSheet(QStringLiteral("#invitationDetails { border: 1px solid %1; border-radius: 12px; }")
                                  .arg(cssColor(themeOf(this).scheme.outlineVariant)));
     auto* details = new QVBoxLayout(m_details);
-    m_detailsTitle = new QLabel(m_details);
+    m_detailsTitle = plainTextLabel(m_details);
     m_detailsTitle->setFont(bold);
     details->addWidget(m_detailsTitle);
     auto* divider = new QFrame(m_details);
     divider->setFrameShape(QFrame::HLine);
     details->addWidget(divider);
     for (QLabel** row : {&m_company, &m_role, &m_expires}) {
-        *row = new QLabel(m_details);
+        *row = plainTextLabel(m_details);
         (*row)->setWordWrap(true);
         details->addWidget(*row);
     }
@@ -140,7 +141,7 @@ AcceptInvitationScreen::AcceptInvitationScreen(AcceptInvitationPorts ports, std:
     m_signInBox->setStyleSheet(QStringLiteral("#invitationSignInPrompt { border: 1px solid %1; border-radius: 12px; background: %2; }")
                                    .arg(cssColor(themeOf(this).scheme.outlineVariant), cssColor(themeOf(this).scheme.surfaceVariant)));
     auto* signInLayout = new QVBoxLayout(m_signInBox);
-    m_signInText = new QLabel(m_signInBox);
+    m_signInText = plainTextLabel(m_signInBox);
     m_signInText->setAlignment(Qt::AlignCenter);
     m_signInText->setWordWrap(true);
     signInLayout->addWidget(m_signInText);

@@ -9,6 +9,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/api/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
@@ -52,7 +53,7 @@ constexpr char16_t kVerifiedUserGlyph = 0xe8e8;
 
 QWidget* messageView(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = plainTextLabel(text, parent);
     label->setObjectName(QStringLiteral("verificationMessage"));
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
@@ -69,12 +70,12 @@ QWidget* infoRow(char16_t glyph, const QString& label, const QString& value, QWi
     auto* icon = new MaterialIconLabel(glyph, 18, row);
     icon->setColor(themeOf(parent).scheme.onSurfaceVariant);
     layout->addWidget(icon);
-    auto* name = new QLabel(label + QStringLiteral(": "), row);
+    auto* name = plainTextLabel(label + QStringLiteral(": "), row);
     QFont semi = name->font();
     semi.setWeight(QFont::DemiBold);
     name->setFont(semi);
     layout->addWidget(name);
-    auto* text = new QLabel(value.isEmpty() ? QStringLiteral("—") : value, row);
+    auto* text = plainTextLabel(value.isEmpty() ? QStringLiteral("—") : value, row);
     text->setWordWrap(true);
     layout->addWidget(text, 1);
     return row;
@@ -107,8 +108,8 @@ CompanyVerificationView::Prompts CompanyVerificationView::defaultPrompts()
         dialog->setModal(true);
         dialog->setWindowTitle(s(kRejectTitle));
         auto* layout = new QVBoxLayout(dialog);
-        layout->addWidget(new QLabel(s(kRejectTitle), dialog));
-        layout->addWidget(new QLabel(s(kReason), dialog));
+        layout->addWidget(plainTextLabel(s(kRejectTitle), dialog));
+        layout->addWidget(plainTextLabel(s(kReason), dialog));
         auto* reason = new QPlainTextEdit(dialog);
         reason->setObjectName(QStringLiteral("rejectReason"));
         reason->setPlaceholderText(s(kReasonHint));
@@ -202,7 +203,7 @@ void CompanyVerificationView::rebuild()
             auto* icon = new MaterialIconLabel(teamIcons::verified, 64, empty);
             icon->setColor(themeOf(this).scheme.onSurfaceVariant);
             emptyLayout->addWidget(icon, 0, Qt::AlignHCenter);
-            auto* text = new QLabel(s(kEmpty), empty);
+            auto* text = plainTextLabel(s(kEmpty), empty);
             text->setAlignment(Qt::AlignCenter);
             emptyLayout->addWidget(text);
             m_list->addWidget(empty);
@@ -228,14 +229,14 @@ QWidget* CompanyVerificationView::claimCard(const CompanyVerificationClaim& clai
     icon->setColor(scheme.primary);
     header->addWidget(icon);
     auto* titles = new QVBoxLayout;
-    auto* name = new QLabel(claim.companyName, card);
+    auto* name = plainTextLabel(claim.companyName, card);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     titles->addWidget(name);
-    titles->addWidget(new QLabel(s(kVatClaim) + claim.claimedVatNumber, card));
+    titles->addWidget(plainTextLabel(s(kVatClaim) + claim.claimedVatNumber, card));
     header->addLayout(titles, 1);
-    auto* status = new QLabel(claimStatusText(claim.verificationStatus, s.language()), card);
+    auto* status = plainTextLabel(claimStatusText(claim.verificationStatus, s.language()), card);
     status->setObjectName(QStringLiteral("claimStatus"));
     QColor tint = scheme.primary;
     tint.setAlphaF(0.12);

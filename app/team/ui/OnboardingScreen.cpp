@@ -5,6 +5,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/auth/AuthWidgets.h"
 #include "domain/catalogue/DomainErrors.h"
@@ -84,7 +85,7 @@ QLineEdit* field(const QString& name, QWidget* parent)
 
 QLabel* fieldLabel(QLineEdit* edit)
 {
-    auto* label = new QLabel(edit->parentWidget());
+    auto* label = plainTextLabel(edit->parentWidget());
     label->setObjectName(edit->objectName() + QStringLiteral("Label"));
     label->setBuddy(edit);
     return label;
@@ -147,10 +148,10 @@ QWidget* OnboardingScreen::buildChecking()
     progress->setTextVisible(false);
     progress->setFixedWidth(220);
     layout->addWidget(progress, 0, Qt::AlignHCenter);
-    m_checkingTitle = new QLabel(page);
+    m_checkingTitle = plainTextLabel(page);
     m_checkingTitle->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_checkingTitle);
-    m_checkingNote = new QLabel(page);
+    m_checkingNote = plainTextLabel(page);
     m_checkingNote->setAlignment(Qt::AlignCenter);
     m_checkingNote->setWordWrap(true);
     layout->addWidget(m_checkingNote);
@@ -170,7 +171,7 @@ QWidget* OnboardingScreen::buildFailed()
     layout->setSpacing(12);
     auto* icon = new MaterialIconLabel(materialIcon::cloudOff, 48, box);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
-    m_failedTitle = new QLabel(box);
+    m_failedTitle = plainTextLabel(box);
     m_failedTitle->setObjectName(QStringLiteral("onboardingFailedTitle"));
     QFont bold = m_failedTitle->font();
     bold.setBold(true);
@@ -178,7 +179,7 @@ QWidget* OnboardingScreen::buildFailed()
     m_failedTitle->setAlignment(Qt::AlignCenter);
     m_failedTitle->setWordWrap(true);
     layout->addWidget(m_failedTitle);
-    m_failedMessage = new QLabel(box);
+    m_failedMessage = plainTextLabel(box);
     m_failedMessage->setObjectName(QStringLiteral("onboardingFailedMessage"));
     m_failedMessage->setAlignment(Qt::AlignCenter);
     m_failedMessage->setWordWrap(true);
@@ -206,14 +207,14 @@ QWidget* OnboardingScreen::buildChoice()
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(16, 24, 16, 24);
     layout->setSpacing(12);
-    m_heading = new QLabel(column);
+    m_heading = plainTextLabel(column);
     QFont bold = m_heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     m_heading->setFont(bold);
     m_heading->setWordWrap(true);
     layout->addWidget(m_heading);
-    m_intro = new QLabel(column);
+    m_intro = plainTextLabel(column);
     m_intro->setWordWrap(true);
     layout->addWidget(m_intro);
 
@@ -260,7 +261,7 @@ QWidget* OnboardingScreen::buildChoice()
     manual->addWidget(m_address);
     m_manualFields->setVisible(false);
     m_createCard->content()->addWidget(m_manualFields);
-    m_viesNote = new QLabel(m_createCard);
+    m_viesNote = plainTextLabel(m_createCard);
     m_viesNote->setWordWrap(true);
     m_createCard->content()->addWidget(m_viesNote);
     m_create = new BusyButton(m_createCard);

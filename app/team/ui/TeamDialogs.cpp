@@ -5,6 +5,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/ui/TeamWidgets.h"
 
@@ -53,7 +54,7 @@ QFrame* invitationCodeBox(QWidget* context, QWidget* owner, const QString& code)
                            .arg(cssColor(themeOf(context).scheme.surfaceVariant)));
     auto* boxRow = new QHBoxLayout(box);
     boxRow->setContentsMargins(16, 16, 16, 16);
-    auto* codeLabel = new QLabel(code, box);
+    auto* codeLabel = plainTextLabel(code, box);
     codeLabel->setObjectName(QStringLiteral("invitationSentCode"));
     QFont big(QStringLiteral("monospace"));
     big.setPixelSize(28);
@@ -98,12 +99,12 @@ QCoro::Task<bool> askAlertConfirmation(QWidget* context, QString title, QString 
     QDialog* dialog = dialogFor(context, QStringLiteral("teamConfirmDialog"));
     dialog->setWindowTitle(title);
     auto* layout = new QVBoxLayout(dialog);
-    auto* heading = new QLabel(title, dialog);
+    auto* heading = plainTextLabel(title, dialog);
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
     layout->addWidget(heading);
-    auto* text = new QLabel(message, dialog);
+    auto* text = plainTextLabel(message, dialog);
     text->setWordWrap(true);
     layout->addWidget(text);
     addDialogFooter(dialog, layout, QStringLiteral("teamConfirmCancel"), s(kDialogCancel), QStringLiteral("teamConfirmAccept"), confirmLabel);
@@ -126,21 +127,21 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
 {
     const AppStrings& s = AppStrings::of(context);
     const AppTheme& theme = themeOf(context);
-    layout->addWidget(new QLabel(s(kEmail), owner));
+    layout->addWidget(plainTextLabel(s(kEmail), owner));
     m_email = new QLineEdit(owner);
     m_email->setObjectName(QStringLiteral("inviteEmail"));
     m_email->setPlaceholderText(s(kEmailHint));
     m_email->setInputMethodHints(Qt::ImhEmailCharactersOnly);
     m_email->addAction(materialIconOf(teamIcons::mail, theme.scheme.onSurfaceVariant, 18), QLineEdit::LeadingPosition);
     layout->addWidget(m_email);
-    m_emailError = new QLabel(owner);
+    m_emailError = plainTextLabel(owner);
     m_emailError->setObjectName(QStringLiteral("inviteEmailError"));
     m_emailError->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.error)));
     m_emailError->hide();
     layout->addWidget(m_emailError);
     // A message about an address goes once the address is changed.
     connect(m_email, &QLineEdit::textChanged, m_emailError, &QLabel::hide);
-    layout->addWidget(new QLabel(s(kDialogRole), owner));
+    layout->addWidget(plainTextLabel(s(kDialogRole), owner));
     auto* roles = new QHBoxLayout;
     roles->setSpacing(tiles ? 12 : 0);
     auto* group = new QButtonGroup(owner);
@@ -165,7 +166,7 @@ InvitationForm::InvitationForm(QWidget* owner, QWidget* context, QBoxLayout* lay
         roles->addWidget(button, 1);
     }
     layout->addLayout(roles);
-    m_description = new QLabel(owner);
+    m_description = plainTextLabel(owner);
     m_description->setObjectName(QStringLiteral("inviteRoleInfo"));
     m_description->setWordWrap(true);
     m_description->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -214,7 +215,7 @@ InviteMemberDialog::InviteMemberDialog(QWidget* parent) : QDialog(parent)
     const AppStrings& s = AppStrings::of(parent);
     setWindowTitle(s(kInviteTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(s(kInviteTitle), this);
+    auto* title = plainTextLabel(s(kInviteTitle), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
@@ -295,14 +296,14 @@ QCoro::Task<void> showInvitationSentDialog(QWidget* context, QString code, QStri
     auto* check = new MaterialIconLabel(materialIcon::checkCircle, 24, dialog);
     check->setColor(QColor(0x2E, 0x7D, 0x32));
     titleRow->addWidget(check);
-    auto* title = new QLabel(s(kSent), dialog);
+    auto* title = plainTextLabel(s(kSent), dialog);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     titleRow->addWidget(title, 1);
     layout->addLayout(titleRow);
-    layout->addWidget(new QLabel(s(kCreatedFor) + email, dialog));
-    layout->addWidget(new QLabel(s(kShare), dialog));
+    layout->addWidget(plainTextLabel(s(kCreatedFor) + email, dialog));
+    layout->addWidget(plainTextLabel(s(kShare), dialog));
     layout->addWidget(invitationCodeBox(context, dialog, code));
     auto* done = variantButton(QStringLiteral("invitationSentDone"), s(kDone), "filled", dialog);
     QObject::connect(done, &QPushButton::clicked, dialog, &QDialog::accept);
@@ -324,17 +325,17 @@ QCoro::Task<void> showInvitationSentSheet(QWidget* context, QString code, QStrin
     auto* check = new MaterialIconLabel(materialIcon::checkCircle, 48, content);
     check->setColor(QColor(0x2E, 0x7D, 0x32));
     layout->addWidget(check, 0, Qt::AlignHCenter);
-    auto* title = new QLabel(s(kSent), content);
+    auto* title = plainTextLabel(s(kSent), content);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     title->setFont(bold);
     layout->addWidget(title, 0, Qt::AlignHCenter);
-    auto* createdFor = new QLabel(s(kCreatedFor) + email, content);
+    auto* createdFor = plainTextLabel(s(kCreatedFor) + email, content);
     createdFor->setWordWrap(true);
     createdFor->setAlignment(Qt::AlignCenter);
     layout->addWidget(createdFor);
-    layout->addWidget(new QLabel(s(kShare), content), 0, Qt::AlignHCenter);
+    layout->addWidget(plainTextLabel(s(kShare), content), 0, Qt::AlignHCenter);
     layout->addWidget(invitationCodeBox(context, content, code));
     auto* done = variantButton(QStringLiteral("invitationSentDone"), s(kDone), "filled", content);
     done->setMinimumHeight(48);

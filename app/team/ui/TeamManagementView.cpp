@@ -13,6 +13,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "team/api/TeamProviders.h"
 #include "team/logic/TeamFormat.h"
@@ -80,7 +81,7 @@ QWidget* stateBox(const QString& name, char16_t glyph, const QString& text, bool
     const ColorScheme& scheme = themeOf(parent).scheme;
     icon->setColor(error ? scheme.error : scheme.onSurfaceVariant);
     layout->addWidget(icon);
-    auto* label = new QLabel(text, box);
+    auto* label = plainTextLabel(text, box);
     label->setWordWrap(true);
     layout->addWidget(label, 1);
     box->setStyleSheet(QStringLiteral("#%1 { border: 1px solid %2; border-radius: 12px; }").arg(name, cssColor(scheme.outlineVariant)));
@@ -175,7 +176,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts promp
     outer->addWidget(column);
     auto* layout = new QVBoxLayout(column);
     layout->setSpacing(12);
-    m_membersTitle = new QLabel(column);
+    m_membersTitle = plainTextLabel(column);
     QFont bold = m_membersTitle->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
@@ -234,7 +235,7 @@ TeamManagementView::TeamManagementView(ProviderContainer& account, Prompts promp
     m_pendingSection = new QWidget(column);
     auto* pendingLayout = new QVBoxLayout(m_pendingSection);
     pendingLayout->setContentsMargins(0, 16, 0, 0);
-    m_pendingTitle = new QLabel(m_pendingSection);
+    m_pendingTitle = plainTextLabel(m_pendingSection);
     m_pendingTitle->setFont(bold);
     pendingLayout->addWidget(m_pendingTitle);
     m_pending = new QVBoxLayout;
@@ -384,9 +385,9 @@ QWidget* TeamManagementView::invitationTile(const CompanyInvitation& invitation)
     icon->setColor(themeOf(this).scheme.primary);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    texts->addWidget(new QLabel(invitation.invitedEmail, tile));
+    texts->addWidget(plainTextLabel(invitation.invitedEmail, tile));
     const Instant now = m_account.read(backendClientProvider).clock().now();
-    auto* subtitle = new QLabel(s(kExpires) + formatInvitationExpiry(invitation.expiresAt, now, s.language()) + QStringLiteral(" - ")
+    auto* subtitle = plainTextLabel(s(kExpires) + formatInvitationExpiry(invitation.expiresAt, now, s.language()) + QStringLiteral(" - ")
             + s(kCode) + invitation.inviteCode,
         tile);
     subtitle->setObjectName(QStringLiteral("invitationSubtitle"));
@@ -409,17 +410,17 @@ QWidget* TeamManagementView::invitationCard(const CompanyInvitation& invitation)
     icon->setColor(themeOf(this).scheme.primary);
     row->addWidget(icon);
     auto* texts = new QVBoxLayout;
-    auto* email = new QLabel(box);
+    auto* email = plainTextLabel(box);
     email->setText(email->fontMetrics().elidedText(invitation.invitedEmail, Qt::ElideRight, 220));
     email->setToolTip(invitation.invitedEmail);
     texts->addWidget(email);
     auto* codeRow = new QHBoxLayout;
-    auto* code = new QLabel(s(kCode) + invitation.inviteCode, box);
+    auto* code = plainTextLabel(s(kCode) + invitation.inviteCode, box);
     code->setObjectName(QStringLiteral("invitationCode"));
     code->setFont(QFont(QStringLiteral("monospace")));
     codeRow->addWidget(code);
     const Instant now = m_account.read(backendClientProvider).clock().now();
-    auto* expiry = new QLabel(formatInvitationExpiry(invitation.expiresAt, now, s.language()), box);
+    auto* expiry = plainTextLabel(formatInvitationExpiry(invitation.expiresAt, now, s.language()), box);
     expiry->setObjectName(QStringLiteral("invitationExpiry"));
     expiry->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
     codeRow->addWidget(expiry);

@@ -4,6 +4,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -63,7 +64,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& objectName, char16_t g
     auto* icon = new MaterialIconLabel(glyph, 42, this);
     icon->setObjectName(QStringLiteral("cardIcon"));
     layout->addWidget(icon);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(objectName + QStringLiteral("Title"));
     m_title->setWordWrap(true);
     QFont bold = m_title->font();
@@ -71,7 +72,7 @@ OnboardingChoiceCard::OnboardingChoiceCard(const QString& objectName, char16_t g
     bold.setPointSizeF(bold.pointSizeF() * 1.2);
     m_title->setFont(bold);
     layout->addWidget(m_title);
-    m_subtitle = new QLabel(this);
+    m_subtitle = plainTextLabel(this);
     m_subtitle->setWordWrap(true);
     layout->addWidget(m_subtitle);
     m_content = new QVBoxLayout;

@@ -5,12 +5,12 @@
 // a realtime feed that empties the caches when any work order of the company changes.
 
 #include "core/backend/SharedFlight.h"
+#include "core/backend/WindowedListCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/runtime/Json.h"
 #include "core/util/InsertionOrderedMap.h"
 #include "core/util/TtlKeyedCache.h"
 #include "core/util/TtlLookupCache.h"
-#include "core/util/WindowedListCache.h"
 // The record macros are more than moc's preprocessor reads.
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"

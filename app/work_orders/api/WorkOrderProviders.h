@@ -7,6 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 
 namespace quorvane {
 
@@ -18,22 +19,15 @@ class TripListController;
 class TripListSelectionController;
 class TripTableStateController;
 class TripsNotifier;
-class TripsRepository;
 class WorkOrderListInvalidation;
 class WorkOrderListQueryController;
 struct GpsVehicle;
 struct WorkOrderListPage;
 struct WorkOrderListQuery;
 
-std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref);
-extern const Provider<TripsRepository> tripsRepositoryProvider;
-
 // Another client's change of a work order, heard through the repository's realtime feed: every
 // cache emptied and the counters moved, then `invalidated`. The lists keep it alive.
 extern const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider;
-
-// Raised by TripsRefresh::invalidateAll; the lists reload when it moves.
-extern const Provider<qint64> tripsRefreshProvider;
 
 // Empties every cache of the work orders (the application's GPS actuals of work orders too), then
 // tells the lists (the refresh counter) and the screens that follow saved changes (the revision

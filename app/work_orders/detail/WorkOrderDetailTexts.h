@@ -8,6 +8,7 @@
 #include "core/runtime/TextPair.h"
 #include "domain/catalogue/WorkOrderEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
+#include "work_orders/records/TripActualDistanceResult.h"
 #include "work_orders/route_map/PlannedRouteBreakdown.h"
 
 #include <QList>
@@ -17,22 +18,6 @@
 #include <optional>
 
 namespace quorvane {
-
-// What the truck's GPS reported for a work order, as the caller hands it to the detail; the
-// fields keep the names of their JSON keys.
-struct TripActualDistanceResult {
-    TripActualDistanceStatus status = TripActualDistanceStatus::missingGpsData;
-    std::optional<double> actual_distance_meters;
-    std::optional<QString> source;
-    std::optional<QString> provider_label;
-    std::optional<QString> provider_vehicle_name;
-    std::optional<Instant> query_start_at;
-    std::optional<Instant> query_end_at;
-    std::optional<double> start_odometer_km;
-    std::optional<double> end_odometer_km;
-    std::optional<double> fuel_consumed_liters;
-    std::optional<double> fuel_consumption_l_per_100_km;
-};
 
 // Only letter case is ignored (no trimming); anything unknown reads as active.
 TripStatus tripStatusFromText(QStringView text);

@@ -7,7 +7,7 @@
 #include "domain/catalogue/WorkOrderRecords.h"
 #endif
 #include "core/runtime/TextPair.h"
-#include "core/ui/SystemOpener.h"
+#include "core/shell/ExternalOpening.h"
 
 #include <QString>
 

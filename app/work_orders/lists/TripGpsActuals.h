@@ -7,7 +7,7 @@
 #include "core/runtime/FutureProvider.h"
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/records/TripActualDistanceResult.h"
 #endif
 
 #include <QHash>

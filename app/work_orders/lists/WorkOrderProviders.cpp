@@ -29,32 +29,6 @@
 
 namespace quorvane {
 
-std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
-{
-    auto repository = std::make_unique<TripsRepository>(ref.watch(backendClientProvider),
-        ref.watch(fieldEncryptionProvider), ref.clock());
-    // The company's name arrives while the account starts: it is handed to the repository in
-    // place, with its caches emptied, rather than through a new repository, whose reads in flight
-    // would resume in the one it replaced.
-    ProviderContainer* container = &ref.container();
-    TripsRepository* named = repository.get();
-    named->setCompanyName(container->read(currentCompanyNameProvider));
-    ref.listen(currentCompanyNameProvider, [container, named] {
-        named->setCompanyName(container->read(currentCompanyNameProvider));
-        named->invalidateAll();
-        bumpRevision(*container, tripsRefreshProvider);
-    });
-    AddressUsageRecorder* recorder = &ref.watch(addressUsageRecorderProvider);
-    TripsRepository* owner = repository.get();
-    // The address book learns the stops without holding up the save; its failure is reported.
-    repository->setAfterSave([recorder, owner](const Trip& trip) {
-        startOwnedTask(owner, QStringLiteral("recordTripAddressUsage"),
-            [recorder, trip]() { return recorder->recordTripAddressUsage(trip); });
-    });
-    repository->openWorkOrderListInvalidationFeed();
-    return repository;
-}
-
 void invalidateAllTrips(ProviderContainer& container)
 {
     container.read(tripsRepositoryProvider);
@@ -135,19 +109,12 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
     return controller;
 }
 
-const Provider<TripsRepository> tripsRepositoryProvider{"tripsRepository", ProviderScope::account, makeTripsRepository};
-
 const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider{"workOrderListInvalidation",
     ProviderScope::account, [](Ref& ref) {
         ProviderContainer* container = &ref.container();
         return std::make_unique<WorkOrderListInvalidation>(ref.watch(tripsRepositoryProvider),
             [container] { invalidateAllTrips(*container); });
     }};
-
-const Provider<qint64> tripsRefreshProvider{"tripsRefresh", ProviderScope::account, [](Ref& ref) {
-    ref.watch(tripsRepositoryProvider);
-    return qint64(0);
-}};
 
 const Provider<TripController> tripControllerProvider{"tripController", ProviderScope::account, makeTripController};
 

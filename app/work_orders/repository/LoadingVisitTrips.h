@@ -6,7 +6,7 @@
 
 #include "partners/api/GpsLoadingVisitService.h"
 #include "work_orders/api/TripsRepository.h"
-#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 
 namespace quorvane {
 

@@ -8,7 +8,7 @@
 #include "core/encryption/SearchTokenKey.h"
 #include "core/runtime/WorkerThread.h"
 #include "work_orders/api/TripsRepository.h"
-#include "work_orders/api/WorkOrderProviders.h"
+#include "work_orders/api/TripsRepositoryProvider.h"
 #include "work_orders/records/TripRows.h"
 #include "work_orders/records/TripSearchTokens.h"
 #include "work_orders/records/TripTableRow.h"

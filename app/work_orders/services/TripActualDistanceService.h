@@ -8,7 +8,7 @@
 #include "core/runtime/ProviderContainer.h"
 #ifndef Q_MOC_RUN
 #include "domain/catalogue/WorkOrderRecords.h"
-#include "work_orders/detail/WorkOrderDetailTexts.h"
+#include "work_orders/records/TripActualDistanceResult.h"
 #endif
 
 #include <functional>

@@ -6,6 +6,7 @@
 #include "core/backend/BackendErrors.h"
 #include "core/backend/StorageClient.h"
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/WorkOrderPdfStorage.h"
@@ -75,7 +76,7 @@ protected:
     DocumentSession session;
     DocumentCache cache{session, temp.path()};
     std::unique_ptr<CompanyDocumentStorage> storage;
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     CompanyProfile profile;
 };
 

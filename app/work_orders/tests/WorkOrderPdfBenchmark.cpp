@@ -3,6 +3,7 @@
 //   QT_QPA_PLATFORM=offscreen build/app/work_orders/tests/work_orders_pdf_benchmark
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "testing/BarePdfWriter.h"
 #include "testing/RunTask.h"
 #include "testing/fakes/DocumentAssetsFake.h"
@@ -65,7 +66,7 @@ Trip threePageTrip(int stops)
 }
 
 struct Loaded {
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     PdfFont regular;
     PdfFont bold;
     std::optional<QImage> logo;

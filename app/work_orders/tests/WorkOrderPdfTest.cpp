@@ -4,6 +4,7 @@
 // screenshots.
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "testing/PdfReadBack.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -215,7 +216,7 @@ void pictures(const QByteArray& pdf, const QString& name, testing::TempDir& temp
 
 class WorkOrderPdfRenderTest : public ::testing::Test {
 protected:
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     testing::TempDir temp;
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/auth/AccountProviders.h"
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentCache.h"
 #include "documents/api/DocumentProviders.h"
@@ -66,7 +67,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndPdfChecksSavesStoresOpensAndSavesAgain)
     DocumentCache cache(session, temp.path());
     CompanyDocumentStorage storage(*client, session, userId, companyId);
     storage.setCache(&cache);
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     std::optional<CompanyProfile> profile = CompanyProfile{};
     profile->companyName = u"Превоз ЕООД"_qs;
     QStringList opened;
@@ -205,7 +206,7 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
 
     DocumentCache& cache = account.read(documentCacheProvider);
     CompanyDocumentStorage& storage = account.read(companyDocumentStorageProvider);
-    PdfResources resources;
+    PdfResources resources{PdfResourceSettings::defaults(), SystemClock::instance()};
     std::optional<CompanyProfile> profile = CompanyProfile{};
     profile->companyName = u"Превоз ЕООД"_qs;
     int renders = 0;

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/ui/StopCardParts.h"
@@ -69,11 +70,11 @@ QWidget* switchRow(const QString& name, const QString& title, const std::optiona
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* texts = new QVBoxLayout;
-    auto* heading = new QLabel(title, row);
+    auto* heading = plainTextLabel(title, row);
     heading->setWordWrap(true);
     texts->addWidget(heading);
     if (subtitle) {
-        auto* note = new QLabel(*subtitle, row);
+        auto* note = plainTextLabel(*subtitle, row);
         note->setObjectName(name + u"-subtitle"_qs);
         note->setWordWrap(true);
         note->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(parent).scheme.onSurfaceVariant)));
@@ -117,7 +118,7 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
     const AppTheme& theme = themeOf(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(strings(arrivalNotificationsPanelTexts::recipients), this);
+    auto* title = plainTextLabel(strings(arrivalNotificationsPanelTexts::recipients), this);
     title->setFont(labelFont(parent));
     column->addWidget(title);
     auto* chips = new QHBoxLayout;
@@ -128,7 +129,7 @@ RecipientsEditor::RecipientsEditor(QList<QString> list, std::function<void(const
             cssColor(theme.scheme.secondaryContainer)));
         auto* chipRow = new QHBoxLayout(chip);
         chipRow->setContentsMargins(10, 2, 2, 2);
-        chipRow->addWidget(new QLabel(address, chip));
+        chipRow->addWidget(plainTextLabel(address, chip));
         QToolButton* remove = iconToolButton(u"recipient-remove"_qs, materialIcon::close, theme.scheme.onSurfaceVariant,
             QString(), chip);
         connect(remove, &QToolButton::clicked, this, [this, address] {
@@ -214,7 +215,7 @@ void ArrivalNotificationsPanel::rebuild()
     QVBoxLayout* column = content.column();
     const ArrivalPanelContext ctx = context();
     if (!ctx.truckChosen) {
-        auto* text = new QLabel(strings(arrivalNotificationsPanelTexts::noTruck), m_content);
+        auto* text = plainTextLabel(strings(arrivalNotificationsPanelTexts::noTruck), m_content);
         text->setObjectName(u"arrival-no-truck"_qs);
         text->setWordWrap(true);
         text->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -240,7 +241,7 @@ void ArrivalNotificationsPanel::rebuild()
     const auto addChannels = [&](const QString& prefix, QWidget* block, QVBoxLayout* into, const auto& settings,
                                  const auto& set, auto inAppField, auto emailToggled) {
         using Settings = std::decay_t<decltype(settings)>;
-        auto* heading = new QLabel(strings(arrivalNotificationsPanelTexts::channels), block);
+        auto* heading = plainTextLabel(strings(arrivalNotificationsPanelTexts::channels), block);
         heading->setFont(labelFont(this));
         into->addWidget(heading);
         auto* row = new QHBoxLayout;
@@ -257,7 +258,7 @@ void ArrivalNotificationsPanel::rebuild()
         row->addWidget(mail);
         row->addStretch(1);
         into->addLayout(row);
-        auto* line = new QLabel(gmail.text, block);
+        auto* line = plainTextLabel(gmail.text, block);
         line->setObjectName(u"arrival-gmail-status"_qs);
         line->setWordWrap(true);
         const QColor color = gmail.tone == GmailStatusTone::primary ? theme.scheme.primary
@@ -317,16 +318,16 @@ void ArrivalNotificationsPanel::rebuild()
     column->addWidget(divider);
 
     auto* etaHeading = new QHBoxLayout;
-    auto* icon = new QLabel(QString(QChar(materialIcon::search)), m_content);
+    auto* icon = plainTextLabel(QString(QChar(materialIcon::search)), m_content);
     icon->setFont(QFont(materialIconFamily(), 18));
     icon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.primary)));
     etaHeading->addWidget(icon);
-    auto* etaTitle = new QLabel(strings(arrivalNotificationsPanelTexts::etaTitle), m_content);
+    auto* etaTitle = plainTextLabel(strings(arrivalNotificationsPanelTexts::etaTitle), m_content);
     QFont bold = etaTitle->font();
     bold.setBold(true);
     etaTitle->setFont(bold);
     etaHeading->addWidget(etaTitle);
-    auto* badge = new QLabel(strings(arrivalNotificationsPanelTexts::unloading), m_content);
+    auto* badge = plainTextLabel(strings(arrivalNotificationsPanelTexts::unloading), m_content);
     badge->setStyleSheet(u"background: %1; color: %2; border-radius: 8px; padding: 2px 8px;"_qs.arg(
         cssColor(theme.scheme.tertiaryContainer), cssColor(theme.scheme.onTertiaryContainer)));
     etaHeading->addWidget(badge);

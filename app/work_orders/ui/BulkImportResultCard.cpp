@@ -6,6 +6,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -123,7 +124,7 @@ void BulkImportResultCard::rebuild()
     auto* row = new QHBoxLayout(m_body);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(12);
-    auto* icon = new QLabel(m_body);
+    auto* icon = plainTextLabel(m_body);
     icon->setObjectName(u"bulkImportResultIcon"_s);
     icon->setPixmap(materialIconOf(succeeded ? materialIcon::checkCircle : 0xe001 /* error_outline */, status, 24).pixmap(24, 24));
     row->addWidget(icon, 0, Qt::AlignTop);

@@ -14,6 +14,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentProviders.h"
@@ -223,7 +224,7 @@ QDialog* BulkWorkOrderActions::showResultDialog(const BulkOperationResult& resul
     const QColor colour = outcome == BulkOutcome::allSucceeded ? theme.scheme.secondary
                           : outcome == BulkOutcome::allFailed  ? theme.scheme.error
                                                                : kWarningOrange;
-    auto* icon = new QLabel(dialog);
+    auto* icon = plainTextLabel(dialog);
     icon->setObjectName(u"bulkResultIcon"_s);
     icon->setPixmap(materialIconOf(glyph, colour, 24).pixmap(24));
     icon->setProperty("outcome", int(outcome));

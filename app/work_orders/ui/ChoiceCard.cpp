@@ -2,6 +2,7 @@
 
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QHBoxLayout>
@@ -36,7 +37,7 @@ ChoiceCard::ChoiceCard(Setup setup, QWidget* parent)
                   "QFrame[choiceCard=\"true\"]:focus { border: 2px solid %3; }"_s.arg(
         m_setup.background.name(QColor::HexArgb), m_setup.border.name(QColor::HexArgb), cssColor(themeOf(this).scheme.primary)));
     m_row = new QHBoxLayout(this);
-    m_iconBox = new QLabel(this);
+    m_iconBox = plainTextLabel(this);
     m_iconBox->setObjectName(u"choiceCardIcon"_s);
     m_iconBox->setAlignment(Qt::AlignCenter);
     m_row->addWidget(m_iconBox, 0, Qt::AlignVCenter);
@@ -63,7 +64,7 @@ ChoiceCard::ChoiceCard(Setup setup, QWidget* parent)
     texts->addWidget(description);
     m_row->addLayout(texts, 1);
     m_row->addSpacing(8);
-    auto* arrow = new QLabel(this);
+    auto* arrow = plainTextLabel(this);
     arrow->setObjectName(u"choiceCardArrow"_s);
     arrow->setPixmap(materialIconOf(0xe5e1 /* arrow_forward_ios */, themeOf(this).scheme.onSurfaceVariant, 16).pixmap(16, 16));
     m_row->addWidget(arrow, 0, Qt::AlignVCenter);

@@ -8,6 +8,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/RichTextField.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/TextHelpers.h"
 #include "work_orders/comments/CommentTemplateController.h"
@@ -92,7 +93,7 @@ bool present(const std::optional<QString>& comment)
 
 QLabel* glyph(char16_t icon, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(QString(QChar(icon)), parent);
+    auto* label = plainTextLabel(QString(QChar(icon)), parent);
     label->setFont(QFont(materialIconFamily(), size));
     label->setStyleSheet(u"color: %1;"_qs.arg(cssColor(color)));
     return label;
@@ -110,7 +111,7 @@ QPushButton* iconButton(const QString& name, char16_t icon, const QString& text,
 
 QLabel* errorLabel(const QString& name, QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = plainTextLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(parent).scheme.error)));
@@ -204,7 +205,7 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->addWidget(glyph(0xe26c, 18, theme.scheme.primary, this));
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     QFont semibold = m_title->font();
     semibold.setWeight(QFont::DemiBold);
     m_title->setFont(semibold);
@@ -217,7 +218,7 @@ WorkOrderCommentsSection::WorkOrderCommentsSection(ProviderContainer& account, Q
     m_preview->document()->setDocumentMargin(0);
     m_preview->viewport()->installEventFilter(this);
     column->addWidget(m_preview);
-    m_hint = new QLabel(this);
+    m_hint = plainTextLabel(this);
     m_hint->setObjectName(u"work-order-comments-hint"_qs);
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
@@ -395,7 +396,7 @@ WorkOrderCommentsDialog::WorkOrderCommentsDialog(ProviderContainer& account, con
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(glyph(0xe745, 20, theme.scheme.primary, this));
-    auto* title = new QLabel(strings(commentViewsTexts::title), this);
+    auto* title = plainTextLabel(strings(commentViewsTexts::title), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     title->setFont(semibold);
@@ -439,7 +440,7 @@ CommentTemplatesDialog::CommentTemplatesDialog(ProviderContainer& account,
     auto* column = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
     header->addWidget(glyph(0xe429, 20, theme.scheme.primary, this));
-    auto* title = new QLabel(strings(commentViewsTexts::manage), this);
+    auto* title = plainTextLabel(strings(commentViewsTexts::manage), this);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
     semibold.setPointSizeF(semibold.pointSizeF() * 1.2);
@@ -501,7 +502,7 @@ void CommentTemplatesDialog::refresh()
         w->show();
     };
     if (state.isLoading()) {
-        auto* loading = new QLabel(QString::fromUtf8("…"), m_body);
+        auto* loading = plainTextLabel(QString::fromUtf8("…"), m_body);
         loading->setObjectName(u"comment-templates-loading"_qs);
         centred(loading);
         return;
@@ -511,7 +512,7 @@ void CommentTemplatesDialog::refresh()
         box->setObjectName(u"comment-templates-error"_qs);
         auto* layout = new QVBoxLayout(box);
         layout->addWidget(glyph(materialIcon::cloudOff, 28, theme.scheme.error, box), 0, Qt::AlignHCenter);
-        auto* text = new QLabel(strings(commentViewsTexts::loadFailed), box);
+        auto* text = plainTextLabel(strings(commentViewsTexts::loadFailed), box);
         text->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.error)));
         layout->addWidget(text, 0, Qt::AlignHCenter);
         QPushButton* again = variantButton(u"comment-templates-retry"_qs, strings(commentViewsTexts::retry), "outlined", box);
@@ -536,7 +537,7 @@ void CommentTemplatesDialog::refresh()
         ++shown;
     }
     if (shown == 0) {
-        auto* empty = new QLabel(strings(m_query.isEmpty() ? commentViewsTexts::none : commentViewsTexts::noMatch), m_body);
+        auto* empty = plainTextLabel(strings(m_query.isEmpty() ? commentViewsTexts::none : commentViewsTexts::noMatch), m_body);
         empty->setObjectName(u"comment-templates-empty"_qs);
         centred(empty);
         return;
@@ -619,7 +620,7 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, Handlers hand
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 8, 10);
     auto* top = new QHBoxLayout;
-    auto* title = new QLabel(t.name, this);
+    auto* title = plainTextLabel(t.name, this);
     title->setObjectName(u"comment-template-name"_qs);
     QFont semibold = title->font();
     semibold.setWeight(QFont::DemiBold);
@@ -627,7 +628,7 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, Handlers hand
     top->addWidget(title, 1);
     if (t.isDefault) {
         top->addWidget(glyph(materialIcon::checkCircle, 16, theme.scheme.primary, this));
-        auto* label = new QLabel(strings(commentViewsTexts::isDefault), this);
+        auto* label = plainTextLabel(strings(commentViewsTexts::isDefault), this);
         label->setObjectName(u"comment-template-default"_qs);
         top->addWidget(label);
     }
@@ -656,7 +657,7 @@ CommentTemplateTile::CommentTemplateTile(const CommentTemplate& t, Handlers hand
     body->setTextFormat(Qt::PlainText);
     body->setMaximumHeight(body->fontMetrics().lineSpacing() * 3 + 4);
     column->addWidget(body);
-    auto* uses = new QLabel(strings.isEnglish() ? QString::number(t.usageCount) + u" uses"_qs
+    auto* uses = plainTextLabel(strings.isEnglish() ? QString::number(t.usageCount) + u" uses"_qs
                                                 : QString::fromUtf8("Използван ") + QString::number(t.usageCount)
                                                       + QString::fromUtf8(" пъти"),
         this);
@@ -680,7 +681,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     auto* header = new QHBoxLayout;
     if (m_fixedContent)
         header->addWidget(glyph(0xe598, 20, theme.scheme.primary, this));
-    auto* title = new QLabel(strings(m_fixedContent ? commentViewsTexts::saveAsTemplate
+    auto* title = plainTextLabel(strings(m_fixedContent ? commentViewsTexts::saveAsTemplate
                                      : m_editing    ? commentViewsTexts::editTemplate
                                                     : commentViewsTexts::newTemplate),
         this);
@@ -691,7 +692,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     header->addWidget(title, 1);
     column->addLayout(header);
     const QString fieldStyle = editorInputDecoration(parent);
-    column->addWidget(new QLabel(strings(commentViewsTexts::name), this));
+    column->addWidget(plainTextLabel(strings(commentViewsTexts::name), this));
     m_name = new QLineEdit(m_editing ? m_editing->name : QString(), this);
     m_name->setObjectName(u"comment-template-name-input"_qs);
     m_name->setStyleSheet(fieldStyle);
@@ -701,7 +702,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     // A message is about the text it was given: a change of the text takes it away.
     connect(m_name, &QLineEdit::textChanged, m_nameError, &QLabel::hide);
     if (!m_fixedContent) {
-        column->addWidget(new QLabel(strings(commentViewsTexts::content), this));
+        column->addWidget(plainTextLabel(strings(commentViewsTexts::content), this));
         m_content = new QPlainTextEdit(m_editing ? m_editing->content : QString(), this);
         m_content->setObjectName(u"comment-template-content-input"_qs);
         m_content->setStyleSheet(fieldStyle);
@@ -713,7 +714,7 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
         column->addWidget(m_contentError);
         connect(m_content, &QPlainTextEdit::textChanged, m_contentError, &QLabel::hide);
     }
-    column->addWidget(new QLabel(strings(commentViewsTexts::category), this));
+    column->addWidget(plainTextLabel(strings(commentViewsTexts::category), this));
     m_category = new QComboBox(this);
     m_category->setObjectName(u"comment-template-category"_qs);
     m_category->addItem(strings(commentViewsTexts::noCategory), QString());
@@ -731,11 +732,11 @@ CommentTemplateEditorDialog::CommentTemplateEditorDialog(ProviderContainer& acco
     m_default->setObjectName(u"comment-template-default-switch"_qs);
     m_default->setChecked(m_editing && m_editing->isDefault);
     column->addWidget(m_default);
-    auto* note = new QLabel(strings(commentViewsTexts::setDefaultNote), this);
+    auto* note = plainTextLabel(strings(commentViewsTexts::setDefaultNote), this);
     note->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
     column->addWidget(note);
     if (m_fixedContent) {
-        column->addWidget(new QLabel(strings(commentViewsTexts::preview), this));
+        column->addWidget(plainTextLabel(strings(commentViewsTexts::preview), this));
         auto* previewText = new QLabel(elidedLines(stripHtmlToText(*m_fixedContent), 4), this);
         previewText->setObjectName(u"comment-template-preview"_qs);
         previewText->setWordWrap(true);

@@ -12,6 +12,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -144,7 +145,7 @@ DispatchSearchField::DispatchSearchField(ProviderContainer& viewContainer, QWidg
     m_input->setObjectName(u"dispatch-search"_qs);
     m_input->setTextMargins(28, 0, 32, 0);
     row->addWidget(m_input);
-    auto* icon = new QLabel(QString(QChar(materialIcon::search)), m_input);
+    auto* icon = plainTextLabel(QString(QChar(materialIcon::search)), m_input);
     QFont iconFont(materialIconFamily());
     iconFont.setPixelSize(18);
     icon->setFont(iconFont);
@@ -428,7 +429,7 @@ void DispatchBoardBody::refresh()
     } else if (model.workOrderCount > 0 || view.search.trimmed().isEmpty()) {
         showGrid = !(model.rows.isEmpty() && !model.unassigned.isEmpty());
     } else {
-        m_noMatch = new QLabel(strings(bodyTexts::noMatch), this);
+        m_noMatch = plainTextLabel(strings(bodyTexts::noMatch), this);
         static_cast<QLabel*>(m_noMatch)->setTextFormat(Qt::PlainText);
         m_noMatch->setObjectName(u"dispatch-no-match"_qs);
         m_column->addWidget(m_noMatch);

@@ -5,6 +5,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/dispatch/DispatchTexts.h"
 #include "work_orders/ui/DispatchDayCellView.h"
@@ -51,7 +52,7 @@ QLabel* text(const QString& value, const QString& name, QWidget* parent)
 
 QLabel* icon(char16_t glyph, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    auto* label = plainTextLabel(QString(QChar(glyph)), parent);
     QFont font(materialIconFamily());
     font.setPixelSize(size);
     label->setFont(font);

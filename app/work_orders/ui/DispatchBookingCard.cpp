@@ -3,6 +3,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/dispatch/DispatchTexts.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -236,7 +237,7 @@ void DispatchBookingCard::beginDrag()
     resize(size);
     render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
     resize(own);
-    m_image = new QLabel(top);
+    m_image = plainTextLabel(top);
     m_image->setObjectName(u"dispatch-drag-image"_qs);
     m_image->setPixmap(pixmap);
     m_image->setAttribute(Qt::WA_TransparentForMouseEvents);

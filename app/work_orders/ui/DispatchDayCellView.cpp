@@ -3,6 +3,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
 #include "work_orders/dispatch/DispatchAssignment.h"
@@ -173,7 +174,7 @@ DispatchCompactResourceCard::DispatchCompactResourceCard(DispatchBoardContextPtr
     m_header->installEventFilter(this);
     auto* line = new QHBoxLayout(m_header);
     line->setContentsMargins(0, 0, 0, 0);
-    auto* icon = new QLabel(QString(QChar(row.kind == DispatchBoardGroupMode::truck ? materialIcon::localShipping
+    auto* icon = plainTextLabel(QString(QChar(row.kind == DispatchBoardGroupMode::truck ? materialIcon::localShipping
                                                                                     : materialIcon::personOutline)));
     QFont iconFont(materialIconFamily());
     iconFont.setPixelSize(22);

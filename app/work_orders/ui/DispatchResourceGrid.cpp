@@ -1,6 +1,7 @@
 #include "work_orders/ui/DispatchResourceGrid.h"
 
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -19,7 +20,7 @@ namespace {
 
 QLabel* plain(const QString& text, const QString& name)
 {
-    auto* label = new QLabel(text);
+    auto* label = plainTextLabel(text);
     label->setObjectName(name);
     label->setMargin(8);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);

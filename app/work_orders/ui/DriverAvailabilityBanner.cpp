@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/VehiclePickerRules.h"
 
@@ -53,7 +54,7 @@ DriverAvailabilityBanner::DriverAvailabilityBanner(std::optional<DriverAvailabil
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
-    m_icon = new QLabel(this);
+    m_icon = plainTextLabel(this);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);
     m_text->setObjectName(u"driverAvailabilityText"_s);

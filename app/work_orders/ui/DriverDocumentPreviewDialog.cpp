@@ -4,6 +4,7 @@
 #include "core/runtime/BackgroundTask.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentLocation.h"
 
@@ -100,7 +101,7 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
     m_close = new QPushButton(u"✕"_qs, this);
     m_close->setObjectName(u"driver-document-close"_qs);
     m_close->setProperty("variant", u"text"_qs);
-    m_title = new QLabel(m_document.displayName, this);
+    m_title = plainTextLabel(m_document.displayName, this);
     m_title->setObjectName(u"driver-document-title"_qs);
     QFont font = m_title->font();
     font.setBold(true);
@@ -116,7 +117,7 @@ DriverDocumentPreviewDialog::DriverDocumentPreviewDialog(DriverDocument document
         bar->addWidget(zoom);
     }
     layout->addLayout(bar);
-    m_status = new QLabel(this);
+    m_status = plainTextLabel(this);
     m_status->setObjectName(u"driver-document-status"_qs);
     m_status->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_status);
@@ -191,7 +192,7 @@ QCoro::Task<void> DriverDocumentPreviewDialog::load()
     showMessage(QString());
     m_pageCount = int(images.size());
     for (int i = 0; i < images.size(); ++i) {
-        auto* page = new QLabel(m_scroll->widget());
+        auto* page = plainTextLabel(m_scroll->widget());
         page->setObjectName(u"driver-document-page-"_qs + QString::number(i));
         page->setPixmap(QPixmap::fromImage(images[i]));
         page->setScaledContents(true);

@@ -3,6 +3,7 @@
 #include "core/format/DecimalInputFormatter.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/TextInputFormatterValidator.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QComboBox>
@@ -80,7 +81,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     setModal(true);
     setMaximumWidth(560);
     auto* outer = new QVBoxLayout(this);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(u"goods-dialog-title"_qs);
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -98,7 +99,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
 
     const auto labelled = [&](const QString& key, QWidget* field, QBoxLayout* into) {
         auto* box = new QVBoxLayout;
-        auto* label = new QLabel(body);
+        auto* label = plainTextLabel(body);
         m_labels.insert(key, label);
         box->addWidget(label);
         box->addWidget(field);
@@ -115,7 +116,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     m_description->setObjectName(u"goods-description"_qs);
     auto* subBox = labelled(u"subType"_qs, m_subType, form);
     subBox->addWidget(m_description);
-    auto* descriptionError = new QLabel(body);
+    auto* descriptionError = plainTextLabel(body);
     descriptionError->setObjectName(u"goods-description-error"_qs);
     subBox->addWidget(descriptionError);
     m_errors.insert(GoodsField::description, descriptionError);
@@ -128,7 +129,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
             TextInputFormatterValidator::installDigitsOnly(edit);
         else
             TextInputFormatterValidator::install(edit, DecimalInputFormatter());
-        auto* error = new QLabel(body);
+        auto* error = plainTextLabel(body);
         error->setObjectName(QString::fromLatin1(row.key) + u"-error"_qs);
         m_edits.insert(row.field, edit);
         m_errors.insert(row.field, error);
@@ -163,7 +164,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
         labelled(QString::number(int(f)), m_edits[f], capacityRow)->addWidget(m_errors[f]);
     dims->addLayout(sizeRow);
     dims->addLayout(capacityRow);
-    m_calculated = new QLabel(m_dimensions);
+    m_calculated = plainTextLabel(m_dimensions);
     m_calculated->setObjectName(u"goods-calculated-volume"_qs);
     dims->addWidget(m_calculated);
     m_useCalculated = new QPushButton(m_dimensions);
@@ -176,7 +177,7 @@ GoodsDialog::GoodsDialog(std::optional<Goods> line, std::function<void(const Goo
     m_additional->setObjectName(u"goods-additional-info"_qs);
     m_additional->setFixedHeight(m_additional->fontMetrics().lineSpacing() * 4 + 12);
     labelled(u"additional"_qs, m_additional, form);
-    m_additionalNote = new QLabel(body);
+    m_additionalNote = plainTextLabel(body);
     m_additionalNote->setWordWrap(true);
     form->addWidget(m_additionalNote);
     form->addStretch();

@@ -7,6 +7,7 @@
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/goods/GoodsEditing.h"
@@ -78,7 +79,7 @@ QLabel* chip(const QString& text, const QString& name, QWidget* parent)
 
 QLabel* iconLabel(char16_t glyph, int size, const QColor& color, QWidget* parent)
 {
-    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    auto* label = plainTextLabel(QString(QChar(glyph)), parent);
     label->setFont(QFont(materialIconFamily(), size));
     label->setStyleSheet(u"color: %1;"_qs.arg(cssColor(color)));
     return label;
@@ -166,7 +167,7 @@ void TripGoodsSection::rebuild()
         box->setContentsMargins(16, 16, 16, 16);
         box->setSpacing(12);
         box->addWidget(iconLabel(goodsTypeIcon(GoodsType::palletized), 24, theme.scheme.onSurfaceVariant, empty));
-        auto* text = new QLabel(strings(kNoCargo), empty);
+        auto* text = plainTextLabel(strings(kNoCargo), empty);
         text->setObjectName(u"goods-empty-text"_qs);
         box->addWidget(text, 1);
         QPushButton* add = addButton(u"goods-add"_qs, strings(kAddGoods), "filled", empty);
@@ -192,7 +193,7 @@ void TripGoodsSection::rebuild()
     chips->addStretch(1);
     column->addLayout(chips);
     if (totals.volume > 0 || totals.loadingMeters > 0) {
-        auto* heading = new QLabel(strings(kCapacity), m_content);
+        auto* heading = plainTextLabel(strings(kCapacity), m_content);
         heading->setObjectName(u"goods-capacity-heading"_qs);
         heading->setFont(labelFont(this));
         column->addWidget(heading);
@@ -207,7 +208,7 @@ void TripGoodsSection::rebuild()
     }
     for (int i = 0; i < goods.size(); ++i)
         column->addWidget(lineCard(goods[i], i, rows));
-    auto* tip = new QLabel(strings(kTip), m_content);
+    auto* tip = plainTextLabel(strings(kTip), m_content);
     tip->setObjectName(u"goods-tip"_qs);
     tip->setWordWrap(true);
     tip->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -228,7 +229,7 @@ QWidget* TripGoodsSection::lineCard(const Goods& line, int position, const QList
     top->addWidget(iconLabel(goodsTypeIcon(line.type), 20, theme.scheme.primary, card), 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new QLabel(card);
+    auto* title = plainTextLabel(card);
     title->setObjectName(u"goods-line-title"_qs);
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
@@ -256,7 +257,7 @@ QWidget* TripGoodsSection::lineCard(const Goods& line, int position, const QList
     column->addLayout(top);
 
     if (line.cbm > 0 || line.loadingMeters > 0) {
-        auto* heading = new QLabel(strings(kCapacity), card);
+        auto* heading = plainTextLabel(strings(kCapacity), card);
         heading->setFont(labelFont(this));
         column->addWidget(heading);
     }
@@ -401,7 +402,7 @@ void StopAssignedGoodsPanel::refresh()
     QVBoxLayout* column = content.column();
     auto* header = flowRow();
     header->addWidget(iconLabel(goodsTypeIcon(GoodsType::palletized), 16, theme.scheme.primary, m_body));
-    auto* title = new QLabel(strings(kAssignedGoods), m_body);
+    auto* title = plainTextLabel(strings(kAssignedGoods), m_body);
     title->setFont(labelFont(this));
     header->addWidget(title);
     if (!existing.isEmpty()) {
@@ -424,7 +425,7 @@ void StopAssignedGoodsPanel::refresh()
             volume += line.cbm;
             ldm += line.loadingMeters;
         }
-        auto* capacity = new QLabel(strings(kCapacity) + u": "_qs + decimal(volume, 2) + QString::fromUtf8(" m³  ·  ")
+        auto* capacity = plainTextLabel(strings(kCapacity) + u": "_qs + decimal(volume, 2) + QString::fromUtf8(" m³  ·  ")
                 + decimal(ldm, 2) + u" LDM"_qs,
             m_body);
         capacity->setObjectName(u"stop-goods-capacity"_qs);
@@ -435,7 +436,7 @@ void StopAssignedGoodsPanel::refresh()
             item->setObjectName(u"stop-goods-chip"_qs);
             auto* itemRow = new QHBoxLayout(item);
             itemRow->setContentsMargins(10, 2, 2, 2);
-            auto* label = new QLabel(lineTitle(line, strings.language(), u" "_qs), item);
+            auto* label = plainTextLabel(lineTitle(line, strings.language(), u" "_qs), item);
             itemRow->addWidget(label);
             QToolButton* close = iconToolButton(u"stop-goods-unassign-"_qs + line.id, materialIcon::close,
                 theme.scheme.onSurfaceVariant, QString(), item);
@@ -497,13 +498,13 @@ AssignGoodsDialog::AssignGoodsDialog(const QList<Goods>& available, QWidget* par
     const AppTheme& theme = themeOf(parent);
     setWindowTitle(strings(kAssignTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(strings(kAssignTitle), this);
+    auto* title = plainTextLabel(strings(kAssignTitle), this);
     QFont big = title->font();
     big.setPointSizeF(big.pointSizeF() * 1.25);
     big.setWeight(QFont::DemiBold);
     title->setFont(big);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(strings(kAssignPrompt), this));
+    layout->addWidget(plainTextLabel(strings(kAssignPrompt), this));
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/PickersAndTiles.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QDialog>
@@ -112,7 +113,7 @@ QCoro::Task<bool> showImageCropAttachDialog(QWidget* context, ImageCropAttachReq
     dialog->setWindowModality(Qt::WindowModal);
     dialog->resize(window->size());
     auto* layout = new QVBoxLayout(dialog);
-    auto* title = new QLabel(strings(kCropAttachTitle), dialog);
+    auto* title = plainTextLabel(strings(kCropAttachTitle), dialog);
     title->setObjectName(u"imageCropAttachTitle"_s);
     title->setFont(themeOf(context).font(TextStyleRole::titleLarge));
     layout->addWidget(title);

@@ -9,6 +9,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/ui/ChoiceCard.h"
@@ -57,7 +58,7 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(0);
-    auto* title = new QLabel(strings(sheetTexts::title), content);
+    auto* title = plainTextLabel(strings(sheetTexts::title), content);
     title->setObjectName(u"newWorkOrderOptionsTitle"_s);
     QFont headline = title->font();
     headline.setPointSizeF(headline.pointSizeF() * 1.5);
@@ -65,7 +66,7 @@ AppBottomSheet* showNewWorkOrderOptions(QWidget* opener, const PageContext& cont
     title->setFont(headline);
     column->addWidget(title);
     column->addSpacing(8);
-    auto* subtitle = new QLabel(strings(sheetTexts::subtitle), content);
+    auto* subtitle = plainTextLabel(strings(sheetTexts::subtitle), content);
     subtitle->setStyleSheet(u"color: %1;"_s.arg(theme.scheme.onSurfaceVariant.name()));
     subtitle->setWordWrap(true);
     column->addWidget(subtitle);

@@ -698,7 +698,7 @@ void RouteEstimateTile::rebuild()
     column->setSpacing(4);
     auto* head = new QHBoxLayout;
     head->setSpacing(6);
-    auto* icon = new QLabel(m_body);
+    auto* icon = plainTextLabel(m_body);
     icon->setPixmap(materialIconOf(m_fromStop ? char16_t(0xe558) /* local_shipping */ : char16_t(0xe52e) /* directions */, primary, 15).pixmap(15, 15));
     head->addWidget(icon);
     auto* title = new QLabel(texts.title, m_body);

@@ -3,6 +3,7 @@
 #include "core/enums/EnumSupport.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/stops/StopReorder.h"
 
@@ -398,10 +399,10 @@ void ReorderableStopList::buildOverview(int index)
     auto* headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(16, 16, 16, 16);
     headLayout->setSpacing(6);
-    auto* title = new QLabel(strings(kOverviewTitle), head);
+    auto* title = plainTextLabel(strings(kOverviewTitle), head);
     title->setFont(titleFont);
     title->setWordWrap(true);
-    auto* hint = new QLabel(strings(kOverviewHint), head);
+    auto* hint = plainTextLabel(strings(kOverviewHint), head);
     hint->setFont(small);
     hint->setWordWrap(true);
     hint->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.onSurfaceVariant)));
@@ -472,13 +473,13 @@ void ReorderableStopList::buildPreview(int index)
     auto* layout = new QHBoxLayout(preview);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(10);
-    auto* icon = new QLabel(QString(QChar(materialIcon::dragIndicator)), preview);
+    auto* icon = plainTextLabel(QString(QChar(materialIcon::dragIndicator)), preview);
     icon->setFont(QFont(materialIconFamily(), 15));
     icon->setStyleSheet(u"color: %1;"_qs.arg(cssColor(theme.scheme.primary)));
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* type = new QLabel(enumLabel(row.activity.value_or(ActivityType::custom), strings.language()), preview);
+    auto* type = plainTextLabel(enumLabel(row.activity.value_or(ActivityType::custom), strings.language()), preview);
     type->setObjectName(u"activity-drag-preview-type"_qs);
     const QString company = row.companyName.value_or(QString()).trimmed();
     const QString address = row.address.trimmed();
@@ -486,7 +487,7 @@ void ReorderableStopList::buildPreview(int index)
         : !address.isEmpty()                ? address
                                             : strings(kActivity) + QString::number(index + 1);
     const int width = std::min(320, overlay->width() - 48);
-    auto* title = new QLabel(preview);
+    auto* title = plainTextLabel(preview);
     title->setObjectName(u"activity-drag-preview-title"_qs);
     title->setText(title->fontMetrics().elidedText(text, Qt::ElideRight, std::max(40, width - 70)));
     texts->addWidget(type);

@@ -2,6 +2,7 @@
 
 #include "core/shell/AppStrings.h"
 #include "core/ui/DateSelection.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -52,7 +53,7 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     setModal(true);
     setMaximumWidth(820);
     auto* outer = new QVBoxLayout(this);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setWeight(QFont::DemiBold);
@@ -66,7 +67,7 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     body->addWidget(m_calendar, 0, Qt::AlignTop);
     body->addSpacing(24);
     auto* time = new QVBoxLayout;
-    m_typeHeading = new QLabel(this);
+    m_typeHeading = plainTextLabel(this);
     time->addWidget(m_typeHeading);
     auto* tiles = new QGridLayout;
     tiles->setSpacing(8);
@@ -87,23 +88,23 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     }
     time->addLayout(tiles);
     time->addSpacing(20);
-    m_dateOnly = new QLabel(this);
+    m_dateOnly = plainTextLabel(this);
     time->addWidget(m_dateOnly);
     m_times = new QWidget(this);
     auto* timesRow = new QHBoxLayout(m_times);
     timesRow->setContentsMargins(0, 0, 0, 0);
     auto* startBox = new QVBoxLayout;
-    m_startLabel = new QLabel(m_times);
+    m_startLabel = plainTextLabel(m_times);
     m_start = timeField("appointment-start", m_times);
-    m_startError = new QLabel(m_times);
+    m_startError = plainTextLabel(m_times);
     m_startError->setObjectName(u"appointment-start-error"_qs);
     startBox->addWidget(m_startLabel);
     startBox->addWidget(m_start);
     startBox->addWidget(m_startError);
     auto* endBox = new QVBoxLayout;
-    m_endLabel = new QLabel(m_times);
+    m_endLabel = plainTextLabel(m_times);
     m_end = timeField("appointment-end", m_times);
-    m_endError = new QLabel(m_times);
+    m_endError = plainTextLabel(m_times);
     m_endError->setObjectName(u"appointment-end-error"_qs);
     endBox->addWidget(m_endLabel);
     endBox->addWidget(m_end);
@@ -112,12 +113,12 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     timesRow->addSpacing(12);
     timesRow->addLayout(endBox);
     time->addWidget(m_times);
-    m_hint = new QLabel(this);
+    m_hint = plainTextLabel(this);
     time->addWidget(m_hint);
     m_durations = new QWidget(this);
     auto* durations = new QHBoxLayout(m_durations);
     durations->setContentsMargins(0, 0, 0, 0);
-    m_durationLabel = new QLabel(m_durations);
+    m_durationLabel = plainTextLabel(m_durations);
     durations->addWidget(m_durationLabel);
     for (int hours : {2, 4, 8}) {
         auto* chip = new QPushButton(m_durations);
@@ -135,15 +136,15 @@ StopAppointmentDialog::StopAppointmentDialog(ActivityFormRow row, const QDateTim
     durations->addStretch();
     time->addWidget(m_durations);
     time->addSpacing(20);
-    m_preview = new QLabel(this);
+    m_preview = plainTextLabel(this);
     m_preview->setObjectName(u"appointment-preview"_qs);
     m_preview->setProperty("card", true);
     m_preview->setMargin(12);
     time->addWidget(m_preview);
-    m_windowError = new QLabel(this);
+    m_windowError = plainTextLabel(this);
     m_windowError->setObjectName(u"appointment-window-error"_qs);
     time->addWidget(m_windowError);
-    m_zone = new QLabel(this);
+    m_zone = plainTextLabel(this);
     time->addWidget(m_zone);
     time->addStretch();
     body->addLayout(time, 1);

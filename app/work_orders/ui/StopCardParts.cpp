@@ -7,6 +7,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/stops/StopsSectionContent.h"
 
@@ -91,7 +92,7 @@ StopCardHeader::StopCardHeader(QWidget* dragHandle, Handlers handlers, QWidget* 
     rows->addWidget(m_secondRowBox);
     m_secondRowBox->hide();
     m_dragHandle = dragHandle;
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(u"activity-title"_qs);
     QFont bold = m_title->font();
     bold.setWeight(QFont::DemiBold);
@@ -272,7 +273,7 @@ AddressStatusLine::AddressStatusLine(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    m_icon = new QLabel(QString(QChar(materialIcon::locationOff)), this);
+    m_icon = plainTextLabel(QString(QChar(materialIcon::locationOff)), this);
     m_icon->setFont(QFont(materialIconFamily(), 12));
     m_icon->setFixedSize(16, 16);
     m_icon->setAlignment(Qt::AlignCenter);

@@ -1,6 +1,7 @@
 #include "work_orders/ui/StopNoteDialog.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -19,14 +20,14 @@ StopNoteDialog::StopNoteDialog(const std::optional<QString>& initialNote, const 
     setModal(true);
     setFixedWidth(480 + 48);
     auto* layout = new QVBoxLayout(this);
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(u"stop-note-title"_qs);
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     titleFont.setBold(true);
     m_title->setFont(titleFont);
     layout->addWidget(m_title);
-    m_context = new QLabel(contextLine.trimmed(), this);
+    m_context = plainTextLabel(contextLine.trimmed(), this);
     m_context->setObjectName(u"stop-note-context"_qs);
     m_context->setWordWrap(true);
     m_context->setVisible(!contextLine.trimmed().isEmpty());

@@ -44,7 +44,7 @@ StopNoteRow::StopNoteRow(std::function<void(const QString&)> onNoteChanged, QWid
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 6, 8);
     row->setSpacing(8);
-    m_icon = new QLabel(this);
+    m_icon = plainTextLabel(this);
     m_icon->setObjectName(u"activity-note-icon"_qs);
     row->addWidget(m_icon, 0, Qt::AlignTop);
     m_text = new QLabel(this);

@@ -11,6 +11,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/NavigationModel.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/home/HomeDashboardProviders.h"
 #include "work_orders/api/WorkOrderProviders.h"
@@ -93,7 +94,7 @@ TransportSectionCard::TransportSectionCard(const TextPair& title, const TextPair
     column->setContentsMargins(padding, padding, padding, padding);
     auto* top = new QHBoxLayout;
     const int radius = compact ? 18 : 22;
-    auto* circle = new QLabel(this);
+    auto* circle = plainTextLabel(this);
     circle->setFixedSize(radius * 2, radius * 2);
     circle->setAlignment(Qt::AlignCenter);
     QColor tint = colour;
@@ -102,7 +103,7 @@ TransportSectionCard::TransportSectionCard(const TextPair& title, const TextPair
     circle->setPixmap(materialIconOf(glyph, colour, compact ? 20 : 24).pixmap(compact ? 20 : 24));
     top->addWidget(circle);
     top->addStretch(1);
-    auto* chevron = new QLabel(this);
+    auto* chevron = plainTextLabel(this);
     chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 20).pixmap(20));
     top->addWidget(chevron);
     column->addLayout(top);

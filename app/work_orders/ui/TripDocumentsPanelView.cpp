@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/TripDocumentsPanel.h"
 
@@ -62,7 +63,7 @@ void TripDocumentsPanelView::rebuild()
     setStyleSheet(u"#tripDocumentsPanel { border: 1px solid %1; border-radius: 12px; }"_s.arg(cssColor(theme.scheme.outlineVariant)));
 
     auto* header = new QHBoxLayout;
-    auto* icon = new QLabel(self);
+    auto* icon = plainTextLabel(self);
     icon->setPixmap(materialIconOf(0xe9fc /* upload_file */, theme.scheme.primary, 24).pixmap(24, 24));
     header->addWidget(icon, 0, Qt::AlignTop);
     auto* titles = new QVBoxLayout;
@@ -91,7 +92,7 @@ void TripDocumentsPanelView::rebuild()
     auto* zone = new QVBoxLayout(m_dropZone);
     zone->setContentsMargins(16, 20, 16, 20);
     zone->setSpacing(4);
-    auto* plus = new QLabel(m_dropZone);
+    auto* plus = plainTextLabel(m_dropZone);
     plus->setPixmap(materialIconOf(0xe145 /* add */, theme.scheme.onPrimary, 20).pixmap(20, 20));
     plus->setFixedSize(36, 36);
     plus->setAlignment(Qt::AlignCenter);
@@ -117,7 +118,7 @@ void TripDocumentsPanelView::rebuild()
         banner->setObjectName(u"tripDocumentsError"_s);
         banner->setStyleSheet(u"#tripDocumentsError { border: 1px solid %1; border-radius: 8px; }"_s.arg(cssColor(theme.scheme.error)));
         auto* row = new QHBoxLayout(banner);
-        auto* mark = new QLabel(banner);
+        auto* mark = plainTextLabel(banner);
         mark->setPixmap(materialIconOf(0xe000 /* error */, theme.scheme.error, 20).pixmap(20, 20));
         row->addWidget(mark, 0, Qt::AlignTop);
         QLabel* text = textLabel(*m_panel.errorText(), banner, u"tripDocumentsErrorText"_s);

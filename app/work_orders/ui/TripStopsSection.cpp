@@ -7,6 +7,7 @@
 #include "work_orders/ui/StopCardParts.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/TripEditorForm.h"
 #include "work_orders/stops/RouteDraftController.h"
@@ -83,7 +84,7 @@ TripStopsSection::TripStopsSection(ProviderContainer& account, TripStopsSectionI
     auto* bannerLayout = new QVBoxLayout(m_banner);
     bannerLayout->setContentsMargins(12, 10, 12, 10);
     auto* bannerRow = new QHBoxLayout;
-    m_bannerIcon = new QLabel(QString(QChar(materialIcon::map)), m_banner);
+    m_bannerIcon = plainTextLabel(QString(QChar(materialIcon::map)), m_banner);
     m_bannerIcon->setFont(QFont(materialIconFamily(), 16));
     bannerRow->addWidget(m_bannerIcon, 0, Qt::AlignTop);
     m_bannerText = new QLabel(m_banner);

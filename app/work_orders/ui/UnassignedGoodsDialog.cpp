@@ -1,6 +1,7 @@
 #include "work_orders/ui/UnassignedGoodsDialog.h"
 
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "work_orders/pdf/GoodsAssignment.h"
 
 #include <QHBoxLayout>
@@ -30,7 +31,7 @@ UnassignedGoodsDialog::UnassignedGoodsDialog(Language language, QWidget* parent)
     setWindowTitle(kNoAssignedGoods.pick(language));
     auto* column = new QVBoxLayout(this);
     auto* titleRow = new QHBoxLayout();
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(22, 22));
     titleRow->addWidget(icon);
     titleRow->addSpacing(8);

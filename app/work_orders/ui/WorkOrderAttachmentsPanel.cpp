@@ -6,6 +6,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "documents/api/DocumentProviders.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
@@ -73,7 +74,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         header->setObjectName(u"workOrderAttachmentsHeader"_s);
         auto* row = new QHBoxLayout(header);
         row->setContentsMargins(0, 0, 0, 8);
-        auto* icon = new QLabel(header);
+        auto* icon = plainTextLabel(header);
         icon->setPixmap(materialIconOf(attachmentsAttachGlyph, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
         row->addWidget(icon);
         row->addSpacing(8);
@@ -98,7 +99,7 @@ void WorkOrderAttachmentsPanel::rebuild()
         spinner->setFixedSize(16, 16);
         row->addWidget(spinner);
         row->addSpacing(8);
-        row->addWidget(new QLabel(strings(attachmentsPanelTexts::loading), stateLine), 1);
+        row->addWidget(plainTextLabel(strings(attachmentsPanelTexts::loading), stateLine), 1);
     } else if (state.hasError()) {
         stateLine = new QWidget(this);
         auto* row = new QHBoxLayout(stateLine);

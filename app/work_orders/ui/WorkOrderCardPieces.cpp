@@ -7,6 +7,7 @@
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/ui/ScreenPickerCallbacks.h"
 #include "work_orders/ui/TripStatusChip.h"
@@ -49,7 +50,7 @@ WorkOrderCardTitle::WorkOrderCardTitle(const QString& title, const QString& stat
     badge->setObjectName(u"workOrderCardStatus"_s);
     flow->addWidget(badge);
     if (hasPdf) {
-        auto* pdf = new QLabel(this);
+        auto* pdf = plainTextLabel(this);
         pdf->setObjectName(u"workOrderCardPdf"_s);
         pdf->setPixmap(materialIconOf(materialIcon::pictureAsPdf, QColor(0xD3, 0x2F, 0x2F), 16).pixmap(16, 16));
         pdf->setToolTip(AppStrings::of(this)(cardTexts::exportPdf));

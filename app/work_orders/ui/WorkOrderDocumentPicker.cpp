@@ -7,6 +7,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MessageHost.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/shell/AppTheme.h"
@@ -140,7 +141,7 @@ WorkOrderAttachDropZone::WorkOrderAttachDropZone(QWidget* parent) : QFrame(paren
     setMinimumHeight(88);
     auto* column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);
-    m_icon = new QLabel(this);
+    m_icon = plainTextLabel(this);
     m_icon->setObjectName(u"workOrderAttachDropIcon"_s);
     m_icon->setAlignment(Qt::AlignCenter);
     column->addWidget(m_icon);

@@ -9,6 +9,7 @@
 #include "core/ui/ModalDialogs.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/SystemOpener.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/documents/WorkOrderAttachmentActions.h"
 #include "work_orders/documents/WorkOrderDocumentLook.h"
@@ -87,7 +88,7 @@ void WorkOrderDocumentRow::build()
     row->setSpacing(8);
 
     const QColor typeColour = fileTypeColor(entry.kind == WorkOrderAttachmentKind::custom ? entry.fileType : u"pdf"_s);
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setObjectName(u"documentRowIcon"_s);
     icon->setPixmap(materialIconOf(documentRowIcon(entry), typeColour, 24).pixmap(24, 24));
     icon->setProperty("colour", typeColour.name());
@@ -113,7 +114,7 @@ void WorkOrderDocumentRow::build()
     row->addLayout(texts, 1);
 
     const QColor badgeColour = documentBadgeColor(entry.kind);
-    auto* badge = new QLabel(documentBadgeText(entry.kind), this);
+    auto* badge = plainTextLabel(documentBadgeText(entry.kind), this);
     badge->setObjectName(u"documentRowBadge"_s);
     badge->setStyleSheet(u"color: %1; background: rgba(%2, %3, %4, 26); border-radius: 6px; padding: 2px 6px; font-weight: 600;"_s.arg(
         badgeColour.name()).arg(badgeColour.red()).arg(badgeColour.green()).arg(badgeColour.blue()));
@@ -147,7 +148,7 @@ void WorkOrderDocumentRow::build()
                     m_setup.onRegenerate();
             });
         }
-        m_opens = new QLabel(this);
+        m_opens = plainTextLabel(this);
         m_opens->setObjectName(u"documentRowOpens"_s);
         m_opens->setPixmap(materialIconOf(materialIcon::openInNew, QColor(0x21, 0x96, 0xF3), 20).pixmap(20, 20));
         row->addWidget(m_opens);

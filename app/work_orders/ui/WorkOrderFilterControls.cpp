@@ -6,6 +6,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -125,7 +126,7 @@ ValueFilterRow::ValueFilterRow(QString title, QStringList values, std::function<
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
     if (values.isEmpty()) {
-        auto* chevron = new QLabel(this);
+        auto* chevron = plainTextLabel(this);
         chevron->setObjectName(u"valueFilterChevron"_s);
         chevron->setPixmap(materialIconOf(0xe5cc /* chevron_right */, theme.scheme.onSurfaceVariant, 20).pixmap(20, 20));
         row->addWidget(chevron);
@@ -160,7 +161,7 @@ DateFilterButton::DateFilterButton(QString label, std::optional<QDate> date, std
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(4);
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(0xe935 /* calendar_today */, theme.scheme.primary, 16).pixmap(16, 16));
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
@@ -217,7 +218,7 @@ QCoro::Task<void> DateRangeFilterFields::pick(bool start)
     if (!m_picker)
         co_return;
     QPointer<DateRangeFilterFields> self(this);
-    const QDate today = m_today ? m_today() : QDate::currentDate();
+    const QDate today = m_today();
     const auto [first, last] = dateFilterPickerBounds(today);
     const QDate initial = (start ? m_range.from : m_range.to).value_or(today);
     auto picking = m_picker(start, initial, first, last);

@@ -75,6 +75,7 @@ public:
     // The date picker for the start (or the end): initial day, first and last selectable day;
     // none when cancelled.
     using Picker = std::function<QCoro::Task<std::optional<QDate>>(bool start, QDate initial, QDate first, QDate last)>;
+    // `today` (required) reads the account's clock: the picker's bounds count from it.
     DateRangeFilterFields(DateFilterRange range, std::function<void(DateFilterRange)> onChanged, Picker picker,
         std::function<QDate()> today, QWidget* parent = nullptr);
     // A tap on From (start) or To.

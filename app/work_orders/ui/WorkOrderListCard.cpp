@@ -6,6 +6,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/detail/WorkOrderCardSections.h"
 #include "work_orders/detail/WorkOrderDetailTexts.h"
@@ -112,7 +113,7 @@ QWidget* chip(char16_t glyph, const QString& text, const QColor& color, QWidget*
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(8, 3, 8, 3);
     row->setSpacing(4);
-    auto* icon = new QLabel(box);
+    auto* icon = plainTextLabel(box);
     icon->setPixmap(materialIconOf(glyph, color, 14).pixmap(14, 14));
     row->addWidget(icon);
     row->addWidget(textLabel(text, box, true, color));
@@ -342,7 +343,7 @@ QWidget* WorkOrderListCard::makeDetails(const std::optional<QString>& ownCompany
         }
         auto* line = new QHBoxLayout;
         line->setSpacing(10);
-        auto* icon = new QLabel(m_details);
+        auto* icon = plainTextLabel(m_details);
         icon->setPixmap(materialIconOf(glyph, muted, 18).pixmap(18, 18));
         line->addWidget(icon, 0, Qt::AlignTop);
         auto* texts = new QVBoxLayout;
@@ -373,7 +374,7 @@ QWidget* WorkOrderListCard::makeDetails(const std::optional<QString>& ownCompany
             }
             auto* line = new QHBoxLayout;
             line->setSpacing(10);
-            auto* icon = new QLabel(m_details);
+            auto* icon = plainTextLabel(m_details);
             icon->setPixmap(materialIconOf(glyph, stop.isCompleted ? palette.success : muted, 18).pixmap(18, 18));
             line->addWidget(icon, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;

@@ -17,6 +17,7 @@
 #include "core/ui/MessageHost.h"
 #include "core/ui/ProgressIndicators.h"
 #include "core/ui/TableLoadingSkeleton.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "domain/catalogue/TripState.h"
 #include "work_orders/api/TripsRepository.h"
@@ -137,7 +138,7 @@ QWidget* placeholderView(const QString& name, char16_t glyph, const QString& tit
     view->setObjectName(name);
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
-    auto* icon = new QLabel(view);
+    auto* icon = plainTextLabel(view);
     icon->setPixmap(materialIconOf(glyph, theme.scheme.onSurfaceVariant, 64).pixmap(64, 64));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(16);
@@ -954,7 +955,7 @@ QWidget* WorkOrderListPanel::startForm(const QString& name, QVBoxLayout*& column
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column = new QVBoxLayout(page);
     bar = new QHBoxLayout;
-    auto* title = new QLabel(page);
+    auto* title = plainTextLabel(page);
     title->setObjectName(u"workOrderListTitle"_s);
     translated(title, listTexts::title);
     QFont titleFont = title->font();
@@ -1421,10 +1422,10 @@ void WorkOrderListPanel::redrawCompact()
         auto* error = new QWidget(host);
         error->setObjectName(u"workOrderListErrorView"_s);
         auto* column = new QVBoxLayout(error);
-        auto* icon = new QLabel(error);
+        auto* icon = plainTextLabel(error);
         icon->setPixmap(materialIconOf(errorGlyph, theme.scheme.error, 48).pixmap(48, 48));
         column->addWidget(icon, 0, Qt::AlignHCenter);
-        auto* heading = new QLabel(strings(listTexts::errorLoading), error);
+        auto* heading = plainTextLabel(strings(listTexts::errorLoading), error);
         heading->setObjectName(u"workOrderListErrorTitle"_s);
         column->addWidget(heading, 0, Qt::AlignHCenter);
         auto* detail = new QLabel(strings(listTexts::errorPrefix) + failureText(records.error()), error);

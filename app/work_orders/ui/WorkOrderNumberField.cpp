@@ -1,6 +1,7 @@
 #include "work_orders/ui/WorkOrderNumberField.h"
 
 #include "core/shell/AppStrings.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/WorkOrderNumberEntry.h"
 
@@ -23,7 +24,7 @@ WorkOrderNumberField::WorkOrderNumberField(WorkOrderNumberEntry* entry, std::fun
     m_input = new QLineEdit(this);
     m_input->setObjectName(u"work-order-number-input"_qs);
     m_input->installEventFilter(this);
-    m_error = new QLabel(this);
+    m_error = plainTextLabel(this);
     m_error->setObjectName(u"work-order-number-error"_qs);
     m_error->hide();
     layout->addWidget(m_input);

@@ -5,6 +5,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QHBoxLayout>
@@ -37,7 +38,7 @@ PreviewFactRow::PreviewFactRow(char16_t icon, const QString& label, const QStrin
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* mark = new QLabel(this);
+    auto* mark = plainTextLabel(this);
     mark->setPixmap(materialIconOf(icon, theme.scheme.onSurfaceVariant, 18).pixmap(18, 18));
     row->addWidget(mark, 0, Qt::AlignTop);
     auto* column = new QVBoxLayout;
@@ -124,7 +125,7 @@ WorkOrderPreviewPanel::WorkOrderPreviewPanel(TripTableRow row, std::exception_pt
         text->setAlignment(Qt::AlignCenter);
         lines->addWidget(text);
     } else {
-        auto* mark = new QLabel(state);
+        auto* mark = plainTextLabel(state);
         mark->setPixmap(materialIconOf(0xe001 /* error_outline */, theme.scheme.error, 32).pixmap(32, 32));
         lines->addWidget(mark, 0, Qt::AlignHCenter);
         lines->addSpacing(8);

@@ -3,6 +3,7 @@
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/ui/StopCardParts.h"
 #include "work_orders/views/WorkOrderSearch.h"
@@ -52,7 +53,7 @@ WorkOrderSearchField::WorkOrderSearchField(ProviderContainer& account, QWidget* 
     m_input->setObjectName(u"work-order-search-input"_qs);
     m_input->setTextMargins(28, 0, 32, 0);
     layout->addWidget(m_input);
-    auto* icon = new QLabel(QString(QChar(materialIcon::search)), m_input);
+    auto* icon = plainTextLabel(QString(QChar(materialIcon::search)), m_input);
     icon->setFont(QFont(materialIconFamily(), 16));
     icon->setObjectName(u"work-order-search-icon"_qs);
     icon->move(8, 0);

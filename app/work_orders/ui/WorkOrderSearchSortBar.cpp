@@ -4,6 +4,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ScreenState.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/ui/WorkOrderSearchField.h"
 #include "work_orders/views/WorkOrderSearch.h"
@@ -189,7 +190,7 @@ void WorkOrderSearchSortBar::rebuildChips()
         row->setContentsMargins(8, 0, 2, 0);
         row->setSpacing(4);
         row->setAlignment(Qt::AlignVCenter);
-        auto* icon = new QLabel(chip);
+        auto* icon = plainTextLabel(chip);
         icon->setPixmap(materialIconOf(glyph, colour, 16).pixmap(16, 16));
         row->addWidget(icon);
         auto* label = new QLabel(text, chip);

@@ -5,6 +5,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/FlowLayout.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -122,7 +123,7 @@ void WorkOrderTableSelectionBar::build()
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 16, 12);
     row->setSpacing(0);
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(materialIcon::checkCircle, theme.scheme.primary, 20).pixmap(20, 20));
     row->addWidget(icon, 0, Qt::AlignTop);
     row->addSpacing(8);

@@ -6,6 +6,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ProgressIndicators.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/detail/WorkOrderDetailTexts.h"
 
@@ -148,7 +149,7 @@ void WorkOrderTotalsBar::rebuild()
         auto* line = new QHBoxLayout(box);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(4);
-        auto* icon = new QLabel(box);
+        auto* icon = plainTextLabel(box);
         icon->setPixmap(materialIconOf(glyph, theme.scheme.onSurfaceVariant, 15).pixmap(15, 15));
         line->addWidget(icon);
         auto* name = new QLabel(label, box);

@@ -98,7 +98,8 @@ HttpResponse setClock(RequestContext &ctx)
         const QDateTime target = QDateTime::fromString(text(body, "now"), Qt::ISODateWithMs);
         if (!target.isValid() || target.timeSpec() == Qt::LocalTime)
             throw hookError(400, QStringLiteral("now must be an ISO instant with a zone, e.g. 2026-11-01T10:00:00Z"));
-        clock.setOffsetMs(target.toMSecsSinceEpoch() - QDateTime::currentMSecsSinceEpoch());
+        // The offset that makes the clock read `target` now: what it reads unshifted is now minus its offset.
+        clock.setOffsetMs(target.toMSecsSinceEpoch() - (clock.nowMs() - clock.offsetMs()));
     } else if (body.contains("advance_seconds") && body["advance_seconds"].is_number()) {
         clock.setOffsetMs(clock.offsetMs() + static_cast<qint64>(body["advance_seconds"].get<double>() * 1000.0));
     } else if (body.contains("offset_ms") && body["offset_ms"].is_number_integer()) {

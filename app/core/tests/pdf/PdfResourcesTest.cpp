@@ -3,6 +3,7 @@
 // concurrent requests; the font chains with damaged files and downloads, the bold chain included.
 
 #include "core/pdf/PdfResources.h"
+#include "core/runtime/Clock.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
 #include "testing/fakes/DocumentAssetsFake.h"
@@ -23,7 +24,7 @@ protected:
         PdfResourceSettings settings;
         settings.maxImageBytes = 1024 * 1024;
         settings.downloadTimeout = std::chrono::milliseconds(500);
-        resources = std::make_unique<PdfResources>(settings);
+        resources = std::make_unique<PdfResources>(settings, SystemClock::instance());
     }
     QString image(const char* name) const { return assets.url(u"images/"_qs + QString::fromLatin1(name)).toString(); }
     qsizetype requestsFor(const char* name) const
@@ -87,7 +88,7 @@ TEST_F(PdfResourcesTest, FontChainsSkipDamagedFilesAndDownloads)
     settings.regularFontDownloads = {assets.url(u"fonts/missing.ttf"_qs), assets.url(u"fonts/damaged.ttf"_qs),
         assets.url(u"fonts/regular.ttf"_qs)};
     settings.boldFontFiles = {damaged, good};
-    PdfResources fonts(settings);
+    PdfResources fonts(settings, SystemClock::instance());
     const PdfFont regular = runTask(fonts.loadPdfRegularFont());
     EXPECT_EQ(regular.source, u"download"_qs);
     EXPECT_FALSE(regular.builtIn);
@@ -98,7 +99,7 @@ TEST_F(PdfResourcesTest, FontChainsSkipDamagedFilesAndDownloads)
     nothing.regularFontFiles = {damaged};
     nothing.boldFontFiles = {damaged};
     nothing.regularFontDownloads = {assets.url(u"fonts/missing.ttf"_qs)};
-    PdfResources bare(nothing);
+    PdfResources bare(nothing, SystemClock::instance());
     EXPECT_EQ(runTask(bare.loadPdfRegularFont()).source, u"Times-Roman"_qs);
     EXPECT_EQ(runTask(bare.loadPdfBoldFont()).source, u"Helvetica"_qs);
 }

@@ -4,6 +4,7 @@
 #include "core/shell/AppPalette.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "finance/notes/OriginalInvoiceLookup.h"
 
@@ -32,7 +33,7 @@ OriginalInvoiceLinkBanner::OriginalInvoiceLinkBanner(std::optional<QString> orig
     setAutoFillBackground(true);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
-    m_icon = new QLabel(this);
+    m_icon = plainTextLabel(this);
     m_icon->setObjectName(u"originalInvoiceLinkIcon"_s);
     m_icon->setFont(materialIconFont(20));
     row->addWidget(m_icon, 0, Qt::AlignTop);

@@ -84,7 +84,7 @@ namespace {
 
 QLabel* iconLabel(char16_t glyph, const QColor& color, int size, QWidget* parent)
 {
-    auto* icon = new QLabel(parent);
+    auto* icon = plainTextLabel(parent);
     icon->setPixmap(detailIcon(glyph, color, size).pixmap(size, size));
     icon->setFixedSize(size, size);
     return icon;

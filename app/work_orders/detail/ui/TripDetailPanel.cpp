@@ -979,7 +979,7 @@ QWidget* TripDetailPanel::buildVehicleRow(const Trip& shown, QWidget* parent)
         auto* inner = new QHBoxLayout(frame);
         inner->setContentsMargins(8, 4, 8, 4);
         inner->setSpacing(4);
-        auto* glyph = new QLabel(frame);
+        auto* glyph = plainTextLabel(frame);
         glyph->setPixmap(detailIcon(icon, theme.scheme.primary, 16).pixmap(16, 16));
         inner->addWidget(glyph);
         QLabel* text = detailTextLabel(value, frame);
@@ -1261,7 +1261,7 @@ TripDetailPanel::StopRowParts TripDetailPanel::buildStopRow(const Trip& shown, i
     type->setProperty("detail", completed ? u"struck"_qs : u"w600"_qs);
     top->addWidget(type);
     if (completed) {
-        auto* check = new QLabel(row);
+        auto* check = plainTextLabel(row);
         check->setPixmap(detailIcon(materialIcon::checkCircle, kCompletedGreen, 16).pixmap(16, 16));
         top->addWidget(check);
         if (const auto at = stopCompletionTime(stop)) {
@@ -1345,7 +1345,7 @@ QWidget* TripDetailPanel::buildPlannedVsActual(const Trip& shown, QWidget* paren
     inner->setContentsMargins(0, 0, 0, 0);
     QWidget* chevron = nullptr;
     if (figures.completed) {
-        auto* icon = new QLabel;
+        auto* icon = plainTextLabel();
         icon->setPixmap(detailIcon(materialIcon::chevronRight, theme.scheme.primary, 20).pixmap(20, 20));
         chevron = icon;
     }

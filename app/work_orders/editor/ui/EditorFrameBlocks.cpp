@@ -4,6 +4,7 @@
 #include "core/shell/AppTheme.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -262,7 +263,7 @@ EditorOptionalCard::EditorOptionalCard(Setup setup, QWidget* parent)
     auto* row = new QHBoxLayout(m_header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    auto* icon = new QLabel(m_header);
+    auto* icon = plainTextLabel(m_header);
     icon->setPixmap(materialIconOf(m_setup.icon, themeOf(this).scheme.primary, 18).pixmap(18, 18));
     row->addWidget(icon, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout();
@@ -275,7 +276,7 @@ EditorOptionalCard::EditorOptionalCard(Setup setup, QWidget* parent)
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);
     titleRow->addWidget(title);
-    m_marker = new QLabel(m_header);
+    m_marker = plainTextLabel(m_header);
     m_marker->setObjectName(u"editor-optional-card-marker"_qs);
     m_marker->setStyleSheet(u"color: %1;"_qs.arg(cssColor(themeOf(this).scheme.onSurfaceVariant)));
     titleRow->addWidget(m_marker);
@@ -289,7 +290,7 @@ EditorOptionalCard::EditorOptionalCard(Setup setup, QWidget* parent)
         texts->addWidget(m_setup.summary);
     }
     row->addLayout(texts, 1);
-    m_chevron = new QLabel(m_header);
+    m_chevron = plainTextLabel(m_header);
     m_chevron->setObjectName(u"editor-optional-card-chevron"_qs);
     row->addWidget(m_chevron, 0, Qt::AlignTop);
     column->addWidget(m_header);

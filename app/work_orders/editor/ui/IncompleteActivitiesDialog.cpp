@@ -3,6 +3,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/MaterialIcons.h"
 #include "core/ui/ModalDialogs.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 
 #include <QEvent>
@@ -39,7 +40,7 @@ IncompleteActivitiesDialog::IncompleteActivitiesDialog(QList<IncompleteActivity>
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new MaterialIconLabel(materialIcon::warning, 28, this));
-    m_title = new QLabel(this);
+    m_title = plainTextLabel(this);
     m_title->setObjectName(u"incomplete-activities-title"_qs);
     QFont titleFont = m_title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
@@ -52,7 +53,7 @@ IncompleteActivitiesDialog::IncompleteActivitiesDialog(QList<IncompleteActivity>
     content->setFixedWidth(400);
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
-    m_intro = new QLabel(content);
+    m_intro = plainTextLabel(content);
     m_intro->setWordWrap(true);
     contentLayout->addWidget(m_intro);
     contentLayout->addSpacing(16);
@@ -71,11 +72,11 @@ IncompleteActivitiesDialog::IncompleteActivitiesDialog(QList<IncompleteActivity>
         box->setFrameShape(QFrame::StyledPanel);
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(12, 12, 12, 12);
-        auto* name = new QLabel(box);
+        auto* name = plainTextLabel(box);
         QFont semiBold = name->font();
         semiBold.setWeight(QFont::DemiBold);
         name->setFont(semiBold);
-        auto* missing = new QLabel(box);
+        auto* missing = plainTextLabel(box);
         missing->setWordWrap(true);
         boxLayout->addWidget(name);
         boxLayout->addWidget(missing);
@@ -86,7 +87,7 @@ IncompleteActivitiesDialog::IncompleteActivitiesDialog(QList<IncompleteActivity>
     scroll->setWidget(list);
     contentLayout->addWidget(scroll);
     contentLayout->addSpacing(16);
-    m_question = new QLabel(content);
+    m_question = plainTextLabel(content);
     m_question->setObjectName(u"incomplete-activities-question"_qs);
     m_question->setWordWrap(true);
     QFont italic = m_question->font();

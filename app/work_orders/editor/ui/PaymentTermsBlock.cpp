@@ -5,6 +5,7 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/editor/PricingSectionRules.h"
 #include "work_orders/editor/TripEditorForm.h"
@@ -73,7 +74,7 @@ PaymentTermsBlock::PaymentTermsBlock(ProviderContainer& account, QWidget* parent
     layout->setSpacing(12);
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
-    auto* icon = new QLabel(this);
+    auto* icon = plainTextLabel(this);
     icon->setPixmap(materialIconOf(materialIcon::calendarToday, themeOf(parent ? parent : this).scheme.primary, 20).pixmap(20, 20));
     header->addWidget(icon);
     header->addWidget(editorHeading(strings(kTitle), 1, this), 1);

@@ -209,7 +209,7 @@ const SectionText& sectionText(const QString& key, bool forwarder)
 
 QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
 {
-    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    auto* label = plainTextLabel(QString(QChar(glyph)), parent);
     QFont font = materialIconFont(size);
     label->setFont(font);
     return label;

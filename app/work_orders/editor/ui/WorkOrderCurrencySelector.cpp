@@ -4,6 +4,7 @@
 #include "core/runtime/TextPair.h"
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactBlocks.h"
+#include "core/ui/TextLabels.h"
 #include "work_orders/api/WorkOrderEditorProviders.h"
 
 #include <QComboBox>
@@ -32,7 +33,7 @@ WorkOrderCurrencySelector::WorkOrderCurrencySelector(ProviderContainer& editor, 
     : QWidget(parent), m_editor(editor), m_inline(inlineForm)
 {
     setObjectName(u"workOrderCurrencySelector"_s);
-    auto* label = new QLabel(AppStrings::of(parent ? parent : this)(currencyLabel), this);
+    auto* label = plainTextLabel(AppStrings::of(parent ? parent : this)(currencyLabel), this);
     label->setObjectName(u"workOrderCurrencyLabel"_s);
     QFont bold = label->font();
     bold.setWeight(QFont::DemiBold);

@@ -35,7 +35,7 @@ constexpr TextPair kAttachDocuments{"Attach Documents", "Прикачи доку
 
 QLabel* iconLabel(char16_t glyph, int size, QWidget* parent)
 {
-    auto* icon = new QLabel(parent);
+    auto* icon = plainTextLabel(parent);
     icon->setFont(materialIconFont(size));
     icon->setText(QString(QChar(glyph)));
     return icon;

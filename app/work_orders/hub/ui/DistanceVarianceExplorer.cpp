@@ -145,7 +145,7 @@ public:
         if (const std::optional<double> variance = row.varianceKm())
             chip->setStyleSheet(u"color: %1;"_s.arg(cssColor(*variance > 0 ? kOverPlan : kUnderPlan)));
         line->addWidget(chip);
-        auto* chevron = new QLabel(this);
+        auto* chevron = plainTextLabel(this);
         chevron->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 18).pixmap(18));
         line->addWidget(chevron);
         column->addLayout(line);
@@ -464,7 +464,7 @@ QWidget* DistanceVarianceExplorer::makeHeader()
     auto* column = new QVBoxLayout(header);
     column->setContentsMargins(16, 12, 16, 12);
     auto* line = new QHBoxLayout;
-    auto* icon = new QLabel(header);
+    auto* icon = plainTextLabel(header);
     icon->setPixmap(materialIconOf(altRouteGlyph, theme.scheme.primary, 24).pixmap(24));
     line->addWidget(icon);
     auto* titles = new QVBoxLayout;
@@ -617,7 +617,7 @@ QWidget* DistanceVarianceExplorer::makeDetail(const std::optional<TripDistanceVa
         empty->setObjectName(u"distanceExplorerNoSelection"_s);
         auto* column = new QVBoxLayout(empty);
         column->addStretch(1);
-        auto* icon = new QLabel(empty);
+        auto* icon = plainTextLabel(empty);
         icon->setPixmap(materialIconOf(routeGlyph, theme.scheme.onSurfaceVariant, 40).pixmap(40));
         icon->setAlignment(Qt::AlignCenter);
         column->addWidget(icon);

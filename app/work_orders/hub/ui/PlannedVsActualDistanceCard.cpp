@@ -109,7 +109,7 @@ public:
             labelColumn->addWidget(plainTextLabel(strings(distanceTexts::ordersCompared) + u"  "_s + countPair, name + u"Compared"_s, this));
             line->addLayout(labelColumn, 1);
         }
-        auto* chevronSlot = new QLabel(this);
+        auto* chevronSlot = plainTextLabel(this);
         chevronSlot->setFixedWidth(20);
         if (tappable)
             chevronSlot->setPixmap(materialIconOf(materialIcon::chevronRight, theme.scheme.onSurfaceVariant, 16).pixmap(16));

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/runtime/Instant.h"
+#include "domain/catalogue/WorkOrderEnums.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorvane {
+
+// What the truck's GPS reported for a work order, as the caller hands it to the detail; the
+// fields keep the names of their JSON keys.
+struct TripActualDistanceResult {
+    TripActualDistanceStatus status = TripActualDistanceStatus::missingGpsData;
+    std::optional<double> actual_distance_meters;
+    std::optional<QString> source;
+    std::optional<QString> provider_label;
+    std::optional<QString> provider_vehicle_name;
+    std::optional<Instant> query_start_at;
+    std::optional<Instant> query_end_at;
+    std::optional<double> start_odometer_km;
+    std::optional<double> end_odometer_km;
+    std::optional<double> fuel_consumed_liters;
+    std::optional<double> fuel_consumption_l_per_100_km;
+};
+
+} // namespace quorvane
