@@ -60,6 +60,9 @@ struct JsonCodec {
     void (*write)(nlohmann::ordered_json& out, const void* member) = nullptr;
     // Called with a value that is present and not null.
     void (*read)(const nlohmann::ordered_json& value, void* member) = nullptr;
+    // Called instead of the record's rules when the value is missing or null; set when the form
+    // says what that means (`static void absent(T&)`: a default of its own, or a failure).
+    void (*absent)(void* member) = nullptr;
 };
 
 // What differs for one field of a record.
@@ -72,6 +75,14 @@ struct JsonFieldOption {
     // The key of the embedded object that holds the field under `key`; empty for a field of the
     // row itself.
     std::string_view embeddedIn{};
+    // Neither read nor written: a value that lives only while the record does.
+    bool skipped = false;
+    // Another key of the row that feeds the field through `otherCodec`'s read: instead of the
+    // field's own key when it holds a value (`otherReplaces`), else folded into the value read
+    // from the own key.
+    std::string_view otherKey{};
+    JsonCodec otherCodec{};
+    bool otherReplaces = false;
 };
 
 namespace detail {
@@ -88,6 +99,25 @@ void readThroughForm(const nlohmann::ordered_json& value, void* member)
 {
     JsonForm<Tag, Dependent>::read(value, *static_cast<T*>(member));
 }
+template <typename Tag, typename T, typename Dependent>
+void absentThroughForm(void* member)
+{
+    JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member));
+}
+template <typename Tag, typename T, typename Dependent>
+constexpr JsonCodec codecOf()
+{
+    JsonCodec codec{&typeid(T), &writeThroughForm<Tag, T, Dependent>, &readThroughForm<Tag, T, Dependent>};
+    if constexpr (requires(T& member) { JsonForm<Tag, Dependent>::absent(member); })
+        codec.absent = &absentThroughForm<Tag, T, Dependent>;
+    return codec;
+}
+// Only the reading half: a form that feeds a field from another key is never written.
+template <typename Tag, typename T, typename Dependent>
+constexpr JsonCodec readingCodecOf()
+{
+    return JsonCodec{&typeid(T), nullptr, &readThroughForm<Tag, T, Dependent>};
+}
 } // namespace detail
 
 template <auto Member>
@@ -99,8 +129,7 @@ template <auto Member, typename Tag, typename Dependent>
 constexpr JsonFieldOption jsonFormOption(std::string_view field)
 {
     using T = typename detail::MemberType<decltype(Member)>::Type;
-    return JsonFieldOption{field, {},
-        JsonCodec{&typeid(T), &detail::writeThroughForm<Tag, T, Dependent>, &detail::readThroughForm<Tag, T, Dependent>}};
+    return JsonFieldOption{field, {}, detail::codecOf<Tag, T, Dependent>()};
 }
 template <auto Member>
 constexpr JsonFieldOption jsonOmitNullOption(std::string_view field)
@@ -120,6 +149,19 @@ constexpr JsonFieldOption jsonEmbeddedOption(std::string_view field, std::string
     return JsonFieldOption{.field = field, .key = key, .embeddedIn = object};
 }
 
+template <auto Member>
+constexpr JsonFieldOption jsonSkipOption(std::string_view field)
+{
+    return JsonFieldOption{.field = field, .skipped = true};
+}
+template <auto Member, typename Tag, typename Dependent>
+constexpr JsonFieldOption jsonOtherKeyOption(std::string_view field, std::string_view key, bool replaces)
+{
+    using T = typename detail::MemberType<decltype(Member)>::Type;
+    return JsonFieldOption{.field = field, .otherKey = key, .otherCodec = detail::readingCodecOf<Tag, T, Dependent>(),
+        .otherReplaces = replaces};
+}
+
 // Inside a record's `jsonFields<Self>()`: the field is named once, checked as a member of Self.
 #define QUORVANE_JSON_KEY(field, key) ::quorvane::records::jsonKeyOption<&Self::field>(#field, key)
 #define QUORVANE_JSON_FORM(field, Tag) ::quorvane::records::jsonFormOption<&Self::field, Tag, Self>(#field)
@@ -127,5 +169,10 @@ constexpr JsonFieldOption jsonEmbeddedOption(std::string_view field, std::string
 #define QUORVANE_JSON_LENIENT(field) ::quorvane::records::jsonLenientOption<&Self::field>(#field)
 #define QUORVANE_JSON_EMBEDDED(field, object, key) \
     ::quorvane::records::jsonEmbeddedOption<&Self::field>(#field, object, key)
+#define QUORVANE_JSON_SKIP(field) ::quorvane::records::jsonSkipOption<&Self::field>(#field)
+#define QUORVANE_JSON_INSTEAD(field, key, Tag) \
+    ::quorvane::records::jsonOtherKeyOption<&Self::field, Tag, Self>(#field, key, true)
+#define QUORVANE_JSON_FOLD(field, key, Tag) \
+    ::quorvane::records::jsonOtherKeyOption<&Self::field, Tag, Self>(#field, key, false)
 
 } // namespace quorvane::records
