@@ -33,14 +33,16 @@
 //             QUORVANE_JSON_EMBEDDED(customerName, "customers", "name"), // from a joined row
 //             QUORVANE_JSON_SKIP(position),                             // neither read nor written
 //             QUORVANE_JSON_INSTEAD(items, "invoice_line_items", LinesInOrderForm), // another key first
-//             QUORVANE_JSON_FOLD(tripIds, "primary_trip_id", AppendTripForm)};     // a legacy key folded in
+//             QUORVANE_JSON_FOLD(tripIds, "primary_trip_id", AppendTripForm),      // a legacy key folded in
+//             QUORVANE_JSON_FROM_ROW(total, TotalOfLinesForm)};                    // from the whole row
 //     }
 //
 // A lenient field never fails the read: a value that is missing, null, of another kind, an
 // unknown stored value or an unreadable text gives the field's default (its value in
 // `jsonDefaults()`, else none, empty, 0 or false). An embedded field is read from a member of an
 // object embedded in the row (a join such as `customers(name)`); an absent or null object reads as
-// a missing value, and the field is never written.
+// a missing value (a failure for a required field), and the field is never written. A field from
+// the row is given by its form's read of the whole row (a total over several keys), never written.
 //
 // INSTEAD reads the field from another key of the row through a form when that key holds a value
 // (and then ignores the field's own key); FOLD reads the field as usual and then hands the value
@@ -49,14 +51,18 @@
 //
 // A form is a tag type; `JsonForm<Tag, Self>` is specialised beside the code that reads and
 // writes it (a form over encrypted columns lives with the encryption), and is looked up only where
-// the record's JSON mapping is used. A form with `static void absent(T&)` says itself what a
-// missing or null value means (a default of its own, or a failure of its own). Rules that hold
+// the record's JSON mapping is used. A form with `static void absent(T&)` (or `absent(T&, const
+// Self&)`, given the fields read before it) says itself what a missing or null value means: a
+// default of its own or from those fields, or a failure of its own. Rules that hold
 // for every field of a record:
 //
 //     static constexpr records::JsonRules jsonRules{.enumFailureAsArgument = true, ...};
 //
-// `static void jsonAfterRead(R&)` mends values after a read, and `static void jsonNotAnObject(const
-// Json&)` throws the record's own failure for a row that is not an object.
+// `static void jsonFailure(const RecordJsonException&)` throws a failure to read in the record's
+// own words (the path and the problem are there to build them from).
+// `static void jsonAfterRead(R&)` mends values after a read, and `static jsonNotAnObject(const
+// Json&)` throws the record's own failure for a row that is not an object (or, returning R, says
+// what such a value reads as).
 //
 // The same record may be stored in another form elsewhere (the lines of a note row are read more
 // leniently than those of an invoice): a struct D declares that form as R would (`jsonFields<Self
@@ -92,6 +98,8 @@ public:
     RecordJsonException(std::string path, const std::string& problem);
     // The field path, such as "activities[2].lat".
     const std::string& path() const noexcept { return m_path; }
+    // What is wrong, without the path ("is missing").
+    const std::string& problem() const noexcept { return m_problem; }
     // The same failure one level further out.
     RecordJsonException within(std::string_view outer) const;
 
@@ -146,6 +154,7 @@ JsonFieldOption jsonFieldOptionOf(std::string_view field)
             merged.omitWhenNull = merged.omitWhenNull || option.omitWhenNull;
             merged.lenient = merged.lenient || option.lenient;
             merged.skipped = merged.skipped || option.skipped;
+            merged.fromRow = merged.fromRow || option.fromRow;
         }
     }
     return merged;
@@ -461,7 +470,7 @@ nlohmann::ordered_json toJsonAsDeclared(const R& r)
     forEachFieldDescriptor<R>([&](const auto& field) {
         const JsonFieldOption& option = options[i];
         const std::string& key = keys[i++];
-        if (!option.embeddedIn.empty() || option.skipped)
+        if (!option.embeddedIn.empty() || option.skipped || option.fromRow)
             return;
         const auto& value = r.*(field.member);
         if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(value)>>::value) {
@@ -529,6 +538,8 @@ public:
             valueFromJson(*m_value, into, rules);
     }
 
+    const nlohmann::ordered_json& document() const { return m_row; }
+
     // The value under another key of the row; none when it is missing or null.
     const nlohmann::ordered_json* other(std::string_view key) const
     {
@@ -559,6 +570,14 @@ R readRecordFields(Fields& fields)
             ++i;
             return;
         }
+        if (option.fromRow) {
+            ++i;
+            if constexpr (requires { fields.document(); })
+                option.codec.read(fields.document(), &(r.*(field.member)));
+            else
+                throw RecordJsonException(std::string(field.name), "is read from a document only");
+            return;
+        }
         const nlohmann::ordered_json* other = nullptr;
         if (!option.otherKey.empty()) {
             if constexpr (requires { fields.other(option.otherKey); })
@@ -584,7 +603,11 @@ R readRecordFields(Fields& fields)
         const auto readOwn = [&] {
             if (presence != FieldPresence::value) {
                 if (option.codec.absent) {
-                    option.codec.absent(&(r.*(field.member)));
+                    try {
+                        option.codec.absent(&(r.*(field.member)), &r);
+                    } catch (const RecordJsonException& e) {
+                        throw e.within(key);
+                    }
                     return;
                 }
                 if (option.lenient || detail::isJsonDefaulted<R, D>(field.name))
@@ -627,7 +650,10 @@ R readRecordFields(Fields& fields)
 template <Record R, typename D = R>
 R readRecord(const nlohmann::ordered_json& j)
 {
-    if constexpr (requires { D::jsonNotAnObject(j); }) {
+    if constexpr (requires { { D::jsonNotAnObject(j) } -> std::same_as<R>; }) {
+        if (!j.is_object())
+            return D::jsonNotAnObject(j);
+    } else if constexpr (requires { D::jsonNotAnObject(j); }) {
         if (!j.is_object())
             D::jsonNotAnObject(j);
     }
@@ -638,28 +664,19 @@ R readRecord(const nlohmann::ordered_json& j)
 }
 } // namespace detail
 
-// R read by its declaration alone. A record whose callers name a `fromJson` (or `toJson`) of its
-// own, which only hands over to the declaration, defines it with this (or toJsonAsDeclared).
-template <Record R>
-R fromJsonAsDeclared(const nlohmann::ordered_json& j)
-{
-    if constexpr (jsonRulesOf<R>().failuresAsFormat) {
-        try {
-            return detail::readRecord<R>(j);
-        } catch (const RecordJsonException& e) {
-            detail::throwAsFormat(R::recordName, e);
-        }
-    } else {
-        return detail::readRecord<R>(j);
-    }
-}
-
 // R read by another declaration D of its stored form (see jsonKeyStyleOf): the rows of another
 // table or answer that hold the same record in a form of their own.
 template <Record R, typename D>
 R fromJsonAs(const nlohmann::ordered_json& j)
 {
-    if constexpr (jsonRulesOf<R, D>().failuresAsFormat) {
+    if constexpr (requires(const RecordJsonException& e) { D::jsonFailure(e); }) {
+        try {
+            return detail::readRecord<R, D>(j);
+        } catch (const RecordJsonException& e) {
+            D::jsonFailure(e);
+            throw;
+        }
+    } else if constexpr (jsonRulesOf<R, D>().failuresAsFormat) {
         try {
             return detail::readRecord<R, D>(j);
         } catch (const RecordJsonException& e) {
@@ -669,6 +686,15 @@ R fromJsonAs(const nlohmann::ordered_json& j)
         return detail::readRecord<R, D>(j);
     }
 }
+
+// R read by its declaration alone. A record whose callers name a `fromJson` (or `toJson`) of its
+// own, which only hands over to the declaration, defines it with this (or toJsonAsDeclared).
+template <Record R>
+R fromJsonAsDeclared(const nlohmann::ordered_json& j)
+{
+    return fromJsonAs<R, R>(j);
+}
+
 
 template <Record R>
 R fromJson(const nlohmann::ordered_json& j)
@@ -723,19 +749,21 @@ struct JsonForm<KnownStoredValueForm, Dependent> {
 template <typename Dependent>
 struct JsonForm<JsonTextForm, Dependent> {
     static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static nlohmann::ordered_json write(const std::optional<QString>& value)
+    {
+        return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
+    }
     static void read(const nlohmann::ordered_json& value, QString& out)
     {
         out = value.is_string() ? QString::fromStdString(value.get_ref<const std::string&>())
                                 : QString::fromStdString(value.dump());
     }
+    static void read(const nlohmann::ordered_json& value, std::optional<QString>& out)
+    {
+        QString text;
+        read(value, text);
+        out = std::move(text);
+    }
 };
 
 } // namespace quorvane::records
-
-// The JSON mapping of a record compiled once (see the header comment): QUORVANE_RECORD_JSON_EXTERN
-// in a header, QUORVANE_RECORD_JSON_INSTANTIATE in one .cpp file, both outside any namespace.
-#define QUORVANE_RECORD_JSON_INSTANCES_(prefix, Name) \
-    prefix template Name quorvane::records::fromJson<Name>(const nlohmann::ordered_json&); \
-    prefix template nlohmann::ordered_json quorvane::records::toJson<Name>(const Name&);
-#define QUORVANE_RECORD_JSON_EXTERN(Name) QUORVANE_RECORD_JSON_INSTANCES_(extern, Name)
-#define QUORVANE_RECORD_JSON_INSTANTIATE(Name) QUORVANE_RECORD_JSON_INSTANCES_(, Name)

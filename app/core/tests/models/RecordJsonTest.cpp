@@ -138,6 +138,55 @@ struct JsonForm<RequiredNameForm, Dependent> {
 
 namespace {
 
+// A row whose failures are its own words, whose label defaults from the fields before it, whose
+// total comes from the whole row and whose owner is a required member of a join.
+struct LabelForm;
+struct SumForm;
+
+struct Tally {
+    QUORVANE_RECORD(Tally,
+        (QString) code,
+        (QString) label,
+        (double) total,
+        (QString) owner)
+
+    static Tally jsonNotAnObject(const nlohmann::ordered_json&) { return Tally{.code = u"none"_qs}; }
+    static void jsonFailure(const records::RecordJsonException& e)
+    {
+        throw FormatError(QString::fromStdString(e.path() + " " + e.problem()));
+    }
+    template <typename Self = Tally>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(label, LabelForm), QUORVANE_JSON_FROM_ROW(total, SumForm),
+            QUORVANE_JSON_EMBEDDED(owner, "owners", "name")};
+    }
+};
+
+} // namespace
+
+namespace quorvane::records {
+template <typename Dependent>
+struct JsonForm<LabelForm, Dependent> {
+    static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static void read(const nlohmann::ordered_json& value, QString& out) { out = detail::jsonToText(value); }
+    static void absent(QString& out, const Tally& soFar) { out = u"Code "_qs + soFar.code; }
+};
+template <typename Dependent>
+struct JsonForm<SumForm, Dependent> {
+    static void read(const nlohmann::ordered_json& row, double& out)
+    {
+        out = 0;
+        for (const char* key : {"a", "b"}) {
+            if (const auto it = row.find(key); it != row.end())
+                out += detail::jsonToReal(*it);
+        }
+    }
+};
+} // namespace quorvane::records
+
+namespace {
+
 // Wider than any record of the system, to show the field list has room.
 struct Wide {
     QUORVANE_RECORD(Wide,
@@ -581,6 +630,39 @@ TEST(RecordJsonOptions, OtherKeysAbsentValuesSkippedFieldsAndOtherDeclarations)
     EXPECT_EQ(listed, (Ledger{.name = u"b"_qs, .memo = u"m"_qs})) << "its own keys, lenience and no skipped field";
     EXPECT_EQ(listedAs(J::object()).name, u"untitled"_qs);
     EXPECT_THROW((void)listedAs(J::array()), records::RecordJsonException);
+}
+
+TEST(RecordJsonOptions, DefaultsFromEarlierFieldsValuesOfTheWholeRowRequiredJoinsAndOwnFailures)
+{
+    using J = nlohmann::ordered_json;
+    const struct {
+        J row;
+        const char* read; // code, label, total, owner, or the failure's text
+    } cases[] = {
+        {J{{"code", "c"}, {"label", "L"}, {"a", 1}, {"b", 2.5}, {"owners", {{"name", "Ana"}}}}, "c|L|3.5|Ana"},
+        {J{{"code", "c"}, {"owners", {{"name", "Ana"}}}}, "c|Code c|0|Ana"},
+        {J{{"code", "c"}, {"label", nullptr}, {"total", 9}, {"owners", {{"name", "Ana"}}}}, "c|Code c|0|Ana"},
+        {J{{"code", "c"}}, "name is missing"},
+        {J{{"code", "c"}, {"owners", nullptr}}, "name is missing"},
+        {J{{"code", "c"}, {"owners", {{"name", 5}}}}, "owners.name expected a text, found number"},
+        {J{{"owners", {{"name", "Ana"}}}}, "code is missing"},
+        {J{{"code", "c"}, {"label", 1}, {"owners", {{"name", "Ana"}}}}, "label expected a text, found number"},
+        {J::array(), "none|||"},
+        {J("text"), "none|||"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        try {
+            const Tally t = records::fromJson<Tally>(c.row);
+            read = (t.code + u'|' + t.label + u'|' + (t.total == 0 && t.code == u"none" ? QString() : QString::number(t.total))
+                + u'|' + t.owner).toStdString();
+        } catch (const FormatError& e) {
+            read = e.message().toStdString();
+        }
+        EXPECT_EQ(read, c.read) << c.row.dump();
+    }
+    EXPECT_EQ(records::toJson(Tally{.code = u"c"_qs, .label = u"L"_qs, .total = 3, .owner = u"Ana"_qs}).dump(),
+        R"({"code":"c","label":"L"})") << "what comes from the whole row or a join is not written";
 }
 
 // What reading a text as R gave: the record, or the failure's kind and text.
