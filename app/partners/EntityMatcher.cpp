@@ -1,6 +1,5 @@
 #include "partners/EntityMatcher.h"
 
-#include "core/models/RecordJson.h"
 #include "core/util/PlateNumbers.h"
 #include "core/util/TextHelpers.h"
 
@@ -67,16 +66,6 @@ Instant lastChange(const Customer& customer)
 VehicleRef VehicleRef::fromTruck(const Truck& truck)
 {
     return {truck.id, truck.plateNumber, truck.vehicleType};
-}
-
-Json VehicleRef::toJson() const
-{
-    return records::toJsonAsDeclared(*this);
-}
-
-VehicleRef VehicleRef::fromJson(const Json& json)
-{
-    return records::fromJsonAsDeclared<VehicleRef>(json);
 }
 
 bool inDifferentScripts(QStringView a, QStringView b)

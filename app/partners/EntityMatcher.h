@@ -27,8 +27,6 @@ struct VehicleRef {
         (std::optional<QString>) type)
 
     static VehicleRef fromTruck(const Truck& truck);
-    Json toJson() const;
-    static VehicleRef fromJson(const Json& json);
 };
 
 struct DriverMatch {

@@ -30,22 +30,43 @@
 //             QUORVANE_JSON_FORM(dateTime, WallClockTimeForm),          // a form of its own
 //             QUORVANE_JSON_OMIT_NULL(label),                           // written only with a value
 //             QUORVANE_JSON_LENIENT(category),                          // unreadable reads as default
-//             QUORVANE_JSON_EMBEDDED(customerName, "customers", "name")}; // from a joined row
+//             QUORVANE_JSON_EMBEDDED(customerName, "customers", "name"), // from a joined row
+//             QUORVANE_JSON_SKIP(position),                             // neither read nor written
+//             QUORVANE_JSON_INSTEAD(items, "invoice_line_items", LinesInOrderForm), // another key first
+//             QUORVANE_JSON_FOLD(tripIds, "primary_trip_id", AppendTripForm),      // a legacy key folded in
+//             QUORVANE_JSON_FROM_ROW(total, TotalOfLinesForm)};                    // from the whole row
 //     }
 //
 // A lenient field never fails the read: a value that is missing, null, of another kind, an
 // unknown stored value or an unreadable text gives the field's default (its value in
 // `jsonDefaults()`, else none, empty, 0 or false). An embedded field is read from a member of an
 // object embedded in the row (a join such as `customers(name)`); an absent or null object reads as
-// a missing value, and the field is never written.
+// a missing value (a failure for a required field), and the field is never written. A field from
+// the row is given by its form's read of the whole row (a total over several keys), never written.
+//
+// INSTEAD reads the field from another key of the row through a form when that key holds a value
+// (and then ignores the field's own key); FOLD reads the field as usual and then hands the value
+// under the other key, when there is one, to the form's read with the field as read so far. Both
+// only read: the field is written under its own key.
 //
 // A form is a tag type; `JsonForm<Tag, Self>` is specialised beside the code that reads and
 // writes it (a form over encrypted columns lives with the encryption), and is looked up only where
-// the record's JSON mapping is used. Rules that hold for every field of a record:
+// the record's JSON mapping is used. A form with `static void absent(T&)` (or `absent(T&, const
+// Self&)`, given the fields read before it) says itself what a missing or null value means: a
+// default of its own or from those fields, or a failure of its own. Rules that hold
+// for every field of a record:
 //
 //     static constexpr records::JsonRules jsonRules{.enumFailureAsArgument = true, ...};
 //
-// and `static void jsonAfterRead(R&)` mends values after a read.
+// `static void jsonFailure(const RecordJsonException&)` throws a failure to read in the record's
+// own words (the path and the problem are there to build them from).
+// `static void jsonAfterRead(R&)` mends values after a read, and `static jsonNotAnObject(const
+// Json&)` throws the record's own failure for a row that is not an object (or, returning R, says
+// what such a value reads as).
+//
+// The same record may be stored in another form elsewhere (the lines of a note row are read more
+// leniently than those of an invoice): a struct D declares that form as R would (`jsonFields<Self
+// = R>()`, rules, defaults) and `fromJsonAs<R, D>(j)` reads by it.
 //
 // Build cost: a record's mapping is compiled in each file that reads or writes it, with the
 // mappings of the records nested in it. Nested records whose mappings make a file slow to compile
@@ -77,6 +98,8 @@ public:
     RecordJsonException(std::string path, const std::string& problem);
     // The field path, such as "activities[2].lat".
     const std::string& path() const noexcept { return m_path; }
+    // What is wrong, without the path ("is missing").
+    const std::string& problem() const noexcept { return m_problem; }
     // The same failure one level further out.
     RecordJsonException within(std::string_view outer) const;
 
@@ -86,31 +109,34 @@ private:
     std::string m_problem;
 };
 
-template <Record R>
+// Where the stored form of R is declared: R itself, or a declaration D of another stored form of
+// the same record (read with fromJsonAs<R, D>): D gives the key style, rules, field options and
+// defaults as R would, its `jsonFields<Self = R>()` naming R's fields.
+template <Record R, typename D = R>
 constexpr JsonKeyStyle jsonKeyStyleOf() noexcept
 {
-    if constexpr (requires { R::jsonKeyStyle; })
-        return R::jsonKeyStyle;
+    if constexpr (requires { D::jsonKeyStyle; })
+        return D::jsonKeyStyle;
     else
         return JsonKeyStyle::snakeCase;
 }
 
-template <Record R>
+template <Record R, typename D = R>
 constexpr JsonRules jsonRulesOf() noexcept
 {
-    if constexpr (requires { R::jsonRules; })
-        return R::jsonRules;
+    if constexpr (requires { D::jsonRules; })
+        return D::jsonRules;
     else
         return JsonRules{};
 }
 
 // The options of one field, merged over all entries that name it.
-template <Record R>
+template <Record R, typename D = R>
 JsonFieldOption jsonFieldOptionOf(std::string_view field)
 {
     JsonFieldOption merged{field};
-    if constexpr (requires { R::template jsonFields<R>(); }) {
-        static constexpr auto options = R::template jsonFields<R>();
+    if constexpr (requires { D::template jsonFields<R>(); }) {
+        static constexpr auto options = D::template jsonFields<R>();
         for (const JsonFieldOption& option : options) {
             if (option.field != field)
                 continue;
@@ -120,41 +146,63 @@ JsonFieldOption jsonFieldOptionOf(std::string_view field)
                 merged.codec = option.codec;
             if (!option.embeddedIn.empty())
                 merged.embeddedIn = option.embeddedIn;
+            if (!option.otherKey.empty()) {
+                merged.otherKey = option.otherKey;
+                merged.otherCodec = option.otherCodec;
+                merged.otherReplaces = option.otherReplaces;
+            }
             merged.omitWhenNull = merged.omitWhenNull || option.omitWhenNull;
             merged.lenient = merged.lenient || option.lenient;
+            merged.skipped = merged.skipped || option.skipped;
+            merged.fromRow = merged.fromRow || option.fromRow;
         }
     }
     return merged;
 }
 
 // The JSON keys of R's fields, in declaration order; computed once per record type.
-template <Record R>
+template <Record R, typename D = R>
 const std::array<std::string, fieldCount<R>()>& jsonKeys()
 {
     static const auto keys = [] {
         std::array<std::string, fieldCount<R>()> out;
         std::size_t i = 0;
         forEachFieldDescriptor<R>([&](const auto& field) {
-            const JsonFieldOption option = jsonFieldOptionOf<R>(field.name);
+            const JsonFieldOption option = jsonFieldOptionOf<R, D>(field.name);
             if (!option.key.empty())
                 out[i++] = std::string(option.key);
             else
-                out[i++] = jsonKeyStyleOf<R>() == JsonKeyStyle::snakeCase ? toSnakeCase(field.name)
-                                                                          : std::string(field.name);
+                out[i++] = jsonKeyStyleOf<R, D>() == JsonKeyStyle::snakeCase ? toSnakeCase(field.name)
+                                                                             : std::string(field.name);
         });
         return out;
     }();
     return keys;
 }
 
-// The options of R's fields, in declaration order; computed once per record type.
+// The key of one field of R by its declared name; empty for a name R does not declare.
 template <Record R>
+std::string_view jsonKeyOfField(std::string_view field)
+{
+    const auto& keys = jsonKeys<R>();
+    std::size_t i = 0;
+    std::string_view found;
+    forEachFieldDescriptor<R>([&](const auto& descriptor) {
+        if (descriptor.name == field)
+            found = keys[i];
+        ++i;
+    });
+    return found;
+}
+
+// The options of R's fields, in declaration order; computed once per record type.
+template <Record R, typename D = R>
 const std::array<JsonFieldOption, fieldCount<R>()>& jsonFieldOptions()
 {
     static const auto options = [] {
         std::array<JsonFieldOption, fieldCount<R>()> out;
         std::size_t i = 0;
-        forEachFieldDescriptor<R>([&](const auto& field) { out[i++] = jsonFieldOptionOf<R>(field.name); });
+        forEachFieldDescriptor<R>([&](const auto& field) { out[i++] = jsonFieldOptionOf<R, D>(field.name); });
         return out;
     }();
     return options;
@@ -162,13 +210,13 @@ const std::array<JsonFieldOption, fieldCount<R>()>& jsonFieldOptions()
 
 // The field position of each JSON key of the row itself (embedded fields are found through their
 // object); computed once per record type.
-template <Record R>
+template <Record R, typename D = R>
 const std::unordered_map<std::string_view, std::size_t>& jsonKeyIndex()
 {
     static const auto index = [] {
         std::unordered_map<std::string_view, std::size_t> out;
-        const auto& keys = jsonKeys<R>();
-        const auto& options = jsonFieldOptions<R>();
+        const auto& keys = jsonKeys<R, D>();
+        const auto& options = jsonFieldOptions<R, D>();
         for (std::size_t i = 0; i < keys.size(); ++i) {
             if (options[i].embeddedIn.empty())
                 out.emplace(keys[i], i);
@@ -247,20 +295,20 @@ K keyFromJson(const std::string& key)
 } // namespace detail
 
 namespace detail {
-template <Record R>
+template <Record R, typename D = R>
 R jsonInitial()
 {
-    if constexpr (requires { { R::jsonDefaults() } -> std::same_as<R>; })
-        return R::jsonDefaults();
+    if constexpr (requires { { D::jsonDefaults() } -> std::same_as<R>; })
+        return D::jsonDefaults();
     else
         return R{};
 }
 
-template <Record R>
+template <Record R, typename D = R>
 constexpr bool isJsonDefaulted(std::string_view field) noexcept
 {
-    if constexpr (requires { R::jsonDefaultedFields; }) {
-        for (const std::string_view name : R::jsonDefaultedFields) {
+    if constexpr (requires { D::jsonDefaultedFields; }) {
+        for (const std::string_view name : D::jsonDefaultedFields) {
             if (name == field)
                 return true;
         }
@@ -422,7 +470,7 @@ nlohmann::ordered_json toJsonAsDeclared(const R& r)
     forEachFieldDescriptor<R>([&](const auto& field) {
         const JsonFieldOption& option = options[i];
         const std::string& key = keys[i++];
-        if (!option.embeddedIn.empty())
+        if (!option.embeddedIn.empty() || option.skipped || option.fromRow)
             return;
         const auto& value = r.*(field.member);
         if constexpr (detail::IsOptional<std::remove_cvref_t<decltype(value)>>::value) {
@@ -458,14 +506,14 @@ const nlohmann::ordered_json* embeddedMember(const nlohmann::ordered_json& row, 
 enum class FieldPresence { missing, null, value };
 
 // The fields of one object of a document as readRecordFields asks for them.
-template <Record R>
+template <Record R, typename D = R>
 class DocumentFields {
 public:
     explicit DocumentFields(const nlohmann::ordered_json& row) : m_row(row)
     {
         // One pass over the object's keys: an ordered object finds a key by walking its entries,
         // which for every field of a wide record is most of the cost of a read.
-        const auto& index = jsonKeyIndex<R>();
+        const auto& index = jsonKeyIndex<R, D>();
         for (auto entry = row.begin(); entry != row.end(); ++entry) {
             const auto hit = index.find(std::string_view(entry.key()));
             if (hit != index.end() && !m_found[hit->second])
@@ -490,6 +538,15 @@ public:
             valueFromJson(*m_value, into, rules);
     }
 
+    const nlohmann::ordered_json& document() const { return m_row; }
+
+    // The value under another key of the row; none when it is missing or null.
+    const nlohmann::ordered_json* other(std::string_view key) const
+    {
+        const auto it = m_row.find(key);
+        return it == m_row.end() || it->is_null() ? nullptr : &*it;
+    }
+
 private:
     const nlohmann::ordered_json& m_row;
     std::array<const nlohmann::ordered_json*, fieldCount<R>()> m_found{};
@@ -498,79 +555,146 @@ private:
 
 // R from the fields of one object, whatever holds them: `fields.locate(i, option, key)` finds the
 // value of field i and says whether it is there, `fields.read(option, into, rules)` reads it.
-template <Record R, typename Fields>
+template <Record R, typename D = R, typename Fields>
 R readRecordFields(Fields& fields)
 {
-    constexpr JsonRules rules = jsonRulesOf<R>();
-    const auto& keys = jsonKeys<R>();
-    const auto& options = jsonFieldOptions<R>();
-    R r = detail::jsonInitial<R>();
+    constexpr JsonRules rules = jsonRulesOf<R, D>();
+    const auto& keys = jsonKeys<R, D>();
+    const auto& options = jsonFieldOptions<R, D>();
+    R r = detail::jsonInitial<R, D>();
     std::size_t i = 0;
     forEachFieldDescriptor<R>([&](const auto& field) {
         const JsonFieldOption& option = options[i];
         const std::string& key = keys[i];
+        if (option.skipped) {
+            ++i;
+            return;
+        }
+        if (option.fromRow) {
+            ++i;
+            if constexpr (requires { fields.document(); })
+                option.codec.read(fields.document(), &(r.*(field.member)));
+            else
+                throw RecordJsonException(std::string(field.name), "is read from a document only");
+            return;
+        }
+        const nlohmann::ordered_json* other = nullptr;
+        if (!option.otherKey.empty()) {
+            if constexpr (requires { fields.other(option.otherKey); })
+                other = fields.other(option.otherKey);
+            else
+                throw RecordJsonException(std::string(option.otherKey), "is read from a document only");
+        }
+        const auto readOther = [&] {
+            try {
+                option.otherCodec.read(*other, &(r.*(field.member)));
+            } catch (const RecordJsonException& e) {
+                throw e.within(option.otherKey);
+            }
+        };
+        if (other && option.otherReplaces) {
+            ++i;
+            readOther();
+            return;
+        }
         const FieldPresence presence = fields.locate(i, option, key);
         ++i;
         using T = typename std::remove_cvref_t<decltype(field)>::Type;
-        if (presence != FieldPresence::value) {
-            if (option.lenient || detail::isJsonDefaulted<R>(field.name))
-                return;
-            if constexpr (detail::IsOptional<T>::value) {
-                (r.*(field.member)).reset();
-                return;
-            } else if constexpr (DomainEnum<T>) {
-                if (rules.enumFailureAsArgument || rules.enumFailureAsInvalidArgument)
-                    detail::throwMissingEnumValue(detail::enumStoredTexts<T>(), rules.enumFailureAsInvalidArgument);
+        const auto readOwn = [&] {
+            if (presence != FieldPresence::value) {
+                if (option.codec.absent) {
+                    try {
+                        option.codec.absent(&(r.*(field.member)), &r);
+                    } catch (const RecordJsonException& e) {
+                        throw e.within(key);
+                    }
+                    return;
+                }
+                if (option.lenient || detail::isJsonDefaulted<R, D>(field.name))
+                    return;
+                if constexpr (detail::IsOptional<T>::value) {
+                    (r.*(field.member)).reset();
+                    return;
+                } else if constexpr (DomainEnum<T>) {
+                    if (rules.enumFailureAsArgument || rules.enumFailureAsInvalidArgument)
+                        detail::throwMissingEnumValue(detail::enumStoredTexts<T>(), rules.enumFailureAsInvalidArgument);
+                }
+                throw RecordJsonException(key, presence == FieldPresence::missing ? "is missing" : "is null");
             }
-            throw RecordJsonException(key, presence == FieldPresence::missing ? "is missing" : "is null");
-        }
-        if (option.lenient) {
-            // Read into a copy, so that a value read halfway leaves the default in place.
-            T value = r.*(field.member);
+            if (option.lenient) {
+                // Read into a copy, so that a value read halfway leaves the default in place.
+                T value = r.*(field.member);
+                try {
+                    fields.read(option, value, rules);
+                } catch (const std::exception&) {
+                    return;
+                }
+                r.*(field.member) = std::move(value);
+                return;
+            }
             try {
-                fields.read(option, value, rules);
-            } catch (const std::exception&) {
-                return;
+                fields.read(option, r.*(field.member), rules);
+            } catch (const RecordJsonException& e) {
+                throw e.within(option.embeddedIn.empty() ? key : std::string(option.embeddedIn) + "." + key);
             }
-            r.*(field.member) = std::move(value);
-            return;
-        }
-        try {
-            fields.read(option, r.*(field.member), rules);
-        } catch (const RecordJsonException& e) {
-            throw e.within(option.embeddedIn.empty() ? key : std::string(option.embeddedIn) + "." + key);
-        }
+        };
+        readOwn();
+        if (other)
+            readOther();
     });
-    if constexpr (requires { R::jsonAfterRead(r); })
-        R::jsonAfterRead(r);
+    if constexpr (requires { D::jsonAfterRead(r); })
+        D::jsonAfterRead(r);
     return r;
 }
 
-template <Record R>
+template <Record R, typename D = R>
 R readRecord(const nlohmann::ordered_json& j)
 {
+    if constexpr (requires { { D::jsonNotAnObject(j) } -> std::same_as<R>; }) {
+        if (!j.is_object())
+            return D::jsonNotAnObject(j);
+    } else if constexpr (requires { D::jsonNotAnObject(j); }) {
+        if (!j.is_object())
+            D::jsonNotAnObject(j);
+    }
     if (!j.is_object())
         detail::throwJsonType(j, "an object");
-    DocumentFields<R> fields(j);
-    return readRecordFields<R>(fields);
+    DocumentFields<R, D> fields(j);
+    return readRecordFields<R, D>(fields);
 }
 } // namespace detail
+
+// R read by another declaration D of its stored form (see jsonKeyStyleOf): the rows of another
+// table or answer that hold the same record in a form of their own.
+template <Record R, typename D>
+R fromJsonAs(const nlohmann::ordered_json& j)
+{
+    if constexpr (requires(const RecordJsonException& e) { D::jsonFailure(e); }) {
+        try {
+            return detail::readRecord<R, D>(j);
+        } catch (const RecordJsonException& e) {
+            D::jsonFailure(e);
+            throw;
+        }
+    } else if constexpr (jsonRulesOf<R, D>().failuresAsFormat) {
+        try {
+            return detail::readRecord<R, D>(j);
+        } catch (const RecordJsonException& e) {
+            detail::throwAsFormat(R::recordName, e);
+        }
+    } else {
+        return detail::readRecord<R, D>(j);
+    }
+}
 
 // R read by its declaration alone. A record whose callers name a `fromJson` (or `toJson`) of its
 // own, which only hands over to the declaration, defines it with this (or toJsonAsDeclared).
 template <Record R>
 R fromJsonAsDeclared(const nlohmann::ordered_json& j)
 {
-    if constexpr (jsonRulesOf<R>().failuresAsFormat) {
-        try {
-            return detail::readRecord<R>(j);
-        } catch (const RecordJsonException& e) {
-            detail::throwAsFormat(R::recordName, e);
-        }
-    } else {
-        return detail::readRecord<R>(j);
-    }
+    return fromJsonAs<R, R>(j);
 }
+
 
 template <Record R>
 R fromJson(const nlohmann::ordered_json& j)
@@ -625,19 +749,21 @@ struct JsonForm<KnownStoredValueForm, Dependent> {
 template <typename Dependent>
 struct JsonForm<JsonTextForm, Dependent> {
     static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static nlohmann::ordered_json write(const std::optional<QString>& value)
+    {
+        return value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json(nullptr);
+    }
     static void read(const nlohmann::ordered_json& value, QString& out)
     {
         out = value.is_string() ? QString::fromStdString(value.get_ref<const std::string&>())
                                 : QString::fromStdString(value.dump());
     }
+    static void read(const nlohmann::ordered_json& value, std::optional<QString>& out)
+    {
+        QString text;
+        read(value, text);
+        out = std::move(text);
+    }
 };
 
 } // namespace quorvane::records
-
-// The JSON mapping of a record compiled once (see the header comment): QUORVANE_RECORD_JSON_EXTERN
-// in a header, QUORVANE_RECORD_JSON_INSTANTIATE in one .cpp file, both outside any namespace.
-#define QUORVANE_RECORD_JSON_INSTANCES_(prefix, Name) \
-    prefix template Name quorvane::records::fromJson<Name>(const nlohmann::ordered_json&); \
-    prefix template nlohmann::ordered_json quorvane::records::toJson<Name>(const Name&);
-#define QUORVANE_RECORD_JSON_EXTERN(Name) QUORVANE_RECORD_JSON_INSTANCES_(extern, Name)
-#define QUORVANE_RECORD_JSON_INSTANTIATE(Name) QUORVANE_RECORD_JSON_INSTANCES_(, Name)

@@ -14,6 +14,12 @@ namespace quorvane::records {
 
 enum class JsonKeyStyle { snakeCase, asDeclared };
 
+// The mapping itself (RecordJson.h), declared here so that a header of records can say that it
+// is compiled once, in the file that defines the forms of its fields.
+class RecordJsonException;
+template <Record R> nlohmann::ordered_json toJson(const R& r);
+template <Record R> R fromJson(const nlohmann::ordered_json& j);
+
 // Reading and writing rules of a record's stored form, for all its fields.
 struct JsonRules {
     // An unknown stored enumeration text, or a required one missing, fails with the application's
@@ -60,6 +66,11 @@ struct JsonCodec {
     void (*write)(nlohmann::ordered_json& out, const void* member) = nullptr;
     // Called with a value that is present and not null.
     void (*read)(const nlohmann::ordered_json& value, void* member) = nullptr;
+    // Called instead of the record's rules when the value is missing or null, with the record as
+    // read so far; set when the form says what that means (`static void absent(T&)` or
+    // `absent(T&, const Record&)`: a default of its own, one from the fields before it, or a
+    // failure).
+    void (*absent)(void* member, const void* record) = nullptr;
 };
 
 // What differs for one field of a record.
@@ -72,6 +83,17 @@ struct JsonFieldOption {
     // The key of the embedded object that holds the field under `key`; empty for a field of the
     // row itself.
     std::string_view embeddedIn{};
+    // Neither read nor written: a value that lives only while the record does.
+    bool skipped = false;
+    // Another key of the row that feeds the field through `otherCodec`'s read: instead of the
+    // field's own key when it holds a value (`otherReplaces`), else folded into the value read
+    // from the own key.
+    std::string_view otherKey{};
+    JsonCodec otherCodec{};
+    bool otherReplaces = false;
+    // A value the row gives as a whole (a total over several of its keys): `codec` reads it from
+    // the row itself; never written.
+    bool fromRow = false;
 };
 
 namespace detail {
@@ -88,6 +110,29 @@ void readThroughForm(const nlohmann::ordered_json& value, void* member)
 {
     JsonForm<Tag, Dependent>::read(value, *static_cast<T*>(member));
 }
+template <typename Tag, typename T, typename Dependent>
+void absentThroughForm(void* member, const void* record)
+{
+    if constexpr (requires(T& m, const Dependent& r) { JsonForm<Tag, Dependent>::absent(m, r); })
+        JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member), *static_cast<const Dependent*>(record));
+    else
+        JsonForm<Tag, Dependent>::absent(*static_cast<T*>(member));
+}
+template <typename Tag, typename T, typename Dependent>
+constexpr JsonCodec codecOf()
+{
+    JsonCodec codec{&typeid(T), &writeThroughForm<Tag, T, Dependent>, &readThroughForm<Tag, T, Dependent>};
+    if constexpr (requires(T& member) { JsonForm<Tag, Dependent>::absent(member); }
+                  || requires(T& member, const Dependent& r) { JsonForm<Tag, Dependent>::absent(member, r); })
+        codec.absent = &absentThroughForm<Tag, T, Dependent>;
+    return codec;
+}
+// Only the reading half: a form that feeds a field from another key is never written.
+template <typename Tag, typename T, typename Dependent>
+constexpr JsonCodec readingCodecOf()
+{
+    return JsonCodec{&typeid(T), nullptr, &readThroughForm<Tag, T, Dependent>};
+}
 } // namespace detail
 
 template <auto Member>
@@ -99,8 +144,7 @@ template <auto Member, typename Tag, typename Dependent>
 constexpr JsonFieldOption jsonFormOption(std::string_view field)
 {
     using T = typename detail::MemberType<decltype(Member)>::Type;
-    return JsonFieldOption{field, {},
-        JsonCodec{&typeid(T), &detail::writeThroughForm<Tag, T, Dependent>, &detail::readThroughForm<Tag, T, Dependent>}};
+    return JsonFieldOption{field, {}, detail::codecOf<Tag, T, Dependent>()};
 }
 template <auto Member>
 constexpr JsonFieldOption jsonOmitNullOption(std::string_view field)
@@ -112,12 +156,31 @@ constexpr JsonFieldOption jsonLenientOption(std::string_view field)
 {
     return JsonFieldOption{.field = field, .lenient = true};
 }
+// An embedded field that is not optional is required: a row without the object or its member
+// fails, unless the field is defaulted or its form says what a missing value means.
 template <auto Member>
 constexpr JsonFieldOption jsonEmbeddedOption(std::string_view field, std::string_view object, std::string_view key)
 {
-    static_assert(detail::IsOptional<typename detail::MemberType<decltype(Member)>::Type>::value,
-        "an embedded field is optional: the joined row may be missing");
     return JsonFieldOption{.field = field, .key = key, .embeddedIn = object};
+}
+
+template <auto Member>
+constexpr JsonFieldOption jsonSkipOption(std::string_view field)
+{
+    return JsonFieldOption{.field = field, .skipped = true};
+}
+template <auto Member, typename Tag, typename Dependent>
+constexpr JsonFieldOption jsonFromRowOption(std::string_view field)
+{
+    using T = typename detail::MemberType<decltype(Member)>::Type;
+    return JsonFieldOption{.field = field, .codec = detail::readingCodecOf<Tag, T, Dependent>(), .fromRow = true};
+}
+template <auto Member, typename Tag, typename Dependent>
+constexpr JsonFieldOption jsonOtherKeyOption(std::string_view field, std::string_view key, bool replaces)
+{
+    using T = typename detail::MemberType<decltype(Member)>::Type;
+    return JsonFieldOption{.field = field, .otherKey = key, .otherCodec = detail::readingCodecOf<Tag, T, Dependent>(),
+        .otherReplaces = replaces};
 }
 
 // Inside a record's `jsonFields<Self>()`: the field is named once, checked as a member of Self.
@@ -127,5 +190,19 @@ constexpr JsonFieldOption jsonEmbeddedOption(std::string_view field, std::string
 #define QUORVANE_JSON_LENIENT(field) ::quorvane::records::jsonLenientOption<&Self::field>(#field)
 #define QUORVANE_JSON_EMBEDDED(field, object, key) \
     ::quorvane::records::jsonEmbeddedOption<&Self::field>(#field, object, key)
+#define QUORVANE_JSON_FROM_ROW(field, Tag) ::quorvane::records::jsonFromRowOption<&Self::field, Tag, Self>(#field)
+#define QUORVANE_JSON_SKIP(field) ::quorvane::records::jsonSkipOption<&Self::field>(#field)
+#define QUORVANE_JSON_INSTEAD(field, key, Tag) \
+    ::quorvane::records::jsonOtherKeyOption<&Self::field, Tag, Self>(#field, key, true)
+#define QUORVANE_JSON_FOLD(field, key, Tag) \
+    ::quorvane::records::jsonOtherKeyOption<&Self::field, Tag, Self>(#field, key, false)
 
 } // namespace quorvane::records
+
+// The JSON mapping of a record compiled once (see RecordJson.h): QUORVANE_RECORD_JSON_EXTERN
+// in a header, QUORVANE_RECORD_JSON_INSTANTIATE in one .cpp file, both outside any namespace.
+#define QUORVANE_RECORD_JSON_INSTANCES_(prefix, Name) \
+    prefix template Name quorvane::records::fromJson<Name>(const nlohmann::ordered_json&); \
+    prefix template nlohmann::ordered_json quorvane::records::toJson<Name>(const Name&);
+#define QUORVANE_RECORD_JSON_EXTERN(Name) QUORVANE_RECORD_JSON_INSTANCES_(extern, Name)
+#define QUORVANE_RECORD_JSON_INSTANTIATE(Name) QUORVANE_RECORD_JSON_INSTANCES_(, Name)

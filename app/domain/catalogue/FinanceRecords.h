@@ -10,6 +10,7 @@
 // Expense.currency "EUR". Amounts are doubles throughout and are rounded only for display.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceEnums.h"
 
@@ -24,6 +25,17 @@
 #include <tuple>
 
 namespace quorvane {
+
+// The stored forms of finance documents (FinanceRowJson.cpp): a document day (an instant written
+// as its calendar date), an enumeration whose unknown value or value of another kind fails with
+// ArgumentError naming the supported values, lines in document order, the lines of a note row,
+// an object kept as it is, the legacy single work order folded into the list.
+struct DocumentDayForm;
+struct DocumentEnumForm;
+struct LinesInDocumentOrderForm;
+struct NoteLinesForm;
+struct JsonObjectForm;
+struct PrimaryTripForm;
 
 struct InvoiceLineItem {
     QUORVANE_RECORD(InvoiceLineItem,
@@ -53,17 +65,21 @@ struct InvoiceLineItem {
     // A tax override, or both a source document number (an empty one counts) and a rate.
     bool hasOwnTax() const;
 
-    // A row of invoice_line_items, or a line of an invoice's object form. A missing required key
-    // or a value of the wrong type fails with records::RecordJsonException; an unknown quantity
-    // type with ArgumentError naming the supported values.
-    static InvoiceLineItem fromJson(const Json& row);
-    // The 17 keys in declaration order; dates and times as Invoice::toJson writes them.
-    Json toJson() const;
+    // A row of invoice_line_items, or a line of an invoice's object form: the 17 keys in
+    // declaration order. A missing required key or a value of the wrong type fails with
+    // records::RecordJsonException; an unknown quantity type with ArgumentError naming the
+    // supported values. A missing position is 0, a real one its whole part.
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("position"), std::string_view("quantityType")};
+    static InvoiceLineItem jsonDefaults();
+    template <typename Self = InvoiceLineItem>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(description, records::JsonTextForm), QUORVANE_JSON_FORM(quantityType, DocumentEnumForm),
+            QUORVANE_JSON_FORM(notes, records::JsonTextForm)};
+    }
 };
 
-// The envelope a decrypted text was read from, when it is known: how an unchanged encrypted value
-// is written back byte for byte.
-using EnvelopeLookup = std::function<std::optional<QString>(const QString& plaintext)>;
 
 struct Invoice {
     QUORVANE_RECORD(Invoice,
@@ -116,13 +132,45 @@ struct Invoice {
     // object form (lines under "items"). primary_trip_id, when set, is appended to tripIds.
     // Defaults: status draft, payment type debit, tax rate 20, currency "BGN". A missing required
     // key or a value of the wrong type fails with records::RecordJsonException; an unknown status,
-    // payment type or quantity type with ArgumentError naming the supported values.
-    static Invoice fromJson(const Json& row);
-    // The object form: the 34 keys in declaration order. Document days (issue, due, term start)
-    // as yyyy-MM-dd, instants in UTC with "Z". With a lookup, a decrypted client e-mail, address,
-    // VAT number, EIK, phone or IBAN is written back as the envelope it was read from.
-    Json toJson(const EnvelopeLookup& envelopeFor = {}) const;
+    // payment type or quantity type with ArgumentError naming the supported values. The object
+    // form: the 34 keys in declaration order, document days (issue, due, term start) as
+    // yyyy-MM-dd, instants in UTC with "Z"; texts that may hold an envelope are read as its text.
+    static constexpr std::array jsonDefaultedFields{std::string_view("items"), std::string_view("status"),
+        std::string_view("paymentType"), std::string_view("taxRate"), std::string_view("currency"),
+        std::string_view("isProforma"), std::string_view("isCopy"), std::string_view("tripIds"),
+        std::string_view("excludeFromAnalytics")};
+    static Invoice jsonDefaults();
+    template <typename Self = Invoice>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(issueDate, DocumentDayForm), QUORVANE_JSON_FORM(dueDate, DocumentDayForm),
+            QUORVANE_JSON_FORM(paymentTermStartDate, DocumentDayForm), QUORVANE_JSON_FORM(clientName, records::JsonTextForm),
+            QUORVANE_JSON_FORM(clientEmail, records::JsonTextForm), QUORVANE_JSON_FORM(clientAddress, records::JsonTextForm),
+            QUORVANE_JSON_FORM(clientVatNumber, records::JsonTextForm), QUORVANE_JSON_FORM(clientEik, records::JsonTextForm),
+            QUORVANE_JSON_FORM(clientPhoneNumber, records::JsonTextForm), QUORVANE_JSON_FORM(iban, records::JsonTextForm),
+            QUORVANE_JSON_FORM(notes, records::JsonTextForm),
+            QUORVANE_JSON_INSTEAD(items, "invoice_line_items", LinesInDocumentOrderForm),
+            QUORVANE_JSON_FORM(status, DocumentEnumForm), QUORVANE_JSON_FORM(paymentType, DocumentEnumForm),
+            QUORVANE_JSON_FOLD(tripIds, "primary_trip_id", PrimaryTripForm)};
+    }
+    // The fields the save procedure keeps itself or takes apart: not in the header it is sent.
+    static constexpr std::array savedApart{std::string_view("id"), std::string_view("fleet"), std::string_view("items"),
+        std::string_view("createdAt"), std::string_view("updatedAt"), std::string_view("fileUrl"), std::string_view("isCopy")};
 };
+
+// The field options both notes share (see CreditNote).
+template <typename Self>
+constexpr auto noteJsonFields()
+{
+        return std::array{QUORVANE_JSON_FORM(issueDate, DocumentDayForm), QUORVANE_JSON_FORM(dueDate, DocumentDayForm),
+            QUORVANE_JSON_FORM(clientName, records::JsonTextForm), QUORVANE_JSON_FORM(clientMol, records::JsonTextForm),
+            QUORVANE_JSON_FORM(clientEmail, records::JsonTextForm), QUORVANE_JSON_FORM(clientAddress, records::JsonTextForm),
+            QUORVANE_JSON_FORM(clientVatNumber, records::JsonTextForm),
+            QUORVANE_JSON_FORM(clientPhoneNumber, records::JsonTextForm), QUORVANE_JSON_FORM(notes, records::JsonTextForm),
+            QUORVANE_JSON_FORM(items, NoteLinesForm), QUORVANE_JSON_LENIENT(paymentType),
+            QUORVANE_JSON_FORM(paymentTermStartDate, DocumentDayForm), QUORVANE_JSON_FORM(iban, records::JsonTextForm),
+            QUORVANE_JSON_LENIENT(status), QUORVANE_JSON_FORM(exchangeRates, JsonObjectForm)};
+}
 
 struct CreditNote {
     QUORVANE_RECORD(CreditNote,
@@ -164,12 +212,18 @@ struct CreditNote {
     double totalAmount() const;
     double payableTotal() const;
 
-    // A row without its lines (items from "items" when present) or the object form. Unknown or
-    // missing status and payment type read as their defaults instead of failing.
-    static CreditNote fromJson(const Json& row);
-    // The object form: the 31 keys in declaration order. With a lookup, an unchanged decrypted
-    // MOL, e-mail, address, VAT number, phone or IBAN is written back as its envelope.
-    Json toJson(const EnvelopeLookup& envelopeFor = {}) const;
+    // A row without its lines (items from "items" when present) or the object form: the 31 keys in
+    // declaration order. Unknown or missing status and payment type read as their defaults
+    // instead of failing; the lines are read as note lines (see NoteLinesForm).
+    static constexpr std::array jsonDefaultedFields{std::string_view("creditNoteNumber"), std::string_view("clientName"),
+        std::string_view("reason"), std::string_view("items"), std::string_view("taxRate"), std::string_view("isCopy"),
+        std::string_view("currency")};
+    static CreditNote jsonDefaults();
+    template <typename Self = CreditNote>
+    static constexpr auto jsonFields()
+    {
+        return noteJsonFields<Self>();
+    }
 };
 
 struct DebitNote {
@@ -212,22 +266,46 @@ struct DebitNote {
     double totalAmount() const;
     double payableTotal() const;
 
-    // A row without its lines (items from "items" when present) or the object form. Unknown or
-    // missing status and payment type read as their defaults instead of failing.
-    static DebitNote fromJson(const Json& row);
-    // The object form: the 31 keys in declaration order. With a lookup, an unchanged decrypted
-    // MOL, e-mail, address, VAT number, phone or IBAN is written back as its envelope.
-    Json toJson(const EnvelopeLookup& envelopeFor = {}) const;
+    // A row without its lines (items from "items" when present) or the object form: the 31 keys in
+    // declaration order. Unknown or missing status and payment type read as their defaults
+    // instead of failing; the lines are read as note lines (see NoteLinesForm).
+    static constexpr std::array jsonDefaultedFields{std::string_view("debitNoteNumber"), std::string_view("clientName"),
+        std::string_view("reason"), std::string_view("items"), std::string_view("taxRate"), std::string_view("isCopy"),
+        std::string_view("currency")};
+    static DebitNote jsonDefaults();
+    template <typename Self = DebitNote>
+    static constexpr auto jsonFields()
+    {
+        return noteJsonFields<Self>();
+    }
 };
+
+// The invoice's stored form as the save procedure takes it: without the fields it keeps itself or
+// takes apart (Invoice::savedApart), the instant field `stampField` ("createdAt", "updatedAt")
+// holding `stamp`.
+Json invoiceHeaderJson(const Invoice& invoice, std::string_view stampField, const Instant& stamp);
 
 // The lines in document order: position, then id (none as the empty text), then input order.
 QList<InvoiceLineItem> sortLineItemsByPosition(QList<InvoiceLineItem> lines);
 
-// One line of a credit or debit note row: read leniently (description "", quantity and price 0,
-// an unknown quantity type as count, an unreadable transaction date as none); never carries a
-// vehicle identity.
-InvoiceLineItem creditNoteLineFromJson(const Json& row);
-InvoiceLineItem debitNoteLineFromJson(const Json& row);
+// One line of a credit or debit note row, read by NoteLinesForm: leniently (description "",
+// quantity and price 0, an unknown quantity type as count, an unreadable transaction date as
+// none, texts of any kind as their text); never carries a vehicle identity.
+struct NoteLineItemJson {
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("position"), std::string_view("description")};
+    template <typename Self = InvoiceLineItem>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(id, records::JsonTextForm), QUORVANE_JSON_FORM(vehicle, records::JsonTextForm),
+            QUORVANE_JSON_SKIP(vehicleIdentityId), QUORVANE_JSON_FORM(itemType, records::JsonTextForm),
+            QUORVANE_JSON_FORM(description, records::JsonTextForm), QUORVANE_JSON_LENIENT(quantity),
+            QUORVANE_JSON_LENIENT(quantityType), QUORVANE_JSON_LENIENT(unitPrice), QUORVANE_JSON_LENIENT(transactionDate),
+            QUORVANE_JSON_FORM(sourceDocumentNumber, records::JsonTextForm),
+            QUORVANE_JSON_FORM(sourceCountry, records::JsonTextForm), QUORVANE_JSON_FORM(notes, records::JsonTextForm),
+            QUORVANE_JSON_FORM(tripId, records::JsonTextForm)};
+    }
+};
 
 // The editable form of an InvoiceLineItem in the invoice and note editors: the same fields in the
 // same order. quantity and unitPrice compare numerically only, so a draft holding NaN (a field
@@ -330,6 +408,7 @@ struct RecurringInvoiceSchedule {
     QUORVANE_RECORD(RecurringInvoiceSchedule,
         (QString) id,
         (QString) name,
+        (QString) sourceInvoiceNumber,
         (QString) clientName,
         (qint64) billingDay,
         (QDate) startDate,
@@ -350,11 +429,24 @@ struct RecurringInvoiceSchedule {
         (PaymentType) paymentType,
         (std::optional<QString>) lastErrorCode)
 
-    // A decrypted row; a missing required field (source_invoice_number among them), a value of
-    // the wrong type or a payment type other than "debit"/"credit" fails with
-    // records::RecordJsonException or ArgumentError.
-    static RecurringInvoiceSchedule fromJson(const Json& row);
-
+    // A decrypted row; a missing required field, a value of the wrong type (a billing day that is
+    // no JSON integer) or a payment type other than "debit"/"credit" fails with
+    // records::RecordJsonException or ArgumentError. The minimum number is any number, cut to its
+    // whole part; missing e-mail texts are empty.
+    struct BillingDayForm;
+    struct DirectionForm;
+    struct SnapshotTotalForm;
+    static constexpr records::JsonRules jsonRules{.integersTruncateReals = true};
+    static constexpr std::array jsonDefaultedFields{std::string_view("recipientEmail"), std::string_view("emailSubject"),
+        std::string_view("emailBody")};
+    template <typename Self = RecurringInvoiceSchedule>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_EMBEDDED(clientName, "invoice_snapshot", "client_name"),
+            QUORVANE_JSON_FORM(billingDay, BillingDayForm), QUORVANE_JSON_FROM_ROW(totalAmount, SnapshotTotalForm),
+            QUORVANE_JSON_EMBEDDED(currency, "invoice_snapshot", "currency"), QUORVANE_JSON_FORM(numberingMode, DocumentEnumForm),
+            QUORVANE_JSON_EMBEDDED(paymentType, "invoice_snapshot", "payment_type"), QUORVANE_JSON_FORM(paymentType, DirectionForm)};
+    }
 };
 
 // One document a schedule generated (a `recurring_invoice_runs` row).
@@ -369,7 +461,12 @@ struct RecurringInvoiceRun {
         (std::optional<QString>) errorCode)
 
     // An unknown status fails with ArgumentError "Unknown recurring invoice status: <text>".
-    static RecurringInvoiceRun fromJson(const Json& row);
+    struct StatusForm;
+    template <typename Self = RecurringInvoiceRun>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(status, StatusForm)};
+    }
 };
 
 // One invoice offered as the source of a schedule.
@@ -507,3 +604,10 @@ QUORVANE_RECORD_EXTERN(quorvane::MonthlyFinancial)
 QUORVANE_RECORD_EXTERN(quorvane::CustomerRevenue)
 QUORVANE_RECORD_EXTERN(quorvane::UpcomingPayment)
 QUORVANE_RECORD_EXTERN(quorvane::FinanceSummary)
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::InvoiceLineItem)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::Invoice)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::CreditNote)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::DebitNote)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::RecurringInvoiceSchedule)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::RecurringInvoiceRun)

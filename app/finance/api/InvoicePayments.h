@@ -5,6 +5,7 @@
 // answers major units.
 
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FinanceEnums.h"
 
@@ -38,8 +39,25 @@ struct InvoicePayment {
     bool isActive() const { return !voidedAt; }
     // Method other with a reference that starts with the settlement marker.
     bool isProviderSettlement() const;
-    // A decrypted row of invoice_payments.
-    static InvoicePayment fromJson(const Json& row);
+
+    // A decrypted row of invoice_payments. A text that is missing or of another kind fails with
+    // FormatError "<key> is missing", a date that is none with "<key> is not a date", an unknown
+    // method with StateError "No element"; reference and note are kept as their texts.
+    struct TextForm;
+    struct DayForm;
+    struct CentsForm;
+    struct MethodForm;
+    struct InstantForm;
+    static void jsonFailure(const records::RecordJsonException& failure);
+    template <typename Self = InvoicePayment>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(id, TextForm), QUORVANE_JSON_FORM(paidOn, DayForm),
+            QUORVANE_JSON_KEY(amountCents, "amount"), QUORVANE_JSON_FORM(amountCents, CentsForm),
+            QUORVANE_JSON_FORM(method, MethodForm), QUORVANE_JSON_FORM(createdAt, InstantForm),
+            QUORVANE_JSON_FORM(reference, records::JsonTextForm), QUORVANE_JSON_FORM(note, records::JsonTextForm),
+            QUORVANE_JSON_FORM(voidedAt, InstantForm)};
+    }
 };
 
 struct InvoiceAdjustment {
@@ -50,7 +68,18 @@ struct InvoiceAdjustment {
         (qint64) amountCents,
         (InvoiceAdjustmentKind) kind)
 
-    static InvoiceAdjustment fromJson(const Json& object);
+    // An adjustment of the summary: the payment's rules, the kind by its member name.
+    struct KindForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static void jsonNotAnObject(const Json& object);
+    static void jsonFailure(const records::RecordJsonException& failure) { InvoicePayment::jsonFailure(failure); }
+    template <typename Self = InvoiceAdjustment>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(id, InvoicePayment::TextForm), QUORVANE_JSON_FORM(number, InvoicePayment::TextForm),
+            QUORVANE_JSON_FORM(issueDate, InvoicePayment::DayForm), QUORVANE_JSON_KEY(amountCents, "amount"),
+            QUORVANE_JSON_FORM(amountCents, InvoicePayment::CentsForm), QUORVANE_JSON_FORM(kind, KindForm)};
+    }
 };
 
 struct InvoicePaymentSummary {
@@ -64,7 +93,24 @@ struct InvoicePaymentSummary {
         (QList<InvoiceAdjustment>) adjustments,
         (QList<InvoicePayment>) payments)
 
-    static InvoicePaymentSummary fromJson(const Json& summary, QList<InvoicePayment> payments);
+    // The answer of the summary procedure, without the payments (a read of their own). Every
+    // amount is required; a count of notes that is no number fails with FormatError
+    // "unmatchedCurrencyNotes is missing"; adjustments that are no list are none.
+    struct CountForm;
+    struct AdjustmentsForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    static constexpr std::array jsonDefaultedFields{std::string_view("adjustments")};
+    static void jsonNotAnObject(const Json& summary);
+    static void jsonFailure(const records::RecordJsonException& failure) { InvoicePayment::jsonFailure(failure); }
+    template <typename Self = InvoicePaymentSummary>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(invoiceTotal, InvoicePayment::CentsForm),
+            QUORVANE_JSON_FORM(adjustedTotal, InvoicePayment::CentsForm), QUORVANE_JSON_FORM(paidTotal, InvoicePayment::CentsForm),
+            QUORVANE_JSON_FORM(balance, InvoicePayment::CentsForm), QUORVANE_JSON_FORM(overpaid, InvoicePayment::CentsForm),
+            QUORVANE_JSON_FORM(unmatchedCurrencyNotes, CountForm), QUORVANE_JSON_FORM(adjustments, AdjustmentsForm),
+            QUORVANE_JSON_SKIP(payments)};
+    }
 };
 
 // A number or a numeric text × 100, rounded half away from zero; anything else fails with
@@ -94,3 +140,7 @@ private:
 };
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::InvoicePayment)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::InvoiceAdjustment)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::InvoicePaymentSummary)

@@ -36,58 +36,17 @@ Json realOrNull(const std::optional<double>& value)
     return value ? Json(*value) : Json(nullptr);
 }
 
-Json dayOrNull(const std::optional<Instant>& value)
-{
-    return value ? Json(value->toDateTime().date().toString(Qt::ISODate).toStdString()) : Json(nullptr);
-}
-
 Json instantOrNull(const std::optional<Instant>& value)
 {
     return value ? Json(value->toUtc().toIsoUtc().toStdString()) : Json(nullptr);
 }
 
-Json headerOf(const Invoice& i, const char* stampKey, const Instant& now)
+// The number as it is issued: without the spaces around it.
+Json headerOf(const Invoice& invoice, std::string_view stampField, const Instant& now)
 {
-    Json h = Json::object();
-    h["invoice_number"] = i.invoiceNumber.trimmed().toStdString();
-    h["issue_date"] = dayOrNull(i.issueDate);
-    h["due_date"] = dayOrNull(i.dueDate);
-    h["client_name"] = i.clientName.toStdString();
-    h["client_mol"] = textOrNull(i.clientMol);
-    h["client_email"] = textOrNull(i.clientEmail);
-    h["client_address"] = textOrNull(i.clientAddress);
-    h["client_vat_number"] = textOrNull(i.clientVatNumber);
-    h["client_eik"] = textOrNull(i.clientEik);
-    h["client_phone_number"] = textOrNull(i.clientPhoneNumber);
-    h["iban"] = textOrNull(i.iban);
-    h["notes"] = textOrNull(i.notes);
-    h["status"] = storedValue(i.status).toStdString();
-    h["payment_type"] = storedValue(i.paymentType).toStdString();
-    h["payment_terms"] = textOrNull(i.paymentTerms);
-    h["payment_term_start_date"] = dayOrNull(i.paymentTermStartDate);
-    h["purchase_order_number"] = textOrNull(i.purchaseOrderNumber);
-    h["tax_rate"] = i.taxRate;
-    h["tax_amount_override"] = realOrNull(i.taxAmountOverride);
-    h["total_amount_override"] = realOrNull(i.totalAmountOverride);
-    h["source_total_amount"] = realOrNull(i.sourceTotalAmount);
-    h[stampKey] = now.toUtc().toIsoUtc().toStdString();
-    h["currency"] = i.currency.toStdString();
-    h["is_proforma"] = i.isProforma;
-    if (i.exchangeRates) {
-        Json rates = Json::object();
-        for (auto it = i.exchangeRates->begin(); it != i.exchangeRates->end(); ++it)
-            rates[it.key().toStdString()] = it.value();
-        h["exchange_rates"] = rates;
-    } else {
-        h["exchange_rates"] = nullptr;
-    }
-    h["exchange_rate_date"] = instantOrNull(i.exchangeRateDate);
-    Json trips = Json::array();
-    for (const QString& trip : i.tripIds)
-        trips.push_back(trip.toStdString());
-    h["trip_ids"] = trips;
-    h["exclude_from_analytics"] = i.excludeFromAnalytics;
-    return h;
+    Invoice sent = invoice;
+    sent.invoiceNumber = invoice.invoiceNumber.trimmed();
+    return invoiceHeaderJson(sent, stampField, now);
 }
 
 } // namespace
@@ -149,12 +108,12 @@ Json financeLineItemObject(const InvoiceLineItem& line, FinanceDocumentKind kind
 
 Json invoiceSaveHeader(const Invoice& invoice, const Instant& now)
 {
-    return headerOf(invoice, "created_at", now);
+    return headerOf(invoice, "createdAt", now);
 }
 
 Json invoiceUpdateHeader(const Invoice& invoice, const Instant& now)
 {
-    return headerOf(invoice, "updated_at", now);
+    return headerOf(invoice, "updatedAt", now);
 }
 
 FinanceDocumentSaver::FinanceDocumentSaver(BackendClient& client, const FieldEncryption& fields)

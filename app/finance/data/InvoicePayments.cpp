@@ -5,6 +5,7 @@
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 #include <cmath>
@@ -13,50 +14,21 @@ namespace quorvane {
 
 namespace {
 
-QString paymentText(const Json& row, const char* key, bool required)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null() || !it->is_string()) {
-        if (required)
-            throw FormatError(QString::fromLatin1(key) + u" is missing"_qs);
-        return QString();
-    }
-    return QString::fromStdString(it->get<std::string>());
-}
-
-std::optional<QString> paymentOptionalText(const Json& row, const char* key)
-{
-    const auto it = row.find(key);
-    if (it == row.end() || it->is_null())
-        return std::nullopt;
-    return it->is_string() ? QString::fromStdString(it->get<std::string>()) : QString::fromStdString(it->dump());
-}
-
-QDate paymentDay(const Json& row, const char* key)
-{
-    const QString text = paymentText(row, key, true);
-    if (const auto instant = Instant::parseIso(text))
-        return text.size() <= 10 ? instant->toUtc().toDateTime().date() : instant->toDateTime().date();
-    throw FormatError(QString::fromLatin1(key) + u" is not a date"_qs);
-}
-
-Instant paymentInstant(const Json& row, const char* key)
-{
-    if (const auto instant = Instant::parseIso(paymentText(row, key, true)))
-        return *instant;
-    throw FormatError(QString::fromLatin1(key) + u" is not a date"_qs);
-}
-
 qint64 centsOf(double major)
 {
     return static_cast<qint64>(std::round(major * 100));
 }
 
-const Json& memberOrNull(const Json& object, const char* key)
+[[noreturn]] void missing()
 {
-    static const Json null;
-    const auto it = object.find(key);
-    return it == object.end() ? null : *it;
+    throw records::RecordJsonException({}, "is missing");
+}
+
+QString paymentText(const Json& value)
+{
+    if (!value.is_string())
+        missing();
+    return QString::fromStdString(value.get<std::string>());
 }
 
 } // namespace
@@ -90,58 +62,19 @@ bool InvoicePayment::isProviderSettlement() const
         && reference->startsWith(QLatin1String(kProviderReconciliationPrefix));
 }
 
-InvoicePayment InvoicePayment::fromJson(const Json& row)
+void InvoicePayment::jsonFailure(const records::RecordJsonException& failure)
 {
-    InvoicePayment payment;
-    payment.id = paymentText(row, "id", true);
-    payment.paidOn = paymentDay(row, "paid_on");
-    payment.amountCents = parsePaymentAmountCents(memberOrNull(row, "amount"));
-    payment.method = parseInvoicePaymentMethod(paymentText(row, "method", true));
-    payment.createdAt = paymentInstant(row, "created_at");
-    payment.reference = paymentOptionalText(row, "reference");
-    payment.note = paymentOptionalText(row, "note");
-    if (paymentOptionalText(row, "voided_at"))
-        payment.voidedAt = paymentInstant(row, "voided_at");
-    return payment;
+    throw FormatError(QString::fromStdString(failure.path() + ' ' + failure.problem()));
 }
 
-InvoiceAdjustment InvoiceAdjustment::fromJson(const Json& object)
+void InvoiceAdjustment::jsonNotAnObject(const Json&)
 {
-    if (!object.is_object())
-        throw FormatError(u"An adjustment is not an object"_qs);
-    InvoiceAdjustment adjustment;
-    adjustment.id = paymentText(object, "id", true);
-    adjustment.number = paymentText(object, "number", true);
-    adjustment.issueDate = paymentDay(object, "issueDate");
-    adjustment.amountCents = parsePaymentAmountCents(memberOrNull(object, "amount"));
-    const auto kind = enumFromName<InvoiceAdjustmentKind>(paymentText(object, "kind", true));
-    if (!kind)
-        throw StateError(u"No element"_qs);
-    adjustment.kind = *kind;
-    return adjustment;
+    throw FormatError(u"An adjustment is not an object"_qs);
 }
 
-InvoicePaymentSummary InvoicePaymentSummary::fromJson(const Json& summary, QList<InvoicePayment> payments)
+void InvoicePaymentSummary::jsonNotAnObject(const Json&)
 {
-    if (!summary.is_object())
-        throw FormatError(u"The payment summary is not an object"_qs);
-    InvoicePaymentSummary s;
-    s.invoiceTotal = parsePaymentAmountCents(memberOrNull(summary, "invoiceTotal"));
-    s.adjustedTotal = parsePaymentAmountCents(memberOrNull(summary, "adjustedTotal"));
-    s.paidTotal = parsePaymentAmountCents(memberOrNull(summary, "paidTotal"));
-    s.balance = parsePaymentAmountCents(memberOrNull(summary, "balance"));
-    s.overpaid = parsePaymentAmountCents(memberOrNull(summary, "overpaid"));
-    const Json& unmatched = memberOrNull(summary, "unmatchedCurrencyNotes");
-    if (!unmatched.is_number())
-        throw FormatError(u"unmatchedCurrencyNotes is missing"_qs);
-    s.unmatchedCurrencyNotes = static_cast<qint64>(std::trunc(unmatched.get<double>()));
-    const Json& adjustments = memberOrNull(summary, "adjustments");
-    if (adjustments.is_array()) {
-        for (const Json& adjustment : adjustments)
-            s.adjustments.append(InvoiceAdjustment::fromJson(adjustment));
-    }
-    s.payments = std::move(payments);
-    return s;
+    throw FormatError(u"The payment summary is not an object"_qs);
 }
 
 InvoicePaymentRepository::InvoicePaymentRepository(BackendClient& client, const FieldEncryption& fields)
@@ -184,10 +117,11 @@ QCoro::Task<InvoicePaymentSummary> InvoicePaymentRepository::fetchSummary(QStrin
         std::rethrow_exception(failure);
     if (!summary.is_object())
         throw FormatError(u"The payment summary is not an object"_qs);
-    QList<InvoicePayment> payments;
+    InvoicePaymentSummary read = records::fromJson<InvoicePaymentSummary>(summary);
     for (const Json& row : paymentRows)
-        payments.append(InvoicePayment::fromJson(co_await m_fields.decryptRecordFields(row, invoicePaymentEncryptedFieldSchema())));
-    co_return InvoicePaymentSummary::fromJson(summary, std::move(payments));
+        read.payments.append(records::fromJson<InvoicePayment>(
+            co_await m_fields.decryptRecordFields(row, invoicePaymentEncryptedFieldSchema())));
+    co_return read;
 }
 
 QCoro::Task<void> InvoicePaymentRepository::recordPayment(qint64 amountCents, QString currency, QString invoiceId,
@@ -221,3 +155,107 @@ QCoro::Task<void> InvoicePaymentRepository::voidPayment(QString paymentId)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<InvoicePayment::TextForm, Dependent> {
+    static Json write(const QString& text) { return text.toStdString(); }
+    static void read(const Json& value, QString& out) { out = paymentText(value); }
+    static void absent(QString&) { missing(); }
+};
+
+// A plain date is that day in UTC; a date-time is its day where it was written.
+template <typename Dependent>
+struct JsonForm<InvoicePayment::DayForm, Dependent> {
+    static Json write(const QDate& day) { return day.toString(Qt::ISODate).toStdString(); }
+    static void read(const Json& value, QDate& out)
+    {
+        const QString text = paymentText(value);
+        const auto instant = Instant::parseIso(text);
+        if (!instant)
+            throw RecordJsonException({}, "is not a date");
+        out = text.size() <= 10 ? instant->toUtc().toDateTime().date() : instant->toDateTime().date();
+    }
+    static void absent(QDate&) { missing(); }
+};
+
+template <typename Dependent>
+struct JsonForm<InvoicePayment::InstantForm, Dependent> {
+    static Json write(const Instant& at) { return at.toIsoUtc().toStdString(); }
+    static Json write(const std::optional<Instant>& at) { return at ? write(*at) : Json(nullptr); }
+    static void read(const Json& value, Instant& out)
+    {
+        const auto instant = Instant::parseIso(paymentText(value));
+        if (!instant)
+            throw RecordJsonException({}, "is not a date");
+        out = *instant;
+    }
+    static void read(const Json& value, std::optional<Instant>& out)
+    {
+        Instant at;
+        read(value, at);
+        out = at;
+    }
+    static void absent(Instant&) { missing(); }
+    static void absent(std::optional<Instant>& out) { out.reset(); }
+};
+
+// Major units on the wire, minor units in the record.
+template <typename Dependent>
+struct JsonForm<InvoicePayment::CentsForm, Dependent> {
+    static Json write(qint64 cents) { return static_cast<double>(cents) / 100; }
+    static void read(const Json& value, qint64& out) { out = parsePaymentAmountCents(value); }
+    static void absent(qint64&) { parsePaymentAmountCents(nullptr); }
+};
+
+template <typename Dependent>
+struct JsonForm<InvoicePayment::MethodForm, Dependent> {
+    static Json write(InvoicePaymentMethod method) { return storedValue(method).toStdString(); }
+    static void read(const Json& value, InvoicePaymentMethod& out) { out = parseInvoicePaymentMethod(paymentText(value)); }
+    static void absent(InvoicePaymentMethod&) { missing(); }
+};
+
+template <typename Dependent>
+struct JsonForm<InvoiceAdjustment::KindForm, Dependent> {
+    static Json write(InvoiceAdjustmentKind kind) { return enumName(kind).toStdString(); }
+    static void read(const Json& value, InvoiceAdjustmentKind& out)
+    {
+        const auto kind = enumFromName<InvoiceAdjustmentKind>(paymentText(value));
+        if (!kind)
+            throw StateError(u"No element"_qs);
+        out = *kind;
+    }
+    static void absent(InvoiceAdjustmentKind&) { missing(); }
+};
+
+// Any number, cut to its whole part.
+template <typename Dependent>
+struct JsonForm<InvoicePaymentSummary::CountForm, Dependent> {
+    static Json write(qint64 count) { return count; }
+    static void read(const Json& value, qint64& out)
+    {
+        if (!value.is_number())
+            missing();
+        out = static_cast<qint64>(std::trunc(value.get<double>()));
+    }
+    static void absent(qint64&) { missing(); }
+};
+
+template <typename Dependent>
+struct JsonForm<InvoicePaymentSummary::AdjustmentsForm, Dependent> {
+    static Json write(const QList<InvoiceAdjustment>& adjustments) { return valueToJson(adjustments); }
+    static void read(const Json& value, QList<InvoiceAdjustment>& out)
+    {
+        if (!value.is_array())
+            return;
+        for (const Json& adjustment : value)
+            out.append(fromJson<InvoiceAdjustment>(adjustment));
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::InvoicePayment)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::InvoiceAdjustment)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::InvoicePaymentSummary)

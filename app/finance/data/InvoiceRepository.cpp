@@ -401,7 +401,7 @@ QCoro::Task<Invoice> InvoiceRepository::parseInvoiceRow(Json row) const
     EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
     header.nestedFields.clear();
     row = m_fields.decryptRecordFieldsNow(std::move(row), header);
-    co_return Invoice::fromJson(row);
+    co_return records::fromJson<Invoice>(row);
 }
 
 QCoro::Task<std::optional<Invoice>> InvoiceRepository::fetchInvoiceWithLines(QString id)
@@ -811,7 +811,7 @@ QCoro::Task<Invoice> InvoiceRepository::storeAnswer(Json answer, Invoice sent)
     EncryptedFieldSchema header = invoiceEncryptedFieldSchema();
     header.nestedFields.clear();
     answer = m_fields.decryptRecordFieldsNow(std::move(answer), header);
-    Invoice stored = Invoice::fromJson(answer);
+    Invoice stored = records::fromJson<Invoice>(answer);
     stored.items = sortLineItemsByPosition(stored.items);
     Q_UNUSED(sent);
     co_return stored;

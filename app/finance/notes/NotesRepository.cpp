@@ -2,6 +2,7 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
+#include "core/models/RecordJson.h"
 #include "core/backend/BackendErrors.h"
 #include "core/backend/RestQuery.h"
 #include "core/backend/RevisionCheckedWrite.h"
@@ -224,7 +225,7 @@ Note noteFromSavedJson(const Json& answer)
     Json row = answer;
     if (!row.contains("status") || row["status"].is_null())
         row["status"] = storedValue(NoteTraits<Note>::savedDefaultStatus).toStdString();
-    Note note = Note::fromJson(row);
+    Note note = records::fromJson<Note>(row);
     note.items = sortLineItemsByPosition(note.items);
     return note;
 }
@@ -376,10 +377,7 @@ QCoro::Task<Note> NotesRepository<Note>::parseRow(Json row) const
         if (embedded->is_array()) {
             for (Json& line : *embedded) {
                 line = m_fields.decryptRecordFieldsNow(std::move(line), lineItemEncryptedFieldSchema());
-                if constexpr (std::is_same_v<Note, CreditNote>)
-                    lines.append(creditNoteLineFromJson(line));
-                else
-                    lines.append(debitNoteLineFromJson(line));
+                lines.append(records::fromJsonAs<InvoiceLineItem, NoteLineItemJson>(line));
             }
         }
         row.erase(embedded);
@@ -387,7 +385,7 @@ QCoro::Task<Note> NotesRepository<Note>::parseRow(Json row) const
     EncryptedFieldSchema header = adjustmentNoteEncryptedFieldSchema();
     header.nestedFields.clear();
     row = m_fields.decryptRecordFieldsNow(std::move(row), header);
-    Note note = Note::fromJson(row);
+    Note note = records::fromJson<Note>(row);
     note.items = sortLineItemsByPosition(std::move(lines));
     co_return note;
 }

@@ -66,7 +66,7 @@ QCoro::Task<RecurringInvoiceSchedule> RecurringInvoiceRepository::decodeSchedule
         throw FormatError(QStringLiteral("invoice_snapshot is not an object"));
     Json plainSnapshot = co_await m_fields.decryptNamedFields(m_scope, *snapshot, clientNameField());
     decrypted["invoice_snapshot"] = std::move(plainSnapshot);
-    co_return RecurringInvoiceSchedule::fromJson(decrypted);
+    co_return records::fromJson<RecurringInvoiceSchedule>(decrypted);
 }
 
 QCoro::Task<QList<RecurringInvoiceSchedule>> RecurringInvoiceRepository::listSchedules()
@@ -106,7 +106,7 @@ QCoro::Task<QList<RecurringInvoiceRun>> RecurringInvoiceRepository::fetchRuns(QS
     QList<RecurringInvoiceRun> runs;
     if (rows.is_array()) {
         for (const Json& row : rows)
-            runs.append(RecurringInvoiceRun::fromJson(row));
+            runs.append(records::fromJson<RecurringInvoiceRun>(row));
     }
     co_return runs;
 }
@@ -130,11 +130,11 @@ QCoro::Task<Invoice> RecurringInvoiceRepository::fetchSourceInvoice(QString sche
             if (!item.is_object())
                 throw FormatError(QStringLiteral("items_snapshot holds a line that is not an object"));
             const Json plain = co_await m_fields.decryptNamedFields(m_scope, item, lineEnvelopeFields());
-            lines.append(InvoiceLineItem::fromJson(plain));
+            lines.append(records::fromJson<InvoiceLineItem>(plain));
         }
     }
     m_scope.assertSameAccount();
-    Invoice invoice = Invoice::fromJson(header);
+    Invoice invoice = records::fromJson<Invoice>(header);
     invoice.items = lines;
     co_return invoice;
 }

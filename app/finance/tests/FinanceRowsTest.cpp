@@ -84,7 +84,7 @@ TEST(InvoiceRows, ReadWithDefaultsAndTheLegacyWorkOrder)
     row["invoice_line_items"] = Json::array({Json{{"id", "b"}, {"position", 1}, {"description", "x"}, {"quantity", 1}, {"unit_price", 1}},
         Json{{"id", "c"}, {"description", "y"}, {"quantity", 2}, {"unit_price", 1.5}},
         Json{{"id", "a"}, {"position", 1.9}, {"description", "z"}, {"quantity", 1}, {"unit_price", 1}}});
-    const Invoice invoice = Invoice::fromJson(row);
+    const Invoice invoice = records::fromJson<Invoice>(row);
     EXPECT_EQ(invoice.taxRate, 20);
     EXPECT_EQ(invoice.currency, u"BGN"_qs);
     EXPECT_EQ(invoice.status, InvoiceStatus::draft);
@@ -99,17 +99,103 @@ TEST(InvoiceRows, ReadWithDefaultsAndTheLegacyWorkOrder)
     EXPECT_EQ(invoice.issueDate.toDateTime().date(), QDate(2025, 3, 1));
 
     row["trip_ids"] = Json::array({"T1"});
-    EXPECT_EQ(Invoice::fromJson(row).tripIds, (QList<QString>{u"T1"_qs}));
+    EXPECT_EQ(records::fromJson<Invoice>(row).tripIds, (QList<QString>{u"T1"_qs}));
 
     // The object form: 34 keys, days as yyyy-MM-dd, instants in UTC with "Z".
     Invoice withTimes = invoice;
     withTimes.createdAt = Instant::parseIso(u"2025-03-01T10:00:00+02:00"_qs);
-    const Json object = withTimes.toJson();
+    const Json object = records::toJson(withTimes);
     EXPECT_EQ(object.size(), 34u);
     EXPECT_EQ(object["issue_date"], "2025-03-01");
     EXPECT_EQ(object["created_at"], "2025-03-01T08:00:00.000000Z");
     EXPECT_EQ(object["items"][0].size(), 17u);
-    EXPECT_EQ(Invoice::fromJson(object), withTimes) << "the object form reads back";
+    EXPECT_EQ(records::fromJson<Invoice>(object), withTimes) << "the object form reads back";
+}
+
+TEST(InvoiceRows, TheObjectFormAndTheSaveHeaderKeepEveryKeyAndKind)
+{
+    Json row = invoiceRow();
+    row["client_eik"] = 123;
+    row["tax_rate"] = 9;
+    row["exchange_rates"] = Json{{"EUR", 1}};
+    row["trip_ids"] = Json::array({"T2"});
+    row["primary_trip_id"] = "T1";
+    row["created_at"] = "2025-03-01T10:00:00+02:00";
+    row["invoice_line_items"] = Json::array({Json{{"id", "a"}, {"description", "x"}, {"quantity", 2}, {"unit_price", 40},
+        {"transaction_date", "2025-03-02T10:00:00+02:00"}}});
+    const Invoice invoice = records::fromJson<Invoice>(row);
+    const char* line = R"({"id":"a","position":0,"vehicle":null,"vehicle_identity_id":null,"item_type":null,"description":"x",)"
+        R"("quantity":2.0,"quantity_type":"none","unit_price":40.0,"net_amount_override":null,"tax_amount_override":null,)"
+        R"("tax_rate":null,"transaction_date":"2025-03-02T08:00:00.000000Z","source_document_number":null,"source_country":null,)"
+        R"("notes":null,"trip_id":null})";
+    EXPECT_EQ(records::toJson(invoice).dump(),
+        std::string(R"({"id":"i1","invoice_number":"2025030001","issue_date":"2025-03-01","due_date":"2025-03-31",)"
+        R"("payment_term_start_date":null,"client_name":"Acme","client_mol":null,"client_email":null,"client_address":null,)"
+        R"("client_vat_number":null,"client_eik":"123","client_phone_number":null,"iban":null,"fleet":null,"notes":null,"items":[)")
+            + line
+            + R"(],"status":"draft","payment_type":"debit","payment_terms":null,"purchase_order_number":null,"tax_rate":9.0,)"
+              R"("tax_amount_override":null,"total_amount_override":null,"source_total_amount":null,)"
+              R"("created_at":"2025-03-01T08:00:00.000000Z","updated_at":null,"file_url":null,"currency":"BGN","is_proforma":false,)"
+              R"("is_copy":false,"exchange_rates":{"EUR":1.0},"exchange_rate_date":null,"trip_ids":["T2","T1"],)"
+              R"("exclude_from_analytics":false})");
+    EXPECT_EQ(records::toJson(invoice.items[0]).dump(), line);
+
+    // The header the save procedure takes: the same keys and values but those it keeps itself,
+    // the number trimmed, the stamp of the save. The procedure reads it as jsonb.
+    Invoice sent = invoice;
+    sent.invoiceNumber = u" 2025030001 "_qs;
+    sent.fleet = u"F"_qs;
+    sent.fileUrl = u"f.pdf"_qs;
+    sent.isCopy = true;
+    const nlohmann::json expected = nlohmann::json::parse(
+        R"({"invoice_number":"2025030001","issue_date":"2025-03-01","due_date":"2025-03-31","client_name":"Acme",)"
+        R"("client_mol":null,"client_email":null,"client_address":null,"client_vat_number":null,"client_eik":"123",)"
+        R"("client_phone_number":null,"iban":null,"notes":null,"status":"draft","payment_type":"debit","payment_terms":null,)"
+        R"("payment_term_start_date":null,"purchase_order_number":null,"tax_rate":9.0,"tax_amount_override":null,)"
+        R"("total_amount_override":null,"source_total_amount":null,"created_at":"2025-03-05T10:00:00.000000Z","currency":"BGN",)"
+        R"("is_proforma":false,"exchange_rates":{"EUR":1.0},"exchange_rate_date":null,"trip_ids":["T2","T1"],)"
+        R"("exclude_from_analytics":false})");
+    const Instant now = *Instant::parseIso(u"2025-03-05T12:00:00+02:00"_qs);
+    EXPECT_EQ(nlohmann::json::parse(invoiceSaveHeader(sent, now).dump()), expected);
+    nlohmann::json update = expected;
+    update.erase("created_at");
+    update["updated_at"] = "2025-03-05T10:00:00.000000Z";
+    EXPECT_EQ(nlohmann::json::parse(invoiceUpdateHeader(sent, now).dump()), update);
+    EXPECT_TRUE(invoiceSaveHeader(sent, now)["tax_rate"].is_number_float()) << "40.0 stays a real";
+}
+
+TEST(NoteRows, TheObjectFormWritesLinesAsInvoiceLines)
+{
+    const Json credit{{"credit_note_number", "CN-1"}, {"issue_date", "2025-03-01"}, {"client_mol", Json{{"v", "1"}}},
+        {"status", "weird"}, {"client_eik", nullptr}, {"exchange_rates", nullptr},
+        {"items", Json::array({Json{{"quantity_type", "kg"}, {"vehicle_identity_id", "v9"}, {"vehicle", 5}, {"position", 2.5}}})}};
+    const CreditNote note = records::fromJson<CreditNote>(credit);
+    EXPECT_EQ(records::toJson(note).dump(),
+        R"({"id":null,"credit_note_number":"CN-1","issue_date":"2025-03-01","due_date":null,"client_name":"",)"
+        R"("client_mol":"{\"v\":\"1\"}","client_eik":null,"client_email":null,"client_address":null,"client_vat_number":null,)"
+        R"("client_phone_number":null,"original_invoice_number":null,"reason":"","notes":null,"items":[{"id":null,"position":2,)"
+        R"("vehicle":"5","vehicle_identity_id":null,"item_type":null,"description":"","quantity":0.0,"quantity_type":"count",)"
+        R"("unit_price":0.0,"net_amount_override":null,"tax_amount_override":null,"tax_rate":null,"transaction_date":null,)"
+        R"("source_document_number":null,"source_country":null,"notes":null,"trip_id":null}],"payment_type":null,)"
+        R"("payment_terms":null,"payment_term_start_date":null,"tax_rate":20.0,"tax_amount_override":null,)"
+        R"("total_amount_override":null,"source_total_amount":null,"iban":null,"status":"received","is_copy":false,)"
+        R"("exchange_rates":null,"exchange_rate_date":null,"created_at":null,"updated_at":null,"file_url":null,"currency":"EUR"})");
+    EXPECT_EQ(records::fromJson<CreditNote>(records::toJson(note)), note) << "the object form reads back";
+
+    const DebitNote debit = records::fromJson<DebitNote>(Json{{"debit_note_number", "DN-1"}, {"issue_date", "2025-03-01"},
+        {"due_date", "2025-03-10"}, {"payment_type", 7}, {"status", "sent"}, {"exchange_rates", Json{{"EUR", 1}}}});
+    const Json written = records::toJson(debit);
+    EXPECT_EQ(written["payment_type"], "debit");
+    EXPECT_EQ(written["status"], "sent");
+    EXPECT_EQ(written["due_date"], "2025-03-10");
+    EXPECT_EQ(written["exchange_rates"].dump(), R"({"EUR":1})");
+    EXPECT_EQ(written.size(), 31u);
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, Json>>{{"exchange_rates", Json::array()},
+             {"tax_amount_override", "1"}, {"issue_date", nullptr}, {"client_eik", 5}, {"items", Json::object()}}) {
+        Json bad{{"debit_note_number", "DN-1"}, {"issue_date", "2025-03-01"}, {"due_date", "2025-03-10"}};
+        bad[key] = value;
+        EXPECT_THROW(records::fromJson<DebitNote>(bad), records::RecordJsonException) << key;
+    }
 }
 
 TEST(InvoiceRows, RefuseUnknownValuesAndWrongTypes)
@@ -117,18 +203,26 @@ TEST(InvoiceRows, RefuseUnknownValuesAndWrongTypes)
     Json row = invoiceRow();
     row["status"] = "canceled";
     try {
-        Invoice::fromJson(row);
+        records::fromJson<Invoice>(row);
         FAIL() << "an unknown status was read";
     } catch (const ArgumentError& error) {
         EXPECT_EQ(error.message(),
             u"`canceled` is not one of the supported values: draft, sent, received, paid, overdue, cancelled"_qs);
     }
+    row["status"] = 5;
+    try {
+        records::fromJson<Invoice>(row);
+        FAIL() << "a number was read as a status";
+    } catch (const ArgumentError& error) {
+        EXPECT_EQ(error.message(), u"`5` is not one of the supported values: draft, sent, received, paid, overdue, cancelled"_qs);
+    }
     for (const auto& [key, value] : std::initializer_list<std::pair<const char*, Json>>{
              {"invoice_number", nullptr}, {"issue_date", 5}, {"exchange_rates", Json{{"EUR", "1"}}},
-             {"trip_ids", Json::array({1})}, {"client_name", nullptr}}) {
+             {"trip_ids", Json::array({1})}, {"client_name", nullptr}, {"tax_rate", "20"},
+             {"invoice_line_items", Json::array({Json{{"description", "x"}, {"unit_price", 1}}})}, {"is_copy", 1}}) {
         Json bad = invoiceRow();
         bad[key] = value;
-        EXPECT_THROW(Invoice::fromJson(bad), records::RecordJsonException) << key;
+        EXPECT_THROW(records::fromJson<Invoice>(bad), records::RecordJsonException) << key;
     }
 }
 
@@ -137,7 +231,7 @@ TEST(NoteRows, ReadLenientlyWithTheirOwnDefaults)
     const Json credit{{"credit_note_number", "CN-1"}, {"issue_date", "2025-03-01"}, {"status", "weird"},
         {"exchange_rates", Json{{"BGN", "1.95583"}, {"X", true}}},
         {"items", Json::array({Json{{"quantity_type", "kg"}, {"transaction_date", "soon"}}})}};
-    const CreditNote note = CreditNote::fromJson(credit);
+    const CreditNote note = records::fromJson<CreditNote>(credit);
     EXPECT_EQ(note.status, DocumentStatus::received);
     EXPECT_FALSE(note.paymentType);
     EXPECT_EQ(note.currency, u"EUR"_qs);
@@ -158,9 +252,9 @@ TEST(NoteRows, ReadLenientlyWithTheirOwnDefaults)
 
     Json debit{{"id", "d1"}, {"debit_note_number", "DN-1"}, {"issue_date", "2025-03-01"}, {"reason", "Fuel"},
         {"notes", "  late  "}, {"original_invoice_number", " INV 1 "}};
-    EXPECT_THROW(DebitNote::fromJson(debit), records::RecordJsonException) << "a debit note needs its due date";
+    EXPECT_THROW(records::fromJson<DebitNote>(debit), records::RecordJsonException) << "a debit note needs its due date";
     debit["due_date"] = "2025-03-10";
-    const DebitNote d = DebitNote::fromJson(debit);
+    const DebitNote d = records::fromJson<DebitNote>(debit);
     EXPECT_EQ(d.status, DocumentStatus::draft);
     EXPECT_EQ(d.paymentType, PaymentType::debit);
     const Invoice dv = debitNoteAsInvoiceView(d);
@@ -192,15 +286,15 @@ TEST(NoteRows, ReadLenientlyWithTheirOwnDefaults)
 
 TEST(FinanceSearch, MatchesKindWordsDatesPlatesAndAmounts)
 {
-    Invoice invoice = Invoice::fromJson(invoiceRow());
+    Invoice invoice = records::fromJson<Invoice>(invoiceRow());
     InvoiceLineItem truck = line(1, 1200);
     truck.description = u"Freight with CA1234AB to Sofia"_qs;
     invoice.items = {truck};
-    Invoice empty = Invoice::fromJson(invoiceRow());
+    Invoice empty = records::fromJson<Invoice>(invoiceRow());
     empty.id = u"i2"_qs;
     empty.issueDate = *Instant::parseIso(u"2025-04-02"_qs);
     empty.dueDate = empty.issueDate;
-    DebitNote note = DebitNote::fromJson(Json{{"id", "d1"}, {"debit_note_number", "DN-7"}, {"issue_date", "2025-05-05"},
+    DebitNote note = records::fromJson<DebitNote>(Json{{"id", "d1"}, {"debit_note_number", "DN-7"}, {"issue_date", "2025-05-05"},
         {"due_date", "2025-05-06"}});
     const QList<Invoice> documents{invoice, empty, debitNoteAsInvoiceView(note)};
     const auto ids = [&](const char* search) {
@@ -241,7 +335,7 @@ TEST(FinanceRules, SupplierKeysTermDaysAndItemObjects)
     EXPECT_EQ(financeLineItemObject(item, FinanceDocumentKind::invoice, u"debit"_qs)["item_type"], "Transport");
     EXPECT_FALSE(financeLineItemObject(item, FinanceDocumentKind::creditNote, u"debit"_qs).contains("vehicle_identity_id"));
 
-    Invoice invoice = Invoice::fromJson(invoiceRow());
+    Invoice invoice = records::fromJson<Invoice>(invoiceRow());
     invoice.invoiceNumber = u" 42 "_qs;
     const Json header = invoiceSaveHeader(invoice, *Instant::parseIso(u"2025-03-01T10:00:00Z"_qs));
     EXPECT_EQ(header["invoice_number"], "42");

@@ -1,6 +1,7 @@
 // The payment records' readers and amount rule, and the payment repository on the local backend.
 
 #include "core/encryption/CompanyKeyLoader.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/tests/encryption/TestEncryption.h"
@@ -43,28 +44,101 @@ TEST(PaymentRecords, ReadSummaryAdjustmentsAndMethods)
 {
     const Json row{{"id", "p1"}, {"paid_on", "2025-03-05"}, {"amount", "10.20"}, {"method", "other"},
         {"created_at", "2025-03-05T10:00:00Z"}, {"reference", "EUROWAG_PROVIDER_RECONCILIATION:S-1"}, {"voided_at", nullptr}};
-    const InvoicePayment payment = InvoicePayment::fromJson(row);
+    const InvoicePayment payment = records::fromJson<InvoicePayment>(row);
     EXPECT_EQ(payment.amountCents, 1020);
     EXPECT_EQ(payment.paidOn, QDate(2025, 3, 5));
     EXPECT_TRUE(payment.isActive()) << "voided_at present but null";
     EXPECT_TRUE(payment.isProviderSettlement());
     Json cash = row;
     cash["method"] = "cash";
-    EXPECT_FALSE(InvoicePayment::fromJson(cash).isProviderSettlement());
+    EXPECT_FALSE(records::fromJson<InvoicePayment>(cash).isProviderSettlement());
     cash["method"] = "cheque";
-    EXPECT_THROW(InvoicePayment::fromJson(cash), StateError);
+    EXPECT_THROW(records::fromJson<InvoicePayment>(cash), StateError);
 
     Json summary{{"invoiceTotal", 120}, {"adjustedTotal", 108}, {"paidTotal", 0}, {"balance", 108}, {"overpaid", 0},
         {"unmatchedCurrencyNotes", 1.9}, {"adjustments", nullptr}};
-    const InvoicePaymentSummary s = InvoicePaymentSummary::fromJson(summary, {payment});
+    summary["payments"] = Json::array({row});
+    const InvoicePaymentSummary s = records::fromJson<InvoicePaymentSummary>(summary);
     EXPECT_EQ(s.unmatchedCurrencyNotes, 1);
+    EXPECT_EQ(s.invoiceTotal, 12000);
     EXPECT_TRUE(s.adjustments.isEmpty());
-    EXPECT_EQ(s.payments.size(), 1);
+    EXPECT_TRUE(s.payments.isEmpty()) << "the payments are a read of their own";
     summary.erase("invoiceTotal");
-    EXPECT_THROW(InvoicePaymentSummary::fromJson(summary, {}), FormatError) << "required although not shown";
+    EXPECT_THROW(records::fromJson<InvoicePaymentSummary>(summary), FormatError) << "required although not shown";
     summary["invoiceTotal"] = 1;
     summary["adjustments"] = Json::array({Json{{"id", "n"}, {"number", "CN"}, {"issueDate", "2025-03-01"}, {"amount", 1}, {"kind", "refund"}}});
-    EXPECT_THROW(InvoicePaymentSummary::fromJson(summary, {}), StateError);
+    EXPECT_THROW(records::fromJson<InvoicePaymentSummary>(summary), StateError);
+    summary["adjustments"] = Json::array({Json{{"id", "n"}, {"number", "CN"}, {"issueDate", "2025-03-01T23:30:00-02:00"},
+        {"amount", "-1.5"}, {"kind", "credit"}}});
+    const InvoicePaymentSummary adjusted = records::fromJson<InvoicePaymentSummary>(summary);
+    ASSERT_EQ(adjusted.adjustments.size(), 1);
+    EXPECT_EQ(adjusted.adjustments[0],
+        (InvoiceAdjustment{u"n"_qs, u"CN"_qs, QDate(2025, 3, 2), -150, InvoiceAdjustmentKind::credit}));
+}
+
+TEST(PaymentRecords, FailuresNameTheKey)
+{
+    const Json row{{"id", "p1"}, {"paid_on", "2025-03-05"}, {"amount", 10}, {"method", "cash"},
+        {"created_at", "2025-03-05T10:00:00Z"}};
+    const auto with = [&](const char* key, Json value) {
+        Json changed = row;
+        if (value.is_discarded())
+            changed.erase(key);
+        else
+            changed[key] = std::move(value);
+        return changed;
+    };
+    const Json gone = Json(Json::value_t::discarded);
+    const struct {
+        Json row;
+        const char* failure; // the message, or what was read
+    } cases[] = {
+        {row, "p1 2025-03-05 1000 cash - - -"},
+        {with("paid_on", "2025-03-05T23:30:00-02:00"), "p1 2025-03-06 1000 cash - - -"},
+        {with("paid_on", "2025-03-05T00:30:00+02:00"), "p1 2025-03-04 1000 cash - - -"},
+        {with("reference", 5), "p1 2025-03-05 1000 cash 5 - -"},
+        {with("note", Json{{"v", 1}}), R"(p1 2025-03-05 1000 cash - {"v":1} -)"},
+        {with("voided_at", "2025-03-06T10:00:00Z"), "p1 2025-03-05 1000 cash - - 2025-03-06"},
+        {with("id", gone), "id is missing"},
+        {with("id", 5), "id is missing"},
+        {with("paid_on", "soon"), "paid_on is not a date"},
+        {with("paid_on", nullptr), "paid_on is missing"},
+        {with("amount", gone), "Invalid payment amount: null"},
+        {with("amount", "x"), "Invalid payment amount: x"},
+        {with("method", 1), "method is missing"},
+        {with("created_at", gone), "created_at is missing"},
+        {with("voided_at", 5), "voided_at is missing"},
+        {with("voided_at", "later"), "voided_at is not a date"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        try {
+            const InvoicePayment p = records::fromJson<InvoicePayment>(c.row);
+            read = (p.id + u' ' + p.paidOn.toString(Qt::ISODate) + u' ' + QString::number(p.amountCents) + u' '
+                + storedValue(p.method) + u' ' + p.reference.value_or(u"-"_qs) + u' ' + p.note.value_or(u"-"_qs) + u' '
+                + (p.voidedAt ? p.voidedAt->toUtc().toDateTime().date().toString(Qt::ISODate) : u"-"_qs)).toStdString();
+        } catch (const FormatError& e) {
+            read = e.message().toStdString();
+        }
+        EXPECT_EQ(read, c.failure) << c.row.dump();
+    }
+    const Json summary{{"invoiceTotal", 1}, {"adjustedTotal", 1}, {"paidTotal", 1}, {"balance", 1}, {"overpaid", 1}};
+    for (const auto& [json, failure] : std::initializer_list<std::pair<Json, const char*>>{
+             {summary, "unmatchedCurrencyNotes is missing"},
+             {Json::array(), "The payment summary is not an object"},
+             {Json{{"invoiceTotal", 1}, {"adjustedTotal", 1}, {"paidTotal", 1}, {"balance", 1}, {"overpaid", 1},
+                  {"unmatchedCurrencyNotes", "2"}}, "unmatchedCurrencyNotes is missing"},
+             {Json{{"invoiceTotal", 1}, {"adjustedTotal", 1}, {"paidTotal", 1}, {"balance", 1}, {"overpaid", 1},
+                  {"unmatchedCurrencyNotes", 0}, {"adjustments", {1}}}, "An adjustment is not an object"},
+             {Json{{"invoiceTotal", 1}, {"adjustedTotal", 1}, {"paidTotal", 1}, {"balance", 1}, {"overpaid", 1},
+                  {"unmatchedCurrencyNotes", 0}, {"adjustments", {{{"id", "a"}}}}}, "number is missing"}}) {
+        try {
+            (void)records::fromJson<InvoicePaymentSummary>(json);
+            ADD_FAILURE() << json.dump();
+        } catch (const FormatError& e) {
+            EXPECT_EQ(e.message().toStdString(), failure) << json.dump();
+        }
+    }
 }
 
 class InvoicePaymentRepositoryTest : public ::testing::Test {

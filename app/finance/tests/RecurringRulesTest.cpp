@@ -110,7 +110,7 @@ Json scheduleRow()
 
 TEST(RecurringRulesTest, ScheduleAndRunRowsReadOrFailWhole)
 {
-    const RecurringInvoiceSchedule s = RecurringInvoiceSchedule::fromJson(scheduleRow());
+    const RecurringInvoiceSchedule s = records::fromJson<RecurringInvoiceSchedule>(scheduleRow());
     EXPECT_EQ(s.clientName, u"Acme"_qs);
     EXPECT_EQ(s.billingDay, 31);
     EXPECT_EQ(s.nextRunDate, d(2025, 3, 31));
@@ -139,28 +139,75 @@ TEST(RecurringRulesTest, ScheduleAndRunRowsReadOrFailWhole)
         {"bad date", [](Json& r) { r["start_date"] = "soon"; }},
         {"active as text", [](Json& r) { r["is_active"] = "true"; }},
         {"no numbering mode", [](Json& r) { r.erase("numbering_mode"); }},
+        {"no snapshot", [](Json& r) { r.erase("invoice_snapshot"); }},
+        {"no currency", [](Json& r) { r["invoice_snapshot"]["currency"] = nullptr; }},
+        {"billing day as a real", [](Json& r) { r["billing_day"] = 31.0; }},
+        {"line snapshots not a list", [](Json& r) { r["items_snapshot"] = Json::object(); }},
+        {"a line quantity as text", [](Json& r) { r["items_snapshot"][0]["quantity"] = "1"; }},
+        {"minimum number as text", [](Json& r) { r["minimum_number"] = "41"; }},
+        {"payment type not a text", [](Json& r) { r["invoice_snapshot"]["payment_type"] = 1; }},
+        {"source number not a text", [](Json& r) { r["source_invoice_number"] = 7; }},
     };
     for (const Broken& b : broken) {
         Json row = scheduleRow();
         b.change(row);
-        EXPECT_ANY_THROW(RecurringInvoiceSchedule::fromJson(row)) << b.what;
+        EXPECT_ANY_THROW(records::fromJson<RecurringInvoiceSchedule>(row)) << b.what;
     }
     Json credit = scheduleRow();
     credit["invoice_snapshot"]["payment_type"] = "credit";
-    EXPECT_EQ(RecurringInvoiceSchedule::fromJson(credit).paymentType, PaymentType::credit);
+    EXPECT_EQ(records::fromJson<RecurringInvoiceSchedule>(credit).paymentType, PaymentType::credit);
+    for (const auto& [change, message] : std::initializer_list<std::pair<std::function<void(Json&)>, const char*>>{
+             {[](Json& r) { r["invoice_snapshot"]["payment_type"] = "cash"; }, "`cash` is not one of the supported values: debit, credit"},
+             {[](Json& r) { r["numbering_mode"] = "weekly"; }, "`weekly` is not one of the supported values: monthly, consecutive"}}) {
+        Json row = scheduleRow();
+        change(row);
+        try {
+            (void)records::fromJson<RecurringInvoiceSchedule>(row);
+            ADD_FAILURE() << message;
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message().toStdString(), message);
+        }
+    }
+    Json lean = scheduleRow();
+    lean.erase("items_snapshot");
+    lean.erase("email_subject");
+    lean["end_date"] = "2025-12-31T00:00:00Z";
+    lean["invoice_snapshot"]["payment_type"] = nullptr;
+    lean["invoice_snapshot"]["total_amount_override"] = 99.5;
+    const RecurringInvoiceSchedule leanRead = records::fromJson<RecurringInvoiceSchedule>(lean);
+    EXPECT_EQ(leanRead.sourceInvoiceNumber, u"2025030001"_qs);
+    EXPECT_EQ(leanRead.emailSubject, QString());
+    EXPECT_EQ(leanRead.endDate, d(2025, 12, 31));
+    EXPECT_EQ(leanRead.paymentType, PaymentType::debit);
+    EXPECT_DOUBLE_EQ(leanRead.totalAmount, 99.5);
+    EXPECT_EQ(leanRead.updatedAt, *Instant::parseIso(u"2025-03-01T10:00:00.123+00:00"_qs));
 
     const Json run{{"id", "r1"}, {"invoice_id", nullptr}, {"invoice_number", "2025030001"},
         {"occurrence_date", "2025-03-31"}, {"status", "delivery_unknown"}, {"emailed_at", nullptr}, {"error_code", nullptr}};
-    const RecurringInvoiceRun read = RecurringInvoiceRun::fromJson(run);
+    const RecurringInvoiceRun read = records::fromJson<RecurringInvoiceRun>(run);
     EXPECT_EQ(read.status, RecurringInvoiceRunStatus::deliveryUnknown);
     EXPECT_FALSE(read.invoiceId);
     Json archived = run;
     archived["status"] = "archived";
     try {
-        RecurringInvoiceRun::fromJson(archived);
+        records::fromJson<RecurringInvoiceRun>(archived);
         ADD_FAILURE() << "an unknown status was read";
     } catch (const ArgumentError& error) {
         EXPECT_EQ(error.message(), u"Unknown recurring invoice status: archived"_qs);
+    }
+    Json emailed = run;
+    emailed["invoice_id"] = "i1";
+    emailed["emailed_at"] = "2025-03-31T08:00:00Z";
+    emailed["status"] = "completed";
+    emailed["occurrence_date"] = "2025-03-31T00:00:00+00:00";
+    EXPECT_EQ(records::fromJson<RecurringInvoiceRun>(emailed),
+        (RecurringInvoiceRun{u"r1"_qs, u"i1"_qs, u"2025030001"_qs, d(2025, 3, 31), RecurringInvoiceRunStatus::completed,
+            Instant::parseIso(u"2025-03-31T08:00:00Z"_qs), std::nullopt}));
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, Json>>{{"id", nullptr}, {"invoice_number", 5},
+             {"occurrence_date", "soon"}, {"status", 3}, {"status", nullptr}, {"emailed_at", "later"}, {"invoice_id", 1}}) {
+        Json bad = run;
+        bad[key] = value;
+        EXPECT_THROW(records::fromJson<RecurringInvoiceRun>(bad), records::RecordJsonException) << key;
     }
 }
 
@@ -189,7 +236,7 @@ TEST(RecurringRulesTest, StatusLabelsStateLinesAndFinishedSchedules)
         EXPECT_EQ(recurringRunStatusLabel(run, Language::bulgarian), QString::fromUtf8(c.bg));
     }
 
-    RecurringInvoiceSchedule s = RecurringInvoiceSchedule::fromJson(scheduleRow());
+    RecurringInvoiceSchedule s = records::fromJson<RecurringInvoiceSchedule>(scheduleRow());
     EXPECT_EQ(scheduleStateLine(s, Language::english), u"Next document: 31.03.2025"_qs);
     EXPECT_EQ(scheduleStateLine(s, Language::bulgarian), u"Следващ документ: 31.03.2025"_qs);
     EXPECT_FALSE(isScheduleFinished(s)) << "no end date never finishes";

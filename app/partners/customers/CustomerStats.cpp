@@ -2,25 +2,21 @@
 
 #include "core/backend/BackendClient.h"
 #include "core/models/RecordJson.h"
-#include "core/runtime/JsonReader.h"
+
+namespace quorvane::records {
+
+// The view sums distances in metres; the record holds kilometres.
+template <typename Dependent>
+struct JsonForm<CustomerStats::MetresForm, Dependent> {
+    static Json write(double kilometres) { return kilometres * 1000.0; }
+    static void read(const Json& metres, double& out) { out = detail::jsonToReal(metres) / 1000.0; }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CustomerStats)
 
 namespace quorvane {
-
-CustomerStats CustomerStats::fromRow(const Json& row)
-{
-    const JsonReader columns(row);
-    if (!columns.text("customer_id"))
-        throw records::RecordJsonException("customer_id", "is missing or not a text");
-    CustomerStats stats;
-    stats.totalTrips = qint64(columns.numberOr("total_trips", 0));
-    stats.completedTrips = qint64(columns.numberOr("completed_trips", 0));
-    stats.activeTrips = qint64(columns.numberOr("active_trips", 0));
-    stats.totalRevenue = columns.numberOr("total_revenue", 0);
-    stats.totalDistanceKm = columns.numberOr("total_distance_m", 0) / 1000.0;
-    stats.averageTripValue = columns.numberOr("avg_trip_value", 0);
-    stats.firstTripDate = columns.instant("first_trip_date");
-    return stats;
-}
 
 QCoro::Task<std::optional<CustomerStats>> loadCustomerStats(BackendClient& client, QString customerId)
 {
@@ -32,7 +28,7 @@ QCoro::Task<std::optional<CustomerStats>> loadCustomerStats(BackendClient& clien
     const Json row = co_await std::move(read);
     if (!row.is_object())
         co_return std::nullopt;
-    co_return CustomerStats::fromRow(row);
+    co_return records::fromJson<CustomerStats>(row);
 }
 
 } // namespace quorvane

@@ -3,6 +3,7 @@
 // forwarder sync of a carrier's assets are in CustomerCarrierDataTest.cpp.
 
 #include "core/encryption/FieldEncryption.h"
+#include "core/models/RecordJson.h"
 #include "core/runtime/Instant.h"
 #include "partners/api/CustomerTrips.h"
 #include "partners/customers/CustomerStats.h"
@@ -21,6 +22,22 @@ namespace {
 
 using testing::CustomerDataTest;
 using testing::runTask;
+
+TEST(CustomerStatsRow, NumbersOfAnotherKindReadAsZeroAndTheCustomerIsRequired)
+{
+    const auto read = [](const char* row) { return records::fromJson<CustomerStats>(Json::parse(row)); };
+    const CustomerStats full = read(R"({"customer_id": "c1", "total_trips": 3, "completed_trips": 1.9, "active_trips": "2",
+        "total_revenue": 1500.5, "total_distance_m": 200500, "first_trip_date": "2026-01-05T10:00:00Z", "avg_trip_value": 750})");
+    EXPECT_EQ(full, (CustomerStats{.customerId = u"c1"_qs, .totalTrips = 3, .completedTrips = 1, .activeTrips = 0,
+                        .totalRevenue = 1500.5, .totalDistanceKm = 200.5,
+                        .firstTripDate = Instant::parseIso(u"2026-01-05T10:00:00Z"), .averageTripValue = 750}));
+    EXPECT_EQ(read(R"({"customer_id": "c1"})"), CustomerStats{.customerId = u"c1"_qs});
+    EXPECT_EQ(read(R"({"customer_id": "c1", "total_trips": null, "total_distance_m": "far", "first_trip_date": "soon",
+        "avg_trip_value": true})"), CustomerStats{.customerId = u"c1"_qs});
+    EXPECT_FALSE(read(R"({"customer_id": "c1", "first_trip_date": 5})").firstTripDate);
+    for (const char* row : {R"({"total_trips": 3})", R"({"customer_id": 5})", R"({"customer_id": null})", "[]"})
+        EXPECT_THROW(read(row), records::RecordJsonException) << row;
+}
 
 TEST_F(CustomerDataTest, TripHistoryAndUpcomingReadDecrypted)
 {

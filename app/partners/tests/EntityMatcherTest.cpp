@@ -1,5 +1,7 @@
 #include "partners/EntityMatcher.h"
 
+#include "core/models/RecordJson.h"
+
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -115,8 +117,8 @@ TEST(EntityMatcher, MatchTrailer)
     EXPECT_FALSE(EntityMatcher::matchTrailer(utf8(""), trailers));
 
     const VehicleRef ref = VehicleRef::fromTruck(truck("t9", "CB5678EH"));
-    EXPECT_EQ(ref.toJson().dump(), R"({"id":"t9","plate_number":"CB5678EH","type":null})");
-    EXPECT_EQ(VehicleRef::fromJson(Json::parse(R"({"id":"a","plate_number":"X1","type":"trailer"})")),
+    EXPECT_EQ(records::toJson(ref).dump(), R"({"id":"t9","plate_number":"CB5678EH","type":null})");
+    EXPECT_EQ(records::fromJson<VehicleRef>(Json::parse(R"({"id":"a","plate_number":"X1","type":"trailer"})")),
         (VehicleRef{utf8("a"), utf8("X1"), utf8("trailer")}));
 }
 

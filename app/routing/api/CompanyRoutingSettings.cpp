@@ -1,30 +1,47 @@
 #include "routing/api/CompanyRoutingSettings.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
 
 namespace quorvane {
 
 using namespace Qt::Literals::StringLiterals;
 
-CompanyRoutingSettings CompanyRoutingSettings::fromRow(const Json& row)
+void CompanyRoutingSettings::jsonNotAnObject(const Json&)
 {
-    if (!row.is_object())
-        throw FormatError(u"Company routing settings row is not an object."_s);
-    RoutingProvider provider = RoutingProvider::ptv;
-    if (const auto it = row.find("routing_provider"); it != row.end() && !it->is_null()) {
-        const QString text = it->is_string() ? it->get<QString>() : QString::fromStdString(it->dump());
-        const std::optional<RoutingProvider> known = it->is_string() ? enumFromStored<RoutingProvider>(text) : std::nullopt;
-        if (!known)
-            throw FormatError(u"Unsupported company routing provider: "_s + text);
-        provider = *known;
-    }
-    const auto company = row.find("company_id");
-    if (company == row.end() || !company->is_string())
-        throw FormatError(u"Company routing settings row has no company id."_s);
-    std::optional<QString> updatedAt;
-    if (const auto it = row.find("updated_at"); it != row.end() && !it->is_null())
-        updatedAt = it->is_string() ? it->get<QString>() : QString::fromStdString(it->dump());
-    return CompanyRoutingSettings{.companyId = company->get<QString>(), .provider = provider, .updatedAt = updatedAt};
+    throw FormatError(u"Company routing settings row is not an object."_s);
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+template <typename Dependent>
+struct JsonForm<CompanyRoutingSettings::CompanyIdForm, Dependent> {
+    static Json write(const QString& id) { return id.toStdString(); }
+    static void read(const Json& value, QString& out)
+    {
+        if (!value.is_string())
+            absent(out);
+        out = value.get<QString>();
+    }
+    static void absent(QString&) { throw FormatError(u"Company routing settings row has no company id."_s); }
+};
+
+template <typename Dependent>
+struct JsonForm<CompanyRoutingSettings::ProviderForm, Dependent> {
+    static Json write(RoutingProvider provider) { return storedValue(provider).toStdString(); }
+    static void read(const Json& value, RoutingProvider& out)
+    {
+        const std::optional<RoutingProvider> known
+            = value.is_string() ? enumFromStored<RoutingProvider>(value.get<QString>()) : std::nullopt;
+        if (!known)
+            throw FormatError(u"Unsupported company routing provider: "_s
+                + (value.is_string() ? value.get<QString>() : QString::fromStdString(value.dump())));
+        out = *known;
+    }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::CompanyRoutingSettings)

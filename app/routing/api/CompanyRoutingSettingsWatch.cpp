@@ -88,12 +88,12 @@ QCoro::Task<void> CompanyRoutingSettingsWatch::begin()
     };
     config.readLive = [](const Json& rows) { return company_routing_settings_watch::singleRow(rows); };
     config.accept = [companyId](const Json& row) {
-        if (CompanyRoutingSettings::fromRow(row).companyId != companyId)
+        if (records::fromJson<CompanyRoutingSettings>(row).companyId != companyId)
             throw StateError(u"Routing settings belong to another company."_s);
     };
     config.onValue = [self](const Json& row) {
         if (self)
-            self->setValue(CompanyRoutingSettings::fromRow(row));
+            self->setValue(records::fromJson<CompanyRoutingSettings>(row));
     };
     config.onError = [self](std::exception_ptr error) {
         if (self)

@@ -1,6 +1,8 @@
 #include "routing/api/RouteResult.h"
 
+#include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/GeoMath.h"
 
 #include <QLocale>
@@ -12,31 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const Json* presentMember(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
-std::optional<LatLng> pointFromPair(const Json& pair)
-{
-    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number())
-        throw FormatError(u"Invalid access point."_s);
-    const LatLng point{.latitude = pair[0].get<double>(), .longitude = pair[1].get<double>()};
-    if (!point.isValid())
-        throw FormatError(u"Invalid access coordinates."_s);
-    return point;
-}
-
-Json pairOf(LatLng point)
-{
-    return Json::array({point.latitude, point.longitude});
-}
-
 QList<LatLng> decodeLineString(const QString& geometry)
 {
     Json json;
@@ -45,7 +22,7 @@ QList<LatLng> decodeLineString(const QString& geometry)
     } catch (const Json::exception&) {
         throw FormatError(u"Route segment geometry is not JSON."_s);
     }
-    const Json* coordinates = presentMember(json, "coordinates");
+    const Json* coordinates = JsonReader(json).find("coordinates");
     if (!coordinates || !coordinates->is_array())
         throw FormatError(u"Route segment geometry is not a LineString."_s);
     QList<LatLng> points;
@@ -60,53 +37,9 @@ QList<LatLng> decodeLineString(const QString& geometry)
 
 } // namespace
 
-RouteViolation RouteViolation::fromJson(const Json& json)
+RouteViolation RouteViolation::jsonNotAnObject(const Json&)
 {
-    RouteViolation violation;
-    const Json* type = presentMember(json, "type");
-    violation.type = type ? type->get<QString>() : u"UNKNOWN"_s;
-    const Json* message = presentMember(json, "message");
-    violation.message = message ? message->get<QString>() : routeViolationMessage(violation.type);
-    if (const Json* index = presentMember(json, "waypointIndex"); index && index->is_number_integer())
-        violation.waypointIndex = index->get<qint64>();
-    return violation;
-}
-
-Json RouteViolation::toJson() const
-{
-    Json json = Json::object();
-    json["type"] = type;
-    json["message"] = message;
-    json["waypointIndex"] = waypointIndex ? Json(*waypointIndex) : Json(nullptr);
-    return json;
-}
-
-WaypointApproach WaypointApproach::fromJson(const Json& json)
-{
-    const Json* index = presentMember(json, "waypoint_index");
-    if (!index || !index->is_number_integer() || (index->get<qint64>() != 0 && index->get<qint64>() != 1))
-        throw FormatError(u"Invalid access endpoint."_s);
-    const Json* kindText = presentMember(json, "kind");
-    const std::optional<TruckRouteAccessKind> kind
-        = kindText && kindText->is_string() ? enumFromName<TruckRouteAccessKind>(kindText->get<QString>()) : std::nullopt;
-    if (!kind)
-        throw ArgumentError(u"Unknown TruckRouteAccessKind: "_s + (kindText ? QString::fromStdString(kindText->dump()) : u"null"_s));
-    const Json* requested = presentMember(json, "requested");
-    const Json* approach = presentMember(json, "approach");
-    return WaypointApproach{.waypointIndex = index->get<qint64>(),
-        .kind = *kind,
-        .requested = *pointFromPair(requested ? *requested : Json()),
-        .approach = *pointFromPair(approach ? *approach : Json())};
-}
-
-Json WaypointApproach::toJson() const
-{
-    Json json = Json::object();
-    json["waypoint_index"] = waypointIndex;
-    json["kind"] = enumName(kind);
-    json["requested"] = pairOf(requested);
-    json["approach"] = pairOf(approach);
-    return json;
+    return RouteViolation{.type = u"UNKNOWN"_s, .message = routeViolationMessage(u"UNKNOWN"_s)};
 }
 
 QList<QList<LatLng>> RouteDetails::segmentPoints() const
@@ -240,3 +173,78 @@ bool isValidGeometry(const QList<LatLng>& points)
 }
 
 } // namespace quorvane
+
+namespace quorvane::records {
+
+using namespace Qt::Literals::StringLiterals;
+
+template <typename Dependent>
+struct JsonForm<RouteViolation::TypeForm, Dependent> {
+    static Json write(const QString& type) { return type; }
+    static void read(const Json& value, QString& out) { out = value.get<QString>(); }
+    static void absent(QString& out) { out = u"UNKNOWN"_s; }
+};
+
+template <typename Dependent>
+struct JsonForm<RouteViolation::MessageForm, Dependent> {
+    static Json write(const QString& message) { return message; }
+    static void read(const Json& value, QString& out) { out = value.get<QString>(); }
+    static void absent(QString& out, const RouteViolation& soFar) { out = routeViolationMessage(soFar.type); }
+};
+
+template <typename Dependent>
+struct JsonForm<RouteViolation::IndexForm, Dependent> {
+    static Json write(const std::optional<qint64>& index) { return index ? Json(*index) : Json(nullptr); }
+    static void read(const Json& value, std::optional<qint64>& out)
+    {
+        if (value.is_number_integer())
+            out = value.get<qint64>();
+    }
+};
+
+template <typename Dependent>
+struct JsonForm<WaypointApproach::EndForm, Dependent> {
+    static Json write(qint64 index) { return index; }
+    static void read(const Json& value, qint64& out)
+    {
+        if (!value.is_number_integer() || (value.get<qint64>() != 0 && value.get<qint64>() != 1))
+            absent(out);
+        out = value.get<qint64>();
+    }
+    [[noreturn]] static void absent(qint64&) { throw FormatError(u"Invalid access endpoint."_s); }
+};
+
+template <typename Dependent>
+struct JsonForm<WaypointApproach::KindForm, Dependent> {
+    static Json write(TruckRouteAccessKind kind) { return enumName(kind); }
+    static void read(const Json& value, TruckRouteAccessKind& out)
+    {
+        const std::optional<TruckRouteAccessKind> kind
+            = value.is_string() ? enumFromName<TruckRouteAccessKind>(value.get<QString>()) : std::nullopt;
+        if (!kind)
+            throw ArgumentError(u"Unknown TruckRouteAccessKind: "_s + QString::fromStdString(value.dump()));
+        out = *kind;
+    }
+    static void absent(TruckRouteAccessKind&) { throw ArgumentError(u"Unknown TruckRouteAccessKind: null"_s); }
+};
+
+// [latitude, longitude]
+template <typename Dependent>
+struct JsonForm<WaypointApproach::PairForm, Dependent> {
+    static Json write(LatLng point) { return Json::array({point.latitude, point.longitude}); }
+    static void read(const Json& pair, LatLng& out)
+    {
+        if (!pair.is_array() || pair.size() != 2 || !pair[0].is_number() || !pair[1].is_number())
+            absent(out);
+        const LatLng point{.latitude = pair[0].get<double>(), .longitude = pair[1].get<double>()};
+        if (!point.isValid())
+            throw FormatError(u"Invalid access coordinates."_s);
+        out = point;
+    }
+    [[noreturn]] static void absent(LatLng&) { throw FormatError(u"Invalid access point."_s); }
+};
+
+} // namespace quorvane::records
+
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::RouteViolation)
+QUORVANE_RECORD_JSON_INSTANTIATE(quorvane::WaypointApproach)

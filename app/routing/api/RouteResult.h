@@ -6,6 +6,7 @@
 
 #include "core/models/LatLng.h"
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/RoutingEnums.h"
 #include "domain/catalogue/WorkOrderRecords.h"
@@ -41,9 +42,20 @@ struct RouteViolation {
         (std::optional<LatLng>) endpointPosition)
 
     // {"type", "message", "waypointIndex"}: a missing type is "UNKNOWN", a missing message the
-    // type's generic text.
-    static RouteViolation fromJson(const Json& json);
-    Json toJson() const;
+    // type's generic text, an index that is no integer none; a value that is no object reads as
+    // an unknown violation.
+    static RouteViolation jsonNotAnObject(const Json& value);
+    struct TypeForm;
+    struct MessageForm;
+    struct IndexForm;
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
+    template <typename Self = RouteViolation>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(type, TypeForm), QUORVANE_JSON_FORM(message, MessageForm),
+            QUORVANE_JSON_FORM(waypointIndex, IndexForm), QUORVANE_JSON_SKIP(position), QUORVANE_JSON_SKIP(signature),
+            QUORVANE_JSON_SKIP(endpointPosition)};
+    }
 };
 
 // A stop of a leg that the route reaches at another position than the one asked for.
@@ -57,8 +69,15 @@ struct WaypointApproach {
     // {"waypoint_index", "kind", "requested": [lat, lng], "approach": [lat, lng]}; FormatError
     // "Invalid access endpoint.", "Invalid access point." or "Invalid access coordinates.", an
     // ArgumentError for an unknown kind.
-    static WaypointApproach fromJson(const Json& json);
-    Json toJson() const;
+    struct EndForm;
+    struct KindForm;
+    struct PairForm;
+    template <typename Self = WaypointApproach>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(waypointIndex, EndForm), QUORVANE_JSON_FORM(kind, KindForm),
+            QUORVANE_JSON_FORM(requested, PairForm), QUORVANE_JSON_FORM(approach, PairForm)};
+    }
 };
 
 // What RouteDetails::segmentPoints decoded last, kept with the texts it came from.
@@ -135,3 +154,6 @@ bool isValidGeometry(const QList<LatLng>& points);
 
 
 } // namespace quorvane
+
+QUORVANE_RECORD_JSON_EXTERN(quorvane::RouteViolation)
+QUORVANE_RECORD_JSON_EXTERN(quorvane::WaypointApproach)

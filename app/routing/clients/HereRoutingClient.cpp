@@ -2,6 +2,7 @@
 
 #include "core/backend/BackendErrors.h"
 #include "core/runtime/AppErrors.h"
+#include "core/runtime/JsonReader.h"
 #include "core/util/Polylines.h"
 #include "domain/catalogue/DomainErrors.h"
 
@@ -29,22 +30,15 @@ QString withoutKey(QString text, const QString& key)
     return withoutSecret(std::move(text), key);
 }
 
-const Json* member(const Json& object, const char* key)
+// The members of one object of the answer: missing or null is absent, another kind than a number
+// fails.
+JsonReader answerPart(const Json* part)
 {
-    const auto it = object.find(key);
-    return it == object.end() || it->is_null() ? nullptr : &*it;
-}
-
-double numberOr(const Json* holder, const char* key)
-{
-    if (!holder || !holder->is_object())
-        return 0;
-    const Json* value = member(*holder, key);
-    if (!value)
-        return 0;
-    if (!value->is_number())
-        throw FormatError(u"HERE member \""_s + QLatin1String(key) + u"\" is not a number."_s);
-    return value->get<double>();
+    static const Json none;
+    return JsonReader(part ? *part : none, [](const JsonReader::WrongKind& wrong) {
+        throw FormatError(u"HERE member \""_s + QLatin1String(wrong.key.data(), qsizetype(wrong.key.size()))
+            + u"\" is not a number."_s);
+    });
 }
 
 ServiceEndpoint endpointFor(const QUrl& host)
@@ -78,25 +72,6 @@ ServiceErrors errorsFor(const QString& key)
 QList<LatLng> HereRoute::points() const
 {
     return polyline.isEmpty() ? QList<LatLng>{} : decodeFlexiblePolyline(polyline);
-}
-
-Json HereRoute::toJson() const
-{
-    Json json = Json::object();
-    json["id"] = id;
-    json["distance"] = distance;
-    json["time"] = time;
-    json["tollCost"] = tollCost ? Json(*tollCost) : Json(nullptr);
-    if (tollsByCountry) {
-        Json map = Json::object();
-        for (auto it = tollsByCountry->cbegin(); it != tollsByCountry->cend(); ++it)
-            map[it.key().toStdString()] = it.value();
-        json["tollsByCountry"] = map;
-    } else {
-        json["tollsByCountry"] = nullptr;
-    }
-    json["polyline"] = polyline;
-    return json;
 }
 
 QString buildHereRouteQuery(const TruckVehicleProfile& profile, LatLng origin, LatLng destination, const QString& apiKey)
@@ -145,14 +120,13 @@ QString buildHereRouteQuery(const TruckVehicleProfile& profile, LatLng origin, L
 
 HereRoute parseHereRoute(const Json& response)
 {
-    using here_routing_client::member;
-    using here_routing_client::numberOr;
+    using here_routing_client::answerPart;
     const auto details = [&] { return QString::fromStdString(response.dump()); };
-    const Json* routes = response.is_object() ? member(response, "routes") : nullptr;
+    const Json* routes = response.is_object() ? JsonReader(response).find("routes") : nullptr;
     if (!routes || !routes->is_array() || routes->empty())
         throw HereRoutingException(u"No routes found in response"_s, details());
     const Json& route = routes->front();
-    const Json* sections = route.is_object() ? member(route, "sections") : nullptr;
+    const Json* sections = route.is_object() ? JsonReader(route).find("sections") : nullptr;
     if (!sections || !sections->is_array() || sections->empty())
         throw HereRoutingException(u"No sections found in route"_s, details());
 
@@ -162,13 +136,13 @@ HereRoute parseHereRoute(const Json& response)
     for (const Json& section : *sections) {
         if (!section.is_object())
             throw FormatError(u"HERE section is not an object."_s);
-        if (const Json* summary = member(section, "summary")) {
-            out.distance += qint64(numberOr(summary, "length"));
-            out.time += qint64(numberOr(summary, "duration"));
+        if (const Json* summary = JsonReader(section).find("summary")) {
+            out.distance += qint64(answerPart(summary).numberOr("length", 0));
+            out.time += qint64(answerPart(summary).numberOr("duration", 0));
         }
-        if (const Json* line = member(section, "polyline"); line && line->is_string() && out.polyline.isEmpty())
+        if (const Json* line = JsonReader(section).find("polyline"); line && line->is_string() && out.polyline.isEmpty())
             out.polyline = line->get<QString>();
-        const Json* tolls = member(section, "tolls");
+        const Json* tolls = JsonReader(section).find("tolls");
         if (!tolls)
             continue;
         if (!tolls->is_array())
@@ -176,21 +150,21 @@ HereRoute parseHereRoute(const Json& response)
         for (const Json& toll : *tolls) {
             if (!toll.is_object())
                 continue;
-            const Json* code = member(toll, "countryCode");
+            const Json* code = JsonReader(toll).find("countryCode");
             const QString country = code && code->is_string() ? code->get<QString>() : u"XX"_s;
-            const Json* fares = member(toll, "fares");
+            const Json* fares = JsonReader(toll).find("fares");
             if (!fares || !fares->is_array() || fares->empty())
                 continue;
             const Json& fare = fares->front();
             if (!fare.is_object())
                 continue;
-            const Json* converted = member(fare, "convertedPrice");
-            const double amount = converted ? numberOr(converted, "value") : numberOr(member(fare, "price"), "value");
+            const Json* converted = JsonReader(fare).find("convertedPrice");
+            const double amount = converted ? answerPart(converted).numberOr("value", 0) : answerPart(JsonReader(fare).find("price")).numberOr("value", 0);
             byCountry[country] += amount;
             total += amount;
         }
     }
-    if (const Json* id = member(route, "id"); id && id->is_string())
+    if (const Json* id = JsonReader(route).find("id"); id && id->is_string())
         out.id = id->get<QString>();
     if (total > 0)
         out.tollCost = total;
@@ -208,7 +182,6 @@ HereRoutingClient::HereRoutingClient(std::shared_ptr<BackendHttpClient> http, Cl
 
 RouteResult routeResultFromHereResponse(const Json& response)
 {
-    using here_routing_client::member;
     const HereRoute here = parseHereRoute(response);
     RouteResult route;
     route.routeId = here.id;
@@ -216,8 +189,8 @@ RouteResult routeResultFromHereResponse(const Json& response)
     route.details.travelTime = here.time;
     // Every section's line, in order: a route HERE cuts into sections (a ferry, a border) reaches
     // its stop only through all of them.
-    for (const Json& section : (*member(response, "routes")).front()["sections"]) {
-        const Json* line = member(section, "polyline");
+    for (const Json& section : (*JsonReader(response).find("routes")).front()["sections"]) {
+        const Json* line = JsonReader(section).find("polyline");
         if (!line || !line->is_string() || line->get<QString>().isEmpty())
             continue;
         const QList<LatLng> points = decodeFlexiblePolyline(line->get<QString>());

@@ -7,6 +7,7 @@
 #include "core/backend/ServiceClient.h"
 #include "core/models/LatLng.h"
 #include "core/models/Record.h"
+#include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/TruckVehicleProfile.h"
 #include "routing/api/RouteResult.h"
@@ -38,7 +39,8 @@ struct HereRoute {
 
     // Decoded anew at every call; empty for an empty or malformed polyline.
     QList<LatLng> points() const;
-    Json toJson() const;
+
+    static constexpr records::JsonKeyStyle jsonKeyStyle = records::JsonKeyStyle::asDeclared;
 };
 
 // The query of one route (keys and values percent-encoded, pairs in the service's documented

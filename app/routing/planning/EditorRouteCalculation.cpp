@@ -174,11 +174,11 @@ void writeLeg(ActivityFormRow& row, const RouteResult& route, const QList<LatLng
     row.tollErrorToNext = route.tollError;
     QList<Json> violations;
     for (const RouteViolation& v : route.details.violations)
-        violations.append(v.toJson());
+        violations.append(records::toJson(v));
     row.routeViolationsToNext = violations;
     row.routeAccessToNext.clear();
     for (const WaypointApproach& a : route.approaches)
-        row.routeAccessToNext.append(a.toJson());
+        row.routeAccessToNext.append(records::toJson(a));
 }
 
 // The unmatched waypoints of a PTV answer as the stop(s) the truck cannot reach.

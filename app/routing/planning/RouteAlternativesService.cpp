@@ -30,7 +30,7 @@ std::optional<LatLng> storedApproach(const ActivityFormRow& row, qint64 waypoint
 {
     for (const Json& entry : row.routeAccessToNext) {
         try {
-            const WaypointApproach approach = WaypointApproach::fromJson(entry);
+            const WaypointApproach approach = records::fromJson<WaypointApproach>(entry);
             if (approach.waypointIndex == waypointIndex)
                 return approach.approach;
         } catch (const std::exception&) {

@@ -295,7 +295,7 @@ void applyLegRoute(RouteDraftController& draft, int legIndex, const QList<RouteM
     from.trafficDelayToNext = route.details.trafficDelay;
     QList<Json> violations;
     for (const RouteViolation& v : route.details.violations)
-        violations.append(v.toJson());
+        violations.append(records::toJson(v));
     from.routeViolationsToNext = violations;
     QList<QList<double>> stored;
     stored.reserve(points.size());
@@ -305,7 +305,7 @@ void applyLegRoute(RouteDraftController& draft, int legIndex, const QList<RouteM
     from.routeManipulationPointsToNext = shapePoints;
     from.routeAccessToNext.clear();
     for (const WaypointApproach& a : access)
-        from.routeAccessToNext.append(a.toJson());
+        from.routeAccessToNext.append(records::toJson(a));
 
     QList<QList<LatLng>> polylines;
     QList<RouteStopMarker> markers;

@@ -201,7 +201,7 @@ QList<RouteLegOptions> RouteSnapshot::restoreLegOptions(const QList<ActivityForm
         route.details.segments = parsed.segments;
         route.details.trafficDelay = from.trafficDelayToNext;
         for (const Json& violation : from.routeViolationsToNext.value_or(QList<Json>{}))
-            route.details.violations.append(RouteViolation::fromJson(violation));
+            route.details.violations.append(records::fromJson<RouteViolation>(violation));
         route.tollTotal = from.tollCostToNext;
         route.tollsByCountry = from.tollsByCountry;
         route.tollSource = from.tollSourceToNext;

@@ -65,7 +65,7 @@ TruckAccessContent truckAccessContent(const QList<ActivityFormRow>& rows, Langua
         for (const Json& stored : from.routeAccessToNext) {
             WaypointApproach approach;
             try {
-                approach = WaypointApproach::fromJson(stored);
+                approach = records::fromJson<WaypointApproach>(stored);
             } catch (...) {
                 // A record this version cannot read says nothing about access.
                 continue;

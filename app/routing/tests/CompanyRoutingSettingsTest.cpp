@@ -32,13 +32,15 @@ using testing::waitUntil;
 
 TEST(CompanyRoutingSettingsRow, Reading)
 {
-    const auto settings = [](const char* row) { return CompanyRoutingSettings::fromRow(Json::parse(row)); };
+    const auto settings = [](const char* row) { return records::fromJson<CompanyRoutingSettings>(Json::parse(row)); };
     EXPECT_EQ(settings(R"({"company_id": "c1", "routing_provider": "tomtom", "updated_at": "2026-12-19T10:00:00+00:00"})"),
         (CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::tomtom, .updatedAt = u"2026-12-19T10:00:00+00:00"_s}));
     EXPECT_EQ(settings(R"({"company_id": "c1", "routing_provider": null, "updated_at": null})"),
         (CompanyRoutingSettings{.companyId = u"c1"_s, .provider = RoutingProvider::ptv}));
     EXPECT_EQ(settings(R"({"company_id": "c1"})").provider, RoutingProvider::ptv);
     EXPECT_EQ(settings(R"({"company_id": "c1", "routing_provider": "hybrid"})").provider, RoutingProvider::hybrid);
+    EXPECT_EQ(settings(R"({"company_id": "c1", "updated_at": 5})").updatedAt, u"5"_s) << "the stamp as its text";
+    EXPECT_EQ(settings(R"({"company_id": "c1", "updated_at": {"t": 1}})").updatedAt, uR"({"t":1})"_s);
     const struct {
         const char* row;
         QString message;
@@ -47,6 +49,9 @@ TEST(CompanyRoutingSettingsRow, Reading)
         {R"({"company_id": "c1", "routing_provider": "here"})", u"Unsupported company routing provider: here"_s},
         {R"({"company_id": "c1", "routing_provider": 1})", u"Unsupported company routing provider: 1"_s},
         {R"({"routing_provider": "ptv"})", u"Company routing settings row has no company id."_s},
+        {R"({"company_id": null})", u"Company routing settings row has no company id."_s},
+        {R"({"company_id": 5, "routing_provider": "ptv"})", u"Company routing settings row has no company id."_s},
+        {R"(["c1"])", u"Company routing settings row is not an object."_s},
     };
     for (const auto& c : bad) {
         try {

@@ -160,7 +160,7 @@ TEST(EditorRouteCalculation, AStopTheTruckCannotReachIsApproachedNearby)
     EXPECT_TRUE(f.progress.contains(u"Finding a truck approach..."_s));
     const ActivityFormRow leg = f.draft.state().rows[1];
     ASSERT_EQ(leg.routeAccessToNext.size(), 1);
-    const WaypointApproach approach = WaypointApproach::fromJson(leg.routeAccessToNext[0]);
+    const WaypointApproach approach = records::fromJson<WaypointApproach>(leg.routeAccessToNext[0]);
     EXPECT_EQ(approach.waypointIndex, 1);
     EXPECT_EQ(approach.kind, TruckRouteAccessKind::suggestedApproach);
     EXPECT_EQ(approach.requested, burgas);

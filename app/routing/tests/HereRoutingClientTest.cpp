@@ -6,6 +6,9 @@
 #include "core/util/Polylines.h"
 #include "domain/catalogue/DomainErrors.h"
 #include "routing/clients/HereRoutingClient.h"
+
+#include "core/models/RecordJson.h"
+#include "core/runtime/AppErrors.h"
 #include "testing/FakeHttpServer.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
@@ -104,8 +107,21 @@ TEST(HereRouteAnswer, SectionsTollsAndFailures)
     EXPECT_TRUE(free.id.isEmpty());
     EXPECT_TRUE(free.points().isEmpty());
     EXPECT_EQ(parseHereRoute(Json::parse(R"({"routes": [{"sections": [{}]}]})")).tollsByCountry, std::nullopt);
-    EXPECT_EQ(route.toJson().dump(),
+    EXPECT_EQ(records::toJson(route).dump(),
         R"({"id":"r1","distance":1500,"time":60,"tollCost":4.75,"tollsByCountry":{"AUT":3.5,"DEU":0.0,"XX":1.25},"polyline":"BFoz5xJ67i1B1B7PzIhaxL7Y"})");
+    EXPECT_EQ(records::toJson(free).dump(), R"({"id":"","distance":0,"time":0,"tollCost":null,"tollsByCountry":{"BGR":0.0},"polyline":""})");
+    EXPECT_EQ(records::toJson(HereRoute{.distance = 5}).dump(),
+        R"({"id":"","distance":5,"time":0,"tollCost":null,"tollsByCountry":null,"polyline":""})");
+    for (const char* wrongKind : {R"({"routes": [{"sections": [{"summary": {"length": "1"}}]}]})",
+             R"({"routes": [{"sections": [{"tolls": [{"fares": [{"price": {"value": "2"}}]}]}]}]})"}) {
+        try {
+            parseHereRoute(Json::parse(wrongKind));
+            ADD_FAILURE() << wrongKind;
+        } catch (const FormatError& e) {
+            EXPECT_TRUE(e.message().startsWith(u"HERE member \""_s) && e.message().endsWith(u"\" is not a number."_s))
+                << e.message().toStdString();
+        }
+    }
 
     const struct {
         const char* json;

@@ -334,7 +334,7 @@ TEST(RouteLegs, AChoiceWithItsOwnApproachesKeepsTheLegs)
     f.legs.syncWithDraft();
     f.legs.selectAlternative(0, 2);
     ASSERT_EQ(f.draft.rows()[0].routeAccessToNext.size(), 1);
-    EXPECT_EQ(WaypointApproach::fromJson(f.draft.rows()[0].routeAccessToNext[0]).kind, TruckRouteAccessKind::suggestedApproach);
+    EXPECT_EQ(records::fromJson<WaypointApproach>(f.draft.rows()[0].routeAccessToNext[0]).kind, TruckRouteAccessKind::suggestedApproach);
     // Any later change of the draft finds the inputs as the choice left them.
     ActivityFormRow noted = f.draft.rows()[2];
     noted.comment = u"gate 4"_s;

@@ -40,9 +40,9 @@ TEST(RouteResultJson, WaypointApproachForms)
 {
     const WaypointApproach approach{.waypointIndex = 1, .kind = TruckRouteAccessKind::suggestedApproach,
         .requested = {42.5, 23.25}, .approach = {42.51, 23.26}};
-    const Json json = approach.toJson();
+    const Json json = records::toJson(approach);
     EXPECT_EQ(json.dump(), R"({"waypoint_index":1,"kind":"suggestedApproach","requested":[42.5,23.25],"approach":[42.51,23.26]})");
-    EXPECT_EQ(WaypointApproach::fromJson(json), approach);
+    EXPECT_EQ(records::fromJson<WaypointApproach>(json), approach);
 
     const struct {
         const char* json;
@@ -55,17 +55,28 @@ TEST(RouteResultJson, WaypointApproachForms)
         {R"({"waypoint_index": 0, "kind": "cityEstimate", "requested": [1, "2"], "approach": [1, 2]})", u"Invalid access point."_s},
         {R"({"waypoint_index": 0, "kind": "cityEstimate", "requested": [1, 2]})", u"Invalid access point."_s},
         {R"({"waypoint_index": 0, "kind": "cityEstimate", "requested": [91, 2], "approach": [1, 2]})", u"Invalid access coordinates."_s},
+        {R"({"waypoint_index": null, "kind": "nearby"})", u"Invalid access endpoint."_s},
+        {R"({"waypoint_index": 1, "kind": "cityEstimate", "requested": null, "approach": [1, 2]})", u"Invalid access point."_s},
     };
     for (const auto& c : bad) {
         try {
-            WaypointApproach::fromJson(Json::parse(c.json));
+            records::fromJson<WaypointApproach>(Json::parse(c.json));
             ADD_FAILURE() << c.json;
         } catch (const FormatError& error) {
             EXPECT_EQ(error.message(), c.failure) << c.json;
         }
     }
-    EXPECT_THROW(WaypointApproach::fromJson(Json::parse(R"({"waypoint_index": 0, "kind": "nearby", "requested": [1, 2], "approach": [1, 2]})")),
-        ArgumentError);
+    for (const auto& [json, failure] : std::initializer_list<std::pair<const char*, QString>>{
+             {R"({"waypoint_index": 0, "kind": "nearby", "requested": [1, 2], "approach": [1, 2]})", u"Unknown TruckRouteAccessKind: \"nearby\""_s},
+             {R"({"waypoint_index": 0, "kind": 3, "requested": [1]})", u"Unknown TruckRouteAccessKind: 3"_s},
+             {R"({"waypoint_index": 1, "requested": [1]})", u"Unknown TruckRouteAccessKind: null"_s}}) {
+        try {
+            records::fromJson<WaypointApproach>(Json::parse(json));
+            ADD_FAILURE() << json;
+        } catch (const ArgumentError& error) {
+            EXPECT_EQ(error.message(), failure) << json;
+        }
+    }
 }
 
 TEST(RouteResultJson, ViolationForms)
@@ -80,13 +91,18 @@ TEST(RouteResultJson, ViolationForms)
         {R"({"type": "LOW_EMISSION_ZONE"})", {.type = u"LOW_EMISSION_ZONE"_s, .message = u"Low emission zone restriction applies"_s}},
         {R"({"type": "WAYPOINT_VIOLATED", "waypointIndex": "2"})",
             {.type = u"WAYPOINT_VIOLATED"_s, .message = u"Waypoint is not accessible by this vehicle"_s}},
+        {R"({"type": null, "message": "", "waypointIndex": 1.0, "signature": "s"})", {.type = u"UNKNOWN"_s, .message = u""_s}},
+        {R"("PROHIBITED")", {.type = u"UNKNOWN"_s, .message = u"Route constraint violation"_s}},
+        {R"([])", {.type = u"UNKNOWN"_s, .message = u"Route constraint violation"_s}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(RouteViolation::fromJson(Json::parse(c.json)), c.violation) << c.json;
+        EXPECT_EQ(records::fromJson<RouteViolation>(Json::parse(c.json)), c.violation) << c.json;
     RouteViolation kept = cases[0].violation;
     kept.signature = u"x"_s;
     kept.position = LatLng{1, 2};
-    EXPECT_EQ(kept.toJson().dump(), R"({"type":"PROHIBITED","message":"No trucks","waypointIndex":1})");
+    EXPECT_EQ(records::toJson(kept).dump(), R"({"type":"PROHIBITED","message":"No trucks","waypointIndex":1})");
+    EXPECT_EQ(records::toJson(cases[1].violation).dump(), R"({"type":"UNKNOWN","message":"Route constraint violation","waypointIndex":null})");
+    EXPECT_THROW(records::fromJson<RouteViolation>(Json::parse(R"({"type": 5})")), Json::exception);
     EXPECT_EQ(routeViolationMessage(std::nullopt), u"Route constraint violation"_s);
     EXPECT_EQ(routeViolationMessage(u"SCHEDULE_VIOLATED"_s), u"Schedule constraints could not be met"_s);
 }

@@ -4,6 +4,10 @@
 #include "core/models/RecordJsonDom.h"
 #include "core/runtime/AppErrors.h"
 
+#include <QStringList>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace quorvane;
@@ -71,6 +75,117 @@ struct StrictRow {
         (Instant) at)
     static constexpr records::JsonRules jsonRules{.failuresAsFormat = true};
 };
+
+// Forms that feed a field from another key, say what a missing value means, or are never stored.
+struct ReversedForm;
+struct AppendForm;
+struct RequiredNameForm;
+
+struct Ledger {
+    QUORVANE_RECORD(Ledger,
+        (QString) name,
+        (QList<qint64>) entries,
+        (QList<QString>) tags,
+        (std::optional<QString>) memo)
+
+    static constexpr std::array jsonDefaultedFields{std::string_view("entries"), std::string_view("tags")};
+    static void jsonNotAnObject(const nlohmann::ordered_json&) { throw FormatError(u"Not a ledger"_qs); }
+    template <typename Self = Ledger>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(name, RequiredNameForm), QUORVANE_JSON_INSTEAD(entries, "old_entries", ReversedForm),
+            QUORVANE_JSON_FOLD(tags, "tag", AppendForm), QUORVANE_JSON_SKIP(memo)};
+    }
+};
+
+// The same record as another answer holds it: the name under a key of its own, no memo kept.
+struct LedgerAsListed {
+    template <typename Self = Ledger>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_KEY(name, "title"), QUORVANE_JSON_LENIENT(entries)};
+    }
+    static Ledger jsonDefaults() { return Ledger{.name = u"untitled"_qs}; }
+    static constexpr std::array jsonDefaultedFields{std::string_view("name"), std::string_view("tags")};
+};
+
+} // namespace
+
+namespace quorvane::records {
+template <typename Dependent>
+struct JsonForm<ReversedForm, Dependent> {
+    static void read(const nlohmann::ordered_json& value, QList<qint64>& out)
+    {
+        valueFromJson(value, out);
+        std::reverse(out.begin(), out.end());
+    }
+};
+template <typename Dependent>
+struct JsonForm<AppendForm, Dependent> {
+    static void read(const nlohmann::ordered_json& value, QList<QString>& out)
+    {
+        if (value.is_string())
+            out.append(QString::fromStdString(value.get<std::string>()));
+    }
+};
+template <typename Dependent>
+struct JsonForm<RequiredNameForm, Dependent> {
+    static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static void read(const nlohmann::ordered_json& value, QString& out) { out = detail::jsonToText(value); }
+    static void absent(QString&) { throw FormatError(u"A ledger needs a name"_qs); }
+};
+} // namespace quorvane::records
+
+namespace {
+
+// A row whose failures are its own words, whose label defaults from the fields before it, whose
+// total comes from the whole row and whose owner is a required member of a join.
+struct LabelForm;
+struct SumForm;
+
+struct Tally {
+    QUORVANE_RECORD(Tally,
+        (QString) code,
+        (QString) label,
+        (double) total,
+        (QString) owner)
+
+    static Tally jsonNotAnObject(const nlohmann::ordered_json&) { return Tally{.code = u"none"_qs}; }
+    static void jsonFailure(const records::RecordJsonException& e)
+    {
+        throw FormatError(QString::fromStdString(e.path() + " " + e.problem()));
+    }
+    template <typename Self = Tally>
+    static constexpr auto jsonFields()
+    {
+        return std::array{QUORVANE_JSON_FORM(label, LabelForm), QUORVANE_JSON_FROM_ROW(total, SumForm),
+            QUORVANE_JSON_EMBEDDED(owner, "owners", "name")};
+    }
+};
+
+} // namespace
+
+namespace quorvane::records {
+template <typename Dependent>
+struct JsonForm<LabelForm, Dependent> {
+    static nlohmann::ordered_json write(const QString& value) { return value.toStdString(); }
+    static void read(const nlohmann::ordered_json& value, QString& out) { out = detail::jsonToText(value); }
+    static void absent(QString& out, const Tally& soFar) { out = u"Code "_qs + soFar.code; }
+};
+template <typename Dependent>
+struct JsonForm<SumForm, Dependent> {
+    static void read(const nlohmann::ordered_json& row, double& out)
+    {
+        out = 0;
+        for (const char* key : {"a", "b"}) {
+            if (const auto it = row.find(key); it != row.end())
+                out += detail::jsonToReal(*it);
+        }
+    }
+};
+} // namespace quorvane::records
+
+namespace {
 
 // Wider than any record of the system, to show the field list has room.
 struct Wide {
@@ -472,6 +587,82 @@ TEST(RecordJsonOptions, FailuresAsFormatNameTheRecordAndTheField)
             EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
         }
     }
+}
+
+TEST(RecordJsonOptions, OtherKeysAbsentValuesSkippedFieldsAndOtherDeclarations)
+{
+    using J = nlohmann::ordered_json;
+    const struct {
+        J row;
+        const char* read; // name, entries, tags, or the failure's text
+    } cases[] = {
+        {J{{"name", "a"}, {"entries", {1, 2}}, {"tags", {"x"}}}, "a 1,2 x"},
+        {J{{"name", "a"}, {"entries", {1, 2}}, {"old_entries", {3, 4}}}, "a 4,3 "},
+        {J{{"name", "a"}, {"entries", "bad"}, {"old_entries", {3}}}, "a 3 "},
+        {J{{"name", "a"}, {"old_entries", nullptr}, {"entries", {5}}}, "a 5 "},
+        {J{{"name", "a"}, {"tags", {"x"}}, {"tag", "y"}}, "a  x,y"},
+        {J{{"name", "a"}, {"tag", "y"}}, "a  y"},
+        {J{{"name", "a"}, {"tag", 3}}, "a  "},
+        {J{{"name", "a"}, {"memo", 3}}, "a  "},
+        {J{{"entries", {1}}}, "A ledger needs a name"},
+        {J{{"name", nullptr}}, "A ledger needs a name"},
+        {J::array(), "Not a ledger"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        try {
+            const Ledger l = records::fromJson<Ledger>(c.row);
+            QStringList entries;
+            for (qint64 e : l.entries)
+                entries.append(QString::number(e));
+            read = (l.name + u' ' + entries.join(u',') + u' ' + QStringList(l.tags).join(u',')).toStdString();
+            EXPECT_FALSE(l.memo);
+        } catch (const FormatError& e) {
+            read = e.message().toStdString();
+        }
+        EXPECT_EQ(read, c.read) << c.row.dump();
+    }
+    EXPECT_EQ(records::toJson(Ledger{.name = u"a"_qs, .entries = {1}, .tags = {u"t"_qs}, .memo = u"kept here"_qs}).dump(),
+        R"({"name":"a","entries":[1],"tags":["t"]})");
+
+    const auto listedAs = [](const J& row) { return records::fromJsonAs<Ledger, LedgerAsListed>(row); };
+    const Ledger listed = listedAs(J{{"title", "b"}, {"entries", "bad"}, {"memo", "m"}});
+    EXPECT_EQ(listed, (Ledger{.name = u"b"_qs, .memo = u"m"_qs})) << "its own keys, lenience and no skipped field";
+    EXPECT_EQ(listedAs(J::object()).name, u"untitled"_qs);
+    EXPECT_THROW((void)listedAs(J::array()), records::RecordJsonException);
+}
+
+TEST(RecordJsonOptions, DefaultsFromEarlierFieldsValuesOfTheWholeRowRequiredJoinsAndOwnFailures)
+{
+    using J = nlohmann::ordered_json;
+    const struct {
+        J row;
+        const char* read; // code, label, total, owner, or the failure's text
+    } cases[] = {
+        {J{{"code", "c"}, {"label", "L"}, {"a", 1}, {"b", 2.5}, {"owners", {{"name", "Ana"}}}}, "c|L|3.5|Ana"},
+        {J{{"code", "c"}, {"owners", {{"name", "Ana"}}}}, "c|Code c|0|Ana"},
+        {J{{"code", "c"}, {"label", nullptr}, {"total", 9}, {"owners", {{"name", "Ana"}}}}, "c|Code c|0|Ana"},
+        {J{{"code", "c"}}, "name is missing"},
+        {J{{"code", "c"}, {"owners", nullptr}}, "name is missing"},
+        {J{{"code", "c"}, {"owners", {{"name", 5}}}}, "owners.name expected a text, found number"},
+        {J{{"owners", {{"name", "Ana"}}}}, "code is missing"},
+        {J{{"code", "c"}, {"label", 1}, {"owners", {{"name", "Ana"}}}}, "label expected a text, found number"},
+        {J::array(), "none|||"},
+        {J("text"), "none|||"},
+    };
+    for (const auto& c : cases) {
+        std::string read;
+        try {
+            const Tally t = records::fromJson<Tally>(c.row);
+            read = (t.code + u'|' + t.label + u'|' + (t.total == 0 && t.code == u"none" ? QString() : QString::number(t.total))
+                + u'|' + t.owner).toStdString();
+        } catch (const FormatError& e) {
+            read = e.message().toStdString();
+        }
+        EXPECT_EQ(read, c.read) << c.row.dump();
+    }
+    EXPECT_EQ(records::toJson(Tally{.code = u"c"_qs, .label = u"L"_qs, .total = 3, .owner = u"Ana"_qs}).dump(),
+        R"({"code":"c","label":"L"})") << "what comes from the whole row or a join is not written";
 }
 
 // What reading a text as R gave: the record, or the failure's kind and text.
