@@ -15,7 +15,7 @@ Two lists beside this script, one entry a line ("header: name", "#" starts a com
 The check fails on an unreached name in neither list, on a baseline entry that is reached now, and
 on an allowlist entry that is reached now or has no reason.
 
-A name used only through a macro, a signal-slot string or a virtual call from its base class can
+A name used through a macro counts as used where the macro is. A name used only through a signal-slot string or a virtual call from its base class can
 show up without being unused: read before removing. Overrides, operators, constructors, Qt's meta
 methods and main are skipped. Needs universal-ctags.
 """
@@ -44,6 +44,8 @@ SKIP_NAMES = {
     'operator', 'to_json', 'from_json', 'run'}
 HERE = os.path.dirname(os.path.abspath(__file__))
 ALLOWLIST = 'unreached-allowlist.txt'
+# A macro's name and its body, continued lines included.
+MACRO = re.compile(r'^[ \t]*#[ \t]*define[ \t]+(\w+)(?:\([^)]*\))?((?:[^\n]*\\\n)*[^\n]*)', re.M)
 BASELINE = 'unreached-baseline.txt'
 WORD = re.compile(r'[A-Za-z_][A-Za-z0-9_]*')
 
@@ -101,12 +103,28 @@ def unreached(root):
     decls = declarations(root, headers)
     names = {d[0] for d in decls}
     texts = {}
+    words_of = {}
     seen = collections.defaultdict(set)
     for path in files:
         with open(os.path.join(root, path), encoding='utf-8', errors='replace') as source:
             texts[path] = source.read()
-        for word in set(WORD.findall(texts[path])) & names:
+        words_of[path] = set(WORD.findall(texts[path]))
+        for word in words_of[path] & names:
             seen[word].add(path)
+
+    # A macro used in another file uses the names its body names there.
+    macros = collections.defaultdict(list)
+    for path, text in texts.items():
+        for match in MACRO.finditer(text):
+            body_names = set(WORD.findall(match.group(2))) & names
+            if body_names:
+                macros[match.group(1)].append((path, body_names))
+    for path, words in words_of.items():
+        for macro in words & macros.keys():
+            for defined_in, body_names in macros[macro]:
+                if defined_in != path:
+                    for word in body_names:
+                        seen[word].add(path)
 
     def own_uses(name, kind, own_files):
         """Mentions of the name in its own header and source beyond declaring and defining it."""
@@ -130,9 +148,12 @@ def unreached(root):
         own = stem(header)
         if any(stem(p) != own for p in seen.get(name, ())):
             continue
-        used_inside = own_uses(name, kind, [p for p in seen.get(name, ()) if stem(p) == own])
-        # Each overload of a function is declared in the header and defined in the source.
-        if kind in ('function', 'prototype') and used_inside > 2 * max(1, overloads[(name, own)]):
+        own_files = [p for p in seen.get(name, ()) if stem(p) == own]
+        used_inside = own_uses(name, kind, own_files)
+        # Each overload of a function is declared in the header and defined in the source, or, with
+        # no source naming it, defined where it is declared.
+        defined_apart = any(p != header for p in own_files)
+        if kind in ('function', 'prototype') and used_inside > (2 if defined_apart else 1) * max(1, overloads[(name, own)]):
             continue
         if kind in ('class', 'struct') and used_inside > 0:
             continue

@@ -56,6 +56,15 @@ def main():
     cases = [
         # (what, files, baseline, allowlist, extra arguments, exit, text the output must hold)
         ('the tree as it is', TREE, BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
+        ('a name a macro names, the macro used elsewhere',
+         dict(TREE, **{'app/fleet/api/Fields.h': 'int fieldOption();\n#define FIELD(x) \\\n    fieldOption()\n',
+                       'app/fleet/logic/Record.cpp': 'int f = FIELD(1);\n'}), BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
+        ('a header-only helper its own header uses',
+         dict(TREE, **{'app/fleet/api/Inline.h': 'inline int helper() { return 1; }\ninline int outer() { return helper(); }\n',
+                       'app/fleet/logic/Outer.cpp': 'int o = outer();\n'}), BASELINE, ALLOWLIST, (), 0, 'all in the baseline'),
+        ('a header-only helper nobody uses',
+         dict(TREE, **{'app/fleet/api/Lonely.h': 'inline int lonely() { return 1; }\n'}), BASELINE, ALLOWLIST, (), 1,
+         'app/fleet/api/Lonely.h: lonely: unreached'),
         ('a new unreached name', dict(TREE, **{'app/fleet/logic/Fresh.h': 'int freshlyBuilt();\n'}), BASELINE, ALLOWLIST, (),
          1, 'app/fleet/logic/Fresh.h: freshlyBuilt: unreached'),
         ('a baseline name wired now', reached, BASELINE, ALLOWLIST, (), 1, 'unwiredRule: reached now, or gone: the baseline only shrinks'),
