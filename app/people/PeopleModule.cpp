@@ -5,7 +5,7 @@
 #include "insights/api/HomeActionRunner.h"
 #include "people/ui/WorkerDialogs.h"
 #include "fleet/api/FleetExtensions.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderDriverViews.h"
 #include "people/ui/DriverAttentionViews.h"
 #include "people/ui/DriverDocumentReview.h"
 #include "people/ui/DriverLocationsViews.h"
@@ -18,6 +18,30 @@
 #include <QPointer>
 
 namespace quorvane {
+
+namespace {
+
+class PeopleWorkOrderDriverViews : public WorkOrderDriverViews {
+public:
+    QWidget* attentionButton(const PageContext& context, QWidget* parent) const override
+    {
+        return new DriverAttentionButton(context, parent);
+    }
+    QWidget* locationsButton(const PageContext& context, QWidget* parent) const override
+    {
+        return new DriverLocationsButton(context, parent);
+    }
+    QWidget* driverPanel(const PageContext& context, const QString& tripId, QWidget* parent) const override
+    {
+        return new WorkOrderDriverPanel(context, tripId, parent);
+    }
+    QWidget* documentsReview(const PageContext& context, const QString& tripId, QWidget* parent) const override
+    {
+        return new DriverDocumentsReviewSection(context, tripId, parent);
+    }
+};
+
+} // namespace
 
 void registerPeopleModule(AppModules& modules)
 {
@@ -50,21 +74,7 @@ void registerPeopleModule(AppModules& modules)
             return openPrimaryTruckAssignment(context, account, std::move(truck), std::nullopt);
         };
     });
-    modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
-        extensions.driverAttentionButton = [](const PageContext& context, QWidget* parent) -> QWidget* {
-            return new DriverAttentionButton(context, parent);
-        };
-        extensions.driverLocationsButton = [](const PageContext& context, QWidget* parent) -> QWidget* {
-            return new DriverLocationsButton(context, parent);
-        };
-        extensions.workOrderDriverPanel = [](const PageContext& context, const QString& tripId, QWidget* parent) -> QWidget* {
-            return new WorkOrderDriverPanel(context, tripId, parent);
-        };
-        extensions.workOrderDriverDocumentsReview = [](const PageContext& context, const QString& tripId,
-                                                        QWidget* parent) -> QWidget* {
-            return new DriverDocumentsReviewSection(context, tripId, parent);
-        };
-    });
+    modules.implement(workOrderDriverViewsPoint, [](Ref&) { return std::make_unique<PeopleWorkOrderDriverViews>(); });
 }
 
 } // namespace quorvane

@@ -141,7 +141,11 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
         overrides.push_back(std::move(added));
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));
-    result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock(), appRequiredOverrides());
+    // The meeting points the areas cannot work without: a start without one of them fails naming it.
+    RequiredOverrides required = appRequiredOverrides();
+    for (const detail::ProviderNode* point : result->modules->requiredPoints())
+        required.push_back(point);
+    result->container = std::make_unique<ProviderContainer>(std::move(overrides), services.clock(), required);
     ProviderContainer& container = *result->container;
     // The signed-in account's data lives in a child container that ends with the account; the
     // company key loads as soon as the account's company is known.

@@ -5,6 +5,8 @@
 #include <QObject>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace quorvane {
 
@@ -46,6 +48,13 @@ AppModules::ExtensionPoint& AppModules::extensionPoint(const detail::ProviderNod
         return *it;
     m_extensions.push_back(blank);
     return m_extensions.back();
+}
+
+void AppModules::markImplemented(const detail::ProviderNode* point)
+{
+    if (std::find(m_implemented.begin(), m_implemented.end(), point) != m_implemented.end())
+        throw std::logic_error("two modules implement the meeting point \"" + std::string(point->name()) + "\"");
+    m_implemented.push_back(point);
 }
 
 std::vector<ProviderOverride> AppModules::appOverrides() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/runtime/MeetingPoint.h"
 #include "core/runtime/ProviderContainer.h"
 #include "core/shell/PageContext.h"
 #include "core/shell/RouteTable.h"
@@ -71,6 +72,23 @@ public:
     // point that was extended.
     std::vector<ProviderOverride> appOverrides() const;
 
+    // --- meeting points (core/runtime/MeetingPoint.h) -------------------------------------------
+    // Registers the one implementation of `point`: `make(Ref&)` returns a unique_ptr or shared_ptr
+    // to a class derived from the point's interface. A second implementation of one point is a
+    // programming error (std::logic_error naming it).
+    template<typename I, typename Make>
+    void implement(const RequiredPoint<I>& point, Make make);
+    template<typename I, typename Make>
+    void implement(const OptionalPoint<I>& point, Make make);
+    // The needing area's module lists the points it cannot work without; `requiredPoints()` gives
+    // them to the application's container, which is not built while one has no implementation.
+    template<typename I>
+    void require(const RequiredPoint<I>& point)
+    {
+        m_required.push_back(&point);
+    }
+    const RequiredOverrides& requiredPoints() const { return m_required; }
+
     // --- accounts ------------------------------------------------------------------------------
     void addAccountFeed(AccountFeed feed);
     // Starts every feed for a newly opened account; the caller holds them until the account ends.
@@ -88,10 +106,13 @@ private:
         ProviderOverride (*makeOverride)(const detail::ProviderNode* point, const std::shared_ptr<void>& contributions);
     };
     ExtensionPoint& extensionPoint(const detail::ProviderNode* point, const ExtensionPoint& blank);
+    void markImplemented(const detail::ProviderNode* point);
 
     std::vector<Page> m_pages;
     std::vector<ProviderOverride> m_overrides;
     std::vector<ExtensionPoint> m_extensions;
+    RequiredOverrides m_required;
+    std::vector<const detail::ProviderNode*> m_implemented;
     std::vector<AccountFeed> m_feeds;
     std::vector<std::function<void()>> m_resetHooks;
 };
@@ -113,6 +134,20 @@ void AppModules::extend(const Provider<T>& point, std::type_identity_t<std::func
             });
         }};
     static_cast<Contributions*>(extensionPoint(&point, blank).contributions.get())->push_back(std::move(contribute));
+}
+
+template<typename I, typename Make>
+void AppModules::implement(const RequiredPoint<I>& point, Make make)
+{
+    markImplemented(&point);
+    m_overrides.push_back(point.overrideWith(std::move(make)));
+}
+
+template<typename I, typename Make>
+void AppModules::implement(const OptionalPoint<I>& point, Make make)
+{
+    markImplemented(&point);
+    m_overrides.push_back(point.overrideWith([make = std::move(make)](Ref& ref) { return std::shared_ptr<I>(make(ref)); }));
 }
 
 } // namespace quorvane

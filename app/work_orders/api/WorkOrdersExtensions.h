@@ -120,10 +120,6 @@ struct WorkOrdersExtensions {
     // and when it has no completed visits yet; empty: the stop cards show no loading hint.
     std::function<QWidget*(ProviderContainer& account, const QString& address, double lat, double lng, QWidget* parent)>
         loadingVisitBadge;
-    // The dispatch board's header buttons of the drivers that need attention and of the drivers'
-    // last locations; empty: the header leaves them out.
-    std::function<QWidget*(const PageContext& context, QWidget* parent)> driverAttentionButton;
-    std::function<QWidget*(const PageContext& context, QWidget* parent)> driverLocationsButton;
     // Some leg of the editor's route waits for a recalculation after its shaping changed, so the
     // editor must not save yet; empty: no leg ever waits.
     std::function<bool(ProviderContainer& account)> routeLegBusy;
@@ -166,10 +162,6 @@ struct WorkOrdersExtensions {
     // language given. Empty: the lists offer no sending.
     std::function<QCoro::Task<std::optional<QString>>(ProviderContainer& account, QString tripId, Language language)>
         sendWorkOrderToDriverApp;
-    // The driver app's status of one work order and the scans its driver sent, in the work
-    // order's detail; empty: the detail leaves them out.
-    std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverPanel;
-    std::function<QWidget*(const PageContext& context, const QString& tripId, QWidget* parent)> workOrderDriverDocumentsReview;
     // Opens the invoice editor for a new outgoing invoice of the work order; empty: the editor
     // says the invoice editor is not available.
     std::function<void(const PageContext& context, const Trip& workOrder)> openInvoiceEditor;

@@ -15,7 +15,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "core/util/DateRangePresets.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderDriverViews.h"
 #include "work_orders/dispatch/DispatchAssignment.h"
 #include "work_orders/dispatch/DispatchBoardProviders.h"
 #include "work_orders/dispatch/DispatchTexts.h"
@@ -487,11 +487,10 @@ DispatchPage::DispatchPage(PageContext context, QWidget* parent) : QWidget(paren
     scroll->setWidget(m_body);
 
     QList<QWidget*> actions;
-    const WorkOrdersExtensions& extensions = m_context.account->read(workOrdersExtensionsProvider);
-    if (extensions.driverAttentionButton)
-        actions.append(extensions.driverAttentionButton(m_context, nullptr));
-    if (extensions.driverLocationsButton)
-        actions.append(extensions.driverLocationsButton(m_context, nullptr));
+    if (const std::shared_ptr<WorkOrderDriverViews>& drivers = m_context.account->read(workOrderDriverViewsPoint)) {
+        actions.append(drivers->attentionButton(m_context, nullptr));
+        actions.append(drivers->locationsButton(m_context, nullptr));
+    }
     m_refresh = new QToolButton;
     m_refresh->setObjectName(u"dispatch-refresh"_qs);
     m_refresh->setText(QString(QChar(materialIcon::refresh)));

@@ -30,6 +30,30 @@ const Provider<Slots> untouchedProvider{"testUntouchedSlots", [](Ref&) { return 
 const Provider<QString> accountValueProvider{"testAccountValue", ProviderScope::account,
     [](Ref& ref) { return ref.watch(slotsProvider).first ? ref.watch(slotsProvider).first() : QString(); }};
 
+// Meeting points as two areas would declare them: a planner the page cannot work without, and a
+// badge it leaves out while no area offers one.
+class Planner {
+public:
+    virtual ~Planner() = default;
+    virtual QString plan() const = 0;
+};
+class Badge {
+public:
+    virtual ~Badge() = default;
+    virtual QString text() const = 0;
+};
+const RequiredPoint<Planner> plannerPoint{"testPlanner"};
+const OptionalPoint<Badge> badgePoint{"testBadge"};
+
+class FixedPlanner : public Planner {
+public:
+    QString plan() const override { return QStringLiteral("planned"); }
+};
+class FixedBadge : public Badge {
+public:
+    QString text() const override { return QStringLiteral("badge"); }
+};
+
 const RouterState& someState()
 {
     static const RouterState state;
@@ -167,4 +191,64 @@ TEST(AppModules, EachAccountStartsItsFeedsAndResetHooksRunInOrder)
     EXPECT_EQ(seen.last(), QStringLiteral("feed ended"));
     modules.runAccountResetHooks();
     EXPECT_EQ(seen.mid(2), (QStringList{QStringLiteral("reset 1"), QStringLiteral("reset 2")}));
+}
+
+TEST(AppModules, APageWhoseRequiredCollaboratorNoModuleImplementsStopsTheStartNamingIt)
+{
+    // The needing area's module: a page that takes the planner and, when there is one, the badge.
+    const auto registerNeedingArea = [](AppModules& modules) {
+        modules.require(plannerPoint);
+        modules.addPage(QStringLiteral("/settings"), [](const PageContext& context, const RouterState&) -> QWidget* {
+            const QString plan = context.account->read(plannerPoint).plan();
+            const std::shared_ptr<Badge>& badge = context.account->read(badgePoint);
+            static QString shown;
+            shown = plan + (badge ? QStringLiteral(" + ") + badge->text() : QString());
+            return reinterpret_cast<QWidget*>(&shown);
+        });
+    };
+    const auto start = [](const AppModules& modules) {
+        return std::make_unique<ProviderContainer>(modules.appOverrides(), quorvane::testing::systemClock(),
+                                                   modules.requiredPoints());
+    };
+    const auto shownPage = [](const AppModules& modules, ProviderContainer& app) {
+        ProviderContainer account(app, ProviderScope::account);
+        PageRegistry registry;
+        modules.installPages(registry, [&] {
+            PageContext context;
+            context.account = &account;
+            return context;
+        });
+        QWidget* page = (*registry.builderFor(*RouteTable::app().byPath(QStringLiteral("/settings"))))(someState());
+        return *reinterpret_cast<QString*>(page);
+    };
+
+    // Nobody implements the planner: the application's container is not built, and the one line
+    // names the missing point.
+    AppModules alone;
+    registerNeedingArea(alone);
+    try {
+        start(alone);
+        ADD_FAILURE() << "a start without the required planner went on";
+    } catch (const MissingOverrideError& error) {
+        EXPECT_EQ(error.names(), QStringList{QStringLiteral("testPlanner")});
+        EXPECT_FALSE(error.message().contains(u'\n'));
+    }
+
+    // The offering area implements the planner; the optional badge reads as none until an area
+    // implements it too.
+    AppModules withPlanner;
+    registerNeedingArea(withPlanner);
+    withPlanner.implement(plannerPoint, [](Ref&) { return std::make_unique<FixedPlanner>(); });
+    const std::unique_ptr<ProviderContainer> planned = start(withPlanner);
+    EXPECT_EQ(shownPage(withPlanner, *planned), QStringLiteral("planned"));
+
+    AppModules complete;
+    registerNeedingArea(complete);
+    complete.implement(plannerPoint, [](Ref&) { return std::make_unique<FixedPlanner>(); });
+    complete.implement(badgePoint, [](Ref&) { return std::make_shared<FixedBadge>(); });
+    const std::unique_ptr<ProviderContainer> badged = start(complete);
+    EXPECT_EQ(shownPage(complete, *badged), QStringLiteral("planned + badge"));
+
+    // A point has one implementation: a second module implementing it is refused at registration.
+    EXPECT_THROW(complete.implement(badgePoint, [](Ref&) { return std::make_shared<FixedBadge>(); }), std::logic_error);
 }

@@ -14,7 +14,7 @@
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
 #include "work_orders/api/WorkOrderProviders.h"
-#include "work_orders/api/WorkOrdersExtensions.h"
+#include "work_orders/api/WorkOrderDriverViews.h"
 #include "work_orders/detail/ui/DetailBlocks.h"
 #include "work_orders/detail/ui/FollowingDetailScroll.h"
 #include "work_orders/records/TripDerivedValues.h"
@@ -842,13 +842,12 @@ void TripDetailPanel::fillBody(bool belowFoldLater)
             documents.topPadding = 24;
             add(new WorkOrderAttachmentsPanel(*m_context.account, std::move(documents), body));
         }
-        const WorkOrdersExtensions& extensions = m_context.account->read(workOrdersExtensionsProvider);
-        if (extensions.workOrderDriverPanel)
-            if (QWidget* panel = extensions.workOrderDriverPanel(m_context, trip.id, body))
+        if (const std::shared_ptr<WorkOrderDriverViews>& drivers = m_context.account->read(workOrderDriverViewsPoint)) {
+            if (QWidget* panel = drivers->driverPanel(m_context, trip.id, body))
                 add(panel);
-        if (extensions.workOrderDriverDocumentsReview)
-            if (QWidget* review = extensions.workOrderDriverDocumentsReview(m_context, trip.id, body))
+            if (QWidget* review = drivers->documentsReview(m_context, trip.id, body))
                 add(review);
+        }
     };
     // Below stops still to come, the sections come after them.
     if (m_pendingParts.empty()) {
