@@ -31,6 +31,7 @@ struct Element {
     int links = 0;
 
     std::vector<std::function<void()>> disposeHooks;
+    std::vector<std::function<void()>> refreshHooks;
     std::vector<TimerHandle> timers;
     std::vector<std::unique_ptr<ProviderSubscription>> subscriptions;
     TimerHandle releaseTimer;
@@ -140,6 +141,20 @@ void Ref::setSelfErased(const std::type_info& type, std::shared_ptr<void> value)
 void Ref::onDispose(std::function<void()> callback)
 {
     element().disposeHooks.push_back(std::move(callback));
+}
+
+void Ref::onRefresh(std::function<void()> callback)
+{
+    element().refreshHooks.push_back(std::move(callback));
+}
+
+const void* Ref::currentSelfErased(const std::type_info& type) const
+{
+    const Element& self = element();
+    if (type != self.key.node->valueType())
+        throw std::logic_error("currentSelf on provider \"" + std::string(self.key.node->name())
+                               + "\" with a value of another type");
+    return self.value.get();
 }
 
 void Ref::startTimer(Clock::Duration delay, std::function<void()> callback)
@@ -262,6 +277,33 @@ void ProviderContainer::invalidateAll()
             elements.push_back(element);
     }
     invalidateFrom(std::move(elements), true);
+}
+
+void ProviderContainer::refreshAll()
+{
+    std::vector<std::shared_ptr<Element>> elements;
+    for (const auto& [key, element] : m_elements) {
+        if (element->value && !element->refreshHooks.empty())
+            elements.push_back(element);
+    }
+    // What an instance depends on was built before it, and fetches first.
+    std::sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
+    for (const auto& element : elements) {
+        // A hook may invalidate instances whose turn is still to come: those are left alone.
+        const AsyncGuard::Ticket alive = element->guard.ticket();
+        const auto hooks = element->refreshHooks;
+        for (const auto& hook : hooks) {
+            if (!alive || !element->value)
+                break;
+            try {
+                hook();
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "onRefresh of provider" << element->name() << "failed:" << error.what();
+            } catch (...) {
+                qWarning().noquote() << "onRefresh of provider" << element->name() << "failed";
+            }
+        }
+    }
 }
 
 ProviderContainer::~ProviderContainer()
@@ -475,6 +517,7 @@ void ProviderContainer::dispose(Element& element)
         auto subscriptions = std::move(element.subscriptions);
         element.subscriptions.clear();
     }
+    element.refreshHooks.clear();
     auto hooks = std::move(element.disposeHooks);
     element.disposeHooks.clear();
     for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) {

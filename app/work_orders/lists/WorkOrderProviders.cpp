@@ -52,6 +52,8 @@ std::unique_ptr<TripsRepository> makeTripsRepository(Ref& ref)
             [recorder, trip]() { return recorder->recordTripAddressUsage(trip); });
     });
     repository->openWorkOrderListInvalidationFeed();
+    // A refresh reads the work orders again as a change elsewhere would.
+    ref.onRefresh([container] { invalidateAllTrips(*container); });
     return repository;
 }
 
