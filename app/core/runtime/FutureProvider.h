@@ -3,9 +3,10 @@
 // Providers whose value is loaded by a coroutine. The instance holds an AsyncValue<T>: loading
 // until the coroutine ends, then the value or the failure; listeners hear of that change and
 // dependents are rebuilt. A result that arrives after the instance was invalidated or disposed is
-// dropped. A refresh of the container (ProviderContainer::refreshAll) runs the load again while the
-// last value stays; its outcome is published only when it brings other data. The load function takes its Ref BY VALUE (a Ref& parameter would dangle after the first
-// co_await, so it does not compile):
+// dropped. A refresh of the container (ProviderContainer::refreshAll) runs the load again while
+// the last value stays, and publishes its outcome only when it brings other data; a value that
+// nothing listens to or depends on is dropped instead. The load function takes its Ref BY VALUE
+// (a Ref& parameter would dangle after the first co_await, so it does not compile):
 //
 //     // in a .cpp; the header says `extern const FutureProvider<Company> companyProvider;`
 //     const FutureProvider<Company> companyProvider{"company", [](Ref ref) -> QCoro::Task<Company> {
@@ -72,9 +73,14 @@ AsyncValue<T> startLoad(Ref& ref, const Load& load, const Args&... args)
     auto loads = std::make_shared<FutureLoads>();
     // When the task ends synchronously, setSelf during the create replaces the loading state.
     detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...), loads, false));
-    // A refresh loads again while the last value stays shown. `load` belongs to the provider, a
-    // global that outlives every container.
-    ref.onRefresh([ref, &load, loads, args...] {
+    // A refresh loads again while the last value stays shown; a value that nothing uses is
+    // dropped instead, to be loaded when it is next read. `load` belongs to the provider, a global
+    // that outlives every container.
+    ref.onRefresh([ref, &load, loads, args...]() mutable {
+        if (!ref.isInUse()) {
+            ref.invalidateSelf();
+            return;
+        }
         detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...), loads, true));
     });
     return AsyncValue<T>::loading();

@@ -183,6 +183,11 @@ void Ref::invalidateSelf()
     m_container->invalidateFrom({m_element.lock()}, true);
 }
 
+bool Ref::isInUse() const
+{
+    return element().isUsed();
+}
+
 ProviderContainer& Ref::container() const
 {
     return *m_container;

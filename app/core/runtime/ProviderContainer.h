@@ -327,6 +327,8 @@ public:
     KeepAliveLink keepAlive();
     // Disposes this instance now and tells its listeners (as ProviderContainer::invalidate).
     void invalidateSelf();
+    // Whether anything listens to this instance, depends on it or keeps it alive.
+    bool isInUse() const;
     // Replaces this instance's value (as ProviderContainer::set). Called while the create function
     // runs, the value replaces what the create function returns.
     template<typename T>
@@ -557,8 +559,9 @@ public:
     // listeners, who keep listening to the next instances.
     void invalidateAll();
     // Runs the refresh hooks (Ref::onRefresh) of every instance held by this container itself,
-    // those an instance depends on before it. No instance is disposed: references read from the
-    // container stay valid.
+    // those an instance depends on before it. Nothing is disposed for it, so references read from
+    // the container stay valid; what a hook does (new data published, a future value that nothing
+    // uses dropped) follows the usual rules.
     void refreshAll();
 
     Clock& clock() const { return m_clock; }

@@ -458,6 +458,14 @@ TEST_F(ProviderContainerTest, ARefreshFetchesTheDataAgainAndKeepsEveryInstance)
     EXPECT_EQ(shown(), 9);
     clock.advance(2s);
     EXPECT_EQ(shown(), 9);
+
+    // A loaded value that nothing uses is dropped, and loads again when it is next read.
+    listening.reset();
+    ASSERT_TRUE(account.exists(accountListProvider));
+    account.refreshAll();
+    EXPECT_FALSE(account.exists(accountListProvider));
+    listOnServer = 11;
+    EXPECT_TRUE(account.read(accountListProvider).isLoading());
 }
 
 TEST_F(ProviderContainerTest, ConstructionFailsWithTheNamesOfMissingOverrides)
