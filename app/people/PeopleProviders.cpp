@@ -25,6 +25,7 @@ AsyncValue<QList<T>> startFeed(Ref& ref, const char* name, std::function<QCoro::
         ref.ticket(), firstFailure);
     feed->reload();
     feed->follow(realtime, table, filter);
+    ref.onRefresh([feed] { feed->reload(); });
     ref.onDispose([feed]() mutable { feed.reset(); });
     return AsyncValue<QList<T>>::loading();
 }

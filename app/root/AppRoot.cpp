@@ -138,6 +138,7 @@ AppRoot::~AppRoot()
         client->abortInFlight();
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
+    m_companySubscription.reset();
     {
         // Nobody is told: the menus still alive (a page popped but not yet deleted) would build
         // widgets inside a window that is being destroyed.
@@ -279,10 +280,11 @@ void AppRoot::onConnectionChanged(const ConnectionSnapshot& snapshot)
     const AppConnectionStatus previous = std::exchange(m_lastConnectionStatus, snapshot.status);
     const bool wasDown = previous == AppConnectionStatus::noConnection
         || previous == AppConnectionStatus::serverUnavailable || previous == AppConnectionStatus::checking;
-    // Data read while the backend was away may be stale: the account's providers load again.
+    // Data read while the backend was away may be stale: the account's data is read again, into
+    // the same objects, so that the open screens, the document session and the key stay.
     if (snapshot.status == AppConnectionStatus::restored && wasDown && m_result->auth->hasSession()) {
         ++m_reconnectRefreshes;
-        m_result->account->reload();
+        m_result->account->refresh();
     }
 }
 
@@ -307,9 +309,18 @@ void AppRoot::followAccount()
 {
     m_profileSubscription.reset();
     m_advancesSubscription.reset();
+    m_companySubscription.reset();
     m_accountFeeds.clear();
     if (ProviderContainer* account = m_result->account->container()) {
         m_accountFeeds = m_result->modules->startAccountFeeds(*account);
+        // Leaving a company replaces every object made for it: the pages built with them are
+        // rebuilt with the new ones.
+        m_pagesCompany = account->read(profileCompanyIdProvider);
+        m_companySubscription = account->listen(profileCompanyIdProvider, [this, account] {
+            const std::optional<QString> company = account->read(profileCompanyIdProvider);
+            if (const std::optional<QString> left = std::exchange(m_pagesCompany, company); left && left != company)
+                retirePages();
+        });
         // The header's avatar reads this account; it is replaced as soon as the account changes.
         NavigationState::AvatarView avatar;
         if (auto profileAvatar = account->read(shellExtensionsProvider).profileAvatar)
@@ -330,6 +341,25 @@ void AppRoot::followAccount()
     }
     updateNavigationAccount();
     updateAdvances();
+}
+
+void AppRoot::retirePages()
+{
+    // Gone at once, before an event of theirs can reach the objects that were just replaced: the
+    // change comes from a profile load that ended, never from inside a page's own handler. The
+    // route's page is built again with the new objects once the change has run its course,
+    // unless a navigation built one meanwhile.
+    const std::vector<StackedPage> stale = std::exchange(m_pageStack, {});
+    m_page = nullptr;
+    m_pageKey.clear();
+    for (const StackedPage& page : stale) {
+        m_pageArea->layout()->removeWidget(page.widget);
+        delete page.widget;
+    }
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_pageStack.empty())
+            showResolution(m_result->router->current());
+    }, Qt::QueuedConnection);
 }
 
 void AppRoot::updateAdvances()

@@ -72,6 +72,7 @@ private:
     void onConnectionChanged(const ConnectionSnapshot& snapshot);
     void updateNavigationAccount();
     void updateAdvances();
+    void retirePages();
 
     AppServices& m_services;
     std::unique_ptr<BootstrapResult> m_result;
@@ -98,6 +99,9 @@ private:
     std::vector<std::function<void()>> m_resetHooks;
     std::unique_ptr<ProviderSubscription> m_profileSubscription;
     std::unique_ptr<ProviderSubscription> m_advancesSubscription;
+    std::unique_ptr<ProviderSubscription> m_companySubscription;
+    // The company the open pages were built for.
+    std::optional<QString> m_pagesCompany;
     // The modules' feeds of the open account (a removed member goes back to onboarding).
     std::vector<std::unique_ptr<QObject>> m_accountFeeds;
     int m_accountResets = 0;

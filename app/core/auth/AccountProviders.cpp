@@ -44,9 +44,13 @@ const Provider<std::optional<QString>> signedInUserIdProvider{"signedInUserId", 
 const Provider<std::optional<QString>> profileCompanyIdProvider{"profileCompanyId", ProviderScope::account,
     [](Ref& ref) {
     ProfileController& controller = ref.watch(profileControllerProvider);
-    const auto value = [](ProfileController& c) -> std::optional<QString> {
-        const auto profile = c.profile();
-        return profile ? profile->companyId : std::nullopt;
+    // Only a loaded profile names the company: while the profile loads again (an edit, a reload)
+    // or fails to, the company stays the one last named, and so does everything made for it.
+    auto named = std::make_shared<std::optional<QString>>();
+    const auto value = [named](ProfileController& c) -> std::optional<QString> {
+        if (const auto profile = c.profile())
+            *named = profile->companyId;
+        return *named;
     };
     detail::publishOnChange<std::optional<QString>>(ref, controller, &ProfileController::stateChanged, value);
     return value(controller);

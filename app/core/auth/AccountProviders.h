@@ -46,7 +46,8 @@ extern const Provider<std::optional<UserProfile>> currentProfileProvider;
 // The signed-in user's id while the state is authenticated; it changes only when the user does.
 extern const Provider<std::optional<QString>> signedInUserIdProvider;
 
-// The company of the current profile; it changes only when that company does.
+// The company of the current profile; it changes only when a loaded profile names another one
+// (none while the first load runs).
 extern const Provider<std::optional<QString>> profileCompanyIdProvider;
 
 extern const Provider<CompanyRepository> companyRepositoryProvider;

@@ -44,10 +44,10 @@ void AccountSession::restart()
     emit accountChanged();
 }
 
-void AccountSession::reload()
+void AccountSession::refresh()
 {
     if (m_account)
-        m_account->invalidateAll();
+        m_account->refreshAll();
 }
 
 void AccountSession::close()

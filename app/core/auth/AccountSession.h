@@ -38,8 +38,10 @@ public:
     void followAuthentication(AuthController& controller);
     // Ends the open account and opens a new one for the same user (a recovery, a reset).
     void restart();
-    // Every instance of the open account loads again; listeners stay.
-    void reload();
+    // The open account's data is read again (a reconnect): lists, caches and loaded values fetch
+    // anew while every instance stays, so the screens' references, the document session and the
+    // company key remain valid. Only follow() and restart() replace the account's instances.
+    void refresh();
 
     // The open account's container; none while nobody is signed in.
     ProviderContainer* container() const { return m_account.get(); }

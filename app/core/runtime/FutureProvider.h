@@ -3,8 +3,10 @@
 // Providers whose value is loaded by a coroutine. The instance holds an AsyncValue<T>: loading
 // until the coroutine ends, then the value or the failure; listeners hear of that change and
 // dependents are rebuilt. A result that arrives after the instance was invalidated or disposed is
-// dropped. The load function takes its Ref BY VALUE (a Ref& parameter would dangle after the first
-// co_await, so it does not compile):
+// dropped. A refresh of the container (ProviderContainer::refreshAll) runs the load again while
+// the last value stays, and publishes its outcome only when it brings other data; a value that
+// nothing listens to or depends on is dropped instead. The load function takes its Ref BY VALUE
+// (a Ref& parameter would dangle after the first co_await, so it does not compile):
 //
 //     // in a .cpp; the header says `extern const FutureProvider<Company> companyProvider;`
 //     const FutureProvider<Company> companyProvider{"company", [](Ref ref) -> QCoro::Task<Company> {
@@ -21,29 +23,66 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <concepts>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
 namespace quorvane {
 
 namespace detail {
 
+// The loads of one instance: the first and those of each refresh. Only the newest one started
+// publishes, so a load that ends late never replaces a newer value.
+struct FutureLoads {
+    std::uint64_t started = 0;
+};
+
 template<typename T>
-QCoro::Task<> publishWhenDone(Ref ref, QCoro::Task<T> task)
+QCoro::Task<> publishWhenDone(Ref ref, QCoro::Task<T> task, std::shared_ptr<FutureLoads> loads, bool refresh)
 {
     const auto ticket = ref.ticket();
+    const std::uint64_t load = ++loads->started;
     std::optional<AsyncValue<T>> outcome;
     try {
         outcome.emplace(AsyncValue<T>::data(co_await task));
     } catch (...) {
         outcome.emplace(AsyncValue<T>::failure(std::current_exception()));
     }
-    if (ticket)
-        ref.setSelf(std::move(*outcome));
+    if (!ticket || load != loads->started)
+        co_return;
+    if (refresh) {
+        // A refresh changes what is shown only with other data: a failed one keeps the value that
+        // was loaded, and the same value again tells nobody (nor rebuilds those that watch it).
+        const AsyncValue<T>* shown = ref.currentSelf<AsyncValue<T>>();
+        if (shown && shown->hasValue()) {
+            if (outcome->hasError())
+                co_return;
+            if constexpr (std::equality_comparable<T>) {
+                if (shown->value() == outcome->value())
+                    co_return;
+            }
+        }
+    }
+    ref.setSelf(std::move(*outcome));
 }
 
 template<typename T, typename Load, typename... Args>
 AsyncValue<T> startLoad(Ref& ref, const Load& load, const Args&... args)
 {
+    auto loads = std::make_shared<FutureLoads>();
     // When the task ends synchronously, setSelf during the create replaces the loading state.
-    detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...)));
+    detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...), loads, false));
+    // A refresh loads again while the last value stays shown; a value that nothing uses is
+    // dropped instead, to be loaded when it is next read. `load` belongs to the provider, a global
+    // that outlives every container.
+    ref.onRefresh([ref, &load, loads, args...]() mutable {
+        if (!ref.isInUse()) {
+            ref.invalidateSelf();
+            return;
+        }
+        detachSelfContained(publishWhenDone<T>(ref, load(Ref(ref), args...), loads, true));
+    });
     return AsyncValue<T>::loading();
 }
 

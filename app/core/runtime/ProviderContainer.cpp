@@ -31,6 +31,7 @@ struct Element {
     int links = 0;
 
     std::vector<std::function<void()>> disposeHooks;
+    std::vector<std::function<void()>> refreshHooks;
     std::vector<TimerHandle> timers;
     std::vector<std::unique_ptr<ProviderSubscription>> subscriptions;
     TimerHandle releaseTimer;
@@ -142,6 +143,20 @@ void Ref::onDispose(std::function<void()> callback)
     element().disposeHooks.push_back(std::move(callback));
 }
 
+void Ref::onRefresh(std::function<void()> callback)
+{
+    element().refreshHooks.push_back(std::move(callback));
+}
+
+const void* Ref::currentSelfErased(const std::type_info& type) const
+{
+    const Element& self = element();
+    if (type != self.key.node->valueType())
+        throw std::logic_error("currentSelf on provider \"" + std::string(self.key.node->name())
+                               + "\" with a value of another type");
+    return self.value.get();
+}
+
 void Ref::startTimer(Clock::Duration delay, std::function<void()> callback)
 {
     Element& self = element();
@@ -166,6 +181,11 @@ void Ref::invalidateSelf()
         throw std::logic_error("provider \"" + std::string(self.key.node->name())
                                + "\" invalidated itself while it was being created");
     m_container->invalidateFrom({m_element.lock()}, true);
+}
+
+bool Ref::isInUse() const
+{
+    return element().isUsed();
 }
 
 ProviderContainer& Ref::container() const
@@ -262,6 +282,33 @@ void ProviderContainer::invalidateAll()
             elements.push_back(element);
     }
     invalidateFrom(std::move(elements), true);
+}
+
+void ProviderContainer::refreshAll()
+{
+    std::vector<std::shared_ptr<Element>> elements;
+    for (const auto& [key, element] : m_elements) {
+        if (element->value && !element->refreshHooks.empty())
+            elements.push_back(element);
+    }
+    // What an instance depends on was built before it, and fetches first.
+    std::sort(elements.begin(), elements.end(), [](const auto& a, const auto& b) { return a->sequence < b->sequence; });
+    for (const auto& element : elements) {
+        // A hook may invalidate instances whose turn is still to come: those are left alone.
+        const AsyncGuard::Ticket alive = element->guard.ticket();
+        const auto hooks = element->refreshHooks;
+        for (const auto& hook : hooks) {
+            if (!alive || !element->value)
+                break;
+            try {
+                hook();
+            } catch (const std::exception& error) {
+                qWarning().noquote() << "onRefresh of provider" << element->name() << "failed:" << error.what();
+            } catch (...) {
+                qWarning().noquote() << "onRefresh of provider" << element->name() << "failed";
+            }
+        }
+    }
 }
 
 ProviderContainer::~ProviderContainer()
@@ -475,6 +522,7 @@ void ProviderContainer::dispose(Element& element)
         auto subscriptions = std::move(element.subscriptions);
         element.subscriptions.clear();
     }
+    element.refreshHooks.clear();
     auto hooks = std::move(element.disposeHooks);
     element.disposeHooks.clear();
     for (auto hook = hooks.rbegin(); hook != hooks.rend(); ++hook) {

@@ -42,6 +42,10 @@
 // - Disposal hooks: `ref.onDispose(...)` runs when the instance goes (invalidation, expiry, end of
 //   the container), after the instances that depend on it went; timers and subscriptions started
 //   through the Ref end with the instance.
+// - Refresh: `refreshAll()` asks the live instances to fetch their data again and keeps every
+//   instance (a reconnect: the services, sessions and keys stay, what they show is read again).
+//   A create function says what that means for its instance with `ref.onRefresh(...)`; a future
+//   provider loads again in place (FutureProvider.h). Instances without a hook are left as they are.
 // - State: `set(p, value)` replaces an instance's value (or provides it without creating it) and
 //   notifies like an invalidation, without running onDispose; a create function may publish later
 //   values of its own instance with `ref.setSelf(value)` (see FutureProvider.h).
@@ -306,6 +310,16 @@ public:
 
     // Runs when this instance is disposed; hooks run in the reverse order of registration.
     void onDispose(std::function<void()> callback);
+    // Runs at each ProviderContainer::refreshAll while this instance lives: fetch the data again
+    // (reload a list, drop a cache), keeping the instance.
+    void onRefresh(std::function<void()> callback);
+    // The instance's value as it is now (none while it is first being created); for a refresh
+    // that compares what it fetched with what is shown.
+    template<typename T>
+    const T* currentSelf() const
+    {
+        return static_cast<const T*>(currentSelfErased(typeid(T)));
+    }
     // A timer on the container's clock that ends with this instance.
     void startTimer(Clock::Duration delay, std::function<void()> callback);
     // Keeps this instance even without listeners until the link is closed or the instance is
@@ -313,6 +327,8 @@ public:
     KeepAliveLink keepAlive();
     // Disposes this instance now and tells its listeners (as ProviderContainer::invalidate).
     void invalidateSelf();
+    // Whether anything listens to this instance, depends on it or keeps it alive.
+    bool isInUse() const;
     // Replaces this instance's value (as ProviderContainer::set). Called while the create function
     // runs, the value replaces what the create function returns.
     template<typename T>
@@ -334,6 +350,7 @@ private:
     detail::Element& element() const;
     void keep(std::unique_ptr<ProviderSubscription> subscription);
     void setSelfErased(const std::type_info& type, std::shared_ptr<void> value);
+    const void* currentSelfErased(const std::type_info& type) const;
 
     ProviderContainer* m_container;
     std::weak_ptr<detail::Element> m_element;
@@ -541,6 +558,11 @@ public:
     // Disposes every instance held by this container itself (not its parent's) and tells the
     // listeners, who keep listening to the next instances.
     void invalidateAll();
+    // Runs the refresh hooks (Ref::onRefresh) of every instance held by this container itself,
+    // those an instance depends on before it. Nothing is disposed for it, so references read from
+    // the container stay valid; what a hook does (new data published, a future value that nothing
+    // uses dropped) follows the usual rules.
+    void refreshAll();
 
     Clock& clock() const { return m_clock; }
     ProviderScope scope() const { return m_scope; }

@@ -29,6 +29,7 @@ AsyncValue<QList<Customer>> startCustomersList(Ref& ref)
         ref.ticket());
     feed->reload();
     feed->follow(repository.client().realtime());
+    ref.onRefresh([feed] { feed->reload(); });
     // The feed, with its subscription, ends with the instance.
     ref.onDispose([feed]() mutable { feed.reset(); });
     return AsyncValue<QList<Customer>>::loading();

@@ -25,6 +25,7 @@ AsyncValue<QList<Truck>> startVehicleFeed(Ref& ref, const char* name,
         ref.ticket());
     feed->reload();
     feed->follow(repository.client().realtime(), QStringLiteral("trucks"), filter);
+    ref.onRefresh([feed] { feed->reload(); });
     ref.onDispose([feed]() mutable { feed.reset(); });
     return AsyncValue<QList<Truck>>::loading();
 }

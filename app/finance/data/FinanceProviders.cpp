@@ -95,6 +95,7 @@ const Provider<InvoiceRepository> invoiceRepositoryProvider{"invoiceRepository",
     if (DocumentCache* cache = ref.watch(companyDocumentStorageProvider).cache())
         raw->setDocumentCacheWriter(financeDocumentCacheWriter(*cache));
     scheduleOverdue(ref, raw, Clock::Duration(0), u"initial"_qs);
+    ref.onRefresh([raw] { raw->invalidateCache(); });
     ref.onDispose([raw] { raw->invalidateCache(); });
     return repository;
 }};
@@ -139,6 +140,7 @@ const Provider<FinanceDocumentListController> financeDocumentListProvider{"finan
         auto* reloader = new FinanceListReloader(ref.container(), ref.clock(), *list);
         reloader->setParent(list.get());
         ref.listen(financeDocumentRefreshCounter, [reloader] { reloader->poke(); });
+        ref.onRefresh([reloader] { reloader->poke(); });
         if (ref.watch(debitNoteSourceProvider))
             QObject::connect(&ref.watch(debitNotePagesChangesProvider), &FinancePageChanges::changed, reloader,
                 &FinanceListReloader::poke);

@@ -86,6 +86,8 @@ AsyncValue<QList<Note>> startNoteList(Ref& ref, const Provider<Repository>& repo
             if (status == RealtimeSubscribeStatus::channelError || status == RealtimeSubscribeStatus::timedOut)
                 (*changed)();
         });
+    // A refresh reads the list again as a change of the table would.
+    ref.onRefresh([changed] { (*changed)(); });
     QPointer<RealtimeClient> client = &realtime;
     ref.onDispose([feed, client, channel]() mutable {
         if (client && channel)

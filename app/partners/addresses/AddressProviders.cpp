@@ -68,6 +68,7 @@ AsyncValue<QList<Address>> startAddressList(Ref& ref)
     auto feed = std::make_shared<AddressListFeed>(repository, ref);
     feed->reload();
     feed->follow(repository.client().realtime());
+    ref.onRefresh([feed] { feed->reload(); });
     ref.onDispose([feed]() mutable { feed.reset(); });
     return AsyncValue<QList<Address>>::loading();
 }

@@ -44,6 +44,9 @@ const Provider<CompanySettingsFeed> companySettingsFeedProvider{"companySettings
             ref.clock());
         CompanySettingsFeed* loading = feed.get();
         startOwnedTask(loading, QStringLiteral("companySettingsLoad"), [loading] { return loading->reload(); });
+        ref.onRefresh([loading] {
+            startOwnedTask(loading, QStringLiteral("companySettingsLoad"), [loading] { return loading->reload(); });
+        });
         return feed;
     }};
 

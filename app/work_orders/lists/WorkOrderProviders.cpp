@@ -112,6 +112,8 @@ std::unique_ptr<TripController> makeTripController(Ref& ref)
 const Provider<WorkOrderListInvalidation> workOrderListInvalidationProvider{"workOrderListInvalidation",
     ProviderScope::account, [](Ref& ref) {
         ProviderContainer* container = &ref.container();
+        // A refresh reads the work orders again as a change elsewhere would.
+        ref.onRefresh([container] { invalidateAllTrips(*container); });
         return std::make_unique<WorkOrderListInvalidation>(ref.watch(tripsRepositoryProvider),
             [container] { invalidateAllTrips(*container); });
     }};

@@ -238,7 +238,7 @@ TEST_F(AccountContextTest, InvitationIsFoundOnlyByTheInvitedAddress)
     EXPECT_TRUE(runTask(stranger->from(u"company_invitations"_qs).select(u"*"_qs).execute()).empty());
 }
 
-TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndReloadOnRequest)
+TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndRefreshOnRequest)
 {
     const QString companyId = seed.createCompany(u"Provider Transport"_qs);
     const QString firstUser = signIn(*client, companyId);
@@ -255,13 +255,16 @@ TEST_F(AccountContextTest, AccountContainersFollowTheSignedInUserAndReloadOnRequ
     ASSERT_TRUE(waitUntil([&] { return account->read(currentProfileProvider).has_value(); }));
     EXPECT_EQ(account->read(currentProfileProvider)->id, firstUser);
 
-    // A reload (the connection came back) builds the account's controllers again; listeners stay.
+    // A refresh (the connection came back) reads the account's data again into the controllers
+    // it has: none is replaced, nor the account, and what they showed stays.
     QPointer<ProfileController> before = &account->read(profileControllerProvider);
     QPointer<CompanyController> companyBefore = &account->read(companyControllerProvider);
-    session.reload();
-    EXPECT_TRUE(before.isNull());
-    EXPECT_TRUE(companyBefore.isNull());
-    ASSERT_TRUE(waitUntil([&] { return account->read(currentCompanyNameProvider) == u"Provider Transport"_qs; }));
+    session.refresh();
+    EXPECT_EQ(session.container(), account);
+    EXPECT_EQ(before.data(), &account->read(profileControllerProvider));
+    EXPECT_EQ(companyBefore.data(), &account->read(companyControllerProvider));
+    EXPECT_EQ(account->read(currentCompanyNameProvider), u"Provider Transport"_qs);
+    EXPECT_EQ(runTask(readFuture(*account, verifiedAccountScopeKeyProvider)), verifiedAccountScopeKey(companyId, firstUser));
 
     // Signing out ends the account; the next user gets an account of their own.
     before = &account->read(profileControllerProvider);

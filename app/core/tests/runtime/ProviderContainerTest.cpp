@@ -369,6 +369,105 @@ TEST_F(ProviderContainerTest, AccountContainersHoldTheAccountsDataAndDropItWhenT
         std::logic_error) << "an account cannot replace the application's providers";
 }
 
+namespace {
+
+// What the account's backend answers to the next load of the list, after how long, and whether
+// it fails.
+int listOnServer = 1;
+bool listLoadFails = false;
+std::chrono::seconds listLoadTakes{1};
+inline const FutureProvider<int> accountListProvider{"accountList", ProviderScope::account, [](Ref ref) -> QCoro::Task<int> {
+    const int answer = listOnServer;
+    const bool fails = listLoadFails;
+    co_await ref.clock().sleep(listLoadTakes);
+    if (fails)
+        throw std::runtime_error("load failed");
+    co_return answer;
+}};
+// A service made from the list, whose refresh drops a cache of its own.
+inline const Provider<int> listServiceProvider{"listService", ProviderScope::account, [](Ref& ref) {
+    journal.push_back("build service");
+    ref.onDispose([] { journal.push_back("dispose service"); });
+    ref.onRefresh([] { journal.push_back("refresh service"); });
+    return ref.watch(accountListProvider).hasValue() ? 1 : 0;
+}};
+// A session that no refresh touches.
+inline const Provider<QString> accountSessionStateProvider{"accountSessionState", ProviderScope::account, [](Ref& ref) {
+    ref.onDispose([] { journal.push_back("dispose session"); });
+    return QStringLiteral("session");
+}};
+
+} // namespace
+
+// A refresh (a reconnect) reads the data again into the instances that exist: nothing is disposed
+// for it, so references read before stay valid; a loaded value stays shown while it loads again
+// and is replaced only by other data, and only the newest load decides.
+TEST_F(ProviderContainerTest, ARefreshFetchesTheDataAgainAndKeepsEveryInstance)
+{
+    listOnServer = 1;
+    listLoadFails = false;
+    listLoadTakes = 1s;
+    ProviderContainer app({}, clock);
+    ProviderContainer account(app, ProviderScope::account, {});
+    int listChanges = 0;
+    auto listening = account.listen(accountListProvider, [&] { ++listChanges; });
+    clock.advance(1s);
+    ASSERT_EQ(account.read(accountListProvider).value(), 1);
+    account.read(listServiceProvider);
+    const QString* session = &account.read(accountSessionStateProvider);
+    const auto shown = [&] {
+        const int* value = account.read(accountListProvider).valueOrNull();
+        return value ? *value : -1;
+    };
+
+    struct Case {
+        const char* what;
+        int onServer;
+        bool fails;
+        int shownAfter;
+        int changes;
+        std::vector<std::string> journal;
+    };
+    for (const Case& c : {Case{"the same data tells nobody", 1, false, 1, 0, {"refresh service"}},
+             Case{"a failed load keeps what was shown", 5, true, 1, 0, {"refresh service"}},
+             Case{"other data is published and rebuilds what was made from it", 5, false, 5, 1,
+                 {"refresh service", "dispose service"}}}) {
+        SCOPED_TRACE(c.what);
+        listOnServer = c.onServer;
+        listLoadFails = c.fails;
+        listChanges = 0;
+        journal.clear();
+        account.refreshAll();
+        EXPECT_EQ(shown(), 1) << "the last value stays while the list loads again";
+        clock.advance(1s);
+        EXPECT_EQ(shown(), c.shownAfter);
+        EXPECT_EQ(listChanges, c.changes);
+        EXPECT_EQ(journal, c.journal);
+    }
+    EXPECT_EQ(&account.read(accountSessionStateProvider), session) << "the session stays the same instance";
+
+    // A load still on its way from before (a request held up while the backend was away) ends
+    // after a newer one: the newer one's list stays.
+    listOnServer = 8;
+    listLoadTakes = 3s;
+    account.refreshAll();
+    listOnServer = 9;
+    listLoadTakes = 1s;
+    account.refreshAll();
+    clock.advance(1s);
+    EXPECT_EQ(shown(), 9);
+    clock.advance(2s);
+    EXPECT_EQ(shown(), 9);
+
+    // A loaded value that nothing uses is dropped, and loads again when it is next read.
+    listening.reset();
+    ASSERT_TRUE(account.exists(accountListProvider));
+    account.refreshAll();
+    EXPECT_FALSE(account.exists(accountListProvider));
+    listOnServer = 11;
+    EXPECT_TRUE(account.read(accountListProvider).isLoading());
+}
+
 TEST_F(ProviderContainerTest, ConstructionFailsWithTheNamesOfMissingOverrides)
 {
     static const Provider<int> portProvider{"port", mustOverride};
