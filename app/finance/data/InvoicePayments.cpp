@@ -6,6 +6,7 @@
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "finance/api/FinanceEncryption.h"
 
 #include <cmath>
 
