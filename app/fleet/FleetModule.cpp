@@ -31,6 +31,12 @@ namespace quorvane {
 
 void registerFleetModule(AppModules& modules)
 {
+    const QString fleet = QStringLiteral("/transport/fleet");
+    modules.addRoute(pageRoute(fleet, QStringLiteral("fleet"), RouteAccess::signedIn));
+    modules.addRoute(pageRoute(QStringLiteral("/transport/fleet/trucks/:id"), QStringLiteral("truckDetails"), RouteAccess::signedIn));
+    // The vehicle form carries no guard of its own: the fleet route's guard covers it.
+    modules.addRoute(pageRoute(QStringLiteral("/transport/fleet/add"), QStringLiteral("fleetAdd"), RouteAccess::open), fleet);
+    modules.addRoute(pageRoute(QStringLiteral("/transport/fleet/edit/:id"), QStringLiteral("fleetEdit"), RouteAccess::open), fleet);
     modules.addPage(QStringLiteral("/transport/fleet"),
         [](const PageContext& context, const RouterState&) -> QWidget* { return new FleetScreenHost(context); },
         AppModules::PageFrame::navigation);

@@ -3,6 +3,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/AppRouter.h"
+#include "core/ui/MaterialIcons.h"
 #include "domain/catalogue/HomeEnums.h"
 #include "insights/TransportStatisticsProviders.h"
 #include "insights/api/HomeActionRunner.h"
@@ -20,6 +21,14 @@ void registerInsightsModule(AppModules& modules)
     modules.extend(workOrdersExtensionsProvider, [](WorkOrdersExtensions& extensions) {
         extensions.invalidateTransportStatistics = [](ProviderContainer& account) { invalidateTransportStatistics(account); };
     });
+    modules.addRoute(pageRoute(QStringLiteral("/dashboard"), QStringLiteral("dashboard"), RouteAccess::signedIn));
+    modules.addRoute(pageRoute(QStringLiteral("/dashboard/queue/:category"), QStringLiteral("homeQueue"), RouteAccess::signedIn));
+    NavigationEntries& navigation = modules.navigation();
+    navigation.add(NavigationPlace::bottomBar, 10, {"navTabDashboard", {"Dashboard", "Табло"}, materialIcon::dashboard,
+        materialIcon::dashboard, QStringLiteral("/dashboard")});
+    navigation.add(NavigationPlace::side, 10, {"sideNavDashboard", {"Dashboard", "Табло"}, materialIcon::dashboard,
+        materialIcon::dashboard, QStringLiteral("/dashboard")});
+    navigation.selectTabFor(QStringLiteral("/dashboard"), "navTabDashboard");
     // The landing page of a signed-in member; it follows the account's container, which may open
     // just after the sign-in that led here.
     modules.addPage(QStringLiteral("/dashboard"), [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -74,6 +74,8 @@ InvoiceClientTextField invoiceMolField(ProviderContainer& account, const QString
 
 void registerPartnersModule(AppModules& modules)
 {
+    modules.addRoute(pageRoute(QStringLiteral("/people/customers"), QStringLiteral("customers"), RouteAccess::signedIn));
+    modules.addRoute(pageRoute(QStringLiteral("/people/addresses"), QStringLiteral("addresses"), RouteAccess::signedIn));
     // Both pages read the signed-in account's container when they are built; without one the
     // shell shows its not-found page.
     modules.addPage(QStringLiteral("/people/addresses"), [](const PageContext& context, const RouterState&) -> QWidget* {

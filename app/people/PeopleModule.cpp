@@ -2,6 +2,7 @@
 
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
+#include "core/ui/MaterialIcons.h"
 #include "insights/api/HomeActionRunner.h"
 #include "people/ui/WorkerDialogs.h"
 #include "fleet/api/FleetExtensions.h"
@@ -47,6 +48,20 @@ void registerPeopleModule(AppModules& modules)
 {
     // Both pages read the signed-in account's container when they are built; without one the
     // shell shows its not-found page.
+    for (const auto& [path, name] : {std::pair{"/people", "people"}, std::pair{"/people/workers", "workers"},
+             std::pair{"/people/advances", "advances"}, std::pair{"/people/payroll", "payroll"}})
+        modules.addRoute(pageRoute(QString::fromLatin1(path), QString::fromLatin1(name), RouteAccess::signedIn));
+    // The Advances entries show only to the members that the advances gate lets in.
+    NavigationEntries& navigation = modules.navigation();
+    navigation.add(NavigationPlace::side, 60, {"sideNavPeople", {"People", "Персонал"}, materialIcon::people,
+        materialIcon::people, QStringLiteral("/people")});
+    navigation.add(NavigationPlace::side, 70, {"sideNavAdvances", {"Advances", "Аванси"}, materialIcon::payments,
+        materialIcon::payments, QStringLiteral("/people/advances"), true});
+    navigation.add(NavigationPlace::more, 20, {"moreMenuPeople", {"People", "Персонал"}, materialIcon::peopleOutline,
+        materialIcon::peopleOutline, QStringLiteral("/people")});
+    navigation.add(NavigationPlace::more, 30, {"moreMenuAdvances", {"Advances", "Аванси"}, materialIcon::payments,
+        materialIcon::payments, QStringLiteral("/people/advances"), true});
+    navigation.selectTabFor(QStringLiteral("/people"), "navTabMore");
     modules.addPage(QStringLiteral("/people"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new PeopleHubScreen(context) : nullptr;
     }, AppModules::PageFrame::navigation);

@@ -1,10 +1,9 @@
 #include "root/AppModuleList.h"
 
-#include "finance/notes/FinanceNotesModule.h"
-#include "finance/ui/FinanceEditorModule.h"
-#include "finance/pdf/FinancePdfModule.h"
-#include "finance/ui/FinanceUiModule.h"
+#include "documents/DocumentsModule.h"
+#include "finance/FinanceModule.h"
 #include "fleet/FleetModule.h"
+#include "gps/GpsModule.h"
 #include "insights/InsightsModule.h"
 #include "partners/PartnersModule.h"
 #include "people/PeopleModule.h"
@@ -12,6 +11,7 @@
 #include "routing/RoutingModule.h"
 #include "routing/ui/RoutingUiModule.h"
 #include "settings/SettingsModule.h"
+#include "tachograph/TachographModule.h"
 #include "team/TeamModule.h"
 #include "work_orders/WorkOrdersModule.h"
 
@@ -28,11 +28,11 @@ void registerAppModules(AppModules& modules)
     registerWorkOrdersModule(modules);
     registerRoutingModule(modules);
     registerRoutingUiModule(modules);
-    registerFinanceNotesModule(modules);
-    registerFinancePdfModule(modules);
-    registerFinanceUiModule(modules);
+    registerFinanceModule(modules);
     registerInsightsModule(modules);
-    registerFinanceEditorModule(modules);
+    registerTachographModule(modules);
+    registerGpsModule(modules);
+    registerDocumentsModule(modules);
 }
 
 } // namespace quorvane

@@ -57,7 +57,7 @@ protected:
 } // namespace
 
 AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result, QWidget* parent)
-    : QWidget(parent), m_services(services), m_result(std::move(result))
+    : QWidget(parent), m_services(services), m_result(std::move(result)), m_pages(*m_result->routes)
 {
     setObjectName(QStringLiteral("appRoot"));
     auto* layout = new QVBoxLayout(this);

@@ -21,6 +21,7 @@
 #include "core/shell/AppRouter.h"
 #include "core/shell/RouterRefreshNotifier.h"
 #include "core/shell/ShellProviders.h"
+#include "core/ui/NavigationState.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
 #include "domain/customers/CustomerDataProviders.h"
 #include "root/AppModuleList.h"
@@ -139,6 +140,7 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     registerAppModules(*result->modules);
     for (ProviderOverride& added : result->modules->appOverrides())
         overrides.push_back(std::move(added));
+    services.navigation().setEntries(result->modules->navigation());
     if (services.selfUpdateSupported())
         overrides.push_back(releaseHostProvider.overrideWithValue(ReleaseHost(services.settings().releaseHost)));
     // The meeting points the areas cannot work without: a start without one of them fails naming it.
@@ -175,7 +177,8 @@ QCoro::Task<std::unique_ptr<BootstrapResult>> bootstrapApp(AppServices& services
     // 11-12. The router re-runs its redirects on every change of the recovery status.
     result->notifier = std::make_unique<RouterRefreshNotifier>();
     result->notifier->listenTo(&bridge->recoveryIntent(), &RecoveryIntentPort::changed);
-    result->router = std::make_unique<AppRouter>(RouteTable::app(), *bridge);
+    result->routes = std::make_unique<RouteTable>(result->modules->routeTable());
+    result->router = std::make_unique<AppRouter>(*result->routes, *bridge);
     result->router->setRefreshNotifier(result->notifier.get());
     result->router->setNavigationObserver(&container.read(pageRouteObserverProvider));
     co_return result;

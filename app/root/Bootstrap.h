@@ -18,6 +18,7 @@ class PasswordRecoveryListener;
 class ProviderContainer;
 class ThemeModeController;
 class RealtimeTokenKeeper;
+class RouteTable;
 class RouterRefreshNotifier;
 
 // What one successful start-up attempt made for the application root: what the areas' modules
@@ -39,6 +40,8 @@ struct BootstrapResult {
     std::unique_ptr<AuthBridge> auth;
     std::unique_ptr<PasswordRecoveryController> recovery;
     std::unique_ptr<RouterRefreshNotifier> notifier;
+    // The shell's own routes and the modules'.
+    std::unique_ptr<RouteTable> routes;
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<RealtimeTokenKeeper> tokenKeeper;
 };

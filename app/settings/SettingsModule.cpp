@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "core/shell/ShellExtensions.h"
+#include "core/ui/MaterialIcons.h"
 #include "finance/api/FinanceDocumentsExtensions.h"
 #include "finance/api/FinanceProviders.h"
 #include "finance/api/InvoiceService.h"
@@ -84,6 +85,31 @@ InvoiceServicePreferences invoicePreferencesOf(Ref& ref)
 
 void registerSettingsModule(AppModules& modules)
 {
+    for (const auto& [path, name] : {std::pair{"/settings", "settings"}, std::pair{"/settings/personal", "settingsPersonal"},
+             std::pair{"/settings/company", "settingsCompany"}, std::pair{"/settings/billing", "settingsBilling"},
+             std::pair{"/settings/team", "settingsTeam"}, std::pair{"/settings/general", "settingsGeneral"},
+             std::pair{"/settings/invoicing", "settingsInvoicing"}, std::pair{"/settings/operations", "settingsOperations"},
+             std::pair{"/settings/audit", "settingsAudit"},
+             std::pair{"/settings/company-verification", "settingsCompanyVerification"}})
+        modules.addRoute(pageRoute(QString::fromLatin1(path), QString::fromLatin1(name), RouteAccess::open));
+    // The former profile screen's tabs lead to their settings sections.
+    modules.addRoute(redirectRoute(QStringLiteral("/profile"), QStringLiteral("profile"), [](const RouterState& state) {
+        const auto tab = state.query(QStringLiteral("tab"));
+        if (tab == u"company")
+            return QStringLiteral("/settings/company");
+        if (tab == u"financial")
+            return QStringLiteral("/settings/billing");
+        return QStringLiteral("/settings/personal");
+    }));
+    NavigationEntries& navigation = modules.navigation();
+    navigation.setSideFooter({"sideNavSettings", {"Settings", "Настройки"}, materialIcon::settings, materialIcon::settings,
+        QStringLiteral("/settings")});
+    navigation.add(NavigationPlace::more, 10, {"moreMenuProfile", {"Profile", "Профил"}, materialIcon::personOutline,
+        materialIcon::personOutline, QStringLiteral("/settings/personal"), false, true});
+    navigation.add(NavigationPlace::more, 50, {"moreMenuSettings", {"Settings", "Настройки"}, materialIcon::settings,
+        materialIcon::settings, QStringLiteral("/settings")});
+    navigation.selectTabFor(QStringLiteral("/profile"), "navTabMore");
+    navigation.selectTabFor(QStringLiteral("/settings"), "navTabMore");
     for (SettingsSection section : {SettingsSection::overview, SettingsSection::personal, SettingsSection::company,
              SettingsSection::billing, SettingsSection::team, SettingsSection::general, SettingsSection::invoicing,
              SettingsSection::operations, SettingsSection::audit, SettingsSection::companyVerification}) {

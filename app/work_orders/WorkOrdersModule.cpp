@@ -1,6 +1,7 @@
 #include "work_orders/WorkOrdersModule.h"
 
 #include "core/shell/AppModules.h"
+#include "core/ui/MaterialIcons.h"
 #include "people/api/PeopleExtensions.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
 #include "work_orders/services/TripActualDistanceService.h"
@@ -20,6 +21,24 @@ void registerWorkOrdersModule(AppModules& modules)
 {
     // The board reads the signed-in account's work orders; without an account the shell shows
     // its not-found page.
+    for (const auto& [path, name] : {std::pair{"/transport", "transport"}, std::pair{"/transport/dispatch", "dispatch"},
+             std::pair{"/transport/work-orders", "workOrders"}, std::pair{"/transport/work-orders/add-trip", "addTrip"},
+             std::pair{"/transport/work-orders/import-trip", "importTrip"},
+             std::pair{"/transport/work-orders/edit-trip/:id", "editTrip"}}) {
+        RouteDefinition route = pageRoute(QString::fromLatin1(path), QString::fromLatin1(name), RouteAccess::signedIn);
+        // The import slides in as the platform's pages do.
+        if (route.name == u"importTrip")
+            route.transition = PageTransition::platformDefault;
+        modules.addRoute(std::move(route));
+    }
+    modules.addRoute(redirectRoute(QStringLiteral("/transport/analytics"), QStringLiteral("transportAnalytics"),
+                                   [](const RouterState&) { return QStringLiteral("/transport"); }));
+    NavigationEntries& navigation = modules.navigation();
+    navigation.add(NavigationPlace::bottomBar, 30, {"navTabTransport", {"Transport", "Транспорт"}, materialIcon::localShipping,
+        materialIcon::localShipping, QStringLiteral("/transport")});
+    navigation.add(NavigationPlace::side, 30, {"sideNavTransport", {"Transport", "Транспорт"}, materialIcon::localShipping,
+        materialIcon::localShipping, QStringLiteral("/transport")});
+    navigation.selectTabFor(QStringLiteral("/transport"), "navTabTransport");
     modules.addPage(QStringLiteral("/transport/dispatch"), [](const PageContext& context, const RouterState&) -> QWidget* {
         return context.account ? new DispatchPage(context) : nullptr;
     }, AppModules::PageFrame::navigation);

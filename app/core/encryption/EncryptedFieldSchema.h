@@ -11,8 +11,12 @@ namespace quorvane {
 using EncryptedColumns = std::vector<std::string>;
 using NestedEncryptedColumns = std::vector<std::pair<std::string, EncryptedColumns>>;
 
-// Which columns of one backend table hold envelopes. Column names are the backend's.
+// Which columns of one backend table hold envelopes. Column names are the backend's; each area
+// declares the schemas of its own tables.
 struct EncryptedFieldSchema {
+    // A schema of text fields only.
+    static EncryptedFieldSchema text(EncryptedColumns fields);
+
     EncryptedColumns textFields;
     // Reals, stored encrypted as their text form.
     EncryptedColumns numberFields;
@@ -26,23 +30,5 @@ struct EncryptedFieldSchema {
     // Each nested column with its inner schema's top-level fields.
     NestedEncryptedColumns nestedColumns() const;
 };
-
-const EncryptedFieldSchema& tripEncryptedFieldSchema();
-const EncryptedFieldSchema& customerEncryptedFieldSchema();
-const EncryptedFieldSchema& workerEncryptedFieldSchema();
-const EncryptedFieldSchema& truckEncryptedFieldSchema();
-const EncryptedFieldSchema& companyProfileEncryptedFieldSchema();
-const EncryptedFieldSchema& bankAccountEncryptedFieldSchema();
-const EncryptedFieldSchema& invoiceEncryptedFieldSchema();
-const EncryptedFieldSchema& adjustmentNoteEncryptedFieldSchema();
-const EncryptedFieldSchema& lineItemEncryptedFieldSchema();
-const EncryptedFieldSchema& invoicePaymentEncryptedFieldSchema();
-const EncryptedFieldSchema& driverAdvanceEncryptedFieldSchema();
-const EncryptedFieldSchema& expenseEncryptedFieldSchema();
-const EncryptedFieldSchema& vehicleHistoryEncryptedFieldSchema();
-
-// The e-mail columns of a recurring invoice, encrypted before `save_recurring_invoice` gets them
-// and decrypted by name in the rows it returns.
-const EncryptedColumns& recurringInvoiceEmailFields();
 
 } // namespace quorvane

@@ -16,27 +16,17 @@ QCoro::Task<void> ensureEncryptionReady(CompanyKeyLoader& loader, QString failur
         throw StateError(failureMessage);
 }
 
-QCoro::Task<void> ensureCustomerEncryptionReady(CompanyKeyLoader& loader)
-{
-    return ensureEncryptionReady(loader, QString::fromLatin1(kCustomerEncryptionNotReady));
-}
-
-QCoro::Task<void> ensureTruckEncryptionReady(CompanyKeyLoader& loader)
-{
-    return ensureEncryptionReady(loader, QString::fromLatin1(kTruckEncryptionNotReady));
-}
-
-QCoro::Task<void> ensureInvoiceEncryptionReady(const AccountScope& scope, EncryptionService& service)
+QCoro::Task<void> ensureAccountKeyLoaded(const AccountScope& scope, EncryptionService& service, QString failureMessage)
 {
     scope.assertSameAccount();
     CompanyKeyLoader loader(*scope.client(), service);
     const bool loaded = co_await ensureCompanyKeyLoaded(loader);
     if (!loaded)
-        throw StateError(QString::fromLatin1(kInvoiceEncryptionUnavailable));
+        throw StateError(failureMessage);
     scope.assertSameAccount();
 }
 
-QCoro::Task<void> ensureFinanceEncryptionReady(CompanyKeyLoader& loader)
+QCoro::Task<void> loadEncryptionKeyIfMissing(CompanyKeyLoader& loader)
 {
     if (loader.service().hasKey())
         co_return;

@@ -1,5 +1,6 @@
 #include "core/shell/AppModules.h"
 
+#include "core/runtime/AppErrors.h"
 #include "core/shell/PageRegistry.h"
 
 #include <QObject>
@@ -12,6 +13,35 @@ namespace quorvane {
 
 AppModules::AppModules() = default;
 AppModules::~AppModules() = default;
+
+void AppModules::addRoute(RouteDefinition route, const QString& parentPath)
+{
+    m_routes.push_back(AddedRoute{std::move(route), parentPath});
+}
+
+RouteTable AppModules::routeTable() const
+{
+    std::vector<RouteDefinition> routes = coreRoutes();
+    const auto indexOf = [&routes](const auto& same) {
+        const auto it = std::find_if(routes.begin(), routes.end(), same);
+        return it == routes.end() ? -1 : int(it - routes.begin());
+    };
+    for (const AddedRoute& added : m_routes) {
+        RouteDefinition route = added.route;
+        if (indexOf([&](const RouteDefinition& r) { return r.path == route.path; }) >= 0)
+            throw ArgumentError(QStringLiteral("Two routes have the path ") + route.path);
+        if (indexOf([&](const RouteDefinition& r) { return r.name == route.name; }) >= 0)
+            throw ArgumentError(QStringLiteral("Two routes have the name ") + route.name);
+        if (!added.parentPath.isEmpty()) {
+            route.parent = indexOf([&](const RouteDefinition& r) { return r.path == added.parentPath; });
+            if (route.parent < 0)
+                throw ArgumentError(QStringLiteral("No route before ") + route.path + QStringLiteral(" has the path ")
+                                    + added.parentPath);
+        }
+        routes.push_back(std::move(route));
+    }
+    return RouteTable(std::move(routes));
+}
 
 void AppModules::addPage(const QString& routePath, PageBuilder build, PageFrame frame)
 {

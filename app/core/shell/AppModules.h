@@ -2,6 +2,7 @@
 
 #include "core/runtime/MeetingPoint.h"
 #include "core/runtime/ProviderContainer.h"
+#include "core/shell/NavigationEntries.h"
 #include "core/shell/PageContext.h"
 #include "core/shell/RouteTable.h"
 
@@ -24,7 +25,7 @@ class PageRegistry;
 //     void register<Area>Module(AppModules& modules);   // app/<area>/<Area>Module.h
 //
 // and the root calls every one of them once at start-up, before the application's container is
-// built: the pages of the area's routes, its overrides of the application's providers, what it
+// built: the area's routes and their pages, its navigation entries, its overrides of the application's providers, what it
 // contributes to the extension points of other areas, the feeds that follow each signed-in
 // account and the hooks of an account reset. Nothing here draws: pages are built by the shell
 // when the router goes to their route.
@@ -49,6 +50,20 @@ public:
     ~AppModules();
     AppModules(const AppModules&) = delete;
     AppModules& operator=(const AppModules&) = delete;
+
+    // --- routes --------------------------------------------------------------------------------
+    // Adds a route of the area. `parentPath`, when given, names a route added before this one
+    // whose guard covers it.
+    void addRoute(RouteDefinition route, const QString& parentPath = {});
+    // The application's route table: the shell's own routes, then every module's in the order
+    // they were added. Throws ArgumentError, naming it, for a path or name added twice and for a
+    // parent that no route before names.
+    RouteTable routeTable() const;
+
+    // --- navigation ----------------------------------------------------------------------------
+    // The tabs and menu entries that lead to the area's screens.
+    NavigationEntries& navigation() { return m_navigation; }
+    const NavigationEntries& navigation() const { return m_navigation; }
 
     // --- pages ---------------------------------------------------------------------------------
     // `routePath` is a pattern of the route table; the registry refuses any other at install.
@@ -108,6 +123,12 @@ private:
     ExtensionPoint& extensionPoint(const detail::ProviderNode* point, const ExtensionPoint& blank);
     void markImplemented(const detail::ProviderNode* point);
 
+    struct AddedRoute {
+        RouteDefinition route;
+        QString parentPath;
+    };
+    std::vector<AddedRoute> m_routes;
+    NavigationEntries m_navigation;
     std::vector<Page> m_pages;
     std::vector<ProviderOverride> m_overrides;
     std::vector<ExtensionPoint> m_extensions;

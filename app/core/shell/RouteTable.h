@@ -59,11 +59,27 @@ struct RouteDefinition {
     bool isPublic() const { return !guarded && !redirectOnly; }
 };
 
-// The application's one list of paths: 47 top-level routes and two children of the fleet route.
+// Who may open a route with a page of its own.
+enum class RouteAccess {
+    open,
+    // The session guard: without a session the route goes to "/".
+    signedIn,
+};
+
+// A route with a page of its own.
+RouteDefinition pageRoute(const QString& path, const QString& name, RouteAccess access);
+// A route without a page of its own: without a session it goes to "/", otherwise to the location
+// `target` gives for the navigation; the query is dropped.
+RouteDefinition redirectRoute(const QString& path, const QString& name,
+                              std::function<QString(const RouterState&)> target);
+// The shell's own routes, in their order: the landing, sign-in, registration, password reset,
+// onboarding and invitation pages, which the global redirect knows by path.
+std::vector<RouteDefinition> coreRoutes();
+
+// One list of paths, matched in its order. The application's is composed from the shell's own
+// routes and those the areas' modules add (AppModules::routeTable).
 class RouteTable {
 public:
-    static const RouteTable& app();
-
     explicit RouteTable(std::vector<RouteDefinition> routes);
 
     const std::vector<RouteDefinition>& routes() const { return m_routes; }

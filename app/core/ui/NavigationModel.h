@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/runtime/TextPair.h"
+#include "core/shell/NavigationEntries.h"
 
 #include <QString>
 
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace quorvane {
-
-// The tabs of the bottom navigation bar.
-enum class MainNavigationTab { dashboard, finance, transport, gps, more };
-
-// The tab to highlight for a route path (without query): whole path segments count, so
-// "/finance/invoicing" is finance and "/financex" is the dashboard.
-MainNavigationTab tabIndexForLocation(const QString& path);
 
 // Shown widths of the side navigation and the breakpoint between the compact and wide forms.
 namespace navigationMetrics {
@@ -26,21 +20,12 @@ inline constexpr int sideAvatarSize = 32;
 inline constexpr int bottomBarHeight = 64;
 } // namespace navigationMetrics
 
-// One destination of a navigation menu.
-struct NavigationDestination {
-    const char* objectName;
-    TextPair label;
-    char16_t icon;
-    char16_t selectedIcon; // the filled form where the bar shows one
-    QString path;          // empty: not a navigation (the More tab)
-    bool advancesOnly = false;
-    bool push = false;     // opened above the current screen instead of replacing it
-};
-
-const std::vector<NavigationDestination>& bottomBarTabs();
-const std::vector<NavigationDestination>& sideNavigationItems();
-const NavigationDestination& sideNavigationSettingsItem();
-const std::vector<NavigationDestination>& moreMenuEntries();
+// The bottom bar's tabs: the modules' own, then the More tab.
+std::vector<NavigationDestination> bottomBarTabs(const NavigationEntries& entries);
+// The index in bottomBarTabs of the tab to highlight for a route path (without query): whole path
+// segments count, so "/finance/invoicing" is finance's and "/financex" no tab's; a path that no
+// tab claims highlights the first.
+int tabIndexForLocation(const NavigationEntries& entries, const QString& path);
 
 // "v1.2.3+45", or "v1.2.3" without a build number.
 QString versionLabelText(const QString& version, const QString& buildNumber);

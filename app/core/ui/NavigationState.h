@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/shell/NavigationEntries.h"
+
 #include <QObject>
 #include <QString>
 
@@ -12,7 +14,8 @@ namespace quorvane {
 
 // The app-wide state the navigation pieces share: whether the side navigation is expanded (every
 // start begins expanded, nothing is stored), whether a user is signed in with which profile name,
-// whether the Advances entries are offered, and the version label.
+// whether the Advances entries are offered, the version label, and the entries the areas' modules
+// add.
 class NavigationState : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +38,10 @@ public:
     void setAvatarView(AvatarView view);
     // Counts the avatar views set, so a header replaces its avatar only when the view changed.
     quint64 avatarGeneration() const { return m_avatarGeneration; }
+
+    // Set by the start-up from the modules before any navigation is shown.
+    const NavigationEntries& entries() const { return m_entries; }
+    void setEntries(NavigationEntries entries) { m_entries = std::move(entries); }
 
     bool advancesVisible() const { return m_advancesVisible; }
     void setAdvancesVisible(bool visible);
@@ -62,6 +69,7 @@ private:
     bool m_advancesVisible = false;
     Availability m_availability;
     std::optional<QString> m_versionLabel;
+    NavigationEntries m_entries;
 };
 
 } // namespace quorvane

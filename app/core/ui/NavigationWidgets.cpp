@@ -97,7 +97,8 @@ MainNavigationBar::MainNavigationBar(AppRouter& router, NavigationState& state, 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const auto& tabs = bottomBarTabs();
+    m_destinations = bottomBarTabs(state.entries());
+    const auto& tabs = m_destinations;
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const NavigationDestination& tab = tabs[i];
         auto* button = new QPushButton(this);
@@ -120,7 +121,7 @@ MainNavigationBar::MainNavigationBar(AppRouter& router, NavigationState& state, 
         row->addWidget(button, 1);
         m_tabs.push_back({button, icon, label});
         connect(button, &QPushButton::clicked, this, [this, i] {
-            const NavigationDestination& destination = bottomBarTabs()[i];
+            const NavigationDestination& destination = m_destinations[i];
             if (destination.path.isEmpty())
                 showMoreMenu(this, m_router, m_state);
             else
@@ -134,10 +135,10 @@ MainNavigationBar::MainNavigationBar(AppRouter& router, NavigationState& state, 
 
 void MainNavigationBar::rebuild()
 {
-    m_selected = tabIndexForLocation(m_router.current().state.location.path);
+    m_selected = tabIndexForLocation(m_state.entries(), m_router.current().state.location.path);
     const AppStrings& strings = AppStrings::of(this);
     const AppTheme& theme = themeOf(this);
-    const auto& tabs = bottomBarTabs();
+    const auto& tabs = m_destinations;
     for (std::size_t i = 0; i < tabs.size(); ++i) {
         const bool selected = static_cast<std::size_t>(m_selected) == i;
         const QColor color = selected ? theme.scheme.primary : theme.scheme.onSurfaceVariant;
@@ -212,7 +213,7 @@ void showMoreMenu(QWidget* context, AppRouter& router, const NavigationState& st
     options.showCloseButton = false;
     options.scrollable = true;
     QList<QPushButton*> rows;
-    for (const NavigationDestination& entry : moreMenuEntries()) {
+    for (const NavigationDestination& entry : state.entries().destinations(NavigationPlace::more)) {
         if (entry.advancesOnly && !state.advancesVisible())
             continue;
         auto* row = new QPushButton(content);
@@ -411,12 +412,13 @@ SideNavigation::SideNavigation(AppRouter& router, NavigationState& state, QWidge
     m_items = new QVBoxLayout(list);
     m_items->setContentsMargins(0, 0, 0, 0);
     m_items->setSpacing(0);
-    for (const NavigationDestination& item : sideNavigationItems())
+    for (const NavigationDestination& item : state.entries().destinations(NavigationPlace::side))
         m_items->addWidget(makeItem(item));
     m_items->addStretch(1);
     column->addWidget(list, 1);
     column->addWidget(divider(this, dividerColor(themeOf(this))));
-    column->addWidget(makeItem(sideNavigationSettingsItem()));
+    if (const NavigationDestination* footer = state.entries().sideFooter())
+        column->addWidget(makeItem(*footer));
     column->addWidget(divider(this, dividerColor(themeOf(this))));
     m_version = new VersionTag(state, state.sidebarExpanded(), this);
     column->addWidget(m_version);
@@ -454,7 +456,7 @@ QWidget* SideNavigation::makeItem(const NavigationDestination& destination)
     row->addWidget(label, 1);
     m_itemIcons.push_back(icon);
     m_itemLabels.push_back(label);
-    m_itemWidgets.emplace_back(item, &destination);
+    m_itemWidgets.emplace_back(item, &m_itemDestinations.emplace_back(destination));
     const QString path = destination.path;
     connect(item, &QPushButton::clicked, this, [this, path] { m_router.go(path); });
     return item;

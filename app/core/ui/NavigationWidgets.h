@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <vector>
 
 class QLabel;
@@ -20,13 +21,15 @@ class AppRouter;
 class MaterialIconLabel;
 class NavigationState;
 
-// The bottom navigation bar of the compact layout: five tabs, the last opening the More menu.
+// The bottom navigation bar of the compact layout: the modules' tabs, then the More tab that opens
+// the More menu.
 class MainNavigationBar : public QWidget {
     Q_OBJECT
 public:
     MainNavigationBar(AppRouter& router, NavigationState& state, QWidget* parent = nullptr);
 
-    MainNavigationTab selectedTab() const { return m_selected; }
+    // The object name of the highlighted tab.
+    QString selectedTab() const { return QString::fromLatin1(m_destinations[std::size_t(m_selected)].objectName); }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -37,7 +40,8 @@ private:
 
     AppRouter& m_router;
     NavigationState& m_state;
-    MainNavigationTab m_selected = MainNavigationTab::dashboard;
+    std::vector<NavigationDestination> m_destinations;
+    int m_selected = 0;
     struct Tab {
         QWidget* button;
         MaterialIconLabel* icon;
@@ -116,6 +120,8 @@ private:
     VersionTag* m_version;
     std::vector<QLabel*> m_itemLabels;
     std::vector<QWidget*> m_itemIcons;
+    // The items' destinations, kept by the navigation: a deque keeps their places as it grows.
+    std::deque<NavigationDestination> m_itemDestinations;
     std::vector<std::pair<QWidget*, const NavigationDestination*>> m_itemWidgets;
 };
 

@@ -48,4 +48,11 @@ CustomerMol customerMolFromRow(const Json& row)
     return records::fromJson<CustomerMol>(row);
 }
 
+const EncryptedFieldSchema& customerEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema =
+        EncryptedFieldSchema::text({"iban", "eik", "address", "phone_number", "email", "responsible_person"});
+    return schema;
+}
+
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 // The backend rows of customers, their labels, contact persons and remembered managers.
 
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/CustomerRecords.h"
 
@@ -27,5 +28,8 @@ Json customerToRow(const Customer& customer);
 CustomerLabel customerLabelFromRow(const Json& row);
 CustomerContractor customerContractorFromRow(const Json& row);
 CustomerMol customerMolFromRow(const Json& row);
+
+// The encrypted columns of a customer row.
+const EncryptedFieldSchema& customerEncryptedFieldSchema();
 
 } // namespace quorvane

@@ -20,6 +20,13 @@
 namespace quorvane {
 
 namespace {
+constexpr char kCustomerEncryptionNotReady[] = "Encryption is not initialized for customer access";
+
+QCoro::Task<void> ensureCustomerEncryptionReady(CompanyKeyLoader& loader)
+{
+    return ensureEncryptionReady(loader, QString::fromLatin1(kCustomerEncryptionNotReady));
+}
+
 const QString kCustomerSelect = QStringLiteral("*,customer_label_assignments(label_id,customer_labels(*))");
 
 // The eight columns that a create or update writes as the record holds them.

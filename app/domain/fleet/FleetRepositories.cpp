@@ -16,6 +16,12 @@
 namespace quorvane {
 
 namespace {
+constexpr char kTruckEncryptionNotReady[] = "Encryption is not initialized for truck access";
+
+QCoro::Task<void> ensureTruckEncryptionReady(CompanyKeyLoader& loader)
+{
+    return ensureEncryptionReady(loader, QString::fromLatin1(kTruckEncryptionNotReady));
+}
 
 const QString kVehicleWithTrailer = QStringLiteral("*,trailer:trailer_id(plate_number)");
 

@@ -40,4 +40,16 @@ Json maintenanceScheduleToRow(const MaintenanceSchedule& schedule)
     return records::toJson(schedule);
 }
 
+const EncryptedFieldSchema& truckEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"make", "model", "vin", "engine_number"});
+    return schema;
+}
+
+const EncryptedFieldSchema& vehicleHistoryEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"description", "notes", "counterpart_name"});
+    return schema;
+}
+
 } // namespace quorvane

@@ -2,6 +2,7 @@
 
 // The backend rows of trucks and of maintenance schedules and records.
 
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/FleetEnums.h"
 #include "domain/catalogue/FleetRecords.h"
@@ -28,5 +29,9 @@ Json maintenanceRecordToRow(const MaintenanceRecord& record);
 // `reminders_enabled` defaults to false, `is_active` to true.
 MaintenanceSchedule maintenanceScheduleFromRow(const Json& row);
 Json maintenanceScheduleToRow(const MaintenanceSchedule& schedule);
+
+// The encrypted columns of a vehicle row and of a vehicle's history entry.
+const EncryptedFieldSchema& truckEncryptedFieldSchema();
+const EncryptedFieldSchema& vehicleHistoryEncryptedFieldSchema();
 
 } // namespace quorvane

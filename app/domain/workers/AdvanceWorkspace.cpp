@@ -5,6 +5,7 @@
 #include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
+#include "domain/workers/Worker.h"
 
 namespace quorvane {
 

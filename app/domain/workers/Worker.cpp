@@ -15,4 +15,16 @@ Json workerToRow(const Worker& worker)
     return records::toJson(worker);
 }
 
+const EncryptedFieldSchema& workerEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"phone", "email", "job_title"});
+    return schema;
+}
+
+const EncryptedFieldSchema& driverAdvanceEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"note"});
+    return schema;
+}
+
 } // namespace quorvane

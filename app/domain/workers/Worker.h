@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/models/Record.h"
 #include "core/models/RecordJsonOptions.h"
 #include "core/runtime/Json.h"
@@ -56,5 +57,9 @@ struct Worker {
 // EncryptedStringConverter (a value that is no text reads as its text form).
 Worker workerFromRow(const Json& row);
 Json workerToRow(const Worker& worker);
+
+// The encrypted columns of a worker row and of a driver advance.
+const EncryptedFieldSchema& workerEncryptedFieldSchema();
+const EncryptedFieldSchema& driverAdvanceEncryptedFieldSchema();
 
 } // namespace quorvane

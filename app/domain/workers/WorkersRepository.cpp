@@ -5,6 +5,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/runtime/Json.h"
+#include "domain/workers/Worker.h"
 
 namespace quorvane {
 

@@ -10,6 +10,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
+#include "finance/api/FinanceEncryption.h"
 
 #include <QDate>
 #include <QUuid>

@@ -7,6 +7,7 @@
 #include "core/encryption/FieldEncryption.h"
 #include "core/models/RecordJson.h"
 #include "core/runtime/AppErrors.h"
+#include "finance/api/FinanceEncryption.h"
 
 #include <cmath>
 

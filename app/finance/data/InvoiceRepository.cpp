@@ -9,7 +9,6 @@
 #include "core/encryption/CiphertextCache.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
-#include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
@@ -18,6 +17,7 @@
 #include "domain/catalogue/DomainErrors.h"
 #include "finance/api/FinanceDocumentSaver.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceEncryption.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/InvoiceWorkOrders.h"
 

@@ -3,9 +3,9 @@
 #include "core/backend/BackendClient.h"
 #include "core/backend/RestQuery.h"
 #include "core/encryption/CompanyKeyLoader.h"
-#include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceEncryption.h"
 
 #include <QHash>
 

@@ -9,13 +9,13 @@
 #include "core/backend/SharedFlight.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/EncryptedFieldSchema.h"
-#include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "core/util/SofiaTime.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "domain/fleet/LiveListFeed.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceRepository.h"
 
 #include <QDebug>

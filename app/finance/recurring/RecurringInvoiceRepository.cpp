@@ -5,11 +5,11 @@
 #include "core/backend/RestQuery.h"
 #include "core/encryption/BackendSeal.h"
 #include "core/encryption/EncryptedFieldSchema.h"
-#include "core/encryption/EncryptionGuards.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/runtime/AppErrors.h"
 #include "documents/api/CompanyDocumentStorage.h"
 #include "documents/api/DocumentLocation.h"
+#include "finance/api/FinanceEncryption.h"
 
 #include <QDebug>
 #include <QUuid>

@@ -15,6 +15,7 @@
 #include "db/PgConnection.h"
 #include "db/PgParams.h"
 #include "finance/api/FinanceDocuments.h"
+#include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceRepository.h"
 #include "testing/BenchTiming.h"
 #include "testing/RunTask.h"

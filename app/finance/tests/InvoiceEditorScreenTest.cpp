@@ -38,10 +38,11 @@
 #include "finance/tests/FinanceTestWorkOrders.h"
 #include "finance/api/NoteProviders.h"
 #include "finance/notes/NotesRepository.h"
-#include "finance/ui/FinanceEditorModule.h"
+#include "finance/ui/InvoiceEditorRegistration.h"
 #include "finance/ui/InvoiceCategoryWidgets.h"
 #include "finance/ui/InvoiceEditorPage.h"
 #include "finance/documents/InvoiceAttachmentFlows.h"
+#include "testing/AppComposition.h"
 #include "testing/SamplePdf.h"
 #include "testing/TempDir.h"
 #include "finance/ui/InvoiceTemplateDialogs.h"
@@ -134,7 +135,7 @@ protected:
         keeper.start(*client);
         session.begin(userId, companyId);
         storage = std::make_unique<CompanyDocumentStorage>(*client, session, userId, companyId);
-        registerFinanceEditorModule(modules);
+        registerInvoiceEditor(modules);
         registerMoreModules(modules);
         std::vector<ProviderOverride> appOverrides = modules.appOverrides();
         addAppOverrides(appOverrides);
@@ -941,7 +942,7 @@ TEST_F(InvoiceEditorScreenTest, TheDashboardOpensAnInvoiceInTheEditorUntilItIsCl
     const Invoice stored = seeded(u"HOME-0001"_s);
     testing::FakeRouterAuth auth;
     auth.user = userId;
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(u"/dashboard"_s);
     PageContext context;
     context.account = account.get();

@@ -30,6 +30,7 @@
 #include "finance/ui/InvoicingPage.h"
 #include "finance/ui/RecurringInvoicesDialog.h"
 #include "finance/ui/RecurringScheduleFormDialog.h"
+#include "testing/AppComposition.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -302,7 +303,7 @@ TEST_F(RecurringDialogsTest, TheInvoicingScreenOpensTheSchedulesAndAGeneratedInv
 {
     testing::FakeRouterAuth auth;
     auth.user = userId;
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(u"/finance/invoicing"_qs);
     PageContext context;
     context.account = account.get();

@@ -40,6 +40,7 @@
 #include "fleet/ui/TruckDocumentsPanel.h"
 #include "fleet/ui/TruckDocumentsTab.h"
 #include "fleet/ui/VehicleFormPage.h"
+#include "testing/AppComposition.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TempDir.h"
@@ -204,7 +205,7 @@ protected:
     // The application's own file dialog in place of the listed files.
     AttachmentChooser systemChooser;
     SignedIn auth;
-    AppRouter router{RouteTable::app(), auth};
+    AppRouter router{quorvane::testing::appRouteTable(), auth};
     std::unique_ptr<ProviderContainer> application;
     std::unique_ptr<AccountSession> session;
     std::unique_ptr<QWidget> window;

@@ -10,6 +10,7 @@
 #include "fleet/FleetModule.h"
 #include "fleet/ui/TruckFormScreen.h"
 #include "fleet/ui/VehicleEditorStepper.h"
+#include "testing/AppComposition.h"
 
 namespace quorvane {
 namespace fleettest {
@@ -29,7 +30,7 @@ QWidget* pageOf(const PageRegistry& pages, const AppRouter& router)
 
 TEST_F(FleetScreensTest, APageOpenedForItsResultHandsOverTheSavedVehicle)
 {
-    PageRegistry pages;
+    PageRegistry pages(quorvane::testing::appRouteTable());
     AppModules fleet;
     registerFleetModule(fleet);
     fleet.installPages(pages, [this] { return context(); });
@@ -66,7 +67,7 @@ TEST_F(FleetScreensTest, APageOpenedForItsResultHandsOverTheSavedVehicle)
 
 TEST_F(FleetScreensTest, APageOpenedForItsResultReportsNoneWhenLeft)
 {
-    PageRegistry pages;
+    PageRegistry pages(quorvane::testing::appRouteTable());
     AppModules fleet;
     registerFleetModule(fleet);
     fleet.installPages(pages, [this] { return context(); });

@@ -19,6 +19,7 @@
 #include "insights/ui/HomeDashboardScreen.h"
 #include "insights/home/HomeBusyController.h"
 #include "insights/ui/HomeSectionWidgets.h"
+#include "testing/AppComposition.h"
 #include "testing/MemoryPreferenceStore.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -49,7 +50,7 @@ protected:
             Json::array({userId.toStdString(), companyId.toStdString()}));
         runTask(client->auth().signInWithPassword(email, kTestPassword));
         auth.user = userId;
-        router = std::make_unique<AppRouter>(RouteTable::app(), auth);
+        router = std::make_unique<AppRouter>(quorvane::testing::appRouteTable(), auth);
         router->go(u"/dashboard"_qs);
         std::vector<ProviderOverride> list;
         list.push_back(overrideBackendClient(*client));
@@ -116,7 +117,7 @@ protected:
     std::unique_ptr<ProviderSubscription> profile;
     testing::FakeRouterAuth auth;
     std::unique_ptr<AppRouter> router;
-    NavigationState navigation;
+    quorvane::testing::AppNavigationState navigation;
 };
 
 TEST_F(HomeDashboardScreenTest, SeededCompanyShowsItsTotalsQueuesAndCardsInEveryForm)

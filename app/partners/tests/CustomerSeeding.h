@@ -9,6 +9,7 @@
 #include "core/tests/auth/AccountTestBackend.h"
 #include "core/encryption/EncryptedFieldSchema.h"
 #include "core/encryption/FieldEncryption.h"
+#include "domain/customers/CustomerRows.h"
 #include "testing/RunTask.h"
 
 #include <QString>

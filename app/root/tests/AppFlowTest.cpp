@@ -642,8 +642,9 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
             EXPECT_EQ(find(w, "notFoundPage"), nullptr) << app.router().currentLocation().toStdString();
         }
     };
-    std::vector<NavigationDestination> side = sideNavigationItems();
-    side.push_back(sideNavigationSettingsItem());
+    const NavigationEntries& entries = app.services->navigation().entries();
+    std::vector<NavigationDestination> side = entries.destinations(NavigationPlace::side);
+    side.push_back(*entries.sideFooter());
     checkEntries(side, true);
     // Nothing of finance is built yet: its entry says so.
     app.router().go(QStringLiteral("/dashboard"));
@@ -654,14 +655,14 @@ TEST(Accounts, AMemberLandsOnTheDashboardAndEveryEntryOpensAScreenOrIsDisabled)
     keepPicture(w, QStringLiteral("navigation-disabled-entries-light-en"));
 
     app.window->resize(599, 800);
-    checkEntries(bottomBarTabs(), false);
+    checkEntries(bottomBarTabs(entries), false);
     app.router().go(QStringLiteral("/dashboard"));
     ASSERT_TRUE(eventually([&] { return find(w, "homeDashboardCompact") != nullptr; }));
     for (auto* more : w->findChildren<QPushButton*>(QStringLiteral("navTabMore")))
         if (more->isVisible())
             click(more);
     ASSERT_TRUE(eventually([&] { return find(w, "moreMenu") != nullptr; }));
-    for (const NavigationDestination& entry : moreMenuEntries()) {
+    for (const NavigationDestination& entry : entries.destinations(NavigationPlace::more)) {
         if (entry.advancesOnly)
             continue;
         auto* row = find<QPushButton>(w, entry.objectName);

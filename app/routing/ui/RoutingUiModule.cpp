@@ -2,6 +2,7 @@
 
 #include "core/shell/AppModules.h"
 #include "core/runtime/FutureProvider.h"
+#include "core/ui/MaterialIcons.h"
 #include "routing/traffic_bans/TrafficBanProviders.h"
 #include "routing/ui/TrafficBanOutlookCard.h"
 #include "routing/ui/EditorRoutePanels.h"
@@ -18,6 +19,11 @@ namespace quorvane {
 
 void registerRoutingUiModule(AppModules& modules)
 {
+    modules.addRoute(pageRoute(QStringLiteral("/traffic-bans"), QStringLiteral("trafficBans"), RouteAccess::signedIn));
+    modules.navigation().add(NavigationPlace::side, 40, {"sideNavTrafficBans", {"Traffic bans", "Забрани за движение"},
+        materialIcon::warning, materialIcon::warning, QStringLiteral("/traffic-bans")});
+    // The bans belong with the transport on the compact bar.
+    modules.navigation().selectTabFor(QStringLiteral("/traffic-bans"), "navTabTransport");
     modules.addPage(
         QStringLiteral("/traffic-bans"),
         [](const PageContext& context, const RouterState&) -> QWidget* {

@@ -110,4 +110,10 @@ QCoro::Task<void> BankAccountRepository::deleteBankAccount(QString accountId)
     rethrowWrapped(QStringLiteral("Failed to delete bank account: "), failure);
 }
 
+const EncryptedFieldSchema& bankAccountEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema = EncryptedFieldSchema::text({"iban", "swift_code"});
+    return schema;
+}
+
 } // namespace quorvane

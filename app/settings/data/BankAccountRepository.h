@@ -3,6 +3,7 @@
 // The signed-in user's bank accounts (printed on the user's financial documents); IBAN and SWIFT
 // are stored encrypted with the company key.
 
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/models/CompanyRecords.h"
 #include "core/runtime/Json.h"
 
@@ -37,5 +38,8 @@ private:
     BackendClient& m_client;
     FieldEncryption& m_encryption;
 };
+
+// The encrypted columns of a bank account.
+const EncryptedFieldSchema& bankAccountEncryptedFieldSchema();
 
 } // namespace quorvane

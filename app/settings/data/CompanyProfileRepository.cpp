@@ -274,4 +274,11 @@ QCoro::Task<CompanyProfile> CompanyProfileRepository::createFromVat(QString vatN
     co_return companyProfileFromRow(std::move(stored), m_client.clock().now());
 }
 
+const EncryptedFieldSchema& companyProfileEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema schema =
+        EncryptedFieldSchema::text({"iban", "bank_account_number", "bank_swift_code", "vat_number", "eik"});
+    return schema;
+}
+
 } // namespace quorvane

@@ -3,6 +3,7 @@
 // The signed-in user's company profile: the company details every document prints. One
 // `company_profiles` row per user (id = the user), its identifiers stored encrypted.
 
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/models/CompanyRecords.h"
 #include "core/runtime/Json.h"
 #include "partners/api/VatCheckResult.h"
@@ -94,5 +95,8 @@ private:
     CompanyProfile m_saved;
     QByteArray m_text;
 };
+
+// The encrypted columns of the company profile.
+const EncryptedFieldSchema& companyProfileEncryptedFieldSchema();
 
 } // namespace quorvane

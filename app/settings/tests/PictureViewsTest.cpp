@@ -12,6 +12,7 @@
 #include "core/ui/NavigationWidgets.h"
 #include "settings/tests/SettingsScreenFixture.h"
 #include "settings/ui/PictureViews.h"
+#include "testing/AppComposition.h"
 #include "testing/TempDir.h"
 #include "testing/TestSupport.h"
 
@@ -243,8 +244,8 @@ TEST_F(PictureViewsTest, NavigationAvatarFollowsTheProfilePicture)
     waitForData(container);
     testing::FakeRouterAuth auth;
     auth.user = userId;
-    AppRouter router(RouteTable::app(), auth);
-    NavigationState navigation;
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
+    quorvane::testing::AppNavigationState navigation;
     navigation.setAccount(true, u"Olga Petrova"_qs);
     navigation.setAvatarView([&container](int size, QWidget* parent) -> QWidget* { return newProfileAvatar(container, size, parent); });
     const auto newShell = [&](QWidget& host) {

@@ -7,6 +7,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/util/NumberText.h"
 #include "work_orders/records/TripListRowBuild.h"
+#include "work_orders/records/TripRows.h"
 
 #include <algorithm>
 #include <charconv>

@@ -436,4 +436,19 @@ QList<QByteArray> splitTripAnswer(const QByteArray& body, int parts)
     return out;
 }
 
+const EncryptedFieldSchema& tripEncryptedFieldSchema()
+{
+    static const EncryptedFieldSchema goods = EncryptedFieldSchema::text({"additionalInfo"});
+    static const EncryptedFieldSchema schema = [] {
+        EncryptedFieldSchema s = EncryptedFieldSchema::text({"contractor_phone", "contractor_email", "supplier_contractor_name",
+            "supplier_contractor_phone", "supplier_contractor_email", "driver_phone", "customer_name",
+            "contractor_name", "driver_name", "additional_comments", "truck_plate_number",
+            "trailer_plate_number"});
+        s.numberFields = {"supplier_price", "client_price", "forwarder_profit"};
+        s.nestedFields = {{"goods", &goods}};
+        return s;
+    }();
+    return schema;
+}
+
 } // namespace quorvane

@@ -4,6 +4,7 @@
 // tripEncryptedFieldSchema, goods lines of older shapes brought into the current one, then the
 // strict reader of TripJson.
 
+#include "core/encryption/EncryptedFieldSchema.h"
 #include "core/runtime/Json.h"
 #include "domain/catalogue/WorkOrderRecords.h"
 
@@ -45,5 +46,8 @@ QList<Trip> decodeTripAnswerAsDocument(const FieldEncryption& encryption, const 
 // decoding side by side: decoded one after the other they give what the whole gives. Anything
 // else (not an array, an empty element, text after it, fewer elements than parts) stays whole.
 QList<QByteArray> splitTripAnswer(const QByteArray& body, int parts);
+
+// The encrypted columns of a trip row, with the goods lines' inside "goods".
+const EncryptedFieldSchema& tripEncryptedFieldSchema();
 
 } // namespace quorvane

@@ -90,6 +90,7 @@ TripsRepository::~TripsRepository()
 
 QCoro::Task<void> TripsRepository::ensureEncryptionReady()
 {
+    static constexpr char kTripEncryptionNotReady[] = "Encryption is not initialized for trip access";
     // Arguments of awaited calls are named throughout: GCC 12 destroys a temporary that an
     // awaited call takes by value twice.
     const QString failure = QString::fromLatin1(kTripEncryptionNotReady);

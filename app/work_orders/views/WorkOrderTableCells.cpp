@@ -83,4 +83,24 @@ QList<WorkOrderRowActionEntry> workOrderRowActionEntries(const TripTableRow& row
     return entries;
 }
 
+void dispatchWorkOrderRowAction(const QString& actionId, const QString& workOrderId, const WorkOrderRowActionHandlers& handlers)
+{
+    if (actionId == u"generate_selected_invoice") {
+        if (handlers.invoiceSelected)
+            handlers.invoiceSelected();
+        return;
+    }
+    const std::pair<const char16_t*, const std::function<void(const QString&)>*> byId[] = {
+        {u"generate_invoice", &handlers.invoice},
+        {u"open_pdf", &handlers.openPdf},
+        {u"generate_pdf", &handlers.generatePdf},
+        {u"email", &handlers.email},
+        {u"mark_complete", &handlers.markComplete},
+    };
+    for (const auto& [id, handler] : byId) {
+        if (actionId == QStringView(id) && *handler)
+            (*handler)(workOrderId);
+    }
+}
+
 } // namespace quorvane

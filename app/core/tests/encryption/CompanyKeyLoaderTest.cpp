@@ -14,6 +14,8 @@
 #include "core/encryption/WrapKeyDerivation.h"
 #include "core/runtime/AppErrors.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "domain/workers/Worker.h"
+#include "finance/api/FinanceEncryption.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -263,14 +265,14 @@ TEST_F(CompanyKeyLoaderTest, GuardsFailWithTheirMessagesWithoutACompany)
     runTask(client->auth().signInWithPassword(email, kTestPassword));
     CompanyKeyLoader loader(*client, service);
     try {
-        runTask(ensureTruckEncryptionReady(loader));
+        runTask(ensureEncryptionReady(loader, u"Encryption is not initialized for truck access"_qs));
         FAIL() << "no failure";
     } catch (const StateError& error) {
         EXPECT_EQ(error.message(), u"Encryption is not initialized for truck access"_qs);
     }
-    runTask(ensureFinanceEncryptionReady(loader));
+    runTask(loadEncryptionKeyIfMissing(loader));
     AccountScope scope(*client);
-    EXPECT_THROW(runTask(ensureInvoiceEncryptionReady(scope, service)), StateError);
+    EXPECT_THROW(runTask(ensureAccountKeyLoaded(scope, service, u"Encryption is unavailable"_qs)), StateError);
 }
 
 TEST_F(CompanyKeyLoaderTest, NamedFieldsAreDecryptedOnlyForTheSameAccount)

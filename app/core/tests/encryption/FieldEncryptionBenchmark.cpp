@@ -4,6 +4,7 @@
 
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
+#include "work_orders/records/TripRows.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -4,7 +4,10 @@
 #include "core/encryption/EncryptedNumberConverter.h"
 #include "core/encryption/EncryptedStringConverter.h"
 #include "core/encryption/FieldEncryption.h"
+#include "domain/fleet/FleetRows.h"
+#include "domain/workers/Worker.h"
 #include "testing/RunTask.h"
+#include "work_orders/records/TripRows.h"
 
 #include <gtest/gtest.h>
 

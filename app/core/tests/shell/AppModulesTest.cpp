@@ -4,6 +4,7 @@
 #include "core/runtime/AppErrors.h"
 #include "core/shell/AppModules.h"
 #include "core/shell/PageRegistry.h"
+#include "testing/AppComposition.h"
 #include "testing/TestSupport.h"
 
 #include <QObject>
@@ -128,7 +129,7 @@ TEST(AppModules, PagesAreBuiltWithTheContextOfEachNavigationAndFramedAsAsked)
     ProviderContainer* current = nullptr;
     int contexts = 0;
     QList<AppModules::PageFrame> frames;
-    PageRegistry registry;
+    PageRegistry registry(quorvane::testing::appRouteTable());
     modules.installPages(registry, [&] {
         ++contexts;
         PageContext context;
@@ -141,7 +142,7 @@ TEST(AppModules, PagesAreBuiltWithTheContextOfEachNavigationAndFramedAsAsked)
     EXPECT_EQ(contexts, 0) << "no context is made before a page is built";
 
     const auto build = [&](const char* path) -> QWidget* {
-        const PageRegistry::Builder* builder = registry.builderFor(*RouteTable::app().byPath(QString::fromLatin1(path)));
+        const PageRegistry::Builder* builder = registry.builderFor(*quorvane::testing::appRouteTable().byPath(QString::fromLatin1(path)));
         EXPECT_NE(builder, nullptr) << path;
         return builder ? (*builder)(someState()) : nullptr;
     };
@@ -162,7 +163,7 @@ TEST(AppModules, PagesAreBuiltWithTheContextOfEachNavigationAndFramedAsAsked)
     // A module's page must name a route of the table.
     AppModules stray;
     stray.addPage(QStringLiteral("/nowhere"), [](const PageContext&, const RouterState&) -> QWidget* { return nullptr; });
-    PageRegistry strict;
+    PageRegistry strict(quorvane::testing::appRouteTable());
     EXPECT_THROW(stray.installPages(strict, [] { return PageContext{}; }), ArgumentError);
 }
 

@@ -4,6 +4,7 @@
 #include "core/shell/PageRouteObserver.h"
 #include "core/shell/RouteTable.h"
 #include "core/shell/RouterRefreshNotifier.h"
+#include "testing/AppComposition.h"
 
 #include <QSet>
 #include <QSignalSpy>
@@ -36,7 +37,7 @@ FakeAuth authFor(Who who)
 
 TEST(RouteTable, HoldsEveryPathOnce)
 {
-    const RouteTable& table = RouteTable::app();
+    const RouteTable& table = quorvane::testing::appRouteTable();
     EXPECT_EQ(table.topLevelCount(), 49);
     EXPECT_EQ(table.routes().size(), 51u);
     QSet<QString> paths, names;
@@ -108,7 +109,7 @@ TEST(AppRouter, RedirectRules)
     };
     for (const Case& c : cases) {
         const FakeAuth auth = authFor(c.who);
-        AppRouter router(RouteTable::app(), auth);
+        AppRouter router(quorvane::testing::appRouteTable(), auth);
         const RouteResolution r = router.resolve(QString::fromLatin1(c.location));
         const std::string label = std::string(c.location) + " as visitor " + std::to_string(int(c.who));
         if (QByteArray(c.expected) == "error") {
@@ -127,7 +128,7 @@ TEST(AppRouter, RedirectRules)
 TEST(AppRouter, PassesParametersAndQueryToThePage)
 {
     FakeAuth auth = authFor(Who::signedOut);
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(QStringLiteral("/accept-invitation?code=a%20b%26c"));
     EXPECT_EQ(router.current().state.query("code"), "a b&c");
     EXPECT_EQ(router.currentLocation(), "/accept-invitation?code=a%20b%26c");
@@ -181,7 +182,7 @@ TEST(AppRouter, RedirectLimitAndLoops)
 TEST(AppRouter, RefreshFollowsTheAuthStateUntilTheNotifierIsDisposed)
 {
     FakeAuth auth = authFor(Who::signedIn);
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     RouterRefreshNotifier notifier;
     QObject recoveryIntent;
     notifier.listenTo(&recoveryIntent, &QObject::objectNameChanged);
@@ -218,7 +219,7 @@ TEST(AppRouter, RefreshFollowsTheAuthStateUntilTheNotifierIsDisposed)
 TEST(AppRouter, PushedPagesPopBackAndARedirectReplacesTheStack)
 {
     FakeAuth auth = authFor(Who::signedIn);
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     EXPECT_FALSE(router.pop()); // nothing pushed
     router.go(QStringLiteral("/dashboard"));
     router.push(QStringLiteral("/settings/personal"));
@@ -249,7 +250,7 @@ TEST(AppRouter, PushedPagesPopBackAndARedirectReplacesTheStack)
 TEST(PageRouteObserver, TellsAPageThatIsShownAgainAfterAPop)
 {
     FakeAuth auth = authFor(Who::signedIn);
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     PageRouteObserver observer;
     router.setNavigationObserver(&observer);
     router.go(QStringLiteral("/dashboard"));
@@ -306,11 +307,11 @@ TEST(AppRouter, TellsTheNavigationTrailThePatternOfEveryPageShown)
 
 TEST(PageRegistry, OnlyPathsOfTheTable)
 {
-    PageRegistry registry;
+    PageRegistry registry(quorvane::testing::appRouteTable());
     EXPECT_THROW(registry.registerPage(QStringLiteral("/nowhere"), {}), ArgumentError);
     EXPECT_THROW(registry.registerPage(QStringLiteral("/profile"), {}), ArgumentError);
     registry.registerPage(QStringLiteral("/login"), [](const RouterState&) { return nullptr; });
-    EXPECT_NE(registry.builderFor(*RouteTable::app().byPath(u"/login")), nullptr);
+    EXPECT_NE(registry.builderFor(*quorvane::testing::appRouteTable().byPath(u"/login")), nullptr);
     // A screen not built yet: the router's not-found page.
-    EXPECT_EQ(registry.builderFor(*RouteTable::app().byPath(u"/people/payroll")), nullptr);
+    EXPECT_EQ(registry.builderFor(*quorvane::testing::appRouteTable().byPath(u"/people/payroll")), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "core/shell/ThemeModeController.h"
 #include "core/ui/NavigationState.h"
 #include "core/ui/auth/PasswordRecoveryController.h"
+#include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
 
 #include <QHash>
@@ -132,8 +133,8 @@ struct AuthScreensFixture {
     int finished = 0;
     PasswordRecoveryController recovery{account, intent, [this] { ++finished; }};
     FakeRouterAuth routerAuth;
-    AppRouter router{RouteTable::app(), routerAuth};
-    NavigationState navigation;
+    AppRouter router{quorvane::testing::appRouteTable(), routerAuth};
+    quorvane::testing::AppNavigationState navigation;
     ManualClock clock;
     PageContext context()
     {

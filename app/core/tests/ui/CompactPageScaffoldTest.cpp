@@ -14,6 +14,7 @@
 #include "core/ui/RefreshablePage.h"
 #include "core/ui/SystemOpener.h"
 #include "core/ui/WidePageScaffold.h"
+#include "testing/AppComposition.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -46,8 +47,8 @@ public:
 
 struct ScaffoldFixture {
     SignedIn auth;
-    AppRouter router{RouteTable::app(), auth};
-    NavigationState state;
+    AppRouter router{quorvane::testing::appRouteTable(), auth};
+    quorvane::testing::AppNavigationState state;
 };
 
 // Places the scaffold as the only content of a window of `size`.

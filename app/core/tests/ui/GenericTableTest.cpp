@@ -638,39 +638,6 @@ TEST(GenericTableTest, ARowsMenuRunsTheOwnersEntriesAndItsOwnThree)
     }
 }
 
-// The work-order table's entries: the selection's invoice takes no id, the others the row's; an
-// unknown id does nothing.
-TEST(GenericTableTest, WorkOrderRowEntriesReachTheirHandlers)
-{
-    QStringList ran;
-    WorkOrderRowActionHandlers handlers;
-    handlers.invoiceSelected = [&] { ran.append(u"invoiceSelected"_qs); };
-    handlers.invoice = [&](const QString& id) { ran.append(u"invoice "_qs + id); };
-    handlers.openPdf = [&](const QString& id) { ran.append(u"openPdf "_qs + id); };
-    handlers.generatePdf = [&](const QString& id) { ran.append(u"generatePdf "_qs + id); };
-    handlers.email = [&](const QString& id) { ran.append(u"email "_qs + id); };
-    handlers.markComplete = [&](const QString& id) { ran.append(u"markComplete "_qs + id); };
-    const struct {
-        QString action;
-        QStringList ran;
-    } cases[] = {
-        {u"generate_selected_invoice"_qs, {u"invoiceSelected"_qs}},
-        {u"generate_invoice"_qs, {u"invoice wo-7"_qs}},
-        {u"open_pdf"_qs, {u"openPdf wo-7"_qs}},
-        {u"generate_pdf"_qs, {u"generatePdf wo-7"_qs}},
-        {u"email"_qs, {u"email wo-7"_qs}},
-        {u"mark_complete"_qs, {u"markComplete wo-7"_qs}},
-        {u"archive"_qs, {}},
-        {u"view"_qs, {}},
-    };
-    for (const auto& c : cases) {
-        dispatchWorkOrderRowAction(c.action, u"wo-7"_qs, handlers);
-        EXPECT_EQ(ran, c.ran) << c.action.toStdString();
-        ran.clear();
-    }
-    dispatchWorkOrderRowAction(u"email"_qs, u"wo-7"_qs, WorkOrderRowActionHandlers{});
-}
-
 // A column the owner marks unsortable neither sorts on a header click nor offers the sort in its
 // menu; the widget above the header is made anew from the rows shown.
 TEST(GenericTableTest, UnsortableColumnsAndTheWidgetAboveFollowTheOwner)

@@ -1,5 +1,6 @@
 #include "core/ui/NavigationModel.h"
 #include "domain/workers/AdvancesGate.h"
+#include "testing/AppComposition.h"
 
 #include <gtest/gtest.h>
 
@@ -9,26 +10,28 @@ TEST(TabIndexForLocation, WholePathSegmentsPickTheTab)
 {
     const struct {
         const char* path;
-        MainNavigationTab tab;
+        const char* tab;
     } cases[] = {
-        {"/dashboard", MainNavigationTab::dashboard},
-        {"/", MainNavigationTab::dashboard},
-        {"/onboarding", MainNavigationTab::dashboard},
-        {"/finance", MainNavigationTab::finance},
-        {"/finance/invoicing", MainNavigationTab::finance},
-        {"/financex", MainNavigationTab::dashboard},
-        {"/transport", MainNavigationTab::transport},
-        {"/traffic-bans/bg", MainNavigationTab::transport},
-        {"/gps/dashboard", MainNavigationTab::gps},
-        {"/gpsx", MainNavigationTab::dashboard},
-        {"/profile", MainNavigationTab::more},
-        {"/people/advances", MainNavigationTab::more},
-        {"/tacho/detail/1", MainNavigationTab::more},
-        {"/settings", MainNavigationTab::more},
-        {"/unknown", MainNavigationTab::dashboard},
+        {"/dashboard", "navTabDashboard"},
+        {"/", "navTabDashboard"},
+        {"/onboarding", "navTabDashboard"},
+        {"/finance", "navTabFinance"},
+        {"/finance/invoicing", "navTabFinance"},
+        {"/financex", "navTabDashboard"},
+        {"/transport", "navTabTransport"},
+        {"/traffic-bans/bg", "navTabTransport"},
+        {"/gps/dashboard", "navTabGps"},
+        {"/gpsx", "navTabDashboard"},
+        {"/profile", "navTabMore"},
+        {"/people/advances", "navTabMore"},
+        {"/tacho/detail/1", "navTabMore"},
+        {"/settings", "navTabMore"},
+        {"/unknown", "navTabDashboard"},
     };
+    const NavigationEntries& entries = quorvane::testing::appNavigationEntries();
+    const std::vector<NavigationDestination> tabs = bottomBarTabs(entries);
     for (const auto& c : cases)
-        EXPECT_EQ(tabIndexForLocation(QString::fromLatin1(c.path)), c.tab) << c.path;
+        EXPECT_STREQ(tabs.at(std::size_t(tabIndexForLocation(entries, QString::fromLatin1(c.path)))).objectName, c.tab) << c.path;
 }
 
 TEST(AdvancesGate, OnlyNonDriversOfTheConfiguredCompany)

@@ -8,6 +8,7 @@
 #include "core/ui/NavigationState.h"
 #include "core/ui/StartupStatusScreen.h"
 #include "core/ui/ThemeAccess.h"
+#include "testing/AppComposition.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -30,8 +31,8 @@ public:
 
 struct NavigationFixture {
     NavigationSignedIn auth;
-    AppRouter router{RouteTable::app(), auth};
-    NavigationState state;
+    AppRouter router{quorvane::testing::appRouteTable(), auth};
+    quorvane::testing::AppNavigationState state;
 };
 } // namespace
 
@@ -63,9 +64,9 @@ TEST(MainNavigationBar, TabsNavigateAndFollowTheLocation)
     window->show();
     click(child<QPushButton>(bar, "navTabFinance"));
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/finance"));
-    EXPECT_EQ(bar->selectedTab(), MainNavigationTab::finance);
+    EXPECT_EQ(bar->selectedTab(), QStringLiteral("navTabFinance"));
     f.router.go(QStringLiteral("/traffic-bans"));
-    EXPECT_EQ(bar->selectedTab(), MainNavigationTab::transport);
+    EXPECT_EQ(bar->selectedTab(), QStringLiteral("navTabTransport"));
     click(child<QPushButton>(bar, "navTabGps"));
     EXPECT_EQ(f.router.currentLocation(), QStringLiteral("/gps/dashboard"));
 

@@ -19,6 +19,7 @@
 #include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
+#include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
 
 #include <QLabel>
@@ -76,7 +77,7 @@ QWidget* inLayout(QWidget* window, QWidget* widget)
 TEST(PlainTextLabels, EveryHelperDrawsTheCallersTextAsTyped)
 {
     ManualClock clock;
-    NavigationState navigation;
+    quorvane::testing::AppNavigationState navigation;
     const std::vector<HelperCase> cases = {
         {"plainTextLabel", {"label"}, [](QWidget* window, const QString& text) {
              inLayout(window, plainTextLabel(text))->setObjectName(QStringLiteral("label"));

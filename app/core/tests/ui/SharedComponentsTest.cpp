@@ -16,6 +16,7 @@
 #include "domain/ui/EntityPickers.h"
 
 #include "UiTestSupport.h"
+#include "testing/AppComposition.h"
 #include "testing/ManualClock.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
@@ -203,7 +204,7 @@ TEST(UnsavedChangesGuard, RefusesAWindowCloseUntilDiscardOrSave)
 TEST(UnsavedChangesGuard, RefusesARouteChangeAndGoesOnAfterTheAnswer)
 {
     SignedInRouterAuth auth;
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(QStringLiteral("/dashboard"));
     GuardedEditor e(nullptr, &router);
     router.go(QStringLiteral("/finance"));

@@ -1,5 +1,6 @@
 #include "core/shell/AppRouter.h"
 #include "domain/common/RouteArguments.h"
+#include "testing/AppComposition.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ RouterState stateAt(const char* location, std::any extra = {})
         bool isRecoveryPending() const override { return false; }
     };
     static const SignedIn auth;
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     return router.resolve(QString::fromLatin1(location), std::move(extra)).state;
 }
 
@@ -103,7 +104,7 @@ TEST(RouteArguments, ScreensTakeOnlyWhatTheyCanUse)
     EXPECT_FALSE(dashboard.geofenceId);
     EXPECT_EQ(gpsDashboardRouteArguments(stateAt("/gps/dashboard?view=History")).view, GpsViewMode::map);
 
-    const auto& table = RouteTable::app();
+    const auto& table = quorvane::testing::appRouteTable();
     EXPECT_EQ(settingsSectionOfRoute(*table.byPath(u"/settings")), SettingsSection::overview);
     EXPECT_EQ(settingsSectionOfRoute(*table.byPath(u"/settings/company-verification")),
               SettingsSection::companyVerification);

@@ -12,6 +12,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/tests/auth/AccountTestBackend.h"
+#include "finance/api/FinanceEncryption.h"
 #include "finance/api/InvoiceRepository.h"
 #include "finance/notes/FinanceAnalyticsRepository.h"
 #include "finance/notes/NotesRepository.h"

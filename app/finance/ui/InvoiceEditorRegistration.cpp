@@ -1,4 +1,4 @@
-#include "finance/ui/FinanceEditorModule.h"
+#include "finance/ui/InvoiceEditorRegistration.h"
 
 #include "finance/ui/AttachmentPaymentTermQuestion.h"
 
@@ -22,7 +22,7 @@
 
 namespace quorvane {
 
-void registerFinanceEditorModule(AppModules& modules)
+void registerInvoiceEditor(AppModules& modules)
 {
     // Pushed by openInvoiceEditor with what to open; a bare visit opens a new outgoing invoice.
     modules.addPage(QString::fromLatin1(invoiceEditorRoute), [](const PageContext& context, const RouterState& state) -> QWidget* {

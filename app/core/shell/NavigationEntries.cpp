@@ -1,0 +1,47 @@
+#include "core/shell/NavigationEntries.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+void NavigationEntries::add(NavigationPlace place, int rank, NavigationDestination destination)
+{
+    m_entries.push_back(Ranked{place, rank, std::move(destination)});
+}
+
+void NavigationEntries::setSideFooter(NavigationDestination destination)
+{
+    m_footer = std::move(destination);
+    m_hasFooter = true;
+}
+
+void NavigationEntries::selectTabFor(const QString& prefix, const char* tabObjectName)
+{
+    m_tabPrefixes.emplace_back(prefix, QString::fromLatin1(tabObjectName));
+}
+
+std::vector<NavigationDestination> NavigationEntries::destinations(NavigationPlace place) const
+{
+    std::vector<const Ranked*> ranked;
+    for (const Ranked& entry : m_entries) {
+        if (entry.place == place)
+            ranked.push_back(&entry);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked* a, const Ranked* b) { return a->rank < b->rank; });
+    std::vector<NavigationDestination> out;
+    out.reserve(ranked.size());
+    for (const Ranked* entry : ranked)
+        out.push_back(entry->destination);
+    return out;
+}
+
+QString NavigationEntries::tabForLocation(const QString& path) const
+{
+    for (const auto& [prefix, tab] : m_tabPrefixes) {
+        if (path == prefix || (path.startsWith(prefix) && path.size() > prefix.size() && path.at(prefix.size()) == u'/'))
+            return tab;
+    }
+    return {};
+}
+
+} // namespace quorvane

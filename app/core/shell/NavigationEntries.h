@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/runtime/TextPair.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace quorvane {
+
+// One destination of a navigation menu.
+struct NavigationDestination {
+    const char* objectName;
+    TextPair label;
+    char16_t icon;
+    char16_t selectedIcon; // the filled form where the bar shows one
+    QString path;          // empty: not a navigation (the More tab)
+    bool advancesOnly = false; // shown only while the Advances entries are offered
+    bool push = false;     // opened above the current screen instead of replacing it
+};
+
+// Where a destination shows: a tab of the bottom bar, an item of the side navigation, or an
+// entry of the bottom bar's More menu.
+enum class NavigationPlace { bottomBar, side, more };
+
+// The navigation's entries as the areas' modules add them. Each place lists its destinations by
+// rank (lower first; equal ranks in the order they were added); the bottom bar's More tab and the
+// widgets themselves are the shell's.
+class NavigationEntries {
+public:
+    void add(NavigationPlace place, int rank, NavigationDestination destination);
+    // The side navigation's entry below its list.
+    void setSideFooter(NavigationDestination destination);
+    // Locations at or under `prefix` (whole path segments count) select the bottom-bar tab named
+    // `tabObjectName`; the More tab is "navTabMore".
+    void selectTabFor(const QString& prefix, const char* tabObjectName);
+
+    std::vector<NavigationDestination> destinations(NavigationPlace place) const;
+    const NavigationDestination* sideFooter() const { return m_hasFooter ? &m_footer : nullptr; }
+    // The object name of the tab that `path` (without query) selects; empty when no tab claims
+    // it.
+    QString tabForLocation(const QString& path) const;
+
+private:
+    struct Ranked {
+        NavigationPlace place;
+        int rank;
+        NavigationDestination destination;
+    };
+    std::vector<Ranked> m_entries;
+    NavigationDestination m_footer{};
+    bool m_hasFooter = false;
+    std::vector<std::pair<QString, QString>> m_tabPrefixes;
+};
+
+} // namespace quorvane

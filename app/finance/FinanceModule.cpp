@@ -1,0 +1,33 @@
+#include "finance/FinanceModule.h"
+
+#include "core/shell/AppModules.h"
+#include "core/ui/MaterialIcons.h"
+#include "finance/notes/FinanceNotesModule.h"
+#include "finance/pdf/FinancePdfModule.h"
+#include "finance/ui/InvoiceEditorRegistration.h"
+#include "finance/ui/InvoiceEditorScreen.h"
+#include "finance/ui/InvoicingPage.h"
+
+namespace quorvane {
+
+void registerFinanceModule(AppModules& modules)
+{
+    registerFinanceNotesModule(modules);
+    registerFinancePdfModule(modules);
+    modules.addRoute(pageRoute(QStringLiteral("/finance"), QStringLiteral("finance"), RouteAccess::signedIn));
+    modules.addRoute(pageRoute(QStringLiteral("/finance/invoicing"), QStringLiteral("invoicing"), RouteAccess::signedIn));
+    modules.addRoute(pageRoute(QString::fromLatin1(invoiceEditorRoute), QStringLiteral("invoiceEditor"), RouteAccess::signedIn));
+    NavigationEntries& navigation = modules.navigation();
+    navigation.add(NavigationPlace::bottomBar, 20, {"navTabFinance", {"Finance", "Финанси"}, materialIcon::receiptLong,
+        materialIcon::receiptLong, QStringLiteral("/finance")});
+    navigation.add(NavigationPlace::side, 20, {"sideNavFinance", {"Finance", "Финанси"}, materialIcon::money,
+        materialIcon::money, QStringLiteral("/finance")});
+    navigation.selectTabFor(QStringLiteral("/finance"), "navTabFinance");
+    // Built from the signed-in account's container; without one the shell shows its not-found page.
+    modules.addPage(QStringLiteral("/finance/invoicing"), [](const PageContext& context, const RouterState&) -> QWidget* {
+        return context.account ? new InvoicingPage(context) : nullptr;
+    });
+    registerInvoiceEditor(modules);
+}
+
+} // namespace quorvane

@@ -1,0 +1,22 @@
+#include "gps/GpsModule.h"
+
+#include "core/shell/AppModules.h"
+#include "core/ui/MaterialIcons.h"
+
+namespace quorvane {
+
+void registerGpsModule(AppModules& modules)
+{
+    for (const auto& [path, name] : {std::pair{"/gps", "gps"}, std::pair{"/gps/login/:provider", "gpsLogin"},
+             std::pair{"/gps/multi-login", "gpsMultiLogin"}, std::pair{"/gps/dashboard", "gpsDashboard"},
+             std::pair{"/gps/geofences", "gpsGeofences"}, std::pair{"/gps/geofences/polygon/:id", "gpsGeofencePolygon"}})
+        modules.addRoute(pageRoute(QString::fromLatin1(path), QString::fromLatin1(name), RouteAccess::signedIn));
+    NavigationEntries& navigation = modules.navigation();
+    navigation.add(NavigationPlace::bottomBar, 40, {"navTabGps", {"GPS", "GPS"}, materialIcon::locationOn,
+        materialIcon::locationOn, QStringLiteral("/gps/dashboard")});
+    navigation.add(NavigationPlace::side, 50, {"sideNavGps", {"GPS", "GPS"}, materialIcon::gpsFixed, materialIcon::gpsFixed,
+        QStringLiteral("/gps/dashboard")});
+    navigation.selectTabFor(QStringLiteral("/gps"), "navTabGps");
+}
+
+} // namespace quorvane

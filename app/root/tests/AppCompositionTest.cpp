@@ -1,0 +1,285 @@
+// The application as the areas' modules compose it: the route table (every path with its name,
+// guard, parent and redirect, each area's routes in their own order) and the navigation entries,
+// and only what the registered modules add.
+#include "core/runtime/AppErrors.h"
+#include "core/shell/AppModules.h"
+#include "core/shell/AppRouter.h"
+#include "core/shell/PageRegistry.h"
+#include "core/shell/RouteTable.h"
+#include "core/ui/NavigationModel.h"
+#include "fleet/FleetModule.h"
+#include "testing/AppComposition.h"
+
+#include <QHash>
+
+#include <gtest/gtest.h>
+
+using namespace quorvane;
+
+namespace {
+
+struct FakeAuth final : RouterAuthState {
+    std::optional<QString> user;
+    std::optional<QString> currentUserId() const override { return user; }
+    bool isRecoveryPending() const override { return false; }
+};
+
+enum class Kind { open, guarded, redirect };
+
+// One route of the application, with the area whose module adds it.
+struct Expected {
+    const char* area;
+    const char* path;
+    const char* name;
+    Kind kind;
+    const char* parent = nullptr;
+};
+
+// Every route of the application, each area's in the order the area lists them.
+const Expected expectedRoutes[] = {
+    {"core", "/", "landing", Kind::open},
+    {"core", "/login", "login", Kind::open},
+    {"core", "/register", "register", Kind::open},
+    {"core", "/reset-password", "resetPassword", Kind::open},
+    {"core", "/onboarding", "onboarding", Kind::open},
+    {"insights", "/dashboard", "dashboard", Kind::guarded},
+    {"insights", "/dashboard/queue/:category", "homeQueue", Kind::guarded},
+    {"finance", "/finance", "finance", Kind::guarded},
+    {"work_orders", "/transport", "transport", Kind::guarded},
+    {"routing", "/traffic-bans", "trafficBans", Kind::guarded},
+    {"people", "/people", "people", Kind::guarded},
+    {"tachograph", "/tacho", "tacho", Kind::guarded},
+    {"tachograph", "/tachograph", "tachograph", Kind::redirect},
+    {"documents", "/cmr-crop", "cmrCrop", Kind::guarded},
+    {"tachograph", "/tacho/detail/:importId", "tachoDetail", Kind::guarded},
+    {"tachograph", "/tachograph/detail/:importId", "tachographDetail", Kind::redirect},
+    {"gps", "/gps", "gps", Kind::guarded},
+    {"gps", "/gps/login/:provider", "gpsLogin", Kind::guarded},
+    {"gps", "/gps/multi-login", "gpsMultiLogin", Kind::guarded},
+    {"gps", "/gps/dashboard", "gpsDashboard", Kind::guarded},
+    {"gps", "/gps/geofences", "gpsGeofences", Kind::guarded},
+    {"gps", "/gps/geofences/polygon/:id", "gpsGeofencePolygon", Kind::guarded},
+    {"settings", "/settings", "settings", Kind::open},
+    {"settings", "/settings/personal", "settingsPersonal", Kind::open},
+    {"settings", "/settings/company", "settingsCompany", Kind::open},
+    {"settings", "/settings/billing", "settingsBilling", Kind::open},
+    {"settings", "/settings/team", "settingsTeam", Kind::open},
+    {"settings", "/settings/general", "settingsGeneral", Kind::open},
+    {"settings", "/settings/invoicing", "settingsInvoicing", Kind::open},
+    {"settings", "/settings/operations", "settingsOperations", Kind::open},
+    {"settings", "/settings/audit", "settingsAudit", Kind::open},
+    {"settings", "/settings/company-verification", "settingsCompanyVerification", Kind::open},
+    {"core", "/accept-invitation", "acceptInvitation", Kind::open},
+    {"work_orders", "/transport/dispatch", "dispatch", Kind::guarded},
+    {"work_orders", "/transport/work-orders", "workOrders", Kind::guarded},
+    {"work_orders", "/transport/work-orders/add-trip", "addTrip", Kind::guarded},
+    {"work_orders", "/transport/work-orders/import-trip", "importTrip", Kind::guarded},
+    {"work_orders", "/transport/work-orders/edit-trip/:id", "editTrip", Kind::guarded},
+    {"fleet", "/transport/fleet", "fleet", Kind::guarded},
+    {"fleet", "/transport/fleet/trucks/:id", "truckDetails", Kind::guarded},
+    {"work_orders", "/transport/analytics", "transportAnalytics", Kind::redirect},
+    {"settings", "/profile", "profile", Kind::redirect},
+    {"people", "/people/workers", "workers", Kind::guarded},
+    {"finance", "/finance/invoicing", "invoicing", Kind::guarded},
+    {"finance", "/finance/invoicing/editor", "invoiceEditor", Kind::guarded},
+    {"partners", "/people/customers", "customers", Kind::guarded},
+    {"partners", "/people/addresses", "addresses", Kind::guarded},
+    {"people", "/people/advances", "advances", Kind::guarded},
+    {"people", "/people/payroll", "payroll", Kind::guarded},
+    {"fleet", "/transport/fleet/add", "fleetAdd", Kind::open, "/transport/fleet"},
+    {"fleet", "/transport/fleet/edit/:id", "fleetEdit", Kind::open, "/transport/fleet"},
+};
+
+// Where the redirect-only routes send a signed-in user.
+const std::pair<const char*, const char*> expectedRedirects[] = {
+    {"/tachograph", "/tacho"},
+    {"/tachograph/detail/42", "/tacho/detail/42"},
+    {"/transport/analytics?range=x", "/transport"},
+    {"/profile", "/settings/personal"},
+    {"/profile?tab=company", "/settings/company"},
+    {"/profile?tab=financial", "/settings/billing"},
+    {"/profile?tab=Company", "/settings/personal"},
+};
+
+// A location that the pattern matches: every parameter replaced by a value.
+QString sampleLocation(const QString& pattern)
+{
+    QStringList segments = pattern.split(u'/');
+    for (QString& segment : segments) {
+        if (segment.startsWith(u':'))
+            segment = QStringLiteral("p1");
+    }
+    return segments.join(u'/');
+}
+
+const RouteTable& composedTable()
+{
+    return quorvane::testing::appRouteTable();
+}
+
+} // namespace
+
+TEST(AppRouteTable, ComposedTableHoldsEveryRouteWithItsGuardParentAndRedirect)
+{
+    const RouteTable& table = composedTable();
+    ASSERT_EQ(table.routes().size(), std::size(expectedRoutes));
+    for (const Expected& expected : expectedRoutes) {
+        SCOPED_TRACE(expected.path);
+        const RouteDefinition* route = table.byPath(QString::fromLatin1(expected.path));
+        ASSERT_NE(route, nullptr);
+        EXPECT_EQ(route->name, QString::fromLatin1(expected.name));
+        EXPECT_EQ(route->guarded, expected.kind == Kind::guarded);
+        EXPECT_EQ(route->redirectOnly, expected.kind == Kind::redirect);
+        EXPECT_EQ(bool(route->redirect), expected.kind == Kind::redirect);
+        EXPECT_EQ(route->parameters, routePatternParameters(route->path));
+        EXPECT_EQ(route->transition == PageTransition::platformDefault,
+                  route->path == u"/transport/work-orders/import-trip");
+        if (expected.parent) {
+            ASSERT_GE(route->parent, 0);
+            EXPECT_EQ(table.routes()[std::size_t(route->parent)].path, QString::fromLatin1(expected.parent));
+        } else {
+            EXPECT_EQ(route->parent, -1);
+        }
+        // No route comes before it that takes its locations.
+        const auto match = table.match(sampleLocation(route->path));
+        ASSERT_TRUE(match);
+        EXPECT_EQ(match->route, route);
+    }
+
+    // Each area's routes keep the area's own order.
+    QHash<QString, int> position;
+    for (std::size_t i = 0; i < table.routes().size(); ++i)
+        position.insert(table.routes()[i].path, int(i));
+    QHash<QString, int> lastOfArea;
+    for (const Expected& expected : expectedRoutes) {
+        const int at = position.value(QString::fromLatin1(expected.path));
+        const QString area = QString::fromLatin1(expected.area);
+        if (lastOfArea.contains(area)) {
+            EXPECT_LT(lastOfArea.value(area), at) << expected.path << " comes after the " << expected.area << " route before it";
+        }
+        lastOfArea.insert(area, at);
+    }
+    // The shell's own routes come first, then each area's together.
+    QStringList areas;
+    for (const RouteDefinition& route : table.routes()) {
+        const auto it = std::find_if(std::begin(expectedRoutes), std::end(expectedRoutes),
+                                     [&](const Expected& e) { return route.path == QLatin1StringView(e.path); });
+        ASSERT_NE(it, std::end(expectedRoutes)) << route.path.toStdString();
+        const QString area = QString::fromLatin1(it->area);
+        if (areas.isEmpty() || areas.last() != area) {
+            EXPECT_FALSE(areas.contains(area)) << route.path.toStdString() << " stands apart from the other "
+                                               << it->area << " routes";
+            areas.append(area);
+        }
+    }
+    EXPECT_EQ(areas.value(0), QStringLiteral("core"));
+
+    FakeAuth signedOut;
+    FakeAuth signedIn;
+    signedIn.user = QStringLiteral("user-1");
+    for (const auto& [location, target] : expectedRedirects) {
+        SCOPED_TRACE(location);
+        AppRouter in(table, signedIn);
+        EXPECT_EQ(in.resolve(QString::fromLatin1(location)).state.location.toString(), QString::fromLatin1(target));
+        AppRouter out(table, signedOut);
+        EXPECT_EQ(out.resolve(QString::fromLatin1(location)).state.location.toString(), QStringLiteral("/"));
+    }
+}
+
+// A module that is not registered adds no route: its locations lead nowhere and its pages cannot
+// be installed.
+TEST(AppRouteTable, RoutesOnlyTheRegisteredModules)
+{
+    AppModules modules;
+    registerFleetModule(modules);
+    const RouteTable table = modules.routeTable();
+    ASSERT_NE(table.byPath(u"/transport/fleet/edit/:id"), nullptr);
+    EXPECT_EQ(table.chain(*table.byPath(u"/transport/fleet/edit/:id")).front()->path, QStringLiteral("/transport/fleet"));
+    EXPECT_NE(table.byPath(u"/login"), nullptr) << "the shell's own routes are always there";
+
+    FakeAuth signedIn;
+    signedIn.user = QStringLiteral("user-1");
+    AppRouter router(table, signedIn);
+    EXPECT_FALSE(router.resolve(QStringLiteral("/transport/fleet/trucks/7")).isError());
+    for (const char* location : {"/people/workers", "/dashboard", "/finance/invoicing", "/profile", "/tachograph"}) {
+        const RouteResolution resolution = router.resolve(QString::fromLatin1(location));
+        EXPECT_TRUE(resolution.isError()) << location;
+        EXPECT_EQ(resolution.route, nullptr) << location;
+    }
+    PageRegistry pages(table);
+    EXPECT_THROW(pages.registerPage(QStringLiteral("/people/workers"), {}), ArgumentError);
+}
+
+// Two modules that claim one path or name, or a child before its parent, stop the start-up.
+TEST(AppRouteTable, RefusesAClashingOrOrphanRoute)
+{
+    const auto tableOf = [](const std::vector<std::pair<RouteDefinition, QString>>& added) {
+        AppModules modules;
+        for (const auto& [route, parent] : added)
+            modules.addRoute(route, parent);
+        return modules.routeTable();
+    };
+    const RouteDefinition a = pageRoute(QStringLiteral("/a"), QStringLiteral("a"), RouteAccess::signedIn);
+    EXPECT_THROW(tableOf({{a, {}}, {pageRoute(QStringLiteral("/a"), QStringLiteral("b"), RouteAccess::open), {}}}), ArgumentError);
+    EXPECT_THROW(tableOf({{pageRoute(QStringLiteral("/b"), QStringLiteral("login"), RouteAccess::open), {}}}), ArgumentError);
+    EXPECT_THROW(tableOf({{pageRoute(QStringLiteral("/a/b"), QStringLiteral("ab"), RouteAccess::open), QStringLiteral("/a")}, {a, {}}}),
+                 ArgumentError);
+    const RouteTable table = tableOf({{a, {}}, {pageRoute(QStringLiteral("/a/b"), QStringLiteral("ab"), RouteAccess::open), QStringLiteral("/a")}});
+    EXPECT_EQ(table.routes().size(), coreRoutes().size() + 2);
+    EXPECT_EQ(table.routes().back().parent, int(coreRoutes().size()));
+}
+
+// The navigation as the modules compose it: every place's entries in their order, with their
+// paths and visibility, and the bottom-bar tab that each area's locations select.
+TEST(AppNavigation, ComposedEntriesKeepTheirPlacesOrderAndTabs)
+{
+    struct Entry {
+        const char* objectName;
+        const char* english;
+        const char* path;
+        bool advancesOnly = false;
+        bool push = false;
+    };
+    const auto expectEntries = [](const std::vector<NavigationDestination>& actual, const std::vector<Entry>& expected) {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].objectName);
+            EXPECT_STREQ(actual[i].objectName, expected[i].objectName);
+            EXPECT_EQ(actual[i].label.english(), QString::fromUtf8(expected[i].english));
+            EXPECT_EQ(actual[i].path, QString::fromLatin1(expected[i].path));
+            EXPECT_EQ(actual[i].advancesOnly, expected[i].advancesOnly);
+            EXPECT_EQ(actual[i].push, expected[i].push);
+        }
+    };
+    const NavigationEntries& entries = quorvane::testing::appNavigationEntries();
+    expectEntries(bottomBarTabs(entries), {{"navTabDashboard", "Dashboard", "/dashboard"},
+        {"navTabFinance", "Finance", "/finance"}, {"navTabTransport", "Transport", "/transport"},
+        {"navTabGps", "GPS", "/gps/dashboard"}, {"navTabMore", "More", ""}});
+    expectEntries(entries.destinations(NavigationPlace::side), {{"sideNavDashboard", "Dashboard", "/dashboard"},
+        {"sideNavFinance", "Finance", "/finance"}, {"sideNavTransport", "Transport", "/transport"},
+        {"sideNavTrafficBans", "Traffic bans", "/traffic-bans"}, {"sideNavGps", "GPS", "/gps/dashboard"},
+        {"sideNavPeople", "People", "/people"}, {"sideNavAdvances", "Advances", "/people/advances", true},
+        {"sideNavTacho", "Tachograph Data", "/tacho"}});
+    ASSERT_NE(entries.sideFooter(), nullptr);
+    expectEntries({*entries.sideFooter()}, {{"sideNavSettings", "Settings", "/settings"}});
+    expectEntries(entries.destinations(NavigationPlace::more), {{"moreMenuProfile", "Profile", "/settings/personal", false, true},
+        {"moreMenuPeople", "People", "/people"}, {"moreMenuAdvances", "Advances", "/people/advances", true},
+        {"moreMenuTacho", "Tacho", "/tacho"}, {"moreMenuSettings", "Settings", "/settings"}});
+
+    // Every entry leads to a route of the table.
+    std::vector<NavigationDestination> all = entries.destinations(NavigationPlace::side);
+    for (const NavigationDestination& entry : entries.destinations(NavigationPlace::more))
+        all.push_back(entry);
+    for (const NavigationDestination& entry : all)
+        EXPECT_NE(composedTable().match(entry.path), std::nullopt) << entry.objectName;
+}
+
+// A module that is not registered adds no entry.
+TEST(AppNavigation, OnlyTheRegisteredModulesEntries)
+{
+    AppModules modules;
+    registerFleetModule(modules);
+    EXPECT_TRUE(modules.navigation().destinations(NavigationPlace::side).empty());
+    EXPECT_EQ(bottomBarTabs(modules.navigation()).size(), 1u) << "the More tab alone";
+    EXPECT_EQ(modules.navigation().sideFooter(), nullptr);
+}
