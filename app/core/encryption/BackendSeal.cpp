@@ -19,6 +19,13 @@ QByteArray sealForBackend(const QByteArray& publicKeyBase64, const QByteArray& p
     return sealed.toBase64();
 }
 
+QByteArray sealBoundForBackend(const QByteArray& publicKeyBase64, Json plain, const QString& companyId, const QString& userId)
+{
+    plain["company_id"] = companyId.toStdString();
+    plain["user_id"] = userId.toStdString();
+    return sealForBackend(publicKeyBase64, QByteArray::fromStdString(plain.dump()));
+}
+
 QCoro::Task<QByteArray> fetchBackendSealingKey(BackendClient& client)
 {
     const Json row = co_await client.from(QStringLiteral("backend_sealing_keys"))

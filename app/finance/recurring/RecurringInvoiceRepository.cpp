@@ -222,7 +222,7 @@ QCoro::Task<RecurringInvoiceSchedule> RecurringInvoiceRepository::saveSchedule(R
         const QByteArray key = co_await fetchBackendSealingKey(m_client);
         m_scope.assertSameAccount();
         Json sealArguments{{"p_id", schedule.id.toStdString()},
-            {"p_sealed", sealForBackend(key, QByteArray::fromStdString(plainDelivery.dump())).toStdString()}};
+            {"p_sealed", sealBoundForBackend(key, plainDelivery, companyId, userId).toStdString()}};
         QCoro::Task<Json> sealing =
             m_client.rpc(QStringLiteral("store_recurring_invoice_delivery_seal"), std::move(sealArguments)).execute();
         co_await std::move(sealing);

@@ -406,5 +406,50 @@ TEST_F(FinanceProceduresTest, ADocumentOfMoreLinesThanTheServerAllowsIsRefused)
     EXPECT_EQ(count(u"select count(*)::text from public.invoices where company_id = $1 and invoice_number = 'L-2001'"_qs), u"0"_qs);
 }
 
+// A creation header may name its author, the signed-in user, as the note editor's does; another
+// user's id is refused as a row naming another company is, and nothing is stored.
+TEST_F(FinanceProceduresTest, AHeaderMayNameTheSignedInUserAsAuthorAndNoOtherUser)
+{
+    struct Case {
+        const char* what;
+        const char* kind;
+        const char* numberKey;
+        Json userIdValue;
+        const char* code;
+    };
+    const std::string other = QUuid::createUuid().toString(QUuid::WithoutBraces).toStdString();
+    const std::vector<Case> cases = {
+        {"credit note by the caller", "credit_note", "credit_note_number", userId.toStdString(), nullptr},
+        {"debit note by the caller", "debit_note", "debit_note_number", userId.toStdString(), nullptr},
+        {"invoice by the caller", "invoice", "invoice_number", userId.toStdString(), nullptr},
+        {"credit note by another user", "credit_note", "credit_note_number", other, "42501"},
+        {"invoice by another user", "invoice", "invoice_number", other, "42501"},
+        {"author that is no text", "debit_note", "debit_note_number", 7, "42501"},
+        {"author left empty", "credit_note", "credit_note_number", nullptr, "42501"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString number = u"AU-%1"_qs.arg(++n);
+        Json header = std::string(c.kind) == "invoice" ? invoiceHeader(number) : noteHeader(c.numberKey, number);
+        header["user_id"] = c.userIdValue;
+        if (!c.code) {
+            const Json saved = runTask(save(*client, userId, c.kind, header, Json::array({line(1, 10)})));
+            EXPECT_EQ(saved["user_id"], userId.toStdString());
+            // An update naming the caller is taken too; the author stays.
+            const Json updated = runTask(save(*client, userId, c.kind, header, Json::array(),
+                QString::fromStdString(saved["id"]), QString::fromStdString(saved["updated_at"])));
+            EXPECT_EQ(updated["user_id"], userId.toStdString());
+        } else {
+            EXPECT_EQ(errorCode(save(*client, userId, c.kind, header, Json::array({line(1, 10)}))), QString::fromLatin1(c.code));
+        }
+    }
+    EXPECT_EQ(count(u"select count(*)::text from (select user_id from public.invoices where company_id = $1 "
+                    "and invoice_number like 'AU-%' union all select user_id from public.credit_notes where company_id = $1 "
+                    "and credit_note_number like 'AU-%' union all select user_id from public.debit_notes where company_id = $1 "
+                    "and debit_note_number like 'AU-%') d"_qs),
+        u"3"_qs);
+}
+
 } // namespace
 } // namespace quorvane

@@ -32,6 +32,7 @@
 #include <QPdfDocument>
 #include <QUuid>
 
+#include <functional>
 #include <iostream>
 
 #include <gtest/gtest.h>
@@ -288,10 +289,12 @@ protected:
         return saveSchedule(*client, scheduleArguments(source, uploadTemplate(*client, companyId, userId), 10, autoEmail));
     }
 
-    // The signed-in user's Gmail as connected, with the sealed copies the job needs.
+    // The signed-in user's Gmail as connected, with the sealed copies the job needs, each sealed for
+    // this company and user as the application seals them; `alter` may change either copy first.
+    using SealChange = std::function<void(Json& tokens, Json& delivery)>;
     void connectSender(BackendClient& c, const QString& user, const QString& company, const QString& scheduleId,
         const QString& recipient = u"billing@acme.example"_qs, const QString& accessSuffix = {},
-        const char* subject = "Invoice {{number}}")
+        const char* subject = "Invoice {{number}}", const SealChange& alter = {})
     {
         auto [access, refresh] = google->grant(u"dispatch@recurring.example"_qs);
         access += accessSuffix;
@@ -300,18 +303,42 @@ protected:
                   "'2099-01-01T00:00:00Z') on conflict (user_id, company_id) do nothing"_qs,
             Json::array({user.toStdString(), company.toStdString()}));
         const QByteArray key = runTask(fetchBackendSealingKey(c));
-        const Json tokens{{"email", "dispatch@recurring.example"}, {"access_token", access.toStdString()},
-            {"refresh_token", refresh.toStdString()}, {"expires_at", "2099-01-01T00:00:00.000Z"}};
+        Json tokens{{"email", "dispatch@recurring.example"}, {"access_token", access.toStdString()},
+            {"refresh_token", refresh.toStdString()}, {"expires_at", "2099-01-01T00:00:00.000Z"},
+            {"company_id", company.toStdString()}, {"user_id", user.toStdString()}};
+        Json delivery{{"recipient_email", recipient.toStdString()}, {"email_subject", subject},
+            {"email_body", "Dear Acme <Logistics>,\n\nPlease find attached your Invoice {{number}} for 240.00 EUR.\n"
+                           "Payment due: {{due_date}}.\n\nKind regards,\nRecurring Transport"},
+            {"company_id", company.toStdString()}, {"user_id", user.toStdString()}};
+        if (alter)
+            alter(tokens, delivery);
         runTask(c.rpc(u"store_gmail_sender_seal"_qs,
                      Json{{"p_sealed", sealForBackend(key, QByteArray::fromStdString(tokens.dump())).toStdString()}})
                     .execute());
-        const Json delivery{{"recipient_email", recipient.toStdString()}, {"email_subject", subject},
-            {"email_body", "Dear Acme <Logistics>,\n\nPlease find attached your Invoice {{number}} for 240.00 EUR.\n"
-                           "Payment due: {{due_date}}.\n\nKind regards,\nRecurring Transport"}};
         runTask(c.rpc(u"store_recurring_invoice_delivery_seal"_qs,
                      Json{{"p_id", scheduleId.toStdString()},
                          {"p_sealed", sealForBackend(key, QByteArray::fromStdString(delivery.dump())).toStdString()}})
                     .execute());
+    }
+
+    // One auto-emailed schedule with its sender connected, due and run once in March: its one run
+    // and the sends Gmail saw for it.
+    struct MarchDelivery {
+        Json run;
+        int attempts;
+    };
+    MarchDelivery deliverInMarch(const QString& recipient = u"billing@acme.example"_qs, const QString& accessSuffix = {},
+        const char* subject = "Invoice {{number}}", const SealChange& alter = {})
+    {
+        setToday(u"2026-03-05T10:00:00Z"_qs);
+        const QString id = idOf(newSchedule(true));
+        connectSender(*client, userId, companyId, id, recipient, accessSuffix, subject, alter);
+        const int attemptsBefore = google->sendAttempts();
+        setToday(u"2026-03-10T09:00:00Z"_qs);
+        runJob();
+        const Json result = runs(id);
+        EXPECT_EQ(result.size(), 1u);
+        return {result.empty() ? Json() : result[0], google->sendAttempts() - attemptsBefore};
     }
 
     Json runs(const QString& scheduleId)
@@ -676,19 +703,154 @@ TEST_F(RecurringBackendTest, ControlCharactersInTheSealedTokenOrTheDeliveryField
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        setToday(u"2026-03-05T10:00:00Z"_qs);
-        const QString id = idOf(newSchedule(true));
-        connectSender(*client, userId, companyId, id, c.recipient, c.accessSuffix, c.subject);
-        const int attemptsBefore = google->sendAttempts();
-        setToday(u"2026-03-10T09:00:00Z"_qs);
-        runJob();
-        const Json result = runs(id);
-        ASSERT_EQ(result.size(), 1u);
-        EXPECT_EQ(result[0]["status"], "failed");
-        EXPECT_EQ(result[0]["error_code"], c.error);
-        EXPECT_TRUE(result[0]["emailed_at"].is_null());
-        EXPECT_EQ(google->sendAttempts(), attemptsBefore) << "nothing reached Gmail";
+        const MarchDelivery d = deliverInMarch(c.recipient, c.accessSuffix, c.subject);
+        EXPECT_EQ(d.run["status"], "failed");
+        EXPECT_EQ(d.run["error_code"], c.error);
+        EXPECT_TRUE(d.run["emailed_at"].is_null());
+        EXPECT_EQ(d.attempts, 0) << "nothing reached Gmail";
     }
+}
+
+// A sealed copy opens only for the company and the user it was sealed for: a copy of another
+// company or user (a leaked copy stored again), or one stored unbound now, sends nothing.
+TEST_F(RecurringBackendTest, ASealedCopyOfAnotherCompanyOrUserOrOneStoredUnboundSendsNothing)
+{
+    const std::string otherCompany = newId().toStdString();
+    const std::string otherUser = newId().toStdString();
+    struct Case {
+        const char* what;
+        SealChange alter;
+    };
+    const std::vector<Case> cases = {
+        {"tokens of another company", [&](Json& tokens, Json&) { tokens["company_id"] = otherCompany; }},
+        {"tokens of another user", [&](Json& tokens, Json&) { tokens["user_id"] = otherUser; }},
+        {"delivery of another company", [&](Json&, Json& delivery) { delivery["company_id"] = otherCompany; }},
+        {"delivery of another user", [&](Json&, Json& delivery) { delivery["user_id"] = otherUser; }},
+        {"tokens naming the company only", [&](Json& tokens, Json&) { tokens.erase("user_id"); }},
+        {"tokens stored unbound", [&](Json& tokens, Json&) { tokens.erase("user_id"); tokens.erase("company_id"); }},
+        {"delivery stored unbound", [&](Json&, Json& delivery) { delivery.erase("user_id"); delivery.erase("company_id"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const MarchDelivery d = deliverInMarch(u"billing@acme.example"_qs, {}, "Invoice {{number}}", c.alter);
+        EXPECT_EQ(d.run["status"], "failed");
+        EXPECT_EQ(d.run["error_code"], "sender_unavailable");
+        EXPECT_EQ(d.attempts, 0) << "nothing reached Gmail";
+    }
+}
+
+// Copies stored before copies were bound name no one: each is used from its own row, once, and
+// sealed again bound; an unbound copy stored afterwards is refused again.
+TEST_F(RecurringBackendTest, ACopyStoredBeforeCopiesWereBoundIsSentAndSealedAgainBound)
+{
+    const auto unbound = [](Json& tokens, Json& delivery) {
+        for (Json* copy : {&tokens, &delivery}) {
+            copy->erase("company_id");
+            copy->erase("user_id");
+        }
+    };
+    const QString id = idOf(newSchedule(true));
+    connectSender(*client, userId, companyId, id, u"billing@acme.example"_qs, {}, "Invoice {{number}}", unbound);
+    const Json ids = Json::array({id.toStdString(), userId.toStdString()});
+    seed.exec(u"update public.recurring_invoice_delivery_seals set legacy_unbound = true where recurring_invoice_id = $1"_qs,
+        Json::array({id.toStdString()}));
+    seed.exec(u"update public.gmail_sender_seals set legacy_unbound = true where user_id = $1"_qs,
+        Json::array({userId.toStdString()}));
+    const QString sealsBefore = *seed.value(u"select d.sealed || g.sealed from public.recurring_invoice_delivery_seals d, "
+                                            "public.gmail_sender_seals g where d.recurring_invoice_id = $1 and g.user_id = $2"_qs,
+        ids);
+    setToday(u"2026-03-10T09:00:00Z"_qs);
+    const int sentBefore = google->sentMessages().size();
+    runJob();
+    EXPECT_EQ(runs(id)[0]["status"], "completed") << runs(id).dump();
+    EXPECT_EQ(google->sentMessages().size(), sentBefore + 1);
+    EXPECT_EQ(seed.value(u"select (d.legacy_unbound or g.legacy_unbound)::text || (d.sealed || g.sealed = $3)::text "
+                         "from public.recurring_invoice_delivery_seals d, public.gmail_sender_seals g "
+                         "where d.recurring_invoice_id = $1 and g.user_id = $2"_qs,
+                  Json::array({id.toStdString(), userId.toStdString(), sealsBefore.toStdString()})),
+        u"falsefalse"_qs)
+        << "both copies are sealed again, bound";
+
+    // Next month with the copies the job sealed: sent again. Stored unbound now: refused.
+    setToday(u"2026-04-10T09:00:00Z"_qs);
+    runJob();
+    EXPECT_EQ(runs(id)[1]["status"], "completed") << runs(id).dump();
+    connectSender(*client, userId, companyId, id, u"billing@acme.example"_qs, {}, "Invoice {{number}}", unbound);
+    setToday(u"2026-05-10T09:00:00Z"_qs);
+    runJob();
+    EXPECT_EQ(runs(id)[2]["error_code"], "sender_unavailable") << runs(id).dump();
+}
+
+// Mail goes only from the address of the sender's own Gmail connection: a copy naming another
+// address sends nothing; a copy naming none, or the same in other case, sends from the connection's.
+TEST_F(RecurringBackendTest, MailGoesOnlyFromTheConnectedAccountsOwnAddress)
+{
+    struct Case {
+        const char* what;
+        Json sealedEmail;
+        bool sent;
+    };
+    const std::vector<Case> cases = {
+        {"another address", "ceo@elsewhere.example", false},
+        {"the address with a display name", "Boss <ceo@elsewhere.example>", false},
+        {"the connection's address in other case", "Dispatch@Recurring.Example", true},
+        {"no address", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int sentBefore = google->sentMessages().size();
+        const MarchDelivery d = deliverInMarch(u"billing@acme.example"_qs, {}, "Invoice {{number}}", [&](Json& tokens, Json&) {
+            if (c.sealedEmail.is_null())
+                tokens.erase("email");
+            else
+                tokens["email"] = c.sealedEmail;
+        });
+        EXPECT_EQ(d.run["status"], c.sent ? "completed" : "failed") << d.run.dump();
+        if (c.sent) {
+            ASSERT_EQ(google->sentMessages().size(), sentBefore + 1);
+            const QByteArray headers = headersOf(google->sentMessages().last());
+            EXPECT_TRUE(headers.contains("From: dispatch@recurring.example")) << headers.toStdString();
+        } else {
+            EXPECT_EQ(d.run["error_code"], "sender_unavailable");
+            EXPECT_EQ(d.attempts, 0);
+        }
+    }
+}
+
+// A company keeps at most max-recurring-schedules schedules (1000 by default); at the limit a new
+// one is refused with its message while its schedules stay editable and another company saves.
+TEST_F(RecurringBackendTest, ACompanyKeepsAtMostTheServersNumberOfSchedules)
+{
+    const Json first = newSchedule();
+    seed.exec(u"insert into public.recurring_invoices (company_id, sender_user_id, source_invoice_id, source_invoice_number, "
+              "name, billing_day, start_date, next_run_date, is_active, invoice_snapshot, items_snapshot, pdf_template_path) "
+              "select company_id, sender_user_id, source_invoice_id, source_invoice_number, name || n, billing_day, "
+              "start_date, next_run_date, false, invoice_snapshot, items_snapshot, pdf_template_path "
+              "from public.recurring_invoices, generate_series(1, 998) n where id = $1"_qs,
+        Json::array({idOf(first).toStdString()}));
+    const QString source = saveSource(*client, userId, u"SRC-LIMIT"_qs);
+    const QString templatePath = uploadTemplate(*client, companyId, userId);
+    const Json last = saveSchedule(*client, scheduleArguments(source, templatePath));
+    try {
+        runTask(client->rpc(u"save_recurring_invoice"_qs, scheduleArguments(source, templatePath)).execute());
+        ADD_FAILURE() << "the schedule past the limit was saved";
+    } catch (const BackendException& error) {
+        EXPECT_EQ(error.code(), u"22023"_qs);
+        EXPECT_TRUE(error.message().contains(u"at most 1000 recurring schedules"_qs)) << error.message().toStdString();
+    }
+    EXPECT_EQ(seed.value(u"select count(*)::text from public.recurring_invoices where company_id = $1"_qs,
+                  Json::array({companyId.toStdString()})),
+        u"1000"_qs);
+    Json edit = scheduleArguments(source, templatePath, 12);
+    edit["p_id"] = last["id"];
+    edit["p_expected_updated_at"] = last["updated_at"];
+    EXPECT_EQ(saveSchedule(*client, edit)["billing_day"], 12);
+
+    auto other = testing::newBackendClient();
+    const QString otherCompany = seed.createCompany(u"Other Transport"_qs);
+    const QString otherUser = seed.signInMember(*other, otherCompany, u"other"_qs);
+    const QString otherSource = saveSource(*other, otherUser, u"OTHER-1"_qs);
+    EXPECT_NO_THROW(saveSchedule(*other, scheduleArguments(otherSource, uploadTemplate(*other, otherCompany, otherUser))));
 }
 
 TEST_F(RecurringBackendTest, RetriedAndConfirmedDeliveriesKeepTheirInvoice)

@@ -112,6 +112,14 @@ TEST_F(RecurringRepositoryTest, SavedEncryptedListedAndReadBackFromItsSnapshot)
     EXPECT_FALSE(QString::fromStdString(stored["client"]).contains(u"Acme"_qs));
     EXPECT_TRUE(QString::fromStdString(stored["pdf_template_path"]).startsWith(companyId + u'/' + userId + u'/'));
     EXPECT_EQ(stored["seals"], "1") << "the delivery fields are sealed for the server's job";
+    // Sealed for this company and user: the job refuses the copy anywhere else.
+    const std::optional<Json> delivery = testing::openBackendSeal(*seed.value(
+        u"select sealed from public.recurring_invoice_delivery_seals where recurring_invoice_id = $1"_qs,
+        Json::array({saved.id.toStdString()})));
+    ASSERT_TRUE(delivery.has_value());
+    EXPECT_EQ((*delivery)["company_id"], companyId.toStdString());
+    EXPECT_EQ((*delivery)["user_id"], userId.toStdString());
+    EXPECT_EQ((*delivery)["recipient_email"], "billing@acme.example");
 
     const QList<RecurringInvoiceSchedule> listed = runTask(repository->listSchedules());
     ASSERT_EQ(listed.size(), 1);

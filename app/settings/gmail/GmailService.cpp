@@ -179,7 +179,7 @@ QCoro::Task<void> GmailService::storeConnection(GmailConnection connection, std:
     if (accountCheck)
         accountCheck();
     Json sealArguments = Json::object();
-    sealArguments["p_sealed"] = sealForBackend(publicKey, QByteArray::fromStdString(tokens.dump())).toStdString();
+    sealArguments["p_sealed"] = sealBoundForBackend(publicKey, std::move(tokens), companyId, *userId).toStdString();
     auto seal = m_client.rpc(QStringLiteral("store_gmail_sender_seal"), std::move(sealArguments)).execute();
     co_await std::move(seal);
 }

@@ -158,6 +158,12 @@ TEST_F(GmailConnectionTest, ConnectStoresEncryptedTokensAndReplacingTheAccountRe
         u"select sealed from public.gmail_sender_seals where user_id = $1"_qs, Json::array({userId.toStdString()}));
     ASSERT_TRUE(sealed.has_value());
     EXPECT_FALSE(QByteArray::fromBase64(sealed->toLatin1()).contains(connection->accessToken.toUtf8()));
+    // Sealed for this company and user: the job refuses the copy anywhere else.
+    const std::optional<Json> opened = testing::openBackendSeal(*sealed);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_EQ((*opened)["company_id"], companyId.toStdString());
+    EXPECT_EQ((*opened)["user_id"], userId.toStdString());
+    EXPECT_EQ((*opened)["access_token"], connection->accessToken.toStdString());
     const std::optional<GmailConnection> loaded = runTask(gmail->loadActiveConnection());
     ASSERT_TRUE(loaded.has_value());
     EXPECT_EQ(loaded->accessToken, connection->accessToken);

@@ -52,6 +52,8 @@ struct Config
     int maxRequestsPerUser = 8;
     // Lines of one finance document (an invoice or a note) in one save.
     int maxDocumentLines = 2000;
+    // Recurring-invoice schedules one company keeps.
+    int maxRecurringSchedules = 1000;
 
     // The recurring-invoices job: how often it runs on its own (0: only through the test hook),
     // the key file that opens what clients sealed for it (empty: <data>/sealing.key), and Google's

@@ -25,7 +25,7 @@ std::unique_ptr<PgConnection> ServerServices::openAdminConnection() const
 CallerTransaction::Settings ServerServices::transactionSettings() const
 {
     return {m_config.statementTimeoutMs, m_clock.databaseNow(), m_config.anonStatementTimeoutMs, m_config.workMemKb,
-            m_config.maxDocumentLines};
+            m_config.maxDocumentLines, m_config.maxRecurringSchedules};
 }
 
 QString ServerServices::baseUrl() const

@@ -29,7 +29,8 @@ PgConnection::Statement CallerTransaction::setupStatement() const
     static const QByteArray sql = "SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                                   "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $4, true), "
                                   "set_config('statement_timeout', $5, true), set_config('work_mem', $6, true), "
-                                  "set_config('app.clock_now', $7, true), set_config('app.max_document_lines', $8, true)";
+                                  "set_config('app.clock_now', $7, true), set_config('app.max_document_lines', $8, true), "
+                                  "set_config('app.max_recurring_schedules', $9, true)";
     const int timeoutMs = m_caller.isAnon() ? std::min(m_settings.anonStatementTimeoutMs, m_settings.statementTimeoutMs)
                                             : m_settings.statementTimeoutMs;
     // A client sends one token request after request: the values made last on this thread are
@@ -42,12 +43,14 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         int timeoutMs = -1;
         int workMemKb = -1;
         int maxDocumentLines = -1;
+        int maxRecurringSchedules = -1;
         QByteArray clockNow;
         PgParams params;
     };
     thread_local Values last;
     if (last.timeoutMs != timeoutMs || last.workMemKb != m_settings.workMemKb ||
-        last.maxDocumentLines != m_settings.maxDocumentLines || last.role != m_caller.role ||
+        last.maxDocumentLines != m_settings.maxDocumentLines ||
+        last.maxRecurringSchedules != m_settings.maxRecurringSchedules || last.role != m_caller.role ||
         last.claimsJson != m_caller.claimsJson || last.userId != m_caller.userId || last.clockNow != m_settings.clockNow) {
         Values values;
         values.role = m_caller.role;
@@ -57,8 +60,9 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         values.workMemKb = m_settings.workMemKb;
         values.clockNow = m_settings.clockNow;
         values.maxDocumentLines = m_settings.maxDocumentLines;
+        values.maxRecurringSchedules = m_settings.maxRecurringSchedules;
         auto &p = values.params;
-        p.reserve(8);
+        p.reserve(9);
         const QByteArray role = m_caller.roleName();
         p.append(role);
         p.append(m_caller.claimsJson);
@@ -68,6 +72,7 @@ PgConnection::Statement CallerTransaction::setupStatement() const
         p.append(QByteArray::number(m_settings.workMemKb) + "kB");
         p.append(m_settings.clockNow);
         p.append(QByteArray::number(m_settings.maxDocumentLines));
+        p.append(QByteArray::number(m_settings.maxRecurringSchedules));
         last = std::move(values);
     }
     return {sql, last.params, true};

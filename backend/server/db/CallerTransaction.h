@@ -26,6 +26,8 @@ public:
         int workMemKb = 4096;
         // The most lines one finance document may carry (app.max_document_lines).
         int maxDocumentLines = 2000;
+        // The most recurring-invoice schedules one company keeps (app.max_recurring_schedules).
+        int maxRecurringSchedules = 1000;
     };
 
     CallerTransaction(PgConnection &connection, const Caller &caller, Settings settings);

@@ -71,6 +71,37 @@ QString textOf(const Json &object, const char *key)
     return found != object.end() && found->is_string() ? QString::fromStdString(found->get<std::string>()) : QString();
 }
 
+// A sealed copy names the company and the user it was sealed for; one that names another is
+// refused. A copy stored before copies were bound names neither and is taken only from its own
+// row as it was then (legacy), and sealed again bound on that use.
+std::optional<Json> openBound(const SealingKey *key, const QByteArray &sealed, const QString &company, const QString &user,
+                              bool legacyRow, bool *unbound)
+{
+    if (!key)
+        return std::nullopt;
+    Json plain = parsed(key->open(sealed));
+    if (!plain.is_object())
+        return std::nullopt;
+    const bool names = plain.contains("company_id") || plain.contains("user_id");
+    if (!names) {
+        if (!legacyRow)
+            return std::nullopt;
+        *unbound = true;
+        return plain;
+    }
+    if (textOf(plain, "company_id") != company || textOf(plain, "user_id") != user)
+        return std::nullopt;
+    *unbound = false;
+    return plain;
+}
+
+QByteArray sealBound(const SealingKey &key, Json plain, const QString &company, const QString &user)
+{
+    plain["company_id"] = company.toStdString();
+    plain["user_id"] = user.toStdString();
+    return key.seal(QByteArray::fromStdString(plain.dump()));
+}
+
 void count(Json &report, const char *key, int n = 1)
 {
     report[key] = report.value(key, 0) + n;
@@ -310,15 +341,56 @@ int RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
         const QDate issueDate = dateOf(claimed, row, 4);
         const QDate dueDate = dateOf(claimed, row, 5);
         try {
+            // The rows the copies came from, and the address of the sender's own connection.
+            PgResult stored;
+            {
+                CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+                PgParams p;
+                stored = tx.execAndCommit(
+                    "select r.recurring_invoice_id, coalesce(d.legacy_unbound, false), coalesce(g.legacy_unbound, false), "
+                    "(select c.email from public.gmail_connections c where c.user_id = " + p.add(sender, PgOid::Uuid) +
+                        " and c.company_id = r.company_id and c.is_connected) "
+                    "from public.recurring_invoice_runs r "
+                    "left join public.recurring_invoice_delivery_seals d on d.recurring_invoice_id = r.recurring_invoice_id "
+                    "and d.company_id = r.company_id "
+                    "left join public.gmail_sender_seals g on g.user_id = " + p.add(sender, PgOid::Uuid) +
+                        " and g.company_id = r.company_id where r.id = " + p.add(run, PgOid::Uuid) +
+                        " and r.company_id = " + p.add(company, PgOid::Uuid),
+                    p);
+            }
+            const QString schedule = stored.rows() > 0 ? stored.text(0, 0) : QString();
+            const QString connectedAddress = stored.rows() > 0 && !stored.isNull(0, 3) ? stored.text(0, 3).trimmed() : QString();
             // Opened in memory only for this send; nothing of them is logged.
-            const Json delivery = m_key ? parsed(m_key->open(claimed.bytes(row, 7))) : Json();
-            const Json senderTokens = m_key ? parsed(m_key->open(claimed.bytes(row, 8))) : Json();
-            if (!delivery.is_object() || !senderTokens.is_object() || textOf(senderTokens, "access_token").isEmpty()) {
+            bool deliveryUnbound = false, senderUnbound = false;
+            const std::optional<Json> delivery = openBound(m_key.get(), claimed.bytes(row, 7), company, sender,
+                                                           stored.rows() > 0 && stored.toBool(0, 1), &deliveryUnbound);
+            const std::optional<Json> senderTokens = openBound(m_key.get(), claimed.bytes(row, 8), company, sender,
+                                                               stored.rows() > 0 && stored.toBool(0, 2), &senderUnbound);
+            // Sent only from the connected account's own address, whatever the copy names.
+            const QString sealedAddress = senderTokens ? textOf(*senderTokens, "email").trimmed() : QString();
+            if (!delivery || !senderTokens || textOf(*senderTokens, "access_token").isEmpty() || connectedAddress.isEmpty()
+                || (!sealedAddress.isEmpty() && sealedAddress.compare(connectedAddress, Qt::CaseInsensitive) != 0)) {
                 finish(run, "failed", QStringLiteral("sender_unavailable"));
                 count(report, "delivery_failed");
                 continue;
             }
-            const QString recipient = textOf(delivery, "recipient_email").trimmed();
+            if (deliveryUnbound || senderUnbound) {
+                CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
+                PgParams p;
+                if (deliveryUnbound)
+                    tx.exec("update public.recurring_invoice_delivery_seals set sealed = " +
+                                p.add(sealBound(*m_key, *delivery, company, sender)) + ", updated_at = now() "
+                                "where recurring_invoice_id = " + p.add(schedule, PgOid::Uuid) + " and legacy_unbound",
+                            p);
+                PgParams q;
+                if (senderUnbound)
+                    tx.exec("update public.gmail_sender_seals set sealed = " + q.add(sealBound(*m_key, *senderTokens, company, sender)) +
+                                ", updated_at = now() where user_id = " + q.add(sender, PgOid::Uuid) +
+                                " and company_id = " + q.add(company, PgOid::Uuid) + " and legacy_unbound",
+                            q);
+                tx.commit();
+            }
+            const QString recipient = textOf(*delivery, "recipient_email").trimmed();
             if (!isSingleEmailAddress(recipient)) {
                 finish(run, "failed", QStringLiteral("recipient_invalid"));
                 count(report, "delivery_failed");
@@ -335,14 +407,13 @@ int RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
                 count(report, "delivery_failed");
                 continue;
             }
-            GmailTokens tokens{textOf(senderTokens, "email"), textOf(senderTokens, "access_token"),
-                               textOf(senderTokens, "refresh_token"),
-                               QDateTime::fromString(textOf(senderTokens, "expires_at"), Qt::ISODateWithMs)};
+            GmailTokens tokens{connectedAddress, textOf(*senderTokens, "access_token"), textOf(*senderTokens, "refresh_token"),
+                               QDateTime::fromString(textOf(*senderTokens, "expires_at"), Qt::ISODateWithMs)};
             OutgoingMail mail;
             mail.from = tokens.email;
             mail.to = recipient;
-            mail.subject = fillRecurringPlaceholders(textOf(delivery, "email_subject"), number, issueDate, dueDate);
-            mail.htmlBody = plainTextAsHtml(fillRecurringPlaceholders(textOf(delivery, "email_body"), number, issueDate, dueDate));
+            mail.subject = fillRecurringPlaceholders(textOf(*delivery, "email_subject"), number, issueDate, dueDate);
+            mail.htmlBody = plainTextAsHtml(fillRecurringPlaceholders(textOf(*delivery, "email_body"), number, issueDate, dueDate));
             mail.attachmentName = pathSafe(number) + QStringLiteral(".pdf");
             mail.attachment = *pdf;
             const QDateTime now = QDateTime::fromMSecsSinceEpoch(m_services.clock().nowMs(), Qt::UTC);
@@ -355,7 +426,7 @@ int RecurringInvoicesJob::deliver(PgConnection &connection, Json &report)
                 CallerTransaction tx(connection, serviceRoleCaller(), m_services.transactionSettings());
                 PgParams p;
                 tx.execAndCommit("update public.gmail_sender_seals set sealed = " +
-                                     p.add(m_key->seal(QByteArray::fromStdString(refreshed.dump()))) +
+                                     p.add(sealBound(*m_key, refreshed, company, sender)) +
                                      ", updated_at = now() where user_id = " + p.add(sender, PgOid::Uuid) +
                                      " and company_id = " + p.add(company, PgOid::Uuid),
                                  p);

@@ -181,6 +181,7 @@ HttpResponse ResumableUploads::createUpload(RequestContext &ctx)
     const QString cacheControl = StorageService::normalizedCacheControl(metadata->value(QStringLiteral("cacheControl")));
     const bool upsert = request.header("x-upsert").trimmed().compare("true", Qt::CaseInsensitive) == 0;
     const Caller &caller = StorageService::requireCaller(ctx);
+    StorageService::refuseSignedOutWrite(caller);
 
     // Would the caller be allowed to write this object now? Try the write and roll it back.
     {

@@ -173,6 +173,13 @@ const Caller &StorageService::requireCaller(RequestContext &ctx)
     throw storageError(403, "InvalidJWT", QStringLiteral("invalid signature"));
 }
 
+void StorageService::refuseSignedOutWrite(const Caller &caller)
+{
+    // A signed-out caller holds no right on the storage tables; the answer is the one a policy gives.
+    if (caller.isAnon())
+        throw storageError(403, "Unauthorized", QStringLiteral("new row violates row-level security policy"));
+}
+
 StorageService::Bucket StorageService::loadBucket(CallerTransaction &tx, const QString &bucket)
 {
     PgParams p;
@@ -330,6 +337,7 @@ HttpResponse StorageService::upload(RequestContext &ctx, bool replace)
     const QString contentType = normalizedContentType(incoming.contentType);
     const QString cacheControl = normalizedCacheControl(incoming.cacheControl);
     const bool upsert = ctx.request().header("x-upsert").trimmed().compare("true", Qt::CaseInsensitive) == 0;
+    refuseSignedOutWrite(caller);
 
     auto tx = ctx.transaction(caller);
     checkContent(loadBucket(tx, target.bucket), incoming.bytes.size(), contentType);
@@ -393,6 +401,9 @@ HttpResponse StorageService::download(RequestContext &ctx)
         tail = tail.mid(static_cast<qsizetype>(qstrlen("authenticated/")));
     const Target target = parseTarget(tail);
     const Caller &caller = requireCaller(ctx);
+    // A signed-out caller finds no object outside the public buckets.
+    if (caller.isAnon())
+        return notFound();
     auto tx = ctx.transaction(caller);
     return serveObject(tx, target, ctx.request().header("if-none-match"));
 }
@@ -418,6 +429,8 @@ HttpResponse StorageService::sign(RequestContext &ctx)
         throw storageError(400, "InvalidRequest", QStringLiteral("expiresIn must be a positive number of seconds"));
 
     // Only an object the caller may read can be signed.
+    if (caller.isAnon())
+        return notFound();
     auto tx = ctx.transaction(caller);
     PgParams p;
     const PgResult r = tx.execAndCommit("select 1 from storage.objects where bucket_id = " + p.add(target.bucket) +
@@ -473,6 +486,9 @@ HttpResponse StorageService::remove(RequestContext &ctx)
         const QString name = QString::fromStdString(item.get<std::string>());
         names.push_back(checkedTarget(bucket, name).name.toStdString());
     }
+    // A signed-out caller removes nothing.
+    if (caller.isAnon())
+        return HttpResponse::json(200, QByteArray("[]"));
 
     auto tx = ctx.transaction(caller);
     PgParams p;
@@ -531,6 +547,9 @@ HttpResponse StorageService::list(RequestContext &ctx)
         direction = QByteArray::fromStdString(order);
     }
 
+    // A signed-out caller finds nothing to list.
+    if (caller.isAnon())
+        return HttpResponse::json(200, QByteArray("[]"));
     auto tx = ctx.transaction(caller);
     loadBucket(tx, bucket);
     PgParams p;

@@ -65,6 +65,8 @@ public:
 
     // The caller of a storage request, in the storage error shape when the token is bad.
     static const Caller &requireCaller(RequestContext &ctx);
+    // Throws the policy's 403 for a signed-out caller: no one signed out writes an object.
+    static void refuseSignedOutWrite(const Caller &caller);
 
     struct Bucket
     {

@@ -3,6 +3,10 @@
 // of every member and none of the office's.
 #include "StorageTestSupport.h"
 #include "harness/TemplateStandIn.h"
+#include "db/PgConnection.h"
+#include "db/PgError.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +201,134 @@ TEST(DriverBuckets, DriversReachTheBucketsOfEveryMemberAndNoneOfTheOffices)
             EXPECT_EQ(download(*owner, bucket, office).status, 200);
         }
     }
+}
+
+
+// A driver removes the work-order files that driver uploaded, and no one else's: not the office's
+// objects or attachment rows, not another driver's. The office removes any; another company none.
+TEST(WorkOrderFileRemoval, ADriverRemovesOnlyWhatThatDriverUploaded)
+{
+    const QString otherDriver = Sample::newId();
+    Sample::sql("INSERT INTO auth.users (id, email) VALUES (" + Sample::quotedId(otherDriver) + ", 'driver-" +
+                otherDriver.toLatin1() + "@example.test'); INSERT INTO public.company_members (company_id, user_id, role) "
+                "VALUES (" + Sample::quotedId(Sample::companyA) + ", " + Sample::quotedId(otherDriver) + ", 'driver')");
+    const QString trip = Sample::newId();
+    Sample::sql("INSERT INTO public.trips (id, company_id, trip_number) VALUES (" + Sample::quotedId(trip) + ", " +
+                Sample::quotedId(Sample::companyA) + ", 'WO-" + trip.left(8).toLatin1() + "')");
+    auto office = as(Sample::userA);
+    auto driver = as(driverA());
+    auto colleague = as(otherDriver);
+    auto stranger = as(Sample::userB);
+    std::map<QString, BackendClient *> clients{{QStringLiteral("office"), office.get()},
+                                               {QStringLiteral("driver"), driver.get()},
+                                               {QStringLiteral("other driver"), colleague.get()},
+                                               {QStringLiteral("other company"), stranger.get()}};
+    struct Case
+    {
+        const char *uploader;
+        const char *remover;
+        bool removed;
+    };
+    const Case cases[] = {
+        {"office", "driver", false},       {"other driver", "driver", false}, {"driver", "driver", true},
+        {"driver", "office", true},        {"office", "office", true},        {"driver", "other company", false},
+        {"office", "other company", false},
+    };
+    for (const QString bucket : {QStringLiteral("work_order_documents"), QStringLiteral("trip_custom_attachments")}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.uploader) + " uploads, " + c.remover + " removes, in " + bucket.toStdString());
+            BackendClient &uploader = *clients.at(QString::fromLatin1(c.uploader));
+            BackendClient &remover = *clients.at(QString::fromLatin1(c.remover));
+            const QString name = folderIn(Sample::companyA) + QStringLiteral("/scan.pdf");
+            ASSERT_EQ(upload(uploader, bucket, name, "scan").status, 200);
+            const TestResponse row = uploader.post("/rest/v1/trip_custom_attachments",
+                                                   Json{{"trip_id", trip.toStdString()}, {"file_url", "storage://x"},
+                                                        {"file_name", "scan.pdf"}, {"file_type", "application/pdf"}},
+                                                   {{"Prefer", "return=representation"}});
+            ASSERT_EQ(row.status, 201) << row.body.constData();
+            const std::string id = row.json()[0]["id"].get<std::string>();
+
+            const TestResponse objects = remover.request("DELETE", "/storage/v1/object/" + bucket.toUtf8(),
+                                                         {{"Content-Type", "application/json"}},
+                                                         QByteArray::fromStdString(Json{{"prefixes", {name.toStdString()}}}.dump()));
+            EXPECT_EQ(objects.json().size(), c.removed ? 1u : 0u) << objects.body.constData();
+            EXPECT_EQ(download(*office, bucket, name).status, c.removed ? 404 : 200);
+            const TestResponse rows = remover.request("DELETE", "/rest/v1/trip_custom_attachments?id=eq." + QByteArray::fromStdString(id),
+                                                      {{"Prefer", "return=representation"}});
+            EXPECT_EQ(rows.json().size(), c.removed ? 1u : 0u) << rows.body.constData();
+            EXPECT_EQ(Sample::countRows("SELECT count(*) FROM public.trip_custom_attachments WHERE id = " +
+                                        Sample::quotedId(QString::fromStdString(id))),
+                      c.removed ? 0 : 1);
+        }
+    }
+    // The uploader is the caller's own, whatever the client names.
+    const TestResponse named = driver->post("/rest/v1/trip_custom_attachments",
+                                            Json{{"trip_id", trip.toStdString()}, {"file_url", "storage://x"}, {"file_name", "n.pdf"},
+                                                 {"file_type", "application/pdf"}, {"uploaded_by", Sample::userA.toStdString()}},
+                                            {{"Prefer", "return=representation"}});
+    ASSERT_EQ(named.status, 201) << named.body.constData();
+    EXPECT_EQ(named.json()[0]["uploaded_by"], driverA().toStdString());
+}
+
+// Signed out, a caller holds no right on the storage tables and the two helpers once granted to it
+// by name; the signed-out flows (sign-up, sign-in, public files, the storage API's answers) work.
+TEST(SignedOutCallers, HoldNoRightOnTheStorageTablesOrTheHelpersAndTheirFlowsStillWork)
+{
+    const char *refused[] = {
+        "SELECT count(*) FROM storage.objects",
+        "SELECT count(*) FROM storage.buckets",
+        "DELETE FROM storage.objects WHERE false",
+        "SELECT app.has_columns('public.trips', ARRAY['id'])",
+        "SELECT app.is_rate_map('{}'::jsonb)",
+    };
+    const auto superuser = Sample::backend().superuser();
+    quorvane::backend::PgConnection &db = *superuser;
+    for (const char *statement : refused) {
+        SCOPED_TRACE(statement);
+        QByteArray state;
+        try {
+            db.execScript(QByteArray("BEGIN; SET LOCAL ROLE anon; ") + statement + "; ROLLBACK;");
+        } catch (const quorvane::backend::PgError &error) {
+            state = error.sqlState();
+            db.execScript("ROLLBACK");
+        }
+        EXPECT_EQ(state, "42501");
+    }
+    // Members keep what they use.
+    db.execScript("BEGIN; SET LOCAL ROLE authenticated; SELECT app.has_columns('public.trips', ARRAY['id']), "
+                  "app.is_rate_map('{}'::jsonb), (SELECT count(*) FROM storage.buckets); ROLLBACK;");
+
+    // The storage API answers a signed-out caller as before: nothing found, listed or removed,
+    // no upload; the public buckets serve their files.
+    auto owner = as(Sample::userA);
+    auto anon = Sample::anon();
+    const QString secret = folderIn(Sample::companyA) + QStringLiteral("/private.pdf");
+    ASSERT_EQ(upload(*owner, QStringLiteral("invoice_files"), secret, "private").status, 200);
+    EXPECT_EQ(download(*anon, QStringLiteral("invoice_files"), secret).status, 404);
+    EXPECT_EQ(anon->post("/storage/v1/object/sign/invoice_files/" + encodedPath(secret), Json{{"expiresIn", 60}}).status, 404);
+    EXPECT_EQ(anon->post("/storage/v1/object/list/invoice_files", Json{{"prefix", Sample::companyA.toStdString()}}).json(),
+              Json::array());
+    EXPECT_EQ(anon->request("DELETE", "/storage/v1/object/invoice_files", {{"Content-Type", "application/json"}},
+                            QByteArray::fromStdString(Json{{"prefixes", {secret.toStdString()}}}.dump()))
+                  .json(),
+              Json::array());
+    EXPECT_EQ(upload(*anon, QStringLiteral("invoice_files"), secret, "x", "application/pdf", {{"x-upsert", "true"}}).status, 403);
+    EXPECT_EQ(download(*owner, QStringLiteral("invoice_files"), secret).body, "private");
+    const QString avatar = Sample::userA + QStringLiteral(".png");
+    ASSERT_EQ(upload(*owner, QStringLiteral("avatars"), avatar, "png", "image/png", {{"x-upsert", "true"}}).status, 200);
+    const TestResponse shown = anon->get("/storage/v1/object/public/avatars/" + encodedPath(avatar));
+    EXPECT_EQ(shown.status, 200);
+    EXPECT_EQ(shown.body, "png");
+
+    // Sign-up, with its mail, and sign-in.
+    StandinHooks hooks{Sample::backend()};
+    const QString email = StandinHooks::uniqueEmail(QStringLiteral("signed-out"));
+    const TestResponse signedUp = anon->post("/auth/v1/signup", Json{{"email", email.toStdString()}, {"password", "secret-1-long"}});
+    EXPECT_EQ(signedUp.status, 200) << signedUp.body.constData();
+    EXPECT_EQ(hooks.outbox(email).size(), 1u);
+    const QString member = StandinHooks::uniqueEmail(QStringLiteral("signed-in"));
+    hooks.createUser(member, QStringLiteral("secret-2-long"));
+    EXPECT_EQ(hooks.passwordGrant(member, QStringLiteral("secret-2-long")).status, 200);
 }
 
 } // namespace

@@ -6,12 +6,16 @@
 #include "testing/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sodium.h>
 
 namespace quorvane::testing {
 
@@ -29,6 +33,33 @@ BackendHarness& accountBackend()
 }
 
 AccountSeed::AccountSeed() : m_hooks(accountBackend()) {}
+
+std::optional<nlohmann::json> openBackendSeal(const QString& sealedBase64)
+{
+    QFile file(QDir(accountBackend().dataDir()).filePath(QStringLiteral("sealing.key")));
+    if (sodium_init() < 0 || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const nlohmann::json keys = nlohmann::json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!keys.is_object() || !keys.value("public_key", nlohmann::json()).is_string()
+        || !keys.value("secret_key", nlohmann::json()).is_string())
+        return std::nullopt;
+    const QByteArray publicKey = QByteArray::fromBase64(QByteArray::fromStdString(keys["public_key"].get<std::string>()));
+    const QByteArray secretKey = QByteArray::fromBase64(QByteArray::fromStdString(keys["secret_key"].get<std::string>()));
+    const QByteArray sealed = QByteArray::fromBase64(sealedBase64.toLatin1());
+    if (publicKey.size() != crypto_box_PUBLICKEYBYTES || secretKey.size() != crypto_box_SECRETKEYBYTES
+        || sealed.size() < static_cast<qsizetype>(crypto_box_SEALBYTES))
+        return std::nullopt;
+    QByteArray plain(sealed.size() - static_cast<qsizetype>(crypto_box_SEALBYTES), Qt::Uninitialized);
+    if (crypto_box_seal_open(reinterpret_cast<unsigned char*>(plain.data()), reinterpret_cast<const unsigned char*>(sealed.constData()),
+            static_cast<unsigned long long>(sealed.size()), reinterpret_cast<const unsigned char*>(publicKey.constData()),
+            reinterpret_cast<const unsigned char*>(secretKey.constData()))
+        != 0)
+        return std::nullopt;
+    nlohmann::json opened = nlohmann::json::parse(plain.toStdString(), nullptr, false);
+    if (opened.is_discarded())
+        return std::nullopt;
+    return opened;
+}
 
 QString AccountSeed::createUser(const QString& email, const QString& password, bool confirmed,
     const nlohmann::json& extra)

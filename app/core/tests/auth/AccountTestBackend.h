@@ -50,6 +50,10 @@ private:
     backend::testing::StandinHooks m_hooks;
 };
 
+// Opens a copy sealed for the shared backend's jobs with that backend's own key file, as its
+// job does; none when it does not open.
+std::optional<nlohmann::json> openBackendSeal(const QString& sealedBase64);
+
 // Counts the requests that pass by method and path ("GET /rest/v1/profiles"), to see loads
 // being shared, keeps their addresses, to see what they asked for, and counts those not yet
 // ended (answered or failed), to see them end.
