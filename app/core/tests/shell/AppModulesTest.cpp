@@ -219,7 +219,7 @@ TEST(AppModules, APageWhoseRequiredCollaboratorNoModuleImplementsStopsTheStartNa
             context.account = &account;
             return context;
         });
-        QWidget* page = (*registry.builderFor(*RouteTable::app().byPath(QStringLiteral("/settings"))))(someState());
+        QWidget* page = (*registry.builderFor(*quorvane::testing::appRouteTable().byPath(QStringLiteral("/settings"))))(someState());
         return *reinterpret_cast<QString*>(page);
     };
 

@@ -58,7 +58,11 @@ int main(int argc, char** argv)
     if (!reporter.isActive())
         return 3;
     const SignedIn auth;
-    AppRouter router(RouteTable::app(), auth);
+    // The shell's own routes and one page with an id, as an area adds it.
+    std::vector<RouteDefinition> routes = coreRoutes();
+    routes.push_back(pageRoute(QStringLiteral("/transport/fleet/trucks/:id"), QStringLiteral("truckDetails"), RouteAccess::signedIn));
+    const RouteTable table(std::move(routes));
+    AppRouter router(table, auth);
     router.setNavigationTrail(&reporter);
     const QString value = QString::fromStdString(secret);
     router.go(QStringLiteral("/transport/fleet/trucks/") + value + QStringLiteral("?search=") + value);

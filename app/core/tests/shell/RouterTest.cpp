@@ -291,7 +291,7 @@ TEST(AppRouter, TellsTheNavigationTrailThePatternOfEveryPageShown)
         void noteRoute(QStringView route) override { routes << route.toString(); }
     } trail;
     FakeAuth auth = authFor(Who::signedIn);
-    AppRouter router(RouteTable::app(), auth);
+    AppRouter router(quorvane::testing::appRouteTable(), auth);
     router.go(QStringLiteral("/dashboard"));
     router.setNavigationTrail(&trail);
     router.go(QStringLiteral("/transport/fleet/trucks/truck-42?search=ACME"));
