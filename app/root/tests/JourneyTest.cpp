@@ -5,6 +5,7 @@
 
 #include "core/tests/auth/AccountTestBackend.h"
 
+#include <QDateTime>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,4 +55,25 @@ TEST(Journey, RegisterConfirmSignInAndSetUpTheCompany)
     ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to continue?"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Create a new company")));
     app.screenshot(QStringLiteral("onboarding"));
+
+    // The company from its VAT number: VIES (the fake) fills in its name and address.
+    const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+    app.fill(QStringLiteral("EU VAT number"), vat);
+    app.click(QStringLiteral("Validate and create"));
+    // The new company lands on its dashboard, with nothing in it yet.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Total customers: 0")));
+    app.screenshot(QStringLiteral("company-dashboard"));
+
+    // A customer, from the dashboard's quick action.
+    app.click(QStringLiteral("Add Customer"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Name")));
+    app.screenshot(QStringLiteral("customer-form"));
+    app.fill(QStringLiteral("Customer Name"), QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Email"), QStringLiteral("office@balkancargo.bg"));
+    app.fill(QStringLiteral("Phone Number"), QStringLiteral("+359 2 555 0101"));
+    app.screenshot(QStringLiteral("customer-filled"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer added successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("customer-added"));
 }

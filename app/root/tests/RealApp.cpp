@@ -366,7 +366,9 @@ void RealApp::click(QWidget* widget, QPoint at)
     QWidget* top = widget->window();
     const QPoint inTop = widget->mapTo(top, at);
     QWidget* hit = top->childAt(inTop);
-    ASSERT_TRUE(hit == widget || widget->isAncestorOf(hit) || (!hit && widget == top))
+    // A label that lets clicks through to the button it is on counts as that button.
+    ASSERT_TRUE(hit == widget || widget->isAncestorOf(hit) || (hit && hit->isAncestorOf(widget))
+                || (!hit && widget == top))
         << "the point of " << widget->metaObject()->className() << " '" << widget->objectName().toStdString()
         << "' is covered by " << (hit ? hit->metaObject()->className() : "nothing") << " '"
         << (hit ? hit->objectName().toStdString() : std::string()) << "'";
@@ -506,6 +508,10 @@ void RealApp::screenshot(const QString& step)
     if (picture.isNull())
         picture = m_window->grab();
     EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    // Beside it, the texts on screen, for reading a failed run.
+    QFile texts(QString(path).replace(QStringLiteral(".png"), QStringLiteral(".txt")));
+    if (texts.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        texts.write(visibleTexts().join(u'\n').toUtf8() + '\n');
 }
 
 QString RealApp::outboxLink(const QString& to, const QString& kind) const

@@ -101,7 +101,8 @@ public:
 
     // --- what the run leaves ---
     // Writes a picture of the screen area of the main window (with any dialog over it) to
-    // <build>/screenshots/<shots>/NN-step.png, NN counting up from 01.
+    // <build>/screenshots/<shots>/NN-step.png, NN counting up from 01, and the texts shown beside it
+    // (NN-step.txt).
     void screenshot(const QString& step);
 
     // --- the local backend's side ---
