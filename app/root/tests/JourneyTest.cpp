@@ -76,4 +76,46 @@ TEST(Journey, RegisterConfirmSignInAndSetUpTheCompany)
     app.click(QStringLiteral("Add"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Customer added successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("customer-added"));
+
+    // Its contact person, on the customer's profile.
+    app.click(QStringLiteral("People"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("People Management")));
+    app.screenshot(QStringLiteral("people-hub"));
+    app.click(QStringLiteral("Customers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All Customers")));
+    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Contractors")));
+    app.screenshot(QStringLiteral("customer-profile"));
+    app.clickNear(QStringLiteral("Contractors"), QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No contractors added yet")));
+    app.click(QStringLiteral("Add"));
+    app.fill(QStringLiteral("Contractor Name *"), QStringLiteral("Petar Iliev"));
+    app.fill(QStringLiteral("Phone Number"), QStringLiteral("+359 888 123 456"));
+    app.fill(QStringLiteral("Email"), QStringLiteral("petar@balkancargo.bg"));
+    app.screenshot(QStringLiteral("contact-form"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Iliev"), kSlow));
+    app.screenshot(QStringLiteral("contact-added"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("+359 888 123 456 | petar@balkancargo.bg")));
+
+    // Two addresses of the address book, each found through the place search.
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Addresses"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No addresses yet")));
+    const auto addAddress = [&](const QString& company, const QString& search, const QString& suggestion) {
+        app.click(QStringLiteral("Add Address"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Search for an address")));
+        app.fill(QStringLiteral("Company Name"), company);
+        app.fill(QStringLiteral("Address"), search);
+        app.clickItem(suggestion);
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Location verified"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        app.screenshot(QStringLiteral("address-") + search.section(u' ', 0, 0).toLower());
+        app.click(QStringLiteral("Add"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Address saved successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        ASSERT_TRUE(app.waitFor(company));
+    };
+    addAddress(QStringLiteral("Varna Port Terminal"), QStringLiteral("Port Varna"), QStringLiteral("Port Varna, Varna, Bulgaria"));
+    addAddress(QStringLiteral("Berlin Depot GmbH"), QStringLiteral("Lagerstrasse"), QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
+    app.screenshot(QStringLiteral("address-book"));
 }

@@ -248,6 +248,8 @@ QList<QWidget*> RealApp::findAll(const QString& text) const
                 continue; // items, not widgets: clickItem
             if (plain(w->accessibleName()) == text || ownTexts(w).contains(text))
                 found << w;
+            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty() && plain(b->toolTip()) == text)
+                found << w;
         }
     return found;
 }
@@ -256,6 +258,26 @@ QWidget* RealApp::find(const QString& text) const
 {
     const QList<QWidget*> all = findAll(text);
     return all.isEmpty() ? nullptr : all.first();
+}
+
+QWidget* RealApp::findNear(const QString& anchor, const QString& text) const
+{
+    const QList<QWidget*> candidates = findAll(text);
+    for (QWidget* a : findAll(anchor))
+        for (QWidget* box = a->parentWidget(); box; box = box->parentWidget())
+            for (QWidget* c : candidates)
+                if (c != a && box->isAncestorOf(c))
+                    return c;
+    return nullptr;
+}
+
+void RealApp::clickNear(const QString& anchor, const QString& text)
+{
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = findNear(anchor, text)) != nullptr; }, 20000))
+        << "no " << text.toStdString() << " near " << anchor.toStdString() << "\nshown: "
+        << visibleTexts().join(QStringLiteral(" | ")).toStdString();
+    click(w);
 }
 
 QWidget* RealApp::field(const QString& label) const
@@ -310,12 +332,12 @@ QWidget* RealApp::field(const QString& label) const
 
 bool RealApp::waitFor(const QString& text, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return find(text) != nullptr; }, timeoutMs);
+    return QTest::qWaitFor([&] { return find(text) != nullptr || visibleTexts().contains(text); }, timeoutMs);
 }
 
 bool RealApp::waitUntilGone(const QString& text, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return find(text) == nullptr; }, timeoutMs);
+    return QTest::qWaitFor([&] { return find(text) == nullptr && !visibleTexts().contains(text); }, timeoutMs);
 }
 
 QStringList RealApp::visibleTexts() const

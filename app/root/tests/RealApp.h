@@ -64,13 +64,19 @@ public:
     // title) or accessible name is `text`, ignoring mnemonics and surrounding spaces; the widgets
     // of a popup or dialog come before those of the main window. Null when none.
     QWidget* find(const QString& text) const;
-    // Every reachable visible widget with that text or accessible name.
+    // Every reachable visible widget with that text or accessible name; a button that shows only
+    // an icon also by the tooltip that names it on hover.
     QList<QWidget*> findAll(const QString& text) const;
+    // The widget `text` (as find) nearest to the visible text `anchor`: the first one inside the
+    // smallest box around `anchor` that holds one ("the pencil beside Contractors").
+    QWidget* findNear(const QString& anchor, const QString& text) const;
+    void clickNear(const QString& anchor, const QString& text);
     // The input (line edit, combo box, spin box, text edit) that a visible label `label` names: its
     // buddy, or the one input in the label's nearest surrounding box, or one whose placeholder or
     // accessible name is `label`. Null when none.
     QWidget* field(const QString& label) const;
-    // Waits (up to `timeoutMs`) until `text` shows; false when it does not.
+    // Waits (up to `timeoutMs`) until `text` shows (as a widget's text or among visibleTexts, an
+    // item of a list, say); false when it does not.
     bool waitFor(const QString& text, int timeoutMs = 20000) const;
     bool waitUntilGone(const QString& text, int timeoutMs = 20000) const;
     // Every text shown in reachable windows: labels, buttons, group titles, placeholders, combo
