@@ -17,12 +17,10 @@ namespace {
 
 constexpr int kSlow = 30000; // generous: the local backend and the fakes answer on a loaded machine
 
-} // namespace
-
-TEST(Journey, RegisterConfirmSignInAndSetUpTheCompany)
+// Registers a new user, confirms the address through the outbox, signs in and creates the company
+// from its VAT number: ends on the new company's dashboard.
+void startCompany(RealApp& app)
 {
-    RealApp app(QStringLiteral("journey"));
-
     // Register.
     ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("sign-in"));
@@ -64,6 +62,31 @@ TEST(Journey, RegisterConfirmSignInAndSetUpTheCompany)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.waitFor(QStringLiteral("Total customers: 0")));
     app.screenshot(QStringLiteral("company-dashboard"));
+}
+
+void walk(RealApp& app);
+
+} // namespace
+
+TEST(Journey, TheWholeJobThroughTheRealWindow)
+{
+    // The first failed check ends the journey: every later step stands on the ones before it.
+    GTEST_FLAG_SET(throw_on_failure, true);
+    RealApp app(QStringLiteral("journey"));
+    try {
+        walk(app);
+    } catch (const std::exception&) {
+        // The failure is recorded already; the picture shows where the journey stopped.
+        GTEST_FLAG_SET(throw_on_failure, false);
+        app.screenshot(QStringLiteral("failed"));
+    }
+    GTEST_FLAG_SET(throw_on_failure, false);
+}
+
+namespace {
+void walk(RealApp& app)
+{
+    startCompany(app);
 
     // A customer, from the dashboard's quick action.
     app.click(QStringLiteral("Add Customer"));
@@ -118,4 +141,41 @@ TEST(Journey, RegisterConfirmSignInAndSetUpTheCompany)
     addAddress(QStringLiteral("Varna Port Terminal"), QStringLiteral("Port Varna"), QStringLiteral("Port Varna, Varna, Bulgaria"));
     addAddress(QStringLiteral("Berlin Depot GmbH"), QStringLiteral("Lagerstrasse"), QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
     app.screenshot(QStringLiteral("address-book"));
+
+    // A truck and a trailer in the fleet.
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    // One form for every category: a trailer is added with "Add truck" too.
+    const auto addVehicle = [&](const QString& plate, const QString& category) {
+        app.click(QStringLiteral("+ Add Vehicle"));
+        app.fill(QStringLiteral("Plate Number"), plate);
+        app.click(QStringLiteral("Select the vehicle category"));
+        app.clickItem(category);
+        app.screenshot(QStringLiteral("add-") + category.toLower());
+        app.click(QStringLiteral("Add truck"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    };
+    addVehicle(QStringLiteral("CA 1234 KX"), QStringLiteral("Truck"));
+    addVehicle(QStringLiteral("CA 5678 EE"), QStringLiteral("Trailer"));
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 KX")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 5678 EE")));
+    app.screenshot(QStringLiteral("fleet"));
+
+    // A driver with his driving licence.
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Workers"));
+    app.click(QStringLiteral("Add Worker"));
+    app.fill(QStringLiteral("Name"), QStringLiteral("Georgi Kolev"));
+    app.fill(QStringLiteral("Job Title"), QStringLiteral("Driver"));
+    app.fill(QStringLiteral("Phone"), QStringLiteral("+359 887 000 111"));
+    app.screenshot(QStringLiteral("worker-form"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    app.click(QStringLiteral("Upload Document"));
+    app.screenshot(QStringLiteral("worker-document"));
 }
+} // namespace
+

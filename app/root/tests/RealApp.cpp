@@ -149,6 +149,16 @@ QModelIndex itemWithText(QAbstractItemView* view, const QString& text)
     return search({});
 }
 
+// A click activates the window it lands in, as a desktop's window manager does (Xvfb runs none,
+// and a closed dialog leaves no window active).
+void activate(QWidget* top)
+{
+    if (top->isActiveWindow() || qobject_cast<QMenu*>(top) || top->windowFlags().testFlag(Qt::Popup))
+        return;
+    top->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+}
+
 } // namespace
 
 RealApp::RealApp(const QString& shots, int width, int height) : m_shots(shots)
@@ -310,15 +320,17 @@ QWidget* RealApp::field(const QString& label) const
                 if (inputs.size() == 1)
                     return inputs.first();
                 if (inputs.size() > 1) {
-                    // The nearest one below or beside the label.
-                    const QPoint at = l->mapToGlobal(l->rect().bottomLeft());
+                    // The nearest one beside (same row, to the right) or below the label.
+                    const QRect at(l->mapToGlobal(QPoint(0, 0)), l->size());
                     QWidget* best = nullptr;
                     int bestDistance = std::numeric_limits<int>::max();
                     for (QWidget* c : inputs) {
-                        const QPoint p = c->mapToGlobal(QPoint(0, 0));
-                        if (p.y() + 2 < l->mapToGlobal(QPoint(0, 0)).y())
+                        const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+                        const bool beside = r.top() <= at.center().y() && r.bottom() >= at.center().y() && r.left() >= at.left();
+                        const bool below = r.top() >= at.top() + at.height() / 2;
+                        if (!beside && !below)
                             continue;
-                        const int d = (p - at).manhattanLength();
+                        const int d = beside ? r.left() - at.right() : (r.top() - at.bottom()) + std::abs(r.left() - at.left());
                         if (d < bestDistance)
                             bestDistance = d, best = c;
                     }
@@ -395,6 +407,7 @@ void RealApp::click(QWidget* widget, QPoint at)
         << "' is covered by " << (hit ? hit->metaObject()->className() : "nothing") << " '"
         << (hit ? hit->objectName().toStdString() : std::string()) << "'";
     ASSERT_NE(top->windowHandle(), nullptr);
+    activate(top);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
     QCoreApplication::processEvents();
 }
@@ -438,6 +451,7 @@ bool clickItemOnce(RealApp& app, const QString& text, bool twice)
             const QPoint at = view->visualRect(index).center();
             QWidget* viewport = view->viewport();
             QWidget* topWindow = viewport->window();
+            activate(topWindow);
             const QPoint inTop = viewport->mapTo(topWindow, at);
             if (twice)
                 QTest::mouseDClick(topWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
@@ -501,6 +515,7 @@ void RealApp::drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
 {
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
+    activate(from->window());
     QWindow* window = from->window()->windowHandle();
     const QPoint start = from->mapTo(from->window(), fromAt);
     const QPoint end = to->mapTo(from->window(), toAt);
