@@ -5,7 +5,11 @@
 
 #include "core/tests/auth/AccountTestBackend.h"
 
+#include "testing/SamplePdf.h"
+
+#include <QApplication>
 #include <QDateTime>
+#include <QFileDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -147,17 +151,28 @@ void walk(RealApp& app)
     app.click(QStringLiteral("Fleet"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
     // One form for every category: a trailer is added with "Add truck" too.
-    const auto addVehicle = [&](const QString& plate, const QString& category) {
+    // Each choice: the text its box shows before, and the item picked.
+    using Choices = QList<std::pair<QString, QString>>;
+    const auto addVehicle = [&](const QString& plate, const QString& category, const QString& brand, const Choices& choices) {
         app.click(QStringLiteral("+ Add Vehicle"));
         app.fill(QStringLiteral("Plate Number"), plate);
         app.click(QStringLiteral("Select the vehicle category"));
         app.clickItem(category);
+        // The brand from the reference catalogue (the fake's), picked from what typing offers.
+        app.fill(QStringLiteral("Search brands..."), brand.left(3));
+        app.clickItem(brand);
+        for (const auto& [box, item] : choices) {
+            app.click(box);
+            app.clickItem(item);
+        }
         app.screenshot(QStringLiteral("add-") + category.toLower());
         app.click(QStringLiteral("Add truck"));
         ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     };
-    addVehicle(QStringLiteral("CA 1234 KX"), QStringLiteral("Truck"));
-    addVehicle(QStringLiteral("CA 5678 EE"), QStringLiteral("Trailer"));
+    addVehicle(QStringLiteral("CA 1234 KX"), QStringLiteral("Truck"), QStringLiteral("Iveco"),
+               Choices{{QStringLiteral("Select the vehicle's model"), QStringLiteral("Daily")},
+                       {QStringLiteral("Select year"), QStringLiteral("2021")}});
+    addVehicle(QStringLiteral("CA 5678 EE"), QStringLiteral("Trailer"), QStringLiteral("Krone"), Choices{{QStringLiteral("Select year"), QStringLiteral("2019")}});
     app.click(QStringLiteral("Vehicles"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 KX")));
     ASSERT_TRUE(app.waitFor(QStringLiteral("CA 5678 EE")));
@@ -176,6 +191,17 @@ void walk(RealApp& app)
     app.clickItem(QStringLiteral("Georgi Kolev"));
     app.click(QStringLiteral("Upload Document"));
     app.screenshot(QStringLiteral("worker-document"));
+    // The file through the file dialog: its name typed where the dialog has put the focus.
+    const QString licence = app.folder().write(QStringLiteral("driving-licence.pdf"),
+                                               quorvane::testing::samplePdf(1, QStringLiteral("Driving licence")));
+    app.click(QStringLiteral("Choose Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.screenshot(QStringLiteral("file-dialog"));
+    app.type(licence);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Document uploaded successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Driving License")));
+    app.screenshot(QStringLiteral("worker-with-document"));
 }
 } // namespace
 

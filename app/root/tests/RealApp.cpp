@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -391,10 +393,45 @@ bool RealApp::shows(const QString& part) const
     return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
 }
 
+void RealApp::scrollIntoView(QWidget* widget, QRect part)
+{
+    if (part.isNull())
+        part = widget->rect();
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p);
+        if (!area || !area->viewport()->isAncestorOf(widget))
+            continue;
+        QWidget* viewport = area->viewport();
+        // The mouse wheel over the area, a notch at a time, until the part shows whole (or as much
+        // of it as the area can show).
+        for (int notch = 0; notch < 400; ++notch) {
+            const QRect shown(widget->mapTo(viewport, part.topLeft()), part.size());
+            const QRect view = viewport->rect();
+            int direction = 0;
+            if (shown.top() < view.top() && shown.bottom() < view.bottom())
+                direction = 1;
+            else if (shown.bottom() > view.bottom() && shown.top() > view.top())
+                direction = -1;
+            if (direction == 0)
+                break;
+            QScrollBar* bar = area->verticalScrollBar();
+            const int before = bar ? bar->value() : 0;
+            const QPoint centre = view.center();
+            QWheelEvent wheel(QPointF(centre), QPointF(viewport->mapToGlobal(centre)), QPoint(), QPoint(0, 120 * direction),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QCoreApplication::processEvents();
+            if (bar && bar->value() == before)
+                break;
+        }
+    }
+}
+
 void RealApp::click(QWidget* widget, QPoint at)
 {
     ASSERT_NE(widget, nullptr);
     ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    scrollIntoView(widget, at == QPoint(-1, -1) ? QRect() : QRect(at - QPoint(4, 4), QSize(8, 8)));
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     QWidget* top = widget->window();
@@ -486,16 +523,27 @@ void RealApp::fill(const QString& label, const QString& value)
     click(input);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QWidget* focus = QApplication::focusWidget();
-        return focus && (focus == input || input->isAncestorOf(focus));
+        return (focus && (focus == input || input->isAncestorOf(focus))) || QApplication::activePopupWidget();
     }, 5000)) << "the field " << label.toStdString() << " took no focus";
     press(Qt::Key_A, Qt::ControlModifier);
     press(Qt::Key_Delete);
     type(value);
 }
 
+namespace {
+// Where typed keys go: the focused widget, or the open popup (a completer's list hands them on to
+// its field).
+QWidget* keyTarget()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activePopupWidget();
+}
+} // namespace
+
 void RealApp::type(const QString& text)
 {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = keyTarget();
     ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
     m_typed.insert(text);
     QTest::keyClicks(focus, text);
@@ -504,7 +552,7 @@ void RealApp::type(const QString& text)
 
 void RealApp::press(int key, Qt::KeyboardModifiers modifiers)
 {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = keyTarget();
     if (!focus)
         focus = QApplication::activeWindow() ? QApplication::activeWindow() : m_window.get();
     QTest::keyClick(focus, Qt::Key(key), modifiers);

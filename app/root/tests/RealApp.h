@@ -86,8 +86,11 @@ public:
     bool shows(const QString& part) const;
 
     // --- input a person makes ---
-    // Clicks the centre (or `at`, in the widget's coordinates) of `widget` through its window;
-    // fails the test when another widget covers that point.
+    // Turns the mouse wheel over the scroll areas around `widget` until `part` of it (all of it
+    // when null) shows.
+    void scrollIntoView(QWidget* widget, QRect part = {});
+    // Clicks the centre (or `at`, in the widget's coordinates) of `widget` through its window,
+    // scrolled into view first; fails the test when another widget covers that point.
     void click(QWidget* widget, QPoint at = QPoint(-1, -1));
     // Waits for `text` to show and clicks it.
     void click(const QString& text);
