@@ -5,6 +5,7 @@
 
 #include "core/tests/auth/AccountTestBackend.h"
 
+#include "root/MainWindow.h"
 #include "testing/SamplePdf.h"
 
 #include <QApplication>
@@ -23,15 +24,20 @@ constexpr int kSlow = 30000; // generous: the local backend and the fakes answer
 
 // Registers a new user, confirms the address through the outbox, signs in and creates the company
 // from its VAT number: ends on the new company's dashboard.
-void startCompany(RealApp& app)
+struct Account {
+    QString email;
+    QString password;
+};
+
+void startCompany(RealApp& app, Account& account)
 {
     // Register.
     ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("sign-in"));
     app.click(QStringLiteral("Create an account"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Register")));
-    const QString email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
-    const QString password = QStringLiteral("Journey-Secret-7");
+    const QString email = account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
+    const QString password = account.password = QStringLiteral("Journey-Secret-7");
     app.fill(QStringLiteral("First Name"), QStringLiteral("Vesela"));
     app.fill(QStringLiteral("Last Name"), QStringLiteral("Dimova"));
     app.fill(QStringLiteral("Email"), email);
@@ -69,6 +75,8 @@ void startCompany(RealApp& app)
 }
 
 void walk(RealApp& app);
+void bulgarianDarkAndNarrow(RealApp& app);
+void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
 
 } // namespace
 
@@ -90,7 +98,8 @@ TEST(Journey, TheWholeJobThroughTheRealWindow)
 namespace {
 void walk(RealApp& app)
 {
-    startCompany(app);
+    Account account;
+    startCompany(app, account);
 
     // A customer, from the dashboard's quick action.
     app.click(QStringLiteral("Add Customer"));
@@ -202,6 +211,93 @@ void walk(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Document uploaded successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     ASSERT_TRUE(app.waitFor(QStringLiteral("Driving License")));
     app.screenshot(QStringLiteral("worker-with-document"));
+
+    bulgarianDarkAndNarrow(app);
+    signOutAndBackIn(app, account.email, account.password);
+}
+
+// The application's own English texts that a screen shows in the Bulgarian interface (data aside).
+QStringList englishLeftOn(const RealApp& app)
+{
+    static const QSet<QString> english = quorvane::testing::englishOnlyTexts(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/app"));
+    QStringList left;
+    for (const QString& text : app.visibleTexts())
+        if (english.contains(text) && !app.typed().contains(text) && !left.contains(text))
+            left << text;
+    return left;
+}
+
+void expectBulgarianOnly(const RealApp& app)
+{
+    const QStringList left = englishLeftOn(app);
+    EXPECT_TRUE(left.isEmpty()) << "English on a Bulgarian screen: " << left.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Switches to Bulgarian and the dark theme in the settings, narrows the window to 700 pixels and
+// opens the work-order and invoice lists: every screen on the way speaks Bulgarian only.
+void bulgarianDarkAndNarrow(RealApp& app)
+{
+    // A message shown in English goes before the switch, as it would while the user reads it.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document uploaded successfully"), kSlow));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("Dark"));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().property("quorvaneDarkTheme").toBool(); }, kSlow));
+    ASSERT_TRUE(app.waitForThemeSettled());
+    app.screenshot(QStringLiteral("settings-bg-dark"));
+    expectBulgarianOnly(app);
+
+    // The work orders, in a window narrowed to 700 pixels as the user drags its edge.
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Все още няма курсове"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The window keeps the minimum size the start-up gives it (1024 x 768): narrowing stops there.
+    app.window().resize(700, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == std::max(700, app.window().minimumWidth()); }, kSlow))
+        << app.window().width();
+    app.screenshot(QStringLiteral("work-orders-narrow-bg-dark"));
+    expectBulgarianOnly(app);
+
+    // The invoices, from the dashboard's quick action.
+    app.click(QStringLiteral("Табло"));
+    app.click(QStringLiteral("Фактуриране"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(QStringLiteral("Бързи действия")); }, kSlow));
+    app.screenshot(QStringLiteral("invoices-narrow-bg-dark"));
+    expectBulgarianOnly(app);
+}
+
+// Sign Out in the settings, confirmed.
+void signOut(RealApp& app)
+{
+    app.click(QStringLiteral("Настройки"));
+    app.click(QStringLiteral("Изход"));
+    const QString question = QStringLiteral("Сигурни ли сте, че искате да излезете от акаунта си?");
+    ASSERT_TRUE(app.waitFor(question));
+    app.clickNear(question, QStringLiteral("Изход"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Вход"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+// Signs out from the settings, signs in again and opens Transport at once: the hub shows as soon as
+// the account has opened (not "Page Not Found" for a click in the moment before), then signs out.
+void signOutAndBackIn(RealApp& app, const QString& email, const QString& password)
+{
+    app.press(Qt::Key_Left, Qt::AltModifier); // Back
+    signOut(app);
+    app.screenshot(QStringLiteral("signed-out"));
+    expectBulgarianOnly(app);
+    app.fill(QStringLiteral("Имейл"), email);
+    app.fill(QStringLiteral("Парола"), password);
+    app.press(Qt::Key_Return);
+    app.click(QStringLiteral("Транспорт"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Управление и проследяване на транспортни поръчки"), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("signed-in-again-transport"));
+    expectBulgarianOnly(app);
+    signOut(app);
 }
 } // namespace
 

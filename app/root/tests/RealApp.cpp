@@ -275,11 +275,21 @@ QWidget* RealApp::find(const QString& text) const
 QWidget* RealApp::findNear(const QString& anchor, const QString& text) const
 {
     const QList<QWidget*> candidates = findAll(text);
+    // In each box, a button of that text before a label of it (a dialog's title may repeat it).
     for (QWidget* a : findAll(anchor))
-        for (QWidget* box = a->parentWidget(); box; box = box->parentWidget())
-            for (QWidget* c : candidates)
-                if (c != a && box->isAncestorOf(c))
+        for (QWidget* box = a->parentWidget(); box; box = box->parentWidget()) {
+            QWidget* label = nullptr;
+            for (QWidget* c : candidates) {
+                if (c == a || !box->isAncestorOf(c))
+                    continue;
+                if (qobject_cast<QAbstractButton*>(c))
                     return c;
+                if (!label)
+                    label = c;
+            }
+            if (label)
+                return label;
+        }
     return nullptr;
 }
 
@@ -385,6 +395,14 @@ QStringList RealApp::visibleTexts() const
     }
     texts.removeAll(QString());
     return texts;
+}
+
+bool RealApp::waitForThemeSettled(int timeoutMs) const
+{
+    // The fade is a picture of the old look over the window, with no text to find it by: its
+    // object name says where it is.
+    return QTest::qWaitFor([&] { return m_window->findChild<QWidget*>(QStringLiteral("themeTransition")) == nullptr; },
+                           timeoutMs);
 }
 
 bool RealApp::shows(const QString& part) const

@@ -68,7 +68,8 @@ public:
     // an icon also by the tooltip that names it on hover.
     QList<QWidget*> findAll(const QString& text) const;
     // The widget `text` (as find) nearest to the visible text `anchor`: the first one inside the
-    // smallest box around `anchor` that holds one ("the pencil beside Contractors").
+    // smallest box around `anchor` that holds one, a button before a label ("the pencil beside
+    // Contractors").
     QWidget* findNear(const QString& anchor, const QString& text) const;
     void clickNear(const QString& anchor, const QString& text);
     // The input (line edit, combo box, spin box, text edit) that a visible label `label` names: its
@@ -107,6 +108,9 @@ public:
     void drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt);
     // What the test typed: data, to be left out of checks of the application's own texts.
     const QSet<QString>& typed() const { return m_typed; }
+
+    // Waits out the fade of a theme switch, so that what shows (and its picture) is the new look.
+    bool waitForThemeSettled(int timeoutMs = 20000) const;
 
     // --- what the run leaves ---
     // Writes a picture of the screen area of the main window (with any dialog over it) to

@@ -37,7 +37,10 @@ ProviderContainer* openAccount(AccountSession* session)
 QCoro::Task<ProviderContainer*> accountOnceOpen(QPointer<AccountSession> session)
 {
     while (session && !session->container()) {
-        if (!co_await nextSignal(session.data(), &AccountSession::accountChanged, std::chrono::milliseconds(20000)))
+        // Named: g++ 12 mishandles coroutine temporaries inside a condition.
+        auto changed = nextSignal(session.data(), &AccountSession::accountChanged, std::chrono::milliseconds(20000));
+        const bool fired = co_await std::move(changed);
+        if (!fired)
             break;
     }
     co_return openAccount(session.data());
@@ -63,7 +66,8 @@ OnboardingPorts onboardingPorts(const PageContext& context)
         co_await profile.refresh();
     };
     ports.checkVat = [session = QPointer<AccountSession>(session)](QString country, QString number) -> QCoro::Task<VatCheckResult> {
-        ProviderContainer* account = co_await accountOnceOpen(session);
+        auto opening = accountOnceOpen(session);
+        ProviderContainer* account = co_await std::move(opening);
         if (!account)
             throw AccountError(QStringLiteral("User not authenticated"));
         ViesClient& vies = account->read(viesClientProvider);
