@@ -443,7 +443,7 @@ endfunction()
 # allow: QCoreApplication, QGuiApplication or QApplication (on the offscreen platform).
 # NO_LEAK_CHECK turns off LeakSanitizer for the test in sanitizer builds (say why where it is used).
 # DISPLAY runs the test on a real display server instead: its own Xvfb (xvfb-run, 1920x1080) with
-# the xcb platform, as the executable meets a desktop.
+# the xcb platform, as the executable meets a desktop, and with no other test beside it.
 function(quorvane_add_test name)
   if(NOT QUORVANE_BUILD_TESTS)
     return()
@@ -487,6 +487,8 @@ function(quorvane_add_collected_tests)
     if(display)
       find_program(QUORVANE_XVFB_RUN xvfb-run REQUIRED)
       add_test(NAME ${name} COMMAND ${QUORVANE_XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}>)
+      # Alone: a whole application against the backend, timed by what a person sees.
+      set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     else()
       add_test(NAME ${name} COMMAND ${name})
     endif()

@@ -1,5 +1,6 @@
 #include "finance/ui/InvoicingScreen.h"
 
+#include "core/shell/LanguageScope.h"
 #include "core/ui/GenericTable.h"
 #include "finance/lists/InvoiceRowFilter.h"
 #include "core/ui/TableZoom.h"
@@ -116,7 +117,7 @@ bool InvoicingScreen::isCompact() const { return m_switcher->layout() == PageLay
 QWidget* InvoicingScreen::makeWide()
 {
     const AppStrings& strings = AppStrings::of(this);
-    m_wideLanguage = strings.language();
+    m_wideOutsideScope = !isInLanguageScope(this);
     const AppTheme& theme = themeOf(this);
     // On the screen from the start, so that what is built inside reads the screen's language.
     auto* page = new QWidget(this);
@@ -992,9 +993,9 @@ void InvoicingScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::LanguageChange)
         return;
-    // The screen is built before it joins the window's language: its wide form reads its fixed
-    // texts again in the language it is shown in.
-    if (m_switcher && m_switcher->widePage() && m_wideLanguage != AppStrings::of(this).language())
+    // Built before it joined the window (as the shell builds its pages), the wide form reads its
+    // fixed texts again, once, in the window's language.
+    if (m_switcher && m_switcher->widePage() && m_wideOutsideScope && isInLanguageScope(this))
         m_switcher->remakeWide();
     refresh();
 }

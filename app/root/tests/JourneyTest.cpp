@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFileDialog>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,7 @@ void startCompany(RealApp& app, Account& account)
 
 void walk(RealApp& app);
 void bulgarianDarkAndNarrow(RealApp& app);
+void createWorkOrder(RealApp& app);
 void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
 
 } // namespace
@@ -212,8 +214,83 @@ void walk(RealApp& app)
     ASSERT_TRUE(app.waitFor(QStringLiteral("Driving License")));
     app.screenshot(QStringLiteral("worker-with-document"));
 
+    createWorkOrder(app);
     bulgarianDarkAndNarrow(app);
     signOutAndBackIn(app, account.email, account.password);
+}
+
+// A work order through Transport, Work Orders, Add: the customer as supplier, truck, trailer and
+// driver, goods, two stops at the saved addresses, a price; saved, then found by search.
+void createWorkOrder(RealApp& app)
+{
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Work Orders"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No trips yet"), kSlow));
+    app.click(QStringLiteral("Add"));
+    app.click(QStringLiteral("Create New Work Order"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Add Work Order"), kSlow));
+    // The magnifier beside the supplier field shows once the list of customers has loaded.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Search shippers"), kSlow));
+    app.click(QStringLiteral("Search or type new Supplier name"));
+    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+    app.screenshot(QStringLiteral("work-order-supplier"));
+    app.fill(QStringLiteral("Truck plate number"), QStringLiteral("CA 1234"));
+    app.clickItem(QStringLiteral("CA 1234 KX"));
+    app.fill(QStringLiteral("Trailer plate number (optional)"), QStringLiteral("CA 5678"));
+    app.clickItem(QStringLiteral("CA 5678 EE"));
+    app.fill(QStringLiteral("Driver name (optional)"), QStringLiteral("Georgi"));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    app.screenshot(QStringLiteral("work-order-vehicle"));
+
+    // The two stops, loading in Varna and unloading in Berlin, picked from what the search offers.
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Port Varna"), QStringLiteral("Activity 1"));
+    app.clickItem(QStringLiteral("Port Varna, Varna, Bulgaria"));
+    app.fill(QStringLiteral("Search for address"), QStringLiteral("Lagerstrasse"), QStringLiteral("Activity 2"));
+    app.clickItem(QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Checking address…"), kSlow));
+    app.screenshot(QStringLiteral("work-order-stops"));
+    // The goods: 33 euro pallets, 12 tonnes.
+    app.click(QStringLiteral("+  Add Goods"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Goods Type")));
+    app.fill(QStringLiteral("Quantity"), QStringLiteral("33"));
+    app.fill(QStringLiteral("Total weight"), QStringLiteral("12000"));
+    app.screenshot(QStringLiteral("work-order-goods"));
+    app.clickNear(QStringLiteral("Goods Type"), QStringLiteral("Add Goods"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Goods Type")));
+    // The goods stay unassigned to an activity: the activity's assign button can lie under the
+    // pricing section once the goods are added (the route section does not always grow with its
+    // card), so a click there reaches the pricing section.
+    // The agreed price.
+    app.fill(QStringLiteral("Total price (EUR)"), QStringLiteral("1850"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Total price (EUR): 1850.00 EUR"))) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("work-order-filled"));
+    app.click(QStringLiteral("Create Work Order"));
+    // Unassigned goods are said before the save; the user saves anyway.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No assigned goods"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("work-order-no-assigned-goods"));
+    app.click(QStringLiteral("Continue"));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saving changes..."), kSlow));
+    // Saved under the next number of the month, back on the list.
+    QString number;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const QString& text : app.visibleTexts()) {
+            const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Work order (\\d{6}-\\d{5}) saved successfully$")).match(text);
+            if (m.hasMatch())
+                number = m.captured(1);
+        }
+        return !number.isEmpty();
+    }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("work-order-saved"));
+
+    // Found by its number in the search, and opened.
+    app.fill(QStringLiteral("Search work orders (number, route, driver, truck, etc.)"), number);
+    ASSERT_TRUE(app.waitFor(number, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("work-order-found"));
+    app.clickItem(number);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Route Info"), kSlow));
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Loading data..."), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.shows(QStringLiteral("CA 1234 KX")));
+    app.screenshot(QStringLiteral("work-order-detail"));
 }
 
 // The application's own English texts that a screen shows in the Bulgarian interface (data aside).
@@ -254,7 +331,7 @@ void bulgarianDarkAndNarrow(RealApp& app)
     // The work orders, in a window narrowed to 700 pixels as the user drags its edge.
     app.click(QStringLiteral("Транспорт"));
     app.click(QStringLiteral("Заявки"));
-    ASSERT_TRUE(app.waitFor(QStringLiteral("Все още няма курсове"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Balkan Cargo OOD"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     // The window keeps the minimum size the start-up gives it (1024 x 768): narrowing stops there.
     app.window().resize(700, 900);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == std::max(700, app.window().minimumWidth()); }, kSlow))

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -41,6 +42,9 @@
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QWindow>
+
+#include <algorithm>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -123,7 +127,7 @@ QList<QWidget*> visibleBelow(QWidget* top)
 {
     QList<QWidget*> out{top};
     for (QWidget* w : top->findChildren<QWidget*>())
-        if (w->isVisible() && !w->window()->isHidden() && w->window() == top)
+        if (w->isVisible() && !w->window()->isHidden() && w->window() == top->window())
             out << w;
     return out;
 }
@@ -138,7 +142,9 @@ QModelIndex itemWithText(QAbstractItemView* view, const QString& text)
         for (int r = 0; r < model->rowCount(parent); ++r) {
             for (int c = 0; c < model->columnCount(parent); ++c) {
                 const QModelIndex index = model->index(r, c, parent);
-                if (plain(index.data(Qt::DisplayRole).toString()) == text && view->visualRect(index).isValid()
+                const QString shown = plain(index.data(Qt::DisplayRole).toString());
+                // An item of several lines (a name over its details) is also found by its first.
+                if ((shown == text || shown.section(u'\n', 0, 0) == text) && view->visualRect(index).isValid()
                     && view->viewport()->rect().intersects(view->visualRect(index)))
                     return index;
                 if (c == 0 && model->hasChildren(index))
@@ -258,7 +264,12 @@ QList<QWidget*> RealApp::findAll(const QString& text) const
         for (QWidget* w : visibleBelow(top)) {
             if (qobject_cast<QTabBar*>(w) || qobject_cast<QMenu*>(w))
                 continue; // items, not widgets: clickItem
-            if (plain(w->accessibleName()) == text || ownTexts(w).contains(text))
+            const QStringList texts = ownTexts(w);
+            // A text of several lines (a name over its details) is also found by its first.
+            const bool firstLine = std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+                return t.contains(u'\n') && t.section(u'\n', 0, 0).trimmed() == text;
+            });
+            if (plain(w->accessibleName()) == text || texts.contains(text) || firstLine)
                 found << w;
             else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty() && plain(b->toolTip()) == text)
                 found << w;
@@ -302,9 +313,11 @@ void RealApp::clickNear(const QString& anchor, const QString& text)
     click(w);
 }
 
-QWidget* RealApp::field(const QString& label) const
+namespace {
+// The input named `label` among the visible widgets inside `top` (a window or a box in one).
+QWidget* fieldIn(QWidget* top, const QString& label)
 {
-    for (QWidget* top : reachableWindows()) {
+    {
         const QList<QWidget*> widgets = visibleBelow(top);
         for (QWidget* w : widgets) {
             if (isOwnInput(w) && plain(w->accessibleName()) == label)
@@ -324,7 +337,7 @@ QWidget* RealApp::field(const QString& label) const
             if (l->buddy() && l->buddy()->isVisible())
                 return l->buddy();
             // The one input of the label's nearest surrounding box.
-            for (QWidget* box = l->parentWidget(); box && box != top->parentWidget(); box = box->parentWidget()) {
+            for (QWidget* box = l->parentWidget(); box && box != top->parentWidget() && (box == top || top->isAncestorOf(box)); box = box->parentWidget()) {
                 QList<QWidget*> inputs;
                 for (QWidget* c : box->findChildren<QWidget*>())
                     if (c->isVisible() && isOwnInput(c))
@@ -351,6 +364,24 @@ QWidget* RealApp::field(const QString& label) const
             }
         }
     }
+    return nullptr;
+}
+} // namespace
+
+QWidget* RealApp::field(const QString& label) const
+{
+    for (QWidget* top : reachableWindows())
+        if (QWidget* f = fieldIn(top, label))
+            return f;
+    return nullptr;
+}
+
+QWidget* RealApp::fieldNear(const QString& anchor, const QString& label) const
+{
+    for (QWidget* a : findAll(anchor))
+        for (QWidget* box = a->parentWidget(); box; box = box->parentWidget())
+            if (QWidget* f = fieldIn(box, label))
+                return f;
     return nullptr;
 }
 
@@ -445,35 +476,52 @@ void RealApp::scrollIntoView(QWidget* widget, QRect part)
     }
 }
 
+bool RealApp::tryClick(QWidget* widget, QPoint at, QString* why)
+{
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    QWidget* top = widget->window();
+    scrollIntoView(widget, QRect(at - QPoint(4, 4), QSize(8, 8)));
+    const QPoint inTop = widget->mapTo(top, at);
+    QWidget* hit = top->childAt(inTop);
+    // A label that lets clicks through to the button it is on counts as that button.
+    if (!(hit == widget || widget->isAncestorOf(hit) || (hit && hit->isAncestorOf(widget)) || (!hit && widget == top))) {
+        if (why)
+            *why = QStringLiteral("the point of %1 '%2' is covered by %3 '%4'")
+                       .arg(QString::fromLatin1(widget->metaObject()->className()), widget->objectName(),
+                            hit ? QString::fromLatin1(hit->metaObject()->className()) : QStringLiteral("nothing"),
+                            hit ? hit->objectName() : QString());
+        return false;
+    }
+    if (!top->windowHandle())
+        return false;
+    activate(top);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 void RealApp::click(QWidget* widget, QPoint at)
 {
     ASSERT_NE(widget, nullptr);
     ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
-    scrollIntoView(widget, at == QPoint(-1, -1) ? QRect() : QRect(at - QPoint(4, 4), QSize(8, 8)));
-    if (at == QPoint(-1, -1))
-        at = widget->rect().center();
-    QWidget* top = widget->window();
-    const QPoint inTop = widget->mapTo(top, at);
-    QWidget* hit = top->childAt(inTop);
-    // A label that lets clicks through to the button it is on counts as that button.
-    ASSERT_TRUE(hit == widget || widget->isAncestorOf(hit) || (hit && hit->isAncestorOf(widget))
-                || (!hit && widget == top))
-        << "the point of " << widget->metaObject()->className() << " '" << widget->objectName().toStdString()
-        << "' is covered by " << (hit ? hit->metaObject()->className() : "nothing") << " '"
-        << (hit ? hit->objectName().toStdString() : std::string()) << "'";
-    ASSERT_NE(top->windowHandle(), nullptr);
-    activate(top);
-    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
-    QCoreApplication::processEvents();
+    // Where the widget shows once the layout has settled (a list that just grew moves what is
+    // below it), and while it is still there.
+    QPointer<QWidget> target(widget);
+    QString why = QStringLiteral("the widget went away");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return target && target->isVisible() && tryClick(target, at, &why); }, 5000))
+        << why.toStdString();
 }
 
 void RealApp::click(const QString& text)
 {
-    ASSERT_TRUE(waitFor(text)) << "not shown: " << text.toStdString() << "\nshown: "
-                               << visibleTexts().join(QStringLiteral(" | ")).toStdString();
-    QWidget* w = find(text);
-    // A label on a button: the click lands on the button where the label is.
-    click(w);
+    // The widget showing the text now: a screen that is rebuilt meanwhile shows it in another.
+    QString why = QStringLiteral("not shown");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* w = find(text);
+        return w && tryClick(w, QPoint(-1, -1), &why);
+    }, 20000)) << text.toStdString() << ": " << why.toStdString() << "\nshown: "
+               << visibleTexts().join(QStringLiteral(" | ")).toStdString();
 }
 
 namespace {
@@ -493,8 +541,7 @@ bool clickItemOnce(RealApp& app, const QString& text, bool twice)
             if (auto* tabs = qobject_cast<QTabBar*>(w)) {
                 for (int i = 0; i < tabs->count(); ++i)
                     if (tabs->isTabVisible(i) && plain(tabs->tabText(i)) == text) {
-                        app.click(tabs, tabs->tabRect(i).center());
-                        return true;
+                        return app.tryClick(tabs, tabs->tabRect(i).center());
                     }
             }
             auto* view = qobject_cast<QAbstractItemView*>(w);
@@ -515,6 +562,9 @@ bool clickItemOnce(RealApp& app, const QString& text, bool twice)
             return true;
         }
     }
+    // A list of rows made of widgets (a suggestion panel): the row where the text shows.
+    if (QWidget* row = app.find(text); row && !twice)
+        return app.tryClick(row, QPoint(-1, -1));
     return false;
 }
 } // namespace
@@ -533,16 +583,23 @@ void RealApp::doubleClickItem(const QString& text)
     QCoreApplication::processEvents();
 }
 
-void RealApp::fill(const QString& label, const QString& value)
+void RealApp::fill(const QString& label, const QString& value, const QString& near)
 {
     QWidget* input = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (input = field(label)) != nullptr; }, 20000))
-        << "no field " << label.toStdString() << "\nshown: " << visibleTexts().join(QStringLiteral(" | ")).toStdString();
-    click(input);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    QString why = QStringLiteral("not shown");
+    // Clicked until it has the keyboard focus (or opened its popup), as a person clicks again
+    // when the first click landed while the form was still moving.
+    const auto focused = [&] {
         QWidget* focus = QApplication::focusWidget();
-        return (focus && (focus == input || input->isAncestorOf(focus))) || QApplication::activePopupWidget();
-    }, 5000)) << "the field " << label.toStdString() << " took no focus";
+        return input && ((focus && (focus == input || input->isAncestorOf(focus))) || QApplication::activePopupWidget());
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        input = near.isEmpty() ? field(label) : fieldNear(near, label);
+        if (!input || !tryClick(input, QPoint(-1, -1), &why))
+            return false;
+        return QTest::qWaitFor(focused, 1000);
+    }, 20000)) << "the field " << label.toStdString() << " took no focus: " << why.toStdString() << "\nshown: "
+               << visibleTexts().join(QStringLiteral(" | ")).toStdString();
     press(Qt::Key_A, Qt::ControlModifier);
     press(Qt::Key_Delete);
     type(value);

@@ -76,6 +76,9 @@ public:
     // buddy, or the one input in the label's nearest surrounding box, or one whose placeholder or
     // accessible name is `label`. Null when none.
     QWidget* field(const QString& label) const;
+    // The field `label` in the smallest box around the visible text `anchor` that holds one (the
+    // address of "Activity 2").
+    QWidget* fieldNear(const QString& anchor, const QString& label) const;
     // Waits (up to `timeoutMs`) until `text` shows (as a widget's text or among visibleTexts, an
     // item of a list, say); false when it does not.
     bool waitFor(const QString& text, int timeoutMs = 20000) const;
@@ -95,12 +98,14 @@ public:
     void click(QWidget* widget, QPoint at = QPoint(-1, -1));
     // Waits for `text` to show and clicks it.
     void click(const QString& text);
+    // One click attempt: false (and why) when the point is covered or the window is not there.
+    bool tryClick(QWidget* widget, QPoint at, QString* why = nullptr);
     // Clicks the item of a shown menu, combo box popup, list or table whose text is `text`.
     void clickItem(const QString& text);
     void doubleClickItem(const QString& text);
     // Clicks the field named `label`, selects what it holds and types `value` (which then counts as
-    // data, not as the application's own text).
-    void fill(const QString& label, const QString& value);
+    // data, not as the application's own text); the field near `near` (fieldNear) when given.
+    void fill(const QString& label, const QString& value, const QString& near = {});
     // Types into the widget that has the keyboard focus.
     void type(const QString& text);
     void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
