@@ -257,18 +257,28 @@ void createWorkOrder(RealApp& app)
     app.screenshot(QStringLiteral("work-order-goods"));
     app.clickNear(QStringLiteral("Goods Type"), QStringLiteral("Add Goods"));
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Goods Type")));
-    // The goods stay unassigned to an activity: the activity's assign button can lie under the
-    // pricing section once the goods are added (the route section does not always grow with its
-    // card), so a click there reaches the pricing section.
+    // The editor may ask at once which activity loads them (it does when the route is ready by
+    // then): the first. Unasked, they stay unassigned and the save asks about that instead.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("33 total quantity"), kSlow));
+    if (QTest::qWaitFor([&] { return app.find(QStringLiteral("Assign goods to activity")) != nullptr; }, 3000)) {
+        app.screenshot(QStringLiteral("work-order-assign-goods"));
+        app.click(QStringLiteral("33× Euro pallet (120 × 80 cm)"));
+        ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Assign goods to activity")));
+    }
     // The agreed price.
     app.fill(QStringLiteral("Total price (EUR)"), QStringLiteral("1850"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Total price (EUR): 1850.00 EUR"))) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("work-order-filled"));
     app.click(QStringLiteral("Create Work Order"));
     // Unassigned goods are said before the save; the user saves anyway.
-    ASSERT_TRUE(app.waitFor(QStringLiteral("No assigned goods"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
-    app.screenshot(QStringLiteral("work-order-no-assigned-goods"));
-    app.click(QStringLiteral("Continue"));
+    const auto savedOrAsked = [&] {
+        return app.find(QStringLiteral("No assigned goods")) != nullptr || app.shows(QStringLiteral("saved successfully"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor(savedOrAsked, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    if (app.find(QStringLiteral("No assigned goods"))) {
+        app.screenshot(QStringLiteral("work-order-no-assigned-goods"));
+        app.click(QStringLiteral("Continue"));
+    }
     ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Saving changes..."), kSlow));
     // Saved under the next number of the month, back on the list.
     QString number;
