@@ -69,6 +69,8 @@ private:
     void onAuthChanged();
     void resetAccountState();
     void followAccount();
+    // Builds the top page again once the account it waited for has opened.
+    void rebuildPageThatWaitedForAccount();
     void onConnectionChanged(const ConnectionSnapshot& snapshot);
     void updateNavigationAccount();
     void updateAdvances();
@@ -90,6 +92,9 @@ private:
     std::vector<StackedPage> m_pageStack;
     QWidget* m_page = nullptr; // the top of the stack
     QString m_pageKey;
+    // The top page is the not-found placeholder of an account page asked for before the account
+    // had opened (right after sign-in).
+    bool m_pageWaitsForAccount = false;
     ConnectionBanner* m_banner;
     UpdateBannerHost* m_updateHost;
     QPointer<MessageHost> m_messages;

@@ -1,4 +1,5 @@
 #include "core/shell/AppStrings.h"
+#include "core/shell/LanguageScope.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -48,6 +49,14 @@ const AppStrings& AppStrings::of(const QObject* object)
             return forLanguage(static_cast<Language>(value.toInt()));
     }
     return english();
+}
+
+bool isInLanguageScope(const QObject* object)
+{
+    for (const QObject* o = object; o; o = o->parent())
+        if (o->property(kLanguageProperty).isValid())
+            return true;
+    return false;
 }
 
 void AppStrings::setScope(QObject* scope, Language language)

@@ -91,6 +91,8 @@ public:
     ~InvoiceRepository();
 
     BackendClient& client() const { return m_client; }
+    // Valid while this repository lives: a read that waited may find its account (and this) ended.
+    AsyncGuard::Ticket lifetime() const { return m_lifetime.ticket(); }
 
     // --- reads ---
     // Every invoice with its lines, newest first; kept 300 s, one load shared by its callers.

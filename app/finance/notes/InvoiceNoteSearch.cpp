@@ -4,6 +4,7 @@
 #include "core/backend/RestQuery.h"
 #include "core/encryption/CompanyKeyLoader.h"
 #include "core/encryption/FieldEncryption.h"
+#include "core/runtime/AppErrors.h"
 #include "finance/api/FinanceDocuments.h"
 #include "finance/api/FinanceEncryption.h"
 
@@ -151,8 +152,12 @@ QCoro::Task<QList<Invoice>> searchInvoicesByNumber(InvoiceRepository& invoices, 
 QCoro::Task<QList<Invoice>> fetchInvoicesFiltered(InvoiceRepository& invoices, const FieldEncryption& fields,
     FinanceRowFilter filter)
 {
+    const AsyncGuard::Ticket alive = invoices.lifetime();
     CompanyKeyLoader loader(invoices.client(), fields.service());
     co_await ensureFinanceEncryptionReady(loader);
+    // A sign-out while the company key loaded ends the account and this repository with it.
+    if (!alive.isValid())
+        throw StateError(u"The account ended while its invoices were loading."_qs);
     FinanceRowsPaging paging;
     paging.filter = filter;
     InvoiceRepository* repository = &invoices;

@@ -1,5 +1,6 @@
 #include "finance/ui/InvoicingScreen.h"
 
+#include "core/shell/LanguageScope.h"
 #include "core/ui/GenericTable.h"
 #include "finance/lists/InvoiceRowFilter.h"
 #include "core/ui/TableZoom.h"
@@ -117,8 +118,10 @@ bool InvoicingScreen::isCompact() const { return m_switcher->layout() == PageLay
 QWidget* InvoicingScreen::makeWide()
 {
     const AppStrings& strings = AppStrings::of(this);
+    m_wideOutsideScope = !isInLanguageScope(this);
     const AppTheme& theme = themeOf(this);
-    auto* page = new QWidget;
+    // On the screen from the start, so that what is built inside reads the screen's language.
+    auto* page = new QWidget(this);
     page->setObjectName(u"invoicingWide"_s);
     // The window's width chooses the form: the wide one's contents never hold the page wider.
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -989,8 +992,13 @@ void InvoicingScreen::sortBy(InvoiceListSortField field)
 void InvoicingScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // Built before it joined the window (as the shell builds its pages), the wide form reads its
+    // fixed texts again, once, in the window's language.
+    if (m_switcher && m_switcher->widePage() && m_wideOutsideScope && isInLanguageScope(this))
+        m_switcher->remakeWide();
+    refresh();
 }
 
 void InvoicingScreen::setProgressCard(const std::optional<InvoiceProgressOverlay>& card)

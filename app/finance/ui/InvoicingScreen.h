@@ -164,6 +164,9 @@ private:
     InvoiceFilterButton* m_filterButton = nullptr;
     InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
+    // The wide form was built before the screen joined a language scope (the window's): its
+    // fixed texts were read in English whatever the window's language.
+    bool m_wideOutsideScope = false;
     QWidget* m_progressCard = nullptr;
     std::optional<int> m_selectionAnchor;
     std::optional<InvoiceProgressOverlay> m_progress;
