@@ -1,5 +1,7 @@
 #include "core/pdf/PdfResources.h"
 
+#include "core/runtime/SignalWait.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QNetworkRequest>
 
 #include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 namespace quorvane {
 
@@ -214,7 +215,7 @@ QCoro::Task<std::optional<QImage>> PdfResources::loadPdfImage(std::optional<QStr
             co_await std::move(load);
         }
     } else if (!entry->done) {
-        co_await qCoro(entry->signal.get(), &QObject::objectNameChanged);
+        co_await nextSignal(entry->signal.get(), &QObject::objectNameChanged);
     }
     std::optional<QImage> image = entry->image;
     co_return image;

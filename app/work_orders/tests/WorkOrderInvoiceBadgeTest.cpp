@@ -4,6 +4,7 @@
 // of the numbers together, and an older read never overwriting a newer one.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/SignalWait.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/ManualClock.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -46,7 +47,7 @@ struct InvoiceNumbersFake {
             Read& read = reads.back();
             read.gate->setSingleShot(true);
             QTimer* gate = read.gate.get();
-            co_await qCoro(gate, &QTimer::timeout);
+            co_await nextSignal(gate, &QTimer::timeout);
             if (read.fails)
                 throw std::runtime_error("invoices unreadable");
             co_return read.numbers;

@@ -2,6 +2,7 @@
 // heading, load more, select all (the ids read failing too), the compact list's counts and
 // selection, the stale detail panel, and pictures of both layouts in both themes and languages.
 
+#include "core/runtime/SignalWait.h"
 #include "work_orders/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
 #include "core/auth/AccountProviders.h"
@@ -900,7 +901,7 @@ TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
         Read& read = reads.back();
         read.gate->setSingleShot(true);
         QTimer* gate = read.gate.get();
-        co_await qCoro(gate, &QTimer::timeout);
+        co_await nextSignal(gate, &QTimer::timeout);
         co_return read.numbers;
     };
     extensions.listenInvoiceNumbers = [](ProviderContainer& container, std::function<void()> changed) {
