@@ -195,7 +195,9 @@ TEST(WorkOrderDocumentRowTest, DeletionIsAskedFirstAndShowsTheSpinnerUntilItEnds
     bool failDeletion = false;
     setup.onDelete = [&]() -> QCoro::Task<void> {
         ++deletions;
-        co_await nextSignal(&finish, &QTimer::timeout);
+        // Woken without the signal, the test (and what it captured) has ended.
+        if (!co_await nextSignal(&finish, &QTimer::timeout))
+            throw std::runtime_error("the test ended first");
         if (failDeletion)
             throw std::runtime_error("offline");
     };

@@ -47,7 +47,9 @@ struct InvoiceNumbersFake {
             Read& read = reads.back();
             read.gate->setSingleShot(true);
             QTimer* gate = read.gate.get();
-            co_await nextSignal(gate, &QTimer::timeout);
+            // Woken without the signal, the read (and the fake) has ended.
+            if (!co_await nextSignal(gate, &QTimer::timeout))
+                throw std::runtime_error("the fake ended first");
             if (read.fails)
                 throw std::runtime_error("invoices unreadable");
             co_return read.numbers;

@@ -901,7 +901,9 @@ TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
         Read& read = reads.back();
         read.gate->setSingleShot(true);
         QTimer* gate = read.gate.get();
-        co_await nextSignal(gate, &QTimer::timeout);
+        // Woken without the signal, the read (and the fake) has ended.
+        if (!co_await nextSignal(gate, &QTimer::timeout))
+            throw std::runtime_error("the fake ended first");
         co_return read.numbers;
     };
     extensions.listenInvoiceNumbers = [](ProviderContainer& container, std::function<void()> changed) {
