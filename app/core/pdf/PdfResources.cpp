@@ -1,6 +1,7 @@
 #include "core/pdf/PdfResources.h"
 
 #include "core/backend/ServiceClient.h"
+#include "core/runtime/SignalWait.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -223,7 +224,7 @@ QCoro::Task<std::optional<QImage>> PdfResources::loadPdfImage(std::optional<QStr
             co_await std::move(load);
         }
     } else if (!entry->done) {
-        co_await qCoro(entry->signal.get(), &QObject::objectNameChanged);
+        co_await nextSignal(entry->signal.get(), &QObject::objectNameChanged);
     }
     std::optional<QImage> image = entry->image;
     co_return image;

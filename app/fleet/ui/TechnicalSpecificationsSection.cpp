@@ -182,7 +182,7 @@ void TechnicalSpecificationsSection::setProfile(const QString& profile, bool tra
         VehicleTypeChooser* chooser = trailer ? static_cast<VehicleTypeChooser*>(new TrailerTypeChooser(profile, body))
                                               : new TruckTypeChooser(profile, body);
         connect(chooser, &VehicleTypeChooser::profileChosen, this, &TechnicalSpecificationsSection::profileChosen);
-        body->layout()->replaceWidget(m_chooser, chooser);
+        delete body->layout()->replaceWidget(m_chooser, chooser);
         m_chooser->hide();
         m_chooser->setParent(nullptr);
         m_chooser->deleteLater();

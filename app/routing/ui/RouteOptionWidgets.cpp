@@ -640,7 +640,7 @@ void RouteRestrictionsSection::rebuild()
             column->addWidget(zones);
         }
     }
-    layout()->replaceWidget(m_body, body);
+    delete layout()->replaceWidget(m_body, body);
     m_body->hide();
     m_body->deleteLater();
     m_body = body;

@@ -320,7 +320,7 @@ void SharedTrackingLinkSettingsDialog::rebuild()
 {
     const auto replace = [this](QWidget*& slot, QWidget* fresh) {
         auto* layout = static_cast<QVBoxLayout*>(m_content->layout());
-        layout->replaceWidget(slot, fresh);
+        delete layout->replaceWidget(slot, fresh);
         slot->hide();
         slot->deleteLater();
         slot = fresh;

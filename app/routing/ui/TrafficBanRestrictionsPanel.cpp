@@ -153,7 +153,7 @@ void TrafficBanRestrictionsPanel::changeEvent(QEvent* event)
         const AppStrings& s = AppStrings::of(this);
         auto* header = new TrafficBanPanelHeader(s(trafficBanPanelTexts::title), s(trafficBanPanelTexts::subtitle),
             s(trafficBanPanelTexts::open), m_expanded, this);
-        static_cast<QVBoxLayout*>(layout())->replaceWidget(m_header, header);
+        delete layout()->replaceWidget(m_header, header);
         m_header->deleteLater();
         m_header = header;
         connect(m_header, &TrafficBanPanelHeader::toggled, this, [this] { setExpanded(!m_expanded); });

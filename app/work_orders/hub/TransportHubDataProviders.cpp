@@ -60,7 +60,8 @@ struct PeriodDistanceRows {
 
 // The work orders are read page by page and each is moved into its row as the rows are built: no
 // list of the period's work orders is made or kept beside the rows, which hold every one of them.
-QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, const DateTimeRange& range)
+// The period comes by value: the instance, which holds the parameter, may go while a load waits.
+QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, DateTimeRange range)
 {
     QCoro::Task<std::vector<QList<Trip>>> reading = readPeriodWorkOrderPages(ref, range);
     std::vector<QList<Trip>> pages = co_await std::move(reading);
@@ -81,7 +82,7 @@ QCoro::Task<PeriodDistanceRows> loadPeriodDistanceRows(Ref ref, const DateTimeRa
 const FutureProviderFamily<PeriodDistanceRows, DateTimeRange> periodDistanceRowsProvider{"periodDistanceRows",
     ProviderScope::account, loadPeriodDistanceRows};
 
-QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, const DateTimeRange& range)
+QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, DateTimeRange range)
 {
     QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
     const PeriodDistanceRows period = co_await std::move(reading);
@@ -90,7 +91,7 @@ QCoro::Task<TransportDashboardSnapshot> loadDistanceSnapshot(Ref ref, const Date
     co_return snapshot;
 }
 
-QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref ref, const DateTimeRange& range)
+QCoro::Task<QHash<QString, TripActualDistanceResult>> loadActualDistances(Ref ref, DateTimeRange range)
 {
     const TripGpsActualsSource& source = ref.watch(tripGpsActualsSourceProvider);
     QCoro::Task<PeriodDistanceRows> reading = watchFuture(ref, periodDistanceRowsProvider(range));
@@ -116,7 +117,7 @@ QCoro::Task<T> orStandIn(QCoro::Task<T> step, T standIn)
     }
 }
 
-QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const DateTimeRange& range)
+QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, DateTimeRange range)
 {
     TrucksNotifier& fleet = ref.watch(trucksNotifierProvider);
     // Every list is asked for before the first wait, so that the small ones arrive while the
@@ -164,7 +165,7 @@ QCoro::Task<TransportDashboardSnapshot> loadDashboardSnapshot(Ref ref, const Dat
     co_return snapshot;
 }
 
-QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, const DateTimeRange& range)
+QCoro::Task<QList<TruckFuelExpenditure>> loadFuelExpenditure(Ref ref, DateTimeRange range)
 {
     ref.watch(tripsRefreshProvider);
     const WorkOrdersExtensions& extensions = ref.watch(workOrdersExtensionsProvider);

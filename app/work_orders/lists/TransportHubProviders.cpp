@@ -32,7 +32,8 @@ std::optional<QString> profileCompanyId(Ref& ref)
     return profile->companyId;
 }
 
-QCoro::Task<QList<Trip>> loadFinanceWorkOrders(Ref ref, const DateTimeRange& range)
+// The period comes by value: the instance, which holds the parameter, may go while a load waits.
+QCoro::Task<QList<Trip>> loadFinanceWorkOrders(Ref ref, DateTimeRange range)
 {
     ref.watch(storageScopeKeyProvider);
     ref.watch(tripsRefreshProvider);
@@ -57,7 +58,7 @@ QCoro::Task<QString> reportingCurrency(ProviderContainer& container, AsyncGuard:
     co_return u"EUR"_s;
 }
 
-QCoro::Task<QList<TruckPeriodRevenue>> loadTruckRevenue(Ref ref, const DateTimeRange& range)
+QCoro::Task<QList<TruckPeriodRevenue>> loadTruckRevenue(Ref ref, DateTimeRange range)
 {
     ref.watch(tripsRefreshProvider);
     ref.watch(storageScopeKeyProvider);
@@ -164,7 +165,7 @@ PeriodRead periodRead(Ref& ref, const DateTimeRange& range)
     return read;
 }
 
-QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, const DateTimeRange& range)
+QCoro::Task<QList<Trip>> loadPeriodWorkOrders(Ref ref, DateTimeRange range)
 {
     TripsRepository& repository = ref.watch(tripsRepositoryProvider);
     PeriodRead read = periodRead(ref, range);

@@ -1,13 +1,12 @@
 #include "work_orders/api/TruckPlateKeyBackfill.h"
 
 #include "core/backend/BackendClient.h"
+#include "core/runtime/SignalWait.h"
 #include "core/util/PlateNumbers.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/records/TripRows.h"
 
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <deque>
 #include <vector>
@@ -41,7 +40,7 @@ QCoro::Task<void> TruckPlateKeyBackfill::run(QString companyId)
     if (companyId.isEmpty() || m_done.contains(companyId))
         co_return;
     if (const auto running = m_running.value(companyId)) {
-        co_await qCoro(&running->finished, &QTimer::timeout);
+        co_await nextSignal(&running->finished, &QTimer::timeout);
         co_return;
     }
     auto running = std::make_shared<Running>();

@@ -6,6 +6,7 @@
 #include "core/encryption/EncryptionService.h"
 #include "core/encryption/FieldEncryption.h"
 #include "core/encryption/SearchTokenKey.h"
+#include "core/runtime/SignalWait.h"
 #include "core/runtime/WorkerThread.h"
 #include "work_orders/api/TripsRepository.h"
 #include "work_orders/api/TripsRepositoryProvider.h"
@@ -15,8 +16,6 @@
 #include "work_orders/repository/TripsRepositoryInternal.h"
 
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 #include <vector>
 
@@ -74,7 +73,7 @@ QCoro::Task<int> WorkOrderSearchTokenBackfill::run(QString companyId)
     if (companyId.isEmpty() || m_done.contains(companyId))
         co_return 0;
     if (const auto running = m_running.value(companyId)) {
-        co_await qCoro(&running->finished, &QTimer::timeout);
+        co_await nextSignal(&running->finished, &QTimer::timeout);
         co_return 0;
     }
     auto running = std::make_shared<Running>();

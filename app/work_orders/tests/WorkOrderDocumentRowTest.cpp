@@ -2,6 +2,7 @@
 // actions it offers, the asked deletion with its spinner, opening through the checked path and
 // the message when that fails; pictures of the rows in both themes and languages.
 
+#include "core/runtime/SignalWait.h"
 #include "core/shell/AppStrings.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "core/ui/MessageHost.h"
@@ -194,7 +195,9 @@ TEST(WorkOrderDocumentRowTest, DeletionIsAskedFirstAndShowsTheSpinnerUntilItEnds
     bool failDeletion = false;
     setup.onDelete = [&]() -> QCoro::Task<void> {
         ++deletions;
-        co_await qCoro(&finish, &QTimer::timeout);
+        // Woken without the signal, the test (and what it captured) has ended.
+        if (!co_await nextSignal(&finish, &QTimer::timeout))
+            throw std::runtime_error("the test ended first");
         if (failDeletion)
             throw std::runtime_error("offline");
     };

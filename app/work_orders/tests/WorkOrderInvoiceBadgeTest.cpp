@@ -4,6 +4,7 @@
 // of the numbers together, and an older read never overwriting a newer one.
 
 #include "core/runtime/ProviderContainer.h"
+#include "core/runtime/SignalWait.h"
 #include "core/tests/ui/UiTestSupport.h"
 #include "testing/ManualClock.h"
 #include "work_orders/api/WorkOrdersExtensions.h"
@@ -46,7 +47,9 @@ struct InvoiceNumbersFake {
             Read& read = reads.back();
             read.gate->setSingleShot(true);
             QTimer* gate = read.gate.get();
-            co_await qCoro(gate, &QTimer::timeout);
+            // Woken without the signal, the read (and the fake) has ended.
+            if (!co_await nextSignal(gate, &QTimer::timeout))
+                throw std::runtime_error("the fake ended first");
             if (read.fails)
                 throw std::runtime_error("invoices unreadable");
             co_return read.numbers;

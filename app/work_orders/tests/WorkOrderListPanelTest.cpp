@@ -2,6 +2,7 @@
 // heading, load more, select all (the ids read failing too), the compact list's counts and
 // selection, the stale detail panel, and pictures of both layouts in both themes and languages.
 
+#include "core/runtime/SignalWait.h"
 #include "work_orders/ui/ChoiceCard.h"
 #include "core/shell/AppStrings.h"
 #include "core/auth/AccountProviders.h"
@@ -900,7 +901,9 @@ TEST_F(WorkOrderListBodyTest, InvoiceMarksFollowEveryInvoiceChange)
         Read& read = reads.back();
         read.gate->setSingleShot(true);
         QTimer* gate = read.gate.get();
-        co_await qCoro(gate, &QTimer::timeout);
+        // Woken without the signal, the read (and the fake) has ended.
+        if (!co_await nextSignal(gate, &QTimer::timeout))
+            throw std::runtime_error("the fake ended first");
         co_return read.numbers;
     };
     extensions.listenInvoiceNumbers = [](ProviderContainer& container, std::function<void()> changed) {

@@ -395,7 +395,7 @@ void DispatchBoardBody::refresh()
     // Everything but the search field and the grid is made again: they are cheap, and the field
     // keeps its focus and caret.
     while (m_column->count() > 0)
-        m_column->takeAt(0);
+        delete m_column->takeAt(0);
     delete m_header;
     delete m_banner;
     delete m_strip;

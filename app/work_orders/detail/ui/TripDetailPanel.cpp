@@ -488,7 +488,8 @@ void TripDetailPanel::rebuildBody()
     // depends on nothing that a toggle changes.
     const int scrollValue = m_scroll->verticalScrollBar()->value();
     QWidget* header = buildHeader();
-    m_layout->replaceWidget(m_header, header);
+    // The layout hands back the item that held the old header: ours to delete.
+    delete m_layout->replaceWidget(m_header, header);
     QWidget* oldHeader = m_header;
     m_header = header;
     retire(oldHeader);
