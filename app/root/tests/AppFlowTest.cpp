@@ -57,6 +57,8 @@
 
 using namespace quorvane;
 using quorvane::backend::testing::BackendHarness;
+using quorvane::testing::followLink;
+using quorvane::testing::outboxLink;
 
 namespace {
 
@@ -125,32 +127,6 @@ quint16 closedPort()
     QTcpServer server;
     server.listen(QHostAddress::LocalHost);
     return server.serverPort(); // closed again when `server` goes
-}
-
-// The links of the newest message of `kind` to `to` in the backend's outbox.
-QString outboxLink(const BackendHarness& backend, const QString& to, const QString& kind)
-{
-    quorvane::backend::testing::BackendClient client(backend);
-    client.setApiKey(backend.serviceKey());
-    client.setBearer(backend.serviceKey());
-    const auto answer = client.get("/_standin/outbox?to=" + quorvane::backend::testing::BackendClient::encode(to));
-    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
-    QString link;
-    for (const auto& message : answer.json().value("messages", nlohmann::json::array())) {
-        if (QString::fromStdString(message.value("kind", std::string())) == kind && !message["links"].empty())
-            link = QString::fromStdString(message["links"][0].get<std::string>());
-    }
-    return link;
-}
-
-// Opens a link of the e-mail as a browser would and returns where it sends the browser.
-QByteArray followLink(const BackendHarness& backend, const QString& link)
-{
-    quorvane::backend::testing::BackendClient client(backend);
-    const QUrl url(link);
-    const auto answer = client.get(url.path(QUrl::FullyEncoded).toUtf8() + '?' + url.query(QUrl::FullyEncoded).toUtf8());
-    EXPECT_LT(answer.status, 400) << answer.body.toStdString();
-    return answer.header("location");
 }
 
 // Pictures of the real screens for a person to look at, in <build>/screenshots.

@@ -2,6 +2,7 @@
 
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendHttpChain.h"
+#include "harness/BackendClient.h"
 #include "testing/RunTask.h"
 #include "testing/TestSupport.h"
 
@@ -29,6 +30,30 @@ BackendHarness& accountBackend()
 }
 
 AccountSeed::AccountSeed() : m_hooks(accountBackend()) {}
+
+QString outboxLink(const BackendHarness& backend, const QString& to, const QString& kind)
+{
+    backend::testing::BackendClient client(backend);
+    client.setApiKey(backend.serviceKey());
+    client.setBearer(backend.serviceKey());
+    const auto answer = client.get("/_standin/outbox?to=" + backend::testing::BackendClient::encode(to));
+    EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    QString link;
+    for (const auto& message : answer.json().value("messages", nlohmann::json::array())) {
+        if (QString::fromStdString(message.value("kind", std::string())) == kind && !message["links"].empty())
+            link = QString::fromStdString(message["links"][0].get<std::string>());
+    }
+    return link;
+}
+
+QByteArray followLink(const BackendHarness& backend, const QString& link)
+{
+    backend::testing::BackendClient client(backend);
+    const QUrl url(link);
+    const auto answer = client.get(url.path(QUrl::FullyEncoded).toUtf8() + '?' + url.query(QUrl::FullyEncoded).toUtf8());
+    EXPECT_LT(answer.status, 400) << answer.body.toStdString();
+    return answer.header("location");
+}
 
 QString AccountSeed::createUser(const QString& email, const QString& password, bool confirmed,
     const nlohmann::json& extra)

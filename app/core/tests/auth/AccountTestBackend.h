@@ -69,6 +69,12 @@ private:
 // `http` replaces the chain when given.
 std::unique_ptr<BackendClient> newBackendClient(std::shared_ptr<BackendHttpClient> http = nullptr);
 
+// The first link of the newest message of `kind` ("signup", "recovery") to `to` in the backend's
+// outbox.
+QString outboxLink(const backend::testing::BackendHarness& backend, const QString& to, const QString& kind);
+// Opens a link of an e-mail as a browser would; returns where it sends the browser.
+QByteArray followLink(const backend::testing::BackendHarness& backend, const QString& link);
+
 // A unique address for one test.
 QString uniqueEmail(const QString& tag);
 

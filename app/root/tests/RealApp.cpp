@@ -1,0 +1,599 @@
+#include "RealApp.h"
+
+#include "core/auth/PasswordRecoveryListener.h"
+#include "core/runtime/Clock.h"
+#include "core/runtime/InProcessMessenger.h"
+#include "core/runtime/PreferenceStore.h"
+#include "core/shell/DesktopNotifier.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/shell/DesktopRuntime.h"
+#include "core/shell/DesktopRuntimeHost.h"
+#include "core/shell/LocalSocketRecoveryHandoff.h"
+#include "core/ui/AppFonts.h"
+#include "core/ui/QtDesktopRuntimeHost.h"
+#include "harness/BackendClient.h"
+#include "harness/BackendHarness.h"
+#include "root/AppEntry.h"
+#include "root/AppServices.h"
+#include "root/BootstrapGate.h"
+#include "root/MainWindow.h"
+#include "testing/fakes/FakeTls.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace quorvane::testing {
+
+using backend::testing::BackendHarness;
+
+namespace {
+
+// As the executable's own source of links when it was started without one: none at start, and
+// none handed over later (a second start is not part of these tests).
+class NoLinkSource : public IncomingLinkSource {
+public:
+    QCoro::Task<std::optional<QString>> initialLink() override { co_return std::nullopt; }
+};
+
+// The desktop notifications of a display without a notification service: none available, as the
+// executable's freedesktop sink answers when the session bus has no such service.
+class NoNotificationSink : public DesktopNotificationSink {
+public:
+    void checkAvailable(std::function<void(bool)> done) override { done(false); }
+    void show(const QString&, const QString&) override {}
+};
+
+QString plain(QString text)
+{
+    if (Qt::mightBeRichText(text))
+        text = QTextDocumentFragment::fromHtml(text).toPlainText();
+    // A mnemonic's '&' is not shown; "&&" shows one.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+    text.remove(u'&');
+    text.replace(u'\x01', u'&');
+    return text.trimmed();
+}
+
+// The texts a widget shows of itself (not of its children).
+QStringList ownTexts(const QWidget* w)
+{
+    QStringList texts;
+    if (auto* b = qobject_cast<const QAbstractButton*>(w))
+        texts << plain(b->text());
+    else if (auto* l = qobject_cast<const QLabel*>(w))
+        texts << plain(l->text());
+    else if (auto* g = qobject_cast<const QGroupBox*>(w))
+        texts << plain(g->title());
+    else if (auto* e = qobject_cast<const QLineEdit*>(w))
+        texts << (e->text().isEmpty() ? e->placeholderText() : QString());
+    else if (auto* c = qobject_cast<const QComboBox*>(w))
+        texts << (c->isEditable() ? QString() : c->currentText());
+    else if (auto* t = qobject_cast<const QTabBar*>(w)) {
+        for (int i = 0; i < t->count(); ++i)
+            if (t->isTabVisible(i))
+                texts << plain(t->tabText(i));
+    } else if (auto* m = qobject_cast<const QMenu*>(w)) {
+        for (const QAction* a : m->actions())
+            if (a->isVisible() && !a->isSeparator())
+                texts << plain(a->text());
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+bool isInput(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w)
+        || qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QTextEdit*>(w)
+        || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+// A line edit inside a combo box or spin box is that input's own.
+bool isOwnInput(const QWidget* w)
+{
+    return isInput(w)
+        && !(qobject_cast<const QLineEdit*>(w) && w->parentWidget()
+             && (qobject_cast<const QComboBox*>(w->parentWidget())
+                 || qobject_cast<const QAbstractSpinBox*>(w->parentWidget())));
+}
+
+QList<QWidget*> visibleBelow(QWidget* top)
+{
+    QList<QWidget*> out{top};
+    for (QWidget* w : top->findChildren<QWidget*>())
+        if (w->isVisible() && !w->window()->isHidden() && w->window() == top)
+            out << w;
+    return out;
+}
+
+// The index of an item view whose displayed text is `text`, among the visible rows.
+QModelIndex itemWithText(QAbstractItemView* view, const QString& text)
+{
+    QAbstractItemModel* model = view->model();
+    if (!model)
+        return {};
+    const std::function<QModelIndex(const QModelIndex&)> search = [&](const QModelIndex& parent) -> QModelIndex {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            for (int c = 0; c < model->columnCount(parent); ++c) {
+                const QModelIndex index = model->index(r, c, parent);
+                if (plain(index.data(Qt::DisplayRole).toString()) == text && view->visualRect(index).isValid()
+                    && view->viewport()->rect().intersects(view->visualRect(index)))
+                    return index;
+                if (c == 0 && model->hasChildren(index))
+                    if (const QModelIndex found = search(index); found.isValid())
+                        return found;
+            }
+        }
+        return {};
+    };
+    return search({});
+}
+
+} // namespace
+
+RealApp::RealApp(const QString& shots, int width, int height) : m_shots(shots)
+{
+    m_fakes = std::make_unique<FakeServices>();
+    const QString ca = m_folder.write(QStringLiteral("fakes-ca.pem"), fakeCaPem());
+    for (const auto& [name, value] : m_fakes->clientSettings(ca))
+        qputenv(name.constData(), value);
+    // The document extraction service has no HTTP fake: the application's in-process stand-in reads.
+    qputenv("QUORVANE_DOCUMENT_EXTRACTION", "fake");
+    m_backend = &BackendHarness::shared();
+    {
+        // One e-mail a minute per address is the service's rule; a journey sends more.
+        backend::testing::BackendClient admin(*m_backend);
+        admin.setApiKey(m_backend->serviceKey());
+        admin.setBearer(m_backend->serviceKey());
+        const auto answer = admin.post("/_standin/auth/settings", {{"email_rate", {{"limit", 100}, {"window_seconds", 60}}}});
+        EXPECT_EQ(answer.status, 200) << answer.body.toStdString();
+    }
+    qputenv("QUORVANE_BACKEND_URL", m_backend->baseUrl().toUtf8());
+    qputenv("QUORVANE_ANON_KEY", m_backend->anonKey());
+    // The application's settings and data in a folder of this run.
+    qputenv("XDG_CONFIG_HOME", m_folder.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", m_folder.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", m_folder.filePath(QStringLiteral("cache")).toUtf8());
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+    if (!build.isEmpty() && qEnvironmentVariableIsEmpty("QUORVANE_ASSETS_DIR"))
+        qputenv("QUORVANE_ASSETS_DIR", (build + QStringLiteral("/assets")).toUtf8());
+
+    // From here on as host/main.cpp composes the executable.
+    QApplication::setDesktopFileName(QStringLiteral("quorvane"));
+    prepareApplication();
+    Clock& clock = SystemClock::instance();
+    m_handoff = std::make_unique<LocalSocketRecoveryHandoff>(LocalSocketRecoveryHandoff::identityOfThisExecutable(), clock,
+                                                             m_folder.filePath(QStringLiteral("handoff")));
+    QDir().mkpath(m_folder.filePath(QStringLiteral("handoff")));
+    const RecoveryLinkHandoff::Guard guard = m_handoff->acquire();
+    EXPECT_FALSE(guard.alreadyRunning);
+    loadAppFonts(defaultFontDirectory());
+    m_links = std::make_unique<NoLinkSource>();
+    m_messenger = std::make_unique<InProcessMessenger>();
+    m_runtime = std::make_unique<DesktopRuntime>(m_messenger->appSide(), clock);
+    HostHooks hooks;
+    hooks.links = m_links.get();
+    hooks.requestWindowSetup = [runtime = m_runtime.get()] { runtime->requestWindowSetup(); };
+    hooks.registerRecoveryListener = [runtime = m_runtime.get()] { return runtime->registerRecoveryListener(); };
+    hooks.setUpDesktopNotifications = [runtime = m_runtime.get()] { return runtime->setUpDesktopNotifications(); };
+    m_services = std::make_unique<AppServices>(StartupSettings::fromEnvironment(), std::make_unique<SettingsPreferenceStore>(),
+                                               clock, std::move(hooks));
+    m_window = std::make_unique<MainWindow>(*m_services);
+    m_host = std::make_unique<QtDesktopRuntimeHost>(m_window.get(), m_handoff.get());
+    m_channel = std::make_unique<DesktopRuntimeChannelHandler>(m_messenger->hostSide(), *m_host);
+    m_notifications = std::make_unique<NoNotificationSink>();
+    m_notifierChannel = std::make_unique<DesktopNotifierChannelHandler>(m_messenger->hostSide(), *m_notifications);
+
+    m_window->resize(width, height);
+    m_window->move(0, 0);
+    m_window->show();
+    m_window->gate()->start();
+    m_window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+RealApp::~RealApp()
+{
+    m_notifierChannel.reset();
+    m_notifications.reset();
+    m_channel.reset();
+    m_host.reset();
+    m_window.reset();
+    m_services.reset();
+    m_runtime.reset();
+    m_messenger.reset();
+}
+
+QList<QWidget*> RealApp::reachableWindows() const
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return {popup};
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return {modal};
+    QList<QWidget*> windows;
+    // Dialogs and other windows over the main window first.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top != m_window.get() && !qobject_cast<QMenu*>(top))
+            windows << top;
+    windows << m_window.get();
+    return windows;
+}
+
+QList<QWidget*> RealApp::findAll(const QString& text) const
+{
+    QList<QWidget*> found;
+    for (QWidget* top : reachableWindows())
+        for (QWidget* w : visibleBelow(top)) {
+            if (qobject_cast<QTabBar*>(w) || qobject_cast<QMenu*>(w))
+                continue; // items, not widgets: clickItem
+            if (plain(w->accessibleName()) == text || ownTexts(w).contains(text))
+                found << w;
+        }
+    return found;
+}
+
+QWidget* RealApp::find(const QString& text) const
+{
+    const QList<QWidget*> all = findAll(text);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+QWidget* RealApp::field(const QString& label) const
+{
+    for (QWidget* top : reachableWindows()) {
+        const QList<QWidget*> widgets = visibleBelow(top);
+        for (QWidget* w : widgets) {
+            if (isOwnInput(w) && plain(w->accessibleName()) == label)
+                return w;
+            if (auto* e = qobject_cast<QLineEdit*>(w); e && plain(e->placeholderText()) == label)
+                return isOwnInput(e) ? e : e->parentWidget();
+        }
+        for (QWidget* w : widgets) {
+            auto* l = qobject_cast<QLabel*>(w);
+            if (!l)
+                continue;
+            QString shown = plain(l->text());
+            if (shown.endsWith(u'*'))
+                shown = shown.chopped(1).trimmed();
+            if (shown != label)
+                continue;
+            if (l->buddy() && l->buddy()->isVisible())
+                return l->buddy();
+            // The one input of the label's nearest surrounding box.
+            for (QWidget* box = l->parentWidget(); box && box != top->parentWidget(); box = box->parentWidget()) {
+                QList<QWidget*> inputs;
+                for (QWidget* c : box->findChildren<QWidget*>())
+                    if (c->isVisible() && isOwnInput(c))
+                        inputs << c;
+                if (inputs.size() == 1)
+                    return inputs.first();
+                if (inputs.size() > 1) {
+                    // The nearest one below or beside the label.
+                    const QPoint at = l->mapToGlobal(l->rect().bottomLeft());
+                    QWidget* best = nullptr;
+                    int bestDistance = std::numeric_limits<int>::max();
+                    for (QWidget* c : inputs) {
+                        const QPoint p = c->mapToGlobal(QPoint(0, 0));
+                        if (p.y() + 2 < l->mapToGlobal(QPoint(0, 0)).y())
+                            continue;
+                        const int d = (p - at).manhattanLength();
+                        if (d < bestDistance)
+                            bestDistance = d, best = c;
+                    }
+                    return best;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool RealApp::waitFor(const QString& text, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return find(text) != nullptr; }, timeoutMs);
+}
+
+bool RealApp::waitUntilGone(const QString& text, int timeoutMs) const
+{
+    return QTest::qWaitFor([&] { return find(text) == nullptr; }, timeoutMs);
+}
+
+QStringList RealApp::visibleTexts() const
+{
+    QStringList texts;
+    QList<QWidget*> windows = reachableWindows();
+    if (QWidget* popup = QApplication::activePopupWidget(); popup && !windows.contains(popup))
+        windows << popup;
+    for (QWidget* top : windows) {
+        texts << plain(top->windowTitle());
+        for (QWidget* w : visibleBelow(top)) {
+            texts << ownTexts(w);
+            auto* view = qobject_cast<QAbstractItemView*>(w);
+            if (!view || !view->model())
+                continue;
+            QAbstractItemModel* model = view->model();
+            for (int r = 0; r < model->rowCount(view->rootIndex()); ++r)
+                for (int c = 0; c < model->columnCount(view->rootIndex()); ++c) {
+                    const QModelIndex index = model->index(r, c, view->rootIndex());
+                    if (view->viewport()->rect().intersects(view->visualRect(index)))
+                        texts << plain(index.data(Qt::DisplayRole).toString());
+                }
+        }
+        for (auto* header : top->findChildren<QHeaderView*>()) {
+            if (!header->isVisible() || !header->model())
+                continue;
+            for (int s = 0; s < header->count(); ++s)
+                if (!header->isSectionHidden(s))
+                    texts << plain(header->model()->headerData(s, header->orientation(), Qt::DisplayRole).toString());
+        }
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+bool RealApp::shows(const QString& part) const
+{
+    const QStringList texts = visibleTexts();
+    return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
+}
+
+void RealApp::click(QWidget* widget, QPoint at)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    if (at == QPoint(-1, -1))
+        at = widget->rect().center();
+    QWidget* top = widget->window();
+    const QPoint inTop = widget->mapTo(top, at);
+    QWidget* hit = top->childAt(inTop);
+    ASSERT_TRUE(hit == widget || widget->isAncestorOf(hit) || (!hit && widget == top))
+        << "the point of " << widget->metaObject()->className() << " '" << widget->objectName().toStdString()
+        << "' is covered by " << (hit ? hit->metaObject()->className() : "nothing") << " '"
+        << (hit ? hit->objectName().toStdString() : std::string()) << "'";
+    ASSERT_NE(top->windowHandle(), nullptr);
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
+    QCoreApplication::processEvents();
+}
+
+void RealApp::click(const QString& text)
+{
+    ASSERT_TRUE(waitFor(text)) << "not shown: " << text.toStdString() << "\nshown: "
+                               << visibleTexts().join(QStringLiteral(" | ")).toStdString();
+    QWidget* w = find(text);
+    // A label on a button: the click lands on the button where the label is.
+    click(w);
+}
+
+namespace {
+bool clickItemOnce(RealApp& app, const QString& text, bool twice)
+{
+    QList<QWidget*> windows = app.reachableWindows();
+    for (QWidget* top : windows) {
+        if (auto* menu = qobject_cast<QMenu*>(top)) {
+            for (QAction* a : menu->actions()) {
+                if (a->isVisible() && plain(a->text()) == text) {
+                    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+                    return true;
+                }
+            }
+        }
+        for (QWidget* w : visibleBelow(top)) {
+            if (auto* tabs = qobject_cast<QTabBar*>(w)) {
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->isTabVisible(i) && plain(tabs->tabText(i)) == text) {
+                        app.click(tabs, tabs->tabRect(i).center());
+                        return true;
+                    }
+            }
+            auto* view = qobject_cast<QAbstractItemView*>(w);
+            if (!view)
+                continue;
+            const QModelIndex index = itemWithText(view, text);
+            if (!index.isValid())
+                continue;
+            const QPoint at = view->visualRect(index).center();
+            QWidget* viewport = view->viewport();
+            QWidget* topWindow = viewport->window();
+            const QPoint inTop = viewport->mapTo(topWindow, at);
+            if (twice)
+                QTest::mouseDClick(topWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
+            else
+                QTest::mouseClick(topWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+void RealApp::clickItem(const QString& text)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clickItemOnce(*this, text, false); }, 20000))
+        << "no item " << text.toStdString() << "\nshown: " << visibleTexts().join(QStringLiteral(" | ")).toStdString();
+    QCoreApplication::processEvents();
+}
+
+void RealApp::doubleClickItem(const QString& text)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clickItemOnce(*this, text, true); }, 20000))
+        << "no item " << text.toStdString() << "\nshown: " << visibleTexts().join(QStringLiteral(" | ")).toStdString();
+    QCoreApplication::processEvents();
+}
+
+void RealApp::fill(const QString& label, const QString& value)
+{
+    QWidget* input = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (input = field(label)) != nullptr; }, 20000))
+        << "no field " << label.toStdString() << "\nshown: " << visibleTexts().join(QStringLiteral(" | ")).toStdString();
+    click(input);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == input || input->isAncestorOf(focus));
+    }, 5000)) << "the field " << label.toStdString() << " took no focus";
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_Delete);
+    type(value);
+}
+
+void RealApp::type(const QString& text)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
+    m_typed.insert(text);
+    QTest::keyClicks(focus, text);
+    QCoreApplication::processEvents();
+}
+
+void RealApp::press(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus)
+        focus = QApplication::activeWindow() ? QApplication::activeWindow() : m_window.get();
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+    QCoreApplication::processEvents();
+}
+
+void RealApp::drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
+{
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(to, nullptr);
+    QWindow* window = from->window()->windowHandle();
+    const QPoint start = from->mapTo(from->window(), fromAt);
+    const QPoint end = to->mapTo(from->window(), toAt);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, start);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, start + (end - start) * step / 10);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, end);
+    QCoreApplication::processEvents();
+}
+
+void RealApp::screenshot(const QString& step)
+{
+    const QString build = qEnvironmentVariable("QUORVANE_BINARY_DIR");
+    if (build.isEmpty())
+        return;
+    const QString dir = build + QStringLiteral("/screenshots/") + m_shots;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    const QString path = dir + QStringLiteral("/%1-%2.png").arg(++m_shotNumber, 2, 10, QLatin1Char('0')).arg(step);
+    // What the display shows where the window is, dialogs over it included; a platform without a
+    // screen to read gets the window's own rendering.
+    QScreen* screen = m_window->screen();
+    const QRect area = m_window->frameGeometry();
+    QPixmap picture;
+    if (screen && QGuiApplication::platformName() == QLatin1String("xcb"))
+        picture = screen->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    if (picture.isNull())
+        picture = m_window->grab();
+    EXPECT_TRUE(picture.save(path)) << path.toStdString();
+}
+
+QString RealApp::outboxLink(const QString& to, const QString& kind) const
+{
+    return testing::outboxLink(*m_backend, to, kind);
+}
+
+QByteArray RealApp::followLink(const QString& link) const
+{
+    return testing::followLink(*m_backend, link);
+}
+
+namespace {
+// Reads C++ string literals from `at` on, joining adjacent ones, up to the next ',' or '}' outside
+// them; the decoded text, or nothing when something else than literals came first.
+std::optional<QString> readLiterals(const QString& s, qsizetype& at)
+{
+    QString out;
+    bool any = false;
+    while (at < s.size()) {
+        const QChar c = s[at];
+        if (c.isSpace()) {
+            ++at;
+            continue;
+        }
+        if (s.mid(at, 2) == QLatin1String("//")) {
+            at = s.indexOf(u'\n', at);
+            if (at < 0)
+                return std::nullopt;
+            continue;
+        }
+        if (c == u'u' && s.mid(at, 3) == QLatin1String("u8\""))
+            at += 2;
+        if (s[at] != u'"')
+            break;
+        any = true;
+        ++at;
+        while (at < s.size() && s[at] != u'"') {
+            if (s[at] == u'\\' && at + 1 < s.size()) {
+                const QChar e = s[at + 1];
+                out += e == u'n' ? QChar(u'\n') : e == u't' ? QChar(u'\t') : e;
+                at += 2;
+            } else {
+                out += s[at++];
+            }
+        }
+        ++at;
+    }
+    if (!any)
+        return std::nullopt;
+    return out;
+}
+} // namespace
+
+QSet<QString> englishOnlyTexts(const QString& root)
+{
+    QSet<QString> english;
+    QDirIterator files(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.contains(QStringLiteral("/tests/")))
+            continue;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString s = QString::fromUtf8(file.readAll());
+        for (qsizetype at = s.indexOf(QStringLiteral("TextPair")); at >= 0; at = s.indexOf(QStringLiteral("TextPair"), at + 1)) {
+            // "TextPair name{", "TextPair{" or "TextPair name = {" and, for tables, "TextPair name[] = {{".
+            qsizetype brace = s.indexOf(u'{', at);
+            const qsizetype semicolon = s.indexOf(u';', at);
+            const qsizetype paren = s.indexOf(u')', at);
+            if (brace < 0 || (semicolon >= 0 && semicolon < brace) || (paren >= 0 && paren < brace))
+                continue;
+            // Every {"en", "bg"} group up to the end of the declaration.
+            const qsizetype end = semicolon < 0 ? s.size() : semicolon;
+            for (qsizetype open = brace; open >= 0 && open < end; open = s.indexOf(u'{', open + 1)) {
+                qsizetype p = open + 1;
+                const auto en = readLiterals(s, p);
+                if (!en || p >= s.size() || s[p] != u',')
+                    continue;
+                ++p;
+                const auto bg = readLiterals(s, p);
+                if (bg && *en != *bg && !en->trimmed().isEmpty())
+                    english.insert(plain(*en));
+            }
+        }
+    }
+    return english;
+}
+
+} // namespace quorvane::testing

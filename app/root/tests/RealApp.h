@@ -1,0 +1,136 @@
+#pragma once
+
+// The real application for tests that move as a person does: the same composition as the
+// `quorvane` executable (its services, main window and start-up gate, every module, the desktop
+// runtime channel) against the real local backend and every fake outside service, on whatever
+// display the process runs on (the journey runs on Xvfb with the xcb platform).
+//
+// The helpers act only as a person can: they find a widget by the text or accessible name on
+// screen, click it where it is shown (through the window, so whatever covers it gets the click),
+// type into the focused widget and press keys.
+
+#include "testing/TempDir.h"
+#include "testing/fakes/FakeServices.h"
+
+#include <QByteArray>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAbstractItemView;
+class QWidget;
+
+namespace quorvane {
+class AppServices;
+class DesktopRuntime;
+class DesktopRuntimeChannelHandler;
+class DesktopNotifierChannelHandler;
+class DesktopNotificationSink;
+class InProcessMessenger;
+class LocalSocketRecoveryHandoff;
+class MainWindow;
+class QtDesktopRuntimeHost;
+class IncomingLinkSource;
+namespace backend::testing {
+class BackendHarness;
+}
+} // namespace quorvane
+
+namespace quorvane::testing {
+
+class RealApp {
+public:
+    // Starts the fakes, points the application at them and at the shared local backend, and shows
+    // the main window at `width` x `height`; screenshots go to <build>/screenshots/<shots>/.
+    explicit RealApp(const QString& shots, int width = 1400, int height = 900);
+    ~RealApp();
+    RealApp(const RealApp&) = delete;
+    RealApp& operator=(const RealApp&) = delete;
+
+    MainWindow& window() const { return *m_window; }
+    backend::testing::BackendHarness& backend() const { return *m_backend; }
+    FakeServices& fakes() const { return *m_fakes; }
+    const TempDir& folder() const { return m_folder; }
+
+    // --- finding what is on screen ---
+    // The widgets a person can reach now: those of the open popup or modal dialog when there is
+    // one, else of every visible window.
+    QList<QWidget*> reachableWindows() const;
+    // The first reachable, visible widget whose shown text (a button's, a label's, a group's
+    // title) or accessible name is `text`, ignoring mnemonics and surrounding spaces; the widgets
+    // of a popup or dialog come before those of the main window. Null when none.
+    QWidget* find(const QString& text) const;
+    // Every reachable visible widget with that text or accessible name.
+    QList<QWidget*> findAll(const QString& text) const;
+    // The input (line edit, combo box, spin box, text edit) that a visible label `label` names: its
+    // buddy, or the one input in the label's nearest surrounding box, or one whose placeholder or
+    // accessible name is `label`. Null when none.
+    QWidget* field(const QString& label) const;
+    // Waits (up to `timeoutMs`) until `text` shows; false when it does not.
+    bool waitFor(const QString& text, int timeoutMs = 20000) const;
+    bool waitUntilGone(const QString& text, int timeoutMs = 20000) const;
+    // Every text shown in reachable windows: labels, buttons, group titles, placeholders, combo
+    // boxes' current texts, tab titles, item views' visible cells and headers, window titles.
+    QStringList visibleTexts() const;
+    // Whether some visible text contains `part`.
+    bool shows(const QString& part) const;
+
+    // --- input a person makes ---
+    // Clicks the centre (or `at`, in the widget's coordinates) of `widget` through its window;
+    // fails the test when another widget covers that point.
+    void click(QWidget* widget, QPoint at = QPoint(-1, -1));
+    // Waits for `text` to show and clicks it.
+    void click(const QString& text);
+    // Clicks the item of a shown menu, combo box popup, list or table whose text is `text`.
+    void clickItem(const QString& text);
+    void doubleClickItem(const QString& text);
+    // Clicks the field named `label`, selects what it holds and types `value` (which then counts as
+    // data, not as the application's own text).
+    void fill(const QString& label, const QString& value);
+    // Types into the widget that has the keyboard focus.
+    void type(const QString& text);
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Drags `from` onto `to` with the left button, in steps, as a hand would.
+    void drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt);
+    // What the test typed: data, to be left out of checks of the application's own texts.
+    const QSet<QString>& typed() const { return m_typed; }
+
+    // --- what the run leaves ---
+    // Writes a picture of the screen area of the main window (with any dialog over it) to
+    // <build>/screenshots/<shots>/NN-step.png, NN counting up from 01.
+    void screenshot(const QString& step);
+
+    // --- the local backend's side ---
+    // The first link of the newest message of `kind` ("signup", "recovery") to `to` in the outbox.
+    QString outboxLink(const QString& to, const QString& kind) const;
+    // Opens a link as a browser would; returns where it redirects.
+    QByteArray followLink(const QString& link) const;
+
+private:
+    TempDir m_folder;
+    std::unique_ptr<FakeServices> m_fakes;
+    backend::testing::BackendHarness* m_backend = nullptr;
+    std::unique_ptr<LocalSocketRecoveryHandoff> m_handoff;
+    std::unique_ptr<IncomingLinkSource> m_links;
+    std::unique_ptr<InProcessMessenger> m_messenger;
+    std::unique_ptr<DesktopRuntime> m_runtime;
+    std::unique_ptr<AppServices> m_services;
+    std::unique_ptr<MainWindow> m_window;
+    std::unique_ptr<QtDesktopRuntimeHost> m_host;
+    std::unique_ptr<DesktopRuntimeChannelHandler> m_channel;
+    std::unique_ptr<DesktopNotificationSink> m_notifications;
+    std::unique_ptr<DesktopNotifierChannelHandler> m_notifierChannel;
+    QString m_shots;
+    int m_shotNumber = 0;
+    QSet<QString> m_typed;
+};
+
+// Every English text of the application's own tables (the TextPairs in the sources under `root`)
+// whose Bulgarian pair differs from it.
+QSet<QString> englishOnlyTexts(const QString& root);
+
+} // namespace quorvane::testing

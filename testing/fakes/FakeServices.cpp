@@ -1,0 +1,57 @@
+#include "testing/fakes/FakeServices.h"
+
+#include "testing/fakes/FakeTls.h"
+
+namespace quorvane::testing {
+
+namespace {
+FakeServerOptions tlsOptions(quint16 port)
+{
+    FakeServerOptions options;
+    options.port = port;
+    options.tls = fakeServerTls();
+    return options;
+}
+} // namespace
+
+FakeServices::FakeServices(quint16 port)
+    : m_server(tlsOptions(port)), m_vies(m_server), m_exchangeRates(m_server), m_places(m_plainServer),
+      m_tiles(m_plainServer), m_documentAssets(m_plainServer), m_vehicleReference(m_plainServer),
+      m_google(m_plainServer), m_here(m_plainServer), m_tomTom(m_plainServer), m_ptv(m_plainServer),
+      m_trafficBans(m_plainServer)
+{
+    m_vehicleReference.addSampleCatalogue();
+}
+
+QList<std::pair<QByteArray, QByteArray>> FakeServices::clientSettings(const QString& caPath) const
+{
+    const QByteArray base = m_server.baseUrl().toString().toUtf8();
+    const QByteArray plain = m_plainServer.baseUrl().toString().toUtf8();
+    const QByteArray tiles = m_tiles.host().toString().toUtf8();
+    return {
+        {"QUORVANE_VIES_HOST", base},
+        {"QUORVANE_EXCHANGE_RATE_HOST", base},
+        {"QUORVANE_PLACES_HOST", plain},
+        {"QUORVANE_PLACES_KEY", PlacesFake::kKey},
+        {"QUORVANE_TILE_HOST", tiles},
+        {"QUORVANE_SATELLITE_TILE_HOST", tiles + "/satellite"},
+        {"QUORVANE_OVERLAY_TILE_HOST", tiles + "/overlays"},
+        {"QUORVANE_REFDATA_URL", plain + VehicleReferenceFake::kPrefix},
+        {"QUORVANE_GOOGLE_HOST", plain + GoogleOAuthFake::kPrefix},
+        // The fake's own OAuth client; a real deployment sets its own id and secret.
+        {"GMAIL_DESKTOP_CLIENT_ID", GoogleOAuthFake::kClientId},
+        {"GMAIL_DESKTOP_CLIENT_SECRET", GoogleOAuthFake::kClientSecret},
+        {"QUORVANE_HERE_HOST", m_here.host().toString().toUtf8()},
+        {"QUORVANE_HERE_KEY", HereRoutingFake::kKey},
+        {"QUORVANE_PTV_HOST", m_ptv.host().toString().toUtf8()},
+        {"QUORVANE_PTV_KEY", PtvRoutingFake::kKey},
+        {"QUORVANE_TOMTOM_HOST", m_tomTom.host().toString().toUtf8()},
+        {"QUORVANE_TOMTOM_KEY", TomTomRoutingFake::kKey},
+        {"QUORVANE_TRAFFIC_BAN_SOURCE", TrafficBanFake::calendarUrl(m_plainServer).toString().toUtf8()},
+        {"QUORVANE_TRAFFIC_BAN_SITE", m_plainServer.url(QString::fromLatin1(TrafficBanFake::kPrefix)).toString().toUtf8()},
+        {"QUORVANE_VIES_ROOT_PEM", caPath.toUtf8()},
+        {"QUORVANE_EXCHANGE_RATE_ROOT_PEM", caPath.toUtf8()},
+    };
+}
+
+} // namespace quorvane::testing
