@@ -598,23 +598,33 @@ protected:
         return moved ? Outcome::page : Outcome::nothing;
     }
 
+    // Signs in, runs `body` in the wide and then in the compact layout, and reports every fault.
+    void inBothLayouts(const char* what, const std::function<void(Sweep&, bool, const QString&)>& body)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        sweep = std::make_unique<Sweep>();
+        Sweep& s = *sweep;
+        ASSERT_TRUE(s.signedIn);
+        for (const bool wide : {true, false}) {
+            const QString layout = wide ? QStringLiteral("wide") : QStringLiteral("compact");
+            s.step(layout);
+            useLayout(wide);
+            if (HasFatalFailure())
+                return;
+            body(s, wide, layout);
+        }
+        useLayout(true);
+        reportFaults(s);
+        std::fprintf(stderr, "sweep: %s took %lld ms\n", what, static_cast<long long>(clock.elapsed()));
+    }
+
     std::unique_ptr<Sweep> sweep;
 };
 
 TEST_F(NavigationSweep, EveryEntryCardAndQuickActionOpensItsScreenAndBackLeavesItInBothLayouts)
 {
-    QElapsedTimer clock;
-    clock.start();
-    sweep = std::make_unique<Sweep>();
-    Sweep& s = *sweep;
-    ASSERT_TRUE(s.signedIn);
-
-    for (const bool wide : {true, false}) {
-        const QString layout = wide ? QStringLiteral("wide") : QStringLiteral("compact");
-        s.step(layout);
-        useLayout(wide);
-        if (HasFatalFailure())
-            return;
+    inBothLayouts("navigation", [&](Sweep& s, bool wide, const QString& layout) {
         // The entries as this layout shows them on the dashboard; those of the More sheet too.
         const auto [entries, moreEntries] = entriesShown(wide);
         EXPECT_GE(entries.size() + moreEntries.size(), 5) << layout.toStdString();
@@ -703,10 +713,7 @@ TEST_F(NavigationSweep, EveryEntryCardAndQuickActionOpensItsScreenAndBackLeavesI
                 }
             }
         }
-    }
-    useLayout(true);
-    reportFaults(s);
-    std::fprintf(stderr, "sweep: navigation took %lld ms\n", static_cast<long long>(clock.elapsed()));
+    });
 }
 
 namespace {
@@ -721,18 +728,7 @@ struct PageWay {
 
 TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeCloseIt)
 {
-    QElapsedTimer clock;
-    clock.start();
-    sweep = std::make_unique<Sweep>();
-    Sweep& s = *sweep;
-    ASSERT_TRUE(s.signedIn);
-
-    for (const bool wide : {true, false}) {
-        const QString layout = wide ? QStringLiteral("wide") : QStringLiteral("compact");
-        s.step(layout);
-        useLayout(wide);
-        if (HasFatalFailure())
-            return;
+    inBothLayouts("main buttons", [&](Sweep& s, bool wide, const QString& layout) {
         // Every page one entry or one hub card away from the dashboard.
         std::vector<PageWay> ways{{QStringLiteral("Dashboard"), false, {}}};
         const auto [entries, moreEntries] = entriesShown(wide);
@@ -789,10 +785,7 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
                 }
             }
         }
-    }
-    useLayout(true);
-    reportFaults(s);
-    std::fprintf(stderr, "sweep: main buttons took %lld ms\n", static_cast<long long>(clock.elapsed()));
+    });
 }
 
 // Enter in a dialog's last field does what the dialog's default button does: the worker form adds
