@@ -70,6 +70,16 @@ QString shownText(QWidget* w)
     return w->accessibleName().trimmed();
 }
 
+// What a button says: its words without a leading symbol ("+ Add Vehicle"), or its tooltip when
+// it shows an icon alone.
+QString buttonName(QAbstractButton* b)
+{
+    QString text = shownText(b);
+    while (!text.isEmpty() && !text.front().isLetterOrNumber())
+        text.remove(0, 1);
+    return text.isEmpty() ? b->toolTip() : text;
+}
+
 // One signed-in member of a verified company in the real window, and the sweep's record of what
 // went wrong on the way (each fault with the step it happened at).
 class Sweep {
@@ -328,11 +338,12 @@ public:
         return out;
     }
 
-    // The main buttons of the current page: those that add, create, import or filter.
+    // The main buttons of the current page: those that add, create, import, filter or invite.
     QList<QAbstractButton*> mainButtons() const
     {
         static const QStringList verbs = {QStringLiteral("Add"), QStringLiteral("New"), QStringLiteral("Import"),
-                                          QStringLiteral("Filter"), QStringLiteral("Create"), QStringLiteral("Bulk")};
+                                          QStringLiteral("Filter"), QStringLiteral("Create"), QStringLiteral("Bulk"),
+                                          QStringLiteral("Invite")};
         QList<QAbstractButton*> out;
         QWidget* p = page();
         if (!p)
@@ -340,7 +351,7 @@ public:
         for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) {
             if (!b->isVisible() || !b->isEnabled())
                 continue;
-            const QString text = shownText(b).isEmpty() ? b->toolTip() : shownText(b);
+            const QString text = buttonName(b);
             if (std::any_of(verbs.begin(), verbs.end(), [&](const QString& v) { return text.startsWith(v); }))
                 out << b;
         }
@@ -349,7 +360,7 @@ public:
     QAbstractButton* mainButton(const QString& text) const
     {
         for (QAbstractButton* b : mainButtons())
-            if ((shownText(b).isEmpty() ? b->toolTip() : shownText(b)) == text)
+            if (buttonName(b) == text)
                 return b;
         return nullptr;
     }
@@ -769,7 +780,7 @@ TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeC
             const QString where = s.location();
             QStringList buttons;
             for (QAbstractButton* b : s.mainButtons()) {
-                const QString text = shownText(b).isEmpty() ? b->toolTip() : shownText(b);
+                const QString text = buttonName(b);
                 if (!buttons.contains(text))
                     buttons << text;
             }
