@@ -580,6 +580,10 @@ protected:
         s.menuSeen = false;
         if (!s.press(w))
             return Outcome::notClicked;
+        // On a loaded machine what the click opens may take a moment longer.
+        const auto changed = [&] { return s.menuSeen || s.openSurface() || s.location() != before || s.page() != page; };
+        if (!changed() && QTest::qWaitFor(changed, 2000))
+            s.settle();
         if (s.menuSeen) {
             s.checkScreen();
             return Outcome::surface;
