@@ -211,7 +211,10 @@ void AppRoot::showPendingNavigation()
         pending.replaceAll = false;
         firstPush = 1;
     }
-    const std::size_t retire = pending.replaceAll ? m_pageStack.size() : std::min<std::size_t>(pending.pops, m_pageStack.size());
+    // A pop never takes the bottom page: the router keeps one.
+    const std::size_t retire = pending.replaceAll
+        ? m_pageStack.size()
+        : std::min<std::size_t>(pending.pops, m_pageStack.empty() ? 0 : m_pageStack.size() - 1);
     if (retire == 0 && firstPush == pending.pushes.size())
         return;
     for (std::size_t i = 0; i < retire; ++i) {
