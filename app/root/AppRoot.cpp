@@ -228,6 +228,7 @@ void AppRoot::showPendingNavigation()
         // The covered page was kept alive: it comes back as it was left.
         m_page = m_pageStack.empty() ? nullptr : m_pageStack.back().widget;
         m_pageKey = m_pageStack.empty() ? QString() : m_pageStack.back().key;
+        m_pageWaitsForAccount = false;
         if (m_page) {
             m_page->show();
             showOnTop(m_page);
@@ -285,10 +286,13 @@ PageContext AppRoot::pageContext()
 QWidget* AppRoot::buildPage(const RouteResolution& resolution)
 {
     const PageRegistry::Builder* builder = resolution.isError() ? nullptr : m_pages.builderFor(*resolution.route);
+    m_pageWaitsForAccount = false;
     if (builder) {
-        // A page that cannot be built now (an account page without an account) names the location.
+        // A page that cannot be built now (an account page without an account) names the location;
+        // it is built once the account opens.
         if (QWidget* built = (*builder)(resolution.state))
             return built;
+        m_pageWaitsForAccount = m_result->auth->hasSession() && !m_result->account->container();
         return new NotFoundPage(*m_result->router, resolution.state.location.toString());
     }
     // A route whose area has no screen yet has no router error: it names the location.
@@ -377,6 +381,30 @@ void AppRoot::followAccount()
     }
     updateNavigationAccount();
     updateAdvances();
+    // Not inside the account's change: the page is replaced once that has run its course.
+    if (m_pageWaitsForAccount)
+        QMetaObject::invokeMethod(this, &AppRoot::rebuildPageThatWaitedForAccount, Qt::QueuedConnection);
+}
+
+void AppRoot::rebuildPageThatWaitedForAccount()
+{
+    // A navigation not shown yet comes first: the page it leaves on top decides.
+    if (m_navigationQueued) {
+        QMetaObject::invokeMethod(this, &AppRoot::rebuildPageThatWaitedForAccount, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_pageWaitsForAccount || !m_result->account->container() || m_pageStack.empty())
+        return;
+    QWidget* waiting = m_pageStack.back().widget;
+    QWidget* next = buildPage(m_result->router->current());
+    m_pageArea->layout()->removeWidget(waiting);
+    waiting->hide();
+    waiting->deleteLater();
+    m_page = next;
+    m_pageStack.back().widget = next;
+    m_pageArea->layout()->addWidget(next);
+    refreshFromScope(next);
+    showOnTop(next);
 }
 
 void AppRoot::updateAdvances()

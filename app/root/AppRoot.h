@@ -71,6 +71,8 @@ private:
     void onAuthChanged();
     void resetAccountState();
     void followAccount();
+    // Builds the top page again once the account it waited for has opened.
+    void rebuildPageThatWaitedForAccount();
     void onConnectionChanged(const ConnectionSnapshot& snapshot);
     void updateNavigationAccount();
     void updateAdvances();
@@ -100,6 +102,9 @@ private:
     };
     PendingNavigation m_pending;
     bool m_navigationQueued = false;
+    // The top page is the not-found placeholder of an account page asked for before the account
+    // had opened (right after sign-in).
+    bool m_pageWaitsForAccount = false;
     ConnectionBanner* m_banner;
     UpdateBannerHost* m_updateHost;
     QPointer<MessageHost> m_messages;

@@ -116,8 +116,10 @@ bool InvoicingScreen::isCompact() const { return m_switcher->layout() == PageLay
 QWidget* InvoicingScreen::makeWide()
 {
     const AppStrings& strings = AppStrings::of(this);
+    m_wideLanguage = strings.language();
     const AppTheme& theme = themeOf(this);
-    auto* page = new QWidget;
+    // On the screen from the start, so that what is built inside reads the screen's language.
+    auto* page = new QWidget(this);
     page->setObjectName(u"invoicingWide"_s);
     // The window's width chooses the form: the wide one's contents never hold the page wider.
     page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -988,8 +990,13 @@ void InvoicingScreen::sortBy(InvoiceListSortField field)
 void InvoicingScreen::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        refresh();
+    if (event->type() != QEvent::LanguageChange)
+        return;
+    // The screen is built before it joins the window's language: its wide form reads its fixed
+    // texts again in the language it is shown in.
+    if (m_switcher && m_switcher->widePage() && m_wideLanguage != AppStrings::of(this).language())
+        m_switcher->remakeWide();
+    refresh();
 }
 
 void InvoicingScreen::setProgressCard(const std::optional<InvoiceProgressOverlay>& card)

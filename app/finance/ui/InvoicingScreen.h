@@ -164,6 +164,8 @@ private:
     InvoiceFilterButton* m_filterButton = nullptr;
     InvoiceColumnFilterState m_columnFilter;
     bool m_refreshing = false;
+    // The language the wide form's fixed texts were read in.
+    std::optional<Language> m_wideLanguage;
     QWidget* m_progressCard = nullptr;
     std::optional<int> m_selectionAnchor;
     std::optional<InvoiceProgressOverlay> m_progress;

@@ -5,6 +5,12 @@
 
 #include "core/tests/auth/AccountTestBackend.h"
 
+#include "root/MainWindow.h"
+#include "testing/SamplePdf.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileDialog>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -16,19 +22,22 @@ namespace {
 
 constexpr int kSlow = 30000; // generous: the local backend and the fakes answer on a loaded machine
 
-} // namespace
+// Registers a new user, confirms the address through the outbox, signs in and creates the company
+// from its VAT number: ends on the new company's dashboard.
+struct Account {
+    QString email;
+    QString password;
+};
 
-TEST(Journey, RegisterConfirmSignInAndSetUpTheCompany)
+void startCompany(RealApp& app, Account& account)
 {
-    RealApp app(QStringLiteral("journey"));
-
     // Register.
     ASSERT_TRUE(app.waitFor(QStringLiteral("Login"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     app.screenshot(QStringLiteral("sign-in"));
     app.click(QStringLiteral("Create an account"));
     ASSERT_TRUE(app.waitFor(QStringLiteral("Register")));
-    const QString email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
-    const QString password = QStringLiteral("Journey-Secret-7");
+    const QString email = account.email = quorvane::testing::uniqueEmail(QStringLiteral("journey"));
+    const QString password = account.password = QStringLiteral("Journey-Secret-7");
     app.fill(QStringLiteral("First Name"), QStringLiteral("Vesela"));
     app.fill(QStringLiteral("Last Name"), QStringLiteral("Dimova"));
     app.fill(QStringLiteral("Email"), email);
@@ -54,4 +63,241 @@ TEST(Journey, RegisterConfirmSignInAndSetUpTheCompany)
     ASSERT_TRUE(app.waitFor(QStringLiteral("How do you want to continue?"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     EXPECT_TRUE(app.shows(QStringLiteral("Create a new company")));
     app.screenshot(QStringLiteral("onboarding"));
+
+    // The company from its VAT number: VIES (the fake) fills in its name and address.
+    const QString vat = QStringLiteral("BG2%1").arg(QDateTime::currentMSecsSinceEpoch() % 100000000, 8, 10, QLatin1Char('0'));
+    app.fill(QStringLiteral("EU VAT number"), vat);
+    app.click(QStringLiteral("Validate and create"));
+    // The new company lands on its dashboard, with nothing in it yet.
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Quick Actions"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    EXPECT_TRUE(app.waitFor(QStringLiteral("Total customers: 0")));
+    app.screenshot(QStringLiteral("company-dashboard"));
 }
+
+void walk(RealApp& app);
+void bulgarianDarkAndNarrow(RealApp& app);
+void signOutAndBackIn(RealApp& app, const QString& email, const QString& password);
+
+} // namespace
+
+TEST(Journey, TheWholeJobThroughTheRealWindow)
+{
+    // The first failed check ends the journey: every later step stands on the ones before it.
+    GTEST_FLAG_SET(throw_on_failure, true);
+    RealApp app(QStringLiteral("journey"));
+    try {
+        walk(app);
+    } catch (const std::exception&) {
+        // The failure is recorded already; the picture shows where the journey stopped.
+        GTEST_FLAG_SET(throw_on_failure, false);
+        app.screenshot(QStringLiteral("failed"));
+    }
+    GTEST_FLAG_SET(throw_on_failure, false);
+}
+
+namespace {
+void walk(RealApp& app)
+{
+    Account account;
+    startCompany(app, account);
+
+    // A customer, from the dashboard's quick action.
+    app.click(QStringLiteral("Add Customer"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer Name")));
+    app.screenshot(QStringLiteral("customer-form"));
+    app.fill(QStringLiteral("Customer Name"), QStringLiteral("Balkan Cargo OOD"));
+    app.fill(QStringLiteral("Email"), QStringLiteral("office@balkancargo.bg"));
+    app.fill(QStringLiteral("Phone Number"), QStringLiteral("+359 2 555 0101"));
+    app.screenshot(QStringLiteral("customer-filled"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Customer added successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("customer-added"));
+
+    // Its contact person, on the customer's profile.
+    app.click(QStringLiteral("People"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("People Management")));
+    app.screenshot(QStringLiteral("people-hub"));
+    app.click(QStringLiteral("Customers"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("All Customers")));
+    app.clickItem(QStringLiteral("Balkan Cargo OOD"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Contractors")));
+    app.screenshot(QStringLiteral("customer-profile"));
+    app.clickNear(QStringLiteral("Contractors"), QStringLiteral("Edit"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No contractors added yet")));
+    app.click(QStringLiteral("Add"));
+    app.fill(QStringLiteral("Contractor Name *"), QStringLiteral("Petar Iliev"));
+    app.fill(QStringLiteral("Phone Number"), QStringLiteral("+359 888 123 456"));
+    app.fill(QStringLiteral("Email"), QStringLiteral("petar@balkancargo.bg"));
+    app.screenshot(QStringLiteral("contact-form"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Petar Iliev"), kSlow));
+    app.screenshot(QStringLiteral("contact-added"));
+    app.click(QStringLiteral("Close"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("+359 888 123 456 | petar@balkancargo.bg")));
+
+    // Two addresses of the address book, each found through the place search.
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Addresses"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("No addresses yet")));
+    const auto addAddress = [&](const QString& company, const QString& search, const QString& suggestion) {
+        app.click(QStringLiteral("Add Address"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Search for an address")));
+        app.fill(QStringLiteral("Company Name"), company);
+        app.fill(QStringLiteral("Address"), search);
+        app.clickItem(suggestion);
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Location verified"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        app.screenshot(QStringLiteral("address-") + search.section(u' ', 0, 0).toLower());
+        app.click(QStringLiteral("Add"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Address saved successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        ASSERT_TRUE(app.waitFor(company));
+    };
+    addAddress(QStringLiteral("Varna Port Terminal"), QStringLiteral("Port Varna"), QStringLiteral("Port Varna, Varna, Bulgaria"));
+    addAddress(QStringLiteral("Berlin Depot GmbH"), QStringLiteral("Lagerstrasse"), QStringLiteral("Lagerstrasse 5, Berlin, Germany"));
+    app.screenshot(QStringLiteral("address-book"));
+
+    // A truck and a trailer in the fleet.
+    app.click(QStringLiteral("Transport"));
+    app.click(QStringLiteral("Fleet"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management")));
+    // One form for every category: a trailer is added with "Add truck" too.
+    // Each choice: the text its box shows before, and the item picked.
+    using Choices = QList<std::pair<QString, QString>>;
+    const auto addVehicle = [&](const QString& plate, const QString& category, const QString& brand, const Choices& choices) {
+        app.click(QStringLiteral("+ Add Vehicle"));
+        app.fill(QStringLiteral("Plate Number"), plate);
+        app.click(QStringLiteral("Select the vehicle category"));
+        app.clickItem(category);
+        // The brand from the reference catalogue (the fake's), picked from what typing offers.
+        app.fill(QStringLiteral("Search brands..."), brand.left(3));
+        app.clickItem(brand);
+        for (const auto& [box, item] : choices) {
+            app.click(box);
+            app.clickItem(item);
+        }
+        app.screenshot(QStringLiteral("add-") + category.toLower());
+        app.click(QStringLiteral("Add truck"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Fleet Management"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    };
+    addVehicle(QStringLiteral("CA 1234 KX"), QStringLiteral("Truck"), QStringLiteral("Iveco"),
+               Choices{{QStringLiteral("Select the vehicle's model"), QStringLiteral("Daily")},
+                       {QStringLiteral("Select year"), QStringLiteral("2021")}});
+    addVehicle(QStringLiteral("CA 5678 EE"), QStringLiteral("Trailer"), QStringLiteral("Krone"), Choices{{QStringLiteral("Select year"), QStringLiteral("2019")}});
+    app.click(QStringLiteral("Vehicles"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 1234 KX")));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("CA 5678 EE")));
+    app.screenshot(QStringLiteral("fleet"));
+
+    // A driver with his driving licence.
+    app.click(QStringLiteral("People"));
+    app.click(QStringLiteral("Workers"));
+    app.click(QStringLiteral("Add Worker"));
+    app.fill(QStringLiteral("Name"), QStringLiteral("Georgi Kolev"));
+    app.fill(QStringLiteral("Job Title"), QStringLiteral("Driver"));
+    app.fill(QStringLiteral("Phone"), QStringLiteral("+359 887 000 111"));
+    app.screenshot(QStringLiteral("worker-form"));
+    app.click(QStringLiteral("Add"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Georgi Kolev"), kSlow));
+    app.clickItem(QStringLiteral("Georgi Kolev"));
+    app.click(QStringLiteral("Upload Document"));
+    app.screenshot(QStringLiteral("worker-document"));
+    // The file through the file dialog: its name typed where the dialog has put the focus.
+    const QString licence = app.folder().write(QStringLiteral("driving-licence.pdf"),
+                                               quorvane::testing::samplePdf(1, QStringLiteral("Driving licence")));
+    app.click(QStringLiteral("Choose Files"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr; }, kSlow));
+    app.screenshot(QStringLiteral("file-dialog"));
+    app.type(licence);
+    app.press(Qt::Key_Return);
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Document uploaded successfully"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Driving License")));
+    app.screenshot(QStringLiteral("worker-with-document"));
+
+    bulgarianDarkAndNarrow(app);
+    signOutAndBackIn(app, account.email, account.password);
+}
+
+// The application's own English texts that a screen shows in the Bulgarian interface (data aside).
+QStringList englishLeftOn(const RealApp& app)
+{
+    static const QSet<QString> english = quorvane::testing::englishOnlyTexts(qEnvironmentVariable("QUORVANE_SOURCE_DIR") + QStringLiteral("/app"));
+    QStringList left;
+    for (const QString& text : app.visibleTexts())
+        if (english.contains(text) && !app.typed().contains(text) && !left.contains(text))
+            left << text;
+    return left;
+}
+
+void expectBulgarianOnly(const RealApp& app)
+{
+    const QStringList left = englishLeftOn(app);
+    EXPECT_TRUE(left.isEmpty()) << "English on a Bulgarian screen: " << left.join(QStringLiteral(" | ")).toStdString();
+}
+
+// Switches to Bulgarian and the dark theme in the settings, narrows the window to 700 pixels and
+// opens the work-order and invoice lists: every screen on the way speaks Bulgarian only.
+void bulgarianDarkAndNarrow(RealApp& app)
+{
+    // A message shown in English goes before the switch, as it would while the user reads it.
+    ASSERT_TRUE(app.waitUntilGone(QStringLiteral("Document uploaded successfully"), kSlow));
+    app.click(QStringLiteral("Settings"));
+    app.click(QStringLiteral("General"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("App appearance and interface language")));
+    app.click(QStringLiteral("Dark"));
+    app.click(QStringLiteral("English"));
+    app.clickItem(QStringLiteral("Български"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Настройки"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().property("quorvaneDarkTheme").toBool(); }, kSlow));
+    ASSERT_TRUE(app.waitForThemeSettled());
+    app.screenshot(QStringLiteral("settings-bg-dark"));
+    expectBulgarianOnly(app);
+
+    // The work orders, in a window narrowed to 700 pixels as the user drags its edge.
+    app.click(QStringLiteral("Транспорт"));
+    app.click(QStringLiteral("Заявки"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Все още няма курсове"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    // The window keeps the minimum size the start-up gives it (1024 x 768): narrowing stops there.
+    app.window().resize(700, 900);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.window().width() == std::max(700, app.window().minimumWidth()); }, kSlow))
+        << app.window().width();
+    app.screenshot(QStringLiteral("work-orders-narrow-bg-dark"));
+    expectBulgarianOnly(app);
+
+    // The invoices, from the dashboard's quick action.
+    app.click(QStringLiteral("Табло"));
+    app.click(QStringLiteral("Фактуриране"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.shows(QStringLiteral("Бързи действия")); }, kSlow));
+    app.screenshot(QStringLiteral("invoices-narrow-bg-dark"));
+    expectBulgarianOnly(app);
+}
+
+// Sign Out in the settings, confirmed.
+void signOut(RealApp& app)
+{
+    app.click(QStringLiteral("Настройки"));
+    app.click(QStringLiteral("Изход"));
+    const QString question = QStringLiteral("Сигурни ли сте, че искате да излезете от акаунта си?");
+    ASSERT_TRUE(app.waitFor(question));
+    app.clickNear(question, QStringLiteral("Изход"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Вход"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+}
+
+// Signs out from the settings, signs in again and opens Transport at once: the hub shows as soon as
+// the account has opened (not "Page Not Found" for a click in the moment before), then signs out.
+void signOutAndBackIn(RealApp& app, const QString& email, const QString& password)
+{
+    app.press(Qt::Key_Left, Qt::AltModifier); // Back
+    signOut(app);
+    app.screenshot(QStringLiteral("signed-out"));
+    expectBulgarianOnly(app);
+    app.fill(QStringLiteral("Имейл"), email);
+    app.fill(QStringLiteral("Парола"), password);
+    app.press(Qt::Key_Return);
+    app.click(QStringLiteral("Транспорт"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Управление и проследяване на транспортни поръчки"), kSlow))
+        << app.visibleTexts().join(u'|').toStdString();
+    app.screenshot(QStringLiteral("signed-in-again-transport"));
+    expectBulgarianOnly(app);
+    signOut(app);
+}
+} // namespace
+

@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTabBar>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -149,6 +151,16 @@ QModelIndex itemWithText(QAbstractItemView* view, const QString& text)
     return search({});
 }
 
+// A click activates the window it lands in, as a desktop's window manager does (Xvfb runs none,
+// and a closed dialog leaves no window active).
+void activate(QWidget* top)
+{
+    if (top->isActiveWindow() || qobject_cast<QMenu*>(top) || top->windowFlags().testFlag(Qt::Popup))
+        return;
+    top->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(top));
+}
+
 } // namespace
 
 RealApp::RealApp(const QString& shots, int width, int height) : m_shots(shots)
@@ -248,6 +260,8 @@ QList<QWidget*> RealApp::findAll(const QString& text) const
                 continue; // items, not widgets: clickItem
             if (plain(w->accessibleName()) == text || ownTexts(w).contains(text))
                 found << w;
+            else if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text().isEmpty() && plain(b->toolTip()) == text)
+                found << w;
         }
     return found;
 }
@@ -256,6 +270,36 @@ QWidget* RealApp::find(const QString& text) const
 {
     const QList<QWidget*> all = findAll(text);
     return all.isEmpty() ? nullptr : all.first();
+}
+
+QWidget* RealApp::findNear(const QString& anchor, const QString& text) const
+{
+    const QList<QWidget*> candidates = findAll(text);
+    // In each box, a button of that text before a label of it (a dialog's title may repeat it).
+    for (QWidget* a : findAll(anchor))
+        for (QWidget* box = a->parentWidget(); box; box = box->parentWidget()) {
+            QWidget* label = nullptr;
+            for (QWidget* c : candidates) {
+                if (c == a || !box->isAncestorOf(c))
+                    continue;
+                if (qobject_cast<QAbstractButton*>(c))
+                    return c;
+                if (!label)
+                    label = c;
+            }
+            if (label)
+                return label;
+        }
+    return nullptr;
+}
+
+void RealApp::clickNear(const QString& anchor, const QString& text)
+{
+    QWidget* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (w = findNear(anchor, text)) != nullptr; }, 20000))
+        << "no " << text.toStdString() << " near " << anchor.toStdString() << "\nshown: "
+        << visibleTexts().join(QStringLiteral(" | ")).toStdString();
+    click(w);
 }
 
 QWidget* RealApp::field(const QString& label) const
@@ -288,15 +332,17 @@ QWidget* RealApp::field(const QString& label) const
                 if (inputs.size() == 1)
                     return inputs.first();
                 if (inputs.size() > 1) {
-                    // The nearest one below or beside the label.
-                    const QPoint at = l->mapToGlobal(l->rect().bottomLeft());
+                    // The nearest one beside (same row, to the right) or below the label.
+                    const QRect at(l->mapToGlobal(QPoint(0, 0)), l->size());
                     QWidget* best = nullptr;
                     int bestDistance = std::numeric_limits<int>::max();
                     for (QWidget* c : inputs) {
-                        const QPoint p = c->mapToGlobal(QPoint(0, 0));
-                        if (p.y() + 2 < l->mapToGlobal(QPoint(0, 0)).y())
+                        const QRect r(c->mapToGlobal(QPoint(0, 0)), c->size());
+                        const bool beside = r.top() <= at.center().y() && r.bottom() >= at.center().y() && r.left() >= at.left();
+                        const bool below = r.top() >= at.top() + at.height() / 2;
+                        if (!beside && !below)
                             continue;
-                        const int d = (p - at).manhattanLength();
+                        const int d = beside ? r.left() - at.right() : (r.top() - at.bottom()) + std::abs(r.left() - at.left());
                         if (d < bestDistance)
                             bestDistance = d, best = c;
                     }
@@ -310,12 +356,12 @@ QWidget* RealApp::field(const QString& label) const
 
 bool RealApp::waitFor(const QString& text, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return find(text) != nullptr; }, timeoutMs);
+    return QTest::qWaitFor([&] { return find(text) != nullptr || visibleTexts().contains(text); }, timeoutMs);
 }
 
 bool RealApp::waitUntilGone(const QString& text, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return find(text) == nullptr; }, timeoutMs);
+    return QTest::qWaitFor([&] { return find(text) == nullptr && !visibleTexts().contains(text); }, timeoutMs);
 }
 
 QStringList RealApp::visibleTexts() const
@@ -351,26 +397,72 @@ QStringList RealApp::visibleTexts() const
     return texts;
 }
 
+bool RealApp::waitForThemeSettled(int timeoutMs) const
+{
+    // The fade is a picture of the old look over the window, with no text to find it by: its
+    // object name says where it is.
+    return QTest::qWaitFor([&] { return m_window->findChild<QWidget*>(QStringLiteral("themeTransition")) == nullptr; },
+                           timeoutMs);
+}
+
 bool RealApp::shows(const QString& part) const
 {
     const QStringList texts = visibleTexts();
     return std::any_of(texts.begin(), texts.end(), [&](const QString& t) { return t.contains(part); });
 }
 
+void RealApp::scrollIntoView(QWidget* widget, QRect part)
+{
+    if (part.isNull())
+        part = widget->rect();
+    for (QWidget* p = widget->parentWidget(); p; p = p->parentWidget()) {
+        auto* area = qobject_cast<QAbstractScrollArea*>(p);
+        if (!area || !area->viewport()->isAncestorOf(widget))
+            continue;
+        QWidget* viewport = area->viewport();
+        // The mouse wheel over the area, a notch at a time, until the part shows whole (or as much
+        // of it as the area can show).
+        for (int notch = 0; notch < 400; ++notch) {
+            const QRect shown(widget->mapTo(viewport, part.topLeft()), part.size());
+            const QRect view = viewport->rect();
+            int direction = 0;
+            if (shown.top() < view.top() && shown.bottom() < view.bottom())
+                direction = 1;
+            else if (shown.bottom() > view.bottom() && shown.top() > view.top())
+                direction = -1;
+            if (direction == 0)
+                break;
+            QScrollBar* bar = area->verticalScrollBar();
+            const int before = bar ? bar->value() : 0;
+            const QPoint centre = view.center();
+            QWheelEvent wheel(QPointF(centre), QPointF(viewport->mapToGlobal(centre)), QPoint(), QPoint(0, 120 * direction),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+            QCoreApplication::processEvents();
+            if (bar && bar->value() == before)
+                break;
+        }
+    }
+}
+
 void RealApp::click(QWidget* widget, QPoint at)
 {
     ASSERT_NE(widget, nullptr);
     ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    scrollIntoView(widget, at == QPoint(-1, -1) ? QRect() : QRect(at - QPoint(4, 4), QSize(8, 8)));
     if (at == QPoint(-1, -1))
         at = widget->rect().center();
     QWidget* top = widget->window();
     const QPoint inTop = widget->mapTo(top, at);
     QWidget* hit = top->childAt(inTop);
-    ASSERT_TRUE(hit == widget || widget->isAncestorOf(hit) || (!hit && widget == top))
+    // A label that lets clicks through to the button it is on counts as that button.
+    ASSERT_TRUE(hit == widget || widget->isAncestorOf(hit) || (hit && hit->isAncestorOf(widget))
+                || (!hit && widget == top))
         << "the point of " << widget->metaObject()->className() << " '" << widget->objectName().toStdString()
         << "' is covered by " << (hit ? hit->metaObject()->className() : "nothing") << " '"
         << (hit ? hit->objectName().toStdString() : std::string()) << "'";
     ASSERT_NE(top->windowHandle(), nullptr);
+    activate(top);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
     QCoreApplication::processEvents();
 }
@@ -414,6 +506,7 @@ bool clickItemOnce(RealApp& app, const QString& text, bool twice)
             const QPoint at = view->visualRect(index).center();
             QWidget* viewport = view->viewport();
             QWidget* topWindow = viewport->window();
+            activate(topWindow);
             const QPoint inTop = viewport->mapTo(topWindow, at);
             if (twice)
                 QTest::mouseDClick(topWindow->windowHandle(), Qt::LeftButton, Qt::NoModifier, inTop);
@@ -448,16 +541,27 @@ void RealApp::fill(const QString& label, const QString& value)
     click(input);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         QWidget* focus = QApplication::focusWidget();
-        return focus && (focus == input || input->isAncestorOf(focus));
+        return (focus && (focus == input || input->isAncestorOf(focus))) || QApplication::activePopupWidget();
     }, 5000)) << "the field " << label.toStdString() << " took no focus";
     press(Qt::Key_A, Qt::ControlModifier);
     press(Qt::Key_Delete);
     type(value);
 }
 
+namespace {
+// Where typed keys go: the focused widget, or the open popup (a completer's list hands them on to
+// its field).
+QWidget* keyTarget()
+{
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    return QApplication::activePopupWidget();
+}
+} // namespace
+
 void RealApp::type(const QString& text)
 {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = keyTarget();
     ASSERT_NE(focus, nullptr) << "nothing has the keyboard focus";
     m_typed.insert(text);
     QTest::keyClicks(focus, text);
@@ -466,7 +570,7 @@ void RealApp::type(const QString& text)
 
 void RealApp::press(int key, Qt::KeyboardModifiers modifiers)
 {
-    QWidget* focus = QApplication::focusWidget();
+    QWidget* focus = keyTarget();
     if (!focus)
         focus = QApplication::activeWindow() ? QApplication::activeWindow() : m_window.get();
     QTest::keyClick(focus, Qt::Key(key), modifiers);
@@ -477,6 +581,7 @@ void RealApp::drag(QWidget* from, QPoint fromAt, QWidget* to, QPoint toAt)
 {
     ASSERT_NE(from, nullptr);
     ASSERT_NE(to, nullptr);
+    activate(from->window());
     QWindow* window = from->window()->windowHandle();
     const QPoint start = from->mapTo(from->window(), fromAt);
     const QPoint end = to->mapTo(from->window(), toAt);
@@ -506,6 +611,10 @@ void RealApp::screenshot(const QString& step)
     if (picture.isNull())
         picture = m_window->grab();
     EXPECT_TRUE(picture.save(path)) << path.toStdString();
+    // Beside it, the texts on screen, for reading a failed run.
+    QFile texts(QString(path).replace(QStringLiteral(".png"), QStringLiteral(".txt")));
+    if (texts.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        texts.write(visibleTexts().join(u'\n').toUtf8() + '\n');
 }
 
 QString RealApp::outboxLink(const QString& to, const QString& kind) const

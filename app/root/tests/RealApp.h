@@ -64,13 +64,20 @@ public:
     // title) or accessible name is `text`, ignoring mnemonics and surrounding spaces; the widgets
     // of a popup or dialog come before those of the main window. Null when none.
     QWidget* find(const QString& text) const;
-    // Every reachable visible widget with that text or accessible name.
+    // Every reachable visible widget with that text or accessible name; a button that shows only
+    // an icon also by the tooltip that names it on hover.
     QList<QWidget*> findAll(const QString& text) const;
+    // The widget `text` (as find) nearest to the visible text `anchor`: the first one inside the
+    // smallest box around `anchor` that holds one, a button before a label ("the pencil beside
+    // Contractors").
+    QWidget* findNear(const QString& anchor, const QString& text) const;
+    void clickNear(const QString& anchor, const QString& text);
     // The input (line edit, combo box, spin box, text edit) that a visible label `label` names: its
     // buddy, or the one input in the label's nearest surrounding box, or one whose placeholder or
     // accessible name is `label`. Null when none.
     QWidget* field(const QString& label) const;
-    // Waits (up to `timeoutMs`) until `text` shows; false when it does not.
+    // Waits (up to `timeoutMs`) until `text` shows (as a widget's text or among visibleTexts, an
+    // item of a list, say); false when it does not.
     bool waitFor(const QString& text, int timeoutMs = 20000) const;
     bool waitUntilGone(const QString& text, int timeoutMs = 20000) const;
     // Every text shown in reachable windows: labels, buttons, group titles, placeholders, combo
@@ -80,8 +87,11 @@ public:
     bool shows(const QString& part) const;
 
     // --- input a person makes ---
-    // Clicks the centre (or `at`, in the widget's coordinates) of `widget` through its window;
-    // fails the test when another widget covers that point.
+    // Turns the mouse wheel over the scroll areas around `widget` until `part` of it (all of it
+    // when null) shows.
+    void scrollIntoView(QWidget* widget, QRect part = {});
+    // Clicks the centre (or `at`, in the widget's coordinates) of `widget` through its window,
+    // scrolled into view first; fails the test when another widget covers that point.
     void click(QWidget* widget, QPoint at = QPoint(-1, -1));
     // Waits for `text` to show and clicks it.
     void click(const QString& text);
@@ -99,9 +109,13 @@ public:
     // What the test typed: data, to be left out of checks of the application's own texts.
     const QSet<QString>& typed() const { return m_typed; }
 
+    // Waits out the fade of a theme switch, so that what shows (and its picture) is the new look.
+    bool waitForThemeSettled(int timeoutMs = 20000) const;
+
     // --- what the run leaves ---
     // Writes a picture of the screen area of the main window (with any dialog over it) to
-    // <build>/screenshots/<shots>/NN-step.png, NN counting up from 01.
+    // <build>/screenshots/<shots>/NN-step.png, NN counting up from 01, and the texts shown beside it
+    // (NN-step.txt).
     void screenshot(const QString& step);
 
     // --- the local backend's side ---

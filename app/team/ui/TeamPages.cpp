@@ -11,12 +11,15 @@
 #include "core/backend/AuthClient.h"
 #include "core/backend/BackendClient.h"
 #include "core/runtime/BackgroundTask.h"
+#include "core/runtime/SignalWait.h"
 #include "core/shell/AppModules.h"
 #include "partners/api/ViesProviders.h"
 #include "settings/api/OnboardingCompanyProfile.h"
 #include "team/api/TeamProviders.h"
 #include "team/ui/AcceptInvitationScreen.h"
 #include "team/ui/OnboardingScreen.h"
+
+#include <QPointer>
 
 namespace quorvane {
 
@@ -26,6 +29,21 @@ namespace {
 ProviderContainer* openAccount(AccountSession* session)
 {
     return session ? session->container() : nullptr;
+}
+
+// The account's container once it is open: right after a sign-in the page shows a moment before
+// the account opens, and what a user asks for in that moment waits for it (as long as a sign-in
+// may take) instead of failing as if nobody were signed in.
+QCoro::Task<ProviderContainer*> accountOnceOpen(QPointer<AccountSession> session)
+{
+    while (session && !session->container()) {
+        // Named: g++ 12 mishandles coroutine temporaries inside a condition.
+        auto changed = nextSignal(session.data(), &AccountSession::accountChanged, std::chrono::milliseconds(20000));
+        const bool fired = co_await std::move(changed);
+        if (!fired)
+            break;
+    }
+    co_return openAccount(session.data());
 }
 
 // The page may be built before the signed-in account's container is open (the redirect after a
@@ -47,8 +65,9 @@ OnboardingPorts onboardingPorts(const PageContext& context)
         ProfileController& profile = account->read(profileControllerProvider);
         co_await profile.refresh();
     };
-    ports.checkVat = [session](QString country, QString number) -> QCoro::Task<VatCheckResult> {
-        ProviderContainer* account = openAccount(session);
+    ports.checkVat = [session = QPointer<AccountSession>(session)](QString country, QString number) -> QCoro::Task<VatCheckResult> {
+        auto opening = accountOnceOpen(session);
+        ProviderContainer* account = co_await std::move(opening);
         if (!account)
             throw AccountError(QStringLiteral("User not authenticated"));
         ViesClient& vies = account->read(viesClientProvider);

@@ -150,6 +150,7 @@ QWidget* placeholderView(const QString& name, char16_t glyph, const QString& tit
     column->addWidget(heading, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto* hintLabel = new QLabel(hint, view);
+    hintLabel->setObjectName(name + u"Hint"_s);
     hintLabel->setTextFormat(Qt::PlainText);
     hintLabel->setWordWrap(true);
     hintLabel->setAlignment(Qt::AlignCenter);
@@ -1096,6 +1097,10 @@ QWidget* WorkOrderListPanel::makeWide()
     auto* body = new QHBoxLayout;
     body->addWidget(m_table, 1);
     m_wideEmpty = placeholderView(u"workOrderListEmpty"_s, truckGlyph, strings(listTexts::noTrips), strings(listTexts::noTripsHint), page);
+    // Built once with the form: its texts follow the language like the form's other fixed texts
+    // (the page is made before it joins the window's language).
+    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyTitle"_s), listTexts::noTrips);
+    translated(m_wideEmpty->findChild<QLabel*>(u"workOrderListEmptyHint"_s), listTexts::noTripsHint);
     m_wideEmpty->hide();
     body->addWidget(m_wideEmpty, 1);
     // Only the first load shows the table-shaped placeholder; a reload keeps the rows it had.
