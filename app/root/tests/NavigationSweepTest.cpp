@@ -2,7 +2,8 @@
 // sees is clicked and left again by Back, in the wide and in the compact layout, twice; every
 // page's main buttons open what they open, which Cancel and Escape close again. Nothing is taken
 // from the route table: what is clicked is what the navigation, the hubs and the pages show, so a
-// new entry is swept as soon as it is shown.
+// new entry is swept as soon as it is shown. Also here, on the same window: a page that navigates
+// or closes itself from its own click handler outlives that handler.
 #include "RealApp.h"
 
 #include "core/shell/AppRouter.h"
@@ -26,11 +27,13 @@
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 
 using namespace quorvane;
 using quorvane::testing::RealApp;
@@ -855,4 +858,187 @@ TEST_F(NavigationSweep, EnterInADialogsLastFieldDoesWhatItsDefaultButtonDoes)
         s.checkScreen();
     }
     reportFaults(s);
+}
+
+namespace {
+// A page whose buttons navigate from inside their own click handler and then go on using the
+// page's own members, as real screens do (a card that opens a detail, a Back or Close button).
+// Each click notes whether the page was still the shown one, alive, when its handler ended.
+class SelfNavigatingPage final : public QWidget {
+public:
+    SelfNavigatingPage(AppRoot& root, const QString& name, std::function<void(AppRouter&)>& script) : m_root(root)
+    {
+        setObjectName(name);
+        auto* layout = new QVBoxLayout(this);
+        m_open = new QPushButton(QStringLiteral("Open"), this);
+        m_close = new QPushButton(QStringLiteral("Close"), this);
+        m_status = new QLabel(this);
+        layout->addWidget(m_open);
+        layout->addWidget(m_close);
+        layout->addWidget(m_status);
+        AppRouter& router = *root.result().router;
+        connect(m_open, &QPushButton::clicked, this, [this, &router, &script] {
+            const QPointer<QWidget> self(this);
+            script(router);
+            handled(self);
+        });
+        // Closes the page: back to the one below, or the whole stack replaced when none is.
+        connect(m_close, &QPushButton::clicked, this, [this, &router] {
+            const QPointer<QWidget> self(this);
+            if (!router.pop())
+                router.go(QStringLiteral("/register"));
+            handled(self);
+        });
+    }
+    QPushButton* openButton() const { return m_open; }
+    QPushButton* closeButton() const { return m_close; }
+    int clicks = 0;
+    bool diedInHandler = false;
+    bool replacedInHandler = false;
+
+private:
+    void handled(const QPointer<QWidget>& self)
+    {
+        if (!self) {
+            diedInHandler = true; // only visible if the page outlives this, which it then did not
+            return;
+        }
+        // The page's own members, after the navigation it asked for.
+        ++clicks;
+        m_status->setText(QStringLiteral("handled %1").arg(clicks));
+        m_open->setEnabled(true);
+        if (m_root.currentPage() != this || !isVisible())
+            replacedInHandler = true;
+    }
+
+    AppRoot& m_root;
+    QPushButton* m_open;
+    QPushButton* m_close;
+    QLabel* m_status;
+};
+} // namespace
+
+// The shell changes pages only once the click that asked for it has returned: the page whose
+// handler navigated is still whole and shown until then, a covered page comes back as it was
+// left, and several navigations of one click end on the router's stack.
+TEST(Shell, APageThatNavigatesOrClosesItselfIsReplacedOnlyAfterItsHandlerReturned)
+{
+    RealApp app(QStringLiteral("shell"));
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create an account"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    AppRoot& root = *app.window().gate()->root();
+    AppRouter& router = *root.result().router;
+    const auto eventually = [](const auto& predicate) { return QTest::qWaitFor(predicate, 15000); };
+
+    // Three signed-out routes show test pages: the sign-up (the bottom of every case), the
+    // invitation and the password reset.
+    std::function<void(AppRouter&)> script;
+    std::map<QString, int> builds;
+    for (const auto& [route, name] : {std::pair{"/register", "pageR"}, std::pair{"/accept-invitation", "pageI"},
+                                      std::pair{"/reset-password", "pageP"}}) {
+        root.pages().registerPage(QString::fromLatin1(route), [&, name = QString::fromLatin1(name)](const RouterState&) {
+            ++builds[name];
+            return new SelfNavigatingPage(root, name, script);
+        });
+    }
+    const auto shown = [&] { return root.currentPage() ? root.currentPage()->objectName() : QString(); };
+    const auto top = [&] { return static_cast<SelfNavigatingPage*>(root.currentPage()); };
+    const auto settle = [&] {
+        // Two turns: the queued page change, then the deferred deletes of the pages it retired.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+
+    // Each case starts from a sign-up page never clicked, asked for by the real login page's link
+    // from its own click handler.
+    const auto freshStart = [&] {
+        router.go(QStringLiteral("/"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Create an account")));
+        app.click(QStringLiteral("Create an account"));
+        ASSERT_TRUE(eventually([&] { return shown() == u"pageR" && top()->isVisible(); }));
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(AppRouter&)> script;
+        // The pages shown after the click, and after each Close from there on, down to pageR.
+        QStringList shownThenClosed;
+        std::map<QString, int> built; // pages built by the click
+        bool bottomKept = true;
+    };
+    const std::vector<Case> cases = {
+        {"a card that opens a page", [](AppRouter& r) { r.push(QStringLiteral("/accept-invitation")); },
+         {u"pageI"_qs, u"pageR"_qs}, {{u"pageI"_qs, 1}}},
+        {"a push taken back in the same click builds nothing",
+         [](AppRouter& r) {
+             r.push(QStringLiteral("/accept-invitation"));
+             r.pop();
+         },
+         {u"pageR"_qs}, {}},
+        {"pushes and a pop of one click end on the router's stack",
+         [](AppRouter& r) {
+             r.push(QStringLiteral("/accept-invitation"));
+             r.push(QStringLiteral("/reset-password"));
+             r.pop();
+             r.push(QStringLiteral("/reset-password"));
+         },
+         {u"pageP"_qs, u"pageI"_qs, u"pageR"_qs}, {{u"pageI"_qs, 1}, {u"pageP"_qs, 1}}},
+        {"the same page again keeps it, and a push on it follows",
+         [](AppRouter& r) {
+             r.go(QStringLiteral("/register"));
+             r.push(QStringLiteral("/reset-password"));
+         },
+         {u"pageP"_qs, u"pageR"_qs}, {{u"pageP"_qs, 1}}},
+        {"a page that replaces the whole stack, itself with it",
+         [](AppRouter& r) { r.go(QStringLiteral("/reset-password")); },
+         // Close on the only page replaces it by a new sign-up page.
+         {u"pageP"_qs, u"pageR"_qs}, {{u"pageP"_qs, 1}, {u"pageR"_qs, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshStart();
+        SelfNavigatingPage* asking = top();
+        const QPointer<SelfNavigatingPage> bottom = asking;
+        builds.clear();
+        script = c.script;
+        app.click(asking->openButton());
+        // The handler ran to its end on a whole page that was still the shown one.
+        EXPECT_EQ(asking->clicks, 1);
+        EXPECT_FALSE(asking->diedInHandler);
+        EXPECT_FALSE(asking->replacedInHandler);
+        settle();
+        for (qsizetype i = 0; i < c.shownThenClosed.size(); ++i) {
+            ASSERT_TRUE(eventually([&] { return shown() == c.shownThenClosed[i]; }))
+                << "step " << i << ": " << shown().toStdString();
+            ASSERT_TRUE(top()->isVisible());
+            if (i + 1 == c.shownThenClosed.size())
+                break;
+            SelfNavigatingPage* closing = top();
+            const QPointer<SelfNavigatingPage> closed(closing);
+            app.click(closing->closeButton());
+            EXPECT_FALSE(closing->diedInHandler);
+            EXPECT_FALSE(closing->replacedInHandler);
+            EXPECT_EQ(closing->clicks, 1);
+            settle();
+            // The closed page is gone, later, and never shown again.
+            EXPECT_TRUE(eventually([&] { return closed.isNull(); }));
+        }
+        EXPECT_EQ(builds, c.built);
+        EXPECT_EQ(bottom == root.currentPage(), c.bottomKept);
+        EXPECT_FALSE(router.canPop());
+    }
+
+    // Back (Alt+Left) closes a pushed page the same way, leaving the covered one as it was.
+    freshStart();
+    SelfNavigatingPage* covered = top();
+    script = [](AppRouter& r) { r.push(QStringLiteral("/accept-invitation")); };
+    app.click(covered->openButton());
+    ASSERT_TRUE(eventually([&] { return shown() == u"pageI"; }));
+    const QPointer<SelfNavigatingPage> pushed = top();
+    app.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window()));
+    QTest::keySequence(&app.window(), QKeySequence::Back);
+    ASSERT_TRUE(eventually([&] { return root.currentPage() == covered; }));
+    EXPECT_TRUE(eventually([&] { return pushed.isNull(); }));
+    EXPECT_EQ(covered->findChild<QLabel*>()->text(), QStringLiteral("handled 1"));
 }
