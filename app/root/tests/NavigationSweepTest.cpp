@@ -923,7 +923,9 @@ private:
 // left, and several navigations of one click end on the router's stack.
 TEST(Shell, APageThatNavigatesOrClosesItselfIsReplacedOnlyAfterItsHandlerReturned)
 {
+    std::fprintf(stderr, "shell: start\n");
     RealApp app(QStringLiteral("shell"));
+    std::fprintf(stderr, "shell: window up\n");
     ASSERT_TRUE(app.waitFor(QStringLiteral("Create an account"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
     AppRoot& root = *app.window().gate()->root();
     AppRouter& router = *root.result().router;
@@ -996,6 +998,7 @@ TEST(Shell, APageThatNavigatesOrClosesItselfIsReplacedOnlyAfterItsHandlerReturne
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        std::fprintf(stderr, "shell: %s\n", c.name);
         freshStart();
         SelfNavigatingPage* asking = top();
         const QPointer<SelfNavigatingPage> bottom = asking;
