@@ -101,7 +101,7 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
     }
 
     AppRouter& router = *m_result->router;
-    connect(&router, &AppRouter::navigated, this, &AppRoot::showResolution);
+    connect(&router, &AppRouter::navigated, this, &AppRoot::onNavigated);
     // Back (Alt+Left) returns from a pushed page.
     auto* back = new QShortcut(QKeySequence::Back, this);
     back->setObjectName(QStringLiteral("backShortcut"));
@@ -124,8 +124,12 @@ AppRoot::AppRoot(AppServices& services, std::unique_ptr<BootstrapResult> result,
 
     m_lastSeenUserId = m_result->auth->currentUserId();
     onAuthChanged();
+    // The first page shows at once; whatever the redirects queued is taken over by it.
     router.refresh();
-    showResolution(router.current());
+    m_pending = {};
+    m_pending.replaceAll = true;
+    m_pending.pushes.push_back(router.current());
+    showPendingNavigation();
     if (ConnectionMonitor* monitor = services.connectionMonitor())
         startOwnedTask(this, QStringLiteral("connectionCheck"), [monitor] { return monitor->checkNow(false); });
 }
@@ -168,43 +172,86 @@ void AppRoot::applyPreferences()
     }
 }
 
-void AppRoot::showResolution(const RouteResolution& resolution)
+void AppRoot::onNavigated(const RouteResolution& resolution)
 {
-    const RouteChange change = m_result->router->lastChange();
-    if (change == RouteChange::popped && m_pageStack.size() > 1) {
-        // The covered page was kept alive: it comes back as it was left.
-        QWidget* popped = m_pageStack.back().widget;
+    // Only noted here: the navigation usually comes from a handler of the page it leaves (a card,
+    // a Back button, a dialog that closes its page), which still runs. The pages change once the
+    // event that asked for it has returned, after every navigation it made.
+    PendingNavigation& pending = m_pending;
+    switch (m_result->router->lastChange()) {
+    case RouteChange::replaced:
+        pending.replaceAll = true;
+        pending.pops = 0;
+        pending.pushes.clear();
+        pending.pushes.push_back(resolution);
+        break;
+    case RouteChange::pushed:
+        pending.pushes.push_back(resolution);
+        break;
+    case RouteChange::popped:
+        // A page pushed by the same event is never built; otherwise a shown one goes.
+        if (!pending.pushes.empty())
+            pending.pushes.pop_back();
+        else
+            ++pending.pops;
+        break;
+    }
+    if (!std::exchange(m_navigationQueued, true))
+        QMetaObject::invokeMethod(this, &AppRoot::showPendingNavigation, Qt::QueuedConnection);
+}
+
+void AppRoot::showPendingNavigation()
+{
+    m_navigationQueued = false;
+    // Taken out first: a page whose construction navigates queues its own change.
+    PendingNavigation pending = std::exchange(m_pending, {});
+    // The same page again as the only one (a refresh that leads where it was) stays as it is.
+    std::size_t firstPush = 0;
+    if (pending.replaceAll && m_pageStack.size() == 1 && !pending.pushes.front().isError()
+        && pending.pushes.front().state.pageKey == m_pageKey) {
+        pending.replaceAll = false;
+        firstPush = 1;
+    }
+    // A pop never takes the bottom page: the router keeps one.
+    const std::size_t retire = pending.replaceAll
+        ? m_pageStack.size()
+        : std::min<std::size_t>(pending.pops, m_pageStack.empty() ? 0 : m_pageStack.size() - 1);
+    if (retire == 0 && firstPush == pending.pushes.size())
+        return;
+    for (std::size_t i = 0; i < retire; ++i) {
+        QWidget* gone = m_pageStack.back().widget;
         m_pageStack.pop_back();
-        m_pageArea->layout()->removeWidget(popped);
-        popped->hide();
-        popped->deleteLater();
-        m_page = m_pageStack.back().widget;
-        m_pageKey = m_pageStack.back().key;
+        m_pageArea->layout()->removeWidget(gone);
+        gone->hide();
+        gone->deleteLater();
+    }
+    if (firstPush == pending.pushes.size()) {
+        // The covered page was kept alive: it comes back as it was left.
+        m_page = m_pageStack.empty() ? nullptr : m_pageStack.back().widget;
+        m_pageKey = m_pageStack.empty() ? QString() : m_pageStack.back().key;
         m_pageWaitsForAccount = false;
-        m_page->show();
-        showOnTop(m_page);
-        return;
-    }
-    if (change == RouteChange::replaced && !resolution.isError() && resolution.state.pageKey == m_pageKey && m_page
-        && m_pageStack.size() == 1)
-        return;
-    QWidget* next = buildPage(resolution);
-    if (change == RouteChange::pushed && m_page) {
-        m_page->hide();
-    } else {
-        for (const StackedPage& page : m_pageStack) {
-            m_pageArea->layout()->removeWidget(page.widget);
-            page.widget->hide();
-            page.widget->deleteLater();
+        if (m_page) {
+            m_page->show();
+            showOnTop(m_page);
         }
-        m_pageStack.clear();
+        return;
     }
-    m_page = next;
-    m_pageKey = resolution.isError() ? QString() : resolution.state.pageKey;
-    m_pageStack.push_back({next, m_pageKey});
-    m_pageArea->layout()->addWidget(next);
-    refreshFromScope(next);
-    showOnTop(next);
+    if (!m_pageStack.empty())
+        m_pageStack.back().widget->hide();
+    for (std::size_t i = firstPush; i < pending.pushes.size(); ++i) {
+        const RouteResolution& resolution = pending.pushes[i];
+        QWidget* next = buildPage(resolution);
+        const QString key = resolution.isError() ? QString() : resolution.state.pageKey;
+        m_pageStack.push_back({next, key});
+        m_pageArea->layout()->addWidget(next);
+        // Pages pushed under the last one by the same event wait covered, as if each had been shown.
+        if (i + 1 < pending.pushes.size())
+            next->hide();
+        refreshFromScope(next);
+    }
+    m_page = m_pageStack.back().widget;
+    m_pageKey = m_pageStack.back().key;
+    showOnTop(m_page);
 }
 
 PageContext AppRoot::pageContext()
@@ -352,6 +399,11 @@ void AppRoot::followAccount()
 
 void AppRoot::rebuildPageThatWaitedForAccount()
 {
+    // A navigation not shown yet comes first: the page it leaves on top decides.
+    if (m_navigationQueued) {
+        QMetaObject::invokeMethod(this, &AppRoot::rebuildPageThatWaitedForAccount, Qt::QueuedConnection);
+        return;
+    }
     if (!m_pageWaitsForAccount || !m_result->account->container() || m_pageStack.empty())
         return;
     QWidget* waiting = m_pageStack.back().widget;

@@ -61,7 +61,9 @@ signals:
     void pageShown(QWidget* page);
 
 private:
-    void showResolution(const RouteResolution& resolution);
+    void onNavigated(const RouteResolution& resolution);
+    // Brings the shown pages in line with the navigations noted since the last call.
+    void showPendingNavigation();
     // What the page of one navigation is built with.
     PageContext pageContext();
     QWidget* buildPage(const RouteResolution& resolution);
@@ -92,6 +94,15 @@ private:
     std::vector<StackedPage> m_pageStack;
     QWidget* m_page = nullptr; // the top of the stack
     QString m_pageKey;
+    // The router's navigations not shown yet, reduced to what they do to the shown stack: all of
+    // it replaced, or some pages taken off the top, then the pages put on it, bottom first.
+    struct PendingNavigation {
+        bool replaceAll = false;
+        int pops = 0;
+        std::vector<RouteResolution> pushes;
+    };
+    PendingNavigation m_pending;
+    bool m_navigationQueued = false;
     // The top page is the not-found placeholder of an account page asked for before the account
     // had opened (right after sign-in).
     bool m_pageWaitsForAccount = false;

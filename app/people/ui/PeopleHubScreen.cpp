@@ -6,6 +6,8 @@
 #include "core/shell/AppStrings.h"
 #include "core/ui/CompactPageScaffold.h"
 #include "core/ui/MaterialIcons.h"
+#include "core/ui/NavigationModel.h"
+#include "core/ui/NavigationState.h"
 #include "core/ui/ScreenState.h"
 #include "core/ui/TextLabels.h"
 #include "core/ui/ThemeAccess.h"
@@ -268,6 +270,12 @@ void PeopleHubScreen::build()
         card->setProperty("route", route);
         card->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid %2; border-radius: 12px; }")
                                 .arg(card->objectName(), cssColor(theme.scheme.outlineVariant)));
+        // A destination without its screen yet says so, as the navigation's entries do.
+        if (m_context.navigation && !m_context.navigation->isAvailable(route)) {
+            card->setEnabled(false);
+            card->unsetCursor();
+            card->setToolTip(strings(navigationTexts::notAvailable));
+        }
         auto* icon = plainTextLabel(card);
         icon->setPixmap(materialIconOf(entry.icon, accent, compact ? 22 : 26).pixmap(compact ? 22 : 26));
         icon->setAlignment(Qt::AlignCenter);

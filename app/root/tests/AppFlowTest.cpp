@@ -438,9 +438,11 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
 
     // A location without a route shows the router's error.
     app.router().go(QStringLiteral("/no/such/place"));
-    ASSERT_TRUE(eventually([&] { return find<QLabel>(w, "notFoundError") != nullptr; }));
-    auto* routerError = find<QLabel>(w, "notFoundError");
-    EXPECT_EQ(routerError->text(), QStringLiteral("no routes for location: /no/such/place"));
+    const QString noRoute = QStringLiteral("no routes for location: /no/such/place");
+    EXPECT_TRUE(eventually([&] {
+        auto* routerError = find<QLabel>(w, "notFoundError");
+        return routerError && routerError->text() == noRoute;
+    }));
     // The page area follows the theme like the navigation beside it.
     for (const bool dark : {true, false}) {
         app.root()->result().themeMode->setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
@@ -457,21 +459,22 @@ TEST(Accounts, RegisterConfirmSignInAndResetThePasswordFromTheEmailedLink)
 
     // The profile opens above the current page; Back brings that very page back, and the views
     // that asked to hear of it are told it shows again.
+    const QPointer<QWidget> before = app.root()->currentPage();
     app.router().go(QStringLiteral("/finance"));
+    ASSERT_TRUE(eventually([&] { return app.root()->currentPage() != before && app.root()->currentPage()->isVisible(); }));
     QWidget* finance = app.root()->currentPage();
-    ASSERT_TRUE(eventually([&] { return finance->isVisible(); }));
     int shownAgain = 0;
     app.root()->result().container->read(pageRouteObserverProvider)
         .subscribe(app.router().current().state.pageKey, finance, [&shownAgain] { ++shownAgain; });
     click(find<QPushButton>(w, "sideNavProfile"));
     EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/settings/personal"));
-    EXPECT_NE(app.root()->currentPage(), finance);
+    EXPECT_TRUE(eventually([&] { return app.root()->currentPage() != finance; }));
     EXPECT_EQ(shownAgain, 0);
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     QTest::keySequence(w, QKeySequence::Back);
     EXPECT_EQ(app.router().currentLocation(), QStringLiteral("/finance"));
-    EXPECT_EQ(app.root()->currentPage(), finance);
+    EXPECT_TRUE(eventually([&] { return app.root()->currentPage() == finance; }));
     EXPECT_TRUE(finance->isVisible());
     EXPECT_EQ(shownAgain, 1);
 

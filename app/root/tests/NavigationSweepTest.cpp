@@ -1,0 +1,1047 @@
+// A sweep of the real window: every navigation entry, hub card and home quick action a person
+// sees is clicked and left again by Back, in the wide and in the compact layout, twice; every
+// page's main buttons open what they open, which Cancel and Escape close again. Nothing is taken
+// from the route table: what is clicked is what the navigation, the hubs and the pages show, so a
+// new entry is swept as soon as it is shown. Also here, on the same window: a page that navigates
+// or closes itself from its own click handler outlives that handler.
+#include "RealApp.h"
+
+#include "core/shell/AppRouter.h"
+#include "core/tests/auth/AccountTestBackend.h"
+#include "core/ui/MessageHost.h"
+#include "core/ui/ModalDialogs.h"
+#include "core/ui/NavigationModel.h"
+#include "root/AppRoot.h"
+#include "root/Bootstrap.h"
+#include "root/BootstrapGate.h"
+#include "root/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+using namespace quorvane;
+using quorvane::testing::RealApp;
+
+namespace {
+
+constexpr int kSlow = 30000;
+// The compact layout shows below this width of the navigation's frame.
+constexpr int kWideWidth = 1400;
+constexpr int kCompactWidth = navigationMetrics::compactBreakpoint - 40;
+const QString kNotAvailable = QStringLiteral("Not available yet");
+
+// What a screen shows when something failed: the router's page and the error texts of the screens.
+bool looksLikeAFailure(const QString& text)
+{
+    static const QStringList starts = {QStringLiteral("Error"),  QStringLiteral("Failed"),
+                                       QStringLiteral("Could not"), QStringLiteral("Unable"),
+                                       QStringLiteral("Something went wrong")};
+    if (text.contains(QString::fromLatin1(routerErrorPage::title)) || text.startsWith(QStringLiteral("no routes for location")))
+        return true;
+    return std::any_of(starts.begin(), starts.end(), [&](const QString& s) { return text.startsWith(s); });
+}
+
+QString shownText(QWidget* w)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty())
+        return b->text().remove(u'&').trimmed();
+    if (auto* l = qobject_cast<QLabel*>(w); l && !l->text().isEmpty())
+        return l->text().trimmed();
+    // A button drawn from labels inside it: its first label that shows words (not an icon's glyph).
+    const auto words = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber() && c.category() != QChar::Other_PrivateUse; });
+    };
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w) && words(l->text()) && !l->text().startsWith(u'<'))
+            return l->text().trimmed();
+    return w->accessibleName().trimmed();
+}
+
+// What a button says: its words without a leading symbol ("+ Add Vehicle"), or its tooltip when
+// it shows an icon alone.
+QString buttonName(QAbstractButton* b)
+{
+    QString text = shownText(b);
+    while (!text.isEmpty() && !text.front().isLetterOrNumber())
+        text.remove(0, 1);
+    return text.isEmpty() ? b->toolTip() : text;
+}
+
+// One signed-in member of a verified company in the real window, and the sweep's record of what
+// went wrong on the way (each fault with the step it happened at).
+class Sweep {
+public:
+    Sweep() : app(QStringLiteral("sweep"), kWideWidth, 900)
+    {
+        quorvane::testing::AccountSeed seed;
+        const QString companyId = seed.createCompany(QStringLiteral("Sweep Haulage"));
+        const QString email = quorvane::testing::uniqueEmail(QStringLiteral("sweep"));
+        const QString userId = seed.createUser(email, quorvane::testing::kTestPassword);
+        seed.addMember(companyId, userId, QStringLiteral("owner"));
+        seed.exec(QStringLiteral("insert into public.profiles (id, name, company_id) values ($1, 'Sweep Owner', $2)"),
+            nlohmann::json::array({userId.toStdString(), companyId.toStdString()}));
+        // Every message the window shows, however short, is seen.
+        m_sampler.setInterval(25);
+        QObject::connect(&m_sampler, &QTimer::timeout, [this] { sampleMessages(); });
+        m_sampler.start();
+
+        EXPECT_TRUE(app.waitFor(QStringLiteral("Sign In"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        app.fill(QStringLiteral("Email"), email);
+        app.fill(QStringLiteral("Password"), quorvane::testing::kTestPassword);
+        app.press(Qt::Key_Return);
+        signedIn = QTest::qWaitFor([&] { return atHome(); }, kSlow);
+        EXPECT_TRUE(signedIn) << app.visibleTexts().join(u'|').toStdString();
+        settle();
+        m_faults.clear();
+    }
+
+    AppRoot* root() const { return app.window().gate()->root(); }
+    // The dashboard shows, with its quick actions.
+    bool atHome() const
+    {
+        return location() == QStringLiteral("/dashboard") && page() && page()->isVisible()
+            && app.find(QStringLiteral("Quick Actions"));
+    }
+    QWidget* page() const { return root() ? root()->currentPage() : nullptr; }
+    QString location() const { return root() ? root()->result().router->currentLocation() : QString(); }
+
+    void step(const QString& what)
+    {
+        m_step = what;
+        std::fprintf(stderr, "sweep: %s\n", qPrintable(what));
+    }
+    void fault(const QString& what)
+    {
+        const QString line = m_step + QStringLiteral(": ") + what + QStringLiteral(" [at ") + location() + u']';
+        std::fprintf(stderr, "sweep fault: %s\n", qPrintable(line));
+        m_faults << line;
+        if (m_faults.size() <= 20)
+            app.screenshot(QStringLiteral("fault"));
+    }
+    const QStringList& faults() const { return m_faults; }
+    void note(const QString& what)
+    {
+        const QString line = what + QStringLiteral(" [at ") + location() + u']';
+        if (!m_notes.contains(line))
+            m_notes << line;
+    }
+    const QStringList& notes() const { return m_notes; }
+
+    // Lets what a click started run its course: the page change, its first loads.
+    void settle(int ms = 350) { QTest::qWait(ms); }
+
+    // A modal dialog, another window, a bottom sheet or a popup over the page.
+    QWidget* openSurface() const
+    {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            return popup;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            return modal;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top != &app.window() && !top->inherits("QMenu") && !top->inherits("QToolTip")
+                && qobject_cast<QDialog*>(top))
+                return top;
+        for (AppBottomSheet* sheet : app.window().findChildren<AppBottomSheet*>())
+            if (sheet->isVisible() && !sheet->isFinished())
+                return sheet;
+        return nullptr;
+    }
+
+    // The window width the sweep's layout keeps; a page that needs more widens the window.
+    int windowWidth = 0;
+
+    // No failure on what shows now, and no error message since the last check.
+    void checkScreen()
+    {
+        if (windowWidth && app.window().width() != windowWidth) {
+            // Not a failure of this sweep's kind (the desktop window never gets this narrow), but
+            // told: the page does not fit the compact frame.
+            note(QStringLiteral("%1 widens the window to %2 px").arg(describe(page())).arg(app.window().width()));
+            app.window().resize(windowWidth, app.window().height());
+            settle(100);
+        }
+        for (const QString& text : app.visibleTexts())
+            if (looksLikeAFailure(text))
+                fault(QStringLiteral("shows \"%1\"").arg(text));
+        for (const QString& message : std::exchange(m_errorMessages, {}))
+            fault(QStringLiteral("error message \"%1\"").arg(message));
+    }
+
+    // Brings `w` into view as a person scrolls to it; false (a fault) when something covers it.
+    bool reachable(QWidget* w)
+    {
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(p))
+                area->ensureWidgetVisible(w, 0, 0);
+        QCoreApplication::processEvents();
+        QWidget* top = w->window();
+        QWidget* hit = top->childAt(w->mapTo(top, w->rect().center()));
+        if (hit == w || w->isAncestorOf(hit))
+            return true;
+        fault(QStringLiteral("\"%1\" is covered by %2").arg(shownText(w), describe(hit)));
+        return false;
+    }
+
+    // Clicks a widget the way a person does and waits for what follows. A tool button's menu opens
+    // in the button's own event loop, so the click returns only once the menu closed: the person
+    // looks at it and presses Escape meanwhile.
+    bool press(QWidget* w)
+    {
+        if (!reachable(w))
+            return false;
+        auto* tool = qobject_cast<QToolButton*>(w);
+        auto* push = qobject_cast<QPushButton*>(w);
+        if ((tool && tool->menu()) || (push && push->menu())) {
+            QTimer::singleShot(400, &app.window(), [this] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    std::fprintf(stderr, "sweep:   opens the menu %s\n", qPrintable(app.visibleTexts().join(u',')));
+                    checkScreen();
+                    QTest::keyClick(popup, Qt::Key_Escape);
+                    menuSeen = true;
+                }
+            });
+        }
+        app.click(w);
+        settle();
+        return true;
+    }
+    // A menu opened by the last press, and closed again by Escape.
+    bool menuSeen = false;
+
+    // Back as a person takes it: the page's own Back (its arrow, "Back"), else, and always with
+    // `keys`, the keyboard's (Alt+Left), which closes a pushed page and leaves any other.
+    void back(bool keys = false)
+    {
+        if (!keys && page()) {
+            // "Back" however it is drawn (an arrow with its tooltip, "← Back"); a form's Cancel else.
+            const QString backText = QStringLiteral("Back");
+            const auto isBack = [&](QAbstractButton* b) {
+                const QString text = shownText(b);
+                return b->toolTip() == backText || b->accessibleName() == backText || text == backText
+                    || text.endsWith(u' ' + backText);
+            };
+            QAbstractButton* cancel = nullptr;
+            for (QAbstractButton* b : page()->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible() || !b->isEnabled())
+                    continue;
+                if (isBack(b)) {
+                    press(b);
+                    return;
+                }
+                if (shownText(b) == QStringLiteral("Cancel"))
+                    cancel = b;
+            }
+            if (cancel) {
+                press(cancel);
+                return;
+            }
+        }
+        app.window().activateWindow();
+        if (!QTest::qWaitForWindowActive(&app.window()))
+            fault(QStringLiteral("the window does not become active for Back"));
+        QTest::keySequence(&app.window(), QKeySequence::Back);
+        settle();
+    }
+
+    // The navigation of the current page's frame: the side navigation or the bottom bar.
+    QWidget* navigation(bool wide) const
+    {
+        QWidget* p = page();
+        if (!p)
+            return nullptr;
+        for (QWidget* w : p->findChildren<QWidget*>(wide ? QStringLiteral("sideNavigation") : QStringLiteral("mainNavigationBar")))
+            if (w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    // The entries a navigation shows, by their shown text: its buttons, not its own toggles.
+    QList<QPushButton*> entriesOf(QWidget* nav) const
+    {
+        QList<QPushButton*> out;
+        if (!nav)
+            return out;
+        for (QPushButton* b : nav->findChildren<QPushButton*>())
+            if (b->isVisible() && !shownText(b).isEmpty())
+                out << b;
+        return out;
+    }
+    QPushButton* entry(QWidget* nav, const QString& text) const
+    {
+        for (QPushButton* b : entriesOf(nav))
+            if (shownText(b) == text)
+                return b;
+        return nullptr;
+    }
+
+    // The More sheet's rows, by text, while it is open.
+    QList<QPushButton*> moreRows() const
+    {
+        QList<QPushButton*> out;
+        for (QWidget* menu : app.window().findChildren<QWidget*>(QStringLiteral("moreMenu")))
+            if (menu->isVisible())
+                for (QPushButton* b : menu->findChildren<QPushButton*>())
+                    if (b->isVisible())
+                        out << b;
+        return out;
+    }
+
+    // The cards of the current page a person would tap: framed areas that show a hand cursor.
+    QList<QWidget*> cards() const
+    {
+        QList<QWidget*> out;
+        QWidget* p = page();
+        if (!p)
+            return out;
+        for (QFrame* f : p->findChildren<QFrame*>()) {
+            const bool tappable = f->testAttribute(Qt::WA_SetCursor) && f->cursor().shape() == Qt::PointingHandCursor;
+            if (!f->isVisible() || qobject_cast<QAbstractButton*>(f) || qobject_cast<QLabel*>(f)
+                || !(tappable || f->toolTip() == kNotAvailable) || shownText(f).isEmpty())
+                continue;
+            out << f;
+        }
+        return out;
+    }
+    QWidget* card(const QString& text) const
+    {
+        for (QWidget* c : cards())
+            if (shownText(c) == text)
+                return c;
+        return nullptr;
+    }
+
+    // The dashboard's quick actions.
+    QList<QPushButton*> quickActions() const
+    {
+        QList<QPushButton*> out;
+        QWidget* p = page();
+        if (!p)
+            return out;
+        for (QWidget* box : p->findChildren<QWidget*>(QStringLiteral("homeQuickActionsCard")))
+            if (box->isVisible())
+                for (QPushButton* b : box->findChildren<QPushButton*>())
+                    if (b->isVisible() && !shownText(b).isEmpty())
+                        out << b;
+        return out;
+    }
+
+    // The main buttons of the current page: those that add, create, import, filter or invite.
+    QList<QAbstractButton*> mainButtons() const
+    {
+        static const QStringList verbs = {QStringLiteral("Add"), QStringLiteral("New"), QStringLiteral("Import"),
+                                          QStringLiteral("Filter"), QStringLiteral("Create"), QStringLiteral("Bulk"),
+                                          QStringLiteral("Invite")};
+        QList<QAbstractButton*> out;
+        QWidget* p = page();
+        if (!p)
+            return out;
+        for (QAbstractButton* b : p->findChildren<QAbstractButton*>()) {
+            if (!b->isVisible() || !b->isEnabled())
+                continue;
+            const QString text = buttonName(b);
+            if (std::any_of(verbs.begin(), verbs.end(), [&](const QString& v) { return text.startsWith(v); }))
+                out << b;
+        }
+        return out;
+    }
+    QAbstractButton* mainButton(const QString& text) const
+    {
+        for (QAbstractButton* b : mainButtons())
+            if (buttonName(b) == text)
+                return b;
+        return nullptr;
+    }
+
+    // Closes what a click opened: with Cancel when `cancel`, else with Escape. False when it stays.
+    bool closeSurface(QWidget* surface, bool cancel)
+    {
+        const QPointer<QWidget> open(surface);
+        // A menu has no Cancel: Escape closes it.
+        if (cancel && qobject_cast<QMenu*>(surface))
+            cancel = false;
+        if (cancel) {
+            QAbstractButton* button = nullptr;
+            for (QAbstractButton* b : surface->findChildren<QAbstractButton*>())
+                if (b->isVisible() && b->isEnabled() && shownText(b) == QStringLiteral("Cancel"))
+                    button = b;
+            if (!button) {
+                note(QStringLiteral("no Cancel on %1").arg(describe(surface)));
+                return closeSurface(surface, false);
+            }
+            app.click(button);
+        } else {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* target = focus && (focus == surface || surface->isAncestorOf(focus)) ? focus : surface;
+            QTest::keyClick(target, Qt::Key_Escape);
+        }
+        const bool closed = QTest::qWaitFor([&] { return !open || !open->isVisible() || openSurface() != open; }, 5000);
+        if (!closed)
+            fault(QStringLiteral("%1 stays open after %2").arg(describe(surface), cancel ? u"Cancel"_qs : u"Escape"_qs));
+        settle();
+        return closed;
+    }
+
+    static QString describe(QWidget* w)
+    {
+        if (!w)
+            return QStringLiteral("nothing");
+        QString title = w->windowTitle();
+        if (auto* t = w->findChild<QLabel*>(QStringLiteral("bottomSheetTitle")); title.isEmpty() && t)
+            title = t->text();
+        return QStringLiteral("%1 '%2'%3").arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                                                title.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(title));
+    }
+
+    RealApp app;
+    bool signedIn = false;
+
+private:
+    void sampleMessages()
+    {
+        MessageHost* host = MessageHost::appHost();
+        const QString text = host ? host->currentText() : QString();
+        if (text == m_lastMessage)
+            return;
+        m_lastMessage = text;
+        if (text.isEmpty())
+            return;
+        std::fprintf(stderr, "sweep message: %s\n", qPrintable(text));
+        if (host->currentTone() == MessageHost::Tone::error || looksLikeAFailure(text))
+            m_errorMessages << text;
+    }
+
+    QTimer m_sampler;
+    QString m_lastMessage;
+    QStringList m_errorMessages;
+    QString m_step;
+    QStringList m_faults;
+    QStringList m_notes;
+};
+
+void reportFaults(const Sweep& sweep)
+{
+    for (const QString& n : sweep.notes())
+        std::fprintf(stderr, "sweep note: %s\n", qPrintable(n));
+    for (const QString& f : sweep.faults())
+        ADD_FAILURE() << f.toStdString();
+}
+
+} // namespace
+
+// Sets up the sweep's layout and returns to the dashboard through the navigation.
+class NavigationSweep : public ::testing::Test {
+protected:
+    bool goHome(bool wide)
+    {
+        Sweep& s = *sweep;
+        for (int i = 0; i < 3 && s.openSurface(); ++i) {
+            QTest::keyClick(s.openSurface(), Qt::Key_Escape);
+            s.settle();
+        }
+        // A page wider than the compact frame has widened the window: home in the layout that
+        // shows, then the window narrow again.
+        const auto anyNavigation = [&] { return s.navigation(wide) ? s.navigation(wide) : s.navigation(!wide); };
+        for (int i = 0; i < 4 && !anyNavigation(); ++i)
+            s.back();
+        if (QWidget* other = s.navigation(!wide); other && !s.navigation(wide)) {
+            if (!s.atHome())
+                if (QPushButton* home = s.entry(other, QStringLiteral("Dashboard")))
+                    s.press(home);
+            s.app.window().resize(s.windowWidth, s.app.window().height());
+            if (!QTest::qWaitFor([&] { return s.navigation(wide) != nullptr; }, 3000))
+                s.note(QStringLiteral("the dashboard does not fit %1 px").arg(s.windowWidth));
+        }
+        QWidget* nav = s.navigation(wide);
+        if (!nav) {
+            s.fault(QStringLiteral("no navigation to go home with on %1 (%2 px): %3")
+                        .arg(Sweep::describe(s.page()))
+                        .arg(s.page() ? s.page()->width() : -1)
+                        .arg(s.app.visibleTexts().join(u'|')));
+            return false;
+        }
+        if (!s.atHome()) {
+            QPushButton* home = s.entry(nav, QStringLiteral("Dashboard"));
+            if (!home || !s.press(home)) {
+                s.fault(QStringLiteral("no Dashboard entry"));
+                return false;
+            }
+        }
+        if (!QTest::qWaitFor([&] { return s.atHome(); }, 5000)) {
+            s.fault(QStringLiteral("the dashboard does not show"));
+            return false;
+        }
+        return true;
+    }
+
+    void useLayout(bool wide)
+    {
+        // The window keeps the desktop's minimum size (1024 x 768) that the start-up asks for, wider
+        // than the compact layout: the sweep lifts it to see the layout a narrow frame shows.
+        if (!wide) {
+            // From the dashboard: a page wider than the compact frame would widen the window again.
+            ASSERT_TRUE(goHome(true));
+            sweep->app.window().setMinimumSize(0, 0);
+        }
+        sweep->app.window().resize(wide ? kWideWidth : kCompactWidth, 900);
+        sweep->windowWidth = wide ? kWideWidth : kCompactWidth;
+        QTest::qWait(200);
+        std::fprintf(stderr, "sweep: window %d wide, page %d wide\n", sweep->app.window().width(),
+            sweep->page() ? sweep->page()->width() : -1);
+        ASSERT_TRUE(goHome(wide));
+        ASSERT_NE(sweep->navigation(wide), nullptr) << (wide ? "no side navigation" : "no bottom bar");
+    }
+
+    // The available entries the layout's navigation shows on the dashboard, and those of its More
+    // sheet; the disabled ones say why.
+    std::pair<QStringList, QStringList> entriesShown(bool wide)
+    {
+        Sweep& s = *sweep;
+        QStringList entries;
+        QStringList moreEntries;
+        const auto available = [](QPushButton* b) {
+            const QString text = shownText(b);
+            if (b->toolTip() != kNotAvailable && b->isEnabled())
+                return true;
+            EXPECT_FALSE(b->isEnabled()) << text.toStdString();
+            EXPECT_EQ(b->toolTip(), kNotAvailable) << text.toStdString();
+            return false;
+        };
+        for (QPushButton* b : s.entriesOf(s.navigation(wide)))
+            if (available(b))
+                entries << shownText(b);
+        if (entries.removeAll(QStringLiteral("More")) > 0) {
+            s.press(s.entry(s.navigation(wide), QStringLiteral("More")));
+            for (QPushButton* row : s.moreRows())
+                if (available(row))
+                    moreEntries << shownText(row);
+            goHome(wide);
+        }
+        return {entries, moreEntries};
+    }
+
+    // Opens an entry from the dashboard: from the navigation, or from its More sheet.
+    bool openEntry(bool wide, const QString& text, bool fromMore)
+    {
+        Sweep& s = *sweep;
+        if (!goHome(wide))
+            return false;
+        QWidget* nav = s.navigation(wide);
+        if (fromMore) {
+            QPushButton* more = s.entry(nav, QStringLiteral("More"));
+            if (!more)
+                return s.fault(QStringLiteral("no More tab")), false;
+            if (!s.press(more))
+                return false;
+            QPushButton* row = nullptr;
+            for (QPushButton* r : s.moreRows())
+                if (shownText(r) == text)
+                    row = r;
+            if (!row)
+                return s.fault(QStringLiteral("no More entry \"%1\"").arg(text)), false;
+            if (!s.press(row))
+                return false;
+        } else {
+            QPushButton* b = s.entry(nav, text);
+            if (!b)
+                return s.fault(QStringLiteral("no entry \"%1\"").arg(text)), false;
+            if (!s.press(b))
+                return false;
+        }
+        s.checkScreen();
+        return true;
+    }
+
+    // What a click led to, handled as a person would leave it again: a surface closed by Cancel,
+    // then opened again and closed by Escape; a new page looked at (Back is the caller's).
+    enum class Outcome { notClicked, nothing, surface, page };
+    Outcome followClick(const std::function<QWidget*()>& target, const QString& name)
+    {
+        Sweep& s = *sweep;
+        QWidget* w = target();
+        if (!w) {
+            s.fault(QStringLiteral("\"%1\" is not shown any more").arg(name));
+            return Outcome::notClicked;
+        }
+        const QString before = s.location();
+        const QPointer<QWidget> page = s.page();
+        s.menuSeen = false;
+        if (!s.press(w))
+            return Outcome::notClicked;
+        // On a loaded machine what the click opens may take a moment longer.
+        const auto changed = [&] { return s.menuSeen || s.openSurface() || s.location() != before || s.page() != page; };
+        if (!changed() && QTest::qWaitFor(changed, 2000))
+            s.settle();
+        if (s.menuSeen) {
+            s.checkScreen();
+            return Outcome::surface;
+        }
+        if (QWidget* surface = s.openSurface()) {
+            std::fprintf(stderr, "sweep:   opens %s\n", qPrintable(Sweep::describe(surface)));
+            s.checkScreen();
+            if (!s.closeSurface(surface, true))
+                return Outcome::surface;
+            QWidget* again = target();
+            if (!again) {
+                s.fault(QStringLiteral("\"%1\" is gone after Cancel").arg(name));
+                return Outcome::surface;
+            }
+            if (!s.press(again))
+                return Outcome::surface;
+            if (QWidget* second = s.openSurface())
+                s.closeSurface(second, false);
+            else
+                s.fault(QStringLiteral("\"%1\" opens nothing the second time").arg(name));
+            s.checkScreen();
+            return Outcome::surface;
+        }
+        s.checkScreen();
+        const bool moved = s.location() != before || s.page() != page;
+        std::fprintf(stderr, "sweep:   %s\n", moved ? qPrintable(u"leads to "_qs + s.location()) : "does nothing seen");
+        return moved ? Outcome::page : Outcome::nothing;
+    }
+
+    // Signs in, runs `body` in the wide and then in the compact layout, and reports every fault.
+    void inBothLayouts(const char* what, const std::function<void(Sweep&, bool, const QString&)>& body)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        sweep = std::make_unique<Sweep>();
+        Sweep& s = *sweep;
+        ASSERT_TRUE(s.signedIn);
+        for (const bool wide : {true, false}) {
+            const QString layout = wide ? QStringLiteral("wide") : QStringLiteral("compact");
+            s.step(layout);
+            useLayout(wide);
+            if (HasFatalFailure())
+                return;
+            body(s, wide, layout);
+        }
+        useLayout(true);
+        reportFaults(s);
+        std::fprintf(stderr, "sweep: %s took %lld ms\n", what, static_cast<long long>(clock.elapsed()));
+    }
+
+    std::unique_ptr<Sweep> sweep;
+};
+
+TEST_F(NavigationSweep, EveryEntryCardAndQuickActionOpensItsScreenAndBackLeavesItInBothLayouts)
+{
+    inBothLayouts("navigation", [&](Sweep& s, bool wide, const QString& layout) {
+        // The entries as this layout shows them on the dashboard; those of the More sheet too.
+        const auto [entries, moreEntries] = entriesShown(wide);
+        EXPECT_GE(entries.size() + moreEntries.size(), 5) << layout.toStdString();
+        std::fprintf(stderr, "sweep: %s entries: %s | more: %s\n", qPrintable(layout), qPrintable(entries.join(u',')),
+            qPrintable(moreEntries.join(u',')));
+
+        // The pages the entries lead to, with the cards each shows.
+        QStringList hubs;
+        const auto openEntry = [&](const QString& text, bool fromMore) { return this->openEntry(wide, text, fromMore); };
+        for (int pass = 1; pass <= 2; ++pass) {
+            for (const bool fromMore : {false, true}) {
+                for (const QString& text : fromMore ? moreEntries : entries) {
+                    s.step(QStringLiteral("%1 pass %2: entry \"%3\"").arg(layout).arg(pass).arg(text));
+                    if (!openEntry(text, fromMore))
+                        continue;
+                    if (pass == 1 && !s.cards().isEmpty())
+                        hubs << (fromMore ? u"more:"_qs : QString()) + text;
+                    s.back(pass == 2);
+                    s.checkScreen();
+                }
+            }
+        }
+
+        // Every card of those pages, then Back, twice. A page whose first card leads nowhere shows
+        // content, not destinations (the traffic bans' countries): its cards are not a hub's.
+        for (const QString& hub : hubs) {
+            const bool fromMore = hub.startsWith(QStringLiteral("more:"));
+            const QString text = fromMore ? hub.mid(5) : hub;
+            if (!openEntry(text, fromMore))
+                continue;
+            const QString hubLocation = s.location();
+            QStringList names;
+            for (QWidget* c : s.cards()) {
+                if (!c->isEnabled() || c->toolTip() == kNotAvailable) {
+                    EXPECT_FALSE(c->isEnabled()) << shownText(c).toStdString();
+                    EXPECT_EQ(c->toolTip(), kNotAvailable) << shownText(c).toStdString();
+                } else if (!names.contains(shownText(c))) {
+                    names << shownText(c);
+                }
+            }
+            std::fprintf(stderr, "sweep: %s cards of \"%s\": %s\n", qPrintable(layout), qPrintable(text), qPrintable(names.join(u',')));
+            bool isHub = true;
+            for (int pass = 1; pass <= 2 && isHub; ++pass) {
+                for (const QString& name : names) {
+                    s.step(QStringLiteral("%1 pass %2: card \"%3\" of \"%4\"").arg(layout).arg(pass).arg(name, text));
+                    if ((s.location() != hubLocation || !s.card(name)) && !openEntry(text, fromMore))
+                        break;
+                    const Outcome outcome = followClick([&] { return s.card(name); }, name);
+                    if (pass == 1 && name == names.first() && outcome == Outcome::nothing) {
+                        std::fprintf(stderr, "sweep: the cards of \"%s\" lead nowhere: no hub\n", qPrintable(text));
+                        isHub = false;
+                        break;
+                    }
+                    if (outcome == Outcome::page) {
+                        s.back(pass == 2);
+                        s.checkScreen();
+                    }
+                }
+            }
+        }
+
+        // The dashboard's quick actions, then Back, twice.
+        goHome(wide);
+        QStringList actions;
+        for (QPushButton* b : s.quickActions())
+            if (b->isEnabled())
+                actions << shownText(b);
+        std::fprintf(stderr, "sweep: %s quick actions: %s\n", qPrintable(layout), qPrintable(actions.join(u',')));
+        if (wide) {
+            EXPECT_FALSE(actions.isEmpty());
+        }
+        for (int pass = 1; pass <= 2; ++pass) {
+            for (const QString& action : actions) {
+                s.step(QStringLiteral("%1 pass %2: quick action \"%3\"").arg(layout).arg(pass).arg(action));
+                if (!goHome(wide))
+                    continue;
+                const auto find = [&]() -> QWidget* {
+                    for (QPushButton* b : s.quickActions())
+                        if (shownText(b) == action)
+                            return b;
+                    return nullptr;
+                };
+                if (followClick(find, action) == Outcome::page) {
+                    s.back();
+                    s.checkScreen();
+                }
+            }
+        }
+    });
+}
+
+namespace {
+// A page as a person reaches it: an entry of the navigation (of its More sheet), then maybe a card.
+struct PageWay {
+    QString entry;
+    bool fromMore = false;
+    QString card;
+    QString name() const { return card.isEmpty() ? entry : entry + QStringLiteral(" > ") + card; }
+};
+} // namespace
+
+TEST_F(NavigationSweep, EveryPagesMainButtonsOpenWhatTheyOpenAndCancelAndEscapeCloseIt)
+{
+    inBothLayouts("main buttons", [&](Sweep& s, bool wide, const QString& layout) {
+        // Every page one entry or one hub card away from the dashboard.
+        std::vector<PageWay> ways{{QStringLiteral("Dashboard"), false, {}}};
+        const auto [entries, moreEntries] = entriesShown(wide);
+        for (const bool fromMore : {false, true}) {
+            for (const QString& entry : fromMore ? moreEntries : entries) {
+                if (entry == QStringLiteral("Dashboard"))
+                    continue;
+                ways.push_back({entry, fromMore, {}});
+                if (!openEntry(wide, entry, fromMore))
+                    continue;
+                QStringList names;
+                for (QWidget* c : s.cards())
+                    if (c->isEnabled() && !names.contains(shownText(c)))
+                        names << shownText(c);
+                if (names.isEmpty())
+                    continue;
+                s.step(QStringLiteral("%1: is \"%2\" a hub").arg(layout, entry));
+                if (followClick([&] { return s.card(names.first()); }, names.first()) != Outcome::page)
+                    continue;
+                for (const QString& card : names)
+                    ways.push_back({entry, fromMore, card});
+            }
+        }
+        const auto open = [&](const PageWay& way) {
+            if (!openEntry(wide, way.entry, way.fromMore))
+                return false;
+            if (way.card.isEmpty())
+                return true;
+            QWidget* c = s.card(way.card);
+            if (!c)
+                return s.fault(QStringLiteral("card \"%1\" not shown").arg(way.card)), false;
+            return s.press(c);
+        };
+        for (const PageWay& way : ways) {
+            s.step(QStringLiteral("%1: page \"%2\"").arg(layout, way.name()));
+            if (!open(way))
+                continue;
+            const QString where = s.location();
+            QStringList buttons;
+            for (QAbstractButton* b : s.mainButtons()) {
+                const QString text = buttonName(b);
+                if (!buttons.contains(text))
+                    buttons << text;
+            }
+            std::fprintf(stderr, "sweep: %s page \"%s\" (%s) main buttons: %s\n", qPrintable(layout), qPrintable(way.name()),
+                qPrintable(where), qPrintable(buttons.join(u',')));
+            for (const QString& button : buttons) {
+                s.step(QStringLiteral("%1: page \"%2\": button \"%3\"").arg(layout, way.name(), button));
+                if (s.location() != where && !open(way))
+                    break;
+                if (followClick([&]() -> QWidget* { return s.mainButton(button); }, button) == Outcome::page) {
+                    s.back();
+                    s.checkScreen();
+                }
+            }
+        }
+    });
+}
+
+// Enter in a dialog's last field does what the dialog's default button does: the worker form adds
+// the worker, the bank account form adds the account, though Cancel comes first in both footers.
+TEST_F(NavigationSweep, EnterInADialogsLastFieldDoesWhatItsDefaultButtonDoes)
+{
+    sweep = std::make_unique<Sweep>();
+    Sweep& s = *sweep;
+    ASSERT_TRUE(s.signedIn);
+    RealApp& app = s.app;
+    useLayout(true);
+    ASSERT_FALSE(HasFatalFailure());
+
+    struct Case {
+        const char* name;
+        std::vector<QString> way; // the entry, then the cards and buttons to click
+        std::vector<std::pair<QString, QString>> fields; // by label or placeholder; the last one gets Enter
+        QString defaultButton;
+        QString shownAfter; // what the page shows once the default button's work is done
+    };
+    const std::vector<Case> cases = {
+        {"the worker form", {u"Dashboard"_qs, u"Add Worker"_qs},
+         {{u"Enter worker name"_qs, u"Enter Key Driver"_qs}, {u"Enter email address"_qs, u"enter.key@example.com"_qs}},
+         u"Add"_qs, u"Total workers: 1"_qs},
+        {"the bank account form", {u"Settings"_qs, u"Billing & banks"_qs, u"Add Bank Account"_qs},
+         {{u"Enter bank name"_qs, u"Enter Key Bank"_qs}, {u"Enter IBAN"_qs, u"BG80BNBG96611020345678"_qs}},
+         u"Add Account"_qs, u"Enter Key Bank"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.step(QString::fromLatin1(c.name));
+        ASSERT_TRUE(openEntry(true, c.way.front(), false));
+        for (std::size_t i = 1; i < c.way.size(); ++i) {
+            QWidget* target = s.card(c.way[i]);
+            if (!target)
+                target = s.mainButton(c.way[i]);
+            ASSERT_NE(target, nullptr) << c.way[i].toStdString();
+            ASSERT_TRUE(s.press(target));
+        }
+        QWidget* dialog = s.openSurface();
+        ASSERT_NE(dialog, nullptr);
+        const QPointer<QWidget> open(dialog);
+        // The footer's first button is Cancel, the default one the dialog's own action.
+        auto* byDefault = qobject_cast<QPushButton*>(app.find(c.defaultButton));
+        ASSERT_NE(byDefault, nullptr);
+        EXPECT_TRUE(byDefault->isDefault() || byDefault->autoDefault());
+        for (const auto& [label, value] : c.fields)
+            app.fill(label, value);
+        app.press(Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !open || !open->isVisible(); }, kSlow)) << app.visibleTexts().join(u'|').toStdString();
+        EXPECT_TRUE(app.waitFor(c.shownAfter, kSlow) || app.shows(c.shownAfter)) << app.visibleTexts().join(u'|').toStdString();
+        s.checkScreen();
+    }
+    reportFaults(s);
+}
+
+namespace {
+// A page whose buttons navigate from inside their own click handler and then go on using the
+// page's own members, as real screens do (a card that opens a detail, a Back or Close button).
+// Each click notes whether the page was still the shown one, alive, when its handler ended.
+class SelfNavigatingPage final : public QWidget {
+public:
+    SelfNavigatingPage(AppRoot& root, const QString& name, std::function<void(AppRouter&)>& script) : m_root(root)
+    {
+        setObjectName(name);
+        auto* layout = new QVBoxLayout(this);
+        m_open = new QPushButton(QStringLiteral("Open"), this);
+        m_close = new QPushButton(QStringLiteral("Close"), this);
+        m_status = new QLabel(this);
+        layout->addWidget(m_open);
+        layout->addWidget(m_close);
+        layout->addWidget(m_status);
+        AppRouter& router = *root.result().router;
+        connect(m_open, &QPushButton::clicked, this, [this, &router, &script] {
+            const QPointer<QWidget> self(this);
+            script(router);
+            handled(self);
+        });
+        // Closes the page: back to the one below, or the whole stack replaced when none is.
+        connect(m_close, &QPushButton::clicked, this, [this, &router] {
+            const QPointer<QWidget> self(this);
+            if (!router.pop())
+                router.go(QStringLiteral("/register"));
+            handled(self);
+        });
+    }
+    QPushButton* openButton() const { return m_open; }
+    QPushButton* closeButton() const { return m_close; }
+    int clicks = 0;
+    bool diedInHandler = false;
+    bool replacedInHandler = false;
+
+private:
+    void handled(const QPointer<QWidget>& self)
+    {
+        if (!self) {
+            diedInHandler = true; // only visible if the page outlives this, which it then did not
+            return;
+        }
+        // The page's own members, after the navigation it asked for.
+        ++clicks;
+        m_status->setText(QStringLiteral("handled %1").arg(clicks));
+        m_open->setEnabled(true);
+        if (m_root.currentPage() != this || !isVisible())
+            replacedInHandler = true;
+    }
+
+    AppRoot& m_root;
+    QPushButton* m_open;
+    QPushButton* m_close;
+    QLabel* m_status;
+};
+} // namespace
+
+// The shell changes pages only once the click that asked for it has returned: the page whose
+// handler navigated is still whole and shown until then, a covered page comes back as it was
+// left, and several navigations of one click end on the router's stack.
+TEST(Shell, APageThatNavigatesOrClosesItselfIsReplacedOnlyAfterItsHandlerReturned)
+{
+    std::fprintf(stderr, "shell: start\n");
+    RealApp app(QStringLiteral("shell"));
+    std::fprintf(stderr, "shell: window up\n");
+    ASSERT_TRUE(app.waitFor(QStringLiteral("Create an account"), kSlow)) << app.visibleTexts().join(u'|').toStdString();
+    AppRoot& root = *app.window().gate()->root();
+    AppRouter& router = *root.result().router;
+    const auto eventually = [](const auto& predicate) { return QTest::qWaitFor(predicate, 15000); };
+
+    // Three signed-out routes show test pages: the sign-up (the bottom of every case), the
+    // invitation and the password reset.
+    std::function<void(AppRouter&)> script;
+    std::map<QString, int> builds;
+    for (const auto& [route, name] : {std::pair{"/register", "pageR"}, std::pair{"/accept-invitation", "pageI"},
+                                      std::pair{"/reset-password", "pageP"}}) {
+        root.pages().registerPage(QString::fromLatin1(route), [&, name = QString::fromLatin1(name)](const RouterState&) {
+            ++builds[name];
+            return new SelfNavigatingPage(root, name, script);
+        });
+    }
+    const auto shown = [&] { return root.currentPage() ? root.currentPage()->objectName() : QString(); };
+    const auto top = [&] { return static_cast<SelfNavigatingPage*>(root.currentPage()); };
+    const auto settle = [&] {
+        // Two turns: the queued page change, then the deferred deletes of the pages it retired.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+
+    // Each case starts from a sign-up page never clicked, asked for by the real login page's link
+    // from its own click handler.
+    const auto freshStart = [&] {
+        router.go(QStringLiteral("/"));
+        ASSERT_TRUE(app.waitFor(QStringLiteral("Create an account")));
+        app.click(QStringLiteral("Create an account"));
+        ASSERT_TRUE(eventually([&] { return shown() == u"pageR" && top()->isVisible(); }));
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(AppRouter&)> script;
+        // The pages shown after the click, and after each Close from there on, down to pageR.
+        QStringList shownThenClosed;
+        std::map<QString, int> built; // pages built by the click
+        bool bottomKept = true;
+    };
+    const std::vector<Case> cases = {
+        {"a card that opens a page", [](AppRouter& r) { r.push(QStringLiteral("/accept-invitation")); },
+         {u"pageI"_qs, u"pageR"_qs}, {{u"pageI"_qs, 1}}},
+        {"a push taken back in the same click builds nothing",
+         [](AppRouter& r) {
+             r.push(QStringLiteral("/accept-invitation"));
+             r.pop();
+         },
+         {u"pageR"_qs}, {}},
+        {"pushes and a pop of one click end on the router's stack",
+         [](AppRouter& r) {
+             r.push(QStringLiteral("/accept-invitation"));
+             r.push(QStringLiteral("/reset-password"));
+             r.pop();
+             r.push(QStringLiteral("/reset-password"));
+         },
+         {u"pageP"_qs, u"pageI"_qs, u"pageR"_qs}, {{u"pageI"_qs, 1}, {u"pageP"_qs, 1}}},
+        {"the same page again keeps it, and a push on it follows",
+         [](AppRouter& r) {
+             r.go(QStringLiteral("/register"));
+             r.push(QStringLiteral("/reset-password"));
+         },
+         {u"pageP"_qs, u"pageR"_qs}, {{u"pageP"_qs, 1}}},
+        {"a page that replaces the whole stack, itself with it",
+         [](AppRouter& r) { r.go(QStringLiteral("/reset-password")); },
+         // Close on the only page replaces it by a new sign-up page.
+         {u"pageP"_qs, u"pageR"_qs}, {{u"pageP"_qs, 1}, {u"pageR"_qs, 1}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::fprintf(stderr, "shell: %s\n", c.name);
+        freshStart();
+        SelfNavigatingPage* asking = top();
+        const QPointer<SelfNavigatingPage> bottom = asking;
+        builds.clear();
+        script = c.script;
+        app.click(asking->openButton());
+        // The handler ran to its end on a whole page that was still the shown one.
+        EXPECT_EQ(asking->clicks, 1);
+        EXPECT_FALSE(asking->diedInHandler);
+        EXPECT_FALSE(asking->replacedInHandler);
+        settle();
+        for (qsizetype i = 0; i < c.shownThenClosed.size(); ++i) {
+            ASSERT_TRUE(eventually([&] { return shown() == c.shownThenClosed[i]; }))
+                << "step " << i << ": " << shown().toStdString();
+            ASSERT_TRUE(top()->isVisible());
+            if (i + 1 == c.shownThenClosed.size())
+                break;
+            SelfNavigatingPage* closing = top();
+            const QPointer<SelfNavigatingPage> closed(closing);
+            app.click(closing->closeButton());
+            EXPECT_FALSE(closing->diedInHandler);
+            EXPECT_FALSE(closing->replacedInHandler);
+            EXPECT_EQ(closing->clicks, 1);
+            settle();
+            // The closed page is gone, later, and never shown again.
+            EXPECT_TRUE(eventually([&] { return closed.isNull(); }));
+        }
+        EXPECT_EQ(builds, c.built);
+        EXPECT_EQ(bottom == root.currentPage(), c.bottomKept);
+        EXPECT_FALSE(router.canPop());
+    }
+
+    // Back (Alt+Left) closes a pushed page the same way, leaving the covered one as it was.
+    freshStart();
+    SelfNavigatingPage* covered = top();
+    script = [](AppRouter& r) { r.push(QStringLiteral("/accept-invitation")); };
+    app.click(covered->openButton());
+    ASSERT_TRUE(eventually([&] { return shown() == u"pageI"; }));
+    const QPointer<SelfNavigatingPage> pushed = top();
+    app.window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&app.window()));
+    QTest::keySequence(&app.window(), QKeySequence::Back);
+    ASSERT_TRUE(eventually([&] { return root.currentPage() == covered; }));
+    EXPECT_TRUE(eventually([&] { return pushed.isNull(); }));
+    EXPECT_EQ(covered->findChild<QLabel*>()->text(), QStringLiteral("handled 1"));
+}
