@@ -879,39 +879,46 @@ public:
         AppRouter& router = *root.result().router;
         connect(m_open, &QPushButton::clicked, this, [this, &router, &script] {
             const QPointer<QWidget> self(this);
+            const std::shared_ptr<Record> record = m_record;
             script(router);
-            handled(self);
+            handled(self, record);
         });
         // Closes the page: back to the one below, or the whole stack replaced when none is.
         connect(m_close, &QPushButton::clicked, this, [this, &router] {
             const QPointer<QWidget> self(this);
+            const std::shared_ptr<Record> record = m_record;
             if (!router.pop())
                 router.go(QStringLiteral("/register"));
-            handled(self);
+            handled(self, record);
         });
     }
     QPushButton* openButton() const { return m_open; }
     QPushButton* closeButton() const { return m_close; }
-    int clicks = 0;
-    bool diedInHandler = false;
-    bool replacedInHandler = false;
+    // What the handlers saw, kept apart from the page: once a handler returned, the page may go.
+    struct Record {
+        int clicks = 0;
+        bool diedInHandler = false;
+        bool replacedInHandler = false;
+    };
+    std::shared_ptr<Record> record() const { return m_record; }
 
 private:
-    void handled(const QPointer<QWidget>& self)
+    void handled(const QPointer<QWidget>& self, const std::shared_ptr<Record>& record)
     {
         if (!self) {
-            diedInHandler = true; // only visible if the page outlives this, which it then did not
+            record->diedInHandler = true;
             return;
         }
         // The page's own members, after the navigation it asked for.
-        ++clicks;
-        m_status->setText(QStringLiteral("handled %1").arg(clicks));
+        ++m_record->clicks;
+        m_status->setText(QStringLiteral("handled %1").arg(m_record->clicks));
         m_open->setEnabled(true);
         if (m_root.currentPage() != this || !isVisible())
-            replacedInHandler = true;
+            m_record->replacedInHandler = true;
     }
 
     AppRoot& m_root;
+    std::shared_ptr<Record> m_record = std::make_shared<Record>();
     QPushButton* m_open;
     QPushButton* m_close;
     QLabel* m_status;
@@ -1002,13 +1009,14 @@ TEST(Shell, APageThatNavigatesOrClosesItselfIsReplacedOnlyAfterItsHandlerReturne
         freshStart();
         SelfNavigatingPage* asking = top();
         const QPointer<SelfNavigatingPage> bottom = asking;
+        const auto asked = asking->record();
         builds.clear();
         script = c.script;
         app.click(asking->openButton());
         // The handler ran to its end on a whole page that was still the shown one.
-        EXPECT_EQ(asking->clicks, 1);
-        EXPECT_FALSE(asking->diedInHandler);
-        EXPECT_FALSE(asking->replacedInHandler);
+        EXPECT_EQ(asked->clicks, 1);
+        EXPECT_FALSE(asked->diedInHandler);
+        EXPECT_FALSE(asked->replacedInHandler);
         settle();
         for (qsizetype i = 0; i < c.shownThenClosed.size(); ++i) {
             ASSERT_TRUE(eventually([&] { return shown() == c.shownThenClosed[i]; }))
@@ -1018,10 +1026,11 @@ TEST(Shell, APageThatNavigatesOrClosesItselfIsReplacedOnlyAfterItsHandlerReturne
                 break;
             SelfNavigatingPage* closing = top();
             const QPointer<SelfNavigatingPage> closed(closing);
+            const auto closedRecord = closing->record();
             app.click(closing->closeButton());
-            EXPECT_FALSE(closing->diedInHandler);
-            EXPECT_FALSE(closing->replacedInHandler);
-            EXPECT_EQ(closing->clicks, 1);
+            EXPECT_FALSE(closedRecord->diedInHandler);
+            EXPECT_FALSE(closedRecord->replacedInHandler);
+            EXPECT_EQ(closedRecord->clicks, 1);
             settle();
             // The closed page is gone, later, and never shown again.
             EXPECT_TRUE(eventually([&] { return closed.isNull(); }));
