@@ -432,8 +432,14 @@ void AppRoot::retirePages()
         delete page.widget;
     }
     QMetaObject::invokeMethod(this, [this] {
-        if (m_pageStack.empty())
-            showResolution(m_result->router->current());
+        if (!m_pageStack.empty())
+            return;
+        // The router's current page, shown now or by the navigation already queued.
+        m_pending = {};
+        m_pending.replaceAll = true;
+        m_pending.pushes.push_back(m_result->router->current());
+        if (!m_navigationQueued)
+            showPendingNavigation();
     }, Qt::QueuedConnection);
 }
 
