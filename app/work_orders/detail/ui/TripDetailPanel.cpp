@@ -464,7 +464,9 @@ void TripDetailPanel::rebuild(bool anotherOrder, bool reuseBody)
     // What lies below the fold may come later only where the reader cannot be looking at it: a
     // work order just opened, or one still scrolled to its top.
     const bool belowFoldLater = anotherOrder || scrollValue == 0;
-    if (reuseBody && refillBody(belowFoldLater)) {
+    // A body built in another language or theme is built again, not refilled: the parts it keeps
+    // across fills (the timeline's heading) were made in that look.
+    if (reuseBody && m_bodyLook == m_builtLook && refillBody(belowFoldLater)) {
         m_scroll->showWorkOrder(m_state->trip().id, nullptr);
     } else {
         if (QWidget* old = m_scroll->takeContent())
@@ -714,6 +716,7 @@ QWidget* TripDetailPanel::buildBody(bool belowFoldLater)
     // Parts go in front of the closing stretch, so that later ones land in their order.
     layout->addStretch();
     m_parts = std::make_unique<BodyParts>();
+    m_bodyLook = buildLook();
     m_parts->body = body;
     m_parts->layout = layout;
     fillBody(belowFoldLater);

@@ -155,6 +155,8 @@ private:
     bool m_rebuilding = false;
     bool m_rebuildQueued = false;
     QString m_builtLook;
+    // The look the body was built in.
+    QString m_bodyLook;
     std::deque<std::function<void()>> m_pendingParts;
     QTimer* m_buildTimer = nullptr;
     std::deque<QPointer<QWidget>> m_retiring;
