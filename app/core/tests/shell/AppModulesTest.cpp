@@ -213,7 +213,7 @@ TEST(AppModules, APageWhoseRequiredCollaboratorNoModuleImplementsStopsTheStartNa
     };
     const auto shownPage = [](const AppModules& modules, ProviderContainer& app) {
         ProviderContainer account(app, ProviderScope::account);
-        PageRegistry registry;
+        PageRegistry registry(quorvane::testing::appRouteTable());
         modules.installPages(registry, [&] {
             PageContext context;
             context.account = &account;
