@@ -109,32 +109,74 @@ QCoro::Task<void> finished()
     co_return;
 }
 
-// A bulk run's surface on the page, its result dialog titled by what the user chose.
-BulkActionSurface bulkSurface(ProviderContainer& account, QPointer<QWidget> page, const FinanceRowActionSurface& screen,
-    const std::function<QList<Invoice>()>& visibleRows, const QString& title)
-{
-    BulkActionSurface bulk;
-    bulk.screen = screen;
-    // Stored supplier invoices restart the serviced trucks' reminders; a failure is only said.
-    bulk.resetFullServiceReminders = [&account, page](QList<Invoice> stored) {
-        return followStoredInvoicesWithFullServiceReminders(account, page, std::move(stored),
-            [page](const QString& error) { showErrorSnackMessage(page, error); });
-    };
-    bulk.rejectNoteRows = [page, visibleRows](QList<QString> ids, QString operation) {
-        const int count = noteRowsConcerned(ids, visibleRows());
+// The page's dialogs for a bulk run, the result dialog titled by what the user chose; once the
+// page is gone they show nothing and answer no.
+class PageBulkDialogs final : public BulkActionDialogs {
+public:
+    PageBulkDialogs(ProviderContainer& account, QPointer<QWidget> page, AttachmentChooser chooser,
+        std::function<QList<Invoice>()> shownRows, Language language, QString title)
+        : m_account(account), m_page(std::move(page)), m_chooser(std::move(chooser)), m_shownRows(std::move(shownRows)),
+          m_language(language), m_title(std::move(title))
+    {
+    }
+
+    bool rejectNoteRows(QList<QString> ids, QString operation) override
+    {
+        const int count = noteRowsConcerned(ids, m_shownRows());
         if (count == 0)
             return false;
-        showSnackMessage(page, noteRowsGuardText(operation, count));
+        showSnackMessage(m_page, noteRowsGuardText(operation, count));
         return true;
-    };
+    }
     // Every bulk run stops before its next invoice once Cancel is pressed.
-    bulk.showProgress = [page](QString text) { return showCancellableBulkProgress(page, text); };
-    bulk.confirmDelete = [page](int count) { return confirmBulkInvoiceDelete(page, count); };
-    bulk.showResult = [page, title](BulkActionResult result) {
-        showBulkResultDialog(page, title, result.total, result.successful, result.failed, result.errors);
-    };
-    return bulk;
-}
+    BulkProgressHandle showProgress(QString text) override { return showCancellableBulkProgress(m_page, text); }
+    QCoro::Task<bool> confirmDelete(int count) override { return confirmBulkInvoiceDelete(m_page, count); }
+    void showResult(BulkActionResult result) override
+    {
+        showBulkResultDialog(m_page, m_title, result.total, result.successful, result.failed, result.errors);
+    }
+    QCoro::Task<std::optional<DuplicateInvoiceOptions>> chooseDuplicateOptions(QList<QString> plates, int count) override
+    {
+        QPointer<QWidget> page = m_page;
+        const Clock& clock = m_account.clock();
+        if (!page)
+            co_return std::nullopt;
+        const QDate today = clock.now().toDateTime().toLocalTime().date();
+        DatePicker pick = [&clock](QWidget* context, QDate initial, QDate first, QDate last) {
+            return showSingleDateDialog(context, initial, QString(), clock, first, last);
+        };
+        QCoro::Task<std::optional<DuplicateInvoicesRequest>> asking =
+            showDuplicateInvoicesDialog(page, count, today, std::move(plates), std::move(pick));
+        const std::optional<DuplicateInvoicesRequest> answer = co_await asking;
+        if (!answer)
+            co_return std::nullopt;
+        co_return DuplicateInvoiceOptions{answer->issueDate, answer->dueDate, answer->replacementTruckPlate};
+    }
+    QCoro::Task<std::optional<PickedInvoiceAttachments>> pickAttachments() override
+    {
+        return showAttachFilesDialog(m_page, m_chooser,
+            TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(m_language),
+            TextPair{"selected invoices", "избрани фактури"}.pick(m_language));
+    }
+    QCoro::Task<std::optional<PaymentTermStartChoice>> choosePaymentTermOverride() override
+    {
+        return askAttachmentPaymentTermStart(m_account, m_page, m_language);
+    }
+    // Stored supplier invoices restart the serviced trucks' reminders; a failure is only said.
+    QCoro::Task<void> resetFullServiceReminders(QList<Invoice> stored) override
+    {
+        return followStoredInvoicesWithFullServiceReminders(m_account, m_page, std::move(stored),
+            [page = m_page](const QString& error) { showErrorSnackMessage(page, error); });
+    }
+
+private:
+    ProviderContainer& m_account;
+    QPointer<QWidget> m_page;
+    AttachmentChooser m_chooser;
+    std::function<QList<Invoice>()> m_shownRows;
+    Language m_language;
+    QString m_title;
+};
 
 } // namespace
 
@@ -422,8 +464,8 @@ void InvoicingPageActions::updateStatus(InvoiceStatus status)
     const Language language = pageLanguage();
     const FinanceRowActionSurface surface = pageSurface(m_page, m_context.opener, language);
     const QList<Invoice> rows = visibleRows();
-    const BulkActionSurface bulk = bulkSurface(account, m_page, surface, shownRows(),
-        TextPair{"Update Status", "Обнови статус"}.pick(language));
+    const BulkActionSurface bulk{surface, std::make_shared<PageBulkDialogs>(account, m_page, m_context.chooser, shownRows(),
+        language, TextPair{"Update Status", "Обнови статус"}.pick(language))};
     runPageAction(m_page, u"bulkInvoiceStatus"_s,
         [&account, bulk, rows, status] { return bulkUpdateInvoiceStatus(account, bulk, rows, status); });
 }
@@ -437,7 +479,8 @@ void InvoicingPageActions::runBulk(InvoiceBulkAction action)
     // The rows shown when the user pressed the button: the runs fall back to them.
     const QList<Invoice> rows = visibleRows();
     const auto bulk = [&](TextPair title) {
-        return bulkSurface(account, page, surface, shownRows(), title.pick(language));
+        return BulkActionSurface{surface, std::make_shared<PageBulkDialogs>(account, page, m_context.chooser, shownRows(),
+            language, title.pick(language))};
     };
     switch (action) {
     case InvoiceBulkAction::updateStatus:
@@ -449,22 +492,7 @@ void InvoicingPageActions::runBulk(InvoiceBulkAction action)
             });
         return;
     case InvoiceBulkAction::duplicate: {
-        BulkActionSurface duplicating = bulk({"Duplicate Invoices", "Дублирай фактури"});
-        duplicating.chooseDuplicateOptions = [page, &clock = account.clock()](QList<QString> plates, int count)
-            -> QCoro::Task<std::optional<DuplicateInvoiceOptions>> {
-            if (!page)
-                co_return std::nullopt;
-            const QDate today = clock.now().toDateTime().toLocalTime().date();
-            DatePicker pick = [&clock](QWidget* context, QDate initial, QDate first, QDate last) {
-                return showSingleDateDialog(context, initial, QString(), clock, first, last);
-            };
-            QCoro::Task<std::optional<DuplicateInvoicesRequest>> asking =
-                showDuplicateInvoicesDialog(page, count, today, std::move(plates), std::move(pick));
-            const std::optional<DuplicateInvoicesRequest> answer = co_await asking;
-            if (!answer)
-                co_return std::nullopt;
-            co_return DuplicateInvoiceOptions{answer->issueDate, answer->dueDate, answer->replacementTruckPlate};
-        };
+        const BulkActionSurface duplicating = bulk({"Duplicate Invoices", "Дублирай фактури"});
         runPageAction(m_page, u"bulkInvoiceDuplicate"_s,
             [&account, duplicating, rows] { return bulkDuplicateInvoices(account, duplicating, rows); });
         return;
@@ -472,15 +500,7 @@ void InvoicingPageActions::runBulk(InvoiceBulkAction action)
     case InvoiceBulkAction::attachFiles: {
         if (!m_context.chooser)
             return;
-        BulkActionSurface attaching = bulk({"Bulk Attach Documents", "Групово прикачване на документи"});
-        attaching.pickAttachments = [page, chooser = m_context.chooser, language]() {
-            return showAttachFilesDialog(page, chooser,
-                TextPair{"e.g., Contract, Receipt, Agreement", "напр. Договор, Касова бележка, Споразумение"}.pick(language),
-                TextPair{"selected invoices", "избрани фактури"}.pick(language));
-        };
-        attaching.choosePaymentTermOverride = [&account, page, language] {
-            return askAttachmentPaymentTermStart(account, page, language);
-        };
+        const BulkActionSurface attaching = bulk({"Bulk Attach Documents", "Групово прикачване на документи"});
         runPageAction(m_page, u"bulkInvoiceAttach"_s,
             [&account, attaching, rows] { return bulkAttachFilesToInvoices(account, attaching, rows); });
         return;
