@@ -61,6 +61,27 @@ using namespace Qt::StringLiterals;
 namespace quorvane {
 
 
+// The account's full document set for the screen's state, and the frames of the page.
+class InvoicingPage::Documents final : public InvoicingDocumentSource {
+public:
+    Documents(ProviderContainer& account, QObject* page) : m_account(account), m_page(page) {}
+
+    QCoro::Task<QList<Invoice>> loadAllDocuments() override { return readFuture(m_account, allFinanceDocumentsProvider); }
+    void dropAllDocuments() override { m_account.invalidate(allFinanceDocumentsProvider); }
+    // The note count read again (the invoice count is live), and the finance views, the note
+    // search among them; the list's refresh drops the note caches itself.
+    void invalidateSources() override
+    {
+        m_account.invalidate(noteCountProvider);
+        invalidateFinanceViews(m_account);
+    }
+    void afterFrame(std::function<void()> callback) override { QTimer::singleShot(0, m_page, std::move(callback)); }
+
+private:
+    ProviderContainer& m_account;
+    QPointer<QObject> m_page;
+};
+
 InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("invoicingPage"));
@@ -69,11 +90,8 @@ InvoicingPage::InvoicingPage(const PageContext& context, QWidget* parent) : QWid
     deps.list = &account.read(financeDocumentListProvider);
     deps.selection = &account.read(financeDocumentSelectionProvider);
     deps.columns = invoiceTableColumnLabel(AppStrings::of(parent ? static_cast<QObject*>(parent) : this).language());
-    deps.loadAllDocuments = [&account] { return readFuture(account, allFinanceDocumentsProvider); };
-    deps.dropAllDocuments = [&account] { account.invalidate(allFinanceDocumentsProvider); };
-    deps.afterFrame = [self = QPointer<InvoicingPage>(this)](std::function<void()> callback) {
-        QTimer::singleShot(0, self, std::move(callback));
-    };
+    m_documents = std::make_unique<Documents>(account, this);
+    deps.source = m_documents.get();
     m_model = std::make_unique<InvoicingScreenModel>(std::move(deps));
 
     m_actions = std::make_unique<InvoicingPageActions>(context, this);

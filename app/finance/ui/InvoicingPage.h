@@ -30,8 +30,11 @@ private:
     // The invoice and note counts and the backend's matches of the typed text, into the model.
     void followCountsAndSearch();
 
+    class Documents;
+
     PageContext m_context;
 
+    std::unique_ptr<Documents> m_documents;
     std::unique_ptr<InvoicingScreenModel> m_model;
     QPointer<InvoicingScreen> m_screen;
     QVBoxLayout* m_layout = nullptr;
