@@ -12,39 +12,68 @@
 
 namespace quorvane {
 
-RecurringFormServices recurringFormServices(ProviderContainer& account)
-{
-    RecurringFormServices s;
-    s.repository = account.read(recurringInvoiceRepositoryProvider);
-    InvoiceRepository* invoices = &account.read(invoiceRepositoryProvider);
-    s.loadInvoice = [invoices](QString id) { return invoices->fetchInvoiceWithLines(std::move(id)); };
-    s.loadProfile = account.read(financeCompanyProfileProvider);
-    const InvoiceServicePreferences preferences = account.read(invoiceServicePreferencesProvider);
-    s.numberingMode = preferences.numberingMode
-        ? preferences.numberingMode
-        : []() -> QCoro::Task<InvoiceNumberingMode> { co_return InvoiceNumberingMode::monthly; };
-    s.lastUsedNumber = preferences.lastUsedNumber
-        ? preferences.lastUsedNumber
-        : []() -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; };
-    InvoicePdfBuilder* builder = &account.read(invoicePdfBuilderProvider);
-    s.renderPdf = [builder, preferences](Invoice invoice, CompanyProfile profile, QString language,
-                      bool recurringTemplate) -> QCoro::Task<QByteArray> {
+namespace {
+
+class AccountRecurringFormServices final : public RecurringFormServices {
+public:
+    explicit AccountRecurringFormServices(ProviderContainer& account)
+        : m_account(account), m_repository(account.read(recurringInvoiceRepositoryProvider)),
+          m_invoices(account.read(invoiceRepositoryProvider)),
+          m_preferences(account.read(invoiceServicePreferencesProvider)),
+          m_builder(account.read(invoicePdfBuilderProvider)), m_client(account.read(backendClientProvider)),
+          m_loadProfile(account.read(financeCompanyProfileProvider))
+    {
+    }
+
+    std::shared_ptr<RecurringInvoiceRepository> repository() override { return m_repository; }
+    QCoro::Task<std::optional<Invoice>> loadInvoice(QString id) override { return m_invoices.fetchInvoiceWithLines(std::move(id)); }
+    QCoro::Task<std::optional<CompanyProfile>> loadProfile() override { return m_loadProfile(); }
+    QCoro::Task<InvoiceNumberingMode> numberingMode() override
+    {
+        if (m_preferences.numberingMode)
+            return m_preferences.numberingMode();
+        return []() -> QCoro::Task<InvoiceNumberingMode> { co_return InvoiceNumberingMode::monthly; }();
+    }
+    QCoro::Task<std::optional<qint64>> lastUsedNumber() override
+    {
+        if (m_preferences.lastUsedNumber)
+            return m_preferences.lastUsedNumber();
+        return []() -> QCoro::Task<std::optional<qint64>> { co_return std::nullopt; }();
+    }
+    QCoro::Task<QByteArray> renderPdf(Invoice invoice, CompanyProfile profile, QString language, bool recurringTemplate) override
+    {
+        const InvoiceServicePreferences& preferences = m_preferences;
         InvoicePdfOptions options;
         options.language = language;
         options.paymentMethod = preferences.paymentMethod ? preferences.paymentMethod() : std::nullopt;
         options.showAmountInWords = (preferences.showAmountInWords ? preferences.showAmountInWords() : std::nullopt).value_or(true);
         options.showPaymentTerms = (preferences.showPaymentTerms ? preferences.showPaymentTerms() : std::nullopt).value_or(true);
         options.isRecurringTemplate = recurringTemplate;
-        QCoro::Task<QByteArray> building = builder->build(std::move(invoice), std::move(profile), options);
-        co_return co_await std::move(building);
-    };
-    BackendClient* client = &account.read(backendClientProvider);
-    s.today = [client] { return sofiaToday(client->clock().now()); };
-    ProviderContainer* container = &account;
-    s.schedulesChanged = [container] { container->invalidate(recurringSchedulesProvider); };
-    const std::optional<QString> language = preferences.invoiceLanguage ? preferences.invoiceLanguage() : std::nullopt;
-    s.defaultLanguage = language.value_or(QStringLiteral("en"));
-    return s;
+        return m_builder.build(std::move(invoice), std::move(profile), options);
+    }
+    QDate today() override { return sofiaToday(m_client.clock().now()); }
+    void schedulesChanged() override { m_account.invalidate(recurringSchedulesProvider); }
+    QString defaultLanguage() override
+    {
+        const std::optional<QString> language = m_preferences.invoiceLanguage ? m_preferences.invoiceLanguage() : std::nullopt;
+        return language.value_or(QStringLiteral("en"));
+    }
+
+private:
+    ProviderContainer& m_account;
+    std::shared_ptr<RecurringInvoiceRepository> m_repository;
+    InvoiceRepository& m_invoices;
+    const InvoiceServicePreferences m_preferences;
+    InvoicePdfBuilder& m_builder;
+    BackendClient& m_client;
+    const std::function<QCoro::Task<std::optional<CompanyProfile>>()> m_loadProfile;
+};
+
+} // namespace
+
+std::shared_ptr<RecurringFormServices> recurringFormServices(ProviderContainer& account)
+{
+    return std::make_shared<AccountRecurringFormServices>(account);
 }
 
 } // namespace quorvane
