@@ -1859,9 +1859,8 @@ TEST(WorkOrderStatusMenu, CancelEntryIsRedAndPassesItsValue)
     ensureFonts();
     std::unique_ptr<QWidget> window = makeWindow(QSize(900, 200));
     QStringList chosen;
-    WorkOrderTableSelectionBar::Actions actions;
-    actions.onStatusSelected = [&chosen](const QString& value) { chosen.append(value); };
-    auto* bar = new WorkOrderTableSelectionBar(2, std::move(actions), window.get());
+    auto* bar = new WorkOrderTableSelectionBar(2, {}, window.get());
+    QObject::connect(bar, &WorkOrderTableSelectionBar::statusSelected, [&chosen](const QString& value) { chosen.append(value); });
     window->show();
     auto* cancel = qobject_cast<QWidgetAction*>(bar->findChild<QAction*>(u"status-cancelled"_qs));
     ASSERT_NE(cancel, nullptr);

@@ -899,20 +899,19 @@ void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
     if (!show)
         return;
     if (!m_tableSelectionBar) {
-        WorkOrderTableSelectionBar::Actions actions;
-        actions.onClearSelection = [this] {
+        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, {.attachDocuments = bool(m_hooks.attachDocuments)}, m_selectionHost);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::clearRequested, this, [this] {
             m_account.read(tripListSelectionProvider).clear();
             m_account.read(tripTableStateProvider).clearSelection();
             m_selectionError = false;
             redraw();
-        };
-        actions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
-        actions.onDelete = [this] { deleteSelection(); };
-        actions.onExportExcel = [this] { exportSelectionToExcel(); };
-        actions.onExportPdf = [this] { exportSelectionToPdf(); };
-        if (m_hooks.attachDocuments)
-            actions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
-        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, std::move(actions), m_selectionHost);
+        });
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::statusSelected, this, &WorkOrderListPanel::updateSelectionStatus);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::exportExcelRequested, this, &WorkOrderListPanel::exportSelectionToExcel);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::exportPdfRequested, this, &WorkOrderListPanel::exportSelectionToPdf);
+        connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::attachDocumentsRequested, this,
+            &WorkOrderListPanel::attachDocumentsToSelection);
         m_selectionHost->layout()->addWidget(m_tableSelectionBar);
         m_tableSelectionBar->show();
     }
@@ -1036,27 +1035,28 @@ QWidget* WorkOrderListPanel::makeWide()
     m_tableSelectionBar = nullptr;
     column->addWidget(m_selectionHost);
 
-    WorkOrderDataTable::Callbacks callbacks;
-    callbacks.rowOpened = [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); };
-    callbacks.rowEdit = [this](const QString& id) {
+    m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), page);
+    connect(m_table, &WorkOrderDataTable::rowOpened, this, [this](const QString& id) { m_account.read(tripTableStateProvider).openDetail(id); });
+    connect(m_table, &WorkOrderDataTable::rowEditRequested, this, [this](const QString& id) {
         if (m_context.navigate)
             m_context.navigate(u"/transport/work-orders/edit-trip/"_s + id, true);
-    };
-    callbacks.rowDelete = [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); };
-    callbacks.invoiceOne = [this](const QString& id) {
+    });
+    connect(m_table, &WorkOrderDataTable::rowDeleteRequested, this,
+        [this](const QString& id) { withLoadedTrip(id, [this](const Trip& trip) { confirmDeleteOne(trip); }); });
+    connect(m_table, &WorkOrderDataTable::invoiceOneRequested, this, [this](const QString& id) {
         withLoadedTrip(id, [this](const Trip& trip) {
             if (const auto& open = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
                 open(m_context, trip);
         });
-    };
-    callbacks.openPdf = [this](const QString& id) {
+    });
+    connect(m_table, &WorkOrderDataTable::openPdfRequested, this, [this](const QString& id) {
         withLoadedTrip(id, [this](const Trip& trip) {
             auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
             startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
         });
-    };
-    callbacks.markCompleted = [this](const QString& id) { markCompleted(id); };
-    callbacks.invoiceSelected = [this](const QSet<QString>& ids) {
+    });
+    connect(m_table, &WorkOrderDataTable::markCompletedRequested, this, [this](const QString& id) { markCompleted(id); });
+    connect(m_table, &WorkOrderDataTable::invoiceSelectedRequested, this, [this](const QSet<QString>& ids) {
         if (ids.isEmpty())
             return;
         TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
@@ -1067,17 +1067,17 @@ QWidget* WorkOrderListPanel::makeWide()
             if (self && !trips.isEmpty())
                 self->invoiceTrips(std::move(trips));
         });
-    };
-    callbacks.email = [this](const QString& id) { emailOne(id); };
-    callbacks.requestFilterValues = [this]() { return requestFilterValues(); };
-    callbacks.tickedChanged = [this](const QSet<QString>& ids) {
+    });
+    connect(m_table, &WorkOrderDataTable::emailRequested, this, [this](const QString& id) { emailOne(id); });
+    m_table->setFilterValuesSource([this]() { return requestFilterValues(); });
+    connect(m_table, &WorkOrderDataTable::tickedChanged, this, [this](const QSet<QString>& ids) {
         TripTableStateController& table = m_account.read(tripTableStateProvider);
         if (ids == table.state().selectedTripIds)
             return;
         table.setSelectedTripIds(ids);
         m_account.read(tripListSelectionProvider).selectIds(ids);
-    };
-    callbacks.headerCheckBox = [this](const QSet<QString>&, bool select) {
+    });
+    connect(m_table, &WorkOrderDataTable::headerCheckBoxToggled, this, [this](const QSet<QString>&, bool select) {
         if (select) {
             selectAllMatching();
             return;
@@ -1085,12 +1085,10 @@ QWidget* WorkOrderListPanel::makeWide()
         m_account.read(tripListSelectionProvider).clear();
         m_account.read(tripTableStateProvider).clearSelection();
         m_selectionError = false;
-    };
-    callbacks.queryChanged = [this](const WorkOrderTableFilters& filters) {
-        m_account.read(workOrderListQueryProvider).setTableFilters(filters);
-    };
-    callbacks.loadMore = [this] { loadMore(); };
-    m_table = new WorkOrderDataTable(&m_account, m_account.read(localPreferenceStoreProvider), std::move(callbacks), page);
+    });
+    connect(m_table, &WorkOrderDataTable::queryChanged, this,
+        [this](const WorkOrderTableFilters& filters) { m_account.read(workOrderListQueryProvider).setTableFilters(filters); });
+    connect(m_table, &WorkOrderDataTable::loadMoreRequested, this, [this] { loadMore(); });
     m_table->setQueryFilters(m_query.table);
     new PullToRefresh(m_table->table()->view(), [this] { refreshList(); });
     startOwnedTask(m_table, u"workOrderTableSettings"_s, [table = m_table->table()] { return table->loadSettings(); });
@@ -1240,28 +1238,28 @@ QWidget* WorkOrderListPanel::makeCompact()
     scroll->setWidget(list);
     column->addWidget(scroll, 1);
 
-    WorkOrderSelectionBar::Actions barActions;
-    barActions.onClearSelection = [this] {
+    WorkOrderSelectionOffers offers;
+    offers.invoice = bool(m_account.read(workOrdersExtensionsProvider).openInvoiceEditor);
+    offers.attachDocuments = bool(m_hooks.attachDocuments);
+    m_selectionBar = new WorkOrderSelectionBar(offers, page);
+    connect(m_selectionBar, &WorkOrderSelectionBar::clearRequested, this, [this] {
         m_selectionMode = false;
         m_account.read(tripTableStateProvider).clearSelection();
         m_account.read(tripListSelectionProvider).clear();
         redraw();
-    };
-    barActions.onSelectLoaded = [this] {
+    });
+    connect(m_selectionBar, &WorkOrderSelectionBar::selectLoadedRequested, this, [this] {
         const QSet<QString> ids(m_loadedIds.cbegin(), m_loadedIds.cend());
         m_account.read(tripTableStateProvider).setSelectedTripIds(ids);
         m_account.read(tripListSelectionProvider).selectIds(ids);
-    };
-    barActions.onSelectAllMatching = [this] { selectAllMatching(); };
-    barActions.onStatusSelected = [this](const QString& status) { updateSelectionStatus(status); };
-    barActions.onExportExcel = [this] { exportSelectionToExcel(); };
-    barActions.onExportPdf = [this] { exportSelectionToPdf(); };
-    if (m_hooks.attachDocuments)
-        barActions.onAttachDocuments = [this] { attachDocumentsToSelection(); };
-    if (m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
-        barActions.onInvoice = [this] { invoiceSelection(); };
-    barActions.onDelete = [this] { deleteSelection(); };
-    m_selectionBar = new WorkOrderSelectionBar(std::move(barActions), page);
+    });
+    connect(m_selectionBar, &WorkOrderSelectionBar::selectAllMatchingRequested, this, &WorkOrderListPanel::selectAllMatching);
+    connect(m_selectionBar, &WorkOrderSelectionBar::statusSelected, this, &WorkOrderListPanel::updateSelectionStatus);
+    connect(m_selectionBar, &WorkOrderSelectionBar::exportExcelRequested, this, &WorkOrderListPanel::exportSelectionToExcel);
+    connect(m_selectionBar, &WorkOrderSelectionBar::exportPdfRequested, this, &WorkOrderListPanel::exportSelectionToPdf);
+    connect(m_selectionBar, &WorkOrderSelectionBar::attachDocumentsRequested, this, &WorkOrderListPanel::attachDocumentsToSelection);
+    connect(m_selectionBar, &WorkOrderSelectionBar::invoiceRequested, this, &WorkOrderListPanel::invoiceSelection);
+    connect(m_selectionBar, &WorkOrderSelectionBar::deleteRequested, this, &WorkOrderListPanel::deleteSelection);
     column->addWidget(m_selectionBar);
 
     m_addButton = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::addWorkOrder), page);
