@@ -1087,12 +1087,6 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
     inputs.workOrderId = m_editor->tripId ? m_editor->tripId : m_params.tripId;
     if (const std::optional<Customer> customer = m_account.read(editorCustomerProvider))
         inputs.customerId = customer->id;
-    inputs.onAddActivity = [this] { addStop(*m_editor, m_draft); };
-    inputs.onRemoveActivity = [this](int index) { removeStop(*m_editor, m_draft, index); };
-    inputs.onEditAppointment = [this](int index) {
-        startOwnedTask(this, u"editStopAppointment"_qs,
-            [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
-    };
     auto* body = new QWidget(parent);
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -1107,7 +1101,15 @@ QWidget* TripEditorPage::routeBody(QWidget* parent, bool compact)
         place(extensions.editorRouteStatus(m_context, compact, body));
     // The compact map sits 12 px under the stop list, closer than the sections around them.
     QWidget* compactMap = compact && extensions.editorRouteMap ? extensions.editorRouteMap(m_context, true, body) : nullptr;
-    layout->addWidget(new RouteStepColumn(m_account, std::move(inputs), compactMap, body));
+    auto* stepColumn = new RouteStepColumn(m_account, std::move(inputs), compactMap, body);
+    TripStopsSection* stops = stepColumn->stops();
+    connect(stops, &TripStopsSection::addActivityRequested, this, [this] { addStop(*m_editor, m_draft); });
+    connect(stops, &TripStopsSection::removeActivityRequested, this, [this](int index) { removeStop(*m_editor, m_draft, index); });
+    connect(stops, &TripStopsSection::appointmentEditRequested, this, [this](int index) {
+        startOwnedTask(this, u"editStopAppointment"_qs,
+            [this, index] { return editStopAppointment(this, m_draft, index, m_account.clock()); });
+    });
+    layout->addWidget(stepColumn);
     if (extensions.editorRoutingProvider)
         place(extensions.editorRoutingProvider(m_context, body));
     if (extensions.editorTruckAccess) {
