@@ -222,8 +222,19 @@ TEST_F(WorkOrderListPagesTest, SaveAndSendMailsTheSavedPdfToTheContact)
     WorkOrderSendHooks sendHooks;
     sendHooks.showMessage = [&](const QString& text, QColor colour) { shown.append({text, colour}); };
     sendHooks.openProgressDialog = [&](const QString&, std::function<void()>) { ++dialogs; };
-    WorkOrderEmailServices services = workOrderEmailServices(account, Language::english, [] { return true; }, {});
-    services.senderName = [&]() -> QCoro::Task<std::optional<QString>> { co_return profile->companyName; };
+    // The sender is the profile the PDF service was made with.
+    class ProfileSender : public AccountWorkOrderEmailServices {
+    public:
+        ProfileSender(ProviderContainer& account, QString name)
+            : AccountWorkOrderEmailServices(account, Language::english, [] { return true; }), m_name(std::move(name))
+        {
+        }
+        QCoro::Task<std::optional<QString>> senderName() override { co_return m_name; }
+
+    private:
+        QString m_name;
+    };
+    auto services = std::make_shared<ProfileSender>(account, profile->companyName);
     SendWorkOrderEmail send = [&](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
         co_await sendWorkOrderEmail(controller, services, std::move(trip), WorkOrderEmailOptions{false, false, false});
     };

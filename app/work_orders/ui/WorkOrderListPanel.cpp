@@ -584,18 +584,35 @@ void WorkOrderListPanel::invoiceTrips(QList<Trip> trips)
     });
 }
 
+namespace {
+
+// From the list the goods are asked about over the list.
+class ListEmailServices : public AccountWorkOrderEmailServices {
+public:
+    ListEmailServices(QWidget* list, ProviderContainer& account, Language language)
+        : AccountWorkOrderEmailServices(account, language, [list = QPointer<QWidget>(list)] { return !list.isNull(); }), m_list(list)
+    {
+    }
+
+    QCoro::Task<bool> confirmGoods(Trip asked) override
+    {
+        if (!m_list)
+            co_return false;
+        co_return co_await confirmUnassignedGoods(m_list, language(), std::move(asked));
+    }
+
+private:
+    QPointer<QWidget> m_list;
+};
+
+} // namespace
+
 QCoro::Task<void> WorkOrderListPanel::emailTrip(Trip trip)
 {
-    QPointer<WorkOrderListPanel> self(this);
     const Language language = AppStrings::of(this).language();
     WorkOrderSendController controller(workOrderSendScreenHooks(this, m_account));
     // From the list the work order is read again, its goods asked about and its PDF made afresh.
-    const WorkOrderEmailServices services = workOrderEmailServices(m_account, language, [self] { return !self.isNull(); },
-        [self, language](Trip asked) -> QCoro::Task<bool> {
-            if (!self)
-                co_return false;
-            co_return co_await confirmUnassignedGoods(self, language, std::move(asked));
-        });
+    auto services = std::make_shared<ListEmailServices>(this, m_account, language);
     QCoro::Task<void> sending = sendWorkOrderEmail(controller, services, std::move(trip));
     co_await std::move(sending);
 }

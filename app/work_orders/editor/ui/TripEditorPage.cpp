@@ -420,8 +420,7 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         // Right after the save nothing is asked, reloaded or rendered again: the save did that.
         m_emailWorkOrder = [this, pdfHooks, language]() -> QCoro::Task<void> {
             const QPointer<TripEditorPage> page(this);
-            const WorkOrderEmailServices emailServices
-                = workOrderEmailServices(m_account, language, [page] { return !page.isNull(); }, {});
+            auto emailServices = std::make_shared<AccountWorkOrderEmailServices>(m_account, language, [page] { return !page.isNull(); });
             SendWorkOrderEmail send = [emailServices](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
                 co_await sendWorkOrderEmail(controller, emailServices, std::move(trip), WorkOrderEmailOptions{false, false, false});
             };
