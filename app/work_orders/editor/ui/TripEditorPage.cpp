@@ -279,6 +279,47 @@ QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context
     co_return DriverShareResult::shared;
 }
 
+// The page's part of the start: its messages, the route area's legs and saved plan, the import.
+class TripEditorPageStart : public TripEditorStartServices {
+public:
+    TripEditorPageStart(TripEditorPage& page, Language language)
+        : TripEditorStartServices(page.m_account, customerRecordLookups(page.m_account.read(customersRepositoryProvider))),
+          m_page(&page),
+          m_language(language)
+    {
+    }
+
+    void showError(const QString& text) override
+    {
+        if (m_page)
+            showErrorSnackMessage(m_page.data(), text);
+    }
+    void resetRouteLegs() override
+    {
+        if (const auto& reset = account().read(workOrdersExtensionsProvider).resetRouteLegs)
+            reset(account());
+    }
+    QCoro::Task<void> restoreSavedPlan(Trip trip) override
+    {
+        if (const auto restore = account().read(workOrdersExtensionsProvider).restoreSavedPlan) {
+            QCoro::Task<void> restoring = restore(account(), std::move(trip));
+            co_await std::move(restoring);
+        }
+    }
+    QCoro::Task<bool> applyImport(int) override
+    {
+        if (!m_page)
+            co_return false;
+        QCoro::Task<void> applying = m_page->applyImportedDocument(m_language);
+        co_await std::move(applying);
+        co_return true;
+    }
+
+private:
+    QPointer<TripEditorPage> m_page;
+    Language m_language;
+};
+
 TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams params, QWidget* parent)
     : QWidget(parent),
       m_context(context),
@@ -336,42 +377,9 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
         m_editor->tripId = m_params.tripId;
 
     const Language language = AppStrings::of(parent ? parent : this).language();
-    TripEditorStartHooks startHooks;
-    startHooks.lookups = customerRecordLookups(m_account.read(customersRepositoryProvider));
-    startHooks.showError = [this](const QString& text) { showErrorSnackMessage(this, text); };
     const WorkOrdersExtensions& extensions = m_account.read(workOrdersExtensionsProvider);
-    if (const auto& reset = extensions.resetRouteLegs)
-        startHooks.resetRouteLegs = [this, reset] { reset(m_account); };
-    if (const auto& restore = extensions.restoreSavedPlan)
-        startHooks.restoreSavedPlan = [this, restore](Trip trip) { return restore(m_account, std::move(trip)); };
-    // An import's document, read by the extraction, into the form: the values, then its stops
-    // through the route draft's import (which places what it can).
-    startHooks.applyImport = [this, language](int) -> QCoro::Task<void> {
-        const QPointer<TripEditorPage> self(this);
-        if (!m_pendingExtraction && !m_openedExtraction)
-            co_return;
-        const ExtractedWorkOrder order = m_openedExtraction
-            ? *std::exchange(m_openedExtraction, std::nullopt)
-            : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
-        // The stored records are read before the form is touched, so that it is filled in one go.
-        auto loading = loadExtractionRecordLists(m_account);
-        const ExtractionRecordLists records = co_await std::move(loading);
-        if (!self)
-            co_return;
-        const int activities = fillEditorFromExtraction(m_account, order);
-        applyExtractionMatches(m_account, order, records);
-        QList<ImportedStop> stops = importedStopsFromExtraction(order);
-        if (!stops.isEmpty()) {
-            auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
-            co_await std::move(placing);
-        }
-        if (!self)
-            co_return;
-        if (MessageHost* host = MessageHost::of(self))
-            host->showMessage(extractionAppliedMessage(activities, language));
-    };
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
-        std::move(startHooks));
+        std::make_unique<TripEditorPageStart>(*this, language));
 
     TripEditorActionHooks actionHooks;
     actionHooks.routeRows = [this] { return m_draft.rows(); };
@@ -578,6 +586,33 @@ void TripEditorPage::goBack()
         m_context.router->pop();
     else if (m_context.navigate)
         m_context.navigate(u"/transport/work-orders"_qs, false);
+}
+
+QCoro::Task<void> TripEditorPage::applyImportedDocument(Language language)
+{
+    // The values, then its stops through the route draft's import (which places what it can).
+    const QPointer<TripEditorPage> self(this);
+    if (!m_pendingExtraction && !m_openedExtraction)
+        co_return;
+    const ExtractedWorkOrder order = m_openedExtraction
+        ? *std::exchange(m_openedExtraction, std::nullopt)
+        : ExtractedWorkOrder::fromExtraction(*std::exchange(m_pendingExtraction, std::nullopt));
+    // The stored records are read before the form is touched, so that it is filled in one go.
+    auto loading = loadExtractionRecordLists(m_account);
+    const ExtractionRecordLists records = co_await std::move(loading);
+    if (!self)
+        co_return;
+    const int activities = fillEditorFromExtraction(m_account, order);
+    applyExtractionMatches(m_account, order, records);
+    QList<ImportedStop> stops = importedStopsFromExtraction(order);
+    if (!stops.isEmpty()) {
+        auto placing = m_stopImport->apply(std::move(stops), {}, m_account.read(stopAddressValidatorProvider), {});
+        co_await std::move(placing);
+    }
+    if (!self)
+        co_return;
+    if (MessageHost* host = MessageHost::of(self))
+        host->showMessage(extractionAppliedMessage(activities, language));
 }
 
 QCoro::Task<bool> TripEditorPage::saveBeforeLeave()
