@@ -206,33 +206,65 @@ private:
 
 } // namespace
 
-WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, Hooks hooks, QWidget* parent)
-    : QWidget(parent), m_context(context), m_account(*context.account), m_hooks(std::move(hooks))
+QCoro::Task<QList<QString>> WorkOrderListServices::readMatchingIds(WorkOrderListQuery query)
+{
+    QCoro::Task<QList<QString>> reading = m_context.account->read(tripsRepositoryProvider).fetchMatchingTripIds(std::move(query));
+    co_return co_await std::move(reading);
+}
+
+QString WorkOrderListServices::documentsFolder()
+{
+    return standardDocumentsFolder();
+}
+
+WorkOrderPdfActions::Seams WorkOrderListServices::pdfSeams()
+{
+    return {};
+}
+
+bool WorkOrderListServices::offersAttachDocuments() const
+{
+    return bool(m_context.chooser);
+}
+
+QCoro::Task<void> WorkOrderListServices::attachDocuments(QWidget* context, QList<Trip> trips)
+{
+    BulkActionFiles files;
+    files.opener = m_context.opener;
+    files.chooser = m_context.chooser;
+    BulkWorkOrderActions actions(context, *m_context.account, files);
+    QCoro::Task<> attaching = actions.attachDocuments(std::move(trips));
+    co_await attaching;
+}
+
+void WorkOrderListServices::openFilterSheet(QWidget* from)
+{
+    ProviderContainer* account = m_context.account;
+    startOwnedTask(from, u"workOrderFilterSheet"_s, [from = QPointer<QWidget>(from), account]() -> QCoro::Task<void> {
+        if (!from)
+            co_return;
+        QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
+        co_await std::move(sheet);
+    });
+}
+
+QCoro::Task<void> WorkOrderListServices::exportWorkOrders(QWidget* context, std::optional<WorkOrderListQuery> query)
+{
+    BulkActionFiles files;
+    files.opener = m_context.opener;
+    files.chooser = m_context.chooser;
+    files.documentsFolder = [this] { return documentsFolder(); };
+    QCoro::Task<> exporting = exportWorkOrdersFromList(context, *m_context.account, std::move(query), files);
+    co_await exporting;
+}
+
+WorkOrderListPanel::WorkOrderListPanel(const PageContext& context, std::shared_ptr<WorkOrderListServices> services, QWidget* parent)
+    : QWidget(parent),
+      m_context(context),
+      m_account(*context.account),
+      m_services(services ? std::move(services) : std::make_shared<WorkOrderListServices>(context))
 {
     setObjectName(u"workOrderListPanel"_s);
-    if (!m_hooks.openFilterSheet) {
-        ProviderContainer* account = &m_account;
-        m_hooks.openFilterSheet = [this, account](QWidget* from) {
-            startOwnedTask(this, u"workOrderFilterSheet"_s, [from = QPointer<QWidget>(from), account]() -> QCoro::Task<void> {
-                if (!from)
-                    co_return;
-                QCoro::Task<bool> sheet = openWorkOrderFilterSheet(from, *account);
-                co_await std::move(sheet);
-            });
-        };
-    }
-    if (!m_hooks.attachDocuments && m_context.chooser) {
-        ProviderContainer* account = &m_account;
-        m_hooks.attachDocuments = [account, chooser = m_context.chooser, opener = m_context.opener](QWidget* context,
-                                      QList<Trip> trips) -> QCoro::Task<void> {
-            BulkActionFiles files;
-            files.opener = opener;
-            files.chooser = chooser;
-            BulkWorkOrderActions actions(context, *account, files);
-            QCoro::Task<> attaching = actions.attachDocuments(std::move(trips));
-            co_await attaching;
-        };
-    }
     // The page paints its own background, so that it follows the theme wherever it is placed.
     setAutoFillBackground(true);
     // Keeps the realtime listener that empties the caches alive while the list is shown.
@@ -328,11 +360,7 @@ void WorkOrderListPanel::selectAllMatching()
     ProviderContainer* account = &m_account;
     QSet<QString> loaded(m_loadedIds.cbegin(), m_loadedIds.cend());
     QPointer<WorkOrderListPanel> self(this);
-    MatchingIdsReader read = m_hooks.readMatchingIds;
-    if (!read) {
-        TripsRepository* repository = &m_account.read(tripsRepositoryProvider);
-        read = [repository](WorkOrderListQuery query) { return repository->fetchMatchingTripIds(std::move(query)); };
-    }
+    const MatchingIdsReader read = [services = m_services](WorkOrderListQuery query) { return services->readMatchingIds(std::move(query)); };
     startOwnedTask(this, u"workOrderSelectAll"_s, [account, loaded, self, read]() -> QCoro::Task<void> {
         const bool complete = co_await selectAllMatchingFromTable(account->read(workOrderListQueryProvider),
             account->read(tripTableStateProvider), account->read(tripListSelectionProvider), loaded, read);
@@ -356,10 +384,7 @@ bool WorkOrderListPanel::selectionActive() const
 
 void WorkOrderListPanel::startNewWorkOrder()
 {
-    if (m_hooks.newWorkOrder)
-        m_hooks.newWorkOrder();
-    else
-        showNewWorkOrderOptions(this, m_context);
+    showNewWorkOrderOptions(this, m_context);
 }
 
 void WorkOrderListPanel::withLoadedTrip(const QString& id, std::function<void(const Trip&)> action)
@@ -471,7 +496,7 @@ void WorkOrderListPanel::exportSelectionToExcel()
         return;
     WorkOrderExportService* service = &m_account.read(workOrderExportServiceProvider);
     WorkbookDestination destination;
-    destination.documentsFolder = m_hooks.documentsFolder ? m_hooks.documentsFolder : std::function<QString()>(standardDocumentsFolder);
+    destination.documentsFolder = [services = m_services] { return services->documentsFolder(); };
     destination.clock = m_context.clock;
     if (SystemOpener* opener = m_context.opener)
         destination.openFile = [opener](const QString& path) { opener->openFile(path); };
@@ -509,6 +534,16 @@ void WorkOrderListPanel::exportSelectionToExcel()
     });
 }
 
+void WorkOrderListPanel::exportWorkOrders(std::optional<WorkOrderListQuery> query)
+{
+    startOwnedTask(this, u"workOrderListExport"_s, [services = m_services, self = QPointer<QWidget>(this), query]() -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        QCoro::Task<void> exporting = services->exportWorkOrders(self, query);
+        co_await std::move(exporting);
+    });
+}
+
 void WorkOrderListPanel::exportSelectionToPdf()
 {
     ProviderContainer* account = &m_account;
@@ -525,12 +560,11 @@ void WorkOrderListPanel::exportSelectionToPdf()
 
 void WorkOrderListPanel::attachDocumentsToSelection()
 {
-    const auto attach = m_hooks.attachDocuments;
-    if (!attach)
+    if (!m_services->offersAttachDocuments())
         return;
     QPointer<WorkOrderListPanel> self(this);
-    withSelectedTrips(u"workOrderSelectionAttach"_s, [attach, self](QList<Trip> trips) -> QCoro::Task<void> {
-        QCoro::Task<void> run = attach(self, std::move(trips));
+    withSelectedTrips(u"workOrderSelectionAttach"_s, [services = m_services, self](QList<Trip> trips) -> QCoro::Task<void> {
+        QCoro::Task<void> run = services->attachDocuments(self, std::move(trips));
         co_await std::move(run);
     });
 }
@@ -727,7 +761,7 @@ TripDetailPanelSetup WorkOrderListPanel::detailSetupFor(const Trip& shown, std::
     if (m_account.read(workOrdersExtensionsProvider).sendWorkOrderToDriverApp)
         setup.onSendToDriver = [this, id] { sendToDriverApp(id); };
     QPointer<WorkOrderListPanel> self(this);
-    auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
+    auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
     setup.onGeneratePdf = [actions, shown]() { return actions->generatePdf(shown); };
     if (!shown.pdfUrl.value_or(QString()).isEmpty())
         setup.onOpenPdf = [actions, shown]() { return actions->openPdf(shown); };
@@ -916,7 +950,7 @@ void WorkOrderListPanel::redrawSelectionBar(qint64 count, bool show)
     if (!show)
         return;
     if (!m_tableSelectionBar) {
-        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, {.attachDocuments = bool(m_hooks.attachDocuments)}, m_selectionHost);
+        m_tableSelectionBar = new WorkOrderTableSelectionBar(count, {.attachDocuments = m_services->offersAttachDocuments()}, m_selectionHost);
         connect(m_tableSelectionBar, &WorkOrderTableSelectionBar::clearRequested, this, [this] {
             m_account.read(tripListSelectionProvider).clear();
             m_account.read(tripTableStateProvider).clearSelection();
@@ -999,10 +1033,7 @@ QWidget* WorkOrderListPanel::makeWide()
     auto* exportButton = new QPushButton(strings(listTexts::exportFiltered), page);
     exportButton->setObjectName(u"workOrderListExport"_s);
     translated(exportButton, listTexts::exportFiltered);
-    connect(exportButton, &QPushButton::clicked, this, [this] {
-        if (m_hooks.exportWorkOrders)
-            m_hooks.exportWorkOrders(std::nullopt);
-    });
+    connect(exportButton, &QPushButton::clicked, this, [this] { exportWorkOrders(std::nullopt); });
     bar->addWidget(exportButton);
     auto* add = new QPushButton(materialIconOf(addGlyph, theme.scheme.primary, 18), strings(listTexts::add), page);
     add->setObjectName(u"workOrderListAdd"_s);
@@ -1068,7 +1099,7 @@ QWidget* WorkOrderListPanel::makeWide()
     });
     connect(m_table, &WorkOrderDataTable::openPdfRequested, this, [this](const QString& id) {
         withLoadedTrip(id, [this](const Trip& trip) {
-            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_hooks.pdfSeams);
+            auto actions = std::make_shared<WorkOrderPdfActions>(this, m_account, m_context.opener, m_services->pdfSeams());
             startOwnedTask(this, u"workOrderOpenPdf"_s, [actions, trip] { return actions->openPdf(trip); });
         });
     });
@@ -1201,10 +1232,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     QAction* exportAction = menu->addAction(strings(listTexts::exportFiltered));
     exportAction->setObjectName(u"moreExport"_s);
     translated(exportAction, listTexts::exportFiltered);
-    connect(exportAction, &QAction::triggered, this, [this] {
-        if (m_hooks.exportWorkOrders)
-            m_hooks.exportWorkOrders(m_account.read(workOrderListQueryProvider).query());
-    });
+    connect(exportAction, &QAction::triggered, this, [this] { exportWorkOrders(m_account.read(workOrderListQueryProvider).query()); });
     QAction* refresh = menu->addAction(strings(listTexts::refresh));
     refresh->setObjectName(u"moreRefresh"_s);
     translated(refresh, listTexts::refresh);
@@ -1216,8 +1244,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     search->setObjectName(u"workOrderListSearch"_s);
     column->addWidget(search);
     m_chips = new WorkOrderFilterChipBar(m_account, page);
-    if (m_hooks.openFilterSheet)
-        m_chips->setOnChipTapped([this] { m_hooks.openFilterSheet(this); });
+    m_chips->setOnChipTapped([this] { m_services->openFilterSheet(this); });
     column->addWidget(m_chips);
 
     auto* counts = new QHBoxLayout;
@@ -1234,8 +1261,7 @@ QWidget* WorkOrderListPanel::makeCompact()
     filtersButton->setObjectName(u"workOrderListFilters"_s);
     translated(filtersButton, listTexts::filters);
     connect(filtersButton, &QPushButton::clicked, this, [this] {
-        if (m_hooks.openFilterSheet)
-            m_hooks.openFilterSheet(this);
+        m_services->openFilterSheet(this);
     });
     counts->addWidget(filtersButton);
     column->addLayout(counts);
@@ -1257,7 +1283,7 @@ QWidget* WorkOrderListPanel::makeCompact()
 
     WorkOrderSelectionOffers offers;
     offers.invoice = bool(m_account.read(workOrdersExtensionsProvider).openInvoiceEditor);
-    offers.attachDocuments = bool(m_hooks.attachDocuments);
+    offers.attachDocuments = m_services->offersAttachDocuments();
     m_selectionBar = new WorkOrderSelectionBar(offers, page);
     connect(m_selectionBar, &WorkOrderSelectionBar::clearRequested, this, [this] {
         m_selectionMode = false;
