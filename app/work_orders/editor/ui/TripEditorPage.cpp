@@ -279,6 +279,104 @@ QCoro::Task<DriverShareResult> shareDriverPdfsToFolder(QPointer<QWidget> context
     co_return DriverShareResult::shared;
 }
 
+// The page's part of the save actions: its stops, messages and questions, the route area's legs and
+// driver route, the PDF save with a system opener, the invoice editor where finance offers one.
+// The tariff price, the arrival notification checks, the question about partly filled stops and
+// the stop-plan issues hold nothing back here: the editor does not run them.
+class TripEditorPageActions : public TripEditorActionServices {
+public:
+    TripEditorPageActions(TripEditorPage& page, Language language, std::optional<SaveWithPdfHooks> pdfHooks)
+        : m_page(page),
+          m_language(language),
+          m_pdfHooks(std::move(pdfHooks)),
+          m_goods(goodsAssignmentQuestion(&page, language)),
+          m_upload(workOrderPdfUpload(page.m_account)),
+          m_instructions(driverInstructionsRunner(&page, page.m_account, language, [screen = &page](DriverShareRequest request) {
+              return shareDriverPdfsToFolder(screen, screen->m_chooseFolder, std::move(request));
+          }))
+    {
+    }
+
+    QList<ActivityFormRow> routeRows() override { return m_page.m_draft.rows(); }
+    QStringList stopPlanIssueCodes() override { return {}; }
+    bool routeLegBusy() override
+    {
+        const auto& legBusy = extensions().routeLegBusy;
+        return legBusy && legBusy(m_page.m_account);
+    }
+    void releaseFocus() override {}
+    void showMessage(const QString& text, bool error) override
+    {
+        if (error)
+            showErrorSnackMessage(&m_page, text);
+        else
+            showSnackMessage(&m_page, text);
+    }
+    void leaveEditor() override { m_page.goBack(); }
+    QCoro::Task<bool> awaitTariffPrice() override { co_return true; }
+    QCoro::Task<bool> prepareArrivalNotificationSettings() override { co_return true; }
+    QCoro::Task<bool> validateArrivalGeofenceSettings() override { co_return true; }
+    QCoro::Task<bool> confirmGoodsAssignment(QList<TripActivity> stops, QList<Goods> goods, QSet<QString> rowGoods) override
+    {
+        QCoro::Task<bool> asking = m_goods(std::move(stops), std::move(goods), std::move(rowGoods));
+        co_return co_await std::move(asking);
+    }
+    QCoro::Task<bool> confirmIncompleteActivities(QList<IncompleteActivity>) override { co_return true; }
+    QCoro::Task<std::optional<QString>> uploadWorkOrderPdf(QString tripNumber, QByteArray document) override
+    {
+        QCoro::Task<std::optional<QString>> storing = m_upload(std::move(tripNumber), std::move(document));
+        co_return co_await std::move(storing);
+    }
+    void replaceInLoadedLists(const Trip& trip) override { putSavedTripInLoadedLists(m_page.m_account, trip); }
+    // The saved route's price is remembered for the next work order on it; the chips look again.
+    void startRoutePriceHistory(const Trip& saved) override
+    {
+        startRoutePriceHistoryAfterSave(*m_page.m_editor, saved, messagesOf(&m_page), m_language);
+    }
+    QCoro::Task<bool> publishDriverRoute(QString notice, QString tripId, QString workerId) override
+    {
+        const auto publish = extensions().publishDriverRoute;
+        if (!publish)
+            co_return false;
+        QCoro::Task<bool> publishing = publish(m_page.m_account, std::move(notice), std::move(tripId), std::move(workerId));
+        co_return co_await std::move(publishing);
+    }
+    std::optional<QString> routePublishErrorText() override
+    {
+        const auto& error = extensions().routePublishErrorText;
+        return error ? error(m_page.m_account, m_language) : std::nullopt;
+    }
+    QCoro::Task<std::optional<Trip>> runDriverInstructions(Trip trip) override
+    {
+        QCoro::Task<std::optional<Trip>> running = m_instructions(std::move(trip));
+        co_return co_await std::move(running);
+    }
+    // Without a system opener nothing claims a PDF that was never made.
+    QCoro::Task<void> saveWorkOrderWithPdf(TripEditorActions& actions) override
+    {
+        if (!m_pdfHooks)
+            throw StateError(QStringLiteral("Work-order PDFs are not available"));
+        co_await quorvane::saveWorkOrderWithPdf(actions.context(), *m_pdfHooks);
+    }
+    void openInvoiceEditor(const Trip& trip) override
+    {
+        const auto& open = extensions().openInvoiceEditor;
+        if (!open)
+            throw StateError(QStringLiteral("The invoice editor is not available"));
+        open(m_page.m_context, trip);
+    }
+
+private:
+    const WorkOrdersExtensions& extensions() const { return m_page.m_account.read(workOrdersExtensionsProvider); }
+
+    TripEditorPage& m_page;
+    Language m_language;
+    std::optional<SaveWithPdfHooks> m_pdfHooks;
+    std::function<QCoro::Task<bool>(QList<TripActivity>, QList<Goods>, QSet<QString>)> m_goods;
+    ImportedDocumentAttacher::Upload m_upload;
+    std::function<QCoro::Task<std::optional<Trip>>(Trip)> m_instructions;
+};
+
 // The page's part of the start: its messages, the route area's legs and saved plan, the import.
 class TripEditorPageStart : public TripEditorStartServices {
 public:
@@ -381,52 +479,20 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     m_start = std::make_unique<TripEditorStart>(*m_editor, m_account.read(tripsRepositoryProvider), &m_draft, language,
         std::make_unique<TripEditorPageStart>(*this, language));
 
-    TripEditorActionHooks actionHooks;
-    actionHooks.routeRows = [this] { return m_draft.rows(); };
-    if (const auto& legBusy = m_account.read(workOrdersExtensionsProvider).routeLegBusy)
-        actionHooks.routeLegBusy = [this, legBusy] { return legBusy(m_account); };
+    WorkOrderSaveHooks save;
     if (const auto& store = extensions.saveRouteSettings)
-        actionHooks.save.saveRouteSettings = [this, store](const Trip& saved) { return store(m_account, saved); };
-    if (const auto& publishRoute = extensions.publishDriverRoute) {
-        actionHooks.publishDriverRoute = [this, publishRoute](QString notice, QString tripId, QString workerId) {
-            return publishRoute(m_account, std::move(notice), std::move(tripId), std::move(workerId));
-        };
-    }
-    if (const auto& publishError = extensions.routePublishErrorText)
-        actionHooks.routePublishErrorText = [this, publishError, language] { return publishError(m_account, language); };
+        save.saveRouteSettings = [this, store](const Trip& saved) { return store(m_account, saved); };
     if (const auto& status = extensions.routeSettingsStatus) {
-        actionHooks.save.routeSettingsBlocker = [this, status] {
+        save.routeSettingsBlocker = [this, status] {
             const WorkOrdersExtensions::RouteSettingsStatus now = status(m_account);
             return routeSettingsSaveBlocker(now.restoreFailed, now.restoring, now.legBusy);
         };
     }
-    actionHooks.showMessage = [this](const QString& text, bool error) {
-        if (error)
-            showErrorSnackMessage(this, text);
-        else
-            showSnackMessage(this, text);
-    };
-    actionHooks.leaveEditor = [this] { goBack(); };
-    // The saved route's price is remembered for the next work order on it; the chips look again.
-    actionHooks.startRoutePriceHistory = [this, language](const Trip& saved) {
-        startRoutePriceHistoryAfterSave(*m_editor, saved,
-            messagesOf(this),
-            language);
-    };
-    if (const auto& openInvoice = m_account.read(workOrdersExtensionsProvider).openInvoiceEditor)
-        actionHooks.openInvoiceEditor = [this, openInvoice](const Trip& trip) { openInvoice(m_context, trip); };
-    actionHooks.confirmGoodsAssignment = goodsAssignmentQuestion(this, language);
-    actionHooks.uploadWorkOrderPdf = workOrderPdfUpload(m_account);
-    actionHooks.runDriverInstructions = driverInstructionsRunner(this, m_account, language,
-        [this](DriverShareRequest request) { return shareDriverPdfsToFolder(this, m_chooseFolder, std::move(request)); });
-    actionHooks.replaceInLoadedLists = [this](const Trip& trip) { putSavedTripInLoadedLists(m_account, trip); };
+    std::optional<SaveWithPdfHooks> pdfHooks;
     if (m_context.opener) {
-        SaveWithPdfHooks pdfHooks = workOrderPdfScreenHooks(this, m_account, *m_context.opener, language);
-        actionHooks.saveWorkOrderWithPdf = [pdfHooks](TripEditorActions& actions) -> QCoro::Task<void> {
-            co_await saveWorkOrderWithPdf(actions.context(), pdfHooks);
-        };
+        pdfHooks = workOrderPdfScreenHooks(this, m_account, *m_context.opener, language);
         // Right after the save nothing is asked, reloaded or rendered again: the save did that.
-        m_emailWorkOrder = [this, pdfHooks, language]() -> QCoro::Task<void> {
+        m_emailWorkOrder = [this, pdfHooks = *pdfHooks, language]() -> QCoro::Task<void> {
             const QPointer<TripEditorPage> page(this);
             auto emailServices = std::make_shared<AccountWorkOrderEmailServices>(m_account, language, [page] { return !page.isNull(); });
             SendWorkOrderEmail send = [emailServices](WorkOrderSendController& controller, Trip trip) -> QCoro::Task<void> {
@@ -438,8 +504,8 @@ TripEditorPage::TripEditorPage(const PageContext& context, TripEditorPageParams 
     }
     const QString userId = m_account.read(signedInUserIdProvider).value_or(QString());
     Clock& clock = m_context.clock ? *m_context.clock : m_account.clock();
-    m_actions = std::make_unique<TripEditorActions>(
-        TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock, userId, language, std::move(actionHooks)});
+    m_actions = std::make_unique<TripEditorActions>(TripEditorActionContext{*m_editor, m_account.read(tripsRepositoryProvider), clock,
+        userId, language, std::make_shared<TripEditorPageActions>(*this, language, std::move(pdfHooks)), std::move(save)});
     // The truck's automatic fills outlive the form, which is made anew once a truck is picked.
     m_truckPick = std::make_unique<TruckPickController>(m_account);
     // An imported document's stops: their texts go into the stop fields (the form is built again
